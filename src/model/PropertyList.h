@@ -179,6 +179,9 @@ private:
         v;
 };
 
+// A readable multi-line text of a value, for log lines: {key = value; ...} and (a, b).
+QString describe(const Value& value);
+
 // Readers of text in the manner of the platform's string values, shared by every lenient reader.
 double doubleValueOf(QStringView text);
 int intValueOf(QStringView text);
