@@ -3,6 +3,8 @@
 // services). The application implements this interface and registers it at start-up; until then,
 // and in tests that install nothing, the defaults below answer.
 
+#include "model/Paths.h"
+
 #include <QString>
 
 namespace tp {
@@ -13,6 +15,9 @@ public:
 
     // The application's default font text, "name size".
     virtual QString getDefaultFont() const { return QStringLiteral("Helvetica 24"); }
+
+    // The data folder, preference "defaultdirectory"; may begin with "~" (see paths::resolve).
+    virtual QString getDefaultDirectory() const { return paths::defaultDataFolder(); }
 };
 
 // The registered services, or the defaults when none are registered.

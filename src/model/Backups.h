@@ -1,0 +1,24 @@
+#pragma once
+// Backup of the user's data and settings into one zip archive (".ztspx"), and its restoration.
+//
+// The archive names its members as the system always has, relative to the home folder: the data
+// folder ("Desktop/MyExperiments/..." or, outside the home folder, its absolute path without the
+// leading slash), "Library/Application Support/Tessaphorine/..." and
+// "Library/Preferences/com.morrowfield.Tessaphorine.plist", so archives move between installations.
+
+#include <QString>
+
+namespace tp {
+
+// Writes the backup archive at archivePath (replacing a file there). Parts that do not exist are
+// left out with a warning. False, with an error on the application log, when the archive could not
+// be written whole.
+bool ZipArchiveBackup(const QString& archivePath);
+
+// Unpacks a backup archive into the Desktop, extracting only missing files and files the archive
+// holds in a newer version; files named "Icon" are skipped. The archive is outside input: members
+// with absolute paths, "..", links or special files are refused and nothing is written outside the
+// Desktop. False when the archive could not be read or any member was refused or not written.
+bool UnzipArchiveBackup(const QString& archivePath);
+
+}  // namespace tp

@@ -1,0 +1,25 @@
+#pragma once
+// Tab-separated text of a table, as the calibration manager exports its data summary: a header line
+// of column titles, then one line per row; every cell (the last one too) is followed by a tab and
+// every line ends with a carriage return alone.
+
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+class QTableView;
+
+namespace tp {
+
+// The text of the chosen part of a table: with rows selected, those rows with every column; with
+// only columns selected, those columns of every row; with nothing selected, the whole table.
+// Selections are exported in index order.
+QString dataSummaryText(const QAbstractItemModel& model, QList<int> selectedRows,
+                        QList<int> selectedColumns);
+
+// Writes the table's text (fully selected rows and columns count as selected) in ISO Latin 1 at
+// path (a leading "~" is expanded). False, with an error on the application log, when the text
+// holds a character Latin 1 lacks or the file could not be written.
+bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table);
+
+}  // namespace tp

@@ -1,0 +1,19 @@
+#pragma once
+// Small file services shared by the designer, the calibration manager and the data side: the
+// application log in the desktop's viewer, private data files, folder icons, and the experiment
+// that encloses a tree node.
+
+#include <QString>
+
+namespace tp {
+
+// Opens the application log with the desktop's default viewer; false when no viewer took it.
+bool openLogsConsole();
+
+// Custom folder and file icons do not exist on Linux desktops: answers 0 (success) and does nothing.
+int SetCustomIconForFileOrFolder(const QString& iconPath, const QString& targetPath);
+
+// The path of a file in the application's private data folder, which is created when missing.
+QString pathForCustomDataFile(const QString& fileName);
+
+}  // namespace tp
