@@ -19,15 +19,10 @@
 #include <set>
 
 using namespace tp;
+using tp::test::readFile;
 using tp::test::TemporaryHome;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -122,12 +117,12 @@ TEST_F(BackupTest, BackupAndRestoreRoundTripTheDataSettingsAndPreferences)
     EXPECT_EQ(memberNames(archive()), expected);
 
     ASSERT_TRUE(UnzipArchiveBackup(archive()));
-    EXPECT_EQ(readBytes(restored("Desktop/MyExperiments/Exp_A/Subject_B/session.dtspx")),
+    EXPECT_EQ(readFile(restored("Desktop/MyExperiments/Exp_A/Subject_B/session.dtspx")),
               "session data");
     EXPECT_TRUE(QFileInfo(restored("Desktop/MyExperiments/Exp_Empty")).isDir());
-    EXPECT_EQ(readBytes(restored("Library/Application Support/Tessaphorine/DefaultExperiments.etspx")),
+    EXPECT_EQ(readFile(restored("Library/Application Support/Tessaphorine/DefaultExperiments.etspx")),
               "experiments");
-    EXPECT_EQ(readBytes(restored("Library/Preferences/com.morrowfield.Tessaphorine.plist")),
+    EXPECT_EQ(readFile(restored("Library/Preferences/com.morrowfield.Tessaphorine.plist")),
               "preferences");
 }
 
@@ -176,9 +171,9 @@ TEST_F(BackupTest, RestoreExtractsOnlyMissingAndNewerFiles)
     QFile::remove(removed);
 
     ASSERT_TRUE(UnzipArchiveBackup(archive()));
-    EXPECT_EQ(readBytes(edited), "edited here later");
-    EXPECT_EQ(readBytes(stale), "experiments");
-    EXPECT_EQ(readBytes(removed), "session data");
+    EXPECT_EQ(readFile(edited), "edited here later");
+    EXPECT_EQ(readFile(stale), "experiments");
+    EXPECT_EQ(readFile(removed), "session data");
 }
 
 TEST(Restore, RefusesMembersThatWouldLandOutsideTheDesktop)
@@ -206,7 +201,7 @@ TEST(Restore, RefusesMembersThatWouldLandOutsideTheDesktop)
     LogCapture log;
     EXPECT_FALSE(UnzipArchiveBackup(archive));
 
-    EXPECT_EQ(readBytes(paths::desktop() + "/safe/kept.txt"), "kept");
+    EXPECT_EQ(readFile(paths::desktop() + "/safe/kept.txt"), "kept");
     EXPECT_FALSE(QFileInfo::exists(paths::desktop() + "/safe/Icon"));
     EXPECT_FALSE(QFileInfo::exists(home.file("x")));
     EXPECT_FALSE(QFileInfo::exists(home.file("escape.txt")));

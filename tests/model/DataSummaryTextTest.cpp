@@ -9,15 +9,10 @@
 #include <QTableView>
 
 using namespace tp;
+using tp::test::readFile;
 using tp::test::TemporaryHome;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
-}
 
 // Two columns, three rows, one empty cell and one character beyond ASCII.
 class SummaryTable : public ::testing::Test {
@@ -70,7 +65,7 @@ TEST_F(SummaryTable, WritesTheChosenCellsTabTerminatedWithCarriageReturnsInLatin
         for (int column : c.columns)
             select(column, QItemSelectionModel::Columns);
         ASSERT_TRUE(saveDataSummaryAsTextFile("~/summary.txt", &view));
-        EXPECT_EQ(readBytes(home.file("summary.txt")), c.expected);
+        EXPECT_EQ(readFile(home.file("summary.txt")), c.expected);
     }
 }
 

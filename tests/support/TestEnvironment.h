@@ -33,4 +33,7 @@ private:
 QByteArray testData(const QString& relative);
 QString testDataPath(const QString& relative);
 
+// The bytes of any file, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+
 }  // namespace tp::test
