@@ -1,0 +1,248 @@
+#include "methods/DataSetFit.h"
+
+#include "methods/FitModels.h"
+#include "methods/FitRandom.h"
+#include "methods/PsychometricFunctions.h"
+#include "model/Log.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace tp {
+
+namespace {
+
+enum class Trend { None, Increasing, Decreasing };
+
+struct TagSetup {
+    int freeParameters = 0;
+    int fixedValues = 0;
+    Trend trend = Trend::None;
+    bool psychometric = false;
+};
+
+TagSetup setupForTag(long tag)
+{
+    switch (tag) {
+    case 1: case 3: case 5: case 7: case 17: case 20:
+        return {2, 2, Trend::Increasing, true};
+    case 2: case 4: case 6: case 8: case 18: case 21:
+        return {2, 2, Trend::Decreasing, true};
+    case 9:
+        return {3, 0, Trend::None, false};
+    default:
+        return {};
+    }
+}
+
+bool isWeibull(long tag) { return tag == 1 || tag == 2; }
+
+std::vector<double> startValues(long tag, const std::vector<double>& x)
+{
+    const TagSetup setup = setupForTag(tag);
+    if (tag == 9)
+        return {0.3, 0.1, 1.5};
+    if (!setup.psychometric)
+        return {};
+    return {(x.front() + x.back()) / 2, isWeibull(tag) ? 1.0 : 10.0};
+}
+
+QStringList labelsForTag(long tag)
+{
+    if (tag == 9)
+        return {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
+    if (isWeibull(tag))
+        return {QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    return {QStringLiteral("Offset"), QStringLiteral("Std")};
+}
+
+std::vector<double> readNumbers(const Array& values, qsizetype count)
+{
+    std::vector<double> out(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        out[size_t(i)] = values.at(i).toDouble();
+    return out;
+}
+
+// The checks shared by both entry points.
+bool isValidDataSet(const Array& x, const Array& y, long tag, const Array* fixed)
+{
+    const qsizetype n = x.count();
+    if (n == 0 || y.count() < n || tag == 0 || (tag != 9 && !fixed))
+        return false;
+    const TagSetup setup = setupForTag(tag);
+    if (fixed && fixed->count() < setup.fixedValues)
+        return false;
+    if (isWeibull(tag) && x.at(0).toFloat() < 0)
+        return false;
+    const double first = y.at(0).toDouble();
+    const double last = y.at(n - 1).toDouble();
+    if (setup.trend == Trend::Increasing && first > last)
+        return false;
+    if (setup.trend == Trend::Decreasing && last > first)
+        return false;
+    return true;
+}
+
+// The weights of the weighting code; a zero weight becomes a thousandth of the smallest positive one.
+std::vector<double> weightsFor(long weighting, const std::vector<double>& y, const std::vector<double>& sigma)
+{
+    std::vector<double> w;
+    switch (weighting) {
+    case 1: w = sigma; break;
+    case 2: for (double v : y) w.push_back(std::abs(v)); break;
+    case 3: for (double v : y) w.push_back(std::sqrt(std::abs(v))); break;
+    default: break;
+    }
+    double smallest = DBL_MAX;
+    for (double v : w) {
+        if (v > 0 && v < smallest)
+            smallest = v;
+    }
+    for (double& v : w) {
+        if (v == 0)
+            v = smallest / 1000;
+    }
+    return w;
+}
+
+QString describe(const Array* values)
+{
+    if (!values)
+        return QStringLiteral("(null)");
+    QStringList parts;
+    for (const Value& v : *values)
+        parts.append(v.toString());
+    return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+const char* methodName(long method)
+{
+    return method == kFitStandard ? "Standard"
+           : method == kFitParametricBootstrap ? "Parametric Bootstrap"
+                                               : "Non-parametric Bootstrap";
+}
+
+class BuiltinFitProblem final : public FitProblem {
+public:
+    BuiltinFitProblem(const std::vector<double>& x, const std::vector<double>& weights,
+                      const std::vector<double>& fixed, long tag, unsigned npar, FitRandom& random)
+        : x(x), weights(weights), fixed(fixed), tag(tag), npar(npar), random(random),
+          modelFunction(FittingFunction(tag, nullptr))
+    {
+    }
+
+    double fit(const double* y, double* par, bool randomStart) override
+    {
+        return singleBuiltinFit(x.data(), y, weights.empty() ? nullptr : weights.data(),
+                                unsigned(x.size()), par, npar, fixed.data(), unsigned(fixed.size()),
+                                tag, randomStart, &random);
+    }
+
+    double model(double value, const double* par) const override
+    {
+        return modelFunction(value, par, fixed.data());
+    }
+
+private:
+    const std::vector<double>& x;
+    const std::vector<double>& weights;
+    const std::vector<double>& fixed;
+    long tag;
+    unsigned npar;
+    FitRandom& random;
+    FitModel modelFunction;
+};
+
+}  // namespace
+
+std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const Array* start,
+                                const Array* fixed)
+{
+    if (!isValidDataSet(x, y, tag, fixed))
+        return std::nullopt;
+    const qsizetype n = x.count();
+    const std::vector<double> xs = readNumbers(x, n);
+    const std::vector<double> ys = readNumbers(y, n);
+    const TagSetup setup = setupForTag(tag);
+    std::vector<double> par = startValues(tag, xs);
+    const std::vector<double> fixedValues = fixed ? readNumbers(*fixed, setup.fixedValues) : std::vector<double>();
+    if (start && start->count() == qsizetype(par.size()))
+        par = readNumbers(*start, start->count());
+    if (par.empty())
+        return Array();
+
+    const double chi = lm_fit(xs.data(), ys.data(), nullptr, int(n), par.data(), int(par.size()),
+                              fixedValues.data(), int(fixedValues.size()), tag);
+    if (chi < 0) {
+        logWarning(QStringLiteral("fitDataSet"),
+                   QString::asprintf("the fit of FitTag %d did not converge", int(tag)));
+        return std::nullopt;
+    }
+    par[1] = std::abs(par[1]);
+    if (tag == 9) {
+        par[0] = std::abs(par[0]);
+        par[2] = std::abs(par[2]);
+    }
+    Array out;
+    for (double p : par)
+        out.append(p);
+    return out;
+}
+
+double singleBuiltinFit(const double* x, const double* y, const double* weights, unsigned n,
+                        double* par, unsigned npar, const double* fixed, unsigned nfixed, long tag,
+                        bool randomStart, FitRandom* random)
+{
+    if (randomStart) {
+        for (unsigned k = 0; k < npar; ++k) {
+            const long r = random ? random->random() : ::random();
+            par[k] = double(r) / 2147483647.0 * 2000.0 - 1000.0;
+        }
+        if (npar > 1)
+            par[1] = std::abs(par[1]);
+    }
+    const double chi = lm_fit(x, y, weights, int(n), par, int(npar), fixed, int(nfixed), tag);
+    if (npar > 1)
+        par[1] = std::abs(par[1]);
+    return chi;
+}
+
+std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Array* sigma, long tag,
+                                       const Array*, const Array* fixed, long method,
+                                       int iterations, long goodnessBits, long precision,
+                                       long weighting, long, bool stability, FitMonitor* monitor,
+                                       FitOutcome* outcome, std::optional<unsigned> seed)
+{
+    const auto finish = [&](FitOutcome o, std::optional<Array> result) {
+        if (outcome)
+            *outcome = o;
+        return result;
+    };
+    const TagSetup setup = setupForTag(tag);
+    const qsizetype n = x.count();
+    if (!isValidDataSet(x, y, tag, fixed) || setup.freeParameters == 0 || iterations < 0
+        || (sigma && sigma->count() < n))
+        return finish(FitOutcome::InvalidArguments, std::nullopt);
+
+    FitRandom random(seed ? *seed : unsigned(std::time(nullptr)));
+    const std::vector<double> xs = readNumbers(x, n);
+    const std::vector<double> ys = readNumbers(y, n);
+    const std::vector<double> sigmas = sigma ? readNumbers(*sigma, n) : std::vector<double>();
+    const std::vector<double> fixedValues =
+        fixed ? readNumbers(*fixed, setup.fixedValues) : std::vector<double>();
+    appLog(QStringLiteral("stdArray: ") + describe(sigma));
+    const std::vector<double> weights = weightsFor(weighting, ys, sigmas);
+    appLog(QString::asprintf("Method: %s nbIterations: %d", methodName(method), iterations));
+
+    BuiltinFitProblem problem(xs, weights, fixedValues, tag, unsigned(setup.freeParameters), random);
+    FitSettings settings{method, iterations, goodnessBits, precision, stability};
+    FitPipeline pipeline(problem, xs, ys, sigmas, weights, settings, labelsForTag(tag),
+                         startValues(tag, xs), monitor, random);
+    std::optional<Array> result = pipeline.run();
+    return finish(pipeline.outcome(), std::move(result));
+}
+
+}  // namespace tp

@@ -1,0 +1,265 @@
+#include "methods/FitModels.h"
+
+#include "methods/LeastSquares.h"
+#include "methods/PsychometricFunctions.h"
+#include "model/Log.h"
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace tp {
+
+// The psychometric models: the family's kernel with beta = |parameter 2|, lower and upper
+// asymptotes from the model data, in percent.
+#define TP_FIT_MODEL_PAIR(Inc, Dec, kernelName)                                                    \
+    double Inc(double x, const double* par, const double* data)                                    \
+    {                                                                                              \
+        return 100.0 * kernel::rising(kernel::kernelName(x, par[0], std::abs(par[1])), data[0], data[1]); \
+    }                                                                                              \
+    double Dec(double x, const double* par, const double* data)                                    \
+    {                                                                                              \
+        return 100.0 * kernel::falling(kernel::kernelName(x, par[0], std::abs(par[1])), data[0], data[1]); \
+    }
+
+TP_FIT_MODEL_PAIR(IncWeibull, DecWeibull, weibull)
+TP_FIT_MODEL_PAIR(IncCumulativeGaussian, DecCumulativeGaussian, gaussian)
+TP_FIT_MODEL_PAIR(IncLogistic, DecLogistic, logistic)
+TP_FIT_MODEL_PAIR(IncRightGumbel, DecRightGumbel, rightGumbel)
+TP_FIT_MODEL_PAIR(IncLeftGumbel, DecLeftGumbel, leftGumbel)
+TP_FIT_MODEL_PAIR(IncCauchy, DecCauchy, cauchy)
+
+#undef TP_FIT_MODEL_PAIR
+
+double WeibullDistribution(double x, const double* par, const double*)
+{
+    const double theta = par[0], lambda = par[1], k = par[2];
+    if (theta < 0 || lambda < 0 || k < 0)
+        return std::numeric_limits<double>::infinity();
+    const double shift = std::abs(theta);
+    if (shift > x)
+        return 0.0;
+    const double d = x - shift;
+    return k * lambda * std::pow(d, k - 1) * std::exp(-lambda * std::pow(d, k));
+}
+
+double PowerFunction(double x, const double* par, const double*) { return std::pow(x, par[0]); }
+
+double GainPowerFunction(double x, const double* par, const double*) { return par[1] * std::pow(x, par[0]); }
+
+double my_fit_function(double x, const double* par, const double*)
+{
+    const double p1 = par[0], p2 = par[1], p3 = par[2];
+    return (p1 * x + (1 - p1 + p2 + p3) * x * x) / (1 + p2 * x + p3 * x * x);
+}
+
+namespace {
+
+struct ModelEntry {
+    FitModel model;
+    double scale;
+    bool custom;  // tag 12: a user's fit program
+};
+
+constexpr std::array<ModelEntry, 22> modelTable{{
+    {IncWeibull, 100, false},            // 1
+    {DecWeibull, 100, false},            // 2
+    {IncCumulativeGaussian, 100, false}, // 3
+    {DecCumulativeGaussian, 100, false}, // 4
+    {IncLogistic, 100, false},           // 5
+    {DecLogistic, 100, false},           // 6
+    {IncRightGumbel, 100, false},        // 7
+    {DecRightGumbel, 100, false},        // 8
+    {WeibullDistribution, 1, false},     // 9
+    {PowerFunction, 1, false},           // 10
+    {GainPowerFunction, 1, false},       // 11
+    {nullptr, 1, true},                  // 12
+    {nullptr, 0, false},                 // 13
+    {nullptr, 0, false},                 // 14
+    {nullptr, 0, false},                 // 15
+    {nullptr, 0, false},                 // 16
+    {IncLeftGumbel, 100, false},         // 17
+    {DecLeftGumbel, 100, false},         // 18
+    {nullptr, 0, false},                 // 19
+    {IncCauchy, 100, false},             // 20
+    {DecCauchy, 100, false},             // 21
+    {nullptr, 0, false},                 // 22
+}};
+
+const ModelEntry* modelEntry(long tag)
+{
+    if (tag < 1 || tag > long(modelTable.size()))
+        return nullptr;
+    const ModelEntry& entry = modelTable[size_t(tag - 1)];
+    return entry.model || entry.custom ? &entry : nullptr;
+}
+
+void logUnknownTag(long tag) { appLog(QString::asprintf("Unknown FitTag = %d", int(tag))); }
+
+std::atomic<CustomFitEvaluator> installedEvaluator{nullptr};
+
+// Runs the minimiser over the record with the current machine constants; the parameters are kept
+// only when it converged.
+double minimise(lm_fit_record& record, int n, double* par, int npar)
+{
+    std::array<double, 16> smallCopy;
+    std::vector<double> largeCopy;
+    double* saved = smallCopy.data();
+    if (npar > int(smallCopy.size())) {
+        largeCopy.resize(size_t(npar));
+        saved = largeCopy.data();
+    }
+    std::copy(par, par + npar, saved);
+
+    lm_control_type control;
+    lm_initialize_control(&control);
+    lm_minimize(n, npar, par, lm_evaluate_default, lm_print_default, &record, &control);
+    if (!lm_converged(control)) {
+        std::copy(saved, saved + npar, par);
+        return kFitNotConverged;
+    }
+    return control.fnorm;
+}
+
+// Shortest fixed-notation text that reads back to the same single-precision value: the expression
+// language reads exponent forms as arithmetic and computes in single precision.
+std::string_view printValue(double value, char* buffer, size_t size)
+{
+    const auto result = std::to_chars(buffer, buffer + size, float(value), std::chars_format::fixed);
+    return {buffer, size_t(result.ptr - buffer)};
+}
+
+}  // namespace
+
+FitModel FittingFunction(long tag, double* scale)
+{
+    const ModelEntry* entry = modelEntry(tag);
+    if (!entry)
+        logUnknownTag(tag);
+    if (scale)
+        *scale = entry ? entry->scale : 1.0;
+    return entry ? entry->model : nullptr;
+}
+
+double lm_fit(const double* x, const double* y, const double* sigma, int n, double* par, int npar,
+              const double* fixed, int nfixed, long tag)
+{
+    const ModelEntry* entry = modelEntry(tag);
+    if (!entry || !entry->model) {
+        logUnknownTag(tag);
+        return kFitNoModel;
+    }
+    if (entry->scale == 100.0 && (!fixed || nfixed < 2)) {
+        logError(QStringLiteral("lm_fit"),
+                 QString::asprintf("FitTag %d needs the lower and upper asymptotes", int(tag)));
+        return kFitNoModel;
+    }
+    lm_use_double_precision();
+    lm_fit_record record;
+    record.x = x;
+    record.y = y;
+    record.sigma = sigma;
+    record.model = entry->model;
+    record.modelData = fixed;
+    record.count = nfixed;
+    return minimise(record, n, par, npar);
+}
+
+double lm_customfit(const double* x, const double* y, const double* sigma, int n, double* par,
+                    const double* lower, const double* upper, int npar, const char* expression)
+{
+    if (!expression)
+        return kFitNoModel;
+    if (!customFitEvaluator()) {
+        logError(QStringLiteral("lm_customfit"), QStringLiteral("no expression evaluator is installed"));
+        return kFitNoModel;
+    }
+    lm_use_single_precision();
+    lm_fit_record record;
+    record.x = x;
+    record.y = y;
+    record.sigma = sigma;
+    record.count = npar;
+    record.expression = expression;
+    record.lower = lower;
+    record.upper = upper;
+    return minimise(record, n, par, npar);
+}
+
+void lm_evaluate_default(const double* par, int m_dat, double* fvec, void* data, int*)
+{
+    const auto* record = static_cast<const lm_fit_record*>(data);
+    for (int i = 0; i < m_dat; ++i) {
+        const double f = record->model
+            ? record->model(record->x[i], par, record->modelData)
+            : evaluate_custom_func(record->x[i], par, record->lower, record->upper, record->count,
+                                   record->expression);
+        fvec[i] = record->y[i] - f;
+        if (record->sigma)
+            fvec[i] /= record->sigma[i];
+    }
+}
+
+void lm_print_default(int, const double*, int, const double*, void*, int, int, int) {}
+
+double evaluate_custom_func(double x, const double* par, const double*, const double*, int npar,
+                            const char* expression)
+{
+    const CustomFitEvaluator evaluate = customFitEvaluator();
+    if (!expression || !evaluate)
+        return 0.0;
+    char number[64];
+    std::optional<std::string> program =
+        str_replace(expression, "$0;", std::string(printValue(x, number, sizeof number)) + ';');
+    for (int k = 1; program && k <= npar; ++k) {
+        const double value = par[k - 1];
+        if (std::isinf(value))
+            appLog(QString::asprintf("Warning in evaluate_custom_func param(#%d): %f", k - 1, value));
+        char placeholder[16];
+        const int length = std::snprintf(placeholder, sizeof placeholder, "$%d;", k);
+        program = str_replace(*program, std::string_view(placeholder, size_t(length)),
+                              std::string(printValue(value, number, sizeof number)) + ';');
+    }
+    if (!program)
+        return 0.0;
+    float result = 0.0f;
+    const short code = evaluate(program->c_str(), &result, 1);
+    if (code != 0) {
+        appLog(QString::asprintf("Error %d when evaluating Custom Fit Expression: %s", int(code),
+                                 program->c_str()));
+        return 0.0;
+    }
+    return double(result);
+}
+
+std::optional<std::string> str_replace(std::string_view text, std::string_view pattern,
+                                       std::string_view replacement)
+{
+    try {
+        std::string out;
+        if (pattern.empty())
+            return std::string(text);
+        out.reserve(text.size());
+        size_t start = 0;
+        for (size_t at = text.find(pattern); at != std::string_view::npos;
+             at = text.find(pattern, start)) {
+            out.append(text.substr(start, at - start));
+            out.append(replacement);
+            start = at + pattern.size();
+        }
+        out.append(text.substr(start));
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+void setCustomFitEvaluator(CustomFitEvaluator evaluator) { installedEvaluator.store(evaluator); }
+
+CustomFitEvaluator customFitEvaluator() { return installedEvaluator.load(); }
+
+}  // namespace tp

@@ -1,0 +1,383 @@
+#include "methods/FitPipeline.h"
+
+#include "methods/Statistics.h"
+#include "model/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tp {
+
+namespace {
+
+// The bootstrap and stability loops end by acceptance; a fit the data never allow must not keep
+// the fitting thread busy for ever, so each accepted fit may take this many attempts on average.
+constexpr int kAttemptsPerAcceptedFit = 20;
+constexpr int kMinimumAttempts = 100;
+// Largest acceptable chi of the bootstrap, in standard deviations above the best guess's.
+constexpr double kChiLimitSpread = 4.891638;
+
+int attemptBudget(int wanted) { return std::max(kMinimumAttempts, kAttemptsPerAcceptedFit * wanted); }
+
+void log(const char* format, auto... args) { appLog(QString::asprintf(format, args...)); }
+
+Dictionary goodnessEntry(const char* name, const Value& value)
+{
+    return Dictionary{{"VarName", name}, {"MeanValue", value}, {"StdValue", 0.0}};
+}
+
+}  // namespace
+
+void FitPipeline::Accumulator::reset(size_t npar)
+{
+    sum.assign(npar, 0.0);
+    sumSq.assign(npar, 0.0);
+    count = 0;
+    chiSum = chiSq = 0.0;
+}
+
+void FitPipeline::Accumulator::add(const std::vector<double>& p, double chi)
+{
+    for (size_t k = 0; k < p.size(); ++k) {
+        sum[k] += p[k];
+        sumSq[k] += p[k] * p[k];
+    }
+    chiSum += chi;
+    chiSq += chi * chi;
+    ++count;
+}
+
+namespace {
+double meanOf(double sum, int count) { return sum / count; }
+double sdOf(double sum, double sumSq, int count)
+{
+    if (count == 1)
+        return 0.0;
+    const double m = sum / count;
+    return std::sqrt((sumSq - count * m * m) / (count - 1));
+}
+}  // namespace
+
+double FitPipeline::Accumulator::mean(size_t k) const { return meanOf(sum[k], count); }
+double FitPipeline::Accumulator::sd(size_t k) const { return sdOf(sum[k], sumSq[k], count); }
+double FitPipeline::Accumulator::meanChi() const { return meanOf(chiSum, count); }
+double FitPipeline::Accumulator::sdChi() const { return sdOf(chiSum, chiSq, count); }
+
+FitPipeline::FitPipeline(FitProblem& problem, std::vector<double> x, std::vector<double> y,
+                         std::vector<double> sigma, std::vector<double> weights,
+                         FitSettings settings, QStringList labels, std::vector<double> start,
+                         FitMonitor* monitor, FitRandom& random)
+    : problem(problem), x(std::move(x)), y(std::move(y)), sigma(std::move(sigma)),
+      weights(std::move(weights)), settings(settings), labels(std::move(labels)),
+      par(std::move(start)), monitor(monitor), random(random)
+{
+    measuredY = this->y;
+    workY.resize(this->y.size());
+    const size_t npar = par.size();
+    acc.reset(npar);
+    mean.assign(npar, 0.0);
+    sd.assign(npar, 0.0);
+    bias.assign(npar, 0.0);
+    stable.assign(npar, true);
+}
+
+std::optional<Array> FitPipeline::run()
+{
+    const bool withBestGuess =
+        settings.method == kFitStandard || settings.method == kFitParametricBootstrap;
+    if (withBestGuess) {
+        if (!bestGuess())
+            return Array();
+    } else {
+        log("\tStep 1: Best Guess Estimation Skipped...");
+    }
+    prepareBootstrap();
+    if (!bootstrap())
+        return result == FitOutcome::Stopped ? std::nullopt : std::optional<Array>(Array());
+    finalEstimates();
+    if (!stabilityCheck())
+        return std::nullopt;
+    if (acc.count == 0) {
+        result = FitOutcome::NoEstimate;
+        return Array();
+    }
+    Array out = entries();
+    log("\tStep 4: Computing Goodness-Of-Fit...");
+    appendGoodnessOfFit(out);
+    return out;
+}
+
+bool FitPipeline::bestGuess()
+{
+    log("\tStep 1: Estimating Best Guess...");
+    workY = y;
+    const double chi = problem.fit(workY.data(), par.data(), false);
+    const size_t npar = par.size();
+    std::vector<double> weighted(npar, 0.0);
+    if (chi >= 0) {
+        acc.add(par, chi);
+        for (size_t k = 0; k < npar; ++k)
+            weighted[k] = par[k];  // one sample: the chi-weighted mean is the sample itself
+        if (monitor)
+            monitor->incrementBy(1.0);
+    }
+    if (acc.count == 0) {
+        logWarning(QStringLiteral("builtinfitDataSet"), QStringLiteral("the best-guess fit failed"));
+        result = FitOutcome::NoEstimate;
+        return false;
+    }
+    for (size_t k = 0; k < npar; ++k) {
+        mean[k] = acc.mean(k);
+        sd[k] = acc.sd(k);
+        log("\t\tInitial Estimate #%d (%d samples): %f±%f (weighted: %f)", int(k), acc.count,
+            mean[k], sd[k], weighted[k]);
+    }
+    const double meanChi = acc.meanChi();
+    const double sdChi = acc.sdChi();
+    log("\t\tInitial Chi = %f±%f", meanChi, sdChi);
+    chiLimit = meanChi + kChiLimitSpread * sdChi;
+    rmse = meanChi / std::sqrt(double(degreesOfFreedom()));
+    log("\t\tInitial RMSE = %f", rmse);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < npar; ++k)
+        par[k] = mean[k] == inf ? 1000.0 : mean[k] == -inf ? -1000.0 : mean[k];
+    bestGuessPar = par;
+    hasBestGuess = true;
+    return true;
+}
+
+void FitPipeline::prepareBootstrap()
+{
+    if (settings.method == kFitStandard) {
+        settings.iterations = 0;
+    } else if (settings.method == kFitParametricBootstrap) {
+        // The best guess's predictions stand in for the data from here on; the goodness of fit
+        // still measures against the measured values.
+        acc.reset(par.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            y[i] = problem.model(x[i], par.data());
+    }
+}
+
+bool FitPipeline::accepted(double chi) const { return chi >= 0 && (chiLimit == 0 || chi < chiLimit); }
+
+bool FitPipeline::stop()
+{
+    if (monitor && monitor->stopRequested()) {
+        result = FitOutcome::Stopped;
+        return true;
+    }
+    return false;
+}
+
+bool FitPipeline::bootstrap()
+{
+    const int iterations = settings.iterations;
+    log(iterations != 0 ? "\tStep 2: Bootstrapping..." : "\tStep 2: Bootstrapping Skipped...");
+    if (settings.method != kFitStandard)
+        acc.count = 0;
+    acc.chiSum = acc.chiSq = 0.0;
+
+    const bool resampleWithSigma = settings.method == kFitNonParametricBootstrap && !sigma.empty();
+    const bool randomStart = settings.method == kFitNonParametricBootstrap && sigma.empty();
+    const int budget = attemptBudget(iterations);
+    int attempts = 0;
+    while (acc.count < iterations) {
+        if (attempts++ == budget) {
+            logWarning(QStringLiteral("builtinfitDataSet"),
+                       QString::asprintf("only %d of %d bootstrap fits were accepted in %d attempts",
+                                         acc.count, iterations, budget));
+            result = FitOutcome::BootstrapExhausted;
+            return false;
+        }
+        for (size_t i = 0; i < y.size(); ++i) {
+            if (resampleWithSigma)
+                workY[i] = random.randg(float(y[i]), float(sigma[i]));
+            else if (settings.method == kFitParametricBootstrap)
+                workY[i] = random.randg(float(y[i]), float(rmse));
+            else
+                workY[i] = y[i];
+        }
+        const double chi = problem.fit(workY.data(), par.data(), randomStart);
+        if (accepted(chi)) {
+            acc.add(par, chi);
+            if (monitor)
+                monitor->incrementBy(1.0);
+        }
+        if (stop())
+            return false;
+    }
+    return true;
+}
+
+double FitPipeline::confidenceFactor() const
+{
+    if (settings.precision == 0)
+        return 1.0;
+    if (degreesOfFreedom() < 1)
+        return std::numeric_limits<double>::infinity();
+    const float alpha = settings.precision == 1 ? 0.05f : 0.01f;
+    return tinv(alpha, degreesOfFreedom());
+}
+
+void FitPipeline::finalEstimates()
+{
+    const bool standard = settings.method == kFitStandard;
+    if (!standard && settings.iterations != 0 && acc.count > 0)
+        log("\t\tMeasured Chi = %f±%f", acc.meanChi(), acc.sdChi());
+    log("\t\tnbIterations = %d;\tnbestimations = %d;\tnboutestimations = %d", settings.iterations,
+        acc.count, 0);
+    if (standard)
+        return;
+    log("\t\tFinal Estimates:");
+    if (acc.count == 0)
+        return;
+    static const char* const precisionNames[] = {"se", "CI 95%", "CI 99%"};
+    const char* precisionName = precisionNames[settings.precision == 0 ? 0 : settings.precision == 1 ? 1 : 2];
+    const double factor = confidenceFactor();
+    for (size_t k = 0; k < par.size(); ++k) {
+        mean[k] = acc.mean(k);
+        double s = acc.sd(k);
+        if (std::isnan(s))
+            s = 0.0;
+        sd[k] = settings.precision == 0 ? s : s * factor;
+        if (hasBestGuess)
+            bias[k] = mean[k] - bestGuessPar[k];
+        log("\t\t\tFree parameter #%d (%s) = %f±%f", int(k), precisionName, mean[k], sd[k]);
+    }
+}
+
+bool FitPipeline::stabilityCheck()
+{
+    const int wanted = settings.iterations == 0 ? 1 : settings.iterations;
+    if (!settings.stability || wanted <= 1) {
+        log("\tStep 3: Stability Checking Skipped...");
+        return true;
+    }
+    log("\tStep 3: Checking fit stability...");
+    const size_t npar = par.size();
+    Accumulator check;
+    check.reset(npar);
+    const int budget = attemptBudget(wanted);
+    int attempts = 0;
+    while (check.count < wanted) {
+        if (attempts++ == budget) {
+            logWarning(QStringLiteral("builtinfitDataSet"),
+                       QString::asprintf("only %d of %d stability fits were accepted in %d attempts; "
+                                         "the estimates are reported as unstable",
+                                         check.count, wanted, budget));
+            std::fill(stable.begin(), stable.end(), false);
+            result = FitOutcome::StabilityIncomplete;
+            return true;
+        }
+        bool finite = true;
+        for (size_t k = 0; k < npar; ++k) {
+            const double s = (sd[k] == 0 || std::isnan(sd[k])) ? std::sqrt(std::abs(mean[k])) : sd[k];
+            par[k] = random.randg(float(mean[k]), float(s));
+            finite = finite && std::isfinite(par[k]);
+        }
+        if (finite) {
+            const double chi = problem.fit(y.data(), par.data(), false);
+            if (accepted(chi)) {
+                check.add(par, chi);
+                if (monitor)
+                    monitor->incrementBy(1.0);
+            }
+        }
+        if (stop())
+            return false;
+    }
+    for (size_t k = 0; k < npar; ++k) {
+        const double mean3 = check.mean(k);
+        const double sd3 = check.sd(k);
+        const double difference = std::abs(mean[k] - mean3);
+        float distance = 1.0f;
+        if (!std::isnan(sd[k]) && !std::isnan(sd3))
+            distance = float(difference / std::max(sd[k], sd3));
+        else if (!std::isnan(sd[k]) && sd[k] != 0)
+            distance = float(difference / sd[k]);
+        else if (!std::isnan(sd3) && sd3 != 0)
+            distance = float(difference / sd3);
+        log("\t\tStability Estimate #%d (%d samples): %f±%f [Original: %f±%f] Distance: %f", int(k),
+            check.count, mean3, sd3, mean[k], sd[k], double(distance));
+        if (distance > 1.0f)
+            stable[k] = false;
+    }
+    const double sdChi = check.sdChi();
+    if (std::isnan(sdChi))
+        log("\t\tStability Chi = %f", check.meanChi());
+    else
+        log("\t\tStability Chi = %f±%f", check.meanChi(), sdChi);
+    return true;
+}
+
+Array FitPipeline::entries() const
+{
+    Array out;
+    for (size_t k = 0; k < par.size(); ++k) {
+        out.append(Dictionary{{"VarName", labels.value(qsizetype(k))},
+                              {"MeanValue", mean[k]},
+                              {"StdValue", sd[k]},
+                              {"BiasValue", bias[k]},
+                              {"NbSamples", acc.count},
+                              {"StableValue", bool(stable[k])}});
+    }
+    return out;
+}
+
+void FitPipeline::appendGoodnessOfFit(Array& out) const
+{
+    const size_t n = x.size();
+    const int df = degreesOfFreedom();
+    std::vector<double> f(n);
+    double yMean = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        f[i] = problem.model(x[i], mean.data());
+        yMean += measuredY[i];
+    }
+    yMean /= double(n);
+    double ssTot = 0, ssRes = 0, ssReg = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ssTot += (measuredY[i] - yMean) * (measuredY[i] - yMean);
+        ssRes += (measuredY[i] - f[i]) * (measuredY[i] - f[i]);
+        ssReg += (f[i] - yMean) * (f[i] - yMean);
+    }
+    const double r2 = 1.0 - ssRes / ssTot;
+    const double rootMeanSquare = std::sqrt(ssRes / df);
+
+    long bits = settings.goodnessBits;
+    if (bits == 0)
+        bits = !sigma.empty() ? (kGoodnessReducedChi2 | kGoodnessQ)
+               : std::abs(ssReg + ssRes - ssTot) >= ssTot / 1000 ? kGoodnessRMSE
+                                                                  : kGoodnessR2;
+    double reducedChi2 = 0.0;
+    float q = 0.0f;
+    if (!weights.empty()) {
+        double chi2 = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double r = (measuredY[i] - f[i]) / weights[i];
+            log("\t\tResidual Error(%d) at (x = %f) = (%f - %f) / %f = %f", int(i), x[i],
+                measuredY[i], f[i], weights[i], r);
+            chi2 += r * r;
+        }
+        reducedChi2 = chi2 / df;
+        q = gammq(float(df) / 2.0f, float(chi2) / 2.0f);
+        log("\t\tQ(%d,%f) = %f", df, chi2, double(q));
+    } else {
+        bits &= ~(kGoodnessReducedChi2 | kGoodnessQ);
+        if (bits == 0)
+            bits = kGoodnessRMSE;
+    }
+    if (bits & kGoodnessR2)
+        out.append(goodnessEntry("R²", r2));
+    if (bits & kGoodnessRMSE)
+        out.append(goodnessEntry("RMSE", rootMeanSquare));
+    if (bits & kGoodnessReducedChi2)
+        out.append(goodnessEntry("χ²ᵣ", reducedChi2));
+    if (bits & kGoodnessQ)
+        out.append(goodnessEntry("Q", q));
+    out.append(goodnessEntry("df", df));
+}
+
+}  // namespace tp
