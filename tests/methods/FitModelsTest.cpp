@@ -1,0 +1,295 @@
+#include "methods/FitModels.h"
+#include "methods/LeastSquares.h"
+#include "methods/PsychometricFunctions.h"
+#include "model/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace tp;
+
+namespace {
+
+constexpr int psychometricTags[] = {1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 20, 21};
+
+std::vector<double> levels(double from, double to, int n)
+{
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = from + (to - from) * i / (n - 1);
+    return x;
+}
+
+std::vector<double> modelValues(FitModel model, const std::vector<double>& x,
+                                const std::vector<double>& par, const double* data)
+{
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(model(v, par.data(), data));
+    return y;
+}
+
+}  // namespace
+
+TEST(FitModels, FittingFunctionGivesModelAndScaleByTag)
+{
+    LogCapture log;
+    double scale = 0;
+    EXPECT_EQ(FittingFunction(1, &scale), &IncWeibull);
+    EXPECT_EQ(scale, 100);
+    EXPECT_EQ(FittingFunction(4, &scale), &DecCumulativeGaussian);
+    EXPECT_EQ(FittingFunction(21, &scale), &DecCauchy);
+    EXPECT_EQ(FittingFunction(9, &scale), &WeibullDistribution);
+    EXPECT_EQ(scale, 1);
+    EXPECT_EQ(FittingFunction(11, &scale), &GainPowerFunction);
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    scale = 0;
+    EXPECT_EQ(FittingFunction(12, &scale), nullptr);  // drawn through evaluate_custom_func
+    EXPECT_EQ(scale, 1);
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    for (long tag : {0L, 13L, 19L, 22L, 23L, -4L}) {
+        scale = 0;
+        EXPECT_EQ(FittingFunction(tag, &scale), nullptr) << tag;
+        EXPECT_EQ(scale, 1);
+    }
+    EXPECT_TRUE(log.contains("Unknown FitTag = 13"));
+    EXPECT_EQ(FittingFunction(3, nullptr), &IncCumulativeGaussian);
+}
+
+TEST(FitModels, PsychometricModelsArePercentagesOfTheFunctionsWithUnsignedSpread)
+{
+    const double data[] = {0.5, 0.98};
+    for (int tag : psychometricTags) {
+        const FitModel model = FittingFunction(tag, nullptr);
+        for (double x : {0.5, 1.0, 2.5}) {
+            const double positive[] = {1.2, 0.7};
+            const double negative[] = {1.2, -0.7};
+            const double expected = 100 * PsychometricFunction(x, 1.2, 0.7, 0.5, 0.02, tag);
+            EXPECT_NEAR(model(x, positive, data), expected, 1e-10) << tag;
+            EXPECT_EQ(model(x, negative, data), model(x, positive, data)) << tag;
+        }
+    }
+    const double weibull[] = {1, -3};
+    const double full[] = {0.5, 1.0};
+    EXPECT_NEAR(IncWeibull(1, weibull, full), 100 * (1 - 0.5 * std::exp(-1.0)), 1e-12);
+    EXPECT_NEAR(IncWeibull(1, weibull, full), 81.606, 0.001);
+}
+
+TEST(FitModels, DistributionAndPowerModels)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double negatives[][3] = {{-0.1, 1, 2}, {0.2, -1, 2}, {0.2, 1, -2}};
+    for (const auto& p : negatives)
+        EXPECT_EQ(WeibullDistribution(1.0, p, nullptr), inf);
+    const double p[] = {0.2, 1.0, 2.0};
+    EXPECT_EQ(WeibullDistribution(0.1, p, nullptr), 0.0);
+    EXPECT_NEAR(WeibullDistribution(1.2, p, nullptr), 2 * std::exp(-1.0), 1e-15);
+
+    const double gamma[] = {2.2, 0.5};
+    EXPECT_NEAR(PowerFunction(0.5, gamma, nullptr), std::pow(0.5, 2.2), 1e-15);
+    EXPECT_NEAR(GainPowerFunction(0.5, gamma, nullptr), 0.5 * std::pow(0.5, 2.2), 1e-15);
+    const double q[] = {0.5, 0.25, 0.125};
+    EXPECT_NEAR(my_fit_function(2, q, nullptr), (1 + 0.875 * 4) / (1 + 0.5 + 0.5), 1e-15);
+}
+
+TEST(LeastSquares, ControlDefaultsFollowTheMachineConstants)
+{
+    lm_control_type control;
+    lm_use_double_precision();
+    lm_initialize_control(&control);
+    EXPECT_EQ(control.ftol, 6.661338147750939e-15);
+    EXPECT_EQ(control.epsilon, control.ftol);
+    EXPECT_EQ(control.stepbound, 100.0);
+    EXPECT_EQ(control.maxcall, 100);
+    lm_use_single_precision();
+    lm_initialize_control(&control);
+    EXPECT_EQ(control.xtol, 3.5762786865234375e-06);
+    EXPECT_EQ(lm_current_machine_constants().sqrt_giant, 1.844674352395373e+19);
+    lm_use_double_precision();
+}
+
+TEST(LeastSquares, BudgetIsOneHundredEvaluationsPerParameterPlusOne)
+{
+    // Residuals that keep shrinking by the same factor per step: no tolerance is ever met, so the
+    // minimiser must stop at its budget and say so.
+    const auto receding = [](const double* par, int m, double* fvec, void* data, int*) {
+        ++*static_cast<int*>(data);
+        for (int i = 0; i < m; ++i)
+            fvec[i] = std::exp(-par[0]) * (i + 1);
+    };
+    lm_use_double_precision();
+    lm_control_type control;
+    lm_initialize_control(&control);
+    double par[] = {1.0};
+    int calls = 0;
+    lm_minimize(3, 1, par, receding, nullptr, &calls, &control);
+    EXPECT_EQ(calls, control.nfev);
+    EXPECT_EQ(control.info, lm_budget_exhausted);
+    EXPECT_GE(control.nfev, 100 * 2);
+    EXPECT_LE(control.nfev, 100 * 2 + 1);
+    EXPECT_FALSE(lm_converged(control));
+}
+
+TEST(LeastSquaresFit, NoiselessDataRecoverEveryModelsParameters)
+{
+    struct Case {
+        long tag;
+        std::vector<double> truth;
+        std::vector<double> start;
+        double from, to;
+    };
+    const double asymptotes[] = {0.5, 0.98};
+    std::vector<Case> cases;
+    for (int tag : psychometricTags) {
+        const bool weibull = tag == 1 || tag == 2;
+        cases.push_back({tag, {2.0, weibull ? 3.0 : 0.6}, {2.5, weibull ? 1.0 : 1.0}, 0.5, 4.0});
+    }
+    cases.push_back({9, {0.2, 0.5, 2.0}, {0.25, 0.4, 1.8}, 0.5, 4.0});
+    cases.push_back({10, {2.2}, {1.0}, 0.05, 1.0});
+    cases.push_back({11, {2.2, 0.8}, {1.0, 1.0}, 0.05, 1.0});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tag " << c.tag);
+        const std::vector<double> x = levels(c.from, c.to, 10);
+        const std::vector<double> y = modelValues(FittingFunction(c.tag, nullptr), x, c.truth, asymptotes);
+        std::vector<double> par = c.start;
+        const double chi = lm_fit(x.data(), y.data(), nullptr, int(x.size()), par.data(),
+                                  int(par.size()), asymptotes, 2, c.tag);
+        ASSERT_GE(chi, 0.0);
+        EXPECT_LT(chi, 1e-6);
+        for (size_t k = 0; k < par.size(); ++k)
+            EXPECT_NEAR(std::abs(par[k]), c.truth[k], 1e-5 * std::max(1.0, c.truth[k])) << k;
+    }
+}
+
+TEST(LeastSquaresFit, FailuresAreReportedAndLeaveParametersAlone)
+{
+    LogCapture log;
+    const double x[] = {1, 2, 3, 4};
+    const double y[] = {60, 70, 80, 90};
+    const double asymptotes[] = {0.5, 1.0};
+
+    double par[] = {2.0, 1.0};
+    EXPECT_EQ(lm_fit(x, y, nullptr, 4, par, 2, asymptotes, 2, 13), kFitNoModel);
+    EXPECT_TRUE(log.contains("Unknown FitTag = 13"));
+    EXPECT_EQ(lm_fit(x, y, nullptr, 4, par, 2, nullptr, 0, 1), kFitNoModel);
+
+    // Fewer points than parameters: the minimiser refuses.
+    EXPECT_EQ(lm_fit(x, y, nullptr, 1, par, 2, asymptotes, 2, 1), kFitNotConverged);
+    EXPECT_EQ(par[0], 2.0);
+    EXPECT_EQ(par[1], 1.0);
+
+    // Data the model cannot produce at all: a missing value, or a negative level under a Weibull.
+    const double missing[] = {60, std::nan(""), 80, 90};
+    EXPECT_EQ(lm_fit(x, missing, nullptr, 4, par, 2, asymptotes, 2, 5), kFitNotConverged);
+    const double negativeLevel[] = {1, -2, 3, 4};
+    EXPECT_EQ(lm_fit(negativeLevel, y, nullptr, 4, par, 2, asymptotes, 2, 1), kFitNotConverged);
+    EXPECT_EQ(par[0], 2.0);
+    EXPECT_EQ(par[1], 1.0);
+}
+
+TEST(LeastSquaresFit, SigmaDividesEachResidual)
+{
+    const std::vector<double> x = levels(0.5, 4, 8);
+    const double asymptotes[] = {0.5, 1.0};
+    const std::vector<double> truth = {2.0, 0.5};
+    std::vector<double> y = modelValues(IncLogistic, x, truth, asymptotes);
+    y[3] += 10;  // one outlier with a large sigma barely moves the fit
+    std::vector<double> sigma(x.size(), 1.0);
+    sigma[3] = 1e6;
+    std::vector<double> par = {2.5, 1.0};
+    ASSERT_GE(lm_fit(x.data(), y.data(), sigma.data(), 8, par.data(), 2, asymptotes, 2, 5), 0.0);
+    EXPECT_NEAR(par[0], 2.0, 1e-4);
+    EXPECT_NEAR(std::abs(par[1]), 0.5, 1e-4);
+}
+
+TEST(StrReplace, ReplacesEveryOccurrenceAndCopiesOtherwise)
+{
+    EXPECT_EQ(*str_replace("a=$1;b=$1;c=$10;", "$1;", "0.5;"), "a=0.5;b=0.5;c=$10;");
+    EXPECT_EQ(*str_replace("x=$0;", "$2;", "7;"), "x=$0;");
+    EXPECT_EQ(*str_replace("aaaa", "aa", "b"), "bb");
+    EXPECT_EQ(*str_replace("", "$1;", "1;"), "");
+}
+
+namespace {
+
+std::string lastProgram;
+
+// Stands in for the expression language: reads the program "x=..;a=..;b=..;a*x+b".
+short lineEvaluator(const char* program, float* result, short clear)
+{
+    lastProgram = program;
+    float x = 0, a = 0, b = 0;
+    if (clear != 1 || std::sscanf(program, "x=%f;a=%f;b=%f;", &x, &a, &b) != 3)
+        return 3;
+    *result = a * x + b;
+    return 0;
+}
+
+short failingEvaluator(const char* program, float*, short)
+{
+    lastProgram = program;
+    return 7;
+}
+
+struct EvaluatorScope {
+    explicit EvaluatorScope(CustomFitEvaluator e) { setCustomFitEvaluator(e); }
+    ~EvaluatorScope() { setCustomFitEvaluator(nullptr); }
+};
+
+}  // namespace
+
+TEST(CustomFit, ValuesAreSubstitutedInFullSinglePrecisionWithoutExponents)
+{
+    EvaluatorScope scope(lineEvaluator);
+    const char* program = "x=$0;a=$1;b=$2;a*x+b";
+    const double par[] = {3e-7, -1234567.0};
+    EXPECT_NEAR(evaluate_custom_func(0.25, par, nullptr, nullptr, 2, program), -1234567.0, 0.1);
+    EXPECT_EQ(lastProgram, "x=0.25;a=0.0000003;b=-1234567;a*x+b");
+
+    const double tiny[] = {1.5e-30, 0.0};
+    evaluate_custom_func(1e-8, tiny, nullptr, nullptr, 2, program);
+    float a = 0, x = 0;
+    ASSERT_EQ(std::sscanf(lastProgram.c_str(), "x=%f;a=%f;", &x, &a), 2);
+    EXPECT_EQ(x, 1e-8f);
+    EXPECT_EQ(a, 1.5e-30f);
+    EXPECT_EQ(lastProgram.find('e'), std::string::npos);
+}
+
+TEST(CustomFit, ExpressionErrorsGiveZeroAndAreLogged)
+{
+    EvaluatorScope scope(failingEvaluator);
+    LogCapture log;
+    const double par[] = {std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(evaluate_custom_func(1, par, nullptr, nullptr, 1, "y=$1;"), 0.0);
+    EXPECT_TRUE(log.contains("Warning in evaluate_custom_func param(#0): inf"));
+    EXPECT_TRUE(log.contains("Error 7 when evaluating Custom Fit Expression: y=inf;"));
+}
+
+TEST(CustomFit, RecoversALineAndRefusesWithoutExpressionOrEvaluator)
+{
+    const std::vector<double> x = levels(-1, 3, 9);
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(1.75 * v - 0.5);
+    double par[] = {1.0, 1.0};
+    LogCapture log;
+    EXPECT_EQ(lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2, "x=$0;a=$1;b=$2;a*x+b"),
+              kFitNoModel);
+
+    EvaluatorScope scope(lineEvaluator);
+    EXPECT_EQ(lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2, nullptr), kFitNoModel);
+    EXPECT_EQ(par[0], 1.0);
+    const double chi = lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2,
+                                    "x=$0;a=$1;b=$2;a*x+b");
+    ASSERT_GE(chi, 0.0);
+    EXPECT_NEAR(par[0], 1.75, 1e-4);
+    EXPECT_NEAR(par[1], -0.5, 1e-4);
+}
