@@ -159,13 +159,8 @@ double lm_fit(const double* x, const double* y, const double* sigma, int n, doub
         return kFitNoModel;
     }
     lm_use_double_precision();
-    lm_fit_record record;
-    record.x = x;
-    record.y = y;
-    record.sigma = sigma;
-    record.model = entry->model;
-    record.modelData = fixed;
-    record.count = nfixed;
+    lm_fit_record record{.x = x, .y = y, .sigma = sigma, .model = entry->model, .modelData = fixed,
+                         .count = nfixed};
     return minimise(record, n, par, npar);
 }
 
@@ -179,14 +174,8 @@ double lm_customfit(const double* x, const double* y, const double* sigma, int n
         return kFitNoModel;
     }
     lm_use_single_precision();
-    lm_fit_record record;
-    record.x = x;
-    record.y = y;
-    record.sigma = sigma;
-    record.count = npar;
-    record.expression = expression;
-    record.lower = lower;
-    record.upper = upper;
+    lm_fit_record record{.x = x, .y = y, .sigma = sigma, .count = npar, .expression = expression,
+                         .lower = lower, .upper = upper};
     return minimise(record, n, par, npar);
 }
 

@@ -70,7 +70,8 @@ FitPipeline::FitPipeline(FitProblem& problem, std::vector<double> x, std::vector
                          FitMonitor* monitor, FitRandom& random)
     : problem(problem), x(std::move(x)), y(std::move(y)), sigma(std::move(sigma)),
       weights(std::move(weights)), settings(settings), labels(std::move(labels)),
-      par(std::move(start)), monitor(monitor), random(random)
+      par(std::move(start)), monitor(monitor), random(random),
+      stabilityIterations(settings.iterations == 0 ? 1 : settings.iterations)
 {
     measuredY = this->y;
     workY.resize(this->y.size());
@@ -162,6 +163,16 @@ void FitPipeline::prepareBootstrap()
 
 bool FitPipeline::accepted(double chi) const { return chi >= 0 && (chiLimit == 0 || chi < chiLimit); }
 
+void FitPipeline::fitAndAccumulate(Accumulator& into, const double* data, bool randomStart)
+{
+    const double chi = problem.fit(data, par.data(), randomStart);
+    if (!accepted(chi))
+        return;
+    into.add(par, chi);
+    if (monitor)
+        monitor->incrementBy(1.0);
+}
+
 bool FitPipeline::stop()
 {
     if (monitor && monitor->stopRequested()) {
@@ -199,12 +210,7 @@ bool FitPipeline::bootstrap()
             else
                 workY[i] = y[i];
         }
-        const double chi = problem.fit(workY.data(), par.data(), randomStart);
-        if (accepted(chi)) {
-            acc.add(par, chi);
-            if (monitor)
-                monitor->incrementBy(1.0);
-        }
+        fitAndAccumulate(acc, workY.data(), randomStart);
         if (stop())
             return false;
     }
@@ -250,7 +256,7 @@ void FitPipeline::finalEstimates()
 
 bool FitPipeline::stabilityCheck()
 {
-    const int wanted = settings.iterations == 0 ? 1 : settings.iterations;
+    const int wanted = stabilityIterations;
     if (!settings.stability || wanted <= 1) {
         log("\tStep 3: Stability Checking Skipped...");
         return true;
@@ -277,14 +283,8 @@ bool FitPipeline::stabilityCheck()
             par[k] = random.randg(float(mean[k]), float(s));
             finite = finite && std::isfinite(par[k]);
         }
-        if (finite) {
-            const double chi = problem.fit(y.data(), par.data(), false);
-            if (accepted(chi)) {
-                check.add(par, chi);
-                if (monitor)
-                    monitor->incrementBy(1.0);
-            }
-        }
+        if (finite)
+            fitAndAccumulate(check, y.data(), false);
         if (stop())
             return false;
     }

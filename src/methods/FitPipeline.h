@@ -88,6 +88,8 @@ private:
     };
 
     bool accepted(double chi) const;
+    // One fit of data from the current parameters, added to the accumulator when accepted.
+    void fitAndAccumulate(Accumulator& into, const double* data, bool randomStart);
     bool stop();
     double confidenceFactor() const;
     int degreesOfFreedom() const { return int(x.size()) - int(par.size()); }
@@ -99,6 +101,7 @@ private:
     std::vector<double> par;
     FitMonitor* monitor;
     FitRandom& random;
+    int stabilityIterations;  // taken before the standard method drops its iterations
 
     Accumulator acc;
     std::vector<double> bestGuessPar, mean, sd, bias;

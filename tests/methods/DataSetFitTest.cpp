@@ -182,6 +182,14 @@ TEST(BuiltinFitDataSet, StandardMethodReportsTheBestGuess)
     EXPECT_TRUE(log.contains("Method: Standard nbIterations: 50"));
     EXPECT_TRUE(log.contains("\tStep 1: Estimating Best Guess..."));
     EXPECT_TRUE(log.contains("\tStep 2: Bootstrapping Skipped..."));
+
+    // The stability check keeps the iteration count the standard method asked for.
+    log.clear();
+    const std::optional<Array> checked = builtinfitDataSet(
+        numbers(x), numbers(y), nullptr, 1, nullptr, &asymptotes, kFitStandard, 20, 0, 0, 0, 0,
+        true, nullptr, nullptr, 11u);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(log.contains("\t\tStability Estimate #0 (20 samples)"));
 }
 
 TEST(BuiltinFitDataSet, ParametricBootstrapIsReproducibleUnderAFixedSeed)
