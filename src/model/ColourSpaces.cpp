@@ -187,19 +187,29 @@ void XYZtoLuv(const double* XYZ, const double* white, double* Luv)
     Luv[2] = 13.0 * L * (colour[2] - reference[2]);
 }
 
-void LuvtoXYZ(const double* Luv, const double* white, double* XYZ)
+namespace {
+
+// L*u*v* to XYZ against a white given by its Y and u'v', so that an image computes them once.
+void LuvtoXYZAgainst(const double* Luv, const double* whiteYuv, double* XYZ)
 {
     const double L = Luv[0];
     if (L == 0.0) {  // black: no chromaticity to recover
         XYZ[0] = XYZ[1] = XYZ[2] = 0.0;
         return;
     }
-    double reference[3];
-    XYZtoYuvprime(white, reference);
-    const double Y = L > labLinearLimit ? white[1] * std::pow((L + 16.0) / 116.0, 3.0)
-                                        : white[1] * L / labKappa;
-    const double Yuv[3] = {Y, Luv[1] / (13.0 * L) + reference[1], Luv[2] / (13.0 * L) + reference[2]};
+    const double f = (L + 16.0) / 116.0;
+    const double Y = whiteYuv[0] * (L > labLinearLimit ? f * f * f : L / labKappa);
+    const double Yuv[3] = {Y, Luv[1] / (13.0 * L) + whiteYuv[1], Luv[2] / (13.0 * L) + whiteYuv[2]};
     YuvprimetoXYZ(Yuv, XYZ);
+}
+
+}  // namespace
+
+void LuvtoXYZ(const double* Luv, const double* white, double* XYZ)
+{
+    double whiteYuv[3];
+    XYZtoYuvprime(white, whiteYuv);
+    LuvtoXYZAgainst(Luv, whiteYuv, XYZ);
 }
 
 void XYZtoxyY(const double* XYZ, double* xyY)
@@ -568,10 +578,13 @@ int convertFloatImageToRGB(float* image, long n, int space)
         return convertPlanesThroughXYZ(image, n, m.matrix, [white](const double* in, double* XYZ) {
             LabtoXYZ(in, white, XYZ);
         });
-    case LuvColorSpace:
-        return convertPlanesThroughXYZ(image, n, m.matrix, [white](const double* in, double* XYZ) {
-            LuvtoXYZ(in, white, XYZ);
+    case LuvColorSpace: {
+        double whiteYuv[3];
+        XYZtoYuvprime(white, whiteYuv);
+        return convertPlanesThroughXYZ(image, n, m.matrix, [&whiteYuv](const double* in, double* XYZ) {
+            LuvtoXYZAgainst(in, whiteYuv, XYZ);
         });
+    }
     case XYZColorSpace:
         return convertPlanesThroughXYZ(image, n, m.matrix, [](const double* in, double* XYZ) {
             std::copy(in, in + 3, XYZ);

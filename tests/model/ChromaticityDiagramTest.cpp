@@ -1,0 +1,120 @@
+#include "model/ChromaticityDiagram.h"
+#include "model/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace tp;
+
+namespace {
+
+constexpr int side = 1024;
+
+// The pixel of a diagram position (x and y, or u' and v' scaled by 1/0.775).
+QColor pixelAt(const QImage& image, double x, double y, double f = 1.0)
+{
+    const int column = int(std::trunc(x / f * (image.width() - 1)));
+    const int row = (image.height() - 1) - int(std::trunc(y / f * (image.height() - 1)));
+    return QColor::fromRgba(image.pixel(column, row));
+}
+
+int brightest(const QColor& c)
+{
+    return std::max({c.red(), c.green(), c.blue()});
+}
+
+int opaqueBlackPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == qRgba(0, 0, 0, 255) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+TEST(ChromaticityDiagram, GamutBrightOutsideDarkerBeyondTheLocusTransparent)
+{
+    const QImage image = CIEXYZChromaticityDiagram(sRGBsystem, side, side, false, false);
+    ASSERT_EQ(image.size(), QSize(side, side));
+
+    const struct {
+        const char* name;
+        double x, y;
+        int alpha, brightest;
+    } cases[] = {
+        {"inside the gamut", 0.33, 0.45, 255, 255},
+        {"near the red primary", 0.6, 0.33, 255, 255},
+        {"green outside the gamut", 0.1, 0.6, 255, 192},
+        {"blue-green outside the gamut", 0.1, 0.2, 255, 192},
+        {"beyond the locus, top right", 0.8, 0.8, 0, 0},
+        {"beyond the locus, bottom left", 0.05, 0.05, 0, 0},
+        {"below the purple line", 0.6, 0.1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QColor colour = pixelAt(image, c.x, c.y);
+        EXPECT_EQ(colour.alpha(), c.alpha) << c.name;
+        EXPECT_EQ(brightest(colour), c.brightest) << c.name;
+    }
+    EXPECT_GT(pixelAt(image, 0.6, 0.33).red(), pixelAt(image, 0.6, 0.33).blue());
+    EXPECT_GT(pixelAt(image, 0.1, 0.6).green(), pixelAt(image, 0.1, 0.6).red());
+}
+
+TEST(ChromaticityDiagram, WhitePointIsMarkedAroundAnOpenCentre)
+{
+    const QImage image = CIEXYZChromaticityDiagram(sRGBsystem, side, side, false, false);
+    const int column = int(std::trunc(sRGBsystem.xWhite * (side - 1)));
+    const int row = (side - 1) - int(std::trunc(sRGBsystem.yWhite * (side - 1)));
+    auto blackNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(x + dx, y + dy) == qRgba(0, 0, 0, 255))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(blackNear(column - 6, row));
+    EXPECT_TRUE(blackNear(column + 6, row));
+    EXPECT_TRUE(blackNear(column, row - 6));
+    EXPECT_TRUE(blackNear(column, row + 6));
+    const QColor centre = QColor::fromRgba(image.pixel(column, row));
+    EXPECT_EQ(centre.alpha(), 255);
+    EXPECT_GT(std::min({centre.red(), centre.green(), centre.blue()}), 200) << "the white itself";
+}
+
+TEST(ChromaticityDiagram, UVPrimeDiagramFillsTheImage)
+{
+    const double f = 0.775;
+    const QImage image = CIEXYZChromaticityDiagram(sRGBsystem, side, side, false, true);
+    const QColor white = pixelAt(image, 0.21, 0.48, f);
+    EXPECT_EQ(white.alpha(), 255);
+    EXPECT_EQ(brightest(white), 255);
+    EXPECT_EQ(brightest(pixelAt(image, 0.05, 0.55, f)), 192) << "green-blue outside the gamut";
+    EXPECT_EQ(pixelAt(image, 0.7, 0.1, f).alpha(), 0);
+    // Deep red lies far right, beyond the xy diagram's scale: u' 0.58.
+    EXPECT_EQ(pixelAt(image, 0.58, 0.5, f).alpha(), 255);
+}
+
+TEST(ChromaticityDiagram, LabelsAddAxesLocusAndText)
+{
+    const QImage plain = CIEXYZChromaticityDiagram(NTSCsystem, 512, 512, false, false);
+    const QImage labelled = CIEXYZChromaticityDiagram(NTSCsystem, 512, 512, true, false);
+    ASSERT_FALSE(labelled.isNull());
+    EXPECT_GT(opaqueBlackPixels(labelled), opaqueBlackPixels(plain) + 1000);
+    EXPECT_EQ(labelled.pixel(200, 511), qRgba(0, 0, 0, 255)) << "bottom axis";
+    EXPECT_EQ(labelled.pixel(0, 200), qRgba(0, 0, 0, 255)) << "left axis";
+}
+
+TEST(ChromaticityDiagram, TooSmallAnImageIsReportedAndLeftEmpty)
+{
+    LogCapture log;
+    const QImage image = CIEXYZChromaticityDiagram(sRGBsystem, 1, 40, false, false);
+    EXPECT_EQ(image.size(), QSize(1, 40));
+    EXPECT_EQ(image.pixel(0, 20), qRgba(0, 0, 0, 0));
+    EXPECT_TRUE(CIEXYZChromaticityDiagram(sRGBsystem, 0, 0, true, true).isNull());
+    EXPECT_EQ(log.lines().value(0), "CIEXYZChromaticityDiagram theContext is nil");
+}
