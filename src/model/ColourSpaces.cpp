@@ -68,6 +68,14 @@ bool atLuminance(const double* XYZ, double Y, double* out)
     return true;
 }
 
+// The XYZ of a chromaticity with no defined x or z: (0, Y, 0).
+void onlyLuminance(double Y, double* XYZ)
+{
+    XYZ[0] = 0.0;
+    XYZ[1] = Y;
+    XYZ[2] = 0.0;
+}
+
 const Matrix3& LMS2XYZ()
 {
     static const Matrix3 inverse = [] {
@@ -164,12 +172,8 @@ void XYZtoYuvprime(const double* XYZ, double* Yuv)
 void YuvprimetoXYZ(const double* Yuv, double* XYZ)
 {
     const double Y = Yuv[0], u = Yuv[1], v = Yuv[2];
-    if (v == 0.0) {
-        XYZ[0] = 0.0;
-        XYZ[1] = Y;
-        XYZ[2] = 0.0;
-        return;
-    }
+    if (v == 0.0)
+        return onlyLuminance(Y, XYZ);
     const double X = 9.0 * Y * u / (4.0 * v);
     XYZ[0] = X;
     XYZ[1] = Y;
@@ -226,12 +230,8 @@ void XYZtoxyY(const double* XYZ, double* xyY)
 void xyYtoXYZ(const double* xyY, double* XYZ)
 {
     const double x = xyY[0], y = xyY[1], Y = xyY[2];
-    if (y == 0.0) {
-        XYZ[0] = 0.0;
-        XYZ[1] = Y;
-        XYZ[2] = 0.0;
-        return;
-    }
+    if (y == 0.0)
+        return onlyLuminance(Y, XYZ);
     XYZ[0] = x * Y / y;
     XYZ[1] = Y;
     XYZ[2] = (1.0 - x - y) * Y / y;

@@ -104,8 +104,8 @@ int LUM_LMStoRGB(const double* matrix, const double* direction, double* rgb, dou
 int convertToRGB(double* values, int space, float* rgb, double value, int type);
 
 // Converts an image of three planes of n floats each in place. The status is 0x103 (image
-// untouched) when a needed matrix is missing, else the worst pixel's: pixels whose conversion
-// fails become 0. RGB, Achromatic and unknown spaces leave the image unchanged.
+// untouched) when a needed matrix is missing, else that of the first pixel whose conversion fails;
+// such pixels become 0, except over-range cone contrasts, which are kept. RGB, Achromatic and unknown spaces leave the image unchanged.
 int convertFloatImageToRGB(float* image, long n, int space);
 
 // The largest contrast (or luminance, after a luminance overflow) of the last conversion.

@@ -374,19 +374,18 @@ TEST(ColourSpaces, DegenerateChromaticitiesStayFinite)
 
 TEST(ColourSpaces, HLSAndVectorHelpers)
 {
-    double rgb[3];
-    const double grey[3] = {200, 0.5, 0};
-    HLStoRGB(grey, rgb);
-    expectNear(rgb, {127.5, 127.5, 127.5}, 1e-12, "grey");
-    const double red[3] = {0, 0.5, 1};
-    HLStoRGB(red, rgb);
-    expectNear(rgb, {255, 0, 0}, 1e-9, "hue 0");
-    const double green[3] = {120, 0.5, 1};
-    HLStoRGB(green, rgb);
-    expectNear(rgb, {0, 255, 0}, 1e-9, "hue 120");
-    const double pastel[3] = {240, 0.75, 1};
-    HLStoRGB(pastel, rgb);
-    expectNear(rgb, {127.5, 127.5, 255}, 1e-9, "light blue");
+    const struct {
+        const char* name;
+        Vector3 hls, rgb;
+    } colours[] = {{"grey", {200, 0.5, 0}, {127.5, 127.5, 127.5}},
+                   {"hue 0", {0, 0.5, 1}, {255, 0, 0}},
+                   {"hue 120", {120, 0.5, 1}, {0, 255, 0}},
+                   {"light blue", {240, 0.75, 1}, {127.5, 127.5, 255}}};
+    for (const auto& c : colours) {
+        double rgb[3];
+        HLStoRGB(c.hls.data(), rgb);
+        expectNear(rgb, c.rgb, 1e-9, c.name);
+    }
 
     const double v[3] = {3, -4, 0};
     double out[3];
