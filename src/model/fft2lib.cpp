@@ -62,10 +62,11 @@ bool validImage(quint32 n, int width, int height)
     return width > 0 && height > 0 && quint64(width) * quint64(height) == n;
 }
 
-// Index in the uncentred transform of centred position (row, column).
-inline size_t uncentredIndex(int row, int column, int width, int height)
+// Index of the element that lands on (row, column) when an array is rotated by (rowOffset,
+// columnOffset) with wrap-around.
+inline size_t rotatedIndex(int row, int column, int width, int height, int rowOffset, int columnOffset)
 {
-    return size_t((row + height / 2) % height) * size_t(width) + size_t((column + width / 2) % width);
+    return size_t((row + rowOffset) % height) * size_t(width) + size_t((column + columnOffset) % width);
 }
 
 class TransformJob {
@@ -107,14 +108,18 @@ public:
     void forward(int index) { fftwf_execute_dft(forwardPlan, spectrum(index), spectrum(index)); }
     void inverse(int index) { fftwf_execute_dft(inversePlan, spectrum(index), spectrum(index)); }
 
-    // Writes f(element) of the uncentred spectrum at every centred position.
+    // Writes f(element) of the transform at every position, rotated so that element 0 lands on
+    // (height/2, width/2): the centring of spectra and of spatial results.
     template <typename F> void writeCentred(int index, float* out, F&& f) const
     {
-        const fftwf_complex* s = buffers[size_t(index)]->data;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                out[size_t(row) * size_t(width) + size_t(column)] =
-                    f(s[uncentredIndex(row, column, width, height)]);
+        writeRotated(index, out, height - height / 2, width - width / 2, f);
+    }
+
+    // Rotated the other way: a circular convolution with a kernel centred at (height/2, width/2)
+    // comes back in place.
+    template <typename F> void writeUnshifted(int index, float* out, F&& f) const
+    {
+        writeRotated(index, out, height / 2, width / 2, f);
     }
 
     const char* operation;
@@ -123,6 +128,15 @@ public:
     const size_t count;
 
 private:
+    template <typename F> void writeRotated(int index, float* out, int rowOffset, int columnOffset, F&& f) const
+    {
+        const fftwf_complex* s = buffers[size_t(index)]->data;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                out[size_t(row) * size_t(width) + size_t(column)] =
+                    f(s[rotatedIndex(row, column, width, height, rowOffset, columnOffset)]);
+    }
+
     std::vector<std::unique_ptr<Spectrum>> buffers;
     fftwf_plan forwardPlan = nullptr;
     fftwf_plan inversePlan = nullptr;
@@ -164,13 +178,11 @@ void vifft(float* out, const float* magnitude, const float* phase, quint32 n, in
     if (!job.ready())
         return;
     fftwf_complex* s = job.spectrum(0);
-    // The inverse of the centring: centred (row, column) came from
-    // ((row + height - height/2) mod height, ...) of the transform.
+    // Undoes the centring of mag and phase.
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
             const size_t from = size_t(row) * size_t(width) + size_t(column);
-            const size_t to = size_t((row + height - height / 2) % height) * size_t(width) +
-                              size_t((column + width - width / 2) % width);
+            const size_t to = rotatedIndex(row, column, width, height, height - height / 2, width - width / 2);
             s[to][0] = magnitude[from] * std::cos(phase[from]);
             s[to][1] = magnitude[from] * std::sin(phase[from]);
         }
@@ -199,7 +211,7 @@ void vconvol(float* out, const float* a, const float* b, quint32 n, int width, i
     }
     job.inverse(0);
     const float scale = 1.0f / float(job.count);
-    job.writeCentred(0, out, [scale](const fftwf_complex& x) { return x[0] * scale; });
+    job.writeUnshifted(0, out, [scale](const fftwf_complex& x) { return x[0] * scale; });
 }
 
 // ---- Complex images ----

@@ -3,10 +3,10 @@
 // conv) and a small library of complex images (cimage). Transforms run on FFTW plans that are
 // made once per size and precision and reused by every later call, from any thread.
 //
-// Spectra are centred: element (row, column) of a centred array is element
-// ((row + height/2) mod height, (column + width/2) mod width) of the transform, so the zero
-// frequency sits at (height/2, width/2), where the pixel coordinates x and y are 0. Any image
-// size is transformed exactly; square powers of two are the classic case.
+// Results are centred: the zero frequency of a spectrum, and the origin of an inverse transform,
+// sit at (height/2, width/2), where the pixel coordinates x and y are 0. A convolution is moved
+// back by the same amount, so a kernel centred there leaves the image in place. Any image size is
+// transformed exactly; for square powers of two this is the classic quadrant swap.
 
 #include <QtGlobal>
 
