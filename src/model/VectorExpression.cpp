@@ -272,6 +272,9 @@ private:
         RESULT b = level9();
         if (a.isNumber() && b.isImage())
             return combine(std::move(a), std::move(b), [](float x, float y) { return std::exp(y * std::log(x)); });
+        // Squares are the common case (r^2 of envelopes); x * x is the exactly rounded square.
+        if (a.isImage() && b.isNumber() && b.value == 2.0f)
+            return combine(std::move(a), std::move(b), [](float x, float) { return x * x; });
         return combine(std::move(a), std::move(b), [](float x, float y) { return std::pow(x, y); });
     }
 
