@@ -4,6 +4,8 @@
 // analysis thread never sees the variables or the error of one on the main thread.
 // Private to the evaluators; callers use ExpressionEval.h and VectorExpression.h.
 
+#include "model/ExpressionFunctions.h"
+
 #include <QtGlobal>
 
 #include <cstring>
@@ -138,6 +140,42 @@ template <typename Statement> int runStatements(ExpressionContext& c, char* text
             ++c.expression;
     }
     return assignment ? -1 : 0;
+}
+
+// "(" statement ")", with statement(Value&) evaluating the inside at the statement level.
+template <typename Value, typename Statement> Value readGroup(ExpressionContext& c, Statement&& statement)
+{
+    Parse(c);
+    if (tokenIs(c, ')'))
+        raiseError(c, 8);
+    Value value{};
+    statement(value);
+    if (!tokenIs(c, ')'))
+        raiseError(c, 2);
+    Parse(c);
+    return value;
+}
+
+// A call of the function named by the current token: reads up to six arguments, each a statement,
+// and the closing token (unchecked); answers the function's row once the count matches its arity.
+template <typename Value, typename Statement>
+const FunctionEntry& readCall(ExpressionContext& c, Value (&arguments)[6], Statement&& statement)
+{
+    const FunctionEntry* function = findFunction(c.token);
+    if (!function)
+        raiseError(c, 6);
+    Parse(c);
+    int count = 0;
+    do {
+        Parse(c);
+        if (tokenIs(c, ')') || tokenIs(c, ','))
+            raiseError(c, 8);
+        statement(arguments[count++]);
+    } while (count < 6 && tokenIs(c, ','));
+    Parse(c);
+    if (count != function->arity)
+        raiseError(c, 7, function->name);
+    return *function;
 }
 
 }  // namespace tp::expr

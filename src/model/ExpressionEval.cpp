@@ -195,17 +195,8 @@ private:
 
     float primary()
     {
-        if (delimiterIs('(')) {
-            Parse(c);
-            if (delimiterIs(')'))
-                raiseError(c, 8);
-            float value = 0.0f;
-            level1(value);
-            if (!delimiterIs(')'))
-                raiseError(c, 2);
-            Parse(c);
-            return value;
-        }
+        if (delimiterIs('('))
+            return readGroup<float>(c, [this](float& value) { level1(value); });
         if (c.currenttype == NumberToken) {
             const float value = float(leadingNumber(c.token));
             Parse(c);
@@ -238,24 +229,11 @@ private:
 
     float call()
     {
-        const FunctionEntry* function = findFunction(c.token);
-        if (!function)
-            raiseError(c, 6);
-        Parse(c);
         float arguments[6] = {};
-        int count = 0;
-        do {
-            Parse(c);
-            if (delimiterIs(')') || delimiterIs(','))
-                raiseError(c, 8);
-            level1(arguments[count++]);
-        } while (count < 6 && delimiterIs(','));
-        Parse(c);
-        if (count != function->arity)
-            raiseError(c, 7, function->name);
-        if (!function->scalar)
+        const FunctionEntry& function = readCall(c, arguments, [this](float& value) { level1(value); });
+        if (!function.scalar)
             raiseError(c, 11);
-        return function->scalar(arguments[0], arguments[1], arguments[2], arguments[3]);
+        return function.scalar(arguments[0], arguments[1], arguments[2], arguments[3]);
     }
 
     ExpressionContext& c;

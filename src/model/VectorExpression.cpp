@@ -295,17 +295,8 @@ private:
 
     RESULT primary()
     {
-        if (delimiterIs('(')) {
-            Parse(c);
-            if (delimiterIs(')'))
-                raiseError(c, 8);
-            RESULT value;
-            level1(value);
-            if (!delimiterIs(')'))
-                raiseError(c, 2);
-            Parse(c);
-            return value;
-        }
+        if (delimiterIs('('))
+            return readGroup<RESULT>(c, [this](RESULT& value) { level1(value); });
         if (c.currenttype == NumberToken) {
             const float value = float(leadingNumber(c.token));
             Parse(c);
@@ -406,21 +397,9 @@ private:
 
     RESULT call()
     {
-        const FunctionEntry* function = findFunction(c.token);
-        if (!function)
-            raiseError(c, 6);
-        Parse(c);
         RESULT arguments[6];
-        int count = 0;
-        do {
-            Parse(c);
-            if (delimiterIs(')') || delimiterIs(','))
-                raiseError(c, 8);
-            level1(arguments[count++]);
-        } while (count < 6 && delimiterIs(','));
-        Parse(c);
-        if (count != function->arity)
-            raiseError(c, 7, function->name);
+        const FunctionEntry* function = &readCall(c, arguments, [this](RESULT& value) { level1(value); });
+        const int count = function->arity;
         const int images = int(std::count_if(arguments, arguments + count, [](const RESULT& r) { return r.isImage(); }));
         if (images == 0) {
             if (!function->scalar)
