@@ -20,12 +20,28 @@ namespace {
 // executing a plan on new arrays is safe from any thread.
 std::mutex planMutex;
 
+void destroyPlan(fftwf_plan plan) { fftwf_destroy_plan(plan); }
+void destroyPlan(fftw_plan plan) { fftw_destroy_plan(plan); }
+
+template <typename Plan> struct PlanCache {
+    ~PlanCache()
+    {
+        for (const auto& entry : plans)
+            destroyPlan(entry.second);
+        if constexpr (std::is_same_v<Plan, fftwf_plan>)
+            fftwf_cleanup();
+        else
+            fftw_cleanup();
+    }
+    std::map<std::tuple<int, int, int>, Plan> plans;
+};
+
 template <typename Plan> Plan cachedPlan(int width, int height, int sign)
 {
-    using Key = std::tuple<int, int, int>;
-    static std::map<Key, Plan> plans;
+    static PlanCache<Plan> cache;
+    auto& plans = cache.plans;
     std::lock_guard lock(planMutex);
-    const Key key{width, height, sign};
+    const std::tuple<int, int, int> key{width, height, sign};
     if (auto found = plans.find(key); found != plans.end())
         return found->second;
     Plan plan = nullptr;

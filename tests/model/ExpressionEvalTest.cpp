@@ -265,7 +265,7 @@ TEST(ExpressionEval, ThreadsEvaluateWithTheirOwnVariablesAndErrors)
             float x[6] = {0, 1, 2, 3, 4, 5};
             vectSetVariablesExpression("x", x, 6);
             vectSetVariablesExpression("z", z, 6);
-            std::string image = "z = x * " + std::to_string(int(scale));
+            std::string image = "z = x * " + std::to_string(int(scale)) + " + 0 * mag(x)";
             if (vectEvaluateExpression(image.data(), nullptr, 3, 2, 1, {}) != -1 || z[5] != 5.0f * scale)
                 ++failures;
         }
