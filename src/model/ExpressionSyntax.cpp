@@ -3,6 +3,7 @@
 // parameter formats ('[n:-1]').
 
 #include "model/ExpressionEval.h"
+#include "model/StringExtensions.h"
 
 #include <QStringList>
 
@@ -25,18 +26,6 @@ const SyntaxSets& sets()
 {
     static const SyntaxSets instance;
     return instance;
-}
-
-// Letters with their accents removed (é -> e).
-QString plainLetters(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString plain;
-    plain.reserve(decomposed.size());
-    for (QChar ch : decomposed)
-        if (ch.category() != QChar::Mark_NonSpacing)
-            plain.append(ch);
-    return plain;
 }
 
 qsizetype firstOf(const QString& text, const QString& set, qsizetype from = 0)
@@ -79,7 +68,7 @@ bool checkVarSyntax(const QString& text)
     QString name = text;
     if (name.startsWith(u'$'))
         name.remove(0, 1);
-    name = plainLetters(name);
+    name = stringWithoutAccents(name);
     if (name.isEmpty())
         return false;
     for (QChar ch : name) {
