@@ -1,5 +1,7 @@
 #include "methods/FitModels.h"
 
+#include "model/ExpressionEval.h"
+
 #include "methods/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
 #include "model/Log.h"
@@ -101,6 +103,13 @@ const ModelEntry* modelEntry(long tag)
 void logUnknownTag(long tag) { appLog(QString::asprintf("Unknown FitTag = %d", int(tag))); }
 
 std::atomic<CustomFitEvaluator> installedEvaluator{nullptr};
+
+// The expression language in the calling thread's stores: the default evaluator of fit programs.
+short evaluateWithExpressionLanguage(const char* program, float* result, short clear)
+{
+    std::string text(program ? program : "");
+    return short(EvaluateExpression(text.data(), result, clear));
+}
 
 // Runs the minimiser over the record with the current machine constants; the parameters are kept
 // only when it converged.
@@ -249,6 +258,10 @@ std::optional<std::string> str_replace(std::string_view text, std::string_view p
 
 void setCustomFitEvaluator(CustomFitEvaluator evaluator) { installedEvaluator.store(evaluator); }
 
-CustomFitEvaluator customFitEvaluator() { return installedEvaluator.load(); }
+CustomFitEvaluator customFitEvaluator()
+{
+    const CustomFitEvaluator installed = installedEvaluator.load();
+    return installed ? installed : &evaluateWithExpressionLanguage;
+}
 
 }  // namespace tp

@@ -84,8 +84,8 @@ std::optional<std::string> str_replace(std::string_view text, std::string_view p
 
 // The expression language's entry point as fit programs use it: (program, result, clear flag) ->
 // 0 with the value written, -1 when the last statement yields no value, or an error code. It must
-// evaluate in the calling thread's stores. Installed once at start-up by whoever links the
-// expression language; until then custom fits refuse to run.
+// evaluate in the calling thread's stores. The expression language answers unless a test installs
+// another evaluator (null restores the expression language).
 using CustomFitEvaluator = short (*)(const char* program, float* result, short clear);
 void setCustomFitEvaluator(CustomFitEvaluator evaluator);
 CustomFitEvaluator customFitEvaluator();

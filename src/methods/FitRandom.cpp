@@ -4,16 +4,11 @@
 
 namespace tp {
 
-FitRandom::FitRandom(unsigned int seed)
-{
-    initstate_r(seed, state, sizeof state, &data);
-}
+FitRandom::FitRandom(unsigned int seed) : generator(seed) {}
 
 long FitRandom::random()
 {
-    int32_t value = 0;
-    random_r(&data, &value);
-    return value;
+    return generator.next();
 }
 
 float FitRandom::randg(float mean, float sd)

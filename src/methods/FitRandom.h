@@ -3,7 +3,7 @@
 // random() gives after srandom(seed)) in a state of its own, so a pipeline on the analysis thread
 // neither disturbs nor depends on anyone else's draws, and a seed reproduces a bootstrap exactly.
 
-#include <cstdlib>
+#include "model/SeededRandom.h"
 
 namespace tp {
 
@@ -20,8 +20,7 @@ public:
     float randg(float mean, float sd);
 
 private:
-    char state[128];
-    random_data data{};
+    SeededRandom generator;
     bool hasSpare = false;
     float spare = 0.0f;
 };

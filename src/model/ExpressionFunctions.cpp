@@ -1,5 +1,8 @@
 #include "model/ExpressionFunctions.h"
 
+#include "model/PsychDisplay.h"
+#include "model/SeededRandom.h"
+
 #include "model/fft2lib.h"
 #include "platform/SimplexNoise.h"
 
@@ -25,26 +28,15 @@ struct ProcessGenerator {
     long next() { return random(); }
 };
 
-// A private generator that yields what random() yields after srandom(seed), without touching the
-// process-wide one: a seeded noise image stays the same whatever another thread draws meanwhile.
+// Seeded noise draws from a private generator, so the image is the same whatever another thread
+// draws meanwhile.
 class SeededGenerator {
 public:
-    explicit SeededGenerator(float seed)
-    {
-        const float clamped = std::clamp(seed, 0.0f, 4294967040.0f);
-        std::memset(&data, 0, sizeof data);
-        initstate_r(unsigned(clamped), state, sizeof state, &data);
-    }
-    long next()
-    {
-        int32_t value = 0;
-        random_r(&data, &value);
-        return value;
-    }
+    explicit SeededGenerator(float seed) : generator(unsigned(std::clamp(seed, 0.0f, 4294967040.0f))) {}
+    long next() { return generator.next(); }
 
 private:
-    char state[128];
-    random_data data;
+    SeededRandom generator;
 };
 
 // Polar method; the second deviate of each pair is kept for the next draw.
@@ -231,10 +223,9 @@ void svsclampminmax(float* out, float a, const float* b, float c, quint32 n)
 
 namespace {
 
-// Display geometry conversions. Until the display record is reachable from here they answer as
-// for a missing display record: 0.
-float degreesToPixels(float) { return 0.0f; }
-float pixelsToDegrees(float) { return 0.0f; }
+// Display geometry conversions through the current display record (0 without one).
+float degreesToPixels(float angle) { return DegToPix(angle, thePsychDisplay.get()); }
+float pixelsToDegrees(float pixels) { return PixToDeg(pixels, thePsychDisplay.get()); }
 
 constexpr float kPi = 3.1415927f;
 

@@ -273,23 +273,29 @@ TEST(CustomFit, ExpressionErrorsGiveZeroAndAreLogged)
     EXPECT_TRUE(log.contains("Error 7 when evaluating Custom Fit Expression: y=inf;"));
 }
 
-TEST(CustomFit, RecoversALineAndRefusesWithoutExpressionOrEvaluator)
+TEST(CustomFit, RecoversALineAndRefusesWithoutExpression)
 {
     const std::vector<double> x = levels(-1, 3, 9);
     std::vector<double> y;
     for (double v : x)
         y.push_back(1.75 * v - 0.5);
-    double par[] = {1.0, 1.0};
-    LogCapture log;
-    EXPECT_EQ(lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2, "x=$0;a=$1;b=$2;a*x+b"),
-              kFitNoModel);
 
-    EvaluatorScope scope(lineEvaluator);
-    EXPECT_EQ(lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2, nullptr), kFitNoModel);
-    EXPECT_EQ(par[0], 1.0);
+    // Through the expression language itself, in this thread's stores.
+    double par[] = {1.0, 1.0};
     const double chi = lm_customfit(x.data(), y.data(), nullptr, 9, par, nullptr, nullptr, 2,
                                     "x=$0;a=$1;b=$2;a*x+b");
     ASSERT_GE(chi, 0.0);
-    EXPECT_NEAR(par[0], 1.75, 1e-4);
-    EXPECT_NEAR(par[1], -0.5, 1e-4);
+    EXPECT_NEAR(par[0], 1.75, 1e-3);
+    EXPECT_NEAR(par[1], -0.5, 1e-3);
+
+    EvaluatorScope scope(lineEvaluator);
+    double untouched[] = {1.0, 1.0};
+    EXPECT_EQ(lm_customfit(x.data(), y.data(), nullptr, 9, untouched, nullptr, nullptr, 2, nullptr),
+              kFitNoModel);
+    EXPECT_EQ(untouched[0], 1.0);
+    const double viaStandIn = lm_customfit(x.data(), y.data(), nullptr, 9, untouched, nullptr,
+                                           nullptr, 2, "x=$0;a=$1;b=$2;a*x+b");
+    ASSERT_GE(viaStandIn, 0.0);
+    EXPECT_NEAR(untouched[0], 1.75, 1e-4);
+    EXPECT_NEAR(untouched[1], -0.5, 1e-4);
 }

@@ -1,5 +1,6 @@
 #include "model/ExpressionEval.h"
 #include "model/ExpressionFunctions.h"
+#include "model/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,17 @@ TEST(ExpressionFunctions, ScalarForms)
         EXPECT_NEAR(scalar(c.text), c.value, 1e-6f) << c.text;
     EXPECT_NEAR(scalar("deg(rad(30))"), 30.0f, 1e-5f);
     EXPECT_TRUE(std::isnan(scalar("sqrt(-1)")));
+}
+
+TEST(ExpressionFunctions, DisplayGeometryFunctionsUseTheCurrentDisplay)
+{
+    thePsychDisplay = InitPsychDisplay(0, 1024, 768, 0.3f, 570.0f, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+    EXPECT_NEAR(scalar("degtopix(2)"), DegToPix(2.0f, thePsychDisplay), 1e-3f);
+    EXPECT_NEAR(scalar("pixtodeg(40)"), PixToDeg(40.0f, thePsychDisplay), 1e-5f);
+    EXPECT_GT(scalar("degtopix(2)"), 60.0f);
+    thePsychDisplay = FreePsychDisplay(std::move(thePsychDisplay));
+    EXPECT_EQ(scalar("degtopix(2)"), 0.0f);
 }
 
 TEST(ExpressionFunctions, SeededNoiseIsReproducible)
