@@ -4,6 +4,7 @@
 // and in tests that install nothing, the defaults below answer.
 
 #include "model/Paths.h"
+#include "model/PropertyList.h"
 
 #include <QString>
 
@@ -18,6 +19,23 @@ public:
 
     // The data folder, preference "defaultdirectory"; may begin with "~" (see paths::resolve).
     virtual QString getDefaultDirectory() const { return paths::defaultDataFolder(); }
+
+    // The timing and texture check boxes of the preferences (VBL synchronisation, real-time
+    // priority, keep textures resident), 1 or 0; the stimulus window copies them when it opens.
+    virtual char getVBLSyncing() const { return 1; }
+    virtual char getRealtimePriority() const { return 1; }
+    virtual char getKeepTexturesResident() const { return 1; }
+    // The anti-aliasing settings of the OpenGL preferences: "GL_ARB_multisample" (always true),
+    // "FSAABuffers" and "FSAASamples" (texts), "FSAATechniqueHint" ("Multisampling",
+    // "Supersampling" or "Alpha blending", absent when none is chosen) and "FSAAQualityHint"
+    // ("GL_FASTEST", "GL_NICEST", absent otherwise).
+    virtual Dictionary getOpenGLFSAASettings() const
+    {
+        return Dictionary{{"GL_ARB_multisample", true}, {"FSAABuffers", "0"}, {"FSAASamples", "0"}};
+    }
+    // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
+    // line) and "EDID" (an EDID description).
+    virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
 };
 
 // The registered services, or the defaults when none are registered.
