@@ -381,6 +381,21 @@ bool DirectDisplay::GetDisplayTransferByTable(int index, int capacity, float* re
     tableFromRamp(current.red, entries, red);
     tableFromRamp(current.green, entries, green);
     tableFromRamp(current.blue, entries, blue);
+    // Entries another program left as this process loaded them still read as loaded.
+    const auto found = loadedTransfers.find(id);
+    if (found != loadedTransfers.end() && int(found->second.red.size()) == current.size()
+        && entries == current.size()) {
+        const LoadedTransfer& loaded = found->second;
+        const std::vector<float>* given[3] = {&loaded.red, &loaded.green, &loaded.blue};
+        const std::vector<std::uint16_t>* written[3] = {&loaded.written.red, &loaded.written.green,
+                                                        &loaded.written.blue};
+        const std::vector<std::uint16_t>* now[3] = {&current.red, &current.green, &current.blue};
+        float* out[3] = {red, green, blue};
+        for (int gun = 0; gun < 3; ++gun)
+            for (int k = 0; k < entries; ++k)
+                if ((*now[gun])[size_t(k)] == (*written[gun])[size_t(k)])
+                    out[gun][k] = (*given[gun])[size_t(k)];
+    }
     return true;
 }
 
