@@ -63,7 +63,7 @@ bool queryScreenRenderer(RendererInfo& info)
 
 bool setSwapInterval(int interval)
 {
-    if (epoxy_has_glx(nullptr) && glXGetCurrentContext())
+    if (glXGetCurrentContext())
         return setGLXSwapInterval(interval);
     if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT)
         return setEGLSwapInterval(interval);
