@@ -122,12 +122,11 @@ bool DirectDisplay::findBestMode(int index, float width, float height, unsigned 
 bool DirectDisplay::CheckDisplayMode(int index, float width, float height,
                                      unsigned long bitsPerPixel, double refreshRate)
 {
-    if (!validIndex(index))
-        return false;
     DisplayMode best;
     bool matches = false;
-    findBestMode(index, width, height, bitsPerPixel, refreshRate, best, matches);
-    return matches;
+    return validIndex(index)
+           && findBestMode(index, width, height, bitsPerPixel, refreshRate, best, matches)
+           && matches;
 }
 
 bool DirectDisplay::SetDisplayMode(int index, float width, float height,
@@ -320,16 +319,24 @@ bool DirectDisplay::bounds(int index, DisplayBounds& out)
     return validIndex(index) && server->bounds(ids[size_t(index)], out);
 }
 
-bool DirectDisplay::loadRamp(DisplayID id, const GammaRamp& ramp, LoadedTransfer loaded)
+bool DirectDisplay::loadTransfer(int index, LoadedTransfer loaded)
 {
+    const DisplayID id = ids[size_t(index)];
+    const int size = server->gammaRampSize(id);
+    if (size <= 0)
+        return false;
+    loaded.written = loaded.hasFormula
+                         ? GammaRamp{rampFromFormula(loaded.formula[0], size),
+                                     rampFromFormula(loaded.formula[1], size),
+                                     rampFromFormula(loaded.formula[2], size)}
+                         : rampFromTables(loaded.red, loaded.green, loaded.blue, size);
     if (!permanentRamps.count(id)) {
         GammaRamp original;
         if (server->gammaRamp(id, original))
             permanentRamps[id] = std::move(original);
     }
-    if (!server->setGammaRamp(id, ramp))
+    if (!server->setGammaRamp(id, loaded.written))
         return false;
-    loaded.written = ramp;
     loadedTransfers[id] = std::move(loaded);
     return true;
 }
@@ -348,16 +355,11 @@ bool DirectDisplay::SetDisplayTransferByTable(int index, int entries, const floa
 {
     if (!validIndex(index) || entries <= 0 || !red || !green || !blue)
         return false;
-    const DisplayID id = ids[size_t(index)];
-    const int size = server->gammaRampSize(id);
-    if (size <= 0)
-        return false;
     LoadedTransfer loaded;
     loaded.red.assign(red, red + entries);
     loaded.green.assign(green, green + entries);
     loaded.blue.assign(blue, blue + entries);
-    const GammaRamp ramp = rampFromTables(loaded.red, loaded.green, loaded.blue, size);
-    return loadRamp(id, ramp, std::move(loaded));
+    return loadTransfer(index, std::move(loaded));
 }
 
 bool DirectDisplay::GetDisplayTransferByTable(int index, int capacity, float* red, float* green,
@@ -419,20 +421,12 @@ bool DirectDisplay::SetDisplayTransferByFormula(int index, const GunFormula& red
             int(count)));
         return false;
     }
-    const DisplayID id = ids[size_t(index)];
-    const int size = server->gammaRampSize(id);
-    if (size <= 0)
-        return false;
     LoadedTransfer loaded;
     loaded.hasFormula = true;
     loaded.formula[0] = red;
     loaded.formula[1] = green;
     loaded.formula[2] = blue;
-    GammaRamp ramp;
-    ramp.red = rampFromFormula(red, size);
-    ramp.green = rampFromFormula(green, size);
-    ramp.blue = rampFromFormula(blue, size);
-    return loadRamp(id, ramp, std::move(loaded));
+    return loadTransfer(index, std::move(loaded));
 }
 
 bool DirectDisplay::GetDisplayTransferByFormula(int index, GunFormula& red, GunFormula& green,

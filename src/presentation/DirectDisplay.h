@@ -116,7 +116,9 @@ private:
     bool findBestMode(int index, float width, float height, unsigned long bitsPerPixel,
                       double refreshRate, DisplayMode& best, bool& matches);
     void savePermanentConfiguration();
-    bool loadRamp(DisplayID id, const GammaRamp& ramp, LoadedTransfer loaded);
+    // Loads the tables or formula of a transfer into the display's ramp, saving the ramp it
+    // replaces the first time.
+    bool loadTransfer(int index, LoadedTransfer loaded);
     const LoadedTransfer* stillLoaded(DisplayID id, GammaRamp& current);
 
     std::unique_ptr<DisplayBackend> server;

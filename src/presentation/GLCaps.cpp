@@ -7,10 +7,10 @@
 #include "model/Timing.h"
 #include "presentation/DirectDisplay.h"
 #include "presentation/GLXServices.h"
+#include "presentation/OffscreenGLContext.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 
 #include <algorithm>
@@ -183,42 +183,6 @@ std::int32_t glInteger(GLenum name)
     return value;
 }
 
-// A compatibility-profile context made current for the survey; the previous context is current
-// again when it ends.
-class SurveyContext {
-public:
-    SurveyContext()
-    {
-        previous = QOpenGLContext::currentContext();
-        previousSurface = previous ? previous->surface() : nullptr;
-        if (!qGuiApp)
-            return;
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGL);
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (surface.isValid() && context.create())
-            current = context.makeCurrent(&surface);
-    }
-    ~SurveyContext()
-    {
-        if (current)
-            context.doneCurrent();
-        if (previous && previousSurface)
-            previous->makeCurrent(previousSurface);
-    }
-    bool isCurrent() const { return current; }
-
-private:
-    QOpenGLContext* previous = nullptr;
-    QSurface* previousSurface = nullptr;
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    bool current = false;
-};
-
 void readContextCaps(GLCaps& caps)
 {
     copyGLString(caps.rendererName, GL_RENDERER);
@@ -326,7 +290,7 @@ void CheckOpenGLCaps(unsigned maxDisplays, GLCaps* caps, unsigned& count)
 
     RendererInfo renderer;
     const bool knowsRenderer = queryScreenRenderer(renderer);
-    SurveyContext context;
+    OffscreenGLContext context;
     for (unsigned i = 0; i < count; ++i) {
         describeDisplay(caps[i], ids[i], i);
         if (knowsRenderer)

@@ -158,6 +158,26 @@ struct XRandRDisplayBackend::Connection {
     }
 };
 
+struct XRandRDisplayBackend::Crtc {
+    Connection* c = nullptr;
+    Resources res;
+    CrtcInfo info;
+
+    explicit operator bool() const { return c && res && info; }
+};
+
+XRandRDisplayBackend::Crtc XRandRDisplayBackend::lookUp(DisplayID id)
+{
+    Crtc crtc;
+    crtc.c = connection();
+    if (!crtc.c)
+        return crtc;
+    crtc.res = crtc.c->resources();
+    if (crtc.res)
+        crtc.info = crtc.c->crtc(crtc.res.get(), id);
+    return crtc;
+}
+
 XRandRDisplayBackend::XRandRDisplayBackend() = default;
 XRandRDisplayBackend::~XRandRDisplayBackend() = default;
 
@@ -225,17 +245,16 @@ bool XRandRDisplayBackend::isMain(DisplayID id)
 std::vector<DisplayMode> XRandRDisplayBackend::availableModes(DisplayID id)
 {
     std::vector<DisplayMode> modes;
-    Connection* c = connection();
-    if (!c)
+    Crtc crtc = lookUp(id);
+    if (!crtc || crtc.info->noutput == 0)
         return modes;
-    Resources res = c->resources();
-    CrtcInfo info = res ? c->crtc(res.get(), id) : CrtcInfo();
-    if (!info || info->noutput == 0)
-        return modes;
+    Connection* c = crtc.c;
+    XRRScreenResources* res = crtc.res.get();
+    XRRCrtcInfo* info = crtc.info.get();
     // A mode every output of the CRTC accepts, in the first output's order.
     std::vector<OutputInfo> outputs;
     for (int i = 0; i < info->noutput; ++i)
-        outputs.emplace_back(XRRGetOutputInfo(c->display, res.get(), info->outputs[i]));
+        outputs.emplace_back(XRRGetOutputInfo(c->display, res, info->outputs[i]));
     if (!outputs.front())
         return modes;
     for (int m = 0; m < outputs.front()->nmode; ++m) {
@@ -248,7 +267,7 @@ std::vector<DisplayMode> XRandRDisplayBackend::availableModes(DisplayID id)
                                             });
         if (!everywhere)
             continue;
-        if (const XRRModeInfo* described = c->modeInfo(res.get(), mode))
+        if (const XRRModeInfo* described = c->modeInfo(res, mode))
             modes.push_back(c->describe(*described));
     }
     return modes;
@@ -256,48 +275,40 @@ std::vector<DisplayMode> XRandRDisplayBackend::availableModes(DisplayID id)
 
 bool XRandRDisplayBackend::currentMode(DisplayID id, DisplayMode& mode)
 {
-    Connection* c = connection();
-    if (!c)
+    Crtc crtc = lookUp(id);
+    if (!crtc || crtc.info->mode == 0)
         return false;
-    Resources res = c->resources();
-    CrtcInfo info = res ? c->crtc(res.get(), id) : CrtcInfo();
-    if (!info || info->mode == 0)
-        return false;
-    const XRRModeInfo* described = c->modeInfo(res.get(), info->mode);
+    const XRRModeInfo* described = crtc.c->modeInfo(crtc.res.get(), crtc.info->mode);
     if (!described)
         return false;
-    mode = c->describe(*described);
+    mode = crtc.c->describe(*described);
     return true;
 }
 
 bool XRandRDisplayBackend::bounds(DisplayID id, DisplayBounds& out)
 {
-    Connection* c = connection();
-    if (!c)
+    Crtc crtc = lookUp(id);
+    if (!crtc || crtc.info->mode == 0)
         return false;
-    Resources res = c->resources();
-    CrtcInfo info = res ? c->crtc(res.get(), id) : CrtcInfo();
-    if (!info || info->mode == 0)
-        return false;
-    out = DisplayBounds{info->x, info->y, int(info->width), int(info->height)};
+    const XRRCrtcInfo& info = *crtc.info;
+    out = DisplayBounds{info.x, info.y, int(info.width), int(info.height)};
     return true;
 }
 
 bool XRandRDisplayBackend::switchToMode(DisplayID id, const DisplayMode& mode)
 {
-    Connection* c = connection();
-    if (!c)
+    Crtc crtc = lookUp(id);
+    const XRRModeInfo* target = crtc ? crtc.c->modeInfo(crtc.res.get(), RRMode(mode.mode)) : nullptr;
+    if (!target)
         return false;
-    Resources res = c->resources();
-    CrtcInfo info = res ? c->crtc(res.get(), id) : CrtcInfo();
-    const XRRModeInfo* target = res ? c->modeInfo(res.get(), RRMode(mode.mode)) : nullptr;
-    if (!info || !target)
-        return false;
+    Connection* c = crtc.c;
+    XRRScreenResources* res = crtc.res.get();
+    XRRCrtcInfo* info = crtc.info.get();
     const bool sideways = rotatedSideways(info->rotation);
     const int width = int(sideways ? target->height : target->width);
     const int height = int(sideways ? target->width : target->height);
     int neededWidth = 0, neededHeight = 0;
-    c->neededScreenSize(res.get(), RRCrtc(id), width, height, neededWidth, neededHeight);
+    c->neededScreenSize(res, RRCrtc(id), width, height, neededWidth, neededHeight);
     int screenWidth = 0, screenHeight = 0;
     if (!c->screenSize(screenWidth, screenHeight))
         return false;
@@ -307,7 +318,7 @@ bool XRandRDisplayBackend::switchToMode(DisplayID id, const DisplayMode& mode)
     Status status = 0;
     {
         ErrorTrap trap(c->display);
-        status = XRRSetCrtcConfig(c->display, res.get(), RRCrtc(id), CurrentTime, info->x,
+        status = XRRSetCrtcConfig(c->display, res, RRCrtc(id), CurrentTime, info->x,
                                   info->y, RRMode(mode.mode), info->rotation, info->outputs,
                                   info->noutput);
         if (!trap.succeeded() || status != RRSetConfigSuccess)
@@ -321,17 +332,13 @@ bool XRandRDisplayBackend::screenSizeMillimetres(DisplayID id, double& width, do
 {
     width = 0.0;
     height = 0.0;
-    Connection* c = connection();
-    if (!c)
+    Crtc crtc = lookUp(id);
+    if (!crtc || crtc.info->noutput == 0)
         return false;
-    Resources res = c->resources();
-    CrtcInfo info = res ? c->crtc(res.get(), id) : CrtcInfo();
-    if (!info || info->noutput == 0)
-        return false;
-    OutputInfo output{XRRGetOutputInfo(c->display, res.get(), info->outputs[0])};
+    OutputInfo output{XRRGetOutputInfo(crtc.c->display, crtc.res.get(), crtc.info->outputs[0])};
     if (!output)
         return false;
-    const bool sideways = rotatedSideways(info->rotation);
+    const bool sideways = rotatedSideways(crtc.info->rotation);
     width = double(sideways ? output->mm_height : output->mm_width);
     height = double(sideways ? output->mm_width : output->mm_height);
     return true;

@@ -28,7 +28,10 @@ public:
 
 private:
     struct Connection;
+    struct Crtc;
     Connection* connection();
+    // The display's CRTC with the screen resources it was read from; empty when it cannot be had.
+    Crtc lookUp(DisplayID id);
 
     std::unique_ptr<Connection> server;
     bool triedToConnect = false;

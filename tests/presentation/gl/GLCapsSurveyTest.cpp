@@ -3,10 +3,10 @@
 #include "presentation/GLCaps.h"
 
 #include "../FakeDisplayBackend.h"
-#include "GLTestContext.h"
 #include "model/Log.h"
 #include "presentation/DirectDisplay.h"
 #include "presentation/GLXServices.h"
+#include "presentation/OffscreenGLContext.h"
 #include "presentation/XRandRDisplayBackend.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +80,10 @@ TEST_F(GLCapsSurveyTest, TheVirtualScreenIsSurveyedThroughItsRenderer)
 
 TEST_F(GLCapsSurveyTest, TheSurveyKeepsTheCallersContextCurrent)
 {
-    test::GLTestContext own;
+    OffscreenGLContext own;
     ASSERT_TRUE(own.isCurrent());
     getCurrentCaps();
-    EXPECT_EQ(QOpenGLContext::currentContext(), &own.glContext());
+    EXPECT_EQ(QOpenGLContext::currentContext(), own.context());
 }
 
 TEST_F(GLCapsSurveyTest, MemoryQueriesSurveyFirstWhenNothingWasSurveyed)

@@ -2,8 +2,8 @@
 
 #include "presentation/PresentationState.h"
 
-#include "GLTestContext.h"
 #include "model/Log.h"
+#include "presentation/OffscreenGLContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
         return value;
     }
 
-    test::GLTestContext gl;
+    OffscreenGLContext gl;
 };
 
 // A colour frame buffer of the given size, bound while it lives.
