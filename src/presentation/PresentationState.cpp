@@ -2,6 +2,7 @@
 
 #include "model/Log.h"
 #include "model/Timing.h"
+#include "model/ValueStrings.h"
 
 #include <epoxy/gl.h>
 
@@ -34,6 +35,18 @@ float GL_SMOOTH_POINT_SIZE_RANGE_sizes[2] = {0.0f, 0.0f};
 float GL_SMOOTH_POINT_SIZE_GRANULARITY_step = 0.0f;
 
 static_assert(kGLLinear == GL_LINEAR && kGLNearest == GL_NEAREST);
+
+// The presentation table and the name table list the same codes in the same order.
+constexpr bool chromaticTablesAgree()
+{
+    if (kChromaticModes.size() != chromaticModeNames.size())
+        return false;
+    for (size_t i = 0; i < kChromaticModes.size(); ++i)
+        if (kChromaticModes[i].code != chromaticModeNames[i].code)
+            return false;
+    return true;
+}
+static_assert(chromaticTablesAgree());
 
 const ChromaticModeInfo* chromaticModeInfo(long code)
 {
