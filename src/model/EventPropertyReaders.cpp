@@ -1,6 +1,7 @@
 #include "model/EventPropertyReaders.h"
 
 #include "model/SimpleTreeNode.h"
+#include "model/StringExtensions.h"
 
 #include <QStringList>
 
@@ -75,14 +76,7 @@ QString DotSpecificExpression(const QString& text)
         return rewritten;
     if (!text.startsWith(u'{') || !text.endsWith(u'}'))
         return QString();
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBrace = [](QChar ch) { return ch == u'{' || ch == u'}'; };
-    while (start < end && isBrace(text[start]))
-        ++start;
-    while (end > start && isBrace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return trimmingCharactersInSet(text, u"{}");
 }
 
 bool checkTimelineParent(const std::shared_ptr<TreeNode>& node)

@@ -23,7 +23,6 @@ using namespace format;
 
 namespace {
 
-constexpr float kTwoToMinus31 = 4.656613e-10f;
 constexpr double kDefaultFrameRate = 60.0;
 
 const QString kTime = QStringLiteral("TIME");
@@ -93,14 +92,7 @@ void logRunError(EventContext& event, const QString& text)
 
 bool isIndependentConstant(RunServices* run, const QString& key)
 {
-    if (!run)
-        return false;
-    const Value tag = run->getTag(key);
-    if (!tag.isDictionary())
-        return false;
-    const Dictionary record = tag.toDictionary();
-    return record.stringValue(QStringLiteral("VariableType")) == QLatin1String("Independent") &&
-           typeOf(record) == kFloat;
+    return run && tp::isIndependentConstant(run->getTag(key));
 }
 
 // A part of a format that holds a number or a nested format.
@@ -597,7 +589,7 @@ float getVariableValue(EventContext* eventPointer, const std::optional<Dictionar
         const float max = numberOrEvaluated(&event, format->value(kMax), levelName, trial);
         if (min == max)
             return min;
-        return min + ((max - min) * float(random())) * kTwoToMinus31;
+        return min + ((max - min) * float(random())) * kRandomDrawScale;
     }
     if (type == kVariable) {
         const QString key = format->stringValue(kValue);

@@ -2,6 +2,7 @@
 
 #include "model/ExpressionEval.h"
 #include "model/Log.h"
+#include "model/StringExtensions.h"
 
 #include <QStringList>
 
@@ -13,31 +14,6 @@ namespace tp {
 using namespace format;
 
 namespace {
-
-constexpr double kTwoToMinus31 = 1.0 / 2147483648.0;
-
-QString trimBlanksAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto isBlank = [](QChar ch) { return ch == u' ' || ch == u'\t'; };
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-QString trimCharacter(const QString& text, QChar ch)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == ch)
-        ++start;
-    while (end > start && text[end - 1] == ch)
-        --end;
-    return text.mid(start, end - start);
-}
 
 Value leadingFloat(const QString& text) { return Value(float(doubleValueOf(text))); }
 
@@ -287,7 +263,7 @@ Dictionary parseVariable(const QString& text)
         return Dictionary{{kFormatType, kVariable}, {kValue, text}};
     return Dictionary{{kFormatType, kVariable},
                       {kValue, parts[0] + u']'},
-                      {kDefaultValue, trimCharacter(parts[1], u']')}};
+                      {kDefaultValue, trimmingCharactersInSet(parts[1], u"]")}};
 }
 
 // The last step of the parser: a variable, a number, an expression, or no format.
@@ -313,7 +289,7 @@ std::optional<Dictionary> getVariableFormat(const Value& value, const Dictionary
 {
     if (value.isNull() || (value.isString() && value.toString().isNull()))
         return std::nullopt;
-    const QString text = value.isString() ? trimBlanksAndTabs(value.toString())
+    const QString text = value.isString() ? trimmingCharactersInSet(value.toString(), u" \t")
                          : value.isNumber() ? value.toString()
                                             : describe(value);
     if (isExpression(text, variables))
@@ -349,8 +325,8 @@ bool isExpression(const QString& text, const Dictionary* variables)
     QString declarations;
     if (variables) {
         variables->forEach([&](const QString& key, const Value&) {
-            const double testValue = double(random()) * kTwoToMinus31;
-            declarations += trimCharacter(trimCharacter(key, u'['), u']') + QStringLiteral(" = ") +
+            const double testValue = double(random()) * kRandomDrawScale;
+            declarations += trimmingCharactersInSet(key, u"[]") + QStringLiteral(" = ") +
                             QString::number(testValue, 'f', 6) + u';';
         });
     }
@@ -397,6 +373,14 @@ std::optional<ParenthesisedModifier> ParenthesesPrefix(const QString& text)
         return std::nullopt;
     pieces.removeFirst();
     return ParenthesisedModifier{pieces.join(u'('), tail};
+}
+
+bool isIndependentConstant(const Value& record)
+{
+    if (!record.isDictionary())
+        return false;
+    const Dictionary format = record.toDictionary();
+    return format.stringValue(kVariableType) == kIndependent && typeOf(format) == kFloat;
 }
 
 std::optional<float> advanceSequence(Dictionary format)

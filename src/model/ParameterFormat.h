@@ -54,6 +54,10 @@ bool isVariableBasedTimeVarying(const Dictionary& format);
 // nothing for an empty sequence. The format is changed in place, so a kept sequence runs on.
 std::optional<float> advanceSequence(Dictionary format);
 
+// True for a run variable's record that is a constant session value: a "Float" format marked
+// "VariableType" = "Independent". Its "Value" holds for the whole run.
+bool isIndependentConstant(const Value& record);
+
 // The expression text with every whole identifier equal to name (letter case ignored, as the
 // language ignores it) replaced: "a" is replaced in "2*a" but not in "tan(x)" or "a_b".
 QString replaceIdentifier(const QString& expression, const QString& name, const QString& replacement);
@@ -73,6 +77,8 @@ inline const QString kSpeed = QStringLiteral("Speed");
 inline const QString kDuration = QStringLiteral("Duration");
 inline const QString kProbability = QStringLiteral("Probability");
 inline const QString kCopy = QStringLiteral("Copy");
+inline const QString kVariableType = QStringLiteral("VariableType");
+inline const QString kIndependent = QStringLiteral("Independent");
 
 inline const QString kFloat = QStringLiteral("Float");
 inline const QString kVariable = QStringLiteral("Variable");
@@ -81,6 +87,9 @@ inline const QString kMultiple = QStringLiteral("Multiple");
 inline const QString kRange = QStringLiteral("Range");
 inline const QString kSequence = QStringLiteral("Sequence");
 inline const QString kAssociation = QStringLiteral("Association");
+
+// Maps a random() draw to [0, 1) in single precision: 2^-31, not 1/(2^31 - 1).
+inline constexpr float kRandomDrawScale = 4.656613e-10f;
 
 // The default text of a variable written without one.
 inline const QString kNoDefault = QStringLiteral("0.");

@@ -84,4 +84,15 @@ QString stringWithoutAccents(const QString& text)
     return folded;
 }
 
+QString trimmingCharactersInSet(const QString& text, QStringView characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text[start]))
+        ++start;
+    while (end > start && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 }  // namespace tp

@@ -17,6 +17,9 @@ QStringList componentsSeparatedByCharactersInSet(QStringView text, QStringView s
 bool isEmptyString(const Value& object);
 bool isEmptyString(const QString& text);
 
+// The text without the given characters at its ends.
+QString trimmingCharactersInSet(const QString& text, QStringView characters);
+
 // The text with the accented Latin letters of the fold table replaced by their plain letters
 // (é -> e, Ÿ -> Y); other characters, such as å, ø or ß, stay.
 QString stringWithoutAccents(const QString& text);

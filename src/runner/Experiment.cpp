@@ -13,22 +13,14 @@ using namespace format;
 
 namespace {
 
-constexpr float kTwoToMinus31 = 4.656613e-10f;
 // Variables that refer to variables are followed this deep, so a cycle ends.
 constexpr int kMaxReferenceDepth = 8;
 
-const QString kVariableType = QStringLiteral("VariableType");
-const QString kIndependent = QStringLiteral("Independent");
 const QString kIndependentVariableType = QStringLiteral("IndependentVariableType");
 
 QString bracketed(const QString& name) { return u'[' + name + u']'; }
 
 bool isCopyKey(const QString& name) { return name.startsWith(QLatin1String("[$")) && name.endsWith(u']'); }
-
-bool isIndependentConstant(const Dictionary& record)
-{
-    return record.stringValue(kVariableType) == kIndependent && typeOf(record) == kFloat;
-}
 
 // A default written into an expression text; a negative one keeps its sign under any operator.
 QString defaultAsOperand(const QString& text)
@@ -227,7 +219,7 @@ bool Experiment::keepsPrevious(const Dictionary& record)
     if (!record.contains(kProbability))
         return false;
     const float probability = numericReading(record.value(kProbability));
-    const float draw = float(random()) * kTwoToMinus31;
+    const float draw = float(random()) * kRandomDrawScale;
     return probability <= draw && record.contains(kCopy);
 }
 
@@ -262,7 +254,7 @@ float Experiment::drawRange(const Dictionary& record)
         return record.floatValue(kCopy);
     const float min = numericReading(record.value(kMin));
     const float max = numericReading(record.value(kMax));
-    return min + (max - min) * float(random()) * kTwoToMinus31;
+    return min + (max - min) * float(random()) * kRandomDrawScale;
 }
 
 float Experiment::evaluateExpressionRecord(const Dictionary& record)
