@@ -162,6 +162,7 @@ TEST(DefaultFloatValue, ValuesFromTheDefaultsWrittenInTheText)
         {"0:10(4)", 3, 2.0f},
         {"0:10(4)", 0, 10.0f},
         {"0:10(-4)", 1, 6.0f},
+        {"10:0(4)", 3, 2.0f},  // bounds are ordered
         {"5:5(2)", 3, 5.0f},  // mended: an empty range is its one value, not NaN
         {"1,2,3(0.5)", 1.2f, 3.0f},
         {"1,2,3(0.5)", 1.6f, 1.0f},
