@@ -1,5 +1,6 @@
 // Test entry point: a QApplication for the whole run (fonts, images, windows and OpenGL contexts need
-// one), on the offscreen platform when no X display is available.
+// one). Only the gl and gui executables talk to the X server; the others use Qt's offscreen platform,
+// so a busy server never fails them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,10 +11,11 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    if (GTEST_FLAG_GET(list_tests))  // listing the tests needs no application
+        return RUN_ALL_TESTS();
+    const bool needsServer =
+        std::strstr(argv[0], "_gl_tests") || std::strstr(argv[0], "_gui_tests");
+    if (!needsServer || !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
