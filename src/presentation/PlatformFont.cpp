@@ -1,0 +1,50 @@
+#include "presentation/PlatformFont.h"
+
+#include <QFontDatabase>
+
+namespace tp {
+namespace {
+
+struct StyleWord {
+    const char* word;
+    QFont::Weight weight;
+    bool italic;
+};
+constexpr StyleWord styleWords[] = {
+    {"Bold", QFont::Bold, false},
+    {"Italic", QFont::Normal, true},
+    {"Oblique", QFont::Normal, true},
+    {"BoldItalic", QFont::Bold, true},
+    {"BoldOblique", QFont::Bold, true},
+};
+
+QFont sized(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+}  // namespace
+
+std::optional<QFont> platformFont(const QString& name, int pixelSize)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (QFontDatabase::hasFamily(name))
+        return sized(QFont(name), pixelSize);
+    const qsizetype dash = name.indexOf(u'-');
+    if (dash <= 0 || !QFontDatabase::hasFamily(name.left(dash)))
+        return std::nullopt;
+    QFont font(name.left(dash));
+    const QString style = name.mid(dash + 1);
+    for (const StyleWord& word : styleWords) {
+        if (style == QLatin1String(word.word)) {
+            font.setWeight(word.weight);
+            font.setItalic(word.italic);
+        }
+    }
+    return sized(font, pixelSize);
+}
+
+}  // namespace tp
