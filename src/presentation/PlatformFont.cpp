@@ -1,6 +1,7 @@
 #include "presentation/PlatformFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace tp {
 namespace {
@@ -18,6 +19,22 @@ constexpr StyleWord styleWords[] = {
     {"BoldOblique", QFont::Bold, true},
 };
 
+QString resolvedFamily(const QString& family)
+{
+    return QFontInfo(QFont(family)).family();
+}
+
+// A family is there when it is installed, or when the system's font configuration maps its name
+// onto another family (as it maps "Helvetica" to a metric-compatible font) rather than onto the
+// fallback that any unknown name gets.
+bool familyExists(const QString& family)
+{
+    if (QFontDatabase::hasFamily(family))
+        return true;
+    static const QString fallback = resolvedFamily(QStringLiteral("Tessaphorine No Such Family"));
+    return resolvedFamily(family).compare(fallback, Qt::CaseInsensitive) != 0;
+}
+
 QFont sized(QFont font, int pixelSize)
 {
     font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
@@ -31,10 +48,10 @@ std::optional<QFont> platformFont(const QString& name, int pixelSize)
 {
     if (name.isEmpty())
         return std::nullopt;
-    if (QFontDatabase::hasFamily(name))
+    if (familyExists(name))
         return sized(QFont(name), pixelSize);
     const qsizetype dash = name.indexOf(u'-');
-    if (dash <= 0 || !QFontDatabase::hasFamily(name.left(dash)))
+    if (dash <= 0 || !familyExists(name.left(dash)))
         return std::nullopt;
     QFont font(name.left(dash));
     const QString style = name.mid(dash + 1);
