@@ -136,7 +136,8 @@ void polygonVertices(float x, float y, float radius, int sides, float step)
     glEnd();
 }
 
-// One disk as a fan of separate triangles, its rim points taken from the whole-degree tables.
+// One disk as a fan of separate triangles, its rim points taken from the whole-degree tables. The
+// caller has opened GL_TRIANGLES.
 void diskTriangles(float centreX, float centreY, float radius)
 {
     const long segments = std::min(std::lroundf(static_cast<float>(radius * 2.0 * std::numbers::pi / 3.0)), 20L);
@@ -146,7 +147,6 @@ void diskTriangles(float centreX, float centreY, float radius)
     float previousX = centreX + radius;
     float previousY = centreY;
     float angle = 0.0f;
-    glBegin(GL_TRIANGLES);
     for (long k = 1; k <= segments; ++k) {
         angle += step;
         const long index = std::lroundf(angle) % 360;
@@ -158,7 +158,6 @@ void diskTriangles(float centreX, float centreY, float radius)
         previousX = nextX;
         previousY = nextY;
     }
-    glEnd();
 }
 
 // The rendered character texture, centred on (x, y) and raised by one eleventh of its height.
@@ -467,6 +466,7 @@ void DrawMultipleDisks(const Disk* disks, unsigned int count, const float* backg
         glRotatef(rotation, 0.0f, 0.0f, 1.0f);
         glTranslatef(-cx, -cy, 0.0f);
     }
+    glBegin(GL_TRIANGLES);
     for (unsigned int i = 0; i < count; ++i) {
         const Disk& disk = disks[i];
         const float* colour = disk.target ? targetColour : groundColour;
@@ -477,6 +477,7 @@ void DrawMultipleDisks(const Disk* disks, unsigned int count, const float* backg
         }
         diskTriangles(cx + scaling * disk.x, cy + scaling * disk.y, disk.radius);
     }
+    glEnd();
     popModelviewMatrix();
     glDisable(GL_MULTISAMPLE);
     Effect_ShowGLErrors(siteDrawMultipleDisks);

@@ -77,6 +77,7 @@ const KeyCase keyCases[] = {
     {"enter_the_keypad", nullptr},
     {"ten_keypad", nullptr},
     {"\xC3\xA9", nullptr},
+    {"Any Key", nullptr},  // a name of the button lists, not of key strings
 };
 
 TEST(KeyboardEvent, KeyStringsParseToTheirKeys)
