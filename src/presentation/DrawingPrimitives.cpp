@@ -56,6 +56,15 @@ void resetBlending()
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
+// Restores the matrix, and the blending a non-zero blend equation changed, then checks for errors.
+void endTexturedDrawing(unsigned long eq, int site)
+{
+    popModelviewMatrix();
+    if (eq != 0)
+        resetBlending();
+    Effect_ShowGLErrors(site);
+}
+
 // Lighting mode 1 reads the colour as contrasts against the background.
 void setLitColour(const float* colour, const float* background, long lightingMode, float alpha)
 {
@@ -335,10 +344,7 @@ void DrawStimulus(int size, unsigned int texture, const float* background, float
         glDisable(GL_ALPHA_TEST);
         resetBlending();
     }
-    popModelviewMatrix();
-    if (eq != 0)
-        resetBlending();
-    Effect_ShowGLErrors(siteDrawStimulus);
+    endTexturedDrawing(eq, siteDrawStimulus);
 }
 
 void DrawRectMaskImage(float tw, float th, float w, float h, unsigned int texture, const float* background,
@@ -389,10 +395,7 @@ void DrawRectMaskImage(float tw, float th, float w, float h, unsigned int textur
     }
     if (colour)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    popModelviewMatrix();
-    if (eq != 0)
-        resetBlending();
-    Effect_ShowGLErrors(siteDrawRectMaskImage);
+    endTexturedDrawing(eq, siteDrawRectMaskImage);
 }
 
 void DrawRectImage(float tw, float th, float w, float h, unsigned int texture, const float* background,
