@@ -1,8 +1,11 @@
+#include "presentation/GlutInit.h"
 #include "presentation/NSGLFont.h"
 #include "presentation/TextRenderedTexture.h"
 
 #include "GLDrawingFixture.h"
 #include "model/Log.h"
+
+#include <GL/freeglut.h>
 
 #include <QFontMetricsF>
 
@@ -182,6 +185,35 @@ TEST_F(TextTextures, GlyphTexturesAreCentredOnTheirPens)
         EXPECT_TRUE(containsVertex(vertices, {centre * w - w / 2, -h / 2}, 1e-3f)) << centre;
         EXPECT_TRUE(containsVertex(vertices, {centre * w + w / 2, h / 2}, 1e-3f)) << centre;
     }
+}
+
+TEST_F(TextTextures, PrintedLineAdvanceIsTheSumOfItsGlyphs)
+{
+    std::unique_ptr<NSGLFont> font = NSGLFont::initFont(sans, 18);
+    ASSERT_TRUE(font);
+    unsigned int expected = 0;
+    for (const char c : {'T', 'r', 'i', 'a', 'l', ' ', '1', '2'})
+        expected += font->getx_offset(c - NSGLFont::firstCharacter);
+    glRasterPos2f(0, 0);
+    EXPECT_EQ(glPrint(font.get(), "Trial %d", 12), static_cast<int>(expected));
+    EXPECT_EQ(glPrint(font.get(), nullptr), 0);
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+}
+
+TEST_F(TextTextures, StrokeStringIsCentredOnTheOrigin)
+{
+    ASSERT_TRUE(initGlut());
+    const char* text = "Tp";
+    const int length = glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char*>(text));
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    renderStrokeString(GLUT_STROKE_ROMAN, text);
+    GLfloat matrix[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+    glPopMatrix();
+    // Centred by half the length, then moved on by every character's advance.
+    EXPECT_NEAR(matrix[12], 0.5f * static_cast<float>(length), 1.0f);
 }
 
 TEST_F(TextTextures, FontTextDrawersRefuseMissingArguments)
