@@ -28,9 +28,9 @@ float highByteOf16BitLevel(float value, float gamma, float gain)
 unsigned char bitStealingColor(float v, float out[3], int mode)
 {
     if (mode != 4 && mode != 5) {
-        const float byte = static_cast<float>(std::lroundf(v * 255.0f) & 255) / 255.0f;
-        out[0] = out[1] = out[2] = byte;
-        return static_cast<unsigned char>(std::lroundf(v * 255.0f) & 255);
+        const auto byte = static_cast<unsigned char>(std::lroundf(v * 255.0f) & 255);
+        out[0] = out[1] = out[2] = static_cast<float>(byte) / 255.0f;
+        return byte;
     }
     const long divisor = mode == 4 ? 7 : 3;
     const long n = std::lroundf(v * static_cast<float>(255 * divisor));
