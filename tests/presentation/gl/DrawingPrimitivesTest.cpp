@@ -70,8 +70,8 @@ TEST_F(DrawingPrimitives, StimulusRefusesWhatItCannotDraw)
     DrawStimulus(8, 0, black, 1, 0, 0, 0, 1, 0, 0, 0, 1, GL_REPLACE);
     DrawStimulus(0, texture, black, 1, 0, 0, 0, 1, 0, 0, 0, 1, GL_REPLACE);
     DrawStimulus(8, texture, nullptr, 1, 0, 0, 0, 1, 0, 0, 0, 1, GL_REPLACE);
-    EXPECT_EQ(log.lines(), (QStringList{"Error in DrawStimulus: texName '0' is not valid!",
-                                        QStringLiteral("Warning in DrawStimulus: size is zero for texture #%1!").arg(texture),
+    const QString zeroSize = QStringLiteral("Warning in DrawStimulus: size is zero for texture #%1!").arg(texture);
+    EXPECT_EQ(log.lines(), (QStringList{"Error in DrawStimulus: texName '0' is not valid!", zeroSize,
                                         "Warning in DrawStimulus: Background color undefined!"}));
     EXPECT_EQ(inkIn(-5, -5, 5, 5), 0);
     glDeleteTextures(1, &texture);

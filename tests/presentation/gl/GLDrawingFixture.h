@@ -116,7 +116,8 @@ protected:
             }
             Primitive primitive;
             for (int v = 0; v < count; ++v, i += 2)
-                primitive.push_back({buffer[i] - static_cast<float>(width / 2), buffer[i + 1] - static_cast<float>(height / 2)});
+                primitive.push_back({buffer[i] - static_cast<float>(width / 2),
+                                     buffer[i + 1] - static_cast<float>(height / 2)});
             primitives.push_back(primitive);
         }
         return primitives;

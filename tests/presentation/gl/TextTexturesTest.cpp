@@ -177,7 +177,8 @@ TEST_F(TextTextures, GlyphTexturesAreCentredOnTheirPens)
     const auto h = static_cast<float>(font->get_height('a' - NSGLFont::firstCharacter));
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     int advance = 0;
-    const auto vertices = distinctVertices(feedback([&] { advance = glPrintAsTexture(font.get(), 0, 0, 0, "%s", "abcd"); }));
+    const auto vertices =
+        distinctVertices(feedback([&] { advance = glPrintAsTexture(font.get(), 0, 0, 0, "%s", "abcd"); }));
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
     EXPECT_EQ(advance, static_cast<int>(4 * w));
     // Four equal glyphs centred at -1.5w, -0.5w, 0.5w and 1.5w.
