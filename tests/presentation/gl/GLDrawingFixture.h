@@ -25,7 +25,6 @@ using Primitive = std::vector<Vertex>;
 
 class GLDrawingTest : public ::testing::Test {
 protected:
-
     void SetUp() override
     {
         QSurfaceFormat format;
@@ -41,16 +40,9 @@ protected:
         ASSERT_TRUE(context.create());
         ASSERT_TRUE(context.makeCurrent(&surface));
         glViewport(0, 0, width, height);
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        for (int i = 0; i < 4; ++i)
-            GL_VIEWPORT_params[i] = viewport[i];
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-width / 2, width / 2, -height / 2, height / 2, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DITHER);
+        init2DOpenGL(0);
+        ASSERT_EQ(GL_VIEWPORT_params[2], width);
+        ASSERT_EQ(GL_VIEWPORT_params[3], height);
         ChromaticMode = 0;
         RenderingMode = 0;
         glDrawBuffer(GL_BACK);
@@ -63,6 +55,7 @@ protected:
     {
         ChromaticMode = 0;
         RenderingMode = 0;
+        close2DOpenGL(0);
         context.doneCurrent();
     }
 
