@@ -1,6 +1,7 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
 #include "model/Log.h"
 #include "model/Paths.h"
+#include "presentation/GlutInit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     tp::redirectStandardErrorTo(tp::paths::applicationLog());
     tp::appLog(QStringLiteral("Running %1 Version %2...")
                    .arg(QApplication::applicationName(), QApplication::applicationVersion()));
+
+    tp::initGlut();
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());
