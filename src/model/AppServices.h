@@ -10,6 +10,8 @@
 
 namespace tp {
 
+class IODeviceController;
+
 class AppServices {
 public:
     virtual ~AppServices() = default;
@@ -36,6 +38,15 @@ public:
     // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
     // line) and "EDID" (an EDID description).
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
+
+    // The controller of the named device (the application's USB, network and serial device lists
+    // in that order), or null. Trigger dictionaries name their controller by device name under
+    // "Controller", since a controller is not a property-list value.
+    virtual IODeviceController* getControllerForDevice(const QString& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
 };
 
 // The registered services, or the defaults when none are registered.
