@@ -1,0 +1,459 @@
+#include "presentation/ElementFieldDrawing.h"
+
+#include "model/Log.h"
+#include "presentation/DrawingPrimitives.h"
+#include "presentation/EventPayloads.h"
+#include "presentation/TimeVaryingTexture.h"
+#include "presentation/glCheck.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace tp {
+
+namespace {
+
+enum Site {
+    siteFieldDrawers = 10,
+    siteUntransformedDots = 11,
+    siteDotDrawers = 12,
+    siteFourPassDots = 13,
+};
+
+void enableBlending(unsigned long eq, unsigned long src, unsigned long dst)
+{
+    glEnable(GL_BLEND);
+    glBlendEquation(static_cast<GLenum>(eq));
+    glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
+}
+
+void resetBlending()
+{
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+// Blending with the drawer's factors and the opacity as the colour's alpha, when eq asks for it.
+void beginSetBlending(unsigned long eq, unsigned long src, unsigned long dst, float alpha)
+{
+    if (eq == 0)
+        return;
+    enableBlending(eq, src, dst);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+}
+
+// Rotates the model-view matrix about (x, y) when there is an angle.
+void rotateAbout(float x, float y, float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    glTranslatef(x, y, 0.0f);
+    glRotatef(degrees, 0.0f, 0.0f, 1.0f);
+    glTranslatef(-x, -y, 0.0f);
+}
+
+// Group transform of the shape drawers: a saved model-view matrix from identity, turned about the
+// set centre.
+void beginShapeGroup(float cx, float cy, float rotation)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    rotateAbout(cx, cy, rotation);
+}
+
+// Group transform of the texture drawers: they keep the caller's model-view matrix (turned about the
+// set centre) and draw with an identity texture matrix.
+void beginTextureGroup(float cx, float cy, float rotation)
+{
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    rotateAbout(cx, cy, rotation);
+}
+
+void endTextureGroup()
+{
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void endGroup()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void beginTexturing(long environmentMode)
+{
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(environmentMode));
+}
+
+// Quads drawn in as few GL_QUADS batches as the texture bindings and matrix changes allow.
+class QuadBatch {
+public:
+    ~QuadBatch() { close(); }
+    void open()
+    {
+        if (!isOpen)
+            glBegin(GL_QUADS);
+        isOpen = true;
+    }
+    void close()
+    {
+        if (isOpen)
+            glEnd();
+        isOpen = false;
+    }
+    // Binds the texture unless it is bound already (bindings are not allowed inside a batch).
+    void bind(GLuint texture)
+    {
+        if (texture == bound)
+            return;
+        close();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        bound = texture;
+    }
+    void quad(float x, float y, float halfWidth, float halfHeight)
+    {
+        open();
+        Draw_TEXTURE_2D(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight, 0);
+    }
+
+private:
+    bool isOpen = false;
+    GLuint bound = 0;
+};
+
+const float kWhite[3] = {1.0f, 1.0f, 1.0f};
+
+void drawFixedShape(const ShapeStimulusInfo& r, float x, float y, const float* background, float contrast,
+                    unsigned long src, unsigned long dst, float alpha, float rotation, float scaling)
+{
+    DrawRegularPolygon(x + r.x, y + r.y, background, contrast, r.envOrientation, r.aspectRatio, r.radius,
+                       r.nbSides, r.rgb.data(), r.shapeMode, r.shapeModeSize, r.stippledScale,
+                       r.stippledPattern, r.lightingMode, src, dst, alpha, rotation, scaling, 1);
+}
+
+// A time-varying shape at sample i of its records, its offset turned against the element's
+// orientation when it is not given per sample in both axes.
+void drawTimeVaryingShape(const TimeVaryingTexture& t, const TimeVaryingStimulus& s, std::uint32_t i, float x,
+                          float y, const float* background, float contrast, unsigned long src, unsigned long dst,
+                          float alpha, float orientation, float scaling)
+{
+    float ox = sampleOr(t.x, i, t.X);
+    float oy = sampleOr(t.y, i, t.Y);
+    if (t.x.empty() || t.y.empty()) {
+        const double a = -orientation * std::numbers::pi / 180.0;
+        const double c = std::cos(a);
+        const double sn = std::sin(a);
+        const double rx = ox * c + oy * sn;
+        const double ry = oy * c - ox * sn;
+        ox = static_cast<float>(rx);
+        oy = static_cast<float>(ry);
+    }
+    const float* colour = colourSampleOr(t.rgb, i, t.RGB);
+    DrawRegularPolygon(x + ox, y + oy, background, contrast, sampleOr(s.envorientation, i, s.ENVORIENTATION),
+                       sampleOr(s.envratio, i, s.ASPRATIO), sampleOr(s.envradius, i, s.RADIUS), t.NBSIDES,
+                       colour ? colour : kWhite, t.SHAPEMODE, t.SHAPEMODESIZE, t.STIPPLEDSCALE, t.STIPPLEDPATTERN,
+                       t.MODTYPE, src, dst, alpha, orientation, scaling, 1);
+}
+
+bool isShapeTiming(const GenericEvent& e)
+{
+    return e.timing == PayloadTiming::Fixed || e.timing == PayloadTiming::TimeVarying;
+}
+
+bool isFixedShape(const GenericEvent& e)
+{
+    return e.timing == PayloadTiming::Fixed && e.descriptor != nullptr;
+}
+
+bool isTimeVaryingShape(const GenericEvent& e)
+{
+    return e.timing == PayloadTiming::TimeVarying && e.descriptor != nullptr
+        && static_cast<const TimeVaryingTexture*>(e.descriptor)->tvs != nullptr;
+}
+
+}  // namespace
+
+int DrawMultiElementsFieldShape(const DOTElement* elements, unsigned int count, float sizeFactor,
+                                const GenericEvent& shape, const float* background, float contrast,
+                                unsigned long eq, unsigned long src, unsigned long dst, float alpha, float cx,
+                                float cy, float rotation, float scaling, int lifetimeLimit)
+{
+    beginSetBlending(eq, src, dst, alpha);
+    beginShapeGroup(cx, cy, rotation);
+    if (!isFixedShape(shape) && !isTimeVaryingShape(shape)) {
+        endGroup();
+        return isShapeTiming(shape) ? 1 : 0;
+    }
+    const float k = scaling * sizeFactor;
+    for (unsigned int j = 0; j < count; ++j) {
+        const DOTElement& e = elements[j];
+        if (!isElementShown(e, lifetimeLimit))
+            continue;
+        const float px = cx + k * e.x;
+        const float py = cy + k * e.y;
+        if (shape.timing == PayloadTiming::Fixed) {
+            drawFixedShape(*static_cast<const ShapeStimulusInfo*>(shape.descriptor), px, py, background,
+                           contrast, src, dst, alpha, e.orientation, scaling);
+        } else {
+            const auto& t = *static_cast<const TimeVaryingTexture*>(shape.descriptor);
+            drawTimeVaryingShape(t, *t.tvs, e.frameIndex, px, py, background, contrast, src, dst, alpha,
+                                 e.orientation, scaling);
+        }
+    }
+    endGroup();
+    Effect_ShowGLErrors(siteFieldDrawers);
+    return 0;
+}
+
+int DrawMultiElementsRDK_Shape(const DOTElement* dots, unsigned int count, const GenericEvent& shape,
+                               const float* background, float contrast, unsigned long eq, unsigned long src,
+                               unsigned long dst, float alpha, float cx, float cy, float rotation, float scaling)
+{
+    if (eq != 0)
+        enableBlending(eq, src, dst);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    beginShapeGroup(cx, cy, rotation);
+    int result = 0;
+    if (shape.timing == PayloadTiming::Fixed && shape.descriptor == nullptr) {
+        result = 1;
+    } else if (shape.timing == PayloadTiming::Fixed) {
+        const auto& r = *static_cast<const ShapeStimulusInfo*>(shape.descriptor);
+        for (unsigned int j = 0; j < count; ++j) {
+            const DOTElement& d = dots[j];
+            if (d.hidden == 0)
+                drawFixedShape(r, cx + scaling * d.x, cy + scaling * d.y, background, contrast, src, dst, alpha,
+                               0.0f, scaling);
+        }
+    }
+    endGroup();
+    if (eq != 0)
+        resetBlending();
+    Effect_ShowGLErrors(siteDotDrawers);
+    return result;
+}
+
+int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float sizeFactor,
+                           const GenericEvent& images, const float* background, float contrast, unsigned long eq,
+                           unsigned long src, unsigned long dst, float alpha, long environmentMode, float cx,
+                           float cy, float rotation, float scaling, int lifetimeLimit)
+{
+    if (images.timing != PayloadTiming::Fixed)
+        return 0;
+    const auto* list = static_cast<const EventItemList<TextureStimulus>*>(images.descriptor);
+    if (!list)
+        return 1;
+    const std::uint32_t items = list->count();
+    if (items == 0)
+        return 0;
+    beginSetBlending(eq, src, dst, alpha);
+    // Each image resets the matrices it draws with, so the group rotation is applied to the element
+    // positions and orientations here.
+    const double a = rotation * std::numbers::pi / 180.0;
+    const float c = static_cast<float>(std::cos(a));
+    const float s = static_cast<float>(std::sin(a));
+    const float k = scaling * sizeFactor;
+    for (unsigned int j = 0; j < count; ++j) {
+        const DOTElement& e = elements[j];
+        if (!isElementShown(e, lifetimeLimit))
+            continue;
+        const TextureStimulus& r = list->items[j % items];
+        if (r.textureName == 0)
+            continue;
+        const float dx = k * e.x + r.xpos;
+        const float dy = k * e.y + r.ypos;
+        DrawRectImage(r.w, r.h, static_cast<float>(r.width), static_cast<float>(r.height), r.textureName,
+                      background, contrast, cx + c * dx - s * dy, cy + s * dx + c * dy, e.orientation + rotation,
+                      scaling, GL_FUNC_ADD, src, dst, alpha, environmentMode);
+    }
+    Effect_ShowGLErrors(siteFieldDrawers);
+    return 0;
+}
+
+int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsigned int W, unsigned int H,
+                           const unsigned int* textures, unsigned long eq, unsigned long src, unsigned long dst,
+                           float alpha, long environmentMode, float cx, float cy, float rotation, float scaling,
+                           int lifetimeLimit, unsigned int textureCount)
+{
+    if (!textures)
+        return 0;
+    const float hw = static_cast<float>(W) * scaling / 2.0f;
+    const float hh = static_cast<float>(H) * scaling / 2.0f;
+    beginSetBlending(eq, src, dst, alpha);
+    beginTexturing(environmentMode);
+    {
+        QuadBatch batch;
+        if (textureCount == 1)
+            batch.bind(textures[0]);
+        beginTextureGroup(cx, cy, rotation);
+        for (unsigned int j = 0; j < count; ++j) {
+            const DOTElement& e = elements[j];
+            if (!isElementShown(e, lifetimeLimit))
+                continue;
+            if (textureCount != 1) {
+                if (e.frameIndex >= textureCount)
+                    continue;
+                batch.bind(textures[e.frameIndex]);
+            }
+            const float px = cx + scaling * e.x;
+            const float py = cy + scaling * e.y;
+            if (e.orientation == 0.0f) {
+                batch.quad(px, py, hw, hh);
+                continue;
+            }
+            batch.close();
+            glPushMatrix();
+            rotateAbout(px, py, e.orientation);
+            batch.quad(px, py, hw, hh);
+            batch.close();
+            glPopMatrix();
+        }
+        batch.close();
+        endTextureGroup();
+    }
+    if (eq != 0)
+        resetBlending();
+    glDisable(GL_TEXTURE_2D);
+    Effect_ShowGLErrors(siteFieldDrawers);
+    return 0;
+}
+
+namespace {
+
+// One pass of signed dots: every shown dot as a quad of its texture.
+void drawDotPass(const DOTElement* dots, unsigned int count, float hw, float hh, const unsigned int* widths,
+                 const unsigned int* heights, const unsigned int* textures, float cx, float cy, float scaling,
+                 unsigned int textureCount)
+{
+    QuadBatch batch;
+    if (textureCount == 1)
+        batch.bind(textures[0]);
+    for (unsigned int j = 0; j < count; ++j) {
+        const DOTElement& d = dots[j];
+        if (d.hidden != 0)
+            continue;
+        const float px = cx + scaling * d.x;
+        const float py = cy + scaling * d.y;
+        if (textureCount == 1) {
+            batch.quad(px, py, hw, hh);
+            continue;
+        }
+        const std::uint32_t i = d.frameIndex;
+        if (i >= textureCount)
+            continue;
+        batch.bind(textures[i]);
+        batch.quad(px, py, static_cast<float>(widths[i]) * scaling / 2.0f,
+                   static_cast<float>(heights[i]) * scaling / 2.0f);
+    }
+}
+
+}  // namespace
+
+int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+                                    const unsigned int* widths, const unsigned int* heights,
+                                    const unsigned int* positive, const unsigned int*,
+                                    const unsigned int* negative, const unsigned int*, unsigned long eq,
+                                    unsigned long src, unsigned long dst, float alpha, long environmentMode,
+                                    float cx, float cy, float rotation, float scaling, unsigned int textureCount)
+{
+    if (!positive || (textureCount != 1 && (!widths || !heights))) {
+        appLog(QStringLiteral(
+            "Error in DrawMultiElements_ClampedPosNeg: one or more textures have not been allocated!"));
+        return 1;
+    }
+    if (eq != 0)
+        enableBlending(eq, src, dst);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    beginTexturing(environmentMode);
+    beginTextureGroup(cx, cy, rotation);
+    const float hw = static_cast<float>(W) * scaling / 2.0f;
+    const float hh = static_cast<float>(H) * scaling / 2.0f;
+    glBlendEquation(GL_FUNC_ADD);
+    drawDotPass(dots, count, hw, hh, widths, heights, positive, cx, cy, scaling, textureCount);
+    if (negative) {
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        drawDotPass(dots, count, hw, hh, widths, heights, negative, cx, cy, scaling, textureCount);
+    }
+    endTextureGroup();
+    if (eq != 0)
+        resetBlending();
+    else
+        glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_TEXTURE_2D);
+    Effect_ShowGLErrors(siteDotDrawers);
+    return 0;
+}
+
+void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+                       unsigned int texture, unsigned long eq, unsigned long src, unsigned long dst,
+                       long environmentMode, float, float)
+{
+    if (texture == 0)
+        return;
+    beginTexturing(environmentMode);
+    if (eq != 0)
+        enableBlending(eq, src, dst);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const auto hw = static_cast<float>(W / 2);
+    const auto hh = static_cast<float>(H / 2);
+    glBegin(GL_QUADS);
+    for (unsigned int j = 0; j < count; ++j)
+        if (dots[j].hidden == 0)
+            Draw_TEXTURE_2D(dots[j].x - hw, dots[j].y - hh, dots[j].x + hw, dots[j].y + hh, 0);
+    glEnd();
+    if (eq != 0)
+        resetBlending();
+    glDisable(GL_TEXTURE_2D);
+    Effect_ShowGLErrors(siteUntransformedDots);
+}
+
+void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int W,
+                                          unsigned int H, unsigned int t1, unsigned int t2, unsigned int t3,
+                                          unsigned int t4, unsigned long, unsigned long, unsigned long,
+                                          long environmentMode)
+{
+    if (t1 == 0 || t2 == 0 || t3 == 0 || t4 == 0)
+        return;
+    struct Pass {
+        GLenum equation;
+        unsigned int texture;
+    };
+    const Pass passes[] = {
+        {GL_FUNC_ADD, t1}, {GL_MIN, t2}, {GL_FUNC_REVERSE_SUBTRACT, t3}, {GL_MAX, t4}};
+    beginTexturing(environmentMode);
+    enableBlending(GL_FUNC_ADD, GL_ONE, GL_ONE);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    const auto hw = static_cast<float>(W / 2);
+    const auto hh = static_cast<float>(H / 2);
+    for (unsigned int j = 0; j < count; ++j) {
+        if (dots[j].hidden != 0)
+            continue;
+        for (const Pass& pass : passes) {
+            glBlendEquation(pass.equation);
+            glBindTexture(GL_TEXTURE_2D, pass.texture);
+            Draw_TEXTURE_2D(dots[j].x - hw, dots[j].y - hh, dots[j].x + hw, dots[j].y + hh, 1);
+        }
+    }
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    resetBlending();
+    glDisable(GL_TEXTURE_2D);
+    Effect_ShowGLErrors(siteFourPassDots);
+}
+
+}  // namespace tp
