@@ -4,6 +4,7 @@
 #include "presentation/DrawingPrimitives.h"
 #include "presentation/EventPayloads.h"
 #include "presentation/TimeVaryingTexture.h"
+#include "presentation/PresentationState.h"
 #include "presentation/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -97,39 +98,99 @@ void beginTexturing(long environmentMode)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(environmentMode));
 }
 
-// Quads drawn in as few GL_QUADS batches as the texture bindings and matrix changes allow.
+// Textured quads gathered into client-side vertex arrays and drawn a few hundred at a time: far
+// fewer driver calls than one call per vertex, and nothing allocated. A texture binding ends the
+// gathered run.
 class QuadBatch {
 public:
-    ~QuadBatch() { close(); }
-    void open()
+    QuadBatch()
     {
-        if (!isOpen)
-            glBegin(GL_QUADS);
-        isOpen = true;
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(2, GL_FLOAT, kStride, vertices);
+        glTexCoordPointer(2, GL_FLOAT, kStride, vertices + 2);
     }
-    void close()
+    ~QuadBatch()
     {
-        if (isOpen)
-            glEnd();
-        isOpen = false;
+        flush();
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
     }
-    // Binds the texture unless it is bound already (bindings are not allowed inside a batch).
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
+
+    // Binds the texture unless it is bound already.
     void bind(GLuint texture)
     {
         if (texture == bound)
             return;
-        close();
+        flush();
         glBindTexture(GL_TEXTURE_2D, texture);
         bound = texture;
     }
+
+    // An upright quad centred on (x, y). The colour Bits++ and Bits# modes pair horizontally adjacent
+    // pixels, so there its sides start on pixel centres.
     void quad(float x, float y, float halfWidth, float halfHeight)
     {
-        open();
-        Draw_TEXTURE_2D(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight, 0);
+        float x0 = x - halfWidth;
+        float x1 = x + halfWidth;
+        if (ChromaticMode == 3 || ChromaticMode == 11) {
+            x0 = std::round(x0) + 0.5f;
+            x1 = std::round(x1) + 0.5f;
+        }
+        put(x0, y - halfHeight, 0.0f, 0.0f);
+        put(x1, y - halfHeight, 1.0f, 0.0f);
+        put(x1, y + halfHeight, 1.0f, 1.0f);
+        put(x0, y + halfHeight, 0.0f, 1.0f);
+        endQuad();
+    }
+
+    // A quad centred on (x, y) turned by the angle (degrees, counter-clockwise) about its centre.
+    void turnedQuad(float x, float y, float halfWidth, float halfHeight, float degrees)
+    {
+        const double a = degrees * std::numbers::pi / 180.0;
+        const auto c = static_cast<float>(std::cos(a));
+        const auto s = static_cast<float>(std::sin(a));
+        const float corners[4][2] = {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight},
+                                     {-halfWidth, halfHeight}};
+        const float texels[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+        for (int k = 0; k < 4; ++k)
+            put(x + c * corners[k][0] - s * corners[k][1], y + s * corners[k][0] + c * corners[k][1], texels[k][0],
+                texels[k][1]);
+        endQuad();
+    }
+
+    void flush()
+    {
+        if (quads != 0)
+            glDrawArrays(GL_QUADS, 0, quads * 4);
+        quads = 0;
     }
 
 private:
-    bool isOpen = false;
+    static constexpr int kQuadsPerRun = 256;
+    static constexpr int kStride = 4 * sizeof(float);
+
+    void put(float x, float y, float s, float t)
+    {
+        float* v = vertices + (quads * 4 + corner++) * 4;
+        v[0] = x;
+        v[1] = y;
+        v[2] = s;
+        v[3] = t;
+    }
+    void endQuad()
+    {
+        corner = 0;
+        if (++quads == kQuadsPerRun)
+            flush();
+    }
+
+    float vertices[kQuadsPerRun * 4 * 4];
+    int quads = 0;
+    int corner = 0;
     GLuint bound = 0;
 };
 
@@ -308,18 +369,12 @@ int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsig
             }
             const float px = cx + scaling * e.x;
             const float py = cy + scaling * e.y;
-            if (e.orientation == 0.0f) {
+            if (e.orientation == 0.0f)
                 batch.quad(px, py, hw, hh);
-                continue;
-            }
-            batch.close();
-            glPushMatrix();
-            rotateAbout(px, py, e.orientation);
-            batch.quad(px, py, hw, hh);
-            batch.close();
-            glPopMatrix();
+            else
+                batch.turnedQuad(px, py, hw, hh, e.orientation);
         }
-        batch.close();
+        batch.flush();
         endTextureGroup();
     }
     if (eq != 0)
