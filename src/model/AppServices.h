@@ -38,13 +38,11 @@ public:
     // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
     // line) and "EDID" (an EDID description).
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
-
-    // The controller of the named device (the application's USB, network and serial device lists
-    // in that order), or null. Trigger dictionaries name their controller by device name under
-    // "Controller", since a controller is not a property-list value.
-    virtual IODeviceController* getControllerForDevice(const QString& name) const
+    // The controller of a named device from the application's USB, network and serial device
+    // lists, in that order; null when there is none. Not owned.
+    virtual IODeviceController* getControllerForDevice(const QString& deviceName) const
     {
-        (void)name;
+        (void)deviceName;
         return nullptr;
     }
 };

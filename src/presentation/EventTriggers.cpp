@@ -138,7 +138,7 @@ int PerformTrigger(const Dictionary* triggerinfo, unsigned int, MonotonicTime da
     if (!triggerinfo)
         return kNotSent;
     Dictionary trigger = *triggerinfo;
-    const Value name = trigger.value(QStringLiteral("Controller"));
+    const Value name = trigger.value(QStringLiteral("Device"));
     IODeviceController* controller = name.isNull() ? nullptr : appServices().getControllerForDevice(name.toString());
     if (!controller || controller->getDeviceStatus() != 1) {
         appLog(QStringLiteral("triggerinfo could not be sent because device has not been initialized"));

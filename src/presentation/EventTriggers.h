@@ -4,8 +4,8 @@
 // composition the first frame of a sub-event and the end of its pulse) and sends it to the device
 // controller that the trigger dictionary names.
 //
-// The trigger dictionary: "Controller" (the device name under which the application finds the
-// controller), "Commands" (array of dictionaries: "Command", and for "TTL" commands "Mode", "On"
+// The trigger dictionary: "Device" (the name under which the application finds the device's
+// controller; present only for a device enabled for the run), "Commands" (array of dictionaries: "Command", and for "TTL" commands "Mode", "On"
 // or "Off", the state the next send sets, and "Value", the pulse length in frames after the frame
 // that switched the line on), and "Time", written here: the frame's time stamp in seconds since the
 // start time. Each successful send turns every TTL mode over, so the next send switches back.

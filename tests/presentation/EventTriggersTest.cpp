@@ -56,7 +56,7 @@ private:
 
 Dictionary ttlTrigger(const char* mode, int value)
 {
-    return Dictionary{{"Controller", "Box"},
+    return Dictionary{{"Device", "Box"},
                       {"Commands", Array{Dictionary{{"Command", "TTL"}, {"Mode", mode}, {"Value", value}}}}};
 }
 
@@ -135,9 +135,9 @@ TEST_F(EventTriggers, FailuresAreAnsweredAndLeaveTheModes)
     EXPECT_EQ(controller.sends.size(), 1u) << "a device that is not ready is not sent to";
 
     controller.status = 1;
-    event.triggerinfo->setValue(QStringLiteral("Controller"), QStringLiteral("Unknown"));
+    event.triggerinfo->setValue(QStringLiteral("Device"), QStringLiteral("Unknown"));
     EXPECT_EQ(TriggerGenericEvent(event, 0, MonotonicClock::now()), 1);
-    event.triggerinfo->remove(QStringLiteral("Controller"));
+    event.triggerinfo->remove(QStringLiteral("Device"));
     EXPECT_EQ(TriggerGenericEvent(event, 0, MonotonicClock::now()), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("triggerinfo could not be sent because device has not been initialized")));
 
@@ -146,7 +146,7 @@ TEST_F(EventTriggers, FailuresAreAnsweredAndLeaveTheModes)
 
 TEST_F(EventTriggers, OnlyTTLModesTurnOver)
 {
-    Dictionary trigger{{"Controller", "Box"},
+    Dictionary trigger{{"Device", "Box"},
                        {"Commands", Array{Dictionary{{"Command", "TTL"}, {"Mode", "Off"}, {"Value", 1}},
                                           Dictionary{{"Command", "TTL"}, {"Mode", "Pulse"}, {"Value", 1}},
                                           Dictionary{{"Command", "Mark"}, {"Mode", "On"}}}}};
@@ -215,7 +215,7 @@ TEST_F(EventTriggers, CompositionKinds)
     GenericEvent pulsed;
     pulsed.triggerinfo = ttlTrigger("On", 1);
     GenericEvent marked;
-    marked.triggerinfo = Dictionary{{"Controller", "Box"}, {"Commands", Array{Dictionary{{"Command", "Mark"}}}}};
+    marked.triggerinfo = Dictionary{{"Device", "Box"}, {"Commands", Array{Dictionary{{"Command", "Mark"}}}}};
     GenericEvent silent;
     const struct {
         const char* name;
