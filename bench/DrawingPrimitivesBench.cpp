@@ -1,6 +1,7 @@
 // The drawing primitives run once per frame, or once per element of an element field; a text line
 // is rasterised once per text event. Measured on whatever OpenGL the machine has (Mesa's software
 // renderer under Xvfb in CI), each iteration finished with glFinish.
+#include "GuiApplication.h"
 #include "presentation/DrawingPrimitives.h"
 #include "presentation/TextRenderedTexture.h"
 
@@ -45,17 +46,7 @@ public:
     bool ready = false;
 
 private:
-    static std::unique_ptr<QGuiApplication> makeApplication()
-    {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        if (QGuiApplication::instance())
-            return nullptr;
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }
-
-    std::unique_ptr<QGuiApplication> application = makeApplication();  // before any window
+    std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();  // before any window
     QWindow window;
     QOpenGLContext context;
 };

@@ -2,6 +2,7 @@
 // 1000 textured multi-element elements, each set with one texture. "Submit" is the CPU time of our
 // drawing calls alone (the driver queues the work); "Frame" waits for the renderer as well (glFinish),
 // which on Mesa's software renderer is dominated by rasterisation. No swap in either.
+#include "GuiApplication.h"
 #include "presentation/ElementSets.h"
 #include "presentation/EventDrawing.h"
 #include "presentation/EventPayloads.h"
@@ -44,15 +45,7 @@ public:
     bool ready = false;
 
 private:
-    static std::unique_ptr<QGuiApplication> makeApplication()
-    {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        return QGuiApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, argv);
-    }
-
-    std::unique_ptr<QGuiApplication> application = makeApplication();
+    std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
     tp::OffscreenGLContext context;
     GLuint frameBuffer = 0;
     GLuint colour = 0;
@@ -149,25 +142,8 @@ struct Scene {
     }
 };
 
-void BM_ElementSetsSubmit(benchmark::State& state)
-{
-    if (!frameBufferContext().ready) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    Scene scene;
-    unsigned int n = 0;
-    for (auto _ : state) {
-        scene.draw(n++ % 1000);
-        state.PauseTiming();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * 6000);
-}
-BENCHMARK(BM_ElementSetsSubmit)->Unit(benchmark::kMicrosecond);
-
-void BM_ElementSetsFrame(benchmark::State& state)
+// waitForRenderer: time the whole frame up to the renderer's completion, or only our calls.
+void drawFrames(benchmark::State& state, bool waitForRenderer)
 {
     if (!frameBufferContext().ready) {
         state.SkipWithError("no OpenGL context");
@@ -178,9 +154,24 @@ void BM_ElementSetsFrame(benchmark::State& state)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         scene.draw(n++ % 1000);
+        if (!waitForRenderer)
+            state.PauseTiming();
         glFinish();
+        if (!waitForRenderer)
+            state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 6000);
+}
+
+void BM_ElementSetsSubmit(benchmark::State& state)
+{
+    drawFrames(state, false);
+}
+BENCHMARK(BM_ElementSetsSubmit)->Unit(benchmark::kMicrosecond);
+
+void BM_ElementSetsFrame(benchmark::State& state)
+{
+    drawFrames(state, true);
 }
 BENCHMARK(BM_ElementSetsFrame)->Unit(benchmark::kMicrosecond);
 

@@ -40,22 +40,6 @@ bool snapsToPixelCentres()
     return ChromaticMode == 3 || ChromaticMode == 11;
 }
 
-void setBlending(unsigned long eq, unsigned long src, unsigned long dst)
-{
-    if (eq == 0)
-        return;
-    glEnable(GL_BLEND);
-    glBlendEquation(static_cast<GLenum>(eq));
-    glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
-}
-
-void resetBlending()
-{
-    glDisable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ZERO);
-}
-
 // Restores the matrix, and the blending a non-zero blend equation changed, then checks for errors.
 void endTexturedDrawing(unsigned long eq, int site)
 {

@@ -32,6 +32,22 @@ void orientAndScaleAbout(float x, float y, float orientation, float scaling)
     glTranslatef(-x, -y, 0.0f);
 }
 
+void setBlending(unsigned long eq, unsigned long src, unsigned long dst)
+{
+    if (eq == 0)
+        return;
+    glEnable(GL_BLEND);
+    glBlendEquation(static_cast<GLenum>(eq));
+    glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
+}
+
+void resetBlending()
+{
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
 void setContrastPass(const float* background, float contrast)
 {
     const double rest = 1.0 - static_cast<double>(contrast);

@@ -2,6 +2,7 @@
 
 #include "model/Log.h"
 #include "presentation/DrawingPrimitives.h"
+#include "presentation/DrawingSteps.h"
 #include "presentation/EventPayloads.h"
 #include "presentation/TimeVaryingTexture.h"
 #include "presentation/PresentationState.h"
@@ -23,26 +24,12 @@ enum Site {
     siteFourPassDots = 13,
 };
 
-void enableBlending(unsigned long eq, unsigned long src, unsigned long dst)
-{
-    glEnable(GL_BLEND);
-    glBlendEquation(static_cast<GLenum>(eq));
-    glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
-}
-
-void resetBlending()
-{
-    glDisable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ZERO);
-}
-
 // Blending with the drawer's factors and the opacity as the colour's alpha, when eq asks for it.
 void beginSetBlending(unsigned long eq, unsigned long src, unsigned long dst, float alpha)
 {
     if (eq == 0)
         return;
-    enableBlending(eq, src, dst);
+    setBlending(eq, src, dst);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
 }
 
@@ -282,8 +269,7 @@ int DrawMultiElementsRDK_Shape(const DOTElement* dots, unsigned int count, const
                                const float* background, float contrast, unsigned long eq, unsigned long src,
                                unsigned long dst, float alpha, float cx, float cy, float rotation, float scaling)
 {
-    if (eq != 0)
-        enableBlending(eq, src, dst);
+    setBlending(eq, src, dst);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     beginShapeGroup(cx, cy, rotation);
     int result = 0;
@@ -427,8 +413,7 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
             "Error in DrawMultiElements_ClampedPosNeg: one or more textures have not been allocated!"));
         return 1;
     }
-    if (eq != 0)
-        enableBlending(eq, src, dst);
+    setBlending(eq, src, dst);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     beginTexturing(environmentMode);
     beginTextureGroup(cx, cy, rotation);
@@ -457,8 +442,7 @@ void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int 
     if (texture == 0)
         return;
     beginTexturing(environmentMode);
-    if (eq != 0)
-        enableBlending(eq, src, dst);
+    setBlending(eq, src, dst);
     glBindTexture(GL_TEXTURE_2D, texture);
     const auto hw = static_cast<float>(W / 2);
     const auto hh = static_cast<float>(H / 2);
@@ -487,7 +471,7 @@ void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int c
     const Pass passes[] = {
         {GL_FUNC_ADD, t1}, {GL_MIN, t2}, {GL_FUNC_REVERSE_SUBTRACT, t3}, {GL_MAX, t4}};
     beginTexturing(environmentMode);
-    enableBlending(GL_FUNC_ADD, GL_ONE, GL_ONE);
+    setBlending(GL_FUNC_ADD, GL_ONE, GL_ONE);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();

@@ -417,9 +417,47 @@ void drawElementSet(const MEFDotsSet& set, const MEFDotSetInfo& p, std::uint32_t
     }
 }
 
+// The common course of a random-dot or element-field event: fixed payloads only, checked, then
+// each set drawn at the payload's frame index.
+template <typename Info, typename HasPerFrameValues, typename DrawSet>
+int drawSetsEvent(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex, const char* kind,
+                  HasPerFrameValues hasPerFrameValues, DrawSet drawSet)
+{
+    if (event.timing == PayloadTiming::TimeVarying) {
+        logAtFirstFrame(event, a.n,
+                        QStringLiteral("%1 Dynamic elements is not supported in this version of Tessaphorine")
+                            .arg(QLatin1String(kind)));
+        return 0;
+    }
+    if (event.timing != PayloadTiming::Fixed)
+        return 0;
+    const auto* p = payloadOf<Info>(event);
+    if (!p || p->count == 0 || !p->sets)
+        return 1;
+    std::uint32_t i = 0;
+    if (!setFrameIndex(event, a.n, p->nbframes, hasPerFrameValues(*p), seqValue, seqIndex, i))
+        return 2;
+    for (std::uint32_t k = 0; k < p->count; ++k)
+        drawSet(*p, k, i);
+    return 0;
+}
+
 // ---- dispatch --------------------------------------------------------------------------------
 
 using TypeDrawer = int (*)(const GenericEvent&, const FrameArgs&, int seqValue, int seqIndex);
+using PlainDrawer = int (*)(const GenericEvent&, unsigned int, const float*, float, double, float, long, int, int);
+
+// The drawing functions that do not read the unconverted background.
+template <PlainDrawer draw>
+int withFrameArgs(const GenericEvent& e, const FrameArgs& a, int seqValue, int seqIndex)
+{
+    return draw(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, seqValue, seqIndex);
+}
+
+int stimulusWithFrameArgs(const GenericEvent& e, const FrameArgs& a, int seqValue, int seqIndex)
+{
+    return DrawStimulusEvent(e, a.n, a.clear, a.background, a.gain, a.fd, a.shift, a.eye, seqValue, seqIndex);
+}
 
 struct TypeDrawing {
     std::int32_t eventype;
@@ -428,46 +466,14 @@ struct TypeDrawing {
 };
 
 constexpr TypeDrawing kTypeDrawings[] = {
-    {EventType::ContrastStimulus,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawStimulusEvent(e, a.n, a.clear, a.background, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::Shape,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawShapeEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::Text,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawTextEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::Image,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawImageEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::Plate,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawIshiharaEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::RandomDotSet,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawRDKEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::MultiElementField,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawMEFEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
-    {EventType::SampledShapeField,
-     [](const GenericEvent& e, const FrameArgs& a, int v, int i) {
-         return DrawMEFEvent(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye, v, i);
-     },
-     true},
+    {EventType::ContrastStimulus, stimulusWithFrameArgs, true},
+    {EventType::Shape, withFrameArgs<DrawShapeEvent>, true},
+    {EventType::Text, withFrameArgs<DrawTextEvent>, true},
+    {EventType::Image, withFrameArgs<DrawImageEvent>, true},
+    {EventType::Plate, withFrameArgs<DrawIshiharaEvent>, true},
+    {EventType::RandomDotSet, withFrameArgs<DrawRDKEvent>, true},
+    {EventType::MultiElementField, withFrameArgs<DrawMEFEvent>, true},
+    {EventType::SampledShapeField, withFrameArgs<DrawMEFEvent>, true},
 };
 
 const TypeDrawing* typeDrawing(std::int32_t eventype)
@@ -640,46 +646,20 @@ int DrawIshiharaEvent(const GenericEvent& event, unsigned int n, const float* cl
 int DrawRDKEvent(const GenericEvent& event, unsigned int n, const float* clear, float gain, double fd,
                  float shift, long eye, int seqValue, int seqIndex)
 {
-    if (event.timing == PayloadTiming::TimeVarying) {
-        logAtFirstFrame(event, n,
-                        QStringLiteral("RDK Dynamic elements is not supported in this version of Tessaphorine"));
-        return 0;
-    }
-    if (event.timing != PayloadTiming::Fixed)
-        return 0;
-    const auto* p = payloadOf<RDKDotSetInfo>(event);
-    if (!p || p->count == 0 || !p->sets)
-        return 1;
-    std::uint32_t i = 0;
-    const bool perFrame = !p->orientation.empty() || !p->scaling.empty();
-    if (!setFrameIndex(event, n, p->nbframes, perFrame, seqValue, seqIndex, i))
-        return 2;
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
-    for (std::uint32_t k = 0; k < p->count; ++k)
-        drawDotSet(p->sets[k], *p, i, a);
-    return 0;
+    return drawSetsEvent<RDKDotSetInfo>(
+        event, a, seqValue, seqIndex, "RDK",
+        [](const RDKDotSetInfo& p) { return !p.orientation.empty() || !p.scaling.empty(); },
+        [&](const RDKDotSetInfo& p, std::uint32_t k, std::uint32_t i) { drawDotSet(p.sets[k], p, i, a); });
 }
 
 int DrawMEFEvent(const GenericEvent& event, unsigned int n, const float* clear, float gain, double fd,
                  float shift, long eye, int seqValue, int seqIndex)
 {
-    if (event.timing == PayloadTiming::TimeVarying) {
-        logAtFirstFrame(event, n,
-                        QStringLiteral("MEF Dynamic elements is not supported in this version of Tessaphorine"));
-        return 0;
-    }
-    if (event.timing != PayloadTiming::Fixed)
-        return 0;
-    const auto* p = payloadOf<MEFDotSetInfo>(event);
-    if (!p || p->count == 0 || !p->sets)
-        return 1;
-    std::uint32_t i = 0;
-    if (!setFrameIndex(event, n, p->nbframes, !p->orientation.empty(), seqValue, seqIndex, i))
-        return 2;
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
-    for (std::uint32_t k = 0; k < p->count; ++k)
-        drawElementSet(p->sets[k], *p, i, event, a);
-    return 0;
+    return drawSetsEvent<MEFDotSetInfo>(
+        event, a, seqValue, seqIndex, "MEF", [](const MEFDotSetInfo& p) { return !p.orientation.empty(); },
+        [&](const MEFDotSetInfo& p, std::uint32_t k, std::uint32_t i) { drawElementSet(p.sets[k], p, i, event, a); });
 }
 
 int GenericEventError(int code)

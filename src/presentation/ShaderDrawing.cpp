@@ -79,11 +79,7 @@ void DrawShader(const Shader* shader, int size, const float* background, float c
         appLog(QStringLiteral("Warning in DrawShader: Background color undefined!"));
         return;
     }
-    if (eq != 0) {
-        glEnable(GL_BLEND);
-        glBlendEquation(static_cast<GLenum>(eq));
-        glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
-    }
+    setBlending(eq, src, dst);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -91,11 +87,8 @@ void DrawShader(const Shader* shader, int size, const float* background, float c
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     Draw_SHADER(shader, size, x, y, background, rgb1, rgb2, contrast, locations, parameters, i, fd);
     glPopMatrix();
-    if (eq != 0) {
-        glDisable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_ONE, GL_ZERO);
-    }
+    if (eq != 0)
+        resetBlending();
     Effect_ShowGLErrors(siteDrawShader);
 }
 

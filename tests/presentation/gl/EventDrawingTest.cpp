@@ -3,6 +3,7 @@
 #include "GLDrawingFixture.h"
 #include "TestShader.h"
 #include "model/Log.h"
+#include "presentation/ElementSets.h"
 #include "presentation/EventDrawingRules.h"
 #include "presentation/EventPayloads.h"
 #include "presentation/TimeVaryingTexture.h"
@@ -229,6 +230,79 @@ TEST_F(EventDrawing, TimeVaryingImageShowsOneItemPerStretch)
         EXPECT_NEAR(pixel(0, 0)[0], 60 * (1 + std::min(n / 10, 2u)), 1) << n;
     }
     glDeleteTextures(3, textures);
+}
+
+TEST_F(EventDrawing, DotSetsDrawForTheirEyesAndFollowTheMouse)
+{
+    const GLuint white = makeTexture(GL_TEXTURE_2D, 2, 2, 255);
+    RDKDotsSet set;
+    set.element.nbTextures = 1;
+    set.element.width = set.element.height = 6;
+    set.element.modtype = 1;
+    set.element.textureName = {white};
+    set.dotsList = {DOTElement{}};
+    set.nbdots = 1;
+    set.x = -30.0f;
+    set.stereoMode = DotStereoMode::LeftEye;
+    set.zoneCoordinates = kZoneFollowsMouse;
+    RDKDotSetInfo info;
+    info.sets = &set;
+    info.count = 1;
+    info.srcMode = GL_SRC_ALPHA;
+    info.dstMode = GL_ONE_MINUS_SRC_ALPHA;
+    const GenericEvent event = eventOf(EventType::RandomDotSet, PayloadTiming::Fixed, &info);
+    XMousePosition = 50.0f;
+    YMousePosition = 10.0f;
+    for (long eye : {Eye::Left, Eye::Right}) {
+        clearTo(grey);
+        EXPECT_EQ(DrawGenericEvent(event, 0, grey, grey, 1.0f, 1.0 / 60, 0.0f, eye), 0);
+        EXPECT_EQ(pixel(20, 10)[0], eye == Eye::Left ? 255 : 128) << eye;
+    }
+    XMousePosition = YMousePosition = 0.0f;
+
+    LogCapture log;
+    info.orientation = {0.0f, 0.0f};
+    info.nbframes = 2;
+    GenericEvent late = event;
+    late.lastframe = 5;
+    EXPECT_EQ(draw(late, 3), 2);
+    EXPECT_EQ(log.lines(), QStringList{"firstframe = 0 frameindex = 3"});
+    EXPECT_EQ(draw(late, 7), 0) << "drawn on while waiting";
+    EXPECT_EQ(log.lines().size(), 1);
+    glDeleteTextures(1, &white);
+}
+
+TEST_F(EventDrawing, ElementFieldsByLightingMode)
+{
+    const GLuint textures[2] = {makeTexture(GL_TEXTURE_2D, 2, 2, 200), makeTexture(GL_TEXTURE_2D, 2, 2, 40)};
+    MEFDotsSet set;
+    set.element.nbTextures = 2;
+    set.element.width = set.element.height = 8;
+    set.element.modtype = 5;
+    set.element.textureName = {textures[0], textures[1]};
+    DOTElement first;
+    DOTElement second;
+    second.x = 30.0f;
+    second.frameIndex = 1;
+    set.dotsList = {first, second};
+    set.nbdots = 2;
+    MEFDotSetInfo info;
+    info.sets = &set;
+    info.count = 1;
+    info.x = {0.0f, -20.0f};
+    info.nbframes = 2;
+    const GenericEvent event = eventOf(EventType::MultiElementField, PayloadTiming::Fixed, &info);
+    clearTo(grey);
+    ASSERT_EQ(draw(event, 1), 0);
+    EXPECT_EQ(pixel(-20, 0)[0], 200) << "centre x of frame 1";
+    EXPECT_EQ(pixel(10, 0)[0], 40) << "second element, second texture";
+
+    LogCapture log;
+    set.element.modtype = 9;
+    EXPECT_EQ(draw(event, 0), 0);
+    EXPECT_EQ(draw(event, 1), 0);
+    EXPECT_EQ(log.lines(), QStringList{"Undefined ptrMEFSet->modtype!!!: 9"}) << "logged at the first frame only";
+    glDeleteTextures(2, textures);
 }
 
 TEST_F(EventDrawing, BackgroundColourOfTheLatestStartingEventStays)

@@ -1,0 +1,21 @@
+#pragma once
+// The one QGuiApplication that the OpenGL benchmarks need before any window or context.
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace tp::bench {
+
+// A new application, or null when one exists already.
+inline std::unique_ptr<QGuiApplication> makeGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance())
+        return nullptr;
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace tp::bench
