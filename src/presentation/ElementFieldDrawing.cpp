@@ -4,8 +4,8 @@
 #include "presentation/DrawingPrimitives.h"
 #include "presentation/DrawingSteps.h"
 #include "presentation/EventPayloads.h"
-#include "presentation/TimeVaryingTexture.h"
 #include "presentation/PresentationState.h"
+#include "presentation/TimeVaryingTexture.h"
 #include "presentation/glCheck.h"
 
 #include <epoxy/gl.h>
