@@ -194,6 +194,34 @@ TEST_F(ElementFieldDrawing, GroupRotationAndScalingMoveTheElements)
     EXPECT_EQ(depth, 2) << "the group transform is undone";
 }
 
+TEST_F(ElementFieldDrawing, GroupRotationTurnsTexturedAndImageElements)
+{
+    const GLuint white = makeTexture(GL_TEXTURE_2D, 2, 2, 255);
+    const DOTElement element = at(30, 0);
+    ASSERT_EQ(DrawMultiElementsField(&element, 1, 6, 6, &white, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 0, 0,
+                                     90, 1, kNoLifetimeLimit, 1),
+              0);
+    EXPECT_EQ(pixel(0, 30)[0], 255);
+    EXPECT_EQ(pixel(30, 0)[0], 128);
+    glDeleteTextures(1, &white);
+
+    DrawBlankStimulus(grey);
+    const GLuint image = makeTexture(GL_TEXTURE_RECTANGLE_ARB, 2, 2, 255);
+    EventItemList<TextureStimulus> images;
+    TextureStimulus item;
+    item.textureName = image;
+    item.width = item.height = 6;
+    item.w = item.h = 2;
+    images.items = {item};
+    ASSERT_EQ(DrawMultiImageElements(&element, 1, 1.0f, templateOf(EventType::Image, PayloadTiming::Fixed, &images),
+                                     grey, 1.0f, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 10, 0, 90, 1,
+                                     kNoLifetimeLimit),
+              0);
+    EXPECT_EQ(pixel(10, 30)[0], 255);
+    EXPECT_EQ(pixel(40, 0)[0], 128);
+    glDeleteTextures(1, &image);
+}
+
 TEST_F(ElementFieldDrawing, TimeVaryingShapeOffsets)
 {
     TimeVaryingStimulus tvs;
