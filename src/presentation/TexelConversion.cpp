@@ -37,6 +37,23 @@ Colours resolveColours(const TexelRecipe& recipe)
     return colours;
 }
 
+// roundf (halves away from zero) without a library call: the per-pixel loops round three or four
+// values per pixel. Exact for every float; values of 2^23 and beyond are integers already.
+inline float roundHalfAway(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f))
+        return x;
+    float t = float(int(x));
+    if (std::fabs(x - t) >= 0.5f)
+        t += x > 0.0f ? 1.0f : -1.0f;
+    return t;
+}
+
+inline float truncate(float x)
+{
+    return std::fabs(x) < 8388608.0f ? float(int(x)) : x;
+}
+
 // A rounded level held to 0..top; NaN gives 0.
 inline unsigned levelInRange(float rounded, float top)
 {
@@ -52,7 +69,7 @@ inline std::uint8_t byteOf(float rounded) { return std::uint8_t(levelInRange(rou
 class AlphaRule {
 public:
     AlphaRule(const TexelRecipe& recipe, const float* alphaPlane)
-        : mode(recipe.textureMode), level(byteOf(std::trunc(recipe.alpha * 255.0f))), plane(alphaPlane)
+        : mode(recipe.textureMode), level(byteOf(truncate(recipe.alpha * 255.0f))), plane(alphaPlane)
     {
         if (mode == -1 || mode == 1)
             level = 255;  // the half-wave modes count as mode 2 with alpha 1.0
@@ -65,9 +82,9 @@ public:
         case 1:
         case 2: return level;
         case 0: return plane[i] * 255.0f >= 1.0f ? level : 0;
-        case 4: return byteOf(std::trunc(plane[i] * 255.0f));
-        case 5: return byteOf(std::trunc(-plane[i] * 255.0f));
-        default: return byteOf(std::trunc(float(level) * plane[i]));
+        case 4: return byteOf(truncate(plane[i] * 255.0f));
+        case 5: return byteOf(truncate(-plane[i] * 255.0f));
+        default: return byteOf(truncate(float(level) * plane[i]));
         }
     }
 
@@ -120,26 +137,27 @@ template <long Type>
 inline float eightBitLevel(int textureMode, float x, float M, float k1, float k2)
 {
     if constexpr (Type == 1) {
-        const float v = std::roundf(M * k1 * x);
-        if (textureMode == -1)
-            return v < 0.0f ? -v : 0.0f;
-        if (textureMode == 1)
+        if (textureMode == -1 || textureMode == 1) {
+            const float v = roundHalfAway(M * k1 * x);
+            if (textureMode == -1)
+                return v < 0.0f ? -v : 0.0f;
             return v > 0.0f ? v : 0.0f;
-        return std::roundf(M * k1 * x + M);
+        }
+        return roundHalfAway(M * k1 * x + M);
     } else if constexpr (Type == 2) {
-        return x == -2.0f ? std::roundf(M) : std::roundf(255.0f * k1 * x);
+        return x == -2.0f ? roundHalfAway(M) : roundHalfAway(255.0f * k1 * x);
     } else if constexpr (Type == 3) {
         if (x == 0.0f)
-            return std::roundf(M);
-        return x > 0.0f ? std::roundf(255.0f * k1 * x) : std::roundf(-255.0f * k2 * x);
+            return roundHalfAway(M);
+        return x > 0.0f ? roundHalfAway(255.0f * k1 * x) : roundHalfAway(-255.0f * k2 * x);
     } else if constexpr (Type == 4) {
         if (textureMode == -1)
-            return x < 0.0f ? std::roundf(M * k2 * x) : 0.0f;
+            return x < 0.0f ? roundHalfAway(M * k2 * x) : 0.0f;
         if (textureMode == 1)
-            return x > 0.0f ? std::roundf(M * k1 * x) : 0.0f;
-        return x > 0.0f ? std::roundf(M * k1 * x + M) : std::roundf(M - M * k2 * x);
+            return x > 0.0f ? roundHalfAway(M * k1 * x) : 0.0f;
+        return x > 0.0f ? roundHalfAway(M * k1 * x + M) : roundHalfAway(M - M * k2 * x);
     } else {
-        return x == -2.0f ? std::roundf(M) : std::roundf(255.0f * x);
+        return x == -2.0f ? roundHalfAway(M) : roundHalfAway(255.0f * x);
     }
 }
 
@@ -297,24 +315,24 @@ inline float ditherLevel(int textureMode, float S, float D, float A, float k1, f
     if constexpr (Type == 1) {
         const float q = A * k1 * S / D;
         if (textureMode == -1)
-            return q < 0.0f ? std::roundf(-q) : 0.0f;
+            return q < 0.0f ? roundHalfAway(-q) : 0.0f;
         if (textureMode == 1)
-            return q > 0.0f ? std::roundf(q) : 0.0f;
-        return std::roundf(A + q);
+            return q > 0.0f ? roundHalfAway(q) : 0.0f;
+        return roundHalfAway(A + q);
     } else if constexpr (Type == 2) {
-        return S == -2.0f ? std::roundf(A) : std::roundf(65535.0f * k1 * S / D);
+        return S == -2.0f ? roundHalfAway(A) : roundHalfAway(65535.0f * k1 * S / D);
     } else if constexpr (Type == 3) {
         if (S == 0.0f)
-            return std::roundf(A);
-        return S > 0.0f ? std::roundf(65535.0f * k1 * S / D) : std::roundf(-65535.0f * k2 * S / D);
+            return roundHalfAway(A);
+        return S > 0.0f ? roundHalfAway(65535.0f * k1 * S / D) : roundHalfAway(-65535.0f * k2 * S / D);
     } else if constexpr (Type == 4) {
         if (textureMode == -1)
-            return S < 0.0f ? std::roundf(A * k2 * S / D) : 0.0f;
+            return S < 0.0f ? roundHalfAway(A * k2 * S / D) : 0.0f;
         if (textureMode == 1)
-            return S > 0.0f ? std::roundf(A * k1 * S / D) : 0.0f;
-        return S > 0.0f ? std::roundf(A + A * k1 * S / D) : std::roundf(A - A * k2 * S / D);
+            return S > 0.0f ? roundHalfAway(A * k1 * S / D) : 0.0f;
+        return S > 0.0f ? roundHalfAway(A + A * k1 * S / D) : roundHalfAway(A - A * k2 * S / D);
     } else {
-        return S == -2.0f ? std::roundf(A) : std::roundf(65535.0f * S / D);
+        return S == -2.0f ? roundHalfAway(A) : roundHalfAway(65535.0f * S / D);
     }
 }
 

@@ -1,0 +1,54 @@
+// Every stimulus texture is converted from floats to the texels of the window's chromatic mode
+// before a presentation; large gratings and noise fields make this the bulk of a trial's set-up.
+#include "presentation/TexelConversion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kSide = 1024;
+
+std::vector<float> gratingWithAlpha()
+{
+    const std::size_t n = std::size_t(kSide) * kSide;
+    std::vector<float> image(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        image[i] = 0.8f * std::sin(0.07f * float(i % kSide) + 0.02f * float(i / kSide));
+        image[n + i] = 1.0f;
+    }
+    return image;
+}
+
+void convertInMode(benchmark::State& state, long chromaticMode)
+{
+    const std::vector<float> image = gratingWithAlpha();
+    const float c1[3] = {1.0f, 0.9f, 0.8f};
+    const float m[3] = {0.5f, 0.5f, 0.5f};
+    tp::TexelRecipe recipe;
+    recipe.chromaticMode = chromaticMode;
+    recipe.gamma.gamma[0] = recipe.gamma.gamma[1] = recipe.gamma.gamma[2] = 2.2f;
+    recipe.c1 = c1;
+    recipe.m = m;
+    recipe.textureMode = 0;
+    std::vector<std::uint8_t> texels(tp::texelBufferBytes(chromaticMode, kSide, kSide));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tp::convertToTexels(image.data(), kSide, kSide, recipe, texels.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kSide) * kSide);
+}
+
+void BM_TexelConversionRGB(benchmark::State& state) { convertInMode(state, 0); }
+void BM_TexelConversionMonoBitsPlusPlus(benchmark::State& state) { convertInMode(state, 2); }
+void BM_TexelConversionColorBitsPlusPlus(benchmark::State& state) { convertInMode(state, 3); }
+void BM_TexelConversionDithering8x8(benchmark::State& state) { convertInMode(state, 8); }
+
+}  // namespace
+
+BENCHMARK(BM_TexelConversionRGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexelConversionMonoBitsPlusPlus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexelConversionColorBitsPlusPlus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexelConversionDithering8x8)->Unit(benchmark::kMillisecond);
