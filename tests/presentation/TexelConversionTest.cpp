@@ -30,6 +30,17 @@ Texel single(float x, const TexelRecipe& recipe)
 const float kHalf[3] = {0.5f, 0.5f, 0.5f};
 const float kOne[3] = {1.0f, 1.0f, 1.0f};
 
+// c1 white on a mid-grey background.
+TexelRecipe recipeFor(long chromaticMode, long contrastType)
+{
+    TexelRecipe recipe;
+    recipe.chromaticMode = chromaticMode;
+    recipe.contrastType = contrastType;
+    recipe.c1 = kOne;
+    recipe.m = kHalf;
+    return recipe;
+}
+
 TEST(TexelConversion, EightBitContrastTypesAndHalfWaves)
 {
     struct Case {
@@ -218,11 +229,7 @@ TEST(TexelConversion, ColourBitsCountsContrastOverflowAndConvertsAnyway)
 
 TEST(TexelConversion, BitStealingAppliesTheContrastModel)
 {
-    TexelRecipe recipe;
-    recipe.chromaticMode = 4;
-    recipe.contrastType = kContrastTypeLuminance;
-    recipe.c1 = kOne;
-    recipe.m = kHalf;
+    TexelRecipe recipe = recipeFor(4, kContrastTypeLuminance);
     recipe.textureMode = 2;
     recipe.alpha = 0.2f;
     EXPECT_EQ(single(0.5f, recipe), (Texel{51, 127, 128, 127}));
@@ -309,11 +316,7 @@ TEST(TexelConversion, DitheringPartialEdgeBlocksStayInsideTheImage)
     // 5 x 3 image in 4x4 blocks: the right and bottom blocks are partial. The image vector holds
     // exactly one plane and an alpha plane, so any read past it is caught by the sanitizers; the
     // partial blocks average their own pixels only.
-    TexelRecipe recipe;
-    recipe.chromaticMode = 7;
-    recipe.contrastType = kContrastTypeLuminance;
-    recipe.c1 = kOne;
-    recipe.m = kHalf;
+    TexelRecipe recipe = recipeFor(7, kContrastTypeLuminance);
     std::vector<float> image(2 * 15, 0.0f);
     for (unsigned row = 0; row < 3; ++row)
         image[row * 5 + 4] = 1.0f;  // the last column: a 1 x 3 partial block of white
@@ -327,11 +330,7 @@ TEST(TexelConversion, DitheringPartialEdgeBlocksStayInsideTheImage)
 
 TEST(TexelConversion, DitheringFullLevelStaysWhite)
 {
-    TexelRecipe recipe;
-    recipe.chromaticMode = 8;
-    recipe.contrastType = kContrastTypeLuminance;
-    recipe.c1 = kOne;
-    recipe.m = kHalf;
+    TexelRecipe recipe = recipeFor(8, kContrastTypeLuminance);
     std::vector<float> image(2 * 64, 1.0f);
     for (const Texel& t : convert(image, 8, 8, recipe))
         ASSERT_EQ(t, (Texel{255, 255, 255, 255}));
