@@ -224,6 +224,23 @@ TEST_F(TextureMaking, ColourBitsSharpLogsGammaAndOverflowOnce)
     EXPECT_EQ(lines[4], QStringLiteral("Overflow for value = 1.500000"));
 }
 
+TEST_F(TextureMaking, IndexedAndLuminanceBuffersAreTakenOver)
+{
+    auto indices = std::make_unique<float[]>(6);
+    const GLuint indexed = keep(MakeIndexedTexturef(std::move(indices), 3, 2));
+    EXPECT_NE(indexed, 0u);
+    auto bytes = std::make_unique<unsigned char[]>(6);
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = static_cast<unsigned char>(40 * i);
+    const GLuint luminance = keep(MakeTexture(std::move(bytes), 3, 2));
+    ASSERT_NE(luminance, 0u);
+    std::array<std::uint8_t, 6> back{};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back, (std::array<std::uint8_t, 6>{0, 40, 80, 120, 160, 200}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TextureMaking, BitmapImagesKeepTheirComponents)
 {
     QImage image(3, 2, QImage::Format_RGB32);
