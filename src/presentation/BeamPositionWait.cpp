@@ -2,7 +2,7 @@
 
 namespace tp {
 
-int WaitVBLBeamPosition(std::uint32_t)
+int WaitVBLBeamPosition(DisplayID)
 {
     return kNoBeamPosition;
 }

@@ -3,13 +3,13 @@
 // answers "unsupported" at once; the stimulus window's synchronisation mechanism then relies on
 // buffer swaps with swap interval 1.
 
-#include <cstdint>
+#include "presentation/DisplayBackend.h"
 
 namespace tp {
 
 inline constexpr int kNoBeamPosition = -1;
 
 // Returns at once with kNoBeamPosition: there is no beam to poll.
-int WaitVBLBeamPosition(std::uint32_t display);
+int WaitVBLBeamPosition(DisplayID display);
 
 }  // namespace tp

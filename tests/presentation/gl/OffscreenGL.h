@@ -1,16 +1,13 @@
 #pragma once
-// A compatibility-profile OpenGL context on an offscreen surface, drawing into a framebuffer object
-// of a fixed size with the program's two-dimensional coordinates (origin at the centre, y up), so a
-// test can draw and read pixels back.
+// The offscreen compatibility context drawing into a framebuffer object of a fixed size with the
+// program's two-dimensional coordinates (origin at the centre, y up), so a test can draw and read
+// pixels back.
 
 // epoxy first: it must come before any other OpenGL header, Qt's included.
 #include <epoxy/gl.h>
 
+#include "presentation/OffscreenGLContext.h"
 #include "presentation/PresentationState.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
 
@@ -28,16 +25,8 @@ protected:
 
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setVersion(2, 1);
-        context = std::make_unique<QOpenGLContext>();
-        context->setFormat(format);
-        ASSERT_TRUE(context->create());
-        surface = std::make_unique<QOffscreenSurface>();
-        surface->setFormat(context->format());
-        surface->create();
-        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        context = std::make_unique<OffscreenGLContext>();
+        ASSERT_TRUE(context->isCurrent());
 
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -56,12 +45,12 @@ protected:
 
     void TearDown() override
     {
-        if (!context)
+        if (!context || !context->isCurrent())
             return;
         close2DOpenGL(0);
         glDeleteRenderbuffers(1, &colour);
         glDeleteFramebuffers(1, &framebuffer);
-        context->doneCurrent();
+        context.reset();
     }
 
     // RGB bytes of one frame-buffer row (row 0 at the bottom).
@@ -74,8 +63,7 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<QOpenGLContext> context;
-    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<OffscreenGLContext> context;
     GLuint framebuffer = 0;
     GLuint colour = 0;
 };
