@@ -1,5 +1,6 @@
 #include "presentation/HighPrecisionDrawing.h"
 
+#include "presentation/GlutInit.h"
 #include "presentation/PresentationState.h"
 
 #include <epoxy/gl.h>
@@ -15,18 +16,6 @@ void drawLine(const ControlLine& line, int pixels, long x, long y)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glDrawPixels(pixels, 1, GL_RGB, GL_UNSIGNED_BYTE, line.data());
-}
-
-BitsGamma textureGamma()
-{
-    BitsGamma gamma;
-    gamma.gamma[0] = redCorrectedGammaValue;
-    gamma.gamma[1] = greenCorrectedGammaValue;
-    gamma.gamma[2] = blueCorrectedGammaValue;
-    gamma.gain[0] = redCorrectedGainValue;
-    gamma.gain[1] = greenCorrectedGainValue;
-    gamma.gain[2] = blueCorrectedGainValue;
-    return gamma;
 }
 
 }  // namespace
@@ -78,18 +67,12 @@ void stereosync_DrawBlueLine()
     glEnd();
 }
 
-void bitspp_convertPixels(const float colour[4], float out[4])
-{
-    convertUniformColour(colour, out, ChromaticMode, textureGamma());
-}
-
 void checkOpenGLBugs() {}
 
 void LoadCLUT()
 {
-    // freeglut ends the process when asked for a colour before it is initialised or without a
-    // current window of its own.
-    if (!glutGet(GLUT_INIT_STATE) || glutGetWindow() == 0)
+    // freeglut ends the process when asked for a colour without a current window of its own.
+    if (!initGlut() || glutGetWindow() == 0)
         return;
     const auto palette = redGreenPalette();
     for (int i = 0; i < 256; ++i)

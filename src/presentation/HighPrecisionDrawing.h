@@ -1,7 +1,6 @@
 #pragma once
 // The high-precision encodings on the screen: the Bits++/Bits# control lines written into the top
-// rows of the frame buffer, the blue stereo-synchronisation line, uniform colours in the frame-buffer
-// encoding of the current chromatic mode, and the colour-index palette. Everything runs on the
+// rows of the frame buffer, the blue stereo-synchronisation line and the colour-index palette. Everything runs on the
 // thread that owns the stimulus window's OpenGL context and draws into its current buffer.
 
 #include "presentation/BitsEncoding.h"
@@ -24,10 +23,6 @@ void bitsIO_Draw(long x, long y, unsigned short enable, signed char, signed char
 void bitspp_drawDefaultFFL(signed char identity);
 // A pure blue line along the bottom row of the viewport.
 void stereosync_DrawBlueLine();
-// The frame-buffer colour of a uniform RGBA colour in the current chromatic mode, with the texture
-// gamma values. In the bit-stealing modes out[3] is not written.
-void bitspp_convertPixels(const float colour[4], float out[4]);
-
 // Called once when a run's OpenGL state is set up; no driver needs a workaround here.
 void checkOpenGLBugs();
 // Loads the red-green colour-index palette into the current freeglut window; without one (every

@@ -1,6 +1,7 @@
 #include "presentation/TextureMaking.h"
 
 #include "model/Log.h"
+#include "presentation/HighPrecisionEncodings.h"
 #include "presentation/PresentationState.h"
 #include "presentation/TexelConversion.h"
 #include "presentation/glCheck.h"
@@ -62,12 +63,7 @@ TexelRecipe recipeFromPresentationState()
 {
     TexelRecipe recipe;
     recipe.chromaticMode = ChromaticMode;
-    recipe.gamma.gamma[0] = redCorrectedGammaValue;
-    recipe.gamma.gamma[1] = greenCorrectedGammaValue;
-    recipe.gamma.gamma[2] = blueCorrectedGammaValue;
-    recipe.gamma.gain[0] = redCorrectedGainValue;
-    recipe.gamma.gain[1] = greenCorrectedGainValue;
-    recipe.gamma.gain[2] = blueCorrectedGainValue;
+    recipe.gamma = textureGammaValues();
     return recipe;
 }
 

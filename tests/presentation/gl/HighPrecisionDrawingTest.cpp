@@ -2,6 +2,7 @@
 
 #include "OffscreenGL.h"
 
+#include "presentation/HighPrecisionEncodings.h"
 #include "presentation/PresentationState.h"
 
 namespace tp {
