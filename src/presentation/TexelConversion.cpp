@@ -176,11 +176,12 @@ void convertEightBit(const float* image, std::size_t n, const TexelRecipe& recip
     }
 }
 
-// ---- modes 2 "Mono Bits++", 10 "Mono Bits#", 4 and 5 bit stealing ---------------------------------
+// ---- modes 2 "Mono Bits++", 10 "Mono Bits#", 3 "Color Bits++", 11 "Color Bits#", 4 and 5 ------------
 
-// The grey luminance of one pixel; a is the value (the plane average for the Custom type).
+// The luminance of one pixel (of one gun in the colour modes); a is the image value, the plane
+// average for the Custom type in the grey modes. Only bit stealing has half waves.
 template <long Type>
-inline float monoLuminance(int textureMode, bool halfWaves, float a, float m, float k1, float k2)
+inline float bitsLuminance(int textureMode, bool halfWaves, float a, float m, float k1, float k2)
 {
     if constexpr (Type == 1) {
         const float v = k1 * m * a;
@@ -217,7 +218,7 @@ void convertMonoBits(const float* image, std::size_t n, const TexelRecipe& recip
     const float gamma = recipe.gamma.gamma[0];
     const float gain = recipe.gamma.gain[0];
     for (std::size_t i = 0; i < n; ++i) {
-        const float L = monoLuminance<Type>(0, false, planeAverage<Type>(image, n, i), c.m[0], c.k1[0],
+        const float L = bitsLuminance<Type>(0, false, planeAverage<Type>(image, n, i), c.m[0], c.k1[0],
                                             c.k2[0]);
         const std::uint16_t level = bitsGunLevel(L, gamma, gain);
         std::uint8_t* texel = texels + 4 * i;
@@ -234,31 +235,11 @@ void convertBitStealing(const float* image, std::size_t n, const TexelRecipe& re
 {
     const int mode = int(recipe.chromaticMode);
     for (std::size_t i = 0; i < n; ++i) {
-        const float L = monoLuminance<Type>(recipe.textureMode, true, planeAverage<Type>(image, n, i),
+        const float L = bitsLuminance<Type>(recipe.textureMode, true, planeAverage<Type>(image, n, i),
                                             c.m[0], c.k1[0], c.k2[0]);
         std::uint8_t* texel = texels + 4 * i;
         bitStealingConversion(L, texel, mode);
         texel[0] = alpha(i);
-    }
-}
-
-// ---- modes 3 "Color Bits++" and 11 "Color Bits#" --------------------------------------------------
-
-template <long Type>
-inline float colourLuminance(float x, float m, float k1, float k2)
-{
-    if constexpr (Type == 1) {
-        return (1.0f + k1 * x) * m;
-    } else if constexpr (Type == 2) {
-        return x == 0.0f ? m : k1 * x;
-    } else if constexpr (Type == 3) {
-        if (x == 0.0f)
-            return m;
-        return x > 0.0f ? k1 * x : -k2 * x;
-    } else if constexpr (Type == 4) {
-        return x > 0.0f ? (1.0f + k1 * x) * m : (1.0f - k2 * x) * m;
-    } else {
-        return x == 0.0f ? m : x;
     }
 }
 
@@ -282,8 +263,8 @@ void convertColourBits(const float* image, std::size_t n, const TexelRecipe& rec
         std::uint8_t* low = high + 4;
         high[0] = low[0] = 255;
         for (int gun = 0; gun < 3; ++gun) {
-            const float L = colourLuminance<Type>(valueAt<Type>(image, n, i, gun), c.m[gun], c.k1[gun],
-                                                  c.k2[gun]);
+            const float L = bitsLuminance<Type>(0, false, valueAt<Type>(image, n, i, gun), c.m[gun],
+                                                c.k1[gun], c.k2[gun]);
             const std::uint16_t level = colourBitsLevel(L, g.gamma[gun], g.gain[gun]);
             high[1 + gun] = std::uint8_t(level >> 8);
             low[1 + gun] = std::uint8_t(level & 255);

@@ -159,10 +159,7 @@ TEST(TexelConversion, GreyModesAverageCopiesOfTheCallersColours)
 
 TEST(TexelConversion, MonoBitsSplitsTheGammaCorrectedLevel)
 {
-    TexelRecipe recipe;
-    recipe.chromaticMode = 2;
-    recipe.c1 = kOne;
-    recipe.m = kHalf;
+    TexelRecipe recipe = recipeFor(2, kContrastTypeContrast);
     recipe.textureMode = -1;  // ignored
     EXPECT_EQ(single(0.0f, recipe), (Texel{255, 128, 0, 0}));    // level 32768
     EXPECT_EQ(single(1.0f, recipe), (Texel{255, 255, 255, 0}));  // 65535
@@ -177,11 +174,7 @@ TEST(TexelConversion, MonoBitsSplitsTheGammaCorrectedLevel)
     EXPECT_EQ(single(0.5f, recipe), (Texel{255, std::uint8_t(level >> 8), std::uint8_t(level & 255), 0}));
 
     // Types 2 and 5 take the background at 0.0 here; -2.0 is no marker.
-    recipe = TexelRecipe{};
-    recipe.chromaticMode = 2;
-    recipe.contrastType = kContrastTypeLuminance;
-    recipe.c1 = kOne;
-    recipe.m = kHalf;
+    recipe = recipeFor(2, kContrastTypeLuminance);
     EXPECT_EQ(single(0.0f, recipe), (Texel{255, 128, 0, 0}));
     EXPECT_EQ(single(-2.0f, recipe), (Texel{255, 0, 0, 0}));
 }
@@ -245,11 +238,7 @@ TEST(TexelConversion, BitStealingAppliesTheContrastModel)
 
 TEST(TexelConversion, DitheringShowsTheFractionInMatrixOrder)
 {
-    TexelRecipe recipe;
-    recipe.chromaticMode = 6;
-    recipe.contrastType = kContrastTypeCustom;
-    recipe.m = kHalf;
-    recipe.textureMode = 2;
+    TexelRecipe recipe = recipeFor(6, kContrastTypeCustom);
     // A block of four 0.5: S = 2, v = round(32767.5) = 32768, every pixel 128.
     std::vector<float> image(4 * 4, 0.5f);
     for (const Texel& t : convert(image, 2, 2, recipe))
