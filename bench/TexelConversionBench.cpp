@@ -22,14 +22,14 @@ std::vector<float> gratingWithAlpha()
     return image;
 }
 
-void convertInMode(benchmark::State& state, long chromaticMode)
+void convertInMode(benchmark::State& state, long chromaticMode, float gamma = 2.2f)
 {
     const std::vector<float> image = gratingWithAlpha();
     const float c1[3] = {1.0f, 0.9f, 0.8f};
     const float m[3] = {0.5f, 0.5f, 0.5f};
     tp::TexelRecipe recipe;
     recipe.chromaticMode = chromaticMode;
-    recipe.gamma.gamma[0] = recipe.gamma.gamma[1] = recipe.gamma.gamma[2] = 2.2f;
+    recipe.gamma.gamma[0] = recipe.gamma.gamma[1] = recipe.gamma.gamma[2] = gamma;
     recipe.c1 = c1;
     recipe.m = m;
     recipe.textureMode = 0;
@@ -44,6 +44,7 @@ void convertInMode(benchmark::State& state, long chromaticMode)
 void BM_TexelConversionRGB(benchmark::State& state) { convertInMode(state, 0); }
 void BM_TexelConversionMonoBitsPlusPlus(benchmark::State& state) { convertInMode(state, 2); }
 void BM_TexelConversionColorBitsPlusPlus(benchmark::State& state) { convertInMode(state, 3); }
+void BM_TexelConversionColorBitsPlusPlusLinear(benchmark::State& state) { convertInMode(state, 3, 1.0f); }
 void BM_TexelConversionDithering8x8(benchmark::State& state) { convertInMode(state, 8); }
 
 }  // namespace
@@ -51,4 +52,5 @@ void BM_TexelConversionDithering8x8(benchmark::State& state) { convertInMode(sta
 BENCHMARK(BM_TexelConversionRGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexelConversionMonoBitsPlusPlus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexelConversionColorBitsPlusPlus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexelConversionColorBitsPlusPlusLinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexelConversionDithering8x8)->Unit(benchmark::kMillisecond);

@@ -142,10 +142,15 @@ float ditherQuantisationStep(long chromaticMode)
     }
 }
 
+float gammaCorrected(float luminance, float gamma)
+{
+    // Uncalibrated displays keep gamma 1: the power is the costly part of a Bits++ texel.
+    return gamma == 1.0f ? luminance : std::pow(luminance, gamma);
+}
+
 std::uint16_t bitsGunLevel(float luminance, float gamma, float gain)
 {
-    return static_cast<std::uint16_t>(
-        roundedInRange(std::pow(luminance, gamma) * gain * 65535.0f, 65535));
+    return static_cast<std::uint16_t>(roundedInRange(gammaCorrected(luminance, gamma) * gain * 65535.0f, 65535));
 }
 
 void convertUniformColour(const float colour[4], float out[4], long chromaticMode,

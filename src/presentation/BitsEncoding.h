@@ -77,6 +77,8 @@ struct BitsGamma {
     float gain[3] = {1.0f, 1.0f, 1.0f};
 };
 
+// L^gamma; exactly L for a gamma of 1.
+float gammaCorrected(float luminance, float gamma);
 // A gun level as the Bits++/Bits# modes encode it: round(L^gamma x gain x 65535), held to 16 bits.
 std::uint16_t bitsGunLevel(float luminance, float gamma, float gain);
 

@@ -245,7 +245,7 @@ void convertBitStealing(const float* image, std::size_t n, const TexelRecipe& re
 
 inline std::uint16_t colourBitsLevel(float L, float gamma, float gain)
 {
-    return std::uint16_t(levelInRange(std::floor(std::pow(L, gamma) * gain * 65535.0f + 0.5f), 65535.0f));
+    return std::uint16_t(levelInRange(std::floor(gammaCorrected(L, gamma) * gain * 65535.0f + 0.5f), 65535.0f));
 }
 
 template <long Type>

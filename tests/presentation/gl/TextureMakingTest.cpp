@@ -110,13 +110,16 @@ TEST_F(TextureMaking, UploadedTexelsAreTheConvertedOnes)
     greenCorrectedGainValue = 1.0f;
 }
 
-TEST_F(TextureMaking, FilterFollowsTextureMapping)
+TEST_F(TextureMaking, FilterFollowsTextureMappingAndTheTextureStaysBound)
 {
     const float half[3] = {0.5f, 0.5f, 0.5f};
     const float image[8] = {0, 0.5f, -0.5f, 1, 1, 1, 1, 1};
     for (GLenum filter : {GL_NEAREST, GL_LINEAR}) {
         TextureMapping = filter;
         const GLuint texture = keep(MakeCCSTexture(image, 2, 2, half, half, half));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), texture) << "left bound";
         GLint min = 0;
         GLint mag = 0;
         glBindTexture(GL_TEXTURE_2D, texture);
