@@ -1,0 +1,42 @@
+#include "presentation/FrameLoopStandIns.h"
+
+namespace tp {
+
+void InitGenericEvent(GenericEvent*, std::uint32_t) {}
+void CloseGenericEvent(GenericEvent*, std::uint32_t) {}
+void InitGenericEventBackground(const float**, unsigned, GenericEvent*, std::uint32_t, const int*) {}
+int DrawGenericEvent(GenericEvent, unsigned, const float*, const float*, float, double, float, long)
+{
+    return 0;
+}
+int TriggerGenericEvent(GenericEvent, unsigned, MonotonicTime) { return 0; }
+void MoviesTask() {}
+
+void bitspp_drawDefaultFFL(signed char) {}
+void stereosync_DrawBlueLine() {}
+void DrawRDKDotSetClampedPosNeg(const RDKDotsSet*, std::uint32_t) {}
+
+double WaitEventSince(const WaitGenericInputEvent&, ReferenceDate, long) { return -1.0; }
+double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate)
+{
+    WaitSecs(input.duration);
+    return -1.0;
+}
+void WaitInputRelease(const WaitGenericInputEvent&) {}
+void FlushInputEvents(const WaitGenericInputEvent&) {}
+double InitInputTimer(const WaitGenericInputEvent& input)
+{
+    return input.inputHID ? GetSecsSinceStartTime() : -1.0;
+}
+
+void InputOutput::statusMousePosition(float& x, float& y) const
+{
+    x = -1.0f;
+    y = -1.0f;
+}
+bool InputOutput::IsExperimentAborting() const { return false; }
+bool InputOutput::SupportAbortionThroughEscape() const { return false; }
+signed char InputOutput::statusKeyboard(long) { return 0; }
+QString InputOutput::whichInputPressed(const WaitGenericInputEvent&) { return {}; }
+
+}  // namespace tp

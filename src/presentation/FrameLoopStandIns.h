@@ -1,0 +1,48 @@
+#pragma once
+// Stand-ins, under their own names and signatures, for the engine functions the frame loops call
+// that are not in this tree yet: event drawing and triggers, movie and sound control, the control
+// lines, the response waits and the response device. They draw, send and read nothing. Delete this
+// file and its .cpp when the real ones are added; StandardFrameLoopServices then includes those.
+
+#include "model/PresentationRecords.h"
+#include "model/Timing.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tp {
+
+class RDKDotsSet;
+
+void InitGenericEvent(GenericEvent* events, std::uint32_t count);
+void CloseGenericEvent(GenericEvent* events, std::uint32_t count);
+void InitGenericEventBackground(const float** current, unsigned frame, GenericEvent* events,
+                                std::uint32_t count, const int* viewport);
+int DrawGenericEvent(GenericEvent event, unsigned frame, const float* clear, const float* background,
+                     float gain, double frameDuration, float xShift, long eye);
+int TriggerGenericEvent(GenericEvent event, unsigned frame, MonotonicTime date);
+void MoviesTask();
+
+void bitspp_drawDefaultFFL(signed char identity);
+void stereosync_DrawBlueLine();
+void DrawRDKDotSetClampedPosNeg(const RDKDotsSet* sets, std::uint32_t index);
+
+using ReferenceDate = std::optional<MonotonicTime>;
+double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags);
+double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate since);
+void WaitInputRelease(const WaitGenericInputEvent& input);
+void FlushInputEvents(const WaitGenericInputEvent& input);
+double InitInputTimer(const WaitGenericInputEvent& input);
+
+class InputOutput {
+public:
+    void statusMousePosition(float& x, float& y) const;
+    bool IsExperimentAborting() const;
+    bool SupportAbortionThroughEscape() const;
+    signed char statusKeyboard(long mask);
+    QString whichInputPressed(const WaitGenericInputEvent& input);
+};
+
+}  // namespace tp

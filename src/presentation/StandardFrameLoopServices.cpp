@@ -1,0 +1,90 @@
+#include "presentation/FrameLoopServices.h"
+
+#include "presentation/DrawingPrimitives.h"
+#include "presentation/FrameLoopStandIns.h"
+#include "presentation/HighPrecisionEncodings.h"
+
+namespace tp {
+
+namespace {
+
+// Escape only: the key group of statusKeyboard that reads no other key.
+constexpr long kEscapeKeyGroup = 64;
+
+class StandardFrameLoopServices final : public FrameLoopServices {
+public:
+    void InitGenericEvent(GenericEvent* events, std::uint32_t count) override
+    {
+        tp::InitGenericEvent(events, count);
+    }
+    void CloseGenericEvent(GenericEvent* events, std::uint32_t count) override
+    {
+        tp::CloseGenericEvent(events, count);
+    }
+    void InitGenericEventBackground(const float*& background, unsigned frame, GenericEvent* events,
+                                    std::uint32_t count, const int* viewport) override
+    {
+        tp::InitGenericEventBackground(&background, frame, events, count, viewport);
+    }
+    int DrawGenericEvent(GenericEvent& event, unsigned frame, const float* clearColour,
+                         const float* background, float gain, double frameDuration, float xShift,
+                         long eye) override
+    {
+        return tp::DrawGenericEvent(event, frame, clearColour, background, gain, frameDuration, xShift, eye);
+    }
+    int TriggerGenericEvent(GenericEvent& event, unsigned frame, MonotonicTime date) override
+    {
+        return tp::TriggerGenericEvent(event, frame, date);
+    }
+    void giveMoviesTime() override { MoviesTask(); }
+
+    void convertPixels(const float colour[4], float out[4]) override { bitspp_convertPixels(colour, out); }
+    void drawDefaultFFL(signed char identity) override { bitspp_drawDefaultFFL(identity); }
+    void drawBlueLine() override { stereosync_DrawBlueLine(); }
+    void drawFixationMark(float x, float y, const FixationMark& mark) override
+    {
+        DrawTextFixationMark(x, y, mark);
+    }
+    void drawDotSetClampedPosNeg(const RDKDotsSet* sets, std::uint32_t index) override
+    {
+        DrawRDKDotSetClampedPosNeg(sets, index);
+    }
+
+    double InitInputTimer(const WaitGenericInputEvent& input) override { return tp::InitInputTimer(input); }
+    double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, MonotonicTime since) override
+    {
+        return tp::WaitEventDurationGetInputSince(input, since);
+    }
+    double WaitEventSince(const WaitGenericInputEvent& input, MonotonicTime since, long flags) override
+    {
+        return tp::WaitEventSince(input, since, flags);
+    }
+    void WaitInputRelease(const WaitGenericInputEvent& input) override { tp::WaitInputRelease(input); }
+    void FlushInputEvents(const WaitGenericInputEvent& input) override { tp::FlushInputEvents(input); }
+
+    bool SupportAbortionThroughEscape(InputOutput& device) override
+    {
+        return device.SupportAbortionThroughEscape();
+    }
+    void readEscapeKey(InputOutput& device) override { device.statusKeyboard(kEscapeKeyGroup); }
+    bool IsExperimentAborting(InputOutput& device) override { return device.IsExperimentAborting(); }
+    bool statusMousePosition(InputOutput& device, float& x, float& y) override
+    {
+        device.statusMousePosition(x, y);
+        return x != -1.0f && y != -1.0f;
+    }
+    QString whichInputPressed(InputOutput& device, const WaitGenericInputEvent& input) override
+    {
+        return device.whichInputPressed(input);
+    }
+};
+
+}  // namespace
+
+FrameLoopServices& standardFrameLoopServices()
+{
+    static StandardFrameLoopServices services;
+    return services;
+}
+
+}  // namespace tp

@@ -1,0 +1,51 @@
+#include "presentation/TimingResults.h"
+
+#include "model/Errors.h"
+#include "model/PropertyList.h"
+#include "model/RunServices.h"
+
+#include <array>
+
+namespace tp {
+
+namespace {
+
+constexpr std::array<int, 5> kEventFunctionErrors{
+    NoEventError, RunMissingInformation, RunIndexOutOfRange, RunUndefinedTexture, RunTriggeringFailed};
+
+}  // namespace
+
+int GenericEventError(int code)
+{
+    if (code >= 0 && code < int(kEventFunctionErrors.size()))
+        return kEventFunctionErrors[std::size_t(code)];
+    return RunUnknownError;
+}
+
+double responseTimeFromOnset(double inputOrigin, double responseTime, double onset)
+{
+    return responseTime >= 0.0 ? inputOrigin + responseTime - onset : responseTime;
+}
+
+double lateFrameThreshold(float precisionFactor, double frameDuration)
+{
+    return double(precisionFactor) * frameDuration;
+}
+
+QString missedFramesInfo(int lateFrames, int frames)
+{
+    return QString::asprintf("%d/%d", lateFrames, frames);
+}
+
+void reportTimingResult(RunServices& run, const TimingResult& result, const QString& eventName,
+                        bool reportTimingWarning)
+{
+    if (result.error != 0)
+        run.LogError(ConversionErrorMsg(result.error, eventName));
+    else if (result.nblateframes != 0 && reportTimingWarning)
+        run.LogWarning(ConversionErrorMsgWithInfo(RunMissedFrames, eventName,
+                                                  Value(missedFramesInfo(result.nblateframes,
+                                                                         result.nbframes))));
+}
+
+}  // namespace tp

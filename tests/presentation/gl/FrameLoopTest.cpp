@@ -1,0 +1,329 @@
+#include "../FrameLoopFakes.h"
+#include "GLDrawingFixture.h"
+
+#include "model/Log.h"
+#include "presentation/EventPayloads.h"
+#include "presentation/FrameLoop.h"
+#include "presentation/PresentationState.h"
+#include "presentation/TimingResults.h"
+
+#include <array>
+
+namespace tp::test {
+namespace {
+
+GenericEvent makeEvent(float onset, float duration, double fd = 1.0 / 60.0)
+{
+    GenericEvent event;
+    event.eventype = EventType::Text;
+    event.timing = PayloadTiming::Fixed;
+    event.enabled = true;
+    event.onset = onset;
+    event.duration = duration;
+    event.firstframe = std::uint32_t(std::lround(onset / fd));
+    event.nbframes = std::uint32_t(std::lround(duration / fd));
+    event.lastframe = event.firstframe + event.nbframes - 1;
+    return event;
+}
+
+class FrameLoopTest : public GLDrawingTest {
+protected:
+    void SetUp() override
+    {
+        GLDrawingTest::SetUp();
+        GetSecsSinceStartTime();
+        initComputerTimer(FrameStatistics, 0.0);
+        timing.frameDuration = 1.0 / 60.0;
+        timing.relativeIOTiming = 0.1f;
+        timing.precisionFrameDuration = 1.5f;
+        run.keyboard = keyboard();
+    }
+    void TearDown() override
+    {
+        RenderingMode = 0;
+        GLDrawingTest::TearDown();
+    }
+
+    // Never dereferenced by the loop: it only hands devices to the services.
+    InputOutput* keyboard() { return reinterpret_cast<InputOutput*>(&keyboardToken); }
+    InputOutput* responseDevice() { return reinterpret_cast<InputOutput*>(&responseToken); }
+
+    TimingResult present(FakeCaller& caller)
+    {
+        GenericEventInfo info;
+        info.genericEvents = events.data();
+        info.nbGenericEvents = std::uint32_t(events.size());
+        services.events = events.data();
+        return WaitGenericEventRT(timing, info, fixation, input, background.data(), caller, clock, services);
+    }
+    TimingResult present()
+    {
+        FakeCaller caller(&run);
+        return present(caller);
+    }
+
+    LogCapture log;
+    FixedRateFrameClock clock{60.0};
+    std::vector<GenericEvent> events;
+    ScriptedServices services{clock, nullptr};
+    FakeRun run;
+    TimingInfo timing;
+    FixationInfo fixation;
+    WaitGenericInputEvent input;
+    std::array<float, 4> background{0.5f, 0.5f, 0.5f, 1.0f};
+    int keyboardToken = 0;
+    int responseToken = 0;
+};
+
+TEST_F(FrameLoopTest, OneSecondAtSixtyHertzShowsSixtyFramesOnRefreshBoundaries)
+{
+    events = {makeEvent(0.0f, 1.0f)};
+    const TimingResult result = present();
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.nbframes, 61);  // the clearing frame included
+    EXPECT_EQ(result.nblateframes, 0);
+    EXPECT_EQ(services.draws.size(), 60u);
+    EXPECT_EQ(services.draws.back().frame, 59u);
+    EXPECT_NEAR(result.offset - result.onset, 1.0, 1e-6);
+    EXPECT_NEAR(result.duration, 1.0, 1e-6);
+    EXPECT_EQ(result.RT, -2.0);  // no RT asked, nothing polled
+    EXPECT_EQ(services.triggers.size(), 60u);
+    EXPECT_EQ(FrameStatistics.count, 60);
+    EXPECT_FALSE(run.aborted);
+}
+
+TEST_F(FrameLoopTest, OneLongFrameIsOneLateFrameAndTheMissedFramesWarning)
+{
+    events = {makeEvent(0.0f, 1.0f)};
+    clock.delaySwap(30, 1);
+    const TimingResult result = present();
+    EXPECT_EQ(result.nblateframes, 1);
+    EXPECT_EQ(result.nbframes, 61);
+    EXPECT_NEAR(result.duration, 61.0 / 60.0, 1e-6);
+    reportTimingResult(run, result, QStringLiteral("Flash"), run.shouldReportTimingWarning());
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/61 missed frames occurred while running event 'Flash'")});
+}
+
+TEST_F(FrameLoopTest, AKeyAtAKnownFrameGivesItsReactionTime)
+{
+    events = {makeEvent(0.0f, 1.0f)};
+    input.inputHID = responseDevice();
+    input.RT = true;
+    input.collection = 1;
+    input.terminate = 2;
+    services.responseFrame = 31;
+    services.responseDelay = 0.004;
+    const TimingResult result = present();
+    EXPECT_NEAR(result.RT, 30.0 / 60.0 + 0.004, 1e-6);
+    EXPECT_EQ(result.nbframes, 32);  // ended by the response, then the clearing frame
+    EXPECT_NEAR(services.pollDurations.front(), 0.1 / 60.0, 1e-9);
+}
+
+TEST_F(FrameLoopTest, NoResponseWithTheFlagSetIsMinusOne)
+{
+    events = {makeEvent(0.0f, 0.25f)};
+    input.inputHID = responseDevice();
+    input.RT = true;
+    input.collection = 1;
+    EXPECT_EQ(present().RT, -1.0);
+    EXPECT_EQ(services.polls, 15);
+}
+
+TEST_F(FrameLoopTest, EscapeHeldThenReleasedAbortsAtTheRelease)
+{
+    events = {makeEvent(0.0f, 1.0f)};
+    services.escapeFrom = 10;
+    services.escapeUntil = 20;
+    const TimingResult result = present();
+    EXPECT_EQ(result.RT, -2.0);
+    EXPECT_TRUE(run.aborted);
+    EXPECT_EQ(result.nbframes, 21);  // frame 20 sees the release, then the clearing frame
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("ESC detected, waiting for release...")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("ESC released!")));
+}
+
+TEST_F(FrameLoopTest, EscapeStillHeldAtTheEndEndsNormallyWithoutAborting)
+{
+    events = {makeEvent(0.0f, 0.5f)};
+    services.escapeFrom = 20;
+    const TimingResult result = present();
+    EXPECT_EQ(result.RT, -2.0);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_EQ(result.nbframes, 31);
+}
+
+TEST_F(FrameLoopTest, EnvelopeCentresEventsForTheCallOnly)
+{
+    events = {makeEvent(0.0f, 1.0f)};
+    timing.tempModType = 3;
+    timing.tempDuration = 1.0;
+    timing.tempSigma = 0.1;
+    const TimingResult result = present();
+    EXPECT_EQ(result.nbframes, 97);
+    ASSERT_EQ(services.draws.size(), 60u);
+    EXPECT_EQ(services.draws.front().frame, 18u);
+    EXPECT_EQ(services.draws.back().frame, 77u);
+    EXPECT_EQ(services.draws.front().gain, 1.0f);
+    EXPECT_EQ(events[0].firstframe, 0u);
+    EXPECT_EQ(events[0].lastframe, 59u);
+}
+
+TEST_F(FrameLoopTest, NothingToShowStillTimesTheClearingFrame)
+{
+    const TimingResult result = present();
+    EXPECT_EQ(result.nbframes, 1);
+    EXPECT_GE(result.onset, 0.0);
+    EXPECT_EQ(result.onset, result.offset);
+    EXPECT_EQ(result.nblateframes, 0);
+}
+
+TEST_F(FrameLoopTest, FailuresEndThePresentationWithTheirError)
+{
+    struct Case {
+        const char* name;
+        int drawFailure;
+        std::map<int, int> triggerCodes;
+        bool missingUpdatePayload;
+        int error;
+        int frames;
+    };
+    const Case cases[] = {
+        {"draw", 3, {}, false, 0x903, 2},
+        {"first trigger of two", 0, {{0, 4}}, false, 0x904, 2},
+        {"update", 0, {}, true, 0x901, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock = FixedRateFrameClock(60.0);
+        services.draws.clear();
+        services.triggers.clear();
+        services.drawFailure = c.drawFailure;
+        services.triggerCodes = c.triggerCodes;
+        events = {makeEvent(0.0f, 1.0f), makeEvent(0.0f, 1.0f)};
+        if (c.missingUpdatePayload)
+            events[1].eventype = EventType::RandomDotSet;
+        const TimingResult result = present();
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.RT, -3.0);
+        EXPECT_EQ(result.nbframes, c.frames);
+        if (!c.triggerCodes.empty()) {
+            EXPECT_EQ(services.triggers.size(), 2u);
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, ANestedUpdateFailureStopsThePresentation)
+{
+    auto composition = std::make_unique<DynamicSequenceInfo>();
+    composition->events.push_back(makeEvent(0.0f, 1.0f));
+    composition->events.back().eventype = EventType::RandomDotSet;  // no payload
+    events = {makeEvent(0.0f, 1.0f)};
+    events[0].eventype = EventType::DynamicComposition;
+    events[0].descriptor = composition.get();
+    const TimingResult result = present();
+    EXPECT_EQ(result.error, 0x901);
+    EXPECT_EQ(result.nbframes, 2);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Error 1 in UpdateGenericEvent for recursive event #0")));
+}
+
+TEST_F(FrameLoopTest, MissingResponseDeviceIsNeverUsed)
+{
+    events = {makeEvent(0.0f, 0.1f)};
+    run.keyboard = nullptr;
+    input.collection = 1;
+    input.RT = true;
+    input.timelimited = 0.01;
+    const TimingResult result = present();
+    EXPECT_EQ(result.RT, -1.0);
+    EXPECT_EQ(result.inputorigin, -1.0);
+    EXPECT_EQ(result.nbframes, 7);
+}
+
+TEST_F(FrameLoopTest, SideBySideStereoDrawsEachEyeShifted)
+{
+    RenderingMode = kRenderingModeSideBySide;
+    events = {makeEvent(0.0f, 1.0f / 60.0f), makeEvent(0.0f, 1.0f / 60.0f)};
+    events[0].stereo = 3;
+    present();
+    ASSERT_EQ(services.draws.size(), 3u);
+    const float quarter = float(width / 4);
+    EXPECT_EQ(services.draws[0].eye, 1);
+    EXPECT_EQ(services.draws[0].shift, -quarter);
+    EXPECT_EQ(services.draws[1].eye, 2);
+    EXPECT_EQ(services.draws[1].shift, quarter);
+    EXPECT_EQ(services.draws[2].eye, 0);
+    EXPECT_EQ(services.draws[2].shift, 0.0f);
+}
+
+TEST_F(FrameLoopTest, BlueLineModeSwapsTwicePerFrameAndTimesTheSecond)
+{
+    RenderingMode = kRenderingModeBlueLine;
+    events = {makeEvent(0.0f, 0.5f)};
+    const TimingResult result = present();
+    EXPECT_EQ(result.nbframes, 31);
+    EXPECT_EQ(services.blueLines, 30);
+    EXPECT_EQ(services.draws.size(), 60u);
+    EXPECT_EQ(clock.swapCount(), 61);
+}
+
+TEST_F(FrameLoopTest, MultipleResponsesGoToTheHistoryAndNeverEndTheFrames)
+{
+    events = {makeEvent(0.0f, 0.5f)};
+    input.inputHID = responseDevice();
+    input.collection = 1;
+    input.terminate = 2;
+    input.multiple = 1;
+    input.RT = true;
+    services.responseFrame = 10;
+    CollectingCaller caller(&run);
+    const TimingResult result = present(caller);
+    EXPECT_EQ(result.nbframes, 31);
+    EXPECT_EQ(result.RT, -1.0);
+    const Array history = caller.collected.arrayValue(QStringLiteral("History"));
+    ASSERT_EQ(history.count(), 2);
+    EXPECT_EQ(history.at(1).toDictionary().stringValue(QStringLiteral("Input")), QStringLiteral("Key A"));
+    const Dictionary analysis = caller.collected.dictionaryValue(QStringLiteral("Analysis"));
+    EXPECT_EQ(analysis.dictionaryValue(QStringLiteral("Key A")).intValue(QStringLiteral("NbPressed")), 1);
+}
+
+TEST_F(FrameLoopTest, WithoutACollectorMultipleIsSwitchedOff)
+{
+    events = {makeEvent(0.0f, 0.1f)};
+    input.multiple = 1;
+    present();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral(
+        "Warning: calling event does not support setMultiplecollection: method, multiple inputs will not be collected!")));
+}
+
+TEST_F(FrameLoopTest, APreviewSendsNoTriggersAndCapturesEverySwap)
+{
+    events = {makeEvent(0.0f, 0.1f)};
+    run.preview = true;
+    run.wantsImages = true;
+    const TimingResult result = present();
+    EXPECT_TRUE(services.triggers.empty());
+    EXPECT_EQ(run.images.size(), 6);  // the clearing frame is not captured
+    EXPECT_EQ(run.images.front().size(), QSize(32, 32));
+    EXPECT_EQ(result.nbframes, 7);
+}
+
+TEST_F(FrameLoopTest, FixationMarkSwitchesAtEveryChanceWithProbabilityOne)
+{
+    const float colour[4] = {1, 1, 1, 1};
+    fixation.fixationMark.fixmark = '+';
+    fixation.fixationMark.fixmarkcolor = colour;
+    fixation.secondFixationMark.fixmark = 'x';
+    fixation.fixationDuration = 0.1f;  // 6 frames
+    fixation.fixationProbability = 1.0f;
+    events = {makeEvent(0.0f, 0.25f)};
+    present();
+    ASSERT_GE(services.marks.size(), 15u);
+    const std::string shown(services.marks.begin(), services.marks.begin() + 15);
+    EXPECT_EQ(shown, "+++++++xxxxxx++");
+    // Switched at frames 6 and 12: back to the first mark, a change from the one before.
+    EXPECT_EQ(run.getStringVariable(QStringLiteral("[FIXMARK]")), QStringLiteral("+"));
+    EXPECT_EQ(run.getFloatVariable(QStringLiteral("[FIXCHANGED]")), 1.0f);
+}
+
+}  // namespace
+}  // namespace tp::test
