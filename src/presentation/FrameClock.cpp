@@ -84,7 +84,10 @@ void FixedRateFrameClock::delaySwap(int swapIndex, int extraRefreshes)
 
 void FixedRateFrameClock::swapBuffers()
 {
-    glFlush();
+    if (bufferSwap)
+        bufferSwap();
+    else
+        glFlush();
     const int index = swaps++;
     if (onSwap)
         onSwap(index);

@@ -51,6 +51,9 @@ public:
     explicit FixedRateFrameClock(double refreshRate);
     // The frame of the given swap (0 = first) is shown that many refreshes late.
     void delaySwap(int swapIndex, int extraRefreshes);
+    // The window's own buffer swap, when frames must reach the front buffer (without it, the frame
+    // is only flushed).
+    void setBufferSwap(std::function<void()> swap) { bufferSwap = std::move(swap); }
     // Called after each swap with its index, before the refresh wait (to script input by frame).
     void setSwapObserver(std::function<void(int)> observer) { onSwap = std::move(observer); }
 
@@ -65,6 +68,7 @@ public:
 private:
     double periodSeconds;
     std::vector<std::pair<int, int>> delays;
+    std::function<void()> bufferSwap;
     std::function<void(int)> onSwap;
     std::vector<MonotonicTime> stamps;
     MonotonicTime next{};

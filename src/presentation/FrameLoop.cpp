@@ -28,6 +28,9 @@ namespace {
 
 ElementSetUpdates registeredUpdates;
 
+// Appends the centred size of the given colour buffer as an image.
+void captureFrame(QList<QImage>* images, QSize size, unsigned int buffer);
+
 constexpr float kRandomScale = 0x1p-31f;
 
 // Channels (red, green, blue) each eye lets through in the anaglyph modes 9 to 16.
@@ -401,9 +404,11 @@ bool FrameLoop::drawFrame(unsigned n, double t0, MonotonicTime& date)
         } else {
             services.drawDefaultFFL(0);
         }
-        clock.swapBuffers();
+        // Read before the swap: the back buffer holds exactly the frame about to be shown, while
+        // front-buffer reads are unreliable under compositors and software renderers.
         if (preview && images)
-            addImageFrame(images, QSize(previewSize, previewSize));
+            captureFrame(images, QSize(previewSize, previewSize), GL_BACK);
+        clock.swapBuffers();
         date = clock.waitForRefresh();
     }
     return true;
@@ -738,7 +743,11 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
     }
 }
 
-void addImageFrame(QList<QImage>* images, QSize size)
+void addImageFrame(QList<QImage>* images, QSize size) { captureFrame(images, size, GL_FRONT); }
+
+namespace {
+
+void captureFrame(QList<QImage>* images, QSize size, unsigned int buffer)
 {
     if (!images)
         return;
@@ -753,7 +762,7 @@ void addImageFrame(QList<QImage>* images, QSize size)
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(buffer);
     // QImage's 32-bit pixels are 0xffRRGGBB words, which is what BGRA with the reversed 8-8-8-8
     // packing gives; rows come bottom first and are flipped.
     glReadPixels((GL_VIEWPORT_params[2] - w) / 2, (GL_VIEWPORT_params[3] - h) / 2, w, h, GL_BGRA,
@@ -761,5 +770,7 @@ void addImageFrame(QList<QImage>* images, QSize size)
     glReadBuffer(GL_BACK);
     images->append(image.mirrored());
 }
+
+}  // namespace
 
 }  // namespace tp

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <map>
 #include <vector>
 
@@ -97,6 +99,8 @@ public:
                          float shift, long eye) override
     {
         draws.push_back({frame, gain, shift, eye, int(&event - events)});
+        if (onDraw)
+            onDraw(frame);
         return drawFailure;
     }
     int TriggerGenericEvent(GenericEvent& event, unsigned frame, MonotonicTime) override
@@ -148,6 +152,7 @@ public:
     std::vector<std::pair<int, unsigned>> triggers;
     std::map<int, int> triggerCodes;
     int drawFailure = 0;
+    std::function<void(unsigned)> onDraw;
     int blueLines = 0;
     int dotSetDraws = 0;
     std::vector<char> marks;

@@ -300,11 +300,23 @@ TEST_F(FrameLoopTest, APreviewSendsNoTriggersAndCapturesEverySwap)
     events = {makeEvent(0.0f, 0.1f)};
     run.preview = true;
     run.wantsImages = true;
+    clock.setBufferSwap([this] { context.swapBuffers(&surface); });
+    // Each frame fills the centre with a different level of red.
+    services.onDraw = [](unsigned frame) {
+        glColor4f(float(frame + 1) * 0.125f, 0.0f, 0.0f, 1.0f);
+        glRectf(-40.0f, -40.0f, 40.0f, 40.0f);
+    };
     const TimingResult result = present();
     EXPECT_TRUE(services.triggers.empty());
-    EXPECT_EQ(run.images.size(), 6);  // the clearing frame is not captured
-    EXPECT_EQ(run.images.front().size(), QSize(32, 32));
+    ASSERT_EQ(run.images.size(), 6);  // the clearing frame is not captured
     EXPECT_EQ(result.nbframes, 7);
+    for (int frame = 0; frame < 6; ++frame) {
+        const QImage& image = run.images[frame];
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        for (const QPoint at : {QPoint(0, 0), QPoint(31, 31), QPoint(16, 5)})
+            EXPECT_NEAR(qRed(image.pixel(at)), std::lround((frame + 1) * 0.125 * 255), 1) << frame;
+        EXPECT_EQ(qGreen(image.pixel(0, 0)), 0);
+    }
 }
 
 TEST_F(FrameLoopTest, FixationMarkSwitchesAtEveryChanceWithProbabilityOne)
