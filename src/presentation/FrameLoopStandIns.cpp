@@ -2,14 +2,14 @@
 
 namespace tp {
 
-void InitGenericEvent(GenericEvent*, std::uint32_t) {}
-void CloseGenericEvent(GenericEvent*, std::uint32_t) {}
-void InitGenericEventBackground(const float**, unsigned, GenericEvent*, std::uint32_t, const int*) {}
-int DrawGenericEvent(GenericEvent, unsigned, const float*, const float*, float, double, float, long)
+void InitGenericEvent(GenericEvent*, unsigned) {}
+void CloseGenericEvent(GenericEvent*, unsigned) {}
+void InitGenericEventBackground(const float**, unsigned int, const GenericEvent*, unsigned int, const int*) {}
+int DrawGenericEvent(const GenericEvent&, unsigned int, const float*, const float*, float, double, float, long)
 {
     return 0;
 }
-int TriggerGenericEvent(GenericEvent, unsigned, MonotonicTime) { return 0; }
+int TriggerGenericEvent(const GenericEvent&, unsigned int, MonotonicTime) { return 0; }
 void MoviesTask() {}
 
 void bitspp_drawDefaultFFL(signed char) {}

@@ -16,13 +16,13 @@ namespace tp {
 
 class RDKDotsSet;
 
-void InitGenericEvent(GenericEvent* events, std::uint32_t count);
-void CloseGenericEvent(GenericEvent* events, std::uint32_t count);
-void InitGenericEventBackground(const float** current, unsigned frame, GenericEvent* events,
-                                std::uint32_t count, const int* viewport);
-int DrawGenericEvent(GenericEvent event, unsigned frame, const float* clear, const float* background,
-                     float gain, double frameDuration, float xShift, long eye);
-int TriggerGenericEvent(GenericEvent event, unsigned frame, MonotonicTime date);
+void InitGenericEvent(GenericEvent* events, unsigned count);
+void CloseGenericEvent(GenericEvent* events, unsigned count);
+void InitGenericEventBackground(const float** current, unsigned int n, const GenericEvent* events,
+                                unsigned int count, const int* viewport);
+int DrawGenericEvent(const GenericEvent& event, unsigned int n, const float* clear, const float* background,
+                     float gain, double fd, float shift, long eye);
+int TriggerGenericEvent(const GenericEvent& event, unsigned int frame, MonotonicTime date);
 void MoviesTask();
 
 void bitspp_drawDefaultFFL(signed char identity);

@@ -339,3 +339,22 @@ TEST_F(FrameLoopTest, FixationMarkSwitchesAtEveryChanceWithProbabilityOne)
 
 }  // namespace
 }  // namespace tp::test
+
+namespace tp::test {
+namespace {
+
+TEST_F(GLDrawingTest, WindowClockStampsEachSwapAfterItIsDone)
+{
+    GLFrameClock clock(&context, &surface);
+    MonotonicTime previous = MonotonicClock::now();
+    for (int i = 0; i < 3; ++i) {
+        clock.swapBuffers();
+        const MonotonicTime stamp = clock.waitForRefresh();
+        EXPECT_GE(stamp, previous);
+        EXPECT_LE(stamp, MonotonicClock::now());
+        previous = stamp;
+    }
+}
+
+}  // namespace
+}  // namespace tp::test
