@@ -2,9 +2,9 @@
 // and update steps, response and Escape bookkeeping) with 1, 10 and 100 events, against the 4.17 ms
 // of a 240 Hz frame. The refresh is virtual (no sleeping) and the engine services do nothing, so the
 // figure is the loop's overhead alone, apart from the drawing of the events.
-#include "model/EventContext.h"
+#include "../tests/presentation/FrameLoopFakes.h"
+
 #include "model/Log.h"
-#include "model/RunServices.h"
 #include "presentation/FrameClock.h"
 #include "presentation/FrameLoop.h"
 #include "presentation/FrameLoopServices.h"
@@ -63,33 +63,6 @@ public:
     QString whichInputPressed(InputOutput&, const WaitGenericInputEvent&) override { return {}; }
 };
 
-class QuietRun final : public RunServices {
-public:
-    std::optional<Dictionary> getVariableFormat(const Value&) override { return {}; }
-    Value getTag(const QString&) const override { return {}; }
-    float getCopyVariable(const QString&) override { return 0.0f; }
-    float getFloatVariable(const QString&) override { return 0.0f; }
-    QString getStringVariable(const QString&) const override { return {}; }
-    void setVariableWithFloatValue(const QString&, float) override {}
-    void setVariableWithStringValue(const QString&, const QString&) override {}
-    bool IsError() const override { return false; }
-    void LogError(const QString&) override {}
-    void LogWarning(const QString&) override {}
-    bool isPreviewMode() const override { return false; }
-};
-
-class Caller final : public EventContext {
-public:
-    RunServices* getExperiment() const override { return &run; }
-    std::shared_ptr<TreeNode> getEventNode() const override { return nullptr; }
-    QString getEventName() const override { return {}; }
-    float getStimDuration() const override { return 0.0f; }
-    void setFatalError(long) override {}
-    void addToVarList(const QString&) override {}
-    void setTimeVaryingParametersForKey(const Dictionary&, const QString&) override {}
-    mutable QuietRun run;
-};
-
 void BM_FrameLoopPerFrame(benchmark::State& state)
 {
     static int argc = 1;
@@ -120,7 +93,8 @@ void BM_FrameLoopPerFrame(benchmark::State& state)
     int deviceToken = 0;
     input.inputHID = reinterpret_cast<InputOutput*>(&deviceToken);
     const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    Caller caller;
+    test::FakeRun run;
+    test::FakeCaller caller(&run);
     IdleServices services;
     VirtualRefresh clock;
     LogCapture log;

@@ -76,8 +76,18 @@ public:
 
 float gaussianGain(float u, float k) { return k != 0.0f ? std::exp(-u * u / k) : 1.0f; }
 
-TimingResult missingClock()
+template <typename Content>
+using LoopOnClock = TimingResult (*)(TimingInfo, Content, FixationInfo, WaitGenericInputEvent, const float*,
+                                     FrameClock&, FrameLoopServices&);
+
+// A loop run on the window's clock with the engine's services; without a window nothing is shown.
+template <typename Content>
+TimingResult onCurrentClock(LoopOnClock<Content> loop, const TimingInfo& timing, const Content& content,
+                            const FixationInfo& fixation, const WaitGenericInputEvent& input,
+                            const float* background)
 {
+    if (FrameClock* clock = currentFrameClock())
+        return loop(timing, content, fixation, input, background, *clock, standardFrameLoopServices());
     TimingResult result;
     result.RT = -1.0;
     return result;
@@ -195,28 +205,20 @@ TimingResult WaitDynamicTextureRT(TimingInfo timing, SequenceInfo sequences, Fix
 TimingResult WaitRDKStimuliRT(TimingInfo timing, RDKDotSetInfo dots, FixationInfo fixation,
                               WaitGenericInputEvent input, const float* background)
 {
-    FrameClock* clock = currentFrameClock();
-    return clock ? WaitRDKStimuliRT(timing, dots, fixation, input, background, *clock,
-                                    standardFrameLoopServices())
-                 : missingClock();
+    return onCurrentClock<RDKDotSetInfo>(WaitRDKStimuliRT, timing, dots, fixation, input, background);
 }
 
 TimingResult WaitTextureStimuliRT(TimingInfo timing, TextureStimulusInfo textures, FixationInfo fixation,
                                   WaitGenericInputEvent input, const float* background)
 {
-    FrameClock* clock = currentFrameClock();
-    return clock ? WaitTextureStimuliRT(timing, textures, fixation, input, background, *clock,
-                                        standardFrameLoopServices())
-                 : missingClock();
+    return onCurrentClock<TextureStimulusInfo>(WaitTextureStimuliRT, timing, textures, fixation, input,
+                                               background);
 }
 
 TimingResult WaitDynamicTextureRT(TimingInfo timing, SequenceInfo sequences, FixationInfo fixation,
                                   WaitGenericInputEvent input, const float* background)
 {
-    FrameClock* clock = currentFrameClock();
-    return clock ? WaitDynamicTextureRT(timing, sequences, fixation, input, background, *clock,
-                                        standardFrameLoopServices())
-                 : missingClock();
+    return onCurrentClock<SequenceInfo>(WaitDynamicTextureRT, timing, sequences, fixation, input, background);
 }
 
 void skippedFramesReport(int* frames, int* lateFrames, float* minimum, float* maximum, float* mean,

@@ -1,5 +1,6 @@
+#include "FrameLoopFakes.h"
+
 #include "model/PresentationRecords.h"
-#include "model/RunServices.h"
 #include "model/Timing.h"
 #include "presentation/MultipleResponses.h"
 #include "presentation/TemporalEnvelope.h"
@@ -87,28 +88,12 @@ TEST(TimingResults, OnlyIntervalsStrictlyAboveTheFactorAreLate)
     EXPECT_EQ(timer.overThreshold, 2);
 }
 
-class ReportingRun final : public RunServices {
-public:
-    std::optional<Dictionary> getVariableFormat(const Value&) override { return {}; }
-    Value getTag(const QString&) const override { return {}; }
-    float getCopyVariable(const QString&) override { return 0.0f; }
-    float getFloatVariable(const QString&) override { return 0.0f; }
-    QString getStringVariable(const QString&) const override { return {}; }
-    void setVariableWithFloatValue(const QString&, float) override {}
-    void setVariableWithStringValue(const QString&, const QString&) override {}
-    bool IsError() const override { return !errors.isEmpty(); }
-    void LogError(const QString& text) override { errors << text; }
-    void LogWarning(const QString& text) override { warnings << text; }
-    bool isPreviewMode() const override { return false; }
-    QStringList errors, warnings;
-};
-
 TEST(TimingResults, ErrorsWinOverTheMissedFramesWarning)
 {
     TimingResult late;
     late.nbframes = 61;
     late.nblateframes = 1;
-    ReportingRun run;
+    test::FakeRun run;
     reportTimingResult(run, late, QStringLiteral("Text"), true);
     EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/61 missed frames occurred while running event 'Text'")});
     reportTimingResult(run, late, QStringLiteral("Text"), false);
