@@ -98,14 +98,16 @@ public:
     int DrawGenericEvent(GenericEvent& event, unsigned frame, const float*, const float*, float gain, double,
                          float shift, long eye) override
     {
-        draws.push_back({frame, gain, shift, eye, int(&event - events)});
+        if (recording)
+            draws.push_back({frame, gain, shift, eye, int(&event - events)});
         if (onDraw)
             onDraw(frame);
         return drawFailure;
     }
     int TriggerGenericEvent(GenericEvent& event, unsigned frame, MonotonicTime) override
     {
-        triggers.emplace_back(int(&event - events), frame);
+        if (recording)
+            triggers.emplace_back(int(&event - events), frame);
         const auto it = triggerCodes.find(int(&event - events));
         return it == triggerCodes.end() ? 0 : it->second;
     }
@@ -123,7 +125,8 @@ public:
     double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, MonotonicTime since) override
     {
         ++polls;
-        pollDurations.push_back(input.duration);
+        if (recording)
+            pollDurations.push_back(input.duration);
         if (responseFrame > 0 && clock.swapCount() >= responseFrame && input.inputHID) {
             const MonotonicTime when = clock.timeStamps()[std::size_t(responseFrame - 1)];
             return std::chrono::duration<double>(when - since).count() + responseDelay;
@@ -151,6 +154,7 @@ public:
     std::vector<DrawCall> draws;
     std::vector<std::pair<int, unsigned>> triggers;
     std::map<int, int> triggerCodes;
+    bool recording = true;  // off where the test counts allocations
     int drawFailure = 0;
     std::function<void(unsigned)> onDraw;
     int blueLines = 0;

@@ -8,6 +8,28 @@
 #include "presentation/TimingResults.h"
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Allocations made while a test counts them (every operator new of the process goes through here).
+std::atomic<bool> countingAllocations{false};
+std::atomic<int> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tp::test {
 namespace {
@@ -264,6 +286,27 @@ TEST_F(FrameLoopTest, BlueLineModeSwapsTwicePerFrameAndTimesTheSecond)
     EXPECT_EQ(services.blueLines, 30);
     EXPECT_EQ(services.draws.size(), 60u);
     EXPECT_EQ(clock.swapCount(), 61);
+}
+
+TEST_F(FrameLoopTest, FramesAllocateNothing)
+{
+    events = {makeEvent(0.0f, 1.0f), makeEvent(0.0f, 1.0f)};
+    events[1].eventype = EventType::DynamicComposition;
+    input.inputHID = responseDevice();
+    input.RT = true;
+    input.collection = 1;
+    services.recording = false;
+    clock.setSwapObserver([](int swap) {
+        if (swap == 5)
+            countingAllocations = true;
+        if (swap == 55)
+            countingAllocations = false;
+    });
+    allocations = 0;
+    const TimingResult result = present();
+    countingAllocations = false;
+    EXPECT_EQ(result.nbframes, 61);
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 TEST_F(FrameLoopTest, MultipleResponsesGoToTheHistoryAndNeverEndTheFrames)
