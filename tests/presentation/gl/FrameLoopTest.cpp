@@ -277,6 +277,57 @@ TEST_F(FrameLoopTest, SideBySideStereoDrawsEachEyeShifted)
     EXPECT_EQ(services.draws[2].shift, 0.0f);
 }
 
+TEST_F(FrameLoopTest, AnaglyphEyesDrawThroughTheirChannels)
+{
+    using Mask = std::array<bool, 3>;
+    struct Case {
+        long mode;
+        Mask left, right;
+    };
+    const Case cases[] = {
+        {9, {1, 0, 0}, {0, 1, 0}},  {10, {0, 1, 0}, {1, 0, 0}}, {11, {1, 0, 0}, {0, 0, 1}},
+        {12, {0, 0, 1}, {1, 0, 0}}, {13, {1, 0, 0}, {0, 1, 1}}, {14, {0, 1, 1}, {1, 0, 0}},
+        {15, {0, 1, 0}, {1, 0, 1}}, {16, {1, 0, 1}, {0, 1, 0}},
+    };
+    std::vector<Mask> masks;
+    services.onDraw = [&masks](unsigned) {
+        GLboolean m[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, m);
+        masks.push_back({m[0] != 0, m[1] != 0, m[2] != 0});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RenderingMode = c.mode;
+        masks.clear();
+        events = {makeEvent(0.0f, 1.0f / 60.0f), makeEvent(0.0f, 1.0f / 60.0f)};
+        events[0].stereo = 3;
+        present();
+        ASSERT_EQ(masks.size(), 3u);
+        EXPECT_EQ(masks[0], c.left);
+        EXPECT_EQ(masks[1], c.right);
+        EXPECT_EQ(masks[2], (Mask{true, true, true}));  // an event without eye bits
+    }
+}
+
+TEST_F(FrameLoopTest, WaitingForTheSubjectKeepsLoopingEventsPastTheirFrames)
+{
+    events = {makeEvent(0.0f, 0.1f), makeEvent(0.0f, 0.1f)};
+    events[0].loopwhilewaiting = true;
+    input.inputHID = responseDevice();
+    input.RT = true;
+    input.collection = 1;
+    input.terminate = 1;
+    services.responseFrame = 10;
+    const TimingResult result = present();
+    EXPECT_EQ(result.nbframes, 11);
+    EXPECT_NEAR(result.RT, 9.0 / 60.0, 1e-6);
+    unsigned lastLooping = 0, lastOther = 0;
+    for (const DrawCall& draw : services.draws)
+        (draw.event == 0 ? lastLooping : lastOther) = draw.frame;
+    EXPECT_EQ(lastLooping, 9u);
+    EXPECT_EQ(lastOther, 5u);
+}
+
 TEST_F(FrameLoopTest, BlueLineModeSwapsTwicePerFrameAndTimesTheSecond)
 {
     RenderingMode = kRenderingModeBlueLine;
