@@ -88,6 +88,9 @@ private:
     void pollResponses();
     void followMouse();
     bool escapeHeldNow();
+    bool sendTriggers(unsigned n, MonotonicTime date);
+    bool updateEvents();
+    bool escapeReleasedNow();
     void runFrames();
     void recordInterval(double t);
     void endPresentation();
@@ -470,6 +473,56 @@ bool FrameLoop::escapeHeldNow()
            || (input.escapeHID && services.IsExperimentAborting(*input.escapeHID));
 }
 
+// Step 6: false when a trigger failed (the others of the frame are still sent).
+bool FrameLoop::sendTriggers(unsigned n, MonotonicTime date)
+{
+    bool sent = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!events[i].enabled)
+            continue;
+        const int code = services.TriggerGenericEvent(events[i], n, date);
+        if (code != 0) {
+            fail(code, "Error %d in TriggerGenericEvent for event #%d: Trigger failed", int(i));
+            sent = false;
+        }
+    }
+    return sent;
+}
+
+// Step 7: every enabled event advanced to the next frame; false at the first failure.
+bool FrameLoop::updateEvents()
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!events[i].enabled)
+            continue;
+        const int code = UpdateGenericEvent(frames, events[i], fd);
+        if (code != 0) {
+            fail(code, "Error %d in UpdateGenericEvent for event #%d", int(i));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Step 13: true when Escape, seen on an earlier frame, has been released.
+bool FrameLoop::escapeReleasedNow()
+{
+    const bool held = escapeHeldNow();
+    if (!escapeSeen) {
+        escapeDown = escapeSeen = held;
+        return false;
+    }
+    if (!held) {
+        escapeReleased = true;
+        if (presentation)
+            presentation->setHasAborted(true);
+        return true;
+    }
+    if (!preview && presentation)
+        addImageFrame(presentation->openglImages(), QSize(GL_VIEWPORT_params[2], GL_VIEWPORT_params[3]));
+    return false;
+}
+
 void FrameLoop::runFrames()
 {
     while (frameCount != 0 && !done) {
@@ -481,44 +534,16 @@ void FrameLoop::runFrames()
         const bool drawn = drawFrame(n, t0, date);
 
         const double t = GetSecsSinceStartTimeForDate(date);
-        ++frames;
-        if (frames == 1)
+        if (++frames == 1)
             onset = t;
         else
             recordInterval(t);
         if (!drawn)
             break;
-
-        if (!preview) {
-            bool triggerFailed = false;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                if (!events[i].enabled)
-                    continue;
-                const int code = services.TriggerGenericEvent(events[i], n, date);
-                if (code != 0) {
-                    fail(code, "Error %d in TriggerGenericEvent for event #%d: Trigger failed", int(i));
-                    triggerFailed = true;
-                }
-            }
-            if (triggerFailed) {
-                previousStamp = t;
-                hasPreviousStamp = true;
-                break;
-            }
-        }
-        bool updateFailed = false;
-        for (std::uint32_t i = 0; i < count && !updateFailed; ++i) {
-            if (!events[i].enabled)
-                continue;
-            const int code = UpdateGenericEvent(frames, events[i], fd);
-            if (code != 0) {
-                fail(code, "Error %d in UpdateGenericEvent for event #%d", int(i));
-                updateFailed = true;
-            }
-        }
+        const bool proceeds = (preview || sendTriggers(n, date)) && updateEvents();
         previousStamp = t;
         hasPreviousStamp = true;
-        if (updateFailed)
+        if (!proceeds)
             break;
         updateComputerTimer(update, t);
 
@@ -528,21 +553,8 @@ void FrameLoop::runFrames()
         followMouse();
         if (responseEnds && responseTime >= 0.0)
             break;
-
-        const bool held = escapeHeldNow();
-        if (escapeSeen) {
-            if (!held) {
-                escapeReleased = true;
-                if (presentation)
-                    presentation->setHasAborted(true);
-                break;
-            }
-            if (!preview && images)
-                addImageFrame(images, QSize(GL_VIEWPORT_params[2], GL_VIEWPORT_params[3]));
-        } else if (held) {
-            escapeDown = true;
-            escapeSeen = true;
-        }
+        if (escapeReleasedNow())
+            break;
     }
 }
 

@@ -156,9 +156,13 @@ TEST_F(FrameLoopTest, EscapeHeldThenReleasedAbortsAtTheRelease)
     events = {makeEvent(0.0f, 1.0f)};
     services.escapeFrom = 10;
     services.escapeUntil = 20;
+    run.wantsImages = true;
     const TimingResult result = present();
     EXPECT_EQ(result.RT, -2.0);
     EXPECT_TRUE(run.aborted);
+    // While held after it was seen, each frame keeps the whole viewport in the run's image list.
+    ASSERT_EQ(run.images.size(), 9);
+    EXPECT_EQ(run.images.front().size(), QSize(width, height));
     EXPECT_EQ(result.nbframes, 21);  // frame 20 sees the release, then the clearing frame
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ESC detected, waiting for release...")));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ESC released!")));
