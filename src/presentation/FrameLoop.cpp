@@ -5,6 +5,7 @@
 #include "model/Log.h"
 #include "model/RunServices.h"
 #include "model/Timing.h"
+#include "presentation/EventDrawing.h"
 #include "presentation/EventPayloads.h"
 #include "presentation/FrameClock.h"
 #include "presentation/FrameLoopServices.h"

@@ -4,17 +4,10 @@ namespace tp {
 
 void InitGenericEvent(GenericEvent*, unsigned) {}
 void CloseGenericEvent(GenericEvent*, unsigned) {}
-void InitGenericEventBackground(const float**, unsigned int, const GenericEvent*, unsigned int, const int*) {}
-int DrawGenericEvent(const GenericEvent&, unsigned int, const float*, const float*, float, double, float, long)
-{
-    return 0;
-}
-int TriggerGenericEvent(const GenericEvent&, unsigned int, MonotonicTime) { return 0; }
 void MoviesTask() {}
 
 void bitspp_drawDefaultFFL(signed char) {}
 void stereosync_DrawBlueLine() {}
-void DrawRDKDotSetClampedPosNeg(const RDKDotsSet*, std::uint32_t) {}
 
 double WaitEventSince(const WaitGenericInputEvent&, ReferenceDate, long) { return -1.0; }
 double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate)

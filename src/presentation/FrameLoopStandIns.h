@@ -14,20 +14,12 @@
 
 namespace tp {
 
-class RDKDotsSet;
-
 void InitGenericEvent(GenericEvent* events, unsigned count);
 void CloseGenericEvent(GenericEvent* events, unsigned count);
-void InitGenericEventBackground(const float** current, unsigned int n, const GenericEvent* events,
-                                unsigned int count, const int* viewport);
-int DrawGenericEvent(const GenericEvent& event, unsigned int n, const float* clear, const float* background,
-                     float gain, double fd, float shift, long eye);
-int TriggerGenericEvent(const GenericEvent& event, unsigned int frame, MonotonicTime date);
 void MoviesTask();
 
 void bitspp_drawDefaultFFL(signed char identity);
 void stereosync_DrawBlueLine();
-void DrawRDKDotSetClampedPosNeg(const RDKDotsSet* sets, std::uint32_t index);
 
 using ReferenceDate = std::optional<MonotonicTime>;
 double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags);

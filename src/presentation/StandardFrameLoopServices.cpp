@@ -1,8 +1,14 @@
 #include "presentation/FrameLoopServices.h"
 
 #include "presentation/DrawingPrimitives.h"
+#include "presentation/ElementFieldDrawing.h"
+#include "presentation/ElementSets.h"
+#include "presentation/EventDrawing.h"
+#include "presentation/EventTriggers.h"
 #include "presentation/FrameLoopStandIns.h"
 #include "presentation/HighPrecisionEncodings.h"
+
+#include <epoxy/gl.h>
 
 namespace tp {
 
@@ -47,7 +53,16 @@ public:
     }
     void drawDotSetClampedPosNeg(const RDKDotsSet* sets, std::uint32_t index) override
     {
-        DrawRDKDotSetClampedPosNeg(sets, index);
+        // Positive halves added, negative halves subtracted; the clamp textures fill the two
+        // places the drawer does not use.
+        const RDKDotsSet& set = sets[index];
+        const ElementDefinition& e = set.element;
+        DrawMultiElements_ClampedPosNeg(set.dotsList.data(), set.dotCount(), e.width, e.height,
+                                        e.textureWidth.data(), e.textureHeight.data(),
+                                        e.textureName1.data(), e.textureNameMax.data(),
+                                        e.textureName2.data(), e.textureNameMin.data(), GL_FUNC_ADD,
+                                        GL_ONE, GL_ONE, set.alpha, GL_REPLACE, set.x, set.y,
+                                        set.orientation, set.scaling, e.nbTextures);
     }
 
     double InitInputTimer(const WaitGenericInputEvent& input) override { return tp::InitInputTimer(input); }

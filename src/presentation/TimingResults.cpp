@@ -8,20 +8,6 @@
 
 namespace tp {
 
-namespace {
-
-constexpr std::array<int, 5> kEventFunctionErrors{
-    NoEventError, RunMissingInformation, RunIndexOutOfRange, RunUndefinedTexture, RunTriggeringFailed};
-
-}  // namespace
-
-int GenericEventError(int code)
-{
-    if (code >= 0 && code < int(kEventFunctionErrors.size()))
-        return kEventFunctionErrors[std::size_t(code)];
-    return RunUnknownError;
-}
-
 double responseTimeFromOnset(double inputOrigin, double responseTime, double onset)
 {
     return responseTime >= 0.0 ? inputOrigin + responseTime - onset : responseTime;

@@ -11,10 +11,6 @@ namespace tp {
 
 class RunServices;
 
-// 1 -> 0x901 (missing information), 2 -> 0x902 (index out of range), 3 -> 0x903 (undefined
-// texture), 4 -> 0x904 (triggering failed), any other non-zero code -> 0x9FF, 0 -> 0.
-int GenericEventError(int code);
-
 // A response time measured from the input origin, as seconds from the first frame; negative codes
 // pass unchanged.
 double responseTimeFromOnset(double inputOrigin, double responseTime, double onset);

@@ -2,6 +2,7 @@
 
 #include "model/PresentationRecords.h"
 #include "model/Timing.h"
+#include "presentation/EventDrawing.h"
 #include "presentation/MultipleResponses.h"
 #include "presentation/TemporalEnvelope.h"
 #include "presentation/TimingResults.h"
