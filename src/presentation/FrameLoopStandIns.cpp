@@ -6,8 +6,6 @@ void InitGenericEvent(GenericEvent*, unsigned) {}
 void CloseGenericEvent(GenericEvent*, unsigned) {}
 void MoviesTask() {}
 
-void bitspp_drawDefaultFFL(signed char) {}
-void stereosync_DrawBlueLine() {}
 
 double WaitEventSince(const WaitGenericInputEvent&, ReferenceDate, long) { return -1.0; }
 double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate)

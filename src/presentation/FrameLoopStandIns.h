@@ -18,8 +18,6 @@ void InitGenericEvent(GenericEvent* events, unsigned count);
 void CloseGenericEvent(GenericEvent* events, unsigned count);
 void MoviesTask();
 
-void bitspp_drawDefaultFFL(signed char identity);
-void stereosync_DrawBlueLine();
 
 using ReferenceDate = std::optional<MonotonicTime>;
 double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags);

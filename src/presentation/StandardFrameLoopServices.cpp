@@ -6,6 +6,7 @@
 #include "presentation/EventDrawing.h"
 #include "presentation/EventTriggers.h"
 #include "presentation/FrameLoopStandIns.h"
+#include "presentation/HighPrecisionDrawing.h"
 #include "presentation/HighPrecisionEncodings.h"
 
 #include <epoxy/gl.h>
