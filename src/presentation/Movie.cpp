@@ -1,0 +1,116 @@
+#include "presentation/Movie.h"
+
+#include "model/Timing.h"
+#include "presentation/MovieVisualContext.h"
+#include "presentation/SoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tp {
+
+namespace {
+
+// A jump forward beyond this is cheaper to seek than to decode through.
+constexpr std::int64_t kSeekAheadLimit = 2 * kMovieTimeScale;
+
+}  // namespace
+
+std::unique_ptr<Movie> Movie::open(const QString& path, QString* error)
+{
+    std::unique_ptr<Movie> movie(new Movie);
+    QString videoError;
+    movie->video = VideoDecoder::open(path, &videoError);
+    if (!movie->video && !videoError.isEmpty()) {
+        *error = videoError;
+        return nullptr;
+    }
+    SoundSamples samples;
+    QString soundError;
+    if (readSoundFile(path, samples, &soundError)) {
+        movie->sound = SoundPlayer::open(std::move(samples), &soundError);
+        if (!movie->sound) {
+            *error = soundError;
+            return nullptr;
+        }
+    } else if (!soundError.isEmpty() && !movie->video) {
+        *error = soundError;
+        return nullptr;
+    }
+    if (!movie->video && !movie->sound) {
+        *error = QStringLiteral("'%1' holds neither pictures nor sound").arg(path);
+        return nullptr;
+    }
+    if (movie->video)
+        movie->totalDuration = movie->video->duration();
+    if (movie->sound)
+        movie->totalDuration = std::max(movie->totalDuration,
+                                        static_cast<std::int64_t>(std::ceil(movie->sound->duration() * kMovieTimeScale)));
+    return movie;
+}
+
+Movie::~Movie()
+{
+    if (context)
+        context->setMovie(nullptr);
+}
+
+std::int64_t Movie::currentTime() const
+{
+    if (playRate == 0.0)
+        return anchorTime;
+    const double elapsed = (GetSecsSinceStartTime() - anchorHost) * kMovieTimeScale * playRate;
+    return std::clamp<std::int64_t>(anchorTime + static_cast<std::int64_t>(std::floor(elapsed)), 0, totalDuration);
+}
+
+void Movie::setRate(double newRate)
+{
+    if (newRate == playRate)
+        return;
+    anchorTime = currentTime();
+    anchorHost = GetSecsSinceStartTime();
+    playRate = newRate;
+    if (!sound)
+        return;
+    if (newRate == 0.0) {
+        sound->stop();
+        return;
+    }
+    sound->setPosition(static_cast<double>(anchorTime) / kMovieTimeScale);
+    sound->start();
+}
+
+void Movie::setTimeValue(std::int64_t time)
+{
+    time = std::clamp<std::int64_t>(time, 0, totalDuration);
+    anchorTime = time;
+    anchorHost = GetSecsSinceStartTime();
+    if (video && (time < lastTaken || time > std::max<std::int64_t>(lastTaken, 0) + kSeekAheadLimit)) {
+        video->seek(time);
+        lastTaken = -1;
+    }
+    if (sound)
+        sound->setPosition(static_cast<double>(time) / kMovieTimeScale);
+}
+
+std::int64_t Movie::nextInterestingTime(std::int64_t from) const
+{
+    if (!video)
+        return -1;
+    const auto& times = video->frameTimes();
+    const auto next = std::lower_bound(times.begin(), times.end(), from);
+    return next == times.end() ? -1 : *next;
+}
+
+void Movie::setVisualContext(MovieVisualContext* newContext)
+{
+    if (newContext == context)
+        return;
+    if (context)
+        context->setMovie(nullptr);
+    context = newContext;
+    if (context)
+        context->setMovie(this);
+}
+
+}  // namespace tp

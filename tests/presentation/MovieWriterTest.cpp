@@ -1,0 +1,168 @@
+#include "presentation/MoviePreview.h"
+#include "presentation/MovieWriter.h"
+#include "presentation/VideoDecoder.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+struct MovieFacts {
+    bool opened = false;
+    QString container;
+    int videoStreams = 0;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    double rate = 0.0;
+    QString software;
+};
+
+// What FFmpeg itself reads back from a movie file.
+MovieFacts readMovieFacts(const QString& path)
+{
+    MovieFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return facts;
+    facts.opened = avformat_find_stream_info(format, nullptr) >= 0;
+    facts.container = QString::fromLatin1(format->iformat->name);
+    int video = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++facts.videoStreams;
+            video = static_cast<int>(i);
+        }
+    if (video >= 0) {
+        const AVStream* stream = format->streams[video];
+        facts.width = stream->codecpar->width;
+        facts.height = stream->codecpar->height;
+        facts.rate = av_q2d(stream->avg_frame_rate);
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            facts.frames += packet->stream_index == video ? 1 : 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    if (const AVDictionaryEntry* entry = av_dict_get(format->metadata, "soft", nullptr, 0))
+        facts.software = QString::fromUtf8(entry->value);
+    avformat_close_input(&format);
+    return facts;
+}
+
+class MovieWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(home.file(QStringLiteral("tmp")));
+        setenv("TMPDIR", home.file(QStringLiteral("tmp")).toUtf8().constData(), 1);
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    QStringList leftoverTemporaryFiles() const
+    {
+        return QDir(home.file(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    TemporaryHome home;
+};
+
+}  // namespace
+
+TEST_F(MovieWriterTest, PreviewMovieReadsBackWithFramesSizeRateAndMetadata)
+{
+    const QString path = home.file(QStringLiteral("preview.mov"));
+    const QList<QImage> frames = testMovieFrames(10, 64, 48);
+    const Dictionary metadata = getPreviewMetaData({}, {}, {}, {}, {}, {});
+    ASSERT_TRUE(createMoviePreview(&frames, 10.0f, QStringLiteral("mp4v"), 512, QUrl::fromLocalFile(path), &metadata));
+
+    const MovieFacts facts = readMovieFacts(path);
+    ASSERT_TRUE(facts.opened);
+    EXPECT_TRUE(facts.container.contains(QLatin1String("mov")));
+    EXPECT_EQ(facts.videoStreams, 1);
+    EXPECT_EQ(facts.width, 64);
+    EXPECT_EQ(facts.height, 48);
+    EXPECT_EQ(facts.frames, 10);
+    EXPECT_NEAR(facts.rate, 10.0, 1e-6);
+    EXPECT_EQ(facts.software, metadata.stringValue(QStringLiteral("soft")));
+    EXPECT_FALSE(facts.software.isEmpty());
+    EXPECT_TRUE(leftoverTemporaryFiles().isEmpty());
+}
+
+TEST_F(MovieWriterTest, EveryOfferedCodecWritesTenFrames)
+{
+    for (const char* codec : {"mp4v", "avc1", "jpeg", "png ", "rle "}) {
+        SCOPED_TRACE(codec);
+        const QString path = home.file(QStringLiteral("codec.mov"));
+        ASSERT_TRUE(writeTestMovie(path, 10, 30.0f, 64, 48, QString::fromLatin1(codec)));
+        const MovieFacts facts = readMovieFacts(path);
+        EXPECT_EQ(facts.frames, 10);
+        EXPECT_EQ(facts.width, 64);
+        EXPECT_NEAR(facts.rate, 30.0, 1e-6);
+    }
+}
+
+// Each frame lasts truncate(600 / rate) units of 1/600 s, as the frame times show.
+TEST_F(MovieWriterTest, FrameDurationIsTruncatedToTheTimeScale)
+{
+    const QString path = home.file(QStringLiteral("seven.mov"));
+    ASSERT_TRUE(writeTestMovie(path, 4, 7.0f));
+    QString error;
+    const auto decoder = VideoDecoder::open(path, &error);
+    ASSERT_TRUE(decoder) << error.toStdString();
+    EXPECT_EQ(decoder->frameTimes(), (std::vector<std::int64_t>{0, 85, 170, 255}));
+    EXPECT_EQ(decoder->duration(), 340);
+}
+
+TEST_F(MovieWriterTest, FailuresAnswerNoAndLeaveNothingBehind)
+{
+    const QString path = home.file(QStringLiteral("failed.mov"));
+    const QList<QImage> frames = testMovieFrames(3, 32, 32);
+    struct Case {
+        const char* name;
+        const QList<QImage>* frames;
+        float rate;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {"unknown codec", &frames, 10.0f, "zzzz"},
+        {"no frames", nullptr, 10.0f, "mp4v"},
+        {"zero rate", &frames, 0.0f, "mp4v"},
+        {"rate beyond the time scale", &frames, 1000.0f, "mp4v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(createMoviePreview(c.frames, c.rate, QString::fromLatin1(c.codec), 512, QUrl::fromLocalFile(path),
+                                        nullptr));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(leftoverTemporaryFiles().isEmpty());
+    }
+}
+
+TEST_F(MovieWriterTest, TemporaryMovieIsPrivateAndRemovedWithItsWriter)
+{
+    int error = 99;
+    auto movie = quicktimeMovieFromTempFile(&error);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(error, 0);
+    const QString temporary = movie->temporaryPath();
+    EXPECT_TRUE(QFile::exists(temporary));
+    EXPECT_TRUE(temporary.startsWith(home.file(QStringLiteral("tmp"))));
+    EXPECT_FALSE(QFile::permissions(temporary) & (QFileDevice::ReadOther | QFileDevice::WriteOther));
+    movie.reset();
+    EXPECT_FALSE(QFile::exists(temporary));
+}
