@@ -1,0 +1,31 @@
+#pragma once
+// Small control helpers the editors share: a slider kept in step with its text field, a link shown
+// in a label, and uniform pop-up item titles. A circular slider is a QDial, a linear one a QSlider.
+
+#include <QString>
+#include <Qt>
+
+class QAbstractSlider;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace tp {
+
+// When the field holds one plain number: a circular slider shows 90 - angle (the field then reads
+// the angle in (-180, 180]), a linear slider the number; the slider is enabled. Otherwise (an
+// expression, a list, a range, a variable) the slider is disabled.
+void syncOrientationSlider(QAbstractSlider* slider, QLineEdit* field);
+// A linear slider and its field both take the field's number limited to [minimum, maximum].
+void syncLinearSlider(QAbstractSlider* slider, QLineEdit* field, double minimum, double maximum);
+
+// The circular slider's value for an angle, and the angle shown for a slider value.
+double synchedSliderOrientation(double angle);
+double synchedTextFieldOrientation(double sliderValue);
+
+// The field shows text as a link to url, selectable, with the given alignment.
+void setHyperlinkWithTextField(const QString& text, const QString& url, QLabel* field, Qt::Alignment alignment);
+// Every item of the pop-up gets the menu font at 11 points in black.
+void setSameAttributesForPopupMenu(QComboBox* popup);
+
+}  // namespace tp
