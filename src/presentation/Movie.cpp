@@ -102,6 +102,11 @@ std::int64_t Movie::nextInterestingTime(std::int64_t from) const
     return next == times.end() ? -1 : *next;
 }
 
+std::int64_t Movie::lastFrameTime() const
+{
+    return video ? video->frameTimes().back() : -1;
+}
+
 void Movie::setVisualContext(MovieVisualContext* newContext)
 {
     if (newContext == context)

@@ -36,6 +36,8 @@ public:
     std::int64_t duration() const { return totalDuration; }
     // The first frame starting at or after from, or -1 when there is none.
     std::int64_t nextInterestingTime(std::int64_t from) const;
+    // The start of the last frame, or -1 without video.
+    std::int64_t lastFrameTime() const;
 
     // Attaches the context the video renders into; null detaches.
     void setVisualContext(MovieVisualContext* context);

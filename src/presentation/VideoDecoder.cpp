@@ -251,14 +251,17 @@ void VideoDecoder::release(const Image* image)
     if (!image)
         return;
     const std::uint64_t first = tail.load(std::memory_order_relaxed);
-    if (&ring[first % kRing] == image)
+    if (&ring[first % kRing] == image) {
+        takenTime = image->time;
         tail.store(first + 1, std::memory_order_release);
+    }
     wake();
 }
 
 void VideoDecoder::seek(std::int64_t t)
 {
     ++consumerGeneration;
+    takenTime = -1;
     seekTarget.store(t, std::memory_order_relaxed);
     seekGeneration.store(consumerGeneration, std::memory_order_release);
     wake();
@@ -270,6 +273,8 @@ bool VideoDecoder::waitForImage(std::int64_t t, double timeoutSeconds)
     const std::int64_t wanted = shown == times.begin() ? times.front() : *(shown - 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     do {
+        if (takenTime == wanted)
+            return true;
         const std::uint64_t last = head.load(std::memory_order_acquire);
         std::uint64_t first = tail.load(std::memory_order_relaxed);
         for (; first < last; ++first) {

@@ -54,7 +54,8 @@ public:
     void release(const Image* image);
     // Restarts decoding at the frame shown at time t (the last frame starting at or before t).
     void seek(std::int64_t t);
-    // Waits until an image due at time t is ready (tests and benchmarks; never per frame).
+    // Waits until the image shown at time t is ready or already taken (tests and benchmarks; never
+    // per frame).
     bool waitForImage(std::int64_t t, double timeoutSeconds);
 
 private:
@@ -90,6 +91,7 @@ private:
     std::atomic<std::uint32_t> seekGeneration{0};
     std::atomic<std::int64_t> seekTarget{0};
     std::uint32_t consumerGeneration = 0;
+    std::int64_t takenTime = -1;  // time of the last image released since the last seek
     std::atomic<bool> stopping{false};
 
     // Worker state.

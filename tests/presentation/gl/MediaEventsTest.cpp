@@ -1,0 +1,279 @@
+#include "presentation/EventPayloads.h"
+#include "presentation/MediaEvents.h"
+#include "presentation/Movie.h"
+#include "presentation/MovieFrame.h"
+#include "presentation/MovieVisualContext.h"
+#include "model/Log.h"
+#include "model/Timing.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <QOpenGLContext>
+#include <QWindow>
+
+#include <array>
+#include <cmath>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+Rgb rgbOf(const QColor& colour)
+{
+    return {colour.red(), colour.green(), colour.blue()};
+}
+
+// A legacy OpenGL context on a hidden window, drawing in pixels with the origin at the centre.
+class MediaEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSurfaceFormat format;
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setVersion(2, 1);
+        surface.setSurfaceType(QSurface::OpenGLSurface);
+        surface.setFormat(format);
+        surface.resize(width, height);
+        surface.create();
+        context.setFormat(format);
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-width / 2, width / 2, -height / 2, height / 2, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DITHER);
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+        clearScreen();
+        ASSERT_TRUE(writeTestMovie(moviePath, 10, 10.0f));
+        QString error;
+        movie = Movie::open(moviePath, &error);
+        ASSERT_TRUE(movie) << error.toStdString();
+        visualContext = std::make_unique<MovieVisualContext>();
+        item.media = movie.get();
+        item.width = 64;
+        item.height = 48;
+        item.visualContext = visualContext.get();
+        item.texEnv = GL_REPLACE;
+        payload.items.push_back(item);
+        event.eventype = EventType::Movie;
+        event.timing = PayloadTiming::TimeVarying;
+        event.descriptor = &payload;
+        event.enabled = true;
+    }
+
+    void TearDown() override
+    {
+        payload.items.clear();
+        visualContext.reset();
+        context.doneCurrent();
+    }
+
+    void clearScreen()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    Rgb pixel(int x, int y) const
+    {
+        unsigned char rgba[4] = {};
+        glFinish();
+        glReadPixels(x + width / 2, y + height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
+    MediaItemInfo& drawnItem() { return payload.items.front(); }
+
+    // Lets the decoder catch up with the movie's time, as a real frame period would.
+    void waitForDecoder() { ASSERT_TRUE(movie->videoDecoder()->waitForImage(movie->currentTime(), 5.0)); }
+
+    int draw(unsigned n, float gain = 1.0f, double fd = 1.0 / 60.0)
+    {
+        clearScreen();
+        return DrawMovieEvent(event, n, clear, gain, fd, 0.0f, 0);
+    }
+
+    TemporaryHome home;
+    QString moviePath = home.file(QStringLiteral("ten.mov"));
+    QWindow surface;
+    QOpenGLContext context;
+    int width = 400;
+    int height = 300;
+    std::unique_ptr<Movie> movie;
+    std::unique_ptr<MovieVisualContext> visualContext;
+    MediaItemInfo item;
+    EventItemList<MediaItemInfo> payload;
+    GenericEvent event;
+    float clear[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+};
+
+}  // namespace
+
+TEST_F(MediaEventsTest, StepModeShowsTheFrameOfEachPresentationTime)
+{
+    drawnItem().stepMode = true;
+    InitGenericEvent(&event, 1);
+    EXPECT_EQ(drawnItem().timeStamp.videoTimeScale, 600);
+    EXPECT_EQ(drawnItem().timeStamp.flags, 3u);
+    EXPECT_EQ(movie->visualContext(), visualContext.get());
+    std::int64_t previousTime = 0;
+    for (unsigned n = 0; n < 60; ++n) {
+        SCOPED_TRACE(n);
+        waitForDecoder();
+        ASSERT_EQ(draw(n), 0);
+        EXPECT_EQ(movie->rate(), 0.0) << "a movie in step mode never plays by itself";
+        const int shown = static_cast<int>(previousTime / 60);
+        EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(shown)));
+        const auto from = static_cast<std::int64_t>(600.0 / 60.0 * n + 0.5);
+        const std::int64_t expected = (from + 59) / 60 * 60;
+        EXPECT_EQ(drawnItem().movieTime, std::min<std::int64_t>(expected, 540));
+        previousTime = drawnItem().movieTime;
+    }
+}
+
+TEST_F(MediaEventsTest, StepTimesFollowTheTimeScaleAndStayAtTheLastFrame)
+{
+    drawnItem().stepMode = true;
+    InitGenericEvent(&event, 1);
+    draw(30);
+    EXPECT_EQ(drawnItem().movieTime, 300) << "S = 600, fd = 1/60: frame 30 asks from 300";
+    draw(31);
+    EXPECT_EQ(drawnItem().movieTime, 360);
+    draw(59);
+    EXPECT_EQ(drawnItem().movieTime, 540);
+    draw(90);
+    EXPECT_EQ(drawnItem().movieTime, 540) << "past the last frame the movie stays on it, not back at its start";
+    EXPECT_EQ(movie->currentTime(), 540);
+}
+
+TEST_F(MediaEventsTest, StepModeStartsAtTheTimeOfTheFirstFrameDrawn)
+{
+    drawnItem().stepMode = true;
+    event.firstframe = 60;
+    InitGenericEvent(&event, 1);
+    draw(60, 1.0f, 1.0 / 120.0);
+    EXPECT_EQ(drawnItem().movieTime, 300);
+    waitForDecoder();
+    draw(61, 1.0f, 1.0 / 120.0);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(5)));
+}
+
+TEST_F(MediaEventsTest, PlayingStartsOnTheFirstFrameAndCloseRewindsAndReleases)
+{
+    event.firstframe = 2;
+    InitGenericEvent(&event, 1);
+    waitForDecoder();
+    draw(0);
+    draw(1);
+    EXPECT_EQ(movie->rate(), 0.0);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(0)));
+    draw(2);
+    EXPECT_EQ(movie->rate(), 1.0);
+    WaitSecs(0.25);
+    waitForDecoder();
+    draw(3);
+    const Rgb later = pixel(20, -20);
+    EXPECT_NE(later, rgbOf(testMovieColour(0))) << "the movie plays on its own clock";
+    draw(4);
+    EXPECT_TRUE(drawnItem().currentFrame);
+
+    CloseGenericEvent(&event, 1);
+    EXPECT_EQ(movie->rate(), 0.0);
+    EXPECT_EQ(movie->currentTime(), 0);
+    EXPECT_FALSE(drawnItem().currentFrame);
+    EXPECT_EQ(movie->visualContext(), nullptr);
+}
+
+TEST_F(MediaEventsTest, WithoutANewImageTheCurrentFrameIsDrawnAgain)
+{
+    InitGenericEvent(&event, 1);
+    waitForDecoder();
+    draw(5);
+    ASSERT_TRUE(drawnItem().currentFrame);
+    const MovieFrame* first = drawnItem().currentFrame.get();
+    draw(6);
+    EXPECT_EQ(drawnItem().currentFrame.get(), first);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(0)));
+}
+
+TEST_F(MediaEventsTest, FrameIsDrawnUprightOverItsRectangle)
+{
+    drawnItem().width = 320;
+    drawnItem().height = 240;
+    InitGenericEvent(&event, 1);
+    waitForDecoder();
+    draw(0);
+    const Rgb colour = rgbOf(testMovieColour(0));
+    const Rgb black{0, 0, 0};
+    const Rgb white{255, 255, 255};
+    EXPECT_EQ(pixel(-150, 110), white) << "the white corner is the upper left";
+    EXPECT_EQ(pixel(150, -110), colour);
+    EXPECT_EQ(pixel(-160, -120), colour);
+    EXPECT_EQ(pixel(159, 119), colour);
+    EXPECT_EQ(pixel(-161, 0), black);
+    EXPECT_EQ(pixel(160, 0), black);
+    EXPECT_EQ(pixel(0, 120), black);
+    EXPECT_EQ(pixel(0, -121), black);
+}
+
+TEST_F(MediaEventsTest, GainBlendsTheClearColourOverTheMovie)
+{
+    InitGenericEvent(&event, 1);
+    waitForDecoder();
+    draw(0, 0.25f);
+    const QColor movieColour = testMovieColour(0);
+    const auto blended = [](int c) { return 0.25 * c + 0.375 * 255; };
+    const Rgb shown = pixel(20, -20);
+    EXPECT_NEAR(shown[0], blended(movieColour.red()), 1.0);
+    EXPECT_NEAR(shown[1], blended(movieColour.green()), 1.0);
+    EXPECT_NEAR(shown[2], blended(movieColour.blue()), 1.0);
+    GLint blending = 1;
+    glGetIntegerv(GL_BLEND, &blending);
+    EXPECT_EQ(blending, GL_FALSE) << "blending is switched off again";
+}
+
+TEST_F(MediaEventsTest, MissingPiecesAreLoggedAndNothingIsDrawn)
+{
+    LogCapture log;
+    MovieFrame frame;
+    DrawMovieFrame(10, 10, nullptr, clear, 1, 0, 0, 0, 1, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1, GL_REPLACE);
+    DrawMovieFrame(0, 10, &frame, clear, 1, 0, 0, 0, 1, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1, GL_REPLACE);
+    DrawMovieFrame(10, 10, &frame, nullptr, 1, 0, 0, 0, 1, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1, GL_REPLACE);
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Error in DrawMovieFrame: currentFrame is NULL!"),
+                                        QStringLiteral("Warning in DrawMovieFrame: some size are zero!"),
+                                        QStringLiteral("Warning in DrawMovieFrame: Background color undefined!")}));
+    EXPECT_EQ(pixel(0, 0), (Rgb{0, 0, 0}));
+
+    log.clear();
+    drawnItem().visualContext = nullptr;
+    EXPECT_EQ(draw(5), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Movie Texture #5 (no texture)")));
+
+    event.descriptor = nullptr;
+    EXPECT_EQ(draw(5), 1);
+    event.descriptor = &payload;
+    drawnItem().media = nullptr;
+    EXPECT_EQ(draw(5), 1);
+}
+
+TEST_F(MediaEventsTest, FixedTimingMoviesAreNeitherPreparedStartedNorDrawn)
+{
+    event.timing = PayloadTiming::Fixed;
+    InitGenericEvent(&event, 1);
+    EXPECT_EQ(movie->visualContext(), nullptr);
+    EXPECT_EQ(draw(0), 0);
+    EXPECT_EQ(movie->rate(), 0.0);
+    EXPECT_FALSE(drawnItem().currentFrame);
+    EXPECT_EQ(pixel(0, 0), (Rgb{0, 0, 0}));
+}
