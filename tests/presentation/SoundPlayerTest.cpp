@@ -1,3 +1,5 @@
+#include "presentation/EventPayloads.h"
+#include "presentation/MediaEvents.h"
 #include "presentation/Movie.h"
 #include "presentation/SoundFile.h"
 #include "presentation/SoundPlayer.h"
@@ -9,6 +11,25 @@
 
 using namespace tp;
 using namespace tp::test;
+
+namespace {
+
+// ALSA's null device takes samples as fast as they come, so a started sound shows by its position
+// leaving 0, and a stopped one by its position staying put.
+bool advances(const SoundPlayer* sound)
+{
+    for (int i = 0; i < 1000 && sound->position() == 0.0; ++i)
+        WaitSecs(0.001);
+    return sound->position() > 0.0;
+}
+
+bool staysAt(const SoundPlayer* sound, double position)
+{
+    WaitSecs(0.05);
+    return sound->position() == position && !sound->isPlaying();
+}
+
+}  // namespace
 
 TEST(SoundFileTest, ReadsEverySampleOfAWaveFile)
 {
@@ -40,20 +61,99 @@ TEST(SoundPlayerTest, SoundStartsAdvancesStopsAndRewinds)
     SoundPlayer* sound = movie->soundPlayer();
 
     movie->setRate(1.0);
-    EXPECT_TRUE(sound->isPlaying());
-    WaitSecs(0.1);
-    EXPECT_GT(sound->position(), 0.0);
+    EXPECT_EQ(movie->rate(), 1.0);
+    EXPECT_TRUE(advances(sound));
 
     movie->setRate(0.0);
     EXPECT_FALSE(sound->isPlaying());
-    const double stoppedAt = sound->position();
-    WaitSecs(0.05);
-    EXPECT_EQ(sound->position(), stoppedAt);
+    EXPECT_TRUE(staysAt(sound, sound->position()));
 
     movie->gotoBeginning();
     EXPECT_EQ(sound->position(), 0.0);
+    EXPECT_TRUE(staysAt(sound, 0.0));
     movie->setRate(1.0);
-    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_TRUE(advances(sound)) << "a rewound sound plays again";
     movie->setRate(0.0);
     EXPECT_FALSE(sound->isPlaying());
+}
+
+namespace {
+
+// Sound events over two sounds each, on the null device.
+class SoundEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useNullSoundDevice(home);
+        for (int i = 0; i < 3; ++i) {
+            const QString path = home.file(QStringLiteral("tone%1.wav").arg(i));
+            ASSERT_TRUE(writeTestSound(path, 3.0));
+            QString error;
+            sounds.push_back(Movie::open(path, &error));
+            ASSERT_TRUE(sounds.back()) << error.toStdString();
+        }
+    }
+
+    GenericEvent soundEvent(EventItemList<MediaItemInfo>* payload, unsigned firstframe)
+    {
+        GenericEvent event;
+        event.eventype = EventType::Sound;
+        event.timing = PayloadTiming::TimeVarying;
+        event.descriptor = payload;
+        event.firstframe = firstframe;
+        event.enabled = true;
+        return event;
+    }
+
+    static MediaItemInfo itemFor(Movie* media)
+    {
+        MediaItemInfo item;
+        item.media = media;
+        return item;
+    }
+
+    const SoundPlayer* player(int i) const { return sounds[i]->soundPlayer(); }
+
+    TemporaryHome home;
+    std::vector<std::unique_ptr<Movie>> sounds;
+};
+
+}  // namespace
+
+TEST_F(SoundEventsTest, SoundsStartOnTheirFirstFrameAndCloseStopsThemAll)
+{
+    EventItemList<MediaItemInfo> first{{itemFor(sounds[0].get())}};
+    EventItemList<MediaItemInfo> second{{itemFor(sounds[1].get()), itemFor(nullptr), itemFor(sounds[2].get())}};
+    GenericEvent events[3] = {soundEvent(&first, 0), soundEvent(nullptr, 0), soundEvent(&second, 3)};
+    events[1].eventype = EventType::Movie;
+
+    InitGenericEvent(events, 3);
+    EXPECT_EQ(DrawSoundEvent(events[0], 0, nullptr, 1, 1 / 60.0, 0, 0), 0);
+    EXPECT_TRUE(advances(player(0)));
+    EXPECT_EQ(DrawSoundEvent(events[2], 2, nullptr, 1, 1 / 60.0, 0, 0), 1) << "a null item is reported";
+    EXPECT_TRUE(staysAt(player(1), 0.0)) << "not before its first frame";
+    EXPECT_EQ(DrawSoundEvent(events[2], 3, nullptr, 1, 1 / 60.0, 0, 0), 1);
+    EXPECT_TRUE(advances(player(1)));
+    EXPECT_TRUE(advances(player(2))) << "the items after a null item still start";
+    EXPECT_EQ(DrawSoundEvent(events[1], 3, nullptr, 1, 1 / 60.0, 0, 0), 0) << "not a sound event";
+
+    // The movie event without payload between them does not keep the later sounds playing.
+    CloseGenericEvent(events, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sounds[i]->rate(), 0.0);
+        EXPECT_TRUE(staysAt(player(i), 0.0));
+    }
+    GenericEvent empty = soundEvent(nullptr, 0);
+    EXPECT_EQ(DrawSoundEvent(empty, 0, nullptr, 1, 1 / 60.0, 0, 0), 1);
+}
+
+TEST_F(SoundEventsTest, FixedTimingSoundsAreNotStarted)
+{
+    EventItemList<MediaItemInfo> payload{{itemFor(sounds[0].get())}};
+    GenericEvent event = soundEvent(&payload, 0);
+    event.timing = PayloadTiming::Fixed;
+    InitGenericEvent(&event, 1);
+    EXPECT_EQ(DrawSoundEvent(event, 0, nullptr, 1, 1 / 60.0, 0, 0), 0);
+    EXPECT_TRUE(staysAt(player(0), 0.0));
 }
