@@ -1,5 +1,6 @@
 #include "presentation/Movie.h"
 
+#include "model/Log.h"
 #include "model/Timing.h"
 #include "presentation/MovieVisualContext.h"
 #include "presentation/SoundPlayer.h"
@@ -29,10 +30,12 @@ std::unique_ptr<Movie> Movie::open(const QString& path, QString* error)
     QString soundError;
     if (readSoundFile(path, samples, &soundError)) {
         movie->sound = SoundPlayer::open(std::move(samples), &soundError);
-        if (!movie->sound) {
+        if (!movie->sound && !movie->video) {
             *error = soundError;
             return nullptr;
         }
+        if (!movie->sound)
+            logWarning(QStringLiteral("Movie::open"), QStringLiteral("'%1' plays without sound: %2").arg(path, soundError));
     } else if (!soundError.isEmpty() && !movie->video) {
         *error = soundError;
         return nullptr;

@@ -18,8 +18,8 @@ class SoundPlayer;
 class Movie {
 public:
     // Opens a movie or sound file: its video track (if any) decodes into a visual context, its sound
-    // (if any) plays on the default output. Null with error set when it has neither, or when the
-    // sound output cannot be opened.
+    // (if any) plays on the default output. Null with error set when it has neither, or when a sound
+    // without pictures cannot be played; a movie whose sound cannot be played shows without it.
     static std::unique_ptr<Movie> open(const QString& path, QString* error);
     ~Movie();
     Movie(const Movie&) = delete;

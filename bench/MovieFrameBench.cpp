@@ -1,0 +1,164 @@
+// A 1920 x 1080 movie shown frame by frame: decoding and conversion on the movie's worker thread,
+// and the upload of the newest image into a texture on the presentation thread.
+#include "presentation/Movie.h"
+#include "presentation/MoviePreview.h"
+#include "presentation/MovieVisualContext.h"
+#include "presentation/VideoDecoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kFrames = 30;
+constexpr std::int64_t kFrameTime = 20;  // 30 frames per second in 1/600 s
+
+// The movie is written once, with frames that differ so that the decoder has real work.
+const QString& hdMoviePath()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("hd.mov"));
+        QList<QImage> frames;
+        for (int k = 0; k < kFrames; ++k) {
+            QImage image(1920, 1080, QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = qRgb((x + 7 * k) & 255, (y + 3 * k) & 255, (x ^ y) & 255);
+            }
+            frames.append(image);
+        }
+        tp::createMoviePreview(&frames, 30.0f, QStringLiteral("mp4v"), 512, QUrl::fromLocalFile(file), nullptr);
+        return file;
+    }();
+    return path;
+}
+
+// The decoder's image for frame k, waiting for it (the wait is what decoding costs).
+const tp::VideoDecoder::Image* imageOfFrame(tp::VideoDecoder& decoder, int k)
+{
+    const std::int64_t t = kFrameTime * k;
+    if (k == 0 && decoder.frameTimes().size() > 1)
+        decoder.seek(0);
+    decoder.waitForImage(t, 10.0);
+    return decoder.newestImageAt(t);
+}
+
+void BM_MovieFrameDecode1080p(benchmark::State& state)
+{
+    QString error;
+    auto decoder = tp::VideoDecoder::open(hdMoviePath(), &error);
+    if (!decoder) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        decoder->release(imageOfFrame(*decoder, k));
+        k = (k + 1) % kFrames;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MovieFrameDecode1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A QGuiApplication for the OpenGL context; false without an X display.
+bool haveGuiApplication()
+{
+    if (QGuiApplication::instance())
+        return true;
+    if (!std::getenv("DISPLAY"))
+        return false;
+    static int argc = 1;
+    static char name[] = "tp_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    return true;
+}
+
+struct GLScope {
+    GLScope()
+    {
+        if (!haveGuiApplication())
+            return;
+        QSurfaceFormat format;
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setVersion(2, 1);
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(format);
+        surface->create();
+        context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        ready = context->create() && context->makeCurrent(surface.get());
+    }
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+    bool ready = false;
+};
+
+// The presentation thread's share of each new movie frame: the texture upload.
+void BM_MovieFrameUpload1080p(benchmark::State& state)
+{
+    GLScope gl;
+    QString error;
+    auto movie = gl.ready ? tp::Movie::open(hdMoviePath(), &error) : nullptr;
+    if (!movie) {
+        state.SkipWithError(gl.ready ? error.toUtf8().constData() : "no OpenGL context (run under X)");
+        return;
+    }
+    tp::MovieVisualContext context;
+    movie->setVisualContext(&context);
+    std::shared_ptr<tp::MovieFrame> shown;
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        movie->setTimeValue(kFrameTime * k);
+        movie->videoDecoder()->waitForImage(kFrameTime * k, 10.0);
+        state.ResumeTiming();
+        shown = context.copyImageForTime();
+        glFinish();
+        k = (k + 1) % kFrames;
+    }
+    shown.reset();
+    movie->setVisualContext(nullptr);
+}
+BENCHMARK(BM_MovieFrameUpload1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One display frame of a playing movie: wait for the decoder, then upload.
+void BM_MovieFrameDecodeAndUpload1080p(benchmark::State& state)
+{
+    GLScope gl;
+    QString error;
+    auto movie = gl.ready ? tp::Movie::open(hdMoviePath(), &error) : nullptr;
+    if (!movie) {
+        state.SkipWithError(gl.ready ? error.toUtf8().constData() : "no OpenGL context (run under X)");
+        return;
+    }
+    tp::MovieVisualContext context;
+    movie->setVisualContext(&context);
+    std::shared_ptr<tp::MovieFrame> shown;
+    int k = 0;
+    for (auto _ : state) {
+        movie->setTimeValue(kFrameTime * k);
+        movie->videoDecoder()->waitForImage(kFrameTime * k, 10.0);
+        shown = context.copyImageForTime();
+        glFinish();
+        k = (k + 1) % kFrames;
+    }
+    shown.reset();
+    movie->setVisualContext(nullptr);
+}
+BENCHMARK(BM_MovieFrameDecodeAndUpload1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
