@@ -107,57 +107,53 @@ struct GLScope {
     bool ready = false;
 };
 
-// The presentation thread's share of each new movie frame: the texture upload.
-void BM_MovieFrameUpload1080p(benchmark::State& state)
+// The HD movie with a visual context, or null (the benchmark then skips).
+std::unique_ptr<tp::Movie> openWithContext(benchmark::State& state, const GLScope& gl, tp::MovieVisualContext& context)
 {
-    GLScope gl;
     QString error;
     auto movie = gl.ready ? tp::Movie::open(hdMoviePath(), &error) : nullptr;
     if (!movie) {
         state.SkipWithError(gl.ready ? error.toUtf8().constData() : "no OpenGL context (run under X)");
-        return;
+        return nullptr;
     }
-    tp::MovieVisualContext context;
     movie->setVisualContext(&context);
+    return movie;
+}
+
+// Shows the movie's frames one after the other; with countDecoding false only the upload is timed.
+void showFrames(benchmark::State& state, bool countDecoding)
+{
+    GLScope gl;
+    tp::MovieVisualContext context;
+    auto movie = openWithContext(state, gl, context);
+    if (!movie)
+        return;
     std::shared_ptr<tp::MovieFrame> shown;
     int k = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (!countDecoding)
+            state.PauseTiming();
         movie->setTimeValue(kFrameTime * k);
         movie->videoDecoder()->waitForImage(kFrameTime * k, 10.0);
-        state.ResumeTiming();
+        if (!countDecoding)
+            state.ResumeTiming();
         shown = context.copyImageForTime();
         glFinish();
         k = (k + 1) % kFrames;
     }
-    shown.reset();
-    movie->setVisualContext(nullptr);
+}
+
+// The presentation thread's share of each new movie frame: the texture upload.
+void BM_MovieFrameUpload1080p(benchmark::State& state)
+{
+    showFrames(state, false);
 }
 BENCHMARK(BM_MovieFrameUpload1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One display frame of a playing movie: wait for the decoder, then upload.
 void BM_MovieFrameDecodeAndUpload1080p(benchmark::State& state)
 {
-    GLScope gl;
-    QString error;
-    auto movie = gl.ready ? tp::Movie::open(hdMoviePath(), &error) : nullptr;
-    if (!movie) {
-        state.SkipWithError(gl.ready ? error.toUtf8().constData() : "no OpenGL context (run under X)");
-        return;
-    }
-    tp::MovieVisualContext context;
-    movie->setVisualContext(&context);
-    std::shared_ptr<tp::MovieFrame> shown;
-    int k = 0;
-    for (auto _ : state) {
-        movie->setTimeValue(kFrameTime * k);
-        movie->videoDecoder()->waitForImage(kFrameTime * k, 10.0);
-        shown = context.copyImageForTime();
-        glFinish();
-        k = (k + 1) % kFrames;
-    }
-    shown.reset();
-    movie->setVisualContext(nullptr);
+    showFrames(state, true);
 }
 BENCHMARK(BM_MovieFrameDecodeAndUpload1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 

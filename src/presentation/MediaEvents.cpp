@@ -68,6 +68,26 @@ void stepMovie(MediaItemInfo& item, unsigned n, double fd)
     }
 }
 
+// Runs draw on every item of a movie or sound event with a per-frame payload: 0, or 1 when the
+// payload or an item is missing (the other items are still drawn).
+template <typename Draw>
+int drawMediaItems(const GenericEvent& event, std::int32_t type, Draw&& draw)
+{
+    if (event.eventype != type || event.timing != PayloadTiming::TimeVarying)
+        return 0;
+    auto* media = static_cast<MediaList*>(event.descriptor);
+    if (!media)
+        return 1;
+    int answer = 0;
+    for (MediaItemInfo& item : media->items) {
+        if (item.media)
+            draw(item);
+        else
+            answer = 1;
+    }
+    return answer;
+}
+
 }  // namespace
 
 void InitGenericEvent(GenericEvent* events, unsigned count)
@@ -104,37 +124,16 @@ void CloseGenericEvent(GenericEvent* events, unsigned count)
 
 int DrawSoundEvent(const GenericEvent& event, unsigned n, const float*, float, double, float, long)
 {
-    if (event.eventype != EventType::Sound || event.timing != PayloadTiming::TimeVarying)
-        return 0;
-    auto* sounds = static_cast<MediaList*>(event.descriptor);
-    if (!sounds)
-        return 1;
-    int answer = 0;
-    for (MediaItemInfo& item : sounds->items) {
-        if (!item.media) {
-            answer = 1;
-            continue;
-        }
+    return drawMediaItems(event, EventType::Sound, [&](MediaItemInfo& item) {
         if (n == event.firstframe)
             item.media->setRate(1.0);
-    }
-    return answer;
+    });
 }
 
 int DrawMovieEvent(const GenericEvent& event, unsigned n, const float* clearColor, float gain, double fd,
                    float xShift, long)
 {
-    if (event.eventype != EventType::Movie || event.timing != PayloadTiming::TimeVarying)
-        return 0;
-    auto* movies = static_cast<MediaList*>(event.descriptor);
-    if (!movies)
-        return 1;
-    int answer = 0;
-    for (MediaItemInfo& item : movies->items) {
-        if (!item.media) {
-            answer = 1;
-            continue;
-        }
+    return drawMediaItems(event, EventType::Movie, [&](MediaItemInfo& item) {
         if (!item.stepMode && n == event.firstframe)
             item.media->setRate(1.0);
         if (item.visualContext)
@@ -148,8 +147,7 @@ int DrawMovieEvent(const GenericEvent& event, unsigned n, const float* clearColo
                            static_cast<long>(item.texEnv));
         if (item.stepMode)
             stepMovie(item, n, fd);
-    }
-    return answer;
+    });
 }
 
 void DrawMovieFrame(float w, float h, const MovieFrame* image, const float* clearColor, float gain, float x, float y,

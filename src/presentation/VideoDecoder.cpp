@@ -78,7 +78,9 @@ bool VideoDecoder::openFile(const QString& path, QString* error)
         *error = QStringLiteral("out of memory opening '%1'").arg(path);
         return false;
     }
-    codec->thread_count = 0;
+    // Frame threads delay the first picture after every rewind by up to a second; one thread per
+    // movie decodes a 1080p frame well inside a display frame.
+    codec->thread_count = 1;
     status = avcodec_open2(codec, decoderKind, nullptr);
     if (status < 0 || codec->width <= 0 || codec->height <= 0) {
         *error = QStringLiteral("cannot decode the video of '%1': %2").arg(path, ffmpegErrorText(status));
