@@ -50,19 +50,17 @@ int SoundPlayer::fill(float* output, unsigned long frames)
 {
     const long long total = sound.frameCount();
     const long long at = std::min(frame.load(std::memory_order_relaxed), total);
-    const long long count = std::min<long long>(static_cast<long long>(frames), total - at);
+    const long long count = std::min(static_cast<long long>(frames), total - at);
     const auto channels = static_cast<std::size_t>(sound.channels);
-    if (count > 0)
-        std::memcpy(output, sound.samples.data() + at * channels, static_cast<std::size_t>(count) * channels * sizeof(float));
-    std::fill(output + std::max<long long>(count, 0) * channels, output + frames * channels, 0.0f);
+    std::memcpy(output, sound.samples.data() + at * channels, static_cast<std::size_t>(count) * channels * sizeof(float));
+    std::fill(output + count * channels, output + frames * channels, 0.0f);
     // A concurrent setPosition wins over this advance.
     long long expected = at;
-    frame.compare_exchange_strong(expected, at + std::max<long long>(count, 0), std::memory_order_relaxed);
-    if (at + count >= total) {
-        running.store(false, std::memory_order_relaxed);
-        return paComplete;
-    }
-    return paContinue;
+    frame.compare_exchange_strong(expected, at + count, std::memory_order_relaxed);
+    if (at + count < total)
+        return paContinue;
+    running.store(false, std::memory_order_relaxed);
+    return paComplete;
 }
 
 bool SoundPlayer::start()

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 using namespace tp;
 using namespace tp::test;
 
@@ -21,6 +26,56 @@ bool advances(const SoundPlayer* sound)
     for (int i = 0; i < 1000 && sound->position() == 0.0; ++i)
         WaitSecs(0.001);
     return sound->position() > 0.0;
+}
+
+// A 440 Hz tone encoded as AAC (planar floats) in a QuickTime file, which only FFmpeg reads.
+bool writeCompressedTone(const QString& path, int frames)
+{
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    AVFormatContext* format = nullptr;
+    if (!encoder || avformat_alloc_output_context2(&format, nullptr, "mov", path.toUtf8().constData()) < 0)
+        return false;
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = 44100;
+    av_channel_layout_default(&codec->ch_layout, 2);
+    codec->time_base = AVRational{1, 44100};
+    codec->bit_rate = 128000;
+    bool ok = avcodec_open2(codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, codec) >= 0
+              && avio_open(&format->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) >= 0
+              && avformat_write_header(format, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    const auto drain = [&] {
+        while (avcodec_receive_packet(codec, packet) == 0) {
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            ok = av_interleaved_write_frame(format, packet) >= 0 && ok;
+        }
+    };
+    for (int start = 0; ok && start < frames; start += codec->frame_size) {
+        frame->nb_samples = codec->frame_size;
+        frame->format = codec->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        for (int c = 0; ok && c < 2; ++c)
+            for (int i = 0; i < frame->nb_samples; ++i)
+                reinterpret_cast<float*>(frame->data[c])[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * (start + i) / 44100));
+        frame->pts = start;
+        ok = ok && avcodec_send_frame(codec, frame) >= 0;
+        av_frame_unref(frame);
+        drain();
+    }
+    avcodec_send_frame(codec, nullptr);
+    drain();
+    ok = ok && av_write_trailer(format) >= 0;
+    avio_closep(&format->pb);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_free_context(format);
+    return ok;
 }
 
 bool staysAt(const SoundPlayer* sound, double position)
@@ -43,6 +98,27 @@ TEST(SoundFileTest, ReadsEverySampleOfAWaveFile)
     EXPECT_EQ(sound.sampleRate, 44100);
     EXPECT_EQ(sound.frameCount(), 22050);
     EXPECT_NEAR(sound.samples[2 * 25], 0.5 * std::sin(2.0 * M_PI * 440.0 * 25 / 44100), 1e-4);
+}
+
+TEST(SoundFileTest, CompressedSoundsAreDecodedThroughFFmpeg)
+{
+    TemporaryHome home;
+    const QString path = home.file(QStringLiteral("tone.mov"));
+    ASSERT_TRUE(writeCompressedTone(path, 44100));
+    SoundSamples sound;
+    QString error;
+    ASSERT_TRUE(readSoundFile(path, sound, &error)) << error.toStdString();
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_NEAR(static_cast<double>(sound.frameCount()), 44100.0, 3000.0);
+    float peak = 0.0f;
+    for (float sample : sound.samples)
+        peak = std::max(peak, std::abs(sample));
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+
+    error.clear();
+    EXPECT_FALSE(readSoundFile(home.writeFile(QStringLiteral("noise.bin"), QByteArray(2048, 'n')), sound, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // Plays for real through ALSA's null device.

@@ -144,6 +144,7 @@ TEST_F(MediaEventsTest, StepModeShowsTheFrameOfEachPresentationTime)
 
 TEST_F(MediaEventsTest, StepTimesFollowTheTimeScaleAndStayAtTheLastFrame)
 {
+    LogCapture log;  // frames drawn before the decoder has caught up log "no texture"
     drawnItem().stepMode = true;
     InitGenericEvent(&event, 1);
     draw(30);
@@ -159,6 +160,7 @@ TEST_F(MediaEventsTest, StepTimesFollowTheTimeScaleAndStayAtTheLastFrame)
 
 TEST_F(MediaEventsTest, StepModeStartsAtTheTimeOfTheFirstFrameDrawn)
 {
+    LogCapture log;
     drawnItem().stepMode = true;
     event.firstframe = 60;
     InitGenericEvent(&event, 1);
