@@ -7,6 +7,7 @@
 #include "presentation/ElementSets.h"
 #include "presentation/EventDrawingRules.h"
 #include "presentation/EventPayloads.h"
+#include "presentation/MediaEvents.h"
 #include "presentation/PresentationState.h"
 #include "presentation/ShaderDrawing.h"
 #include "presentation/TimeVaryingTexture.h"
@@ -459,6 +460,14 @@ int stimulusWithFrameArgs(const GenericEvent& e, const FrameArgs& a, int seqValu
     return DrawStimulusEvent(e, a.n, a.clear, a.background, a.gain, a.fd, a.shift, a.eye, seqValue, seqIndex);
 }
 
+// Movies and sounds take no sequence value, and their codes are not passed on.
+template <int (*draw)(const GenericEvent&, unsigned, const float*, float, double, float, long)>
+int mediaWithFrameArgs(const GenericEvent& e, const FrameArgs& a, int, int)
+{
+    draw(e, a.n, a.clear, a.gain, a.fd, a.shift, a.eye);
+    return 0;
+}
+
 struct TypeDrawing {
     std::int32_t eventype;
     TypeDrawer draw;
@@ -474,6 +483,8 @@ constexpr TypeDrawing kTypeDrawings[] = {
     {EventType::RandomDotSet, withFrameArgs<DrawRDKEvent>, true},
     {EventType::MultiElementField, withFrameArgs<DrawMEFEvent>, true},
     {EventType::SampledShapeField, withFrameArgs<DrawMEFEvent>, true},
+    {EventType::Movie, mediaWithFrameArgs<DrawMovieEvent>, false},
+    {EventType::Sound, mediaWithFrameArgs<DrawSoundEvent>, false},
 };
 
 const TypeDrawing* typeDrawing(std::int32_t eventype)

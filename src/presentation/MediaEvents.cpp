@@ -5,6 +5,7 @@
 #include "presentation/EventPayloads.h"
 #include "presentation/Movie.h"
 #include "presentation/MovieFrame.h"
+#include "presentation/DrawingSteps.h"
 #include "presentation/MovieVisualContext.h"
 #include "presentation/glCheck.h"
 
@@ -170,24 +171,13 @@ void DrawMovieFrame(float w, float h, const MovieFrame* image, const float* clea
     const float* lowerRight = image->cleanTexCoords[1];
     const float* upperRight = image->cleanTexCoords[2];
     const float* upperLeft = image->cleanTexCoords[3];
-    if (eq != 0) {
-        glEnable(GL_BLEND);
-        glBlendEquation(static_cast<GLenum>(eq));
-        glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
-    }
+    setBlending(eq, src, dst);
     glDisable(GL_TEXTURE_2D);
     glEnable(image->target);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(textureEnvironment));
     glBindTexture(image->target, image->name);
     glPushMatrix();
-    if (orientation != 0.0f || scaling != 1.0f) {
-        glTranslatef(x, y, 0.0f);
-        if (scaling != 1.0f)
-            glScalef(scaling, scaling, 1.0f);
-        if (orientation != 0.0f)
-            glRotatef(orientation, 0.0f, 0.0f, 1.0f);
-        glTranslatef(-x, -y, 0.0f);
-    }
+    orientAndScaleAbout(x, y, orientation, scaling);
     const float x0 = x - w / 2.0f;
     const float y0 = y - h / 2.0f;
     const float x1 = x + w / 2.0f;
@@ -196,17 +186,12 @@ void DrawMovieFrame(float w, float h, const MovieFrame* image, const float* clea
     Draw_TEXTURE(x0, y0, x1, y1, lowerLeft, upperLeft, lowerRight, upperRight);
     glDisable(image->target);
     if (gain != 1.0f) {
-        glBlendEquation(GL_FUNC_ADD);
-        glColor4f(clearColor[0] * (1.0f - gain), clearColor[1] * (1.0f - gain), clearColor[2] * (1.0f - gain), gain);
-        glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+        setContrastPass(clearColor, gain);
         Draw_TEXTURE(x0, y0, x1, y1, lowerLeft, upperLeft, lowerRight, upperRight);
     }
     glPopMatrix();
-    if (eq != 0) {
-        glDisable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_ONE, GL_ZERO);
-    }
+    if (eq != 0)
+        resetBlending();
     Effect_ShowGLErrors(kMovieFrameSite);
 }
 

@@ -1,3 +1,4 @@
+#include "presentation/EventDrawing.h"
 #include "presentation/EventPayloads.h"
 #include "presentation/MediaEvents.h"
 #include "presentation/Movie.h"
@@ -7,13 +8,11 @@
 #include "model/Timing.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
+#include "GLDrawingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
-
-#include <QOpenGLContext>
-#include <QWindow>
 
 #include <array>
 #include <cmath>
@@ -23,38 +22,23 @@ using namespace tp::test;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
 Rgb rgbOf(const QColor& colour)
 {
     return {colour.red(), colour.green(), colour.blue()};
 }
 
-// A legacy OpenGL context on a hidden window, drawing in pixels with the origin at the centre.
-class MediaEventsTest : public ::testing::Test {
+// A movie item of 64 x 48 pixels in a 400 x 300 window.
+class MediaEventsTest : public GLDrawingTest {
 protected:
+    MediaEventsTest()
+    {
+        width = 400;
+        height = 300;
+    }
+
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setVersion(2, 1);
-        surface.setSurfaceType(QSurface::OpenGLSurface);
-        surface.setFormat(format);
-        surface.resize(width, height);
-        surface.create();
-        context.setFormat(format);
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        glViewport(0, 0, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-width / 2, width / 2, -height / 2, height / 2, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DITHER);
-        glDrawBuffer(GL_BACK);
-        glReadBuffer(GL_BACK);
-        clearScreen();
+        GLDrawingTest::SetUp();
         ASSERT_TRUE(writeTestMovie(moviePath, 10, 10.0f));
         QString error;
         movie = Movie::open(moviePath, &error);
@@ -76,21 +60,13 @@ protected:
     {
         payload.items.clear();
         visualContext.reset();
-        context.doneCurrent();
+        GLDrawingTest::TearDown();
     }
 
     void clearScreen()
     {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    Rgb pixel(int x, int y) const
-    {
-        unsigned char rgba[4] = {};
-        glFinish();
-        glReadPixels(x + width / 2, y + height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
     }
 
     MediaItemInfo& drawnItem() { return payload.items.front(); }
@@ -106,10 +82,6 @@ protected:
 
     TemporaryHome home;
     QString moviePath = home.file(QStringLiteral("ten.mov"));
-    QWindow surface;
-    QOpenGLContext context;
-    int width = 400;
-    int height = 300;
     std::unique_ptr<Movie> movie;
     std::unique_ptr<MovieVisualContext> visualContext;
     MediaItemInfo item;
@@ -278,4 +250,15 @@ TEST_F(MediaEventsTest, FixedTimingMoviesAreNeitherPreparedStartedNorDrawn)
     EXPECT_EQ(movie->rate(), 0.0);
     EXPECT_FALSE(drawnItem().currentFrame);
     EXPECT_EQ(pixel(0, 0), (Rgb{0, 0, 0}));
+}
+
+TEST_F(MediaEventsTest, EventDrawingDrawsMoviesAndKeepsTheirCodesToItself)
+{
+    InitGenericEvent(&event, 1);
+    waitForDecoder();
+    EXPECT_EQ(DrawGenericEvent(event, 0, clear, nullptr, 1.0f, 1.0 / 60.0, 0.0f, 0), 0);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(0)));
+    event.descriptor = nullptr;
+    EXPECT_EQ(DrawGenericEvent(event, 1, clear, nullptr, 1.0f, 1.0 / 60.0, 0.0f, 0), 0);
+    EXPECT_EQ(DrawMovieEvent(event, 1, clear, 1.0f, 1.0 / 60.0, 0.0f, 0), 1);
 }
