@@ -2,11 +2,6 @@
 
 namespace tp {
 
-void InitGenericEvent(GenericEvent*, unsigned) {}
-void CloseGenericEvent(GenericEvent*, unsigned) {}
-void MoviesTask() {}
-
-
 double WaitEventSince(const WaitGenericInputEvent&, ReferenceDate, long) { return -1.0; }
 double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins, under their own names and signatures, for the engine functions the frame loops call
-// that are not in this tree yet: event drawing and triggers, movie and sound control, the control
-// lines, the response waits and the response device. They draw, send and read nothing. Delete this
-// file and its .cpp when the real ones are added; StandardFrameLoopServices then includes those.
+// that are not in this tree yet: the response waits and the response device. They read nothing.
+// Delete this file and its .cpp when the real ones are added; StandardFrameLoopServices then
+// includes those.
 
 #include "model/PresentationRecords.h"
 #include "model/Timing.h"
@@ -13,11 +13,6 @@
 #include <optional>
 
 namespace tp {
-
-void InitGenericEvent(GenericEvent* events, unsigned count);
-void CloseGenericEvent(GenericEvent* events, unsigned count);
-void MoviesTask();
-
 
 using ReferenceDate = std::optional<MonotonicTime>;
 double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags);

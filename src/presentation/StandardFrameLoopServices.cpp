@@ -8,6 +8,8 @@
 #include "presentation/FrameLoopStandIns.h"
 #include "presentation/HighPrecisionDrawing.h"
 #include "presentation/HighPrecisionEncodings.h"
+#include "presentation/MediaEvents.h"
+#include "presentation/Movie.h"
 
 #include <epoxy/gl.h>
 
