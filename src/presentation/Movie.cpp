@@ -22,26 +22,19 @@ std::unique_ptr<Movie> Movie::open(const QString& path, QString* error)
     std::unique_ptr<Movie> movie(new Movie);
     QString videoError;
     movie->video = VideoDecoder::open(path, &videoError);
-    if (!movie->video && !videoError.isEmpty()) {
-        *error = videoError;
-        return nullptr;
-    }
     SoundSamples samples;
     QString soundError;
-    if (readSoundFile(path, samples, &soundError)) {
+    const bool soundRead = readSoundFile(path, samples, &soundError);
+    if (soundRead) {
         movie->sound = SoundPlayer::open(std::move(samples), &soundError);
-        if (!movie->sound && !movie->video) {
-            *error = soundError;
-            return nullptr;
-        }
-        if (!movie->sound)
+        if (!movie->sound && movie->video)
             logWarning(QStringLiteral("Movie::open"), QStringLiteral("'%1' plays without sound: %2").arg(path, soundError));
-    } else if (!soundError.isEmpty() && !movie->video) {
-        *error = soundError;
-        return nullptr;
     }
     if (!movie->video && !movie->sound) {
-        *error = QStringLiteral("'%1' holds neither pictures nor sound").arg(path);
+        // A readable sound that cannot play says so; otherwise the video's reason comes first.
+        *error = soundRead || videoError.isEmpty() ? soundError : videoError;
+        if (error->isEmpty())
+            *error = QStringLiteral("'%1' holds neither pictures nor sound").arg(path);
         return nullptr;
     }
     if (movie->video)
