@@ -1,0 +1,44 @@
+#pragma once
+// The keyboard and pointer state of the X server, as the response devices read it: one connection
+// of our own, key codes found from HID keyboard usages, and pointer positions converted to the
+// platform's global coordinates (origin at the bottom-left of the main display, y up).
+
+#include <array>
+#include <cstdint>
+
+namespace tp::x11input {
+
+// True when the X server named by DISPLAY can be reached (the connection is opened on first use).
+bool available();
+
+// The X key code of a HID keyboard-page usage, 0 when the usage has no key on this server.
+unsigned keycodeForUsage(int usage);
+
+// One reading of the whole keyboard: bit k of byte k / 8 is key code k.
+using Keymap = std::array<std::uint8_t, 32>;
+bool queryKeymap(Keymap& keys);
+inline bool isKeyDown(const Keymap& keys, unsigned keycode)
+{
+    return keycode < 256 && (keys[keycode >> 3] >> (keycode & 7)) & 1;
+}
+
+// One reading of the pointer: button states (bit n - 1 for button n) and the position in global
+// coordinates.
+struct PointerState {
+    unsigned buttons = 0;
+    float x = -1.0f;
+    float y = -1.0f;
+};
+bool queryPointer(PointerState& pointer);
+
+// Reads the main display's place on the root window again; call after the displays change.
+void updateMainDisplayBounds();
+// Root-window pixel position to global coordinates.
+void toGlobalCoordinates(int rootX, int rootY, float& x, float& y);
+// Global coordinates to a root-window pixel position.
+void toRootCoordinates(float x, float y, int& rootX, int& rootY);
+
+// The server's vendor text, for the names of the core devices.
+const char* serverVendor();
+
+}  // namespace tp::x11input
