@@ -1,0 +1,201 @@
+#include "fakes/FakeInputDevices.h"
+#include "model/Log.h"
+#include "model/PresentationRecords.h"
+#include "presentation/InputOutput.h"
+#include "presentation/KeyboardEvent.h"
+#include "presentation/ResponseWaits.h"
+
+#include <gtest/gtest.h>
+
+namespace tp {
+namespace {
+
+using test::FakeBoxController;
+using test::ScriptedDeviceTable;
+using test::ScriptedPress;
+using test::ScriptedSource;
+
+constexpr int kLeft = 1, kUsageA = 4, kUsageEscape = 41;
+constexpr double kNever = 1e9;
+// Reaction times are read by polls about a millisecond apart on a shared machine.
+constexpr double kTolerance = 0.04;
+
+class ResponseWaits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mouseSource = &table.add(HIDUsage::Mouse, "Mouse");
+        keyboardSource = &table.add(HIDUsage::Keyboard, "Keyboard");
+        mouse = InputOutput::initWith("Mouse", QString(), -1);
+        keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+        keys = KeyboardEvent::createKeyboardEvent("a");
+        ASSERT_TRUE(mouse && keyboard && keys);
+    }
+    void script(std::vector<ScriptedPress> mousePresses, std::vector<ScriptedPress> keyPresses)
+    {
+        mouseSource->presses = std::move(mousePresses);
+        keyboardSource->presses = std::move(keyPresses);
+        mouseSource->restart();
+        keyboardSource->restart();
+    }
+    WaitGenericInputEvent mouseInput(double duration)
+    {
+        WaitGenericInputEvent input;
+        input.inputHID = mouse.get();
+        input.escapeHID = keyboard.get();
+        input.theDevice = 1;
+        input.Event.whichButton = kLeft;
+        input.duration = duration;
+        return input;
+    }
+
+    ScriptedDeviceTable table;
+    ScriptedSource* mouseSource = nullptr;
+    ScriptedSource* keyboardSource = nullptr;
+    std::unique_ptr<InputOutput> mouse, keyboard;
+    std::shared_ptr<const KeyboardEvent> keys;
+};
+
+TEST_F(ResponseWaits, FlagsDecideWhenTheWaitEnds)
+{
+    const struct {
+        const char* name;
+        long flags;
+        double pressAt, releaseAt, escapeAt, duration;
+        double result;      // expected result; >= 0: a reaction time
+        double minElapsed;  // the wait lasts at least this long
+    } cases[] = {
+        {"first response", 3, 0.10, kNever, kNever, 1.0, 0.10, 0.10},
+        {"whole duration", 2, 0.10, kNever, kNever, 0.30, 0.10, 0.30},
+        {"duration without answer", 3, kNever, kNever, kNever, 0.10, kNoResponse, 0.10},
+        {"response only, Escape", 1, kNever, kNever, 0.10, 1.0, kEscaped, 0.10},
+        {"Escape only ignores the answer", 0, 0.02, kNever, 0.15, 1.0, kEscaped, 0.15},
+        {"wait for the release", 7, 0.05, 0.20, kNever, 1.0, 0.05, 0.20},
+        {"same pass: Escape wins", 3, 0.05, kNever, 0.05, 1.0, kEscaped, 0.05},
+    };
+    for (const auto& c : cases) {
+        WaitGenericInputEvent input = mouseInput(c.duration);
+        script({{kLeft, c.pressAt, c.releaseAt}}, {{kUsageEscape, c.escapeAt, kNever}});
+        const MonotonicTime start = MonotonicClock::now();
+        const double result = WaitEventSince(input, std::nullopt, c.flags);
+        const double elapsed = GetSecsSince(start);
+        if (c.result >= 0.0)
+            EXPECT_NEAR(result, c.result, kTolerance) << c.name;
+        else
+            EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_GE(elapsed, c.minElapsed - 0.002) << c.name;
+        EXPECT_LT(elapsed, c.minElapsed + 0.5) << c.name;
+    }
+}
+
+TEST_F(ResponseWaits, EscapeEndsAWaitWhoseEscapeDeviceIsTheResponseDevice)
+{
+    WaitGenericInputEvent input;
+    input.inputHID = keyboard.get();
+    input.escapeHID = keyboard.get();
+    input.theDevice = 2;
+    input.Event.whichKeys = keys;
+    input.duration = 5.0;
+    // The subject answers first; the experimenter's Escape must still end an Escape-only wait.
+    script({}, {{kUsageA, 0.02, kNever}, {kUsageEscape, 0.10, kNever}});
+    EXPECT_EQ(WaitEventSince(input, std::nullopt, 0), kEscaped);
+    EXPECT_EQ(keyboard->statusKeyboard(64), 1);
+    script({}, {});
+    keyboard->statusKeyboard(64);
+}
+
+TEST_F(ResponseWaits, ReactionTimesCountFromTheReferenceDate)
+{
+    WaitGenericInputEvent input = mouseInput(1.0);
+    const MonotonicTime since = MonotonicClock::now();
+    WaitSecs(0.1);
+    script({{kLeft, 0.05, kNever}}, {});
+    EXPECT_NEAR(WaitEventSince(input, since, 3), 0.15, kTolerance);
+}
+
+TEST_F(ResponseWaits, DurationWaitRunsOutAndReportsTheFirstPress)
+{
+    WaitGenericInputEvent input = mouseInput(0.25);
+    script({{kLeft, 0.05, 0.08}, {kLeft, 0.15, kNever}}, {});
+    const MonotonicTime start = MonotonicClock::now();
+    EXPECT_NEAR(WaitEventDurationGetInputSince(input, std::nullopt), 0.05, kTolerance);
+    EXPECT_GE(GetSecsSince(start), 0.25);
+
+    script({}, {{kUsageEscape, 0.05, kNever}});
+    EXPECT_EQ(WaitEventDurationGetInputSince(input, std::nullopt), kEscaped);
+    script({}, {});
+    EXPECT_EQ(WaitEventDurationGetInputSince(mouseInput(0.05), std::nullopt), kNoResponse);
+}
+
+TEST_F(ResponseWaits, BoxAnswersWithItsOwnClock)
+{
+    FakeBoxController controller;
+    auto box = InputOutput::initDevice("Button Box", &controller, 0);
+    WaitGenericInputEvent input;
+    input.inputHID = box.get();
+    input.escapeHID = keyboard.get();
+    input.theDevice = 3;
+    input.Event.whichButton = 31;
+    input.duration = 0.15;
+    input.trialalarmperiod = 2.0;
+    script({}, {});
+
+    EXPECT_GE(InitInputTimer(input), 0.0);
+    EXPECT_EQ(controller.timerResets, 1);
+    EXPECT_EQ(controller.alarmPeriod, 2.0);
+
+    controller.start = MonotonicClock::now();
+    controller.script = {{0.05, kNever, 2, 0.321}};
+    const MonotonicTime longAgo = MonotonicClock::now() - std::chrono::seconds(100);
+    EXPECT_EQ(WaitEventSince(input, longAgo, 3), 0.321);
+
+    controller.start = MonotonicClock::now();
+    EXPECT_EQ(WaitEventDurationGetInputSince(input, longAgo), 0.321);
+    EXPECT_EQ(controller.flushes, 0);
+    controller.start = MonotonicClock::now();
+    controller.script = {{0.05, kNever, 2, 0.321}};
+    EXPECT_NEAR(WaitEventDurationGetInputSince(input, std::nullopt), 0.05, kTolerance);
+    EXPECT_EQ(controller.flushes, 1);
+
+    controller.start = MonotonicClock::now();
+    EXPECT_EQ(WaitBBoxUntilEventSince(box.get(), 1, 31, nullptr, longAgo), 0.321);
+    WaitGenericInputEvent none;
+    EXPECT_EQ(InitInputTimer(none), -1.0);
+}
+
+TEST_F(ResponseWaits, DeviceWaitsHoldUntilReleaseWithTerminateFive)
+{
+    script({{kLeft, 0.03, 0.20}}, {});
+    const MonotonicTime start = MonotonicClock::now();
+    EXPECT_NEAR(WaitMouseUntilEvent(mouse.get(), kTerminateOnRelease, kLeft, keyboard.get()), 0.03,
+                kTolerance);
+    EXPECT_GE(GetSecsSince(start), 0.20);
+
+    script({}, {{kUsageA, 0.03, 0.05}});
+    EXPECT_NEAR(WaitKeyboardUntilEvent(keyboard.get(), 1, *keys, nullptr), 0.03, kTolerance);
+    script({}, {{kUsageEscape, 0.03, kNever}});
+    EXPECT_EQ(WaitKeyboardUntilEvent(keyboard.get(), 1, *keys, nullptr), kEscaped);
+    script({}, {});
+    keyboard->statusKeyboard(64);
+
+    script({{kLeft, 0.03, kNever}}, {});
+    EXPECT_NEAR(WaitEventDurationGetMouse(mouse.get(), kLeft, 0.1), 0.03, kTolerance);
+    script({}, {{kUsageA, 0.03, kNever}});
+    EXPECT_NEAR(WaitEventDurationGetKeyboard(keyboard.get(), *keys, 0.1), 0.03, kTolerance);
+}
+
+TEST_F(ResponseWaits, UnsupportedDeviceCodesAreReported)
+{
+    WaitGenericInputEvent input = mouseInput(1.0);
+    input.theDevice = 9;
+    LogCapture log;
+    EXPECT_EQ(WaitEventSince(input, std::nullopt, 1), kNoResponse);
+    EXPECT_TRUE(log.contains("Device 9 not supported yet by WaitEventSince"));
+    WaitInputRelease(input);
+    EXPECT_TRUE(log.contains("Device 9 not supported yet by WaitInputRelease"));
+    EXPECT_EQ(WaitUntilEventSince(input, std::nullopt, 1), kNoResponse);
+    EXPECT_TRUE(log.contains("Error in WaitUntilEventSince: device tag 9 not recognized!"));
+}
+
+}  // namespace
+}  // namespace tp
