@@ -1,0 +1,183 @@
+// Response input from the X server and SDL2: keys, buttons and pointer moves are injected with XTest
+// and read back through the devices and the waits, a virtual joystick stands in for a game pad.
+
+#include <gtest/gtest.h>
+
+#include "model/PresentationRecords.h"
+#include "presentation/HIDDevices.h"
+#include "presentation/InputDeviceTable.h"
+#include "presentation/InputOutput.h"
+#include "presentation/KeyboardEvent.h"
+#include "presentation/ResponseWaits.h"
+#include "presentation/X11Input.h"
+
+#include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// X names a window class InputOutput; the response device of that name is meant here.
+#undef InputOutput
+
+#include <chrono>
+#include <thread>
+
+namespace tp {
+namespace {
+
+// A second connection that plays the subject.
+class Injector {
+public:
+    Injector() : display(XOpenDisplay(nullptr)) {}
+    ~Injector()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    explicit operator bool() const { return display != nullptr; }
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
+        XSync(display, False);
+    }
+    void button(unsigned number, bool down)
+    {
+        XTestFakeButtonEvent(display, number, down, CurrentTime);
+        XSync(display, False);
+    }
+    void moveTo(int rootX, int rootY)
+    {
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XSync(display, False);
+    }
+
+private:
+    Display* display;
+};
+
+class X11Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available() || !injector)
+            GTEST_SKIP() << "no X server";
+        ASSERT_GE(RegisterHID(), 2);
+    }
+    void TearDown() override { UnregisterHID(); }
+
+    Injector injector;
+};
+
+TEST_F(X11Input, RegistersTheCoreKeyboardAndPointer)
+{
+    const Array& entries = inputDeviceTable().entries();
+    QStringList types;
+    for (const Value& entry : entries)
+        types << entry.toDictionary().stringValue("DeviceType");
+    EXPECT_TRUE(types.contains("Keyboard"));
+    EXPECT_TRUE(types.contains("Mouse"));
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->getDeviceProduct(), "Virtual core keyboard");
+}
+
+TEST_F(X11Input, InjectedKeysReachTheKeyboardPolls)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_NE(keyboard, nullptr);
+    const auto keys = KeyboardEvent::createKeyboardEvent("a,b,left_arrow");
+    injector.key(XK_b, true);
+    EXPECT_NE(keyboard->statusKeyboardwithAcceptedKeys(*keys, true), 0);
+    EXPECT_TRUE(keyboard->wasKeyboardKeyPressed(*keys));
+    EXPECT_EQ(keyboard->whichKeyboardKeyPressed(), "b");
+    injector.key(XK_b, false);
+    injector.key(XK_Left, true);
+    keyboard->statusKeyboardwithAcceptedKeys(*keys, true);
+    EXPECT_TRUE(keyboard->wasKeyboardKeyPressed(*keys));
+    EXPECT_EQ(keyboard->whichKeyboardKeyPressed(), "Left Arrow");
+    injector.key(XK_Left, false);
+
+    injector.key(XK_Escape, true);
+    EXPECT_EQ(keyboard->statusKeyboard(64), 1);
+    injector.key(XK_Escape, false);
+    EXPECT_EQ(keyboard->statusKeyboard(64), 0);
+}
+
+TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    auto escape = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_TRUE(keyboard && escape);
+    WaitGenericInputEvent input;
+    input.inputHID = keyboard.get();
+    input.escapeHID = escape.get();
+    input.theDevice = 2;
+    input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
+    input.duration = 2.0;
+    std::thread subject([] {
+        Injector late;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        late.key(XK_space, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        late.key(XK_space, false);
+    });
+    const double rt = WaitEventSince(input, std::nullopt, WaitFlags::FirstResponse | WaitFlags::Duration);
+    subject.join();
+    EXPECT_GT(rt, 0.12);
+    EXPECT_LT(rt, 0.5);
+    EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
+}
+
+TEST_F(X11Input, ButtonsAndPointerReadInGlobalCoordinates)
+{
+    auto mouse = InputOutput::initWith("Mouse", QString(), -1);
+    ASSERT_NE(mouse, nullptr);
+    injector.moveTo(300, 100);
+    injector.button(3, true);  // X's button 3 is the right button
+    EXPECT_NE(mouse->statusButton(31), 0);
+    EXPECT_TRUE(mouse->wasMouseButtonPressed(31));
+    EXPECT_EQ(mouse->whichMouseButtonPressed(), "Right Button");
+    float x = 0, y = 0;
+    mouse->statusMousePosition(x, y);
+    float expectedX = 0, expectedY = 0;
+    x11input::toGlobalCoordinates(300, 100, expectedX, expectedY);
+    EXPECT_EQ(x, expectedX);
+    EXPECT_EQ(y, expectedY);
+    Display* display = XOpenDisplay(nullptr);
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    EXPECT_EQ(x, 300.0f);
+    EXPECT_EQ(y, float(height - 100));  // y grows upwards from the bottom of the main display
+    injector.button(3, false);
+    EXPECT_EQ(mouse->statusButton(31), 0);
+}
+
+TEST(SDLJoystick, VirtualGamePadButtonReachesStatusButton)
+{
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    RegisterHID();
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr);
+    const QString kind = SDL_IsGameController(index) ? "Gamepad" : "Joystick";
+    auto pad = InputOutput::initWith(kind, QString(), -1);
+    ASSERT_NE(pad, nullptr);
+
+    EXPECT_EQ(pad->statusButton(0xFFFF), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, 3, SDL_PRESSED), 0);
+    EXPECT_NE(pad->statusButton(0xFFFF), 0);
+    EXPECT_GE(pad->getRT(), 0.0);
+    EXPECT_TRUE(pad->wasGamingButtonPressed(0xFFFF));
+    EXPECT_EQ(pad->whichGamingButtonPressed(), "Button 4");
+    SDL_JoystickSetVirtualButton(joystick, 3, SDL_RELEASED);
+    EXPECT_EQ(pad->statusButton(0xFFFF), 0);
+
+    pad.reset();
+    SDL_JoystickClose(joystick);
+    UnregisterHID();
+    SDL_JoystickDetachVirtual(index);
+}
+
+}  // namespace
+}  // namespace tp
