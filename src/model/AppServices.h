@@ -38,6 +38,8 @@ public:
     // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
     // line) and "EDID" (an EDID description).
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
+    // The user default "GLSL": the optional shading-language support is switched on.
+    virtual bool isGLSLEnabled() const { return false; }
     // The controller of a named device from the application's USB, network and serial device
     // lists, in that order; null when there is none. Not owned.
     virtual IODeviceController* getControllerForDevice(const QString& deviceName) const
@@ -45,6 +47,8 @@ public:
         (void)deviceName;
         return nullptr;
     }
+    // The saved preference list "inputDevices" of the input-device table.
+    virtual Array getSavedInputDevices() const { return {}; }
 };
 
 // The registered services, or the defaults when none are registered.

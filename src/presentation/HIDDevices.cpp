@@ -1,5 +1,6 @@
 #include "presentation/HIDDevices.h"
 
+#include "model/AppServices.h"
 #include "model/Log.h"
 #include "presentation/InputDeviceTable.h"
 #include "presentation/X11Input.h"
@@ -266,6 +267,7 @@ QString GuessTrueDeviceName(const HIDDeviceRecord& device)
 int RegisterHID()
 {
     UnregisterHID();
+    inputDeviceTable().setSavedDevices(appServices().getSavedInputDevices());
     if (x11input::available()) {
         x11input::updateMainDisplayBounds();
         deviceList.push_back(coreKeyboard());

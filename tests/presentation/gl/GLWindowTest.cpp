@@ -1,0 +1,277 @@
+// The stimulus window on Xvfb and Mesa: framed and full-screen forms, refused formats, clearing with
+// every tag (read back), and the window's lists and settings.
+
+#include <epoxy/gl.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "model/Log.h"
+#include "presentation/DirectDisplay.h"
+#include "presentation/GLWindow.h"
+#include "presentation/PresentationState.h"
+
+#include <QOpenGLContext>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace tp {
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+Rgb pixelAt(int x, int y)
+{
+    glReadBuffer(GL_BACK);
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+void fillBackBuffer(float r, float g, float b)
+{
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+struct CurrentMode {
+    float width = 0, height = 0;
+    int rate = 0;
+};
+CurrentMode currentMode()
+{
+    displays.Init();
+    const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
+    return {float(mode.intValue("Width")), float(mode.intValue("Height")),
+            int(effectiveRefreshRate(mode.doubleValue("RefreshRate")))};
+}
+
+class FramedWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = GLWindow::initWithFrameWindow(QRect(0, 0, 160, 120), 0, 0);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->makeCurrent());
+        glViewport(0, 0, 160, 120);
+        init2DOpenGL(0);
+    }
+    void TearDown() override
+    {
+        if (window && window->makeCurrent())
+            close2DOpenGL(0);
+    }
+    std::unique_ptr<GLWindow> window;
+};
+
+TEST_F(FramedWindow, OpensWithTheRequestedFormatAndState)
+{
+    EXPECT_FALSE(window->isFullScreen());
+    const QSurfaceFormat format = window->OpenGLContext()->format();
+    EXPECT_EQ(format.profile() == QSurfaceFormat::CoreProfile, false);
+    EXPECT_GE(format.alphaBufferSize(), 8);
+    EXPECT_GE(format.depthBufferSize(), 16);
+    EXPECT_EQ(ChromaticMode, 0);
+    EXPECT_EQ(TextureMapping, kGLLinear);
+    EXPECT_EQ(window->getFixationMark().fixmark, 'O');
+    EXPECT_EQ(window->getGLSize(), QSizeF(0, 0));
+}
+
+TEST_F(FramedWindow, ClearsWithEachTag)
+{
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    fillBackBuffer(1, 0, 0);
+    EXPECT_EQ(window->ClearStimuluswithBackColor(nullptr, 0), 0.0);
+    EXPECT_EQ(pixelAt(80, 60), (Rgb{255, 0, 0}));
+
+    EXPECT_EQ(window->ClearStimuluswithBackColor(green, 0), 0.0);
+    EXPECT_EQ(pixelAt(80, 60), (Rgb{0, 255, 0}));
+
+    const double before = GetSecsSinceStartTime();
+    const double swapped = window->ClearStimuluswithBackColor(green, ClearTag::Swap);
+    EXPECT_GE(swapped, before);
+    EXPECT_LE(swapped, GetSecsSinceStartTime());
+
+    // Tag 16 clears again after the swap with the same colour; tag 64 does nothing in a window.
+    fillBackBuffer(1, 0, 0);
+    glClearColor(0, 0, 1, 1);
+    window->ClearStimuluswithBackColor(nullptr, ClearTag::Swap | ClearTag::ClearAfterSwap | ClearTag::KeepFrame);
+    EXPECT_EQ(pixelAt(80, 60), (Rgb{0, 0, 255}));
+}
+
+TEST_F(FramedWindow, DrawsAtMostOneFixationMark)
+{
+    const float black[4] = {0, 0, 0, 1};
+    const float white[4] = {1, 1, 1, 1};
+    window->setFixationColor(white);
+    window->setPreFixationColor(white);
+    window->setPreFixationMark('X');
+    const auto image = [&](long tag) {
+        window->ClearStimuluswithBackColor(black, tag);
+        std::vector<unsigned char> pixels(160 * 120 * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const auto blank = image(0);
+    const auto main = image(ClearTag::FixationMark);
+    EXPECT_NE(main, blank);
+    EXPECT_EQ(image(ClearTag::FixationMark | ClearTag::PreFixationMark), main);
+    EXPECT_NE(image(ClearTag::PreFixationMark), main);
+}
+
+TEST_F(FramedWindow, KeepsSettingsListsAndBookings)
+{
+    const float red[4] = {1, 0, 0, 1};
+    window->setFixationColor(red);
+    EXPECT_EQ(window->getFixationMark().fixmarkcolor, window->getSecondFixationMark().fixmarkcolor);
+    const float blue[4] = {0, 0, 1, 1};
+    window->setFixationColor(blue);
+    EXPECT_EQ(window->getSecondFixationMark().fixmarkcolor[2], 1.0f);
+
+    window->setUsedTextureMemory(5);
+    window->setUsedTextureMemory(3);
+    EXPECT_EQ(window->getMaxUsedTextureMemory(), 5u);
+    window->setUsedTextureMemory(0);
+    window->setUsedTextureMemory(2);
+    EXPECT_EQ(window->getMaxUsedTextureMemory(), 2u);
+    EXPECT_EQ(window->getUsedTextureMemory(), 2u);
+
+    window->setPrecisionFrameDuration(1.5f);
+    window->setFrameDuration(0.01f);
+    window->initFrameStatistics();
+    EXPECT_NEAR(FrameStatistics.threshold, 0.015, 1e-6);
+
+    test::FakeBoxController box;
+    test::ScriptedDeviceTable table;
+    table.add(HIDUsage::Mouse, "Mouse");
+    EXPECT_EQ(window->AddIO("Mouse", QString(), -1), 0);
+    EXPECT_EQ(window->AddIO("Mouse", QString(), -1), 0);
+    EXPECT_EQ(window->AddIO("Keyboard", QString(), -1), -1);
+    EXPECT_EQ(window->AddNonHIDIO("Button Box", &box, 0), 1);
+    EXPECT_EQ(window->GetIONameAtIndex(1), "Button Box");
+    EXPECT_EQ(window->GetIOProductAtIndex(0), "Pad");
+    EXPECT_EQ(window->GetIOAtIndex(2), nullptr);
+    EXPECT_EQ(window->getIOIndexForDeviceType("Button Box"), 1);
+    EXPECT_EQ(window->getIOIndexForDeviceType(QString()), -1);
+    LogCapture log;
+    EXPECT_EQ(window->getIOIndexForDeviceType("Keypad"), -1);
+    EXPECT_TRUE(log.contains("Error: was looking for 'Keypad' in:"));
+
+    const int first = window->AddFont("Helvetica", 24);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(window->AddFont("Helvetica", 24), first);
+    EXPECT_EQ(window->AddFont("Helvetica", 36), 1);
+    EXPECT_EQ(window->getFontSizeAtIndex(1), 36.0f);
+    EXPECT_EQ(window->getFontAtIndex(2), nullptr);
+    EXPECT_EQ(window->getFontSizeAtIndex(unsigned(-1)), 0.0f);
+}
+
+TEST_F(FramedWindow, TextureGammaValuesAreSetWithOrWithoutReset)
+{
+    const double red[2] = {2.2, 0.9};
+    LogCapture log;
+    EXPECT_EQ(window->setDisplayTransfer(red, nullptr, nullptr, 0), 1);
+    EXPECT_FLOAT_EQ(redCorrectedGammaValue, 2.2f);
+    EXPECT_FLOAT_EQ(redCorrectedGainValue, 0.9f);
+    EXPECT_EQ(greenCorrectedGammaValue, 1.0f);
+    EXPECT_TRUE(log.contains("Red Gamma = (0.900000,2.200000)"));
+    window->setDisplayTransfer(nullptr, nullptr, nullptr, 0);
+}
+
+TEST(GLWindowForms, RefusedPixelFormatGivesNoWindow)
+{
+    LogCapture log;
+    const Dictionary tooManySamples{{"GL_ARB_multisample", true}, {"FSAABuffers", "1"}, {"FSAASamples", "64"}};
+    EXPECT_EQ(GLWindow::initWithFrameWindow(QRect(0, 0, 64, 64), 0, tooManySamples, 0), nullptr);
+    EXPECT_TRUE(log.contains("Error in initWithFramenew: Cannot create NSOpenGLPixelFormat"));
+}
+
+TEST(GLWindowForms, FramedStereoFallsBackToTheBlueLine)
+{
+    LogCapture log;
+    auto window = GLWindow::initWithFrameWindow(QRect(0, 0, 64, 64), 0, 2);
+    ASSERT_NE(window, nullptr);
+    if (window->OpenGLContext()->format().stereo())
+        EXPECT_EQ(RenderingMode, 2);
+    else {
+        EXPECT_EQ(RenderingMode, 4);
+        EXPECT_TRUE(log.contains("Falling back on Blue-Line technique"));
+    }
+    RenderingMode = 0;
+}
+
+TEST(GLWindowForms, FullScreenOpensClearsAndRestoresTheDisplay)
+{
+    const CurrentMode mode = currentMode();
+    ASSERT_GT(mode.width, 0);
+    auto window = GLWindow::initWithFullScreenAtResolution(QSizeF(mode.width, mode.height), mode.rate, 0, 32,
+                                                          10, 0, std::nullopt);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(displays.isCaptured(0));
+    EXPECT_EQ(TextureMapping, kGLNearest);
+    EXPECT_EQ(window->getGLSize(), QSizeF(mode.width, mode.height));
+    ChromaticMode = 0;
+
+    // Tag 64 keeps the cleared frame across the swap and the clear after it.
+    ASSERT_TRUE(window->makeCurrent());
+    glViewport(0, 0, int(mode.width), int(mode.height));
+    fillBackBuffer(1, 0, 0);
+    glClearColor(0, 0, 1, 1);
+    window->ClearStimuluswithBackColor(nullptr, ClearTag::Swap | ClearTag::ClearAfterSwap | ClearTag::KeepFrame);
+    EXPECT_EQ(pixelAt(10, 10), (Rgb{255, 0, 0}));
+
+    window->closeFullScreen();
+    window.reset();
+    EXPECT_FALSE(displays.isCaptured(0));
+    const CurrentMode after = currentMode();
+    EXPECT_EQ(after.width, mode.width);
+    EXPECT_EQ(after.height, mode.height);
+}
+
+TEST(GLWindowForms, FailedFullScreenLeavesNothingCaptured)
+{
+    const CurrentMode mode = currentMode();
+    LogCapture log;
+    EXPECT_EQ(GLWindow::initWithFullScreenAtResolution(QSizeF(123, 45), mode.rate, 0, 32, 0, 0, std::nullopt),
+              nullptr);
+    EXPECT_TRUE(log.contains("Cannot switch to requested mode (SetDisplayMode failed)"));
+    // 32 bits per gun are more than the server's visuals offer: the context is refused.
+    EXPECT_EQ(GLWindow::initWithFullScreenAtResolution(QSizeF(mode.width, mode.height), mode.rate, 0, 128, 0, 0,
+                                                       std::nullopt),
+              nullptr);
+    EXPECT_TRUE(log.contains("Error in initWithFullScreenAtResolution: Cannot create NSOpenGLPixelFormat"));
+    EXPECT_FALSE(displays.isCaptured(0));
+    const CurrentMode after = currentMode();
+    EXPECT_EQ(after.width, mode.width);
+    EXPECT_EQ(after.height, mode.height);
+}
+
+TEST(GLSettings, ReadFromTheSettingsDictionary)
+{
+    const struct {
+        Dictionary settings;
+        GLSettings expected;
+    } cases[] = {
+        {Dictionary{{"FSAABuffers", "1"}, {"FSAASamples", "4"}}, {0, 0, 0, 0}},
+        {Dictionary{{"GL_ARB_multisample", true}, {"FSAABuffers", "1"}, {"FSAASamples", "4"},
+                    {"FSAATechniqueHint", "Multisampling"}, {"FSAAQualityHint", "GL_NICEST"}},
+         {1, 4, 59, 0x1102}},
+        {Dictionary{{"GL_ARB_multisample", true}, {"FSAATechniqueHint", "Alpha blending"},
+                    {"FSAAQualityHint", "GL_FASTEST"}},
+         {0, 0, 61, 0x1101}},
+        {Dictionary{{"GL_ARB_multisample", true}, {"FSAATechniqueHint", "Other"}}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const GLSettings got = createGLSettings(c.settings);
+        EXPECT_EQ(got.sampleBuffers, c.expected.sampleBuffers);
+        EXPECT_EQ(got.samples, c.expected.samples);
+        EXPECT_EQ(got.techniqueAttribute, c.expected.techniqueAttribute);
+        EXPECT_EQ(got.qualityHint, c.expected.qualityHint);
+    }
+    EXPECT_EQ(createGLSettings(std::nullopt).samples, 0);
+}
+
+}  // namespace
+}  // namespace tp
