@@ -6,6 +6,7 @@
 #include "model/PropertyList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,8 @@ public:
     virtual void LogError(const QString& text) = 0;
     virtual void LogWarning(const QString& text) = 0;
     virtual bool isPreviewMode() const = 0;
+    // The names of the devices enabled for this experiment.
+    virtual QStringList getIODevicesList() const { return {}; }
 };
 
 }  // namespace tp

@@ -1,0 +1,253 @@
+#include "model/AppServices.h"
+#include "model/Log.h"
+#include "model/RunServices.h"
+#include "presentation/EventPayloads.h"
+#include "presentation/GenericEventCopies.h"
+#include "presentation/KeyboardEvent.h"
+#include "presentation/PresentationInfo.h"
+#include "support/RecordingEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tp {
+namespace {
+
+class FakeRun : public RunServices {
+public:
+    std::optional<Dictionary> getVariableFormat(const Value&) override { return std::nullopt; }
+    Value getTag(const QString&) const override { return {}; }
+    float getCopyVariable(const QString&) override { return 0; }
+    float getFloatVariable(const QString&) override { return 0; }
+    QString getStringVariable(const QString&) const override { return {}; }
+    void setVariableWithFloatValue(const QString&, float) override {}
+    void setVariableWithStringValue(const QString&, const QString&) override {}
+    bool IsError() const override { return false; }
+    void LogError(const QString&) override {}
+    void LogWarning(const QString& text) override { warnings << text; }
+    bool isPreviewMode() const override { return false; }
+    QStringList getIODevicesList() const override { return devices; }
+
+    QStringList warnings;
+    QStringList devices;
+};
+
+class TriggerApp : public AppServices {
+public:
+    IODeviceController* getControllerForDevice(const QString& name) const override
+    {
+        return name == "Serial" ? reinterpret_cast<IODeviceController*>(0x1) : nullptr;
+    }
+};
+
+ControlSettingsInfo settingsOf(const Dictionary& properties, RunServices* run = nullptr)
+{
+    test::RecordingEvent event(run);
+    ControlSettingsInfo settings;
+    setControlSettingsInfo(event, settings, properties);
+    return settings;
+}
+
+TEST(ControlSettings, EmptyPropertiesGiveTheDefaults)
+{
+    const ControlSettingsInfo s = settingsOf(Dictionary{});
+    EXPECT_EQ(s.SrcMode, 1u);
+    EXPECT_EQ(s.DstMode, 0u);
+    EXPECT_EQ(s.Alpha, 1.0f);
+    EXPECT_EQ(s.TextMode, 0x1E01u);
+    EXPECT_EQ(s.Orientation, 0.0f);
+    EXPECT_EQ(s.Scaling, 1.0f);
+    EXPECT_FALSE(s.ClearScreen);
+    EXPECT_FALSE(s.ClearColor);
+    EXPECT_EQ(s.terminate, 0);
+    EXPECT_EQ(s.collection, 0);
+    EXPECT_EQ(s.ioIndex, -1);
+    EXPECT_FALSE(s.TriggerInfo);
+}
+
+TEST(ControlSettings, PropertiesTable)
+{
+    const struct {
+        const char* name;
+        Dictionary properties;
+        std::function<void(const ControlSettingsInfo&)> check;
+    } cases[] = {
+        {"alpha percent", Dictionary{{"Alpha", "50"}}, [](const auto& s) { EXPECT_FLOAT_EQ(s.Alpha, 0.5f); }},
+        {"loop NO", Dictionary{{"Termination", "Subject Input"}, {"Loop", "NO"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.terminate, 1);
+             EXPECT_FALSE(s.loopwhilewaiting);
+             EXPECT_EQ(s.collection, 1);
+         }},
+        {"loop by default", Dictionary{{"Termination", "Subject Input"}},
+         [](const auto& s) { EXPECT_TRUE(s.loopwhilewaiting); }},
+        {"keypad is a keyboard",
+         Dictionary{{"Termination", "First that occurs"}, {"TerminationDevice", "Keypad"},
+                    {"TerminationKeys", "a,b"}, {"TerminationWaitRelease", "YES"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.terminate, 2);
+             EXPECT_EQ(s.theDevice, 2);
+             ASSERT_TRUE(s.keysEvent);
+             EXPECT_EQ(s.keysEvent->getkeysAccepted(), 1);
+             EXPECT_TRUE(s.waitRelease);
+         }},
+        {"joystick is a game pad",
+         Dictionary{{"Termination", "Subject Input"}, {"TerminationDevice", "Joystick"},
+                    {"TerminationGaming", "Button 2"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.theDevice, 4);
+             EXPECT_EQ(s.theGamingEvent, 2);
+         }},
+        {"box", Dictionary{{"Termination", "Subject Input"}, {"TerminationDevice", "Button Box"},
+                           {"TerminationBBox", "Key 2,TTL"}},
+         [](const auto& s) { EXPECT_EQ(s.theBBoxEvent, 0x102); }},
+        {"mouse", Dictionary{{"Termination", "Subject Input"}, {"TerminationDevice", "Mouse"},
+                             {"TerminationMouse", "Any Button"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.theDevice, 1);
+             EXPECT_EQ(s.theMouseEvent, 31);
+         }},
+        {"duration ignores the device",
+         Dictionary{{"Termination", "Duration"}, {"TerminationDevice", "Mouse"}, {"TerminationMouse", "Left Button"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.theDevice, 0);
+             EXPECT_EQ(s.collection, 0);
+         }},
+        {"transparent with a clear colour",
+         Dictionary{{"RenderMode", "Transparent"}, {"ClearScreen", "YES"}, {"ClearColor", "0.5;0.25;0;1"},
+                    {"TextureScaling", "2"}, {"KeepAsFixation", "YES"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.SrcMode, 0x302u);
+             EXPECT_EQ(s.DstMode, 0x303u);
+             ASSERT_TRUE(s.ClearColor);
+             EXPECT_FLOAT_EQ((*s.ClearColor)[1], 0.25f);
+             EXPECT_EQ(s.Scaling, 2.0f);
+             EXPECT_TRUE(s.KeepAsFixation);
+         }},
+        {"custom blending", Dictionary{{"RenderMode", "Custom"}, {"SrcMode", "GL_DST_COLOR"}, {"DstMode", "GL_ONE"}},
+         [](const auto& s) {
+             EXPECT_EQ(s.SrcMode, 0x306u);
+             EXPECT_EQ(s.DstMode, 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(settingsOf(c.properties));
+    }
+    LogCapture log;
+    settingsOf(Dictionary{{"Termination", "Subject Input"}, {"TerminationDevice", "Keyboard"},
+                          {"TerminationKeys", "a,nokey"}});
+    EXPECT_TRUE(log.contains("Error in createKeyboardEvent from setControlSettingsInfo: enable to convert "
+                             "Keystrokes 'a,nokey'"));
+    settingsOf(Dictionary{{"Termination", "Subject Input"}, {"TerminationDevice", "Trackball"}});
+    EXPECT_TRUE(log.contains("Device 'Trackball' not valid in setControlSettingsInfo"));
+}
+
+TEST(ControlSettings, TriggersOnlyForDevicesOfTheSetupAndTheExperiment)
+{
+    TriggerApp app;
+    setAppServices(&app);
+    FakeRun run;
+    const Dictionary properties{{"TriggerDevice", "Serial"},
+                                {"TriggerProperties", Dictionary{{"Commands", "0x01"}}}};
+    LogCapture log;
+    ControlSettingsInfo refused = settingsOf(properties, &run);
+    EXPECT_FALSE(refused.TriggerInfo);
+    ASSERT_EQ(run.warnings.size(), 1);
+    EXPECT_TRUE(run.warnings[0].startsWith("Trigger information for event 'Grating' will not be sent to device "
+                                           "'Serial'"));
+    EXPECT_TRUE(log.contains("The following trigger information will not be sent:"));
+
+    run.devices = {"Serial"};
+    ControlSettingsInfo accepted = settingsOf(properties, &run);
+    ASSERT_TRUE(accepted.TriggerInfo);
+    EXPECT_EQ(accepted.TriggerInfo->stringValue("Device"), "Serial");
+    EXPECT_EQ(accepted.TriggerInfo->stringValue("Commands"), "0x01");
+    EXPECT_FALSE(accepted.TriggerInfo->isIdenticalTo(properties.dictionaryValue("TriggerProperties")));
+    freeControlSettingsInfo(accepted);
+    EXPECT_FALSE(accepted.TriggerInfo);
+    setAppServices(nullptr);
+}
+
+GenericEvent recordOf(std::int32_t type, std::int32_t timing, void* payload)
+{
+    GenericEvent record;
+    record.eventype = type;
+    record.timing = timing;
+    record.descriptor = payload;
+    record.triggerinfo = Dictionary{{"Commands", "1"}};
+    return record;
+}
+
+// Each payload kind: a copy is freed first, then the original is read and freed (ASan checks that
+// nothing is read after release or released twice).
+TEST(GenericEventCopies, CopyFreeAndReuseOfEveryPayload)
+{
+    auto images = new EventItemList<TextureStimulus>;
+    images->items.resize(3);
+    auto texts = new EventItemList<TextItemInfo>;
+    texts->items.resize(2);
+    auto media = new EventItemList<MediaItemInfo>;
+    media->items.resize(1);
+    auto plate = new IshiharaPlateInfo;
+    plate->disks.resize(4);
+    GenericEvent records[] = {
+        recordOf(EventType::ContrastStimulus, PayloadTiming::Fixed, new TextureStimulus),
+        recordOf(EventType::Shape, PayloadTiming::Fixed, new ShapeStimulusInfo),
+        recordOf(EventType::Text, PayloadTiming::Fixed, texts),
+        recordOf(EventType::Image, PayloadTiming::Fixed, images),
+        recordOf(EventType::Movie, PayloadTiming::TimeVarying, media),
+        recordOf(EventType::Plate, PayloadTiming::Fixed, plate),
+        recordOf(EventType::RandomDotSet, PayloadTiming::Fixed, new RDKDotSetInfo),
+        recordOf(EventType::MultiElementField, PayloadTiming::Fixed, new MEFDotSetInfo),
+    };
+    for (GenericEvent& original : records) {
+        SCOPED_TRACE(original.eventype);
+        GenericEvent copy = duplicateGenEvent(original);
+        ASSERT_NE(copy.descriptor, nullptr);
+        EXPECT_FALSE(copy.triggerinfo->isIdenticalTo(*original.triggerinfo));
+        freeGenEvent(copy);
+        EXPECT_EQ(copy.descriptor, nullptr);
+        GenericEvent second = duplicateGenEvent(original);
+        freeGenEvent(original);
+        freeGenEvent(second);
+    }
+}
+
+TEST(GenericEventCopies, ImageListCopiesOwnTheirItems)
+{
+    auto images = new EventItemList<TextureStimulus>;
+    images->items.resize(2);
+    GenericEvent original = recordOf(EventType::Image, PayloadTiming::Fixed, images);
+    GenericEvent copy = duplicateGenEvent(original);
+    EXPECT_NE(copy.descriptor, original.descriptor);
+    freeGenEvent(copy);
+    EXPECT_EQ(static_cast<EventItemList<TextureStimulus>*>(original.descriptor)->count(), 2u);
+    freeGenEvent(original);
+}
+
+TEST(GenericEventCopies, DynamicSequenceCopiesItsSubEventsOnce)
+{
+    auto plate = new IshiharaPlateInfo;
+    auto sequence = new DynamicSequenceInfo;
+    sequence->events.push_back(recordOf(EventType::Shape, PayloadTiming::Fixed, new ShapeStimulusInfo));
+    sequence->events.push_back(recordOf(EventType::Plate, PayloadTiming::Fixed, plate));
+    sequence->sequence = {1, 2, -1};
+    GenericEvent original = recordOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, sequence);
+    GenericEvent copy = duplicateGenEvent(original);
+    const auto* copied = static_cast<DynamicSequenceInfo*>(copy.descriptor);
+    EXPECT_NE(copied->events[0].descriptor, sequence->events[0].descriptor);
+    EXPECT_EQ(copied->events[1].descriptor, plate);
+    freeGenEvent(copy);
+    EXPECT_EQ(sequence->nbSequence(), 3u);
+    freeGenEvent(original);
+
+    GenericEvent empty;
+    empty.triggerinfo = Dictionary{};
+    freeGenEvent(empty);
+    EXPECT_TRUE(empty.triggerinfo);  // no payload: left alone
+}
+
+}  // namespace
+}  // namespace tp
