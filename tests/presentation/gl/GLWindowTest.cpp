@@ -7,6 +7,8 @@
 #include "model/Log.h"
 #include "presentation/DirectDisplay.h"
 #include "presentation/GLWindow.h"
+#include "presentation/KeyboardEvent.h"
+#include "presentation/PresentationInfo.h"
 #include "presentation/PresentationState.h"
 
 #include <QOpenGLContext>
@@ -177,6 +179,75 @@ TEST_F(FramedWindow, TextureGammaValuesAreSetWithOrWithoutReset)
     EXPECT_EQ(greenCorrectedGammaValue, 1.0f);
     EXPECT_TRUE(log.contains("Red Gamma = (0.900000,2.200000)"));
     window->setDisplayTransfer(nullptr, nullptr, nullptr, 0);
+}
+
+TEST_F(FramedWindow, PresentationInfoComesFromTheTrialAndTheWindow)
+{
+    test::FakeBoxController box;
+    ASSERT_EQ(window->AddNonHIDIO("Button Box", &box, 0), 0);
+    const float white[4] = {1, 1, 1, 1};
+    window->setFixationColor(white);
+    window->setFixationPosition(10, -5);
+    window->setFixationDuration(0.25f);
+    window->setFixationProbability(0.5f);
+    window->setPostFixationMark('+');
+    window->setRelativeIOTiming(0.3f);
+    window->setPrecisionFrameDuration(1.2f);
+
+    TrialPresentationSettings trial;
+    trial.window = window.get();
+    trial.ioIndex = 0;
+    trial.theDevice = 3;
+    trial.theBBoxEvent = 0x102;
+    trial.FrameDuration = 0.0125f;
+    trial.TempDuration = 1.5f;
+    trial.terminate = 2;
+    trial.collection = 1;
+    trial.waitRelease = true;
+    WaitGenericInputEvent input;
+    input.escapeHID = window->GetIOAtIndex(0);
+    input.ioIndex = 7;
+    input.multiple = 3;
+    input.timelimited = 9;
+    TimingInfo timing;
+    FixationInfo fixation;
+    setPresentationInfo(trial, input, timing, fixation, 1);
+
+    EXPECT_EQ(input.inputHID, window->GetIOAtIndex(0));
+    EXPECT_EQ(input.Event.whichButton, 0x102);
+    EXPECT_EQ(input.terminate, 2);
+    EXPECT_TRUE(input.waitRelease);
+    EXPECT_TRUE(input.RT);
+    EXPECT_EQ(input.multiple, 0);
+    EXPECT_EQ(input.timelimited, -1.0);
+    EXPECT_EQ(input.ioIndex, 7);  // not written
+    EXPECT_EQ(input.escapeHID, window->GetIOAtIndex(0));
+    EXPECT_DOUBLE_EQ(timing.frameDuration, 0.0125f);
+    EXPECT_DOUBLE_EQ(timing.tempDuration, 1.5);
+    EXPECT_FLOAT_EQ(timing.relativeIOTiming, 0.3f);
+    EXPECT_FLOAT_EQ(timing.precisionFrameDuration, 1.2f);
+    EXPECT_EQ(fixation.fixationMark.fixmark, 'O');
+    EXPECT_EQ(fixation.fixationMark.fixmarkcolor, window->getFixationColor());
+    EXPECT_EQ(fixation.postFixationMark.fixmark, '+');
+    EXPECT_EQ(fixation.fixationXPos, 10.0f);
+    EXPECT_EQ(fixation.fixationYPos, -5.0f);
+    EXPECT_EQ(fixation.fixationProbability, 0.5f);
+
+    trial.theDevice = 8;
+    LogCapture log;
+    setPresentationInfo(trial, input, timing, fixation, 0);
+    EXPECT_TRUE(log.contains("Input Device 8 not valid in setPresentationInfo!"));
+    EXPECT_EQ(input.Event.whichButton, 0x102);
+
+    ControlSettingsInfo settings;
+    settings.terminate = 1;
+    settings.ioIndex = 0;
+    settings.theDevice = 3;
+    settings.theBBoxEvent = 16;
+    settings.loopwhilewaiting = true;
+    logControlSettingsInfo(settings, *window, 2.0f);
+    EXPECT_TRUE(log.contains("\tTerminate on Button Box (io #0) and loop while waiting"));
+    EXPECT_TRUE(log.contains("\tBy pressing Bottom Button"));
 }
 
 TEST(GLWindowForms, RefusedPixelFormatGivesNoWindow)
