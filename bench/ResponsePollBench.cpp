@@ -1,0 +1,85 @@
+// The response polls made every frame and every millisecond of a wait, and the per-trial copy of a
+// presentation record.
+#include "presentation/EventPayloads.h"
+#include "presentation/GenericEventCopies.h"
+#include "presentation/HIDDevices.h"
+#include "presentation/InputDeviceTable.h"
+#include "presentation/InputOutput.h"
+#include "presentation/KeyboardEvent.h"
+#include "presentation/X11Input.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A device whose keys and buttons are all released: measures the poll itself.
+class ReleasedSource : public tp::HIDValueSource {
+public:
+    void refresh() override {}
+    int value(int) const override { return 0; }
+};
+
+std::unique_ptr<tp::InputOutput> deviceOfKind(long usage, const QString& kind, tp::HIDDeviceRecord& record)
+{
+    record.usage = usage;
+    record.source = std::make_unique<ReleasedSource>();
+    for (int u = 4; u <= 231; ++u)
+        record.inputs.push_back({tp::HIDPage::Keyboard, u, u});
+    for (int b = 1; b <= 16; ++b)
+        record.inputs.push_back({tp::HIDPage::Button, b, b});
+    tp::inputDeviceTable().clear();
+    tp::inputDeviceTable().addInputDevice(kind, record.productName(), &record);
+    return tp::InputOutput::initWith(kind, QString(), -1);
+}
+
+void BM_AcceptedKeysPoll(benchmark::State& state)
+{
+    tp::HIDDeviceRecord record;
+    auto keyboard = deviceOfKind(tp::HIDUsage::Keyboard, "Keyboard", record);
+    const auto keys = tp::KeyboardEvent::createKeyboardEvent("a,b,c,d,left_arrow,right_arrow,sb,return");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(keyboard->statusKeyboardwithAcceptedKeys(*keys, true));
+    tp::inputDeviceTable().clear();
+}
+BENCHMARK(BM_AcceptedKeysPoll);
+
+void BM_GamePadPoll(benchmark::State& state)
+{
+    tp::HIDDeviceRecord record;
+    auto pad = deviceOfKind(tp::HIDUsage::GamePad, "Gamepad", record);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pad->statusButton(0xFFFF));
+    tp::inputDeviceTable().clear();
+}
+BENCHMARK(BM_GamePadPoll);
+
+void BM_XServerKeymapRead(benchmark::State& state)
+{
+    // One round trip to the X server: the device read behind every keyboard poll.
+    if (!tp::x11input::available()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    tp::x11input::Keymap keys{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tp::x11input::queryKeymap(keys));
+}
+BENCHMARK(BM_XServerKeymapRead)->UseRealTime();
+
+void BM_DuplicateAndFreeImageList(benchmark::State& state)
+{
+    auto* images = new tp::EventItemList<tp::TextureStimulus>;
+    images->items.resize(10);
+    tp::GenericEvent original;
+    original.eventype = tp::EventType::Image;
+    original.timing = tp::PayloadTiming::Fixed;
+    original.descriptor = images;
+    for (auto _ : state) {
+        tp::GenericEvent copy = tp::duplicateGenEvent(original);
+        tp::freeGenEvent(copy);
+    }
+    tp::freeGenEvent(original);
+}
+BENCHMARK(BM_DuplicateAndFreeImageList);
+
+}  // namespace
