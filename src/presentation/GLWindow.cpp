@@ -11,6 +11,7 @@
 #include "presentation/Edid.h"
 #include "presentation/GLCaps.h"
 #include "presentation/HighPrecisionDrawing.h"
+#include "presentation/HighPrecisionEncodings.h"
 #include "presentation/NSGLFont.h"
 #include "presentation/OffscreenGLContext.h"
 #include "presentation/PresentationState.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tp {
 namespace {
@@ -521,33 +523,29 @@ void GLWindow::ClearStimuluswithBackColorOld(const float* rgba, long tag)
         glClear(GL_COLOR_BUFFER_BIT);
 }
 
-int GLWindow::AddIO(const QString& deviceName, const QString& description, int index)
+int GLWindow::listedOrAdded(const QString& deviceName, const std::function<std::unique_ptr<InputOutput>()>& make)
 {
-    appLog(QStringLiteral("AddIO (%1 / %2) with ioList = %3").arg(deviceName, description).arg(ioList.size()));
     for (std::size_t i = 0; i < ioList.size(); ++i) {
         appLog(QStringLiteral("Device #%1: %2").arg(i).arg(ioList[i]->getDeviceName()));
         if (ioList[i]->getDeviceName() == deviceName)
             return int(i);
     }
-    auto device = InputOutput::initWith(deviceName, description, index);
+    auto device = make();
     if (!device)
         return -1;
     ioList.push_back(std::move(device));
     return int(ioList.size()) - 1;
 }
 
+int GLWindow::AddIO(const QString& deviceName, const QString& description, int index)
+{
+    appLog(QStringLiteral("AddIO (%1 / %2) with ioList = %3").arg(deviceName, description).arg(ioList.size()));
+    return listedOrAdded(deviceName, [&] { return InputOutput::initWith(deviceName, description, index); });
+}
+
 int GLWindow::AddNonHIDIO(const QString& deviceName, IODeviceController* controller, int index)
 {
-    for (std::size_t i = 0; i < ioList.size(); ++i) {
-        appLog(QStringLiteral("Device #%1: %2").arg(i).arg(ioList[i]->getDeviceName()));
-        if (ioList[i]->getDeviceName() == deviceName)
-            return int(i);
-    }
-    auto device = InputOutput::initDevice(deviceName, controller, index);
-    if (!device)
-        return -1;
-    ioList.push_back(std::move(device));
-    return int(ioList.size()) - 1;
+    return listedOrAdded(deviceName, [&] { return InputOutput::initDevice(deviceName, controller, index); });
 }
 
 InputOutput* GLWindow::GetIOAtIndex(unsigned index) const

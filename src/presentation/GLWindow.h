@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,9 @@ private:
     GLWindow();
     bool createContext(const QSurfaceFormat& format);
     void initData();
+    // The index of the listed device of that name, else of the device made and appended; -1 when
+    // none can be made.
+    int listedOrAdded(const QString& deviceName, const std::function<std::unique_ptr<InputOutput>()>& make);
     void drawFixationMarkForTag(long tag);
     void keepFrame();
     void restoreFrame();

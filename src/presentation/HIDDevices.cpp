@@ -111,26 +111,29 @@ void addKeyboardElements(HIDDeviceRecord& device)
             device.inputs.push_back({HIDPage::Keyboard, usage, int(code)});
 }
 
-std::unique_ptr<HIDDeviceRecord> coreKeyboard()
+// One of the X server's core devices, under the name the server gives it.
+std::unique_ptr<HIDDeviceRecord> coreDevice(long usage, const char* product,
+                                            std::unique_ptr<HIDValueSource> source)
 {
     auto device = std::make_unique<HIDDeviceRecord>();
-    device->usage = HIDUsage::Keyboard;
+    device->usage = usage;
     device->manufacturer = QString::fromLocal8Bit(x11input::serverVendor());
-    device->product = QStringLiteral("Virtual core keyboard");
+    device->product = QString::fromLatin1(product);
     device->transport = QStringLiteral("X11");
-    device->source = std::make_unique<X11KeyboardSource>();
+    device->source = std::move(source);
+    return device;
+}
+
+std::unique_ptr<HIDDeviceRecord> coreKeyboard()
+{
+    auto device = coreDevice(HIDUsage::Keyboard, "Virtual core keyboard", std::make_unique<X11KeyboardSource>());
     addKeyboardElements(*device);
     return device;
 }
 
 std::unique_ptr<HIDDeviceRecord> corePointer()
 {
-    auto device = std::make_unique<HIDDeviceRecord>();
-    device->usage = HIDUsage::Mouse;
-    device->manufacturer = QString::fromLocal8Bit(x11input::serverVendor());
-    device->product = QStringLiteral("Virtual core pointer");
-    device->transport = QStringLiteral("X11");
-    device->source = std::make_unique<X11PointerSource>();
+    auto device = coreDevice(HIDUsage::Mouse, "Virtual core pointer", std::make_unique<X11PointerSource>());
     device->inputs = {{HIDPage::GenericDesktop, 0x30, 0}, {HIDPage::GenericDesktop, 0x31, 0}};
     for (int button = 1; button <= 5; ++button)
         device->inputs.push_back({HIDPage::Button, button, button});

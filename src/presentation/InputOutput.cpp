@@ -374,41 +374,33 @@ signed char InputOutput::pollBox(long mask, bool stopAtFirst, bool doKeyRecord)
     return state(result);
 }
 
-signed char InputOutput::statusButton(long mask)
+signed char InputOutput::pollButtons(long mask, bool raw, bool doKeyRecord)
 {
     RT = -1.0;
     switch (trueUsage) {
     case HIDUsage::Mouse:
-        return pollMouse(mask, true, true);
+        return pollMouse(mask, raw, doKeyRecord);
     case HIDUsage::GamePad:
     case HIDUsage::Joystick:
-        return pollGaming(mask, true, true);
+        return pollGaming(mask, raw, doKeyRecord);
     case HIDUsage::ButtonBox:
-        return pollBox(mask, true, true);
+        return pollBox(mask, raw, doKeyRecord);
     default:
-        LogError(QStringLiteral("Error in statusButton: device '%1' is not a USB Mouse or a serial BBox!")
+        LogError(QStringLiteral("Error in %1: device '%2' is not a USB Mouse or a serial BBox!")
+                     .arg(raw ? QStringLiteral("statusButton") : QStringLiteral("statusButton:doKeyRecord"))
                      .arg(trueUsage));
         return 0;
     }
 }
 
+signed char InputOutput::statusButton(long mask)
+{
+    return pollButtons(mask, true, true);
+}
+
 signed char InputOutput::statusButton(long mask, bool doKeyRecord)
 {
-    RT = -1.0;
-    switch (trueUsage) {
-    case HIDUsage::Mouse:
-        return pollMouse(mask, false, doKeyRecord);
-    case HIDUsage::GamePad:
-    case HIDUsage::Joystick:
-        return pollGaming(mask, false, doKeyRecord);
-    case HIDUsage::ButtonBox:
-        return pollBox(mask, false, doKeyRecord);
-    default:
-        LogError(QStringLiteral("Error in statusButton:doKeyRecord: device '%1' is not a USB Mouse or a "
-                                "serial BBox!")
-                     .arg(trueUsage));
-        return 0;
-    }
+    return pollButtons(mask, false, doKeyRecord);
 }
 
 signed char InputOutput::statusKeyboard(long mask)

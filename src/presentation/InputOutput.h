@@ -88,6 +88,9 @@ private:
     int readKeys(const std::array<HIDElement, N>& elements, std::array<signed char, N>& states,
                  const std::array<char, N>& accepted, bool doKeyRecord);
     void stamp(int value);
+    // The raw poll resets the mouse and stops at the first pressed input; the recording poll reads
+    // every masked input and keeps states only when asked.
+    signed char pollButtons(long mask, bool raw, bool doKeyRecord);
     signed char pollMouse(long mask, bool reset, bool doKeyRecord);
     signed char pollGaming(long mask, bool stopAtFirst, bool doKeyRecord);
     signed char pollBox(long mask, bool stopAtFirst, bool doKeyRecord);
