@@ -68,6 +68,8 @@ public:
                                                                     const std::optional<Dictionary>& settings);
 
     QOpenGLContext* OpenGLContext() const { return context.get(); }
+    // The format the window's context was made with.
+    QSurfaceFormat pixelFormat() const { return format(); }
     // Makes the window's context current on its surface.
     bool makeCurrent();
     void swapBuffers();

@@ -9,6 +9,7 @@
 #include "presentation/X11Input.h"
 
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 namespace tp {
@@ -623,6 +624,15 @@ void InputOutput::flushInputEvents()
         return;
     nonHIDController->flushInputEvents();
     buttonsStatus.fill(0);
+}
+
+bool InputOutput::checkIODevice() const
+{
+    std::printf("Device Type: %s\n", qPrintable(HIDGetUsageName(HIDPage::GenericDesktop, trueUsage)));
+    if (leftbuttonElement.valid())
+        std::printf("\tleftbuttonElement");
+    std::fflush(stdout);
+    return true;
 }
 
 void InputOutput::LogError(const QString& text)

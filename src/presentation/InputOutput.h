@@ -80,6 +80,8 @@ public:
     void flushInputEvents();
 
     static void LogError(const QString& text);
+    // Prints the device's kind and its bound pointer button on standard output; YES.
+    bool checkIODevice() const;
 
 private:
     InputOutput() = default;
