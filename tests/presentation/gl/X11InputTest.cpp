@@ -104,12 +104,11 @@ TEST_F(X11Input, InjectedKeysReachTheKeyboardPolls)
 
 TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
 {
+    // No Escape device: tests running beside this one on the same server inject Escape.
     auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
-    auto escape = InputOutput::initWith("Keyboard", QString(), -1);
-    ASSERT_TRUE(keyboard && escape);
+    ASSERT_TRUE(keyboard);
     WaitGenericInputEvent input;
     input.inputHID = keyboard.get();
-    input.escapeHID = escape.get();
     input.theDevice = 2;
     input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
     input.duration = 2.0;
