@@ -4,8 +4,10 @@
 
 #include "model/Log.h"
 #include "presentation/EventPayloads.h"
+#include "presentation/TimeVaryingTexture.h"
 
 #include <map>
+#include <vector>
 
 namespace tp {
 namespace {
@@ -46,7 +48,7 @@ using TextList = EventItemList<TextItemInfo>;
 using ImageList = EventItemList<TextureStimulus>;
 using MediaList = EventItemList<MediaItemInfo>;
 
-enum class PayloadKind { Texture, Shape, TextItems, ImageItems, MediaItems, Sequence, Shared };
+enum class PayloadKind { Texture, VaryingTexture, Shape, TextItems, ImageItems, MediaItems, Sequence, Shared };
 
 PayloadKind kindOf(const GenericEvent& record)
 {
@@ -54,9 +56,9 @@ PayloadKind kindOf(const GenericEvent& record)
     const bool varying = record.timing == PayloadTiming::TimeVarying;
     switch (record.eventype) {
     case EventType::ContrastStimulus:
-        return fixed ? PayloadKind::Texture : PayloadKind::Shared;
+        return fixed ? PayloadKind::Texture : varying ? PayloadKind::VaryingTexture : PayloadKind::Shared;
     case EventType::Shape:
-        return fixed ? PayloadKind::Shape : PayloadKind::Shared;
+        return fixed ? PayloadKind::Shape : varying ? PayloadKind::VaryingTexture : PayloadKind::Shared;
     case EventType::Text:
         return fixed ? PayloadKind::TextItems : PayloadKind::Shared;
     case EventType::Image:
@@ -71,18 +73,37 @@ PayloadKind kindOf(const GenericEvent& record)
     }
 }
 
-// Textures of a contrast record with status 1 belong to the records that hold them.
-void retainTextures(const TextureStimulus& stimulus)
+// The textures a record with status 1 owns: those of its contrast or time-varying payload.
+std::vector<GLuint> ownedTextureNames(const GenericEvent& record)
 {
-    for (GLuint name : {GLuint(stimulus.textureName), GLuint(stimulus.textureNameNeg)})
-        if (name)
-            ownedTextures().retain(name);
+    std::vector<GLuint> names;
+    if (record.status != 1)
+        return names;
+    const PayloadKind kind = kindOf(record);
+    if (kind == PayloadKind::Texture) {
+        const auto* stimulus = static_cast<const TextureStimulus*>(record.descriptor);
+        names = {stimulus->textureName, stimulus->textureNameNeg};
+    } else if (kind == PayloadKind::VaryingTexture) {
+        const auto* varying = static_cast<const TimeVaryingTexture*>(record.descriptor);
+        names.assign(varying->textures.begin(), varying->textures.end());
+        names.insert(names.end(), varying->negtextures.begin(), varying->negtextures.end());
+        names.push_back(varying->TEXTURE);
+        names.push_back(varying->NEGTEXTURE);
+    }
+    std::erase(names, 0u);
+    return names;
 }
 
-void releaseTextures(const TextureStimulus& stimulus)
+void retainTextures(const GenericEvent& record)
 {
-    for (GLuint name : {GLuint(stimulus.textureName), GLuint(stimulus.textureNameNeg)})
-        if (name && ownedTextures().release(name))
+    for (GLuint name : ownedTextureNames(record))
+        ownedTextures().retain(name);
+}
+
+void releaseTextures(const GenericEvent& record)
+{
+    for (GLuint name : ownedTextureNames(record))
+        if (ownedTextures().release(name))
             glDeleteTextures(1, &name);
 }
 
@@ -112,8 +133,12 @@ GenericEvent duplicateGenEvent(const GenericEvent& record)
     switch (kindOf(record)) {
     case PayloadKind::Texture:
         copy.descriptor = copyOf<TextureStimulus>(record.descriptor);
-        if (record.status == 1)
-            retainTextures(*static_cast<const TextureStimulus*>(record.descriptor));
+        retainTextures(record);
+        break;
+    case PayloadKind::VaryingTexture:
+        // The per-frame generation values (tvs) and the shader stay the stimulus's own.
+        copy.descriptor = copyOf<TimeVaryingTexture>(record.descriptor);
+        retainTextures(record);
         break;
     case PayloadKind::Shape:
         copy.descriptor = copyOf<ShapeStimulusInfo>(record.descriptor);
@@ -131,8 +156,7 @@ GenericEvent duplicateGenEvent(const GenericEvent& record)
         copy.descriptor = duplicateSequence(*static_cast<const DynamicSequenceInfo*>(record.descriptor));
         break;
     case PayloadKind::Shared:
-        if (record.timing == PayloadTiming::TimeVarying && record.eventype != EventType::ContrastStimulus
-            && record.eventype != EventType::Shape)
+        if (record.timing == PayloadTiming::TimeVarying)
             appLog("Undefined eventype duplicateGenEvent");
         sharedPayloads().retain(record.descriptor);
         break;
@@ -145,16 +169,16 @@ void freeGenEvent(GenericEvent& record)
     if (!record.descriptor)
         return;
     record.triggerinfo.reset();
+    releaseTextures(record);
     void* payload = record.descriptor;
     record.descriptor = nullptr;
     switch (kindOf(record)) {
-    case PayloadKind::Texture: {
-        auto* stimulus = static_cast<TextureStimulus*>(payload);
-        if (record.status == 1)
-            releaseTextures(*stimulus);
-        delete stimulus;
+    case PayloadKind::Texture:
+        delete static_cast<TextureStimulus*>(payload);
         break;
-    }
+    case PayloadKind::VaryingTexture:
+        delete static_cast<TimeVaryingTexture*>(payload);
+        break;
     case PayloadKind::Shape:
         delete static_cast<ShapeStimulusInfo*>(payload);
         break;

@@ -4,6 +4,7 @@
 #include "model/PresentationRecords.h"
 #include "presentation/InputOutput.h"
 #include "presentation/KeyboardEvent.h"
+#include "presentation/Movie.h"
 
 namespace tp {
 namespace {
@@ -11,6 +12,13 @@ namespace {
 constexpr double kPollPeriod = 0.001;
 
 enum DeviceCode { Mouse = 1, Keyboard = 2, ButtonBox = 3, Gaming = 4 };
+
+// One pass of a polling loop: playing movies get their time, then the poll period passes.
+void nextPass()
+{
+    MoviesTask();
+    WaitSecs(kPollPeriod);
+}
 
 bool supported(int code)
 {
@@ -68,7 +76,7 @@ double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, l
     bool escaped = false;
     bool measured = true;
     for (;;) {
-        WaitSecs(kPollPeriod);
+        nextPass();
         if (!responded && input.inputHID) {
             if (!supported(input.theDevice)) {
                 appLog(QStringLiteral("Device %1 not supported yet by WaitEventSince").arg(input.theDevice));
@@ -105,7 +113,7 @@ double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, Refere
     while (GetSecsSince(start) < input.duration) {
         if (escaped)
             return kEscaped;
-        WaitSecs(kPollPeriod);
+        nextPass();
         if (responded)
             continue;
         if (input.inputHID) {
@@ -185,7 +193,7 @@ template <typename Respond, typename Abort>
 bool waitForAnswerOrEscape(Respond&& respond, Abort&& abort)
 {
     for (;;) {
-        WaitSecs(kPollPeriod);
+        nextPass();
         const bool answered = respond() != 0;
         if (abort())
             return false;
@@ -264,7 +272,7 @@ double firstPressDuring(InputOutput* device, double duration, Poll&& poll)
     const MonotonicTime start = MonotonicClock::now();
     bool pressed = false;
     while (GetSecsSince(start) < duration) {
-        WaitSecs(kPollPeriod);
+        nextPass();
         if (!pressed)
             pressed = poll() != 0;
     }

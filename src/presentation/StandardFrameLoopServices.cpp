@@ -5,11 +5,12 @@
 #include "presentation/ElementSets.h"
 #include "presentation/EventDrawing.h"
 #include "presentation/EventTriggers.h"
-#include "presentation/FrameLoopStandIns.h"
 #include "presentation/HighPrecisionDrawing.h"
 #include "presentation/HighPrecisionEncodings.h"
+#include "presentation/InputOutput.h"
 #include "presentation/MediaEvents.h"
 #include "presentation/Movie.h"
+#include "presentation/ResponseWaits.h"
 
 #include <epoxy/gl.h>
 

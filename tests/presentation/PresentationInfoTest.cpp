@@ -5,6 +5,7 @@
 #include "presentation/GenericEventCopies.h"
 #include "presentation/KeyboardEvent.h"
 #include "presentation/PresentationInfo.h"
+#include "presentation/TimeVaryingTexture.h"
 #include "support/RecordingEvent.h"
 
 #include <gtest/gtest.h>
@@ -192,9 +193,14 @@ TEST(GenericEventCopies, CopyFreeAndReuseOfEveryPayload)
     media->items.resize(1);
     auto plate = new IshiharaPlateInfo;
     plate->disks.resize(4);
+    auto varying = new TimeVaryingTexture;
+    varying->nbframes = 3;
+    varying->x = {1, 2, 3};
+    varying->rgb.resize(9);
     GenericEvent records[] = {
         recordOf(EventType::ContrastStimulus, PayloadTiming::Fixed, new TextureStimulus),
         recordOf(EventType::Shape, PayloadTiming::Fixed, new ShapeStimulusInfo),
+        recordOf(EventType::Shape, PayloadTiming::TimeVarying, varying),
         recordOf(EventType::Text, PayloadTiming::Fixed, texts),
         recordOf(EventType::Image, PayloadTiming::Fixed, images),
         recordOf(EventType::Movie, PayloadTiming::TimeVarying, media),
