@@ -313,6 +313,7 @@ void GLWindow::initData()
     realtimepriority = appServices().getRealtimePriority();
     keeptexturesresident = appServices().getKeepTexturesResident();
     maxAvailableTextureMemory = std::uint32_t(std::max(0, textureVRAMForDisplay(unsigned(DisplayIndex)).toInt()));
+    initFrameStatistics();
 }
 
 char GLWindow::getVBLSyncing() const
