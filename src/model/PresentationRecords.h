@@ -17,7 +17,8 @@ namespace tp {
 class InputOutput;    // a response device
 class KeyboardEvent;  // a set of accepted keys
 
-using RGBAColor = std::array<float, 4>;
+// A colour as OpenGL takes it: red, green, blue, alpha, 0 to 1.
+using GLColor = std::array<float, 4>;
 
 // Event type codes of GenericEvent::eventype; 0 marks an empty slot.
 namespace EventType {
@@ -134,7 +135,7 @@ struct ControlSettingsInfo {
     bool RemoveStandardFixation = false;
     bool KeepAsFixation = false;
     bool ClearScreen = false;
-    std::optional<RGBAColor> ClearColor;  // set with ClearScreen
+    std::optional<GLColor> ClearColor;  // set with ClearScreen
     int ioIndex = -1;
     int theDevice = 0;
     int theMouseEvent = 0;           // 1 left, 2 right, 4 middle, 31 any

@@ -38,7 +38,7 @@ const Payload* payloadOf(const GenericEvent& event)
     return static_cast<const Payload*>(event.descriptor);
 }
 
-const float* colourOf(const std::optional<RGBAColor>& colour)
+const float* colourOf(const std::optional<GLColor>& colour)
 {
     return colour ? colour->data() : nullptr;
 }

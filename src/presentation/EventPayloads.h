@@ -59,7 +59,7 @@ struct TextItemInfo {
     float ypos = 0.0f;
     float disp = 0.0f;         // disparity, pixels
     std::int32_t stereo = 3;   // bit 1 left eye, bit 2 right eye
-    RGBAColor color{1.0f, 1.0f, 1.0f, 1.0f};
+    GLColor color{1.0f, 1.0f, 1.0f, 1.0f};
     std::uint32_t textureName = 0;  // rectangle texture of the rendered line, owned by the text event
     std::uint32_t width = 0;        // texels, also the drawn size in pixels
     std::uint32_t height = 0;
@@ -72,7 +72,7 @@ struct TextItemInfo {
     std::uint32_t bldSrc = 1;       // GL_ONE
     std::uint32_t bldDst = 0;       // GL_ZERO
     float alpha = 1.0f;
-    std::optional<RGBAColor> clearColor;  // full-screen colour at the event's first frame
+    std::optional<GLColor> clearColor;  // full-screen colour at the event's first frame
 };
 
 // One image item, and the fixed payload of a contrast stimulus.
@@ -99,7 +99,7 @@ struct TextureStimulus {
     std::uint32_t bldSrc = 1;
     std::uint32_t bldDst = 0;
     float alpha = 1.0f;
-    std::optional<RGBAColor> clrColor;
+    std::optional<GLColor> clrColor;
     float w = 0.0f;  // texture extent in texels (image items)
     float h = 0.0f;
 };
@@ -124,7 +124,7 @@ struct MediaItemInfo {
     std::uint32_t bldSrc = 1;
     std::uint32_t bldDst = 0;
     float alpha = 1.0f;
-    std::optional<RGBAColor> clearColor;
+    std::optional<GLColor> clearColor;
     float orient = 0.0f;
     float scale = 1.0f;
     MovieVisualContext* visualContext = nullptr;  // shared by the items of one movie event, which owns it
@@ -151,7 +151,7 @@ struct ShapeStimulusInfo {
     std::int32_t lightingMode = 0;
     std::uint32_t srcMode = 1;
     std::uint32_t dstMode = 0;
-    std::optional<RGBAColor> clearColor;
+    std::optional<GLColor> clearColor;
     float alpha = 1.0f;
     float orientation = 0.0f;
     float scaling = 1.0f;
@@ -165,7 +165,7 @@ struct IshiharaPlateInfo {
     std::int32_t lightingMode = 2;
     std::uint32_t srcMode = 1;
     std::uint32_t dstMode = 0;
-    std::optional<RGBAColor> clearColor;
+    std::optional<GLColor> clearColor;
     float alpha = 1.0f;
     float orientation = 0.0f;
     float scaling = 1.0f;
@@ -188,7 +188,7 @@ struct RDKDotSetInfo {
     std::uint32_t texEnv = 0x1E01;
     std::uint32_t srcMode = 1;
     std::uint32_t dstMode = 0;
-    std::optional<RGBAColor> clearColor;
+    std::optional<GLColor> clearColor;
 };
 
 // Fixed payload of multi-element and sampled-shape fields. The sets, element arrays and grid
@@ -206,7 +206,7 @@ struct MEFDotSetInfo {
     std::uint32_t texEnv = 0x1E01;
     std::uint32_t srcMode = 1;
     std::uint32_t dstMode = 0;
-    std::optional<RGBAColor> clearColor;
+    std::optional<GLColor> clearColor;
 };
 
 // Payload of a dynamic composition. The sub-events are the payload's own: releasing it releases

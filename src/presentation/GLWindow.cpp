@@ -154,6 +154,8 @@ GLWindow::GLWindow() : QWindow(static_cast<QWindow*>(nullptr)), DisplayServices(
 
 GLWindow::~GLWindow()
 {
+    if (frameClock && currentFrameClock() == frameClock.get())
+        setCurrentFrameClock(nullptr);
     if (context && context->makeCurrent(this)) {
         fontList.clear();
         if (keptFrameTexture)
@@ -176,6 +178,8 @@ bool GLWindow::createContext(const QSurfaceFormat& format)
         return false;
     }
     context = std::move(made);
+    frameClock = std::make_unique<GLFrameClock>(context.get(), this);
+    setCurrentFrameClock(frameClock.get());
     return true;
 }
 

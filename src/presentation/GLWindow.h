@@ -7,6 +7,7 @@
 
 #include "model/PresentationRecords.h"
 #include "presentation/DisplayServices.h"
+#include "presentation/FrameClock.h"
 #include "presentation/InputOutput.h"
 
 #include <QRect>
@@ -170,6 +171,8 @@ private:
     FixationMark FixationMark1, FixationMark2, PreFixationMark, PostFixationMark;
     float FrameDuration = 0.0f;
     std::unique_ptr<QOpenGLContext> context;
+    // The frame loops swap and time-stamp through the clock of the window that opened last.
+    std::unique_ptr<GLFrameClock> frameClock;
     std::uint32_t maxAvailableTextureMemory = 0;
     std::uint32_t usedTextureMemory = 0;
     std::uint32_t maxUsedTextureMemory = 0;

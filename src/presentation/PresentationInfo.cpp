@@ -4,14 +4,12 @@
 #include "model/EventContext.h"
 #include "model/Log.h"
 #include "model/RunServices.h"
+#include "model/ValueStrings.h"
 #include "presentation/GLWindow.h"
 #include "presentation/InputOutput.h"
 #include "presentation/KeyboardEvent.h"
 
 namespace tp {
-
-// From model/ValueStrings.h, whose RGBAColor clashes with the records' own.
-void getRGBAGLfloatfromString(const QString& text, float rgba[4]);
 
 namespace {
 
@@ -223,7 +221,7 @@ void setControlSettingsInfo(EventContext& event, ControlSettingsInfo& settings, 
     settings.ClearScreen = properties.stringValue("ClearScreen") == "YES";
     settings.ClearColor.reset();
     if (settings.ClearScreen) {
-        RGBAColor colour{};
+        GLColor colour{};
         getRGBAGLfloatfromString(properties.stringValue("ClearColor"), colour.data());
         settings.ClearColor = colour;
     }
@@ -243,7 +241,7 @@ void logControlSettingsInfo(const ControlSettingsInfo& settings, const GLWindow&
     appLog(QString::asprintf("\tAlpha:\t\t%f", double(settings.Alpha)));
     appLog(QString::asprintf("\tOrientation:\t\t%f", double(settings.Orientation)));
     if (settings.ClearScreen && settings.ClearColor) {
-        const RGBAColor& c = *settings.ClearColor;
+        const GLColor& c = *settings.ClearColor;
         appLog(QString::asprintf("\tBackground RGBA:\t\t[%0.1f,%0.1f,%0.1f,%0.1f]", double(c[0]), double(c[1]),
                                  double(c[2]), double(c[3])));
     }

@@ -16,7 +16,7 @@ namespace tp {
 // The text style of a line: font and colour.
 struct TextStyle {
     QFont font;
-    RGBAColor colour{1.0f, 1.0f, 1.0f, 1.0f};
+    GLColor colour{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // Sets the font of that name at the size (pixels, one per point) and the colour; 0 on success,

@@ -47,7 +47,7 @@ struct TimeVaryingTexture {
     std::uint32_t TEXENV = 0x1E01;  // GL_REPLACE
     std::uint32_t BLDSRC = 1;       // GL_ONE
     std::uint32_t BLDDST = 0;       // GL_ZERO
-    std::optional<RGBAColor> CLRCOLOR;  // full-screen colour at the event's first frame
+    std::optional<GLColor> CLRCOLOR;  // full-screen colour at the event's first frame
     int NBSIDES = 0;
     long SHAPEMODE = 0;
     float SHAPEMODESIZE = 1.0f;

@@ -88,7 +88,7 @@ TEST(PresentationRecords, CopiedSettingsOwnTheirClearColour)
 {
     ControlSettingsInfo settings;
     settings.ClearScreen = true;
-    settings.ClearColor = RGBAColor{0.1f, 0.2f, 0.3f, 1.0f};
+    settings.ClearColor = GLColor{0.1f, 0.2f, 0.3f, 1.0f};
     ControlSettingsInfo copy = settings;
     (*copy.ClearColor)[0] = 0.9f;
     EXPECT_FLOAT_EQ((*settings.ClearColor)[0], 0.1f);

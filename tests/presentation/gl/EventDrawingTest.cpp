@@ -308,9 +308,9 @@ TEST_F(EventDrawing, ElementFieldsByLightingMode)
 TEST_F(EventDrawing, BackgroundColourOfTheLatestStartingEventStays)
 {
     ShapeStimulusInfo shape = square(0.0f, {1.0f, 1.0f, 1.0f});
-    shape.clearColor = RGBAColor{1.0f, 0.0f, 0.0f, 1.0f};
+    shape.clearColor = GLColor{1.0f, 0.0f, 0.0f, 1.0f};
     IshiharaPlateInfo plate;
-    plate.clearColor = RGBAColor{0.0f, 0.0f, 1.0f, 1.0f};
+    plate.clearColor = GLColor{0.0f, 0.0f, 1.0f, 1.0f};
     const GenericEvent events[] = {eventOf(EventType::Shape, PayloadTiming::Fixed, &shape),
                                    eventOf(EventType::Plate, PayloadTiming::Fixed, &plate)};
     const float* current = nullptr;

@@ -79,6 +79,18 @@ TEST_F(FramedWindow, OpensWithTheRequestedFormatAndState)
     EXPECT_EQ(window->getGLSize(), QSizeF(0, 0));
 }
 
+TEST_F(FramedWindow, FrameLoopsUseTheClockOfTheOpenWindowUntilItCloses)
+{
+    FrameClock* clock = currentFrameClock();
+    ASSERT_NE(clock, nullptr);
+    window->makeCurrent();
+    const MonotonicTime before = MonotonicClock::now();
+    clock->swapBuffers();
+    EXPECT_GE(clock->waitForRefresh(), before);
+    window.reset();
+    EXPECT_EQ(currentFrameClock(), nullptr);
+}
+
 TEST_F(FramedWindow, ClearsWithEachTag)
 {
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
