@@ -1,5 +1,5 @@
 #pragma once
-// Resolves the colour specification of an event's properties into the two colours of its preview.
+// Resolves the colour settings of an event's properties into the two colours of its preview.
 
 #include "model/PropertyList.h"
 

@@ -23,7 +23,7 @@ struct RGBAColor {
     double alpha = 0.0;
 
     QColor toQColor() const;
-    // Any QColor spec, converted to RGB.
+    // A QColor in any colour model, converted to RGB.
     static RGBAColor fromQColor(const QColor& colour);
     bool operator==(const RGBAColor&) const = default;
 };

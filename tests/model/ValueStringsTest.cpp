@@ -16,7 +16,7 @@ TEST(ValueStrings, ColourTextsAreWrittenWithSixDecimalsAndReadForgivingly)
               "0.500000;0.500000;0.500000;1.000000");
     EXPECT_EQ(setStringfromColorwithAlpha(RGBAColor{1.0, 0.0, 0.25, 1.0}, 0.125),
               "1.000000;0.000000;0.250000;0.125000");
-    // A colour of another spec is written in RGB.
+    // A colour in another colour model is written in RGB.
     EXPECT_EQ(setStringfromColor(QColor::fromHsvF(0.0f, 1.0f, 1.0f)),
               "1.000000;0.000000;0.000000;1.000000");
 

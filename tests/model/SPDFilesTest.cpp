@@ -1,5 +1,5 @@
 #include "model/Log.h"
-#include "model/SpectralData.h"
+#include "model/SPDFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ std::array<double, 9> expectedSums(int first, int last, int step)
 
 }  // namespace
 
-TEST(SpectralData, ReadsRowsUpToTheFirstLineWithoutFourNumbers)
+TEST(SPDFiles, ReadsRowsUpToTheFirstLineWithoutFourNumbers)
 {
     test::TemporaryHome home;
     const QString path = home.writeFile("a.spd", "400 0.1 0.2 0.3\r\n405\t0.4  0.5 0.6 extra\nnot numbers\n410 1 2 3\n");
@@ -60,7 +60,7 @@ TEST(SpectralData, ReadsRowsUpToTheFirstLineWithoutFourNumbers)
     EXPECT_EQ(log.lines().value(0), QStringLiteral("Error in opening file '%1'").arg(missing));
 }
 
-TEST(SpectralData, ConeMatrixSumsOverTheCommonWavelengths)
+TEST(SPDFiles, ConeMatrixSumsOverTheCommonWavelengths)
 {
     test::TemporaryHome home;
     const struct {
@@ -87,7 +87,7 @@ TEST(SpectralData, ConeMatrixSumsOverTheCommonWavelengths)
     }
 }
 
-TEST(SpectralData, IncompatibleOrTooShortSpectraLeaveTheMatrixUnchanged)
+TEST(SPDFiles, IncompatibleOrTooShortSpectraLeaveTheMatrixUnchanged)
 {
     test::TemporaryHome home;
     const QString conesPath = home.writeFile("cones.spd", spectrum(400, 700, 5, cones));

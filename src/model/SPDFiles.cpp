@@ -1,4 +1,4 @@
-#include "model/SpectralData.h"
+#include "model/SPDFiles.h"
 
 #include "model/Log.h"
 
