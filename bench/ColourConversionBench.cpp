@@ -1,8 +1,8 @@
 // Colour conversion of whole images (expression-defined stimuli, per pixel) and of single colours
 // (time-varying stimuli, per frame).
-#include "model/ColourSpaces.h"
-#include "model/Primaries.h"
-#include "model/PsychDisplay.h"
+#include "model/colour/ColourSpaces.h"
+#include "model/colour/Primaries.h"
+#include "model/numerics/PsychDisplay.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // is rasterised once per text event. Measured on whatever OpenGL the machine has (Mesa's software
 // renderer under Xvfb in CI), each iteration finished with glFinish.
 #include "GuiApplication.h"
-#include "presentation/DrawingPrimitives.h"
-#include "presentation/TextRenderedTexture.h"
+#include "presentation/drawing/DrawingPrimitives.h"
+#include "presentation/text/TextRenderedTexture.h"
 
 #include <benchmark/benchmark.h>
 

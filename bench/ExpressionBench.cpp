@@ -1,9 +1,9 @@
 // Expression evaluation: a scalar parameter expression per call, and a per-pixel Gabor patch per
 // image against the same patch computed by a plain loop.
 
-#include "model/ExpressionEval.h"
-#include "model/VectorExpression.h"
-#include "model/fft2lib.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/expression/VectorExpression.h"
+#include "model/expression/fft2lib.h"
 
 #include <benchmark/benchmark.h>
 

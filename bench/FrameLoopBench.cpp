@@ -4,11 +4,11 @@
 // figure is the loop's overhead alone, apart from the drawing of the events.
 #include "../tests/presentation/FrameLoopFakes.h"
 
-#include "model/Log.h"
-#include "presentation/FrameClock.h"
-#include "presentation/FrameLoop.h"
-#include "presentation/FrameLoopServices.h"
-#include "presentation/OffscreenGLContext.h"
+#include "model/files/Log.h"
+#include "presentation/loop/FrameClock.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/loop/FrameLoopServices.h"
+#include "presentation/window/OffscreenGLContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // The conversions behind every gamma change; a fade sets the transfer 200 times back to back.
-#include "presentation/GammaRamps.h"
+#include "presentation/display/GammaRamps.h"
 
 #include <benchmark/benchmark.h>
 

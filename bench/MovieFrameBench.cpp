@@ -1,9 +1,9 @@
 // A 1920 x 1080 movie shown frame by frame: decoding and conversion on the movie's worker thread,
 // and the upload of the newest image into a texture on the presentation thread.
-#include "presentation/Movie.h"
-#include "presentation/MoviePreview.h"
-#include "presentation/MovieVisualContext.h"
-#include "presentation/VideoDecoder.h"
+#include "presentation/media/Movie.h"
+#include "presentation/media/MoviePreview.h"
+#include "presentation/media/MovieVisualContext.h"
+#include "presentation/media/VideoDecoder.h"
 
 #include <benchmark/benchmark.h>
 

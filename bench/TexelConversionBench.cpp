@@ -1,6 +1,6 @@
 // Every stimulus texture is converted from floats to the texels of the window's chromatic mode
 // before a presentation; large gratings and noise fields make this the bulk of a trial's set-up.
-#include "presentation/TexelConversion.h"
+#include "presentation/textures/TexelConversion.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // The clock readings and interval statistics taken on every frame of a presentation.
-#include "model/Timing.h"
+#include "model/timing/Timing.h"
 
 #include <benchmark/benchmark.h>
 

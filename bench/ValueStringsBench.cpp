@@ -1,7 +1,7 @@
 // Property texts are folded, split and parsed each time a run builds its events and per trial for
 // parameter texts.
-#include "model/StringExtensions.h"
-#include "model/ValueStrings.h"
+#include "model/values/StringExtensions.h"
+#include "model/values/ValueStrings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
-#include "model/Log.h"
-#include "model/Paths.h"
-#include "presentation/GlutInit.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "presentation/window/GlutInit.h"
 
 #include <QApplication>
 #include <QLabel>

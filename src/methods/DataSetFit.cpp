@@ -3,7 +3,7 @@
 #include "methods/FitModels.h"
 #include "methods/FitRandom.h"
 #include "methods/PsychometricFunctions.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <cfloat>
 #include <cmath>

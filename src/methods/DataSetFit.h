@@ -4,7 +4,7 @@
 // confidence intervals, stability check and goodness of fit (builtinfitDataSet).
 
 #include "methods/FitPipeline.h"
-#include "model/PropertyList.h"
+#include "model/values/PropertyList.h"
 
 #include <optional>
 

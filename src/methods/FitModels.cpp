@@ -1,10 +1,10 @@
 #include "methods/FitModels.h"
 
-#include "model/ExpressionEval.h"
+#include "model/expression/ExpressionEval.h"
 
 #include "methods/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "methods/FitPipeline.h"
 
 #include "methods/Statistics.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // goodness of fit. A pipeline supplies its model and its single fit through FitProblem.
 
 #include "methods/FitRandom.h"
-#include "model/PropertyList.h"
+#include "model/values/PropertyList.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // random() gives after srandom(seed)) in a state of its own, so a pipeline on the analysis thread
 // neither disturbs nor depends on anyone else's draws, and a seed reproduces a bootstrap exactly.
 
-#include "model/SeededRandom.h"
+#include "model/numerics/SeededRandom.h"
 
 namespace tp {
 

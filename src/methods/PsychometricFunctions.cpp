@@ -1,6 +1,6 @@
 #include "methods/PsychometricFunctions.h"
 
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "methods/Statistics.h"
 
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "runner/Experiment.h"
 
-#include "model/ExpressionEval.h"
-#include "model/Log.h"
-#include "model/ParameterEvaluation.h"
-#include "model/ParameterFormat.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
 
 #include <cstdlib>
 

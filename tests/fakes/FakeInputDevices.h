@@ -2,10 +2,10 @@
 // Response devices without hardware: HID devices whose elements follow a timed script, registered
 // in the application's input-device table, and a response-box controller with scripted inputs.
 
-#include "model/IODeviceController.h"
-#include "model/Timing.h"
-#include "presentation/HIDDevices.h"
-#include "presentation/InputDeviceTable.h"
+#include "model/services/IODeviceController.h"
+#include "model/timing/Timing.h"
+#include "presentation/input/HIDDevices.h"
+#include "presentation/input/InputDeviceTable.h"
 
 #include <memory>
 #include <vector>

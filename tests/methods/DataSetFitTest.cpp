@@ -1,7 +1,7 @@
 #include "methods/DataSetFit.h"
 #include "methods/FitModels.h"
 #include "methods/FitPipeline.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "methods/FitModels.h"
 #include "methods/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "methods/PsychometricFunctions.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

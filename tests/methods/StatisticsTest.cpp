@@ -1,5 +1,5 @@
 #include "methods/Statistics.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "model/AppServices.h"
-#include "model/Backups.h"
-#include "model/Log.h"
-#include "model/Paths.h"
+#include "model/services/AppServices.h"
+#include "model/files/Backups.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/ChromaticityDiagram.h"
-#include "model/Log.h"
+#include "model/colour/ChromaticityDiagram.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/ColourPreview.h"
-#include "model/ColourSpaces.h"
+#include "model/colour/ColourPreview.h"
+#include "model/colour/ColourSpaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "model/ColourSpaces.h"
-#include "model/Log.h"
-#include "model/Primaries.h"
-#include "model/PsychDisplay.h"
+#include "model/colour/ColourSpaces.h"
+#include "model/files/Log.h"
+#include "model/colour/Primaries.h"
+#include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 

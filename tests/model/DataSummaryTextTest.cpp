@@ -1,5 +1,5 @@
-#include "model/DataSummaryText.h"
-#include "model/Log.h"
+#include "model/files/DataSummaryText.h"
+#include "model/files/Log.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "model/ColourSpaces.h"
-#include "model/Errors.h"
-#include "model/PropertyList.h"
+#include "model/colour/ColourSpaces.h"
+#include "model/parameters/Errors.h"
+#include "model/values/PropertyList.h"
 
 #include <gtest/gtest.h>
 

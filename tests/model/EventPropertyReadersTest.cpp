@@ -1,5 +1,5 @@
-#include "model/EventPropertyReaders.h"
-#include "model/SimpleTreeNode.h"
+#include "model/parameters/EventPropertyReaders.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <gtest/gtest.h>
 

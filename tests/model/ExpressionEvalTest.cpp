@@ -1,5 +1,5 @@
-#include "model/ExpressionEval.h"
-#include "model/VectorExpression.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/expression/VectorExpression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/ExpressionEval.h"
-#include "model/ExpressionFunctions.h"
-#include "model/PsychDisplay.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/expression/ExpressionFunctions.h"
+#include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 

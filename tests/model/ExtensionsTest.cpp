@@ -1,9 +1,8 @@
-#include "model/CollectionExtensions.h"
-#include "model/CustomTextFieldFormatter.h"
-#include "model/ImageExtensions.h"
-#include "model/PathExtensions.h"
-#include "model/SoundExtensions.h"
-#include "model/StringExtensions.h"
+#include "model/tree/CollectionExtensions.h"
+#include "model/values/ImageExtensions.h"
+#include "model/values/PathExtensions.h"
+#include "model/values/SoundExtensions.h"
+#include "model/values/StringExtensions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -192,36 +191,6 @@ TEST(PathExtensions, DotFillsADiscOnEveryPointWithoutDrawingThePath)
     EXPECT_EQ(image.pixelColor(20, 5).alpha(), 0);        // the line itself is not drawn
     EXPECT_EQ(image.pixelColor(5, 35).alpha(), 0);        // the curve's end point gets no dot
     EXPECT_EQ(image.pixelColor(12, 5).alpha(), 0);        // diameter 4 only
-}
-
-TEST(CustomTextFieldFormatter, AcceptsOnlyEditsWithinTheLengthLimits)
-{
-    CustomTextFieldFormatter formatter;
-    EXPECT_EQ(formatter.minimumLength(), 0);
-    EXPECT_EQ(formatter.maximumLength(), INT_MAX);
-    EXPECT_TRUE(formatter.isPartialStringValid(""));
-
-    formatter.setMinimumLength(4);
-    formatter.setMaximumLength(4);
-    struct Case {
-        const char* text;
-        bool valid;
-    };
-    const Case cases[] = {{"1234", true}, {"1", false}, {"", false}, {"12345", false},
-                          {"abcd", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        QString text = c.text;
-        int pos = 0;
-        EXPECT_EQ(formatter.validate(text, pos),
-                  c.valid ? QValidator::Acceptable : QValidator::Invalid);
-        EXPECT_EQ(text, c.text);  // nothing proposed in place of a refused edit
-    }
-
-    Value value;
-    EXPECT_TRUE(formatter.getObjectValue(value, "ab12"));
-    EXPECT_EQ(value.toString(), "ab12");
-    EXPECT_EQ(formatter.stringForObjectValue(value), "ab12");
 }
 
 namespace {

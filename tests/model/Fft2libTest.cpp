@@ -1,5 +1,5 @@
-#include "model/VectorExpression.h"
-#include "model/fft2lib.h"
+#include "model/expression/VectorExpression.h"
+#include "model/expression/fft2lib.h"
 
 #include <gtest/gtest.h>
 

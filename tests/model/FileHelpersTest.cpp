@@ -1,7 +1,6 @@
-#include "model/ColouredText.h"
-#include "model/FileHelpers.h"
-#include "model/Log.h"
-#include "model/Paths.h"
+#include "model/files/FileHelpers.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <QUrl>
 
 using namespace tp;
@@ -27,36 +23,7 @@ public Q_SLOTS:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-QTextCharFormat formatAt(QTextDocument* document, int position)
-{
-    QTextCursor cursor(document);
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
-}
-
 }  // namespace
-
-TEST(ColouredText, AppendsColouredTextAndLogsItUnchanged)
-{
-    QTextEdit rich;
-    QPlainTextEdit plain;
-    LogCapture log;
-    appendTextToTexViewAndLog(&rich, "Error in 100% of %@ cases\n", Qt::red, true, true);
-    appendTextToTexViewAndLog(&rich, "quiet", Qt::blue, false, false);
-    appendTextToTexView(&plain, "plain %d", Qt::black, false);
-
-    EXPECT_EQ(log.lines(), QStringList({"Error in 100% of %@ cases", "plain %d"}));
-    EXPECT_EQ(rich.toPlainText(), "Error in 100% of %@ cases\nquiet");
-    EXPECT_EQ(plain.toPlainText(), "plain %d");
-
-    const QTextCharFormat error = formatAt(rich.document(), 0);
-    EXPECT_EQ(error.foreground().color(), QColor(Qt::red));
-    EXPECT_EQ(error.fontWeight(), QFont::Bold);
-    const int quietStart = rich.toPlainText().indexOf("quiet");
-    const QTextCharFormat quiet = formatAt(rich.document(), quietStart);
-    EXPECT_EQ(quiet.foreground().color(), QColor(Qt::blue));
-    EXPECT_NE(quiet.fontWeight(), QFont::Bold);
-}
 
 TEST(FileHelpers, OpenLogsConsoleHandsTheApplicationLogToTheDesktop)
 {

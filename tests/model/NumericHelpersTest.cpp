@@ -1,4 +1,4 @@
-#include "model/NumericHelpers.h"
+#include "model/numerics/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/Log.h"
-#include "model/ParameterEvaluation.h"
-#include "model/ParameterFormat.h"
+#include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
 #include "support/RecordingEvent.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/ParentExperimentNode.h"
-#include "model/SimpleTreeNode.h"
+#include "model/tree/ParentExperimentNode.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <gtest/gtest.h>
 

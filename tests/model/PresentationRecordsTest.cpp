@@ -1,4 +1,4 @@
-#include "model/PresentationRecords.h"
+#include "model/parameters/PresentationRecords.h"
 
 #include <gtest/gtest.h>
 

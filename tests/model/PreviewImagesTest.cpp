@@ -1,4 +1,4 @@
-#include "model/PreviewImages.h"
+#include "model/colour/PreviewImages.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/CIETables.h"
-#include "model/Primaries.h"
+#include "model/colour/CIETables.h"
+#include "model/colour/Primaries.h"
 
 #include <gtest/gtest.h>
 

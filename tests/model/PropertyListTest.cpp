@@ -1,5 +1,5 @@
-#include "model/PropertyList.h"
-#include "model/PropertyListIO.h"
+#include "model/values/PropertyList.h"
+#include "model/values/PropertyListIO.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

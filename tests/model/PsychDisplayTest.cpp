@@ -1,5 +1,5 @@
-#include "model/Log.h"
-#include "model/PsychDisplay.h"
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 

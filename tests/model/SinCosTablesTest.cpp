@@ -1,4 +1,4 @@
-#include "model/SinCosTables.h"
+#include "model/numerics/SinCosTables.h"
 
 #include <gtest/gtest.h>
 

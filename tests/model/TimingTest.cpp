@@ -1,6 +1,6 @@
-#include "model/Log.h"
-#include "model/RealtimeScheduling.h"
-#include "model/Timing.h"
+#include "model/files/Log.h"
+#include "model/timing/RealtimeScheduling.h"
+#include "model/timing/Timing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/Log.h"
-#include "model/PropertyListIO.h"
-#include "model/SimpleTreeNode.h"
+#include "model/files/Log.h"
+#include "model/values/PropertyListIO.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "model/AppServices.h"
-#include "model/Paths.h"
-#include "model/PropertyList.h"
-#include "model/ValueStrings.h"
+#include "model/services/AppServices.h"
+#include "model/files/Paths.h"
+#include "model/values/PropertyList.h"
+#include "model/values/ValueStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/ExpressionEval.h"
-#include "model/Log.h"
-#include "model/VectorExpression.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/files/Log.h"
+#include "model/expression/VectorExpression.h"
 
 #include <gtest/gtest.h>
 

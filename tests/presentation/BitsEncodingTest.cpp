@@ -1,4 +1,4 @@
-#include "presentation/BitsEncoding.h"
+#include "presentation/textures/BitsEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "presentation/DirectDisplay.h"
+#include "presentation/display/DirectDisplay.h"
 
 #include "FakeDisplayBackend.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "presentation/DisplayGammaTables.h"
+#include "presentation/display/DisplayGammaTables.h"
 
 #include "FakeDisplayBackend.h"
-#include "presentation/BeamPositionWait.h"
-#include "presentation/DirectDisplay.h"
+#include "presentation/display/BeamPositionWait.h"
+#include "presentation/display/DirectDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "presentation/DisplayServices.h"
+#include "presentation/display/DisplayServices.h"
 
 #include "FakeDisplayBackend.h"
-#include "model/Log.h"
-#include "presentation/PresentationState.h"
+#include "model/files/Log.h"
+#include "presentation/display/PresentationState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/Edid.h"
+#include "presentation/display/Edid.h"
 
 #include <gtest/gtest.h>
 

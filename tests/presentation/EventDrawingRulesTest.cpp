@@ -1,6 +1,6 @@
-#include "presentation/EventDrawing.h"
-#include "presentation/EventDrawingRules.h"
-#include "presentation/ShaderDrawing.h"
+#include "presentation/drawing/EventDrawing.h"
+#include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/drawing/ShaderDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/EventPayloads.h"
+#include "presentation/payloads/EventPayloads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "presentation/EventTriggers.h"
+#include "presentation/loop/EventTriggers.h"
 
-#include "model/AppServices.h"
-#include "model/IODeviceController.h"
-#include "model/Log.h"
-#include "presentation/EventPayloads.h"
+#include "model/services/AppServices.h"
+#include "model/services/IODeviceController.h"
+#include "model/files/Log.h"
+#include "presentation/payloads/EventPayloads.h"
 
 #include <gtest/gtest.h>
 

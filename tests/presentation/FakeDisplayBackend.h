@@ -2,7 +2,7 @@
 // A display server in memory: displays with mode lists, a current mode, bounds, a physical size and
 // a gamma ramp, plus switches to make it refuse.
 
-#include "presentation/DisplayBackend.h"
+#include "presentation/display/DisplayBackend.h"
 
 #include <algorithm>
 #include <memory>

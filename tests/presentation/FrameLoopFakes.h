@@ -2,12 +2,12 @@
 // A run, a calling event and engine services that record what a frame loop asks of them and answer
 // with scripted input, frame by frame, from a fixed-rate clock.
 
-#include "model/EventContext.h"
-#include "model/RunServices.h"
-#include "presentation/FrameClock.h"
-#include "presentation/FrameLoop.h"
-#include "presentation/FrameLoopServices.h"
-#include "presentation/PresentationRun.h"
+#include "model/services/EventContext.h"
+#include "model/services/RunServices.h"
+#include "presentation/loop/FrameClock.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/loop/FrameLoopServices.h"
+#include "presentation/loop/PresentationRun.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #include "FrameLoopFakes.h"
 
-#include "model/PresentationRecords.h"
-#include "model/Timing.h"
-#include "presentation/EventDrawing.h"
-#include "presentation/MultipleResponses.h"
-#include "presentation/TemporalEnvelope.h"
-#include "presentation/TimingResults.h"
+#include "model/parameters/PresentationRecords.h"
+#include "model/timing/Timing.h"
+#include "presentation/drawing/EventDrawing.h"
+#include "presentation/input/MultipleResponses.h"
+#include "presentation/loop/TemporalEnvelope.h"
+#include "presentation/loop/TimingResults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/GLCaps.h"
+#include "presentation/display/GLCaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "presentation/HighPrecisionEncodings.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
 
-#include "presentation/PresentationState.h"
+#include "presentation/display/PresentationState.h"
 
 #include <gtest/gtest.h>
 

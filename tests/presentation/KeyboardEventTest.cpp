@@ -1,6 +1,6 @@
-#include "presentation/KeyboardEvent.h"
+#include "presentation/input/KeyboardEvent.h"
 
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "presentation/Movie.h"
-#include "presentation/VideoDecoder.h"
-#include "model/Timing.h"
+#include "presentation/media/Movie.h"
+#include "presentation/media/VideoDecoder.h"
+#include "model/timing/Timing.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 

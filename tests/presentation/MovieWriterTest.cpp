@@ -1,6 +1,6 @@
-#include "presentation/MoviePreview.h"
-#include "presentation/MovieWriter.h"
-#include "presentation/VideoDecoder.h"
+#include "presentation/media/MoviePreview.h"
+#include "presentation/media/MovieWriter.h"
+#include "presentation/media/VideoDecoder.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 

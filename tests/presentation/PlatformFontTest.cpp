@@ -1,4 +1,4 @@
-#include "presentation/PlatformFont.h"
+#include "presentation/text/PlatformFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/PresentationState.h"
+#include "presentation/display/PresentationState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/PsychRect.h"
+#include "presentation/drawing/PsychRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "fakes/FakeInputDevices.h"
-#include "model/Log.h"
-#include "model/PresentationRecords.h"
-#include "presentation/InputOutput.h"
-#include "presentation/KeyboardEvent.h"
-#include "presentation/ResponseWaits.h"
+#include "model/files/Log.h"
+#include "model/parameters/PresentationRecords.h"
+#include "presentation/input/InputOutput.h"
+#include "presentation/input/KeyboardEvent.h"
+#include "presentation/input/ResponseWaits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/TexelConversion.h"
+#include "presentation/textures/TexelConversion.h"
 
 #include <gtest/gtest.h>
 

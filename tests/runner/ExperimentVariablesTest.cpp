@@ -1,5 +1,5 @@
-#include "model/Log.h"
-#include "model/ParameterFormat.h"
+#include "model/files/Log.h"
+#include "model/parameters/ParameterFormat.h"
 #include "runner/Experiment.h"
 
 #include <gtest/gtest.h>

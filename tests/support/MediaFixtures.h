@@ -3,7 +3,7 @@
 // where there is no sound card. Header only: used by the presentation tests, which link FFmpeg,
 // libsndfile and PortAudio.
 
-#include "presentation/MoviePreview.h"
+#include "presentation/media/MoviePreview.h"
 #include "support/TestEnvironment.h"
 
 #include <sndfile.h>

@@ -1,9 +1,9 @@
 #pragma once
 // A test event that answers EventContext and records what parameter evaluation tells it.
 
-#include "model/EventContext.h"
-#include "model/SimpleTreeNode.h"
-#include "model/TrialContext.h"
+#include "model/services/EventContext.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "model/services/TrialContext.h"
 
 #include <QStringList>
 

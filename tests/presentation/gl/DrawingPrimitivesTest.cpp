@@ -1,7 +1,7 @@
-#include "presentation/DrawingPrimitives.h"
+#include "presentation/drawing/DrawingPrimitives.h"
 
 #include "GLDrawingFixture.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "presentation/ElementFieldDrawing.h"
+#include "presentation/drawing/ElementFieldDrawing.h"
 
 #include "GLDrawingFixture.h"
-#include "model/Log.h"
-#include "presentation/DrawingPrimitives.h"
-#include "presentation/EventPayloads.h"
-#include "presentation/TimeVaryingTexture.h"
+#include "model/files/Log.h"
+#include "presentation/drawing/DrawingPrimitives.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/TimeVaryingTexture.h"
 
 namespace tp {
 namespace {

@@ -1,12 +1,12 @@
-#include "presentation/EventDrawing.h"
+#include "presentation/drawing/EventDrawing.h"
 
 #include "GLDrawingFixture.h"
 #include "TestShader.h"
-#include "model/Log.h"
-#include "presentation/ElementSets.h"
-#include "presentation/EventDrawingRules.h"
-#include "presentation/EventPayloads.h"
-#include "presentation/TimeVaryingTexture.h"
+#include "model/files/Log.h"
+#include "presentation/payloads/ElementSets.h"
+#include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/TimeVaryingTexture.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "../FrameLoopFakes.h"
 #include "GLDrawingFixture.h"
 
-#include "model/Log.h"
-#include "presentation/EventPayloads.h"
-#include "presentation/FrameLoop.h"
-#include "presentation/PresentationState.h"
-#include "presentation/TimingResults.h"
+#include "model/files/Log.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/display/PresentationState.h"
+#include "presentation/loop/TimingResults.h"
 
 #include <array>
 #include <atomic>

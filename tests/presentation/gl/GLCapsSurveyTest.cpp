@@ -1,13 +1,13 @@
 #include <epoxy/gl.h>
 
-#include "presentation/GLCaps.h"
+#include "presentation/display/GLCaps.h"
 
 #include "../FakeDisplayBackend.h"
-#include "model/Log.h"
-#include "presentation/DirectDisplay.h"
-#include "presentation/GLXServices.h"
-#include "presentation/OffscreenGLContext.h"
-#include "presentation/XRandRDisplayBackend.h"
+#include "model/files/Log.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/display/GLXServices.h"
+#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/display/XRandRDisplayBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include <epoxy/gl.h>
 
 #include "fakes/FakeInputDevices.h"
-#include "model/Log.h"
-#include "presentation/DirectDisplay.h"
-#include "presentation/GLWindow.h"
-#include "presentation/KeyboardEvent.h"
-#include "presentation/PresentationInfo.h"
-#include "presentation/PresentationState.h"
+#include "model/files/Log.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/window/GLWindow.h"
+#include "presentation/input/KeyboardEvent.h"
+#include "presentation/loop/PresentationInfo.h"
+#include "presentation/display/PresentationState.h"
 
 #include <QOpenGLContext>
 

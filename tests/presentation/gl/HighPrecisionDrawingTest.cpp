@@ -1,9 +1,9 @@
-#include "presentation/HighPrecisionDrawing.h"
+#include "presentation/textures/HighPrecisionDrawing.h"
 
 #include "OffscreenGL.h"
 
-#include "presentation/HighPrecisionEncodings.h"
-#include "presentation/PresentationState.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
+#include "presentation/display/PresentationState.h"
 
 namespace tp {
 namespace {

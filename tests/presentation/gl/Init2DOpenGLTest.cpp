@@ -1,9 +1,9 @@
 #include <epoxy/gl.h>
 
-#include "presentation/PresentationState.h"
+#include "presentation/display/PresentationState.h"
 
-#include "model/Log.h"
-#include "presentation/OffscreenGLContext.h"
+#include "model/files/Log.h"
+#include "presentation/window/OffscreenGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // epoxy first: it must come before any other OpenGL header, Qt's included.
 #include <epoxy/gl.h>
 
-#include "presentation/OffscreenGLContext.h"
-#include "presentation/PresentationState.h"
+#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/display/PresentationState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "../FrameLoopFakes.h"
 #include "GLDrawingFixture.h"
 
-#include "model/Log.h"
-#include "presentation/PresentationState.h"
-#include "presentation/SingleFrameLoops.h"
+#include "model/files/Log.h"
+#include "presentation/display/PresentationState.h"
+#include "presentation/loop/SingleFrameLoops.h"
 
 #include <array>
 

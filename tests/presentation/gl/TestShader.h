@@ -2,7 +2,7 @@
 // A GLSL program for drawing tests: colours each fragment from its uniforms, so that read-backs show
 // what reached the program: red 0.5 + _cnt / 200, green "time", blue the parameter "level".
 
-#include "presentation/Shader.h"
+#include "presentation/drawing/Shader.h"
 
 #include <epoxy/gl.h>
 

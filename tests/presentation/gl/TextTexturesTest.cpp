@@ -1,9 +1,9 @@
-#include "presentation/GlutInit.h"
-#include "presentation/NSGLFont.h"
-#include "presentation/TextRenderedTexture.h"
+#include "presentation/window/GlutInit.h"
+#include "presentation/text/NSGLFont.h"
+#include "presentation/text/TextRenderedTexture.h"
 
 #include "GLDrawingFixture.h"
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <GL/freeglut.h>
 

@@ -1,10 +1,10 @@
-#include "presentation/TextureMaking.h"
+#include "presentation/textures/TextureMaking.h"
 
 #include "OffscreenGL.h"
 
-#include "model/Log.h"
-#include "presentation/PresentationState.h"
-#include "presentation/TexelConversion.h"
+#include "model/files/Log.h"
+#include "presentation/display/PresentationState.h"
+#include "presentation/textures/TexelConversion.h"
 
 #include <QImage>
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "model/PresentationRecords.h"
-#include "presentation/HIDDevices.h"
-#include "presentation/InputDeviceTable.h"
-#include "presentation/InputOutput.h"
-#include "presentation/KeyboardEvent.h"
-#include "presentation/ResponseWaits.h"
-#include "presentation/X11Input.h"
+#include "model/parameters/PresentationRecords.h"
+#include "presentation/input/HIDDevices.h"
+#include "presentation/input/InputDeviceTable.h"
+#include "presentation/input/InputOutput.h"
+#include "presentation/input/KeyboardEvent.h"
+#include "presentation/input/ResponseWaits.h"
+#include "presentation/input/X11Input.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>

@@ -1,9 +1,9 @@
 // The display services on a real X server (Xvfb in the test run: one output, RandR 1.2+).
-#include "presentation/DirectDisplay.h"
-#include "presentation/DisplayServices.h"
-#include "presentation/XRandRDisplayBackend.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/display/DisplayServices.h"
+#include "presentation/display/XRandRDisplayBackend.h"
 
-#include "model/Log.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,95 @@
+#include "model/files/DataSummaryText.h"
+
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QSaveFile>
+#include <QTableView>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tp {
+
+namespace {
+
+const QString operation = QStringLiteral("saveDataSummaryAsTextFile");
+
+QList<int> allIndices(int count)
+{
+    QList<int> indices(std::max(count, 0));
+    std::iota(indices.begin(), indices.end(), 0);
+    return indices;
+}
+
+QList<int> inIndexOrder(QList<int> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+QList<int> selectedIndices(const QModelIndexList& selection, bool rows)
+{
+    QList<int> indices;
+    for (const QModelIndex& index : selection)
+        indices.append(rows ? index.row() : index.column());
+    return indices;
+}
+
+}  // namespace
+
+QString dataSummaryText(const QAbstractItemModel& model, QList<int> selectedRows,
+                        QList<int> selectedColumns)
+{
+    QList<int> rows = allIndices(model.rowCount());
+    QList<int> columns = allIndices(model.columnCount());
+    if (!selectedRows.isEmpty())
+        rows = inIndexOrder(std::move(selectedRows));
+    else if (!selectedColumns.isEmpty())
+        columns = inIndexOrder(std::move(selectedColumns));
+
+    QString text;
+    for (int column : columns)
+        text += model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + u'\t';
+    text += u'\r';
+    for (int row : rows) {
+        for (int column : columns)
+            text += model.data(model.index(row, column), Qt::DisplayRole).toString() + u'\t';
+        text += u'\r';
+    }
+    return text;
+}
+
+bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table)
+{
+    if (!table || !table->model()) {
+        logError(operation, "no table to write to " + path);
+        return false;
+    }
+    QList<int> rows;
+    QList<int> columns;
+    if (const QItemSelectionModel* selection = table->selectionModel()) {
+        rows = selectedIndices(selection->selectedRows(), true);
+        columns = selectedIndices(selection->selectedColumns(), false);
+    }
+    const QString text = dataSummaryText(*table->model(), rows, columns);
+    const auto beyondLatin1 =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (beyondLatin1 != text.cend()) {
+        logError(operation, QStringLiteral("cannot write %1 in ISO Latin 1: the table holds \"%2\"")
+                                .arg(path, QString(*beyondLatin1)));
+        return false;
+    }
+    const QString target = paths::resolve(path);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0 || !out.commit()) {
+        logError(operation, "cannot write " + target + ": " + out.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tp

@@ -1,0 +1,35 @@
+#include "model/files/FileHelpers.h"
+
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace tp {
+
+bool openLogsConsole()
+{
+    const QString log = paths::applicationLog();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log))) {
+        logWarning(QStringLiteral("openLogsConsole"), "no viewer opened " + log);
+        return false;
+    }
+    return true;
+}
+
+int SetCustomIconForFileOrFolder(const QString&, const QString&)
+{
+    return 0;
+}
+
+QString pathForCustomDataFile(const QString& fileName)
+{
+    const QString folder = paths::applicationSupport();
+    if (!QDir().mkpath(folder))
+        logWarning(QStringLiteral("pathForCustomDataFile"), "cannot create the folder " + folder);
+    return folder + fileName;
+}
+
+}  // namespace tp

@@ -1,0 +1,59 @@
+#pragma once
+// What the lower layers need of the application object (preferences, device tables, designer
+// services). The application implements this interface and registers it at start-up; until then,
+// and in tests that install nothing, the defaults below answer.
+
+#include "model/files/Paths.h"
+#include "model/values/PropertyList.h"
+
+#include <QString>
+
+namespace tp {
+
+class IODeviceController;
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    // The application's default font text, "name size".
+    virtual QString getDefaultFont() const { return QStringLiteral("Helvetica 24"); }
+
+    // The data folder, preference "defaultdirectory"; may begin with "~" (see paths::resolve).
+    virtual QString getDefaultDirectory() const { return paths::defaultDataFolder(); }
+
+    // The timing and texture check boxes of the preferences (VBL synchronisation, real-time
+    // priority, keep textures resident), 1 or 0; the stimulus window copies them when it opens.
+    virtual char getVBLSyncing() const { return 1; }
+    virtual char getRealtimePriority() const { return 1; }
+    virtual char getKeepTexturesResident() const { return 1; }
+    // The anti-aliasing settings of the OpenGL preferences: "GL_ARB_multisample" (always true),
+    // "FSAABuffers" and "FSAASamples" (texts), "FSAATechniqueHint" ("Multisampling",
+    // "Supersampling" or "Alpha blending", absent when none is chosen) and "FSAAQualityHint"
+    // ("GL_FASTEST", "GL_NICEST", absent otherwise).
+    virtual Dictionary getOpenGLFSAASettings() const
+    {
+        return Dictionary{{"GL_ARB_multisample", true}, {"FSAABuffers", "0"}, {"FSAASamples", "0"}};
+    }
+    // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
+    // line) and "EDID" (an EDID description).
+    virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
+    // The user default "GLSL": the optional shading-language support is switched on.
+    virtual bool isGLSLEnabled() const { return false; }
+    // The controller of a named device from the application's USB, network and serial device
+    // lists, in that order; null when there is none. Not owned.
+    virtual IODeviceController* getControllerForDevice(const QString& deviceName) const
+    {
+        (void)deviceName;
+        return nullptr;
+    }
+    // The saved preference list "inputDevices" of the input-device table.
+    virtual Array getSavedInputDevices() const { return {}; }
+};
+
+// The registered services, or the defaults when none are registered.
+AppServices& appServices();
+// Registers the application's services (not owned); null restores the defaults.
+void setAppServices(AppServices* services);
+
+}  // namespace tp

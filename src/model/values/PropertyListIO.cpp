@@ -1,0 +1,208 @@
+#include "model/values/PropertyListIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+
+namespace tp::plist {
+
+namespace {
+
+// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
+const QDateTime& referenceDate()
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return reference;
+}
+
+struct NodeDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+Value fromNode(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return Value(qint64(u));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return Value(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &s);
+        else
+            plist_get_key_val(node, &s);
+        QString text = QString::fromUtf8(s ? s : "");
+        std::free(s);
+        return Value(std::move(text));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return Value(referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000));
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        QByteArray data(bytes, qsizetype(length));
+        std::free(bytes);
+        return Value(data);
+    }
+    case PLIST_ARRAY: {
+        Array array;
+        const uint32_t n = plist_array_get_size(node);
+        array.reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            array.append(fromNode(plist_array_get_item(node, i)));
+        return Value(array);
+    }
+    case PLIST_DICT: {
+        Dictionary dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            dict.setValue(QString::fromUtf8(key ? key : ""), fromNode(item));
+            std::free(key);
+        }
+        std::free(it);
+        return Value(dict);
+    }
+    case PLIST_UID: {
+        uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        return Value(Dictionary{{QStringLiteral("CF$UID"), Value(qint64(uid))}});
+    }
+    default: return Value();
+    }
+}
+
+plist_t toNode(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Null: return plist_new_string("");
+    case Value::Type::Boolean: return plist_new_bool(value.toBool() ? 1 : 0);
+    case Value::Type::Integer: return plist_new_uint(uint64_t(value.toLongLong()));
+    case Value::Type::Real: return plist_new_real(value.toDouble());
+    case Value::Type::String: return plist_new_string(value.toString().toUtf8().constData());
+    case Value::Type::Date: {
+        const qint64 ms = referenceDate().msecsTo(value.toDateTime());
+        qint64 sec = ms / 1000;
+        qint64 rest = ms % 1000;
+        if (rest < 0) {
+            rest += 1000;
+            --sec;
+        }
+        return plist_new_date(int32_t(sec), int32_t(rest * 1000));
+    }
+    case Value::Type::Data: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+    }
+    case Value::Type::Array: {
+        plist_t node = plist_new_array();
+        for (const Value& item : value.toArray())
+            plist_array_append_item(node, toNode(item));
+        return node;
+    }
+    case Value::Type::Dictionary: {
+        plist_t node = plist_new_dict();
+        value.toDictionary().forEach([&](const QString& key, const Value& item) {
+            plist_dict_set_item(node, key.toUtf8().constData(), toNode(item));
+        });
+        return node;
+    }
+    }
+    return plist_new_string("");
+}
+
+}  // namespace
+
+std::optional<Value> fromData(const QByteArray& bytes, QString* error)
+{
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("empty property list");
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (!root) {
+        if (error)
+            *error = QStringLiteral("not a property list");
+        return std::nullopt;
+    }
+    NodePtr owner(root);
+    return fromNode(root);
+}
+
+std::optional<Value> readFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return fromData(file.readAll(), error);
+}
+
+QByteArray toData(const Value& value, Format format)
+{
+    NodePtr root(toNode(value));
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (format == Format::Xml)
+        plist_to_xml(root.get(), &out, &length);
+    else
+        plist_to_bin(root.get(), &out, &length);
+    QByteArray bytes(out, qsizetype(length));
+    std::free(out);
+    return bytes;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString& path, const Value& value, Format format, QString* error)
+{
+    return writeFileAtomically(path, toData(value, format), error);
+}
+
+}  // namespace tp::plist

@@ -1,0 +1,27 @@
+#pragma once
+// Property-list files and bytes: XML and binary, read and written through libplist. This is the one
+// place where the value model meets the file format.
+
+#include "model/values/PropertyList.h"
+
+#include <optional>
+
+namespace tp::plist {
+
+enum class Format { Xml, Binary };
+
+// Reads XML or binary property-list bytes; nullopt (with a reason in error) when they don't parse.
+std::optional<Value> fromData(const QByteArray& bytes, QString* error = nullptr);
+std::optional<Value> readFile(const QString& path, QString* error = nullptr);
+
+QByteArray toData(const Value& value, Format format = Format::Xml);
+
+// Writes the whole file beside its destination, then puts it in place: a failed write never leaves
+// a half-written file where the old one was.
+bool writeFile(const QString& path, const Value& value, Format format = Format::Xml,
+               QString* error = nullptr);
+
+// Writes bytes the same way; shared by every writer of user files.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace tp::plist

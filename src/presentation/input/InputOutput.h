@@ -1,0 +1,139 @@
+#pragma once
+// One response device as a run sees it: a mouse, keyboard, keypad, game pad, joystick or a response
+// box served by a device controller. Its input elements are bound once at creation; each poll reads
+// the elements the caller asks for, keeps their states, stamps the time of the first press and says
+// whether anything counted as pressed. Afterwards the caller can ask which named input it was.
+
+#include "presentation/input/HIDDevices.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace tp {
+
+class IODeviceController;
+class KeyboardEvent;
+struct WaitGenericInputEvent;
+
+// Bits of button and box input names (one vocabulary for mice, game pads and boxes).
+namespace InputBits {
+constexpr long LeftButton = 1;
+constexpr long RightButton = 2;
+constexpr long MiddleButton = 4;
+constexpr long TopButton = 8;
+constexpr long BottomButton = 16;
+constexpr long AnyButton = 31;
+constexpr long AnyKey = 0xFFFF;
+constexpr long TTL = 0x100;
+constexpr long TrialAlarm = 0x200;
+}  // namespace InputBits
+
+// The bit mask of a comma-separated list of input names; 0 when none is recognised.
+long ConvertButtonsStringToBits(const QString& names);
+
+class InputOutput {
+public:
+    // Binds the HID device of this kind ("Mouse", "Keyboard", "Keypad", "Gamepad", "Joystick")
+    // from the application's input-device table; description ("product (manufacturer)") or null,
+    // index or -1 narrow the choice. Null when the kind is unknown or no device matches.
+    static std::unique_ptr<InputOutput> initWith(const QString& deviceName, const QString& description,
+                                                 int index);
+    // A response box read through its controller (not owned); null without a controller.
+    static std::unique_ptr<InputOutput> initDevice(const QString& deviceName,
+                                                   IODeviceController* controller, int index);
+
+    const QString& getDeviceName() const { return name; }
+    QString getDeviceProduct() const;
+    long getTrueUsage() const { return trueUsage; }
+    double getRT() const { return RT; }
+    void statusMousePosition(float& x, float& y) const;
+    bool IsReturnPressed() const { return returnStatus != 0; }
+    bool IsDeletePressed() const { return deleteStatus != 0; }
+    bool IsExperimentAborting() const { return escapeStatus != 0; }
+    bool SupportAbortionThroughEscape() const { return trueUsage == HIDUsage::Keyboard; }
+    const QString& whichMouseButtonPressed() const { return lastMouseInput; }
+    const QString& whichGamingButtonPressed() const { return lastGamingInput; }
+    const QString& whichBBoxButtonPressed() const { return lastBBoxInput; }
+    const QString& whichKeyboardKeyPressed() const { return lastKeyboardInput; }
+    // The typed digit after statusKeyboard(0x86): '0'..'9', 13 for keypad Enter, '.', or 0.
+    char GetDigitChar() const;
+
+    // Polls; non-zero when something counted as pressed.
+    signed char statusButton(long mask);
+    signed char statusButton(long mask, bool doKeyRecord);
+    signed char statusKeyboard(long mask);
+    signed char statusKeyboardwithAcceptedKeys(const KeyboardEvent& keys, bool doKeyRecord);
+
+    // Naming after a poll; true when a name was stored.
+    bool wasMouseButtonPressed(long bits);
+    bool wasGamingButtonPressed(long bits);
+    bool wasBBoxButtonPressed(long bits);
+    bool wasKeyboardKeyPressed(const KeyboardEvent& keys);
+    // The name of what the record's device answered with, or a null string.
+    QString whichInputPressed(const WaitGenericInputEvent& input);
+
+    double initInputTimer();
+    void initTrialAlarm(double period);
+    void flushInputEvents();
+
+    static void LogError(const QString& text);
+    // Prints the device's kind and its bound pointer button on standard output; YES.
+    bool checkIODevice() const;
+
+private:
+    InputOutput() = default;
+    void bindElements();
+    template <std::size_t N>
+    int readKeys(const std::array<HIDElement, N>& elements, std::array<signed char, N>& states,
+                 const std::array<char, N>& accepted, bool doKeyRecord);
+    void stamp(int value);
+    // The raw poll resets the mouse and stops at the first pressed input; the recording poll reads
+    // every masked input and keeps states only when asked.
+    signed char pollButtons(long mask, bool raw, bool doKeyRecord);
+    signed char pollMouse(long mask, bool reset, bool doKeyRecord);
+    signed char pollGaming(long mask, bool stopAtFirst, bool doKeyRecord);
+    signed char pollBox(long mask, bool stopAtFirst, bool doKeyRecord);
+    static signed char state(int value) { return static_cast<signed char>(value); }
+
+    QString name;
+    long trueUsage = 0;
+    HIDDeviceRecord* pDevice = nullptr;
+    IODeviceController* nonHIDController = nullptr;
+
+    HIDElement xElement, yElement, wheelElement;
+    int xPosition = -1;
+    int yPosition = -1;
+    int wheelPosition = 0;
+    HIDElement leftbuttonElement, rightbuttonElement, middlebuttonElement;
+    signed char leftbuttonStatus = 0, rightbuttonStatus = 0, middlebuttonStatus = 0;
+    QString lastMouseInput;
+
+    std::array<HIDElement, 16> gamingbuttonsElement{};
+    std::array<signed char, 16> gamingbuttonsStatus{};
+    QString lastGamingInput;
+
+    std::array<HIDElement, 26> AZlettersElement{};
+    std::array<signed char, 26> AZlettersStatus{};
+    std::array<HIDElement, 10> digitsElement{};
+    std::array<signed char, 10> digitsStatus{};
+    std::array<HIDElement, 12> keypadElement{};
+    std::array<signed char, 12> keypadStatus{};
+    std::array<HIDElement, 4> arrowsElement{};
+    std::array<signed char, 4> arrowsStatus{};
+    std::array<HIDElement, 8> modifiersElement{};
+    std::array<signed char, 8> modifiersStatus{};
+    HIDElement returnElement, escapeElement, spacebarElement, deleteElement, periodElement;
+    signed char returnStatus = 0, escapeStatus = 0, spacebarStatus = 0, deleteStatus = 0,
+                periodStatus = 0;
+    QString lastKeyboardInput;
+
+    std::array<signed char, 10> buttonsStatus{};
+    QString lastBBoxInput;
+
+    double RT = -1.0;
+};
+
+}  // namespace tp

@@ -1,0 +1,114 @@
+#include "presentation/loop/FrameClock.h"
+
+#include "presentation/display/GLXServices.h"
+
+// epoxy before Qt's OpenGL headers, Qt before the X headers (whose macros clash with Qt's names).
+#include <epoxy/gl.h>
+
+#include <QOpenGLContext>
+#include <QSurface>
+
+#include <epoxy/glx.h>
+
+
+namespace tp {
+
+namespace {
+
+FrameClock* theFrameClock = nullptr;
+
+bool currentContextHasOML(Display*& display, GLXDrawable& drawable)
+{
+    if (!glXGetCurrentContext())
+        return false;
+    display = glXGetCurrentDisplay();
+    drawable = glXGetCurrentDrawable();
+    return display && drawable
+           && epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_OML_sync_control");
+}
+
+}  // namespace
+
+FrameClock* currentFrameClock() { return theFrameClock; }
+void setCurrentFrameClock(FrameClock* clock) { theFrameClock = clock; }
+
+GLFrameClock::GLFrameClock(QOpenGLContext* glContext, QSurface* glSurface)
+    : context(glContext), surface(glSurface)
+{
+    setSwapInterval(1);
+    Display* display = nullptr;
+    GLXDrawable drawable = 0;
+    if (currentContextHasOML(display, drawable)) {
+        std::int64_t ust = 0, msc = 0, sbc = 0;
+        omlAvailable = glXGetSyncValuesOML(display, drawable, &ust, &msc, &sbc) && ust > 0;
+        targetSwapCount = sbc;
+    }
+}
+
+void GLFrameClock::swapBuffers()
+{
+    context->swapBuffers(surface);
+    ++targetSwapCount;
+}
+
+MonotonicTime GLFrameClock::waitForRefresh()
+{
+    if (omlAvailable) {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        std::int64_t ust = 0, msc = 0, sbc = 0;
+        // The driver's swap time is on CLOCK_MONOTONIC, in microseconds.
+        if (display && drawable && glXWaitForSbcOML(display, drawable, targetSwapCount, &ust, &msc, &sbc)
+            && ust > 0) {
+            targetSwapCount = sbc;
+            return MonotonicTime(std::chrono::microseconds(ust));
+        }
+    }
+    glBegin(GL_POINTS);
+    glVertex2f(10.0f, 10.0f);
+    glEnd();
+    glFinish();
+    return MonotonicClock::now();
+}
+
+FixedRateFrameClock::FixedRateFrameClock(double refreshRate)
+    : periodSeconds(refreshRate > 0.0 ? 1.0 / refreshRate : 1.0 / 60.0)
+{
+    stamps.reserve(4096);
+}
+
+void FixedRateFrameClock::delaySwap(int swapIndex, int extraRefreshes)
+{
+    delays.emplace_back(swapIndex, extraRefreshes);
+}
+
+void FixedRateFrameClock::swapBuffers()
+{
+    if (bufferSwap)
+        bufferSwap();
+    else
+        glFlush();
+    const int index = swaps++;
+    if (onSwap)
+        onSwap(index);
+}
+
+MonotonicTime FixedRateFrameClock::waitForRefresh()
+{
+    const MonotonicTime now = MonotonicClock::now();
+    if (stamps.empty()) {
+        next = now;
+    } else {
+        int refreshes = 1;
+        for (const auto& [index, extra] : delays)
+            if (index == swaps - 1)
+                refreshes += extra;
+        // Stays on the grid even when the caller is late, so late frames are only the injected ones.
+        next += secondsToDuration(periodSeconds * refreshes);
+    }
+    WaitSecs(std::chrono::duration<double>(next - MonotonicClock::now()).count());
+    stamps.push_back(next);
+    return next;
+}
+
+}  // namespace tp

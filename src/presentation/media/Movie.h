@@ -1,0 +1,72 @@
+#pragma once
+// A movie or a sound of a presentation: a play clock with a rate, a position in movie time units
+// (kMovieTimeScale per second), the frame times of its video track, and the decoders behind them.
+// Used from the presentation thread only; decoding and sound output run on their own threads.
+
+#include "presentation/media/VideoDecoder.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace tp {
+
+class MovieVisualContext;
+class SoundPlayer;
+
+class Movie {
+public:
+    // Opens a movie or sound file: its video track (if any) decodes into a visual context, its sound
+    // (if any) plays on the default output. Null with error set when it has neither, or when a sound
+    // without pictures cannot be played; a movie whose sound cannot be played shows without it.
+    static std::unique_ptr<Movie> open(const QString& path, QString* error);
+    ~Movie();
+    Movie(const Movie&) = delete;
+    Movie& operator=(const Movie&) = delete;
+
+    // 0 stops; any other rate plays from the current time (sound plays at its own rate).
+    void setRate(double newRate);
+    double rate() const { return playRate; }
+    void gotoBeginning() { setTimeValue(0); }
+
+    std::int64_t currentTime() const;  // stops at the duration
+    void setTimeValue(std::int64_t time);
+    std::int32_t timeScale() const { return kMovieTimeScale; }
+    std::int64_t duration() const { return totalDuration; }
+    // The first frame starting at or after from, or -1 when there is none.
+    std::int64_t nextInterestingTime(std::int64_t from) const;
+    // The start of the last frame, or -1 without video.
+    std::int64_t lastFrameTime() const;
+
+    // Attaches the context the video renders into; null detaches.
+    void setVisualContext(MovieVisualContext* context);
+    MovieVisualContext* visualContext() const { return context; }
+
+    bool hasVideo() const { return video != nullptr; }
+    bool hasSound() const { return sound != nullptr; }
+    int width() const { return video ? video->width() : 0; }
+    int height() const { return video ? video->height() : 0; }
+    VideoDecoder* videoDecoder() const { return video.get(); }
+    SoundPlayer* soundPlayer() const { return sound.get(); }
+
+private:
+    Movie() = default;
+
+    std::unique_ptr<VideoDecoder> video;
+    std::unique_ptr<SoundPlayer> sound;
+    std::int64_t totalDuration = 0;
+    double playRate = 0.0;
+    std::int64_t anchorTime = 0;  // movie time at anchorHost
+    double anchorHost = 0.0;      // seconds since the start time
+    std::int64_t lastTaken = -1;  // time of the newest image handed to the context
+    MovieVisualContext* context = nullptr;
+
+    friend class MovieVisualContext;
+};
+
+// Lets every movie advance. Each movie decodes on its own thread, so there is nothing to hand out;
+// kept so that waits can give movies their time where the presentation expects to.
+inline void MoviesTask() {}
+
+}  // namespace tp

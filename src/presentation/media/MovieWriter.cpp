@@ -1,0 +1,294 @@
+#include "presentation/media/MovieWriter.h"
+
+#include "presentation/media/FFmpegErrors.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tp {
+
+namespace {
+
+constexpr int kTimeScale = 600;
+constexpr long kLosslessQuality = 1024;
+
+enum class QualityControl { QuantiserScale, RateFactor, None };
+
+struct MovieCodec {
+    const char* code;  // four-character code as the system names it
+    AVCodecID id;
+    QualityControl quality;
+};
+
+constexpr MovieCodec kMovieCodecs[] = {
+    {"mp4v", AV_CODEC_ID_MPEG4, QualityControl::QuantiserScale},
+    {"avc1", AV_CODEC_ID_H264, QualityControl::RateFactor},
+    {"jpeg", AV_CODEC_ID_MJPEG, QualityControl::QuantiserScale},
+    {"png ", AV_CODEC_ID_PNG, QualityControl::None},
+    {"rle ", AV_CODEC_ID_QTRLE, QualityControl::None},
+};
+
+const MovieCodec* movieCodec(const QString& code)
+{
+    const QString wanted = code.isEmpty() ? QStringLiteral("mp4v") : code.leftJustified(4, QLatin1Char(' '));
+    for (const MovieCodec& candidate : kMovieCodecs)
+        if (wanted == QLatin1String(candidate.code))
+            return &candidate;
+    return nullptr;
+}
+
+// The four-character code of a metadata key: its first four characters, padded with blanks.
+QByteArray fourCharacterCode(const QString& key)
+{
+    return key.left(4).leftJustified(4, QLatin1Char(' ')).toUtf8();
+}
+
+void applyQuality(AVCodecContext* codec, QualityControl control, long quality)
+{
+    const double fraction = std::clamp(static_cast<double>(quality), 0.0, static_cast<double>(kLosslessQuality))
+                            / kLosslessQuality;
+    if (control == QualityControl::QuantiserScale) {
+        const int scale = std::clamp(static_cast<int>(std::lround(31.0 - 30.0 * fraction)), 1, 31);
+        codec->flags |= AV_CODEC_FLAG_QSCALE;
+        codec->global_quality = scale * FF_QP2LAMBDA;
+        codec->qmin = 1;
+        codec->qmax = 31;
+    } else if (control == QualityControl::RateFactor) {
+        av_opt_set_double(codec->priv_data, "crf", 51.0 * (1.0 - fraction), 0);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<MovieWriter> MovieWriter::createInTemporaryFile(QString* error)
+{
+    std::unique_ptr<MovieWriter> writer(new MovieWriter);
+    quietFFmpegLog();
+    writer->storage = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TessaphorineMovieXXXXXX.mov"));
+    if (!writer->storage->open()) {
+        *error = QStringLiteral("cannot make a temporary movie file: %1").arg(writer->storage->errorString());
+        return nullptr;
+    }
+    writer->storage->close();
+    return writer;
+}
+
+MovieWriter::~MovieWriter()
+{
+    if (format && format->pb)
+        avio_closep(&format->pb);
+    sws_freeContext(scaler);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_free_context(format);
+}
+
+QString MovieWriter::temporaryPath() const
+{
+    return storage ? storage->fileName() : QString();
+}
+
+void MovieWriter::fail(const QString& message)
+{
+    if (failure.isEmpty())
+        failure = message;
+}
+
+void MovieWriter::addNSImagesAsMPEG4(const QList<QImage>* images, float atFramerate, const QString& withCodec,
+                                     long withQuality)
+{
+    if (!images || images->isEmpty() || hasError())
+        return;
+    if (!(atFramerate > 0.0f) || !std::isfinite(atFramerate) || std::trunc(kTimeScale / atFramerate) < 1.0) {
+        fail(QStringLiteral("invalid frame rate %1").arg(atFramerate));
+        return;
+    }
+    frameDuration = static_cast<std::int64_t>(std::trunc(kTimeScale / atFramerate));
+    if (!format && !begin(images->first(), atFramerate, withCodec, withQuality))
+        return;
+    for (const QImage& image : *images)
+        if (!encode(image))
+            return;
+}
+
+bool MovieWriter::begin(const QImage& first, float rate, const QString& codecCode, long quality)
+{
+    const MovieCodec* kind = movieCodec(codecCode);
+    const AVCodec* encoder = kind ? avcodec_find_encoder(kind->id) : nullptr;
+    if (!encoder) {
+        fail(QStringLiteral("no encoder for the codec '%1'").arg(codecCode));
+        return false;
+    }
+    if (first.isNull()) {
+        fail(QStringLiteral("the first frame is empty"));
+        return false;
+    }
+    const QByteArray path = temporaryPath().toUtf8();
+    int status = avformat_alloc_output_context2(&format, nullptr, "mov", path.constData());
+    if (status < 0 || !format) {
+        fail(QStringLiteral("cannot make a movie: %1").arg(ffmpegErrorText(status)));
+        return false;
+    }
+    stream = avformat_new_stream(format, nullptr);
+    codec = avcodec_alloc_context3(encoder);
+    frame = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (!stream || !codec || !frame || !packet) {
+        fail(QStringLiteral("out of memory making a movie"));
+        return false;
+    }
+    codec->width = first.width();
+    codec->height = first.height();
+    codec->time_base = AVRational{1, kTimeScale};
+    codec->framerate = av_d2q(rate, 100000);
+    codec->pix_fmt = encoder->pix_fmts ? avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts, AV_PIX_FMT_BGRA, 0, nullptr)
+                                       : AV_PIX_FMT_BGRA;
+    if (codec->pix_fmt == AV_PIX_FMT_YUVJ420P || codec->pix_fmt == AV_PIX_FMT_YUVJ422P)
+        codec->color_range = AVCOL_RANGE_JPEG;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    applyQuality(codec, kind->quality, quality);
+    status = avcodec_open2(codec, encoder, nullptr);
+    if (status < 0) {
+        fail(QStringLiteral("cannot open the '%1' encoder for %2 x %3: %4")
+                 .arg(codecCode).arg(codec->width).arg(codec->height).arg(ffmpegErrorText(status)));
+        return false;
+    }
+    stream->time_base = codec->time_base;
+    avcodec_parameters_from_context(stream->codecpar, codec);
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        fail(QStringLiteral("out of memory making a movie"));
+        return false;
+    }
+    status = avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE);
+    if (status < 0) {
+        fail(QStringLiteral("cannot write the temporary movie: %1").arg(ffmpegErrorText(status)));
+        return false;
+    }
+    addMovieMetaData(pendingMetadata);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+    status = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (status < 0) {
+        fail(QStringLiteral("cannot start the movie: %1").arg(ffmpegErrorText(status)));
+        return false;
+    }
+    headerWritten = true;
+    return true;
+}
+
+bool MovieWriter::encode(const QImage& image)
+{
+    converted = image.convertToFormat(QImage::Format_ARGB32);
+    if (converted.isNull()) {
+        fail(QStringLiteral("a frame is empty"));
+        return false;
+    }
+    scaler = sws_getCachedContext(scaler, converted.width(), converted.height(), AV_PIX_FMT_BGRA, codec->width,
+                                  codec->height, codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler || av_frame_make_writable(frame) < 0) {
+        fail(QStringLiteral("cannot convert a frame"));
+        return false;
+    }
+    const std::uint8_t* source[4] = {converted.constBits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(converted.bytesPerLine()), 0, 0, 0};
+    sws_scale(scaler, source, strides, 0, converted.height(), frame->data, frame->linesize);
+    frame->pts = nextTime;
+    nextTime += frameDuration;
+    const int status = avcodec_send_frame(codec, frame);
+    if (status < 0) {
+        fail(QStringLiteral("cannot encode a frame: %1").arg(ffmpegErrorText(status)));
+        return false;
+    }
+    return writePackets();
+}
+
+bool MovieWriter::writePackets()
+{
+    for (;;) {
+        const int status = avcodec_receive_packet(codec, packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+            return true;
+        if (status < 0) {
+            fail(QStringLiteral("cannot encode a frame: %1").arg(ffmpegErrorText(status)));
+            return false;
+        }
+        packet->duration = frameDuration;
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_interleaved_write_frame(format, packet);
+        if (written < 0) {
+            fail(QStringLiteral("cannot write a frame: %1").arg(ffmpegErrorText(written)));
+            return false;
+        }
+    }
+}
+
+void MovieWriter::addMovieMetaData(const Dictionary& metadata)
+{
+    if (!format) {
+        pendingMetadata.addEntries(metadata);
+        return;
+    }
+    for (const QString& key : metadata.keys())
+        av_dict_set(&format->metadata, fourCharacterCode(key).constData(),
+                    metadata.stringValue(key).toUtf8().constData(), 0);
+}
+
+bool MovieWriter::flattenToFilePath(const QString& path)
+{
+    if (!hasError() && !headerWritten)
+        fail(QStringLiteral("the movie has no frames"));
+    if (hasError())
+        return false;
+    if (!finished) {
+        avcodec_send_frame(codec, nullptr);
+        if (!writePackets())
+            return false;
+        const int status = av_write_trailer(format);
+        avio_closep(&format->pb);
+        finished = true;
+        if (status < 0) {
+            fail(QStringLiteral("cannot finish the movie: %1").arg(ffmpegErrorText(status)));
+            return false;
+        }
+    }
+    QFile source(temporaryPath());
+    QSaveFile target(path);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("cannot write the movie to '%1'").arg(path));
+        return false;
+    }
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+            fail(QStringLiteral("cannot write the movie to '%1'").arg(path));
+            return false;
+        }
+    }
+    if (!target.commit()) {
+        fail(QStringLiteral("cannot write the movie to '%1'").arg(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tp

@@ -1,0 +1,134 @@
+#include "presentation/media/SoundFile.h"
+
+#include "presentation/media/FFmpegErrors.h"
+
+#include <sndfile.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace tp {
+
+namespace {
+
+bool readWithSndfile(const QString& path, SoundSamples& sound)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+    if (!file)
+        return false;
+    sound.channels = info.channels;
+    sound.sampleRate = info.samplerate;
+    sound.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_float(file, sound.samples.data(), info.frames);
+    sound.samples.resize(static_cast<std::size_t>(read) * info.channels);
+    sf_close(file);
+    return info.channels > 0 && info.samplerate > 0;
+}
+
+// One sample of a decoded frame as a float, whatever its stored format.
+float sampleAt(const AVFrame* frame, int channel, int index, int channels)
+{
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const std::uint8_t* base = planar ? frame->extended_data[channel] : frame->extended_data[0];
+    const int at = planar ? index : index * channels + channel;
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: return (base[at] - 128) / 128.0f;
+    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const std::int16_t*>(base)[at] / 32768.0f;
+    case AV_SAMPLE_FMT_S32: return static_cast<float>(reinterpret_cast<const std::int32_t*>(base)[at] / 2147483648.0);
+    case AV_SAMPLE_FMT_S64:
+        return static_cast<float>(static_cast<double>(reinterpret_cast<const std::int64_t*>(base)[at]) / 9223372036854775808.0);
+    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(base)[at];
+    case AV_SAMPLE_FMT_DBL: return static_cast<float>(reinterpret_cast<const double*>(base)[at]);
+    default: return 0.0f;
+    }
+}
+
+void appendFrame(const AVFrame* frame, SoundSamples& sound)
+{
+    const std::size_t start = sound.samples.size();
+    sound.samples.resize(start + static_cast<std::size_t>(frame->nb_samples) * sound.channels);
+    float* out = sound.samples.data() + start;
+    for (int i = 0; i < frame->nb_samples; ++i)
+        for (int c = 0; c < sound.channels; ++c)
+            *out++ = sampleAt(frame, c, i, sound.channels);
+}
+
+class AudioTrackReader {
+public:
+    ~AudioTrackReader()
+    {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    bool read(const QString& path, SoundSamples& sound, QString* error)
+    {
+        int status = avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr);
+        if (status >= 0)
+            status = avformat_find_stream_info(format, nullptr);
+        if (status < 0) {
+            *error = QStringLiteral("cannot open '%1': %2").arg(path, ffmpegErrorText(status));
+            return false;
+        }
+        const AVCodec* decoder = nullptr;
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (stream < 0) {
+            error->clear();
+            return false;
+        }
+        codec = avcodec_alloc_context3(decoder);
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        if (!codec || !frame || !packet || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0
+            || (status = avcodec_open2(codec, decoder, nullptr)) < 0) {
+            *error = QStringLiteral("cannot decode the sound of '%1': %2").arg(path, ffmpegErrorText(status));
+            return false;
+        }
+        sound.channels = codec->ch_layout.nb_channels;
+        sound.sampleRate = codec->sample_rate;
+        sound.samples.clear();
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream)
+                drain(packet, sound);
+            av_packet_unref(packet);
+        }
+        drain(nullptr, sound);
+        return sound.channels > 0 && sound.sampleRate > 0;
+    }
+
+private:
+    void drain(const AVPacket* input, SoundSamples& sound)
+    {
+        if (avcodec_send_packet(codec, input) < 0)
+            return;
+        while (avcodec_receive_frame(codec, frame) == 0) {
+            appendFrame(frame, sound);
+            av_frame_unref(frame);
+        }
+    }
+
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+};
+
+}  // namespace
+
+bool readSoundFile(const QString& path, SoundSamples& sound, QString* error)
+{
+    if (readWithSndfile(path, sound))
+        return true;
+    sound = SoundSamples{};
+    quietFFmpegLog();
+    AudioTrackReader reader;
+    return reader.read(path, sound, error);
+}
+
+}  // namespace tp

@@ -1,0 +1,110 @@
+#include "presentation/media/SoundPlayer.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tp {
+
+std::unique_ptr<SoundPlayer> SoundPlayer::open(SoundSamples samples, QString* error)
+{
+    std::unique_ptr<SoundPlayer> player(new SoundPlayer(std::move(samples)));
+    PaError status = Pa_Initialize();
+    if (status != paNoError) {
+        *error = QStringLiteral("no sound output: %1").arg(QString::fromUtf8(Pa_GetErrorText(status)));
+        return nullptr;
+    }
+    player->initialised = true;
+    if (player->sound.channels <= 0 || player->sound.sampleRate <= 0) {
+        *error = QStringLiteral("the sound has no channels");
+        return nullptr;
+    }
+    status = Pa_OpenDefaultStream(&player->stream, 0, player->sound.channels, paFloat32, player->sound.sampleRate,
+                                  paFramesPerBufferUnspecified,
+                                  reinterpret_cast<PaStreamCallback*>(&SoundPlayer::callback), player.get());
+    if (status != paNoError) {
+        player->stream = nullptr;
+        *error = QStringLiteral("cannot open the sound output: %1").arg(QString::fromUtf8(Pa_GetErrorText(status)));
+        return nullptr;
+    }
+    return player;
+}
+
+SoundPlayer::~SoundPlayer()
+{
+    if (stream) {
+        Pa_AbortStream(stream);
+        Pa_CloseStream(stream);
+    }
+    if (initialised)
+        Pa_Terminate();
+}
+
+int SoundPlayer::callback(const void*, void* output, unsigned long frames, const void*, unsigned long, void* self)
+{
+    return static_cast<SoundPlayer*>(self)->fill(static_cast<float*>(output), frames);
+}
+
+int SoundPlayer::fill(float* output, unsigned long frames)
+{
+    const long long total = sound.frameCount();
+    const long long at = std::min(frame.load(std::memory_order_relaxed), total);
+    const long long count = std::min(static_cast<long long>(frames), total - at);
+    const auto channels = static_cast<std::size_t>(sound.channels);
+    std::memcpy(output, sound.samples.data() + at * channels, static_cast<std::size_t>(count) * channels * sizeof(float));
+    std::fill(output + count * channels, output + frames * channels, 0.0f);
+    // A concurrent setPosition wins over this advance.
+    long long expected = at;
+    frame.compare_exchange_strong(expected, at + count, std::memory_order_relaxed);
+    if (at + count < total)
+        return paContinue;
+    running.store(false, std::memory_order_relaxed);
+    return paComplete;
+}
+
+bool SoundPlayer::start()
+{
+    if (!stream)
+        return false;
+    if (Pa_IsStreamStopped(stream) != 1)
+        Pa_AbortStream(stream);
+    if (frame.load() >= sound.frameCount())
+        return true;  // at its end: nothing left to play, as a finished sound
+    running.store(true);
+    if (Pa_StartStream(stream) != paNoError) {
+        running.store(false);
+        return false;
+    }
+    return true;
+}
+
+void SoundPlayer::stop()
+{
+    running.store(false);
+    if (stream && Pa_IsStreamStopped(stream) != 1)
+        Pa_AbortStream(stream);
+}
+
+bool SoundPlayer::isPlaying() const
+{
+    return running.load(std::memory_order_relaxed) && stream && Pa_IsStreamActive(stream) == 1;
+}
+
+double SoundPlayer::position() const
+{
+    return static_cast<double>(frame.load(std::memory_order_relaxed)) / sound.sampleRate;
+}
+
+void SoundPlayer::setPosition(double seconds)
+{
+    const auto target = static_cast<long long>(seconds * sound.sampleRate + 0.5);
+    frame.store(std::clamp<long long>(target, 0, sound.frameCount()), std::memory_order_relaxed);
+}
+
+double SoundPlayer::duration() const
+{
+    return static_cast<double>(sound.frameCount()) / sound.sampleRate;
+}
+
+}  // namespace tp

@@ -1,0 +1,225 @@
+#pragma once
+// The payloads that a GenericEvent's descriptor points at, by event type and timing:
+//
+//   eventype                   timing Fixed                          timing TimeVarying
+//   Text                       EventItemList<TextItemInfo>           none
+//   Image                      EventItemList<TextureStimulus>        EventItemList<TextureStimulus>
+//   Movie, Sound               none                                  EventItemList<MediaItemInfo>
+//   Plate                      IshiharaPlateInfo                     not supported
+//   ContrastStimulus           TextureStimulus                       TimeVaryingTexture
+//   Shape                      ShapeStimulusInfo                     TimeVaryingTexture
+//   DynamicComposition         DynamicSequenceInfo (either timing)
+//   RandomDotSet               RDKDotSetInfo                         not supported
+//   MultiElementField,
+//   SampledShapeField          MEFDotSetInfo                         not supported
+//
+// Ownership: a payload owns its own per-frame arrays and item lists (vectors: an empty vector stands
+// for "no per-frame values", the fixed value is used on every frame), so copying a payload copies
+// them and destroying it frees them. Objects made by the events (textures, fonts, shaders, movies,
+// element sets, disks' generators) belong to the event that wrote the payload; the payload only
+// names them, except where a field says otherwise.
+
+#include "model/parameters/PresentationRecords.h"
+#include "presentation/payloads/Disk.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tp {
+
+class NSGLFont;
+class Shader;
+class RDKDotsSet;
+class MEFDotsSet;
+struct DOTElement;
+struct GridPosition;
+class Movie;
+class MovieVisualContext;
+class MovieFrame;
+
+using RGBColor = std::array<float, 3>;
+
+// Items of a text, image, movie or sound event, in drawing order.
+template <typename Item>
+struct EventItemList {
+    std::vector<Item> items;
+    std::uint32_t count() const { return static_cast<std::uint32_t>(items.size()); }
+};
+
+// One line of a text event.
+struct TextItemInfo {
+    QString text;
+    NSGLFont* font = nullptr;  // from the window's font pool, which owns it
+    float xpos = 0.0f;         // centre, pixels
+    float ypos = 0.0f;
+    float disp = 0.0f;         // disparity, pixels
+    std::int32_t stereo = 3;   // bit 1 left eye, bit 2 right eye
+    GLColor color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint32_t textureName = 0;  // rectangle texture of the rendered line, owned by the text event
+    std::uint32_t width = 0;        // texels, also the drawn size in pixels
+    std::uint32_t height = 0;
+    float orient = 0.0f;
+    float scale = 1.0f;
+    std::uint32_t nbframes = 0;     // length of the per-frame arrays; 0 = none
+    std::vector<float> x, y, d;
+    std::vector<float> alphas;
+    std::uint32_t texEnv = 0x1E01;  // GL_REPLACE
+    std::uint32_t bldSrc = 1;       // GL_ONE
+    std::uint32_t bldDst = 0;       // GL_ZERO
+    float alpha = 1.0f;
+    std::optional<GLColor> clearColor;  // full-screen colour at the event's first frame
+};
+
+// One image item, and the fixed payload of a contrast stimulus.
+// The textures belong to the writing event, or to the GenericEvent when its status is 1.
+struct TextureStimulus {
+    std::uint32_t textureName = 0;     // image (contrast stimulus: the positive image)
+    std::uint32_t textureNameNeg = 0;  // negative image (contrast stimulus)
+    std::uint32_t width = 0;           // drawn size in pixels; a contrast stimulus's square side
+    std::uint32_t height = 0;
+    float xpos = 0.0f;
+    float ypos = 0.0f;
+    float disp = 0.0f;
+    std::int32_t stereo = 3;
+    float orient = 0.0f;
+    float scale = 1.0f;
+    float cnt = 0.0f;       // kept by the writers, not drawn
+    float duration = 0.0f;
+    float cntTF = 0.0f;
+    Shader* shader = nullptr;  // computes the contrast stimulus on the graphics card when set
+    std::optional<RGBColor> rgb1, rgb2;  // colours handed to the shader
+    std::int32_t nbframes = 0;
+    std::vector<float> x, y, d;
+    std::uint32_t texEnv = 0x1E01;
+    std::uint32_t bldSrc = 1;
+    std::uint32_t bldDst = 0;
+    float alpha = 1.0f;
+    std::optional<GLColor> clrColor;
+    float w = 0.0f;  // texture extent in texels (image items)
+    float h = 0.0f;
+};
+
+// When and how a movie's frames were last taken.
+struct MediaTimeStamp {
+    std::int32_t videoTimeScale = 0;
+    std::int64_t videoTime = 0;
+    double hostTime = 0.0;  // seconds since the start time
+    std::uint32_t flags = 0;
+};
+
+// One movie or sound item.
+struct MediaItemInfo {
+    Movie* media = nullptr;  // belongs to the movie or sound event
+    float width = 0.0f;      // drawn size, pixels (movies)
+    float height = 0.0f;
+    float xpos = 0.0f;
+    float ypos = 0.0f;
+    float duration = 0.0f;
+    std::uint32_t texEnv = 0x1E01;
+    std::uint32_t bldSrc = 1;
+    std::uint32_t bldDst = 0;
+    float alpha = 1.0f;
+    std::optional<GLColor> clearColor;
+    float orient = 0.0f;
+    float scale = 1.0f;
+    MovieVisualContext* visualContext = nullptr;  // shared by the items of one movie event, which owns it
+    std::shared_ptr<MovieFrame> currentFrame;     // the last frame taken; released when the movie closes
+    MediaTimeStamp timeStamp;
+    std::int64_t movieTime = 0;
+    bool stepMode = false;  // set to each frame's time instead of playing at its own rate
+};
+
+// Fixed payload of a shape.
+struct ShapeStimulusInfo {
+    float x = 0.0f;
+    float y = 0.0f;
+    float disparity = 0.0f;
+    float envOrientation = 0.0f;
+    float aspectRatio = 1.0f;
+    float radius = 0.0f;
+    int nbSides = 0;
+    RGBColor rgb{1.0f, 1.0f, 1.0f};
+    std::int32_t shapeMode = 0;  // shape mode of DrawRegularPolygon
+    float shapeModeSize = 1.0f;
+    std::uint8_t stippledScale = 1;
+    std::uint16_t stippledPattern = 0xFFFF;
+    std::int32_t lightingMode = 0;
+    std::uint32_t srcMode = 1;
+    std::uint32_t dstMode = 0;
+    std::optional<GLColor> clearColor;
+    float alpha = 1.0f;
+    float orientation = 0.0f;
+    float scaling = 1.0f;
+};
+
+// Fixed payload of a pseudo-isochromatic plate. The disks are the payload's own.
+struct IshiharaPlateInfo {
+    float x = 0.0f;
+    float y = 0.0f;
+    float disparity = 0.0f;
+    std::int32_t lightingMode = 2;
+    std::uint32_t srcMode = 1;
+    std::uint32_t dstMode = 0;
+    std::optional<GLColor> clearColor;
+    float alpha = 1.0f;
+    float orientation = 0.0f;
+    float scaling = 1.0f;
+    std::vector<Disk> disks;
+    RGBColor rgb1{};  // target colour
+    RGBColor rgb2{};  // ground colour
+    float targetVar = 0.0f;
+    float groundVar = 0.0f;
+
+    std::uint32_t nbDisks() const { return static_cast<std::uint32_t>(disks.size()); }
+};
+
+// Fixed payload of a random-dot event. The sets belong to the random-dot interval.
+struct RDKDotSetInfo {
+    RDKDotsSet* sets = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t nbframes = 1;
+    std::vector<float> orientation;  // per frame; empty: each set's own
+    std::vector<float> scaling;
+    std::uint32_t texEnv = 0x1E01;
+    std::uint32_t srcMode = 1;
+    std::uint32_t dstMode = 0;
+    std::optional<GLColor> clearColor;
+};
+
+// Fixed payload of multi-element and sampled-shape fields. The sets, element arrays and grid
+// places belong to the writing interval.
+struct MEFDotSetInfo {
+    MEFDotsSet* sets = nullptr;
+    std::uint32_t count = 0;
+    DOTElement** dotElementsList = nullptr;
+    GridPosition* gridArrayPosition = nullptr;
+    int nbGridPositions = 0;
+    std::uint32_t nbframes = 1;
+    std::vector<float> orientation, scaling;
+    std::vector<float> gridScale;  // empty: 1.0
+    std::vector<float> x, y, disparity;
+    std::uint32_t texEnv = 0x1E01;
+    std::uint32_t srcMode = 1;
+    std::uint32_t dstMode = 0;
+    std::optional<GLColor> clearColor;
+};
+
+// Payload of a dynamic composition. The sub-events are the payload's own: releasing it releases
+// each sub-event's payload in turn.
+struct DynamicSequenceInfo {
+    std::vector<GenericEvent> events;
+    std::vector<int> sequence;              // per frame position: k + 1 sub-event k, -(k + 1) negative, 0 none
+    std::vector<std::uint8_t> triggerFlags; // per frame position: a triggering run of a sub-event starts
+    float temporalFrequency = 0.0f;         // dynamic modes 4 and 5 only
+    int frameCount = 0;
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(events.size()); }
+    std::uint32_t nbSequence() const { return static_cast<std::uint32_t>(sequence.size()); }
+};
+
+}  // namespace tp

@@ -1,0 +1,36 @@
+#include "presentation/window/OffscreenGLContext.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+namespace tp {
+
+OffscreenGLContext::OffscreenGLContext()
+{
+    previous = QOpenGLContext::currentContext();
+    previousSurface = previous ? previous->surface() : nullptr;
+    if (!qGuiApp)
+        return;
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(format);
+    surface->create();
+    glContext = std::make_unique<QOpenGLContext>();
+    glContext->setFormat(format);
+    if (surface->isValid() && glContext->create())
+        current = glContext->makeCurrent(surface.get());
+}
+
+OffscreenGLContext::~OffscreenGLContext()
+{
+    if (current)
+        glContext->doneCurrent();
+    if (previous && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
+}  // namespace tp

@@ -1,0 +1,125 @@
+#include "widgets/ControlSync.h"
+
+#include "model/parameters/ParameterFormat.h"
+#include "model/values/PropertyList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDial>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <cmath>
+
+namespace tp {
+
+namespace {
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// The angle brought into [0, 360): the whole part reduced modulo 360 (truncating), the fraction
+// added back, plus 360 when negative.
+double normalisedAngle(double angle)
+{
+    const double whole = std::trunc(angle);
+    double a = std::fmod(whole, 360.0) + (angle - whole);
+    if (a < 0)
+        a += 360.0;
+    return a;
+}
+
+void setEnabled(QAbstractSlider* slider, bool enabled)
+{
+    if (slider->isEnabled() != enabled)
+        slider->setEnabled(enabled);
+}
+
+bool holdsOneNumber(const QLineEdit* field)
+{
+    return whatIsParameter(field->text()) == SingleNumber;
+}
+
+}  // namespace
+
+void syncOrientationSlider(QAbstractSlider* slider, QLineEdit* field)
+{
+    if (!slider || !field)
+        return;
+    if (!holdsOneNumber(field)) {
+        setEnabled(slider, false);
+        return;
+    }
+    const double value = doubleValueOf(field->text());
+    if (qobject_cast<QDial*>(slider)) {
+        const double a = normalisedAngle(value);
+        field->setText(numberText(a > 180.0 ? a - 360.0 : a));
+        slider->setValue(static_cast<int>(std::lround(synchedSliderOrientation(a))));
+    } else if (qobject_cast<QSlider*>(slider)) {
+        slider->setValue(static_cast<int>(std::lround(value)));
+    } else {
+        return;
+    }
+    setEnabled(slider, true);
+}
+
+void syncLinearSlider(QAbstractSlider* slider, QLineEdit* field, double minimum, double maximum)
+{
+    if (!slider || !field)
+        return;
+    if (!holdsOneNumber(field)) {
+        setEnabled(slider, false);
+        return;
+    }
+    if (!qobject_cast<QSlider*>(slider))
+        return;
+    double value = doubleValueOf(field->text());
+    if (value > maximum)
+        value = maximum;
+    if (value < minimum)
+        value = minimum;
+    field->setText(numberText(value));
+    slider->setValue(static_cast<int>(std::lround(value)));
+    setEnabled(slider, true);
+}
+
+double synchedSliderOrientation(double angle)
+{
+    const double value = 90.0 - angle;
+    return value < 0 ? value + 360.0 : value;
+}
+
+double synchedTextFieldOrientation(double sliderValue)
+{
+    const double angle = 90.0 - sliderValue;
+    return angle <= -180.0 ? angle + 360.0 : angle;
+}
+
+void setHyperlinkWithTextField(const QString& text, const QString& url, QLabel* field, Qt::Alignment alignment)
+{
+    if (!field)
+        return;
+    field->setTextFormat(Qt::RichText);
+    field->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    field->setOpenExternalLinks(true);
+    field->setAlignment(alignment);
+    field->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()));
+}
+
+void setSameAttributesForPopupMenu(QComboBox* popup)
+{
+    if (!popup)
+        return;
+    QFont font = QApplication::font("QMenu");
+    font.setPointSize(11);
+    for (int i = 0; i < popup->count(); ++i) {
+        popup->setItemData(i, font, Qt::FontRole);
+        popup->setItemData(i, QColor(Qt::black), Qt::ForegroundRole);
+    }
+}
+
+}  // namespace tp
