@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
-#include <QLabel>
 
 #include <cmath>
 #include <vector>
@@ -82,11 +81,9 @@ TEST(PreviewImagesTest, TiffKeepsThePictureWithoutTheOverlaySquare)
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     const float white[3] = {1.0f, 1.0f, 1.0f};
     const std::vector<float> image = planes({0.0f, 1.0f}, 32, 32);
-    QLabel view;
-    const QImage shown = createChromaticPreviewWithOverlay(image.data(), 1, white, nullptr, grey, 32, 32, &view,
-                                                           QStringLiteral("~/preview.tiff"), 10, true);
+    const QImage shown = createChromaticPreviewWithOverlay(image.data(), 1, white, nullptr, grey, 32, 32,
+                                                           QStringLiteral("~/preview.tiff"), 10);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_FALSE(view.pixmap().isNull());
     EXPECT_EQ(qGray(shown.pixel(11, 16)), 0) << "the square's left side";
     EXPECT_EQ(qGray(shown.pixel(16, 16)), 128) << "inside the square";
 
@@ -97,15 +94,13 @@ TEST(PreviewImagesTest, TiffKeepsThePictureWithoutTheOverlaySquare)
     EXPECT_EQ(written.size(), QSize(32, 32));
     for (int x = 0; x < 32; ++x)
         EXPECT_EQ(written.pixel(x, 16), qRgba(128, 128, 128, 255)) << x;
-
-    EXPECT_TRUE(createChromaticPreview(image.data(), 1, white, nullptr, grey, 32, 32, nullptr, {}, false).isNull());
 }
 
 TEST(PreviewImagesTest, AchromaticPreviewIsHalfGreyAtZero)
 {
     TemporaryHome home;
     const std::vector<float> image = {0.0f, 1.0f, -1.0f, 0.5f};
-    createAchromaticContrastPreview(image.data(), 1.0f, 2, 2, nullptr, QStringLiteral("~/grey.tiff"));
+    createAchromaticContrastPreview(image.data(), 1.0f, 2, 2, QStringLiteral("~/grey.tiff"));
     const QImage written(home.file(QStringLiteral("grey.tiff")));
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(qGray(written.pixel(0, 0)), 127);

@@ -1,9 +1,17 @@
-// Test entry point: a QApplication for the whole run (fonts, images, windows and OpenGL contexts need
-// one). Only the gl and gui executables talk to the X server; the others use Qt's offscreen platform,
-// so a busy server never fails them.
+// Test entry point: one application object for the whole run (fonts, images, windows and OpenGL
+// contexts need one). Suites of the levels without widgets get a QGuiApplication, so they neither
+// need nor link QtWidgets; TP_TEST_WIDGETS gives the others a QApplication. Only the gl and gui
+// executables talk to the X server; the others use Qt's offscreen platform, so a busy server never
+// fails them.
 #include <gtest/gtest.h>
 
+#ifdef TP_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +25,6 @@ int main(int argc, char** argv)
         std::strstr(argv[0], "_gl_tests") || std::strstr(argv[0], "_gui_tests");
     if (!needsServer || !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,9 +4,7 @@
 #include "model/files/Paths.h"
 
 #include <QImageWriter>
-#include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -72,7 +70,7 @@ bool writeTiff(const QImage& picture, const QString& filePath)
     return writer.write(picture) && file.commit();
 }
 
-void finishPreview(QImage& picture, QLabel* imageView, const QString& filePath, int overlaySize)
+void finishPreview(QImage& picture, const QString& filePath, int overlaySize)
 {
     if (!filePath.isEmpty() && !writeTiff(picture, filePath))
         logError(QStringLiteral("createChromaticPreview"), QStringLiteral("cannot write '%1'").arg(filePath));
@@ -84,8 +82,6 @@ void finishPreview(QImage& picture, QLabel* imageView, const QString& filePath, 
         const double half = overlaySize / 2.0;
         painter.drawRect(QRectF(cx - half, cy - half, overlaySize, overlaySize));
     }
-    if (imageView)
-        imageView->setPixmap(QPixmap::fromImage(picture));
 }
 
 }  // namespace
@@ -127,40 +123,39 @@ QImage chromaticPreviewBitmap(const float* image, int mode, const float* rgb1, c
 }
 
 QImage createChromaticPreviewWithOverlay(const float* image, int mode, const float* rgb1, const float* rgb2,
-                                         const float* background, int w, int h, QLabel* imageView,
-                                         const QString& filePath, int overlaySize, bool returnImage)
+                                         const float* background, int w, int h, const QString& filePath,
+                                         int overlaySize)
 {
     QImage picture = chromaticPreviewBitmap(image, mode, rgb1, rgb2, background, w, h);
     if (picture.isNull()) {
         appLog(QStringLiteral("Problem with nil imageRep!!!"));
         return {};
     }
-    finishPreview(picture, imageView, filePath, overlaySize);
-    return returnImage ? picture : QImage();
+    finishPreview(picture, filePath, overlaySize);
+    return picture;
 }
 
 QImage createChromaticPreview(const float* image, int mode, const float* rgb1, const float* rgb2,
-                              const float* background, int w, int h, QLabel* imageView, const QString& filePath,
-                              bool returnImage)
+                              const float* background, int w, int h, const QString& filePath)
 {
-    return createChromaticPreviewWithOverlay(image, mode, rgb1, rgb2, background, w, h, imageView, filePath, 0,
-                                             returnImage);
+    return createChromaticPreviewWithOverlay(image, mode, rgb1, rgb2, background, w, h, filePath, 0);
 }
 
-void createAchromaticContrastPreview(const float* image, float contrast, int w, int h, QLabel* imageView,
-                                     const QString& filePath)
+QImage createAchromaticContrastPreview(const float* image, float contrast, int w, int h,
+                                       const QString& filePath)
 {
     QImage picture(w, h, QImage::Format_Grayscale8);
     if (picture.isNull() || !image) {
         appLog(QStringLiteral("Problem with nil imageRep!!!"));
-        return;
+        return {};
     }
     for (int row = 0; row < h; ++row) {
         std::uint8_t* out = picture.scanLine(row);
         for (int x = 0; x < w; ++x)
             out[x] = toByte(127.0 * (static_cast<double>(contrast) * image[static_cast<std::size_t>(row) * w + x] + 1.0));
     }
-    finishPreview(picture, imageView, filePath, 0);
+    finishPreview(picture, filePath, 0);
+    return picture;
 }
 
 }  // namespace tp

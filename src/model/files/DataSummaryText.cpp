@@ -4,9 +4,7 @@
 #include "model/files/Paths.h"
 
 #include <QAbstractItemModel>
-#include <QItemSelectionModel>
 #include <QSaveFile>
-#include <QTableView>
 
 #include <algorithm>
 #include <numeric>
@@ -28,14 +26,6 @@ QList<int> inIndexOrder(QList<int> indices)
 {
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    return indices;
-}
-
-QList<int> selectedIndices(const QModelIndexList& selection, bool rows)
-{
-    QList<int> indices;
-    for (const QModelIndex& index : selection)
-        indices.append(rows ? index.row() : index.column());
     return indices;
 }
 
@@ -63,19 +53,10 @@ QString dataSummaryText(const QAbstractItemModel& model, QList<int> selectedRows
     return text;
 }
 
-bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table)
+bool saveDataSummaryAsTextFile(const QString& path, const QAbstractItemModel& model, QList<int> selectedRows,
+                               QList<int> selectedColumns)
 {
-    if (!table || !table->model()) {
-        logError(operation, "no table to write to " + path);
-        return false;
-    }
-    QList<int> rows;
-    QList<int> columns;
-    if (const QItemSelectionModel* selection = table->selectionModel()) {
-        rows = selectedIndices(selection->selectedRows(), true);
-        columns = selectedIndices(selection->selectedColumns(), false);
-    }
-    const QString text = dataSummaryText(*table->model(), rows, columns);
+    const QString text = dataSummaryText(model, std::move(selectedRows), std::move(selectedColumns));
     const auto beyondLatin1 =
         std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
     if (beyondLatin1 != text.cend()) {

@@ -7,7 +7,6 @@
 #include <QString>
 
 class QAbstractItemModel;
-class QTableView;
 
 namespace tp {
 
@@ -17,9 +16,10 @@ namespace tp {
 QString dataSummaryText(const QAbstractItemModel& model, QList<int> selectedRows,
                         QList<int> selectedColumns);
 
-// Writes the table's text (fully selected rows and columns count as selected) in ISO Latin 1 at
-// path (a leading "~" is expanded). False, with an error on the application log, when the text
-// holds a character Latin 1 lacks or the file could not be written.
-bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table);
+// Writes the text of the chosen part of the table in ISO Latin 1 at path (a leading "~" is
+// expanded). False, with an error on the application log, when the text holds a character Latin 1
+// lacks or the file could not be written. (widgets/DataSummaryTable takes the choice from a view.)
+bool saveDataSummaryAsTextFile(const QString& path, const QAbstractItemModel& model, QList<int> selectedRows,
+                               QList<int> selectedColumns);
 
 }  // namespace tp

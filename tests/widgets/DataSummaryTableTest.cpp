@@ -1,4 +1,4 @@
-#include "model/files/DataSummaryText.h"
+#include "widgets/DataSummaryTable.h"
 #include "model/files/Log.h"
 #include "support/TestEnvironment.h"
 

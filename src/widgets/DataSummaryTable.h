@@ -1,0 +1,13 @@
+#pragma once
+// Exports a table view's data summary: fully selected rows and columns count as its selection.
+
+#include <QString>
+
+class QTableView;
+
+namespace tp {
+
+// As the model's saveDataSummaryAsTextFile, with the choice read from the view's selection.
+bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table);
+
+}  // namespace tp
