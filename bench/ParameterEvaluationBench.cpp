@@ -1,9 +1,9 @@
 // Time-varying parameters are sampled once per frame before each presentation (600 frames are
 // 10 s at 60 Hz); per-trial parameters are evaluated once per trial; property strings are parsed
 // when a run builds its events.
-#include "model/services/EventContext.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
+#include "model/services/EventContext.h"
 #include "runner/Experiment.h"
 
 #include <benchmark/benchmark.h>

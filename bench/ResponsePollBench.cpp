@@ -1,12 +1,12 @@
 // The response polls made every frame and every millisecond of a wait, and the per-trial copy of a
 // presentation record.
-#include "presentation/payloads/EventPayloads.h"
-#include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/GenericEventCopies.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // method and procedure reads and writes by bracketed name), the parser of property strings against
 // them, the run's error and warning reporting, and the preview flag.
 
-#include "model/values/PropertyList.h"
 #include "model/services/RunServices.h"
+#include "model/values/PropertyList.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "model/colour/ColourSpaces.h"
-#include "model/files/Log.h"
 #include "model/colour/Primaries.h"
+#include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>

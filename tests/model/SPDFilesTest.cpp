@@ -1,5 +1,5 @@
-#include "model/files/Log.h"
 #include "model/colour/SPDFiles.h"
+#include "model/files/Log.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "model/files/Log.h"
-#include "model/values/PropertyListIO.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyListIO.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/services/AppServices.h"
 #include "model/files/Paths.h"
+#include "model/services/AppServices.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
 

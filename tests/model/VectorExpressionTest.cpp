@@ -1,6 +1,6 @@
 #include "model/expression/ExpressionEval.h"
-#include "model/files/Log.h"
 #include "model/expression/VectorExpression.h"
+#include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "model/timing/Timing.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/VideoDecoder.h"
-#include "model/timing/Timing.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 

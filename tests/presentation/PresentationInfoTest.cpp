@@ -1,10 +1,10 @@
-#include "model/services/AppServices.h"
 #include "model/files/Log.h"
+#include "model/services/AppServices.h"
 #include "model/services/RunServices.h"
-#include "presentation/payloads/EventPayloads.h"
-#include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 #include "support/RecordingEvent.h"
 

@@ -1,9 +1,9 @@
-#include "presentation/payloads/EventPayloads.h"
+#include "model/timing/Timing.h"
 #include "presentation/media/MediaEvents.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/SoundFile.h"
 #include "presentation/media/SoundPlayer.h"
-#include "model/timing/Timing.h"
+#include "presentation/payloads/EventPayloads.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -2,8 +2,8 @@
 // A test event that answers EventContext and records what parameter evaluation tells it.
 
 #include "model/services/EventContext.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "model/services/TrialContext.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <QStringList>
 

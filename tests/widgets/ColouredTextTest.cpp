@@ -1,5 +1,5 @@
-#include "widgets/ColouredText.h"
 #include "model/files/Log.h"
+#include "widgets/ColouredText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "widgets/CustomTextFieldFormatter.h"
 #include "model/values/PropertyList.h"
+#include "widgets/CustomTextFieldFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "widgets/DataSummaryTable.h"
 #include "model/files/Log.h"
 #include "support/TestEnvironment.h"
+#include "widgets/DataSummaryTable.h"
 
 #include <gtest/gtest.h>
 

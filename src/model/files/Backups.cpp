@@ -1,8 +1,8 @@
 #include "model/files/Backups.h"
 
-#include "model/services/AppServices.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/services/AppServices.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,14 +1,14 @@
 #include "model/parameters/ParameterEvaluation.h"
 
-#include "model/parameters/Errors.h"
-#include "model/services/EventContext.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
+#include "model/parameters/Errors.h"
 #include "model/parameters/ParameterFormat.h"
+#include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
+#include "model/services/TrialContext.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/StringExtensions.h"
-#include "model/services/TrialContext.h"
 
 #include <array>
 #include <charconv>

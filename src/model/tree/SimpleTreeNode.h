@@ -3,8 +3,8 @@
 // the property dictionary, with the dictionary form of the experiments store, export sets and
 // session files.
 
-#include "model/values/PropertyList.h"
 #include "model/tree/TreeNode.h"
+#include "model/values/PropertyList.h"
 
 #include <QImage>
 

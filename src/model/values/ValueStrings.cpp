@@ -1,7 +1,7 @@
 #include "model/values/ValueStrings.h"
 
-#include "model/services/AppServices.h"
 #include "model/files/Paths.h"
+#include "model/services/AppServices.h"
 #include "model/values/PropertyList.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "presentation/display/DisplayGammaTables.h"
 
 #include "model/timing/Timing.h"
-#include "presentation/textures/BitsEncoding.h"
 #include "presentation/display/DirectDisplay.h"
+#include "presentation/textures/BitsEncoding.h"
 
 #include <epoxy/gl.h>
 

@@ -2,10 +2,10 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/SinCosTables.h"
-#include "presentation/drawing/DrawingSteps.h"
-#include "presentation/window/GlutInit.h"
-#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/drawing/DrawingSteps.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
+#include "presentation/window/GlutInit.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>

@@ -1,10 +1,10 @@
 #include "presentation/drawing/ElementFieldDrawing.h"
 
 #include "model/files/Log.h"
+#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/drawing/DrawingSteps.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 #include "presentation/window/glCheck.h"
 

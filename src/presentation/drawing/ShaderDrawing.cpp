@@ -1,8 +1,8 @@
 #include "presentation/drawing/ShaderDrawing.h"
 
 #include "model/files/Log.h"
-#include "presentation/drawing/DrawingSteps.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/drawing/DrawingSteps.h"
 #include "presentation/drawing/Shader.h"
 #include "presentation/window/glCheck.h"
 

@@ -1,7 +1,7 @@
 #include "presentation/input/HIDDevices.h"
 
-#include "model/services/AppServices.h"
 #include "model/files/Log.h"
+#include "model/services/AppServices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
 

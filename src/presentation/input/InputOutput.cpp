@@ -1,8 +1,8 @@
 #include "presentation/input/InputOutput.h"
 
-#include "model/services/IODeviceController.h"
 #include "model/files/Log.h"
 #include "model/parameters/PresentationRecords.h"
+#include "model/services/IODeviceController.h"
 #include "model/timing/Timing.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/KeyboardEvent.h"

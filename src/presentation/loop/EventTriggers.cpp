@@ -1,8 +1,8 @@
 #include "presentation/loop/EventTriggers.h"
 
+#include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
-#include "model/files/Log.h"
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/payloads/EventPayloads.h"
 

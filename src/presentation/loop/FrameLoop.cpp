@@ -1,19 +1,19 @@
 #include "presentation/loop/FrameLoop.h"
 
+#include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/services/EventContext.h"
-#include "model/files/Log.h"
 #include "model/services/RunServices.h"
 #include "model/timing/Timing.h"
+#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/EventDrawing.h"
-#include "presentation/payloads/EventPayloads.h"
+#include "presentation/input/MultipleResponses.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoopServices.h"
-#include "presentation/input/MultipleResponses.h"
 #include "presentation/loop/PresentationRun.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/loop/TemporalEnvelope.h"
 #include "presentation/loop/TimingResults.h"
+#include "presentation/payloads/EventPayloads.h"
 
 #include <epoxy/gl.h>
 

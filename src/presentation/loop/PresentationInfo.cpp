@@ -1,13 +1,13 @@
 #include "presentation/loop/PresentationInfo.h"
 
+#include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/EventContext.h"
-#include "model/files/Log.h"
 #include "model/services/RunServices.h"
 #include "model/values/ValueStrings.h"
-#include "presentation/window/GLWindow.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "presentation/window/GLWindow.h"
 
 namespace tp {
 

@@ -2,11 +2,11 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
+#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/FrameLoopServices.h"
-#include "presentation/display/PresentationState.h"
 
 #include <epoxy/gl.h>
 

@@ -2,15 +2,15 @@
 
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/drawing/ElementFieldDrawing.h"
-#include "presentation/payloads/ElementSets.h"
 #include "presentation/drawing/EventDrawing.h"
-#include "presentation/loop/EventTriggers.h"
-#include "presentation/textures/HighPrecisionDrawing.h"
-#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/input/InputOutput.h"
+#include "presentation/input/ResponseWaits.h"
+#include "presentation/loop/EventTriggers.h"
 #include "presentation/media/MediaEvents.h"
 #include "presentation/media/Movie.h"
-#include "presentation/input/ResponseWaits.h"
+#include "presentation/payloads/ElementSets.h"
+#include "presentation/textures/HighPrecisionDrawing.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
 
 #include <epoxy/gl.h>
 

@@ -1,8 +1,8 @@
 #include "presentation/loop/TimingResults.h"
 
 #include "model/parameters/Errors.h"
-#include "model/values/PropertyList.h"
 #include "model/services/RunServices.h"
+#include "model/values/PropertyList.h"
 
 #include <array>
 

@@ -2,11 +2,11 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
-#include "presentation/payloads/EventPayloads.h"
+#include "presentation/drawing/DrawingSteps.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieFrame.h"
-#include "presentation/drawing/DrawingSteps.h"
 #include "presentation/media/MovieVisualContext.h"
+#include "presentation/payloads/EventPayloads.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>

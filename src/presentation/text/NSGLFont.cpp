@@ -2,9 +2,9 @@
 
 #include "model/files/Log.h"
 #include "presentation/drawing/DrawingSteps.h"
-#include "presentation/window/GlutInit.h"
 #include "presentation/text/PlatformFont.h"
 #include "presentation/text/TextRenderedTexture.h"
+#include "presentation/window/GlutInit.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>

@@ -1,8 +1,8 @@
 #include "presentation/textures/TextureMaking.h"
 
 #include "model/files/Log.h"
-#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/textures/TexelConversion.h"
 #include "presentation/window/glCheck.h"
 

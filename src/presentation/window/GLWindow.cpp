@@ -3,20 +3,20 @@
 
 #include "presentation/window/GLWindow.h"
 
-#include "model/services/AppServices.h"
 #include "model/files/Log.h"
+#include "model/services/AppServices.h"
 #include "model/timing/Timing.h"
 #include "presentation/display/DisplayGammaTables.h"
-#include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/display/Edid.h"
 #include "presentation/display/GLCaps.h"
+#include "presentation/display/PresentationState.h"
+#include "presentation/drawing/DrawingPrimitives.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/text/NSGLFont.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
-#include "presentation/text/NSGLFont.h"
-#include "presentation/window/OffscreenGLContext.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/textures/TextureMaking.h"
-#include "presentation/input/X11Input.h"
+#include "presentation/window/OffscreenGLContext.h"
 #include "presentation/window/glCheck.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 
 #include "model/parameters/PresentationRecords.h"
 #include "presentation/display/DisplayServices.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/input/InputOutput.h"
+#include "presentation/loop/FrameClock.h"
 
 #include <QRect>
 #include <QSizeF>

@@ -3,8 +3,8 @@
 #include "GLDrawingFixture.h"
 #include "TestShader.h"
 #include "model/files/Log.h"
-#include "presentation/payloads/ElementSets.h"
 #include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 

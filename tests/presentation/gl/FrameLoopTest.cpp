@@ -2,10 +2,10 @@
 #include "GLDrawingFixture.h"
 
 #include "model/files/Log.h"
-#include "presentation/payloads/EventPayloads.h"
-#include "presentation/loop/FrameLoop.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/TimingResults.h"
+#include "presentation/payloads/EventPayloads.h"
 
 #include <array>
 #include <atomic>

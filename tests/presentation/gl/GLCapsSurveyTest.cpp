@@ -6,8 +6,8 @@
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/GLXServices.h"
-#include "presentation/window/OffscreenGLContext.h"
 #include "presentation/display/XRandRDisplayBackend.h"
+#include "presentation/window/OffscreenGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "fakes/FakeInputDevices.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
-#include "presentation/window/GLWindow.h"
+#include "presentation/display/PresentationState.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/window/GLWindow.h"
 
 #include <QOpenGLContext>
 

@@ -2,8 +2,8 @@
 
 #include "OffscreenGL.h"
 
-#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
 
 namespace tp {
 namespace {

@@ -1,14 +1,14 @@
+#include "GLDrawingFixture.h"
+#include "model/files/Log.h"
+#include "model/timing/Timing.h"
 #include "presentation/drawing/EventDrawing.h"
-#include "presentation/payloads/EventPayloads.h"
 #include "presentation/media/MediaEvents.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieFrame.h"
 #include "presentation/media/MovieVisualContext.h"
-#include "model/files/Log.h"
-#include "model/timing/Timing.h"
+#include "presentation/payloads/EventPayloads.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
-#include "GLDrawingFixture.h"
 
 #include <gtest/gtest.h>
 

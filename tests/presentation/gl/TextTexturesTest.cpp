@@ -1,6 +1,6 @@
-#include "presentation/window/GlutInit.h"
 #include "presentation/text/NSGLFont.h"
 #include "presentation/text/TextRenderedTexture.h"
+#include "presentation/window/GlutInit.h"
 
 #include "GLDrawingFixture.h"
 #include "model/files/Log.h"
