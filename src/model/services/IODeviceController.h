@@ -1,21 +1,62 @@
 #pragma once
-// The contract every input/output device controller answers (serial devices, response pads, USB
-// button boxes, I/O boards). The presentation engine sends triggers and reads response boxes through
-// it; the device subsystem implements it. All calls are made on the thread that runs the experiment.
+// The contract every input/output device controller answers (serial devices, response pads, the
+// EEG recording-station link, USB button boxes, I/O boards). The runner opens, closes and evaluates
+// triggers through it, the presentation engine sends triggers and reads response boxes through it,
+// and the designer edits trigger settings through it; the device subsystem implements it. A kind
+// without an ability answers with the defaults below. All calls are made on the thread that runs the
+// experiment.
 
 #include "model/values/PropertyList.h"
+
+#include <QString>
 
 #include <optional>
 
 namespace tp {
 
+class EventContext;
+class RunServices;
+class TrialContext;
+
+// The editor of a controller's trigger settings, shown in the designer's trigger tab; the editors
+// implement it. The model only passes it on.
+class DevicePropertiesView {
+public:
+    virtual ~DevicePropertiesView() = default;
+};
+
 class IODeviceController {
 public:
     virtual ~IODeviceController() = default;
 
-    // 1 when the device is open and ready; -1, -2 or -3 when it is not.
+    // Trigger settings shown in (and loaded into) the controller's editor; empty for the USB kinds.
+    virtual Dictionary getEventProperties() { return {}; }
+    virtual void setEventProperties(const Dictionary& settings) { (void)settings; }
+    // The editor the designer shows in its trigger tab, or none.
+    virtual DevicePropertiesView* getPropertiesView() { return nullptr; }
+
+    // 1 when the device is open and ready; -1 missing, -2 failed to open, -3 no driver.
     virtual int getDeviceStatus() = 0;
-    // Sends an evaluated trigger dictionary ("Time" holds the frame's date); -2 when sending failed.
+    // The device name used in messages.
+    virtual QString nameDevice() const { return {}; }
+    // 2 when the device is usable, else -2.
+    virtual long testDevice() { return -2; }
+    // Re-initialises the device; true on success.
+    virtual bool resetDevice() { return false; }
+    // Prepares the device for a run with its device entry: 2 success, -2 failure.
+    virtual long openDevice(const Dictionary& entry) { (void)entry; return -2; }
+    // Ends the device's use after a run (entry may be absent): 2 success, -2 failure.
+    virtual long closeDevice(const std::optional<Dictionary>& entry) { (void)entry; return -2; }
+
+    // Trigger outputs: the trigger information of one trial, each data text evaluated through the
+    // run (RunServices::evaluateVariableFormat); nothing when the kind sends no trigger.
+    virtual std::optional<Dictionary> evaluateData(const Dictionary& settings, RunServices& run,
+                                                   TrialContext* trial, float duration, EventContext* event)
+    {
+        (void)settings, (void)run, (void)trial, (void)duration, (void)event;
+        return std::nullopt;
+    }
+    // Sends an evaluated trigger dictionary ("Time" holds the onset's time); 2 sent, -2 not sent.
     virtual int sendEventData(const Dictionary& eventData) = 0;
 
     // Response boxes discard their pending button events and set their "Status" to 0; other devices
@@ -33,6 +74,8 @@ public:
     virtual int getInputValue(int mask, double* time) = 0;
     // The box-information record of an opened box ("modelID", ...), or nothing.
     virtual std::optional<Dictionary> getDeviceInfo() = 0;
+    // The device panels' live test of a response box.
+    virtual int testDeviceInput(long mode) { (void)mode; return 0; }
 };
 
 }  // namespace tp

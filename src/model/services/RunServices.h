@@ -12,6 +12,9 @@
 
 namespace tp {
 
+class EventContext;
+class TrialContext;
+
 class RunServices {
 public:
     virtual ~RunServices() = default;
@@ -38,6 +41,16 @@ public:
     virtual void LogError(const QString& text) = 0;
     virtual void LogWarning(const QString& text) = 0;
     virtual bool isPreviewMode() const = 0;
+
+    // The value a trigger sends for one data text of an event's trigger settings: the stored object
+    // of a reserved variable (a number or a text), a number written as text, or the text itself.
+    // The device controllers call it while evaluating their trigger settings.
+    virtual Value evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
+                                         EventContext* event)
+    {
+        (void)trial, (void)duration, (void)event;
+        return Value(text);
+    }
     // The names of the devices enabled for this experiment.
     virtual QStringList getIODevicesList() const { return {}; }
 };
