@@ -110,7 +110,7 @@ public:
     MonotonicTime start = MonotonicClock::now();
 
     int getDeviceStatus() override { return 1; }
-    int sendEventData(const Dictionary&) override { return 0; }
+    int sendEventData(const std::optional<Dictionary>&) override { return 0; }
     void flushInputEvents() override { ++flushes; }
     double initInputTimer() override
     {

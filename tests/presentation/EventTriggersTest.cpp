@@ -26,10 +26,10 @@ public:
     std::vector<Send> sends;
 
     int getDeviceStatus() override { return status; }
-    int sendEventData(const Dictionary& data) override
+    int sendEventData(const std::optional<Dictionary>& data) override
     {
-        Send send{{}, data.doubleValue(QStringLiteral("Time"), -99.0)};
-        for (const Value& command : data.arrayValue(QStringLiteral("Commands")))
+        Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0};
+        for (const Value& command : data.value_or(Dictionary()).arrayValue(QStringLiteral("Commands")))
             send.modes.push_back(command.toDictionary().stringValue(QStringLiteral("Mode")));
         sends.push_back(send);
         return answer;

@@ -57,7 +57,9 @@ public:
         return std::nullopt;
     }
     // Sends an evaluated trigger dictionary ("Time" holds the onset's time); 2 sent, -2 not sent.
-    virtual int sendEventData(const Dictionary& eventData) = 0;
+    // Without a dictionary a device sends its own test data (a serial line writes "AT\r"), which
+    // is how the device panels check a line.
+    virtual int sendEventData(const std::optional<Dictionary>& eventData) = 0;
 
     // Response boxes discard their pending button events and set their "Status" to 0; other devices
     // do nothing.
