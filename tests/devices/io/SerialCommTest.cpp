@@ -184,6 +184,7 @@ TEST_F(SerialLine, BadConfigurationLeavesThePortClosed)
         {"19200,n,8,3", "Bad stop bits specification.\n"},
         {"19200,n", "Less than four items found in configuration string.\n"},
         {"12345,n,8,1", "Error setting speed - Invalid argument(22).\n"},
+        {"0,n,8,1", "Error setting speed - Invalid argument(22).\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configuration);
