@@ -4,7 +4,7 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/EventContext.h"
-#include "runner/Experiment.h"
+#include "runner/core/Experiment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +29,12 @@ private:
 
 tp::Experiment& benchRun()
 {
-    static tp::Experiment run = [] {
-        tp::Experiment r;
-        r.addSessionVariables(tp::Array{tp::Dictionary{{"varName", "Contrast"}, {"valueName", "0.8"}}});
-        return r;
+    static tp::Experiment run;
+    static const bool loaded = [] {
+        run.addSessionVariables(tp::Array{tp::Dictionary{{"varName", "Contrast"}, {"valueName", "0.8"}}});
+        return true;
     }();
+    (void)loaded;
     return run;
 }
 

@@ -1,6 +1,6 @@
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/Experiment.h"
+#include "runner/core/Experiment.h"
 
 #include <gtest/gtest.h>
 

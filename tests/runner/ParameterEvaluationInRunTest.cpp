@@ -1,7 +1,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/Experiment.h"
+#include "runner/core/Experiment.h"
 #include "support/RecordingEvent.h"
 
 #include <gtest/gtest.h>

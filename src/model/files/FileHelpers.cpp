@@ -32,4 +32,17 @@ QString pathForCustomDataFile(const QString& fileName)
     return folder + fileName;
 }
 
+QString safeFileName(const QString& text)
+{
+    QString name = text;
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'_';
+    if (name.isEmpty())
+        return QStringLiteral("_");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.fill(u'_');
+    return name;
+}
+
 }  // namespace tp

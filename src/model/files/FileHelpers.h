@@ -16,4 +16,9 @@ int SetCustomIconForFileOrFolder(const QString& iconPath, const QString& targetP
 // The path of a file in the application's private data folder, which is created when missing.
 QString pathForCustomDataFile(const QString& fileName);
 
+// Outside text (a subject name, an identifier, a session number) made into one file-name component:
+// path separators and control characters become "_", and an empty text, "." or ".." cannot result,
+// so the name always stays inside the folder it is joined to.
+QString safeFileName(const QString& text);
+
 }  // namespace tp

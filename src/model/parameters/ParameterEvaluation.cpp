@@ -5,9 +5,9 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/EventContext.h"
+#include "model/services/FirstErrorGuard.h"
 #include "model/services/RunServices.h"
 #include "model/services/TrialContext.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "model/values/StringExtensions.h"
 
 #include <array>
@@ -52,34 +52,6 @@ EventContext& eventOrDummy(EventContext* event)
     static DummyEvent dummy;
     return event ? *event : dummy;
 }
-
-void markNodeInvalid(EventContext& event)
-{
-    if (SimpleNodeData* data = simpleNodeData(event.getEventNode()))
-        data->setIsValid(-3);
-}
-
-// Marks the event's node invalid when something since the guard was made caused the run's first
-// error.
-class FirstErrorGuard {
-public:
-    explicit FirstErrorGuard(EventContext& event)
-        : event(event), run(event.getExperiment()), hadError(run && run->IsError())
-    {
-    }
-    ~FirstErrorGuard()
-    {
-        if (run && !hadError && run->IsError())
-            markNodeInvalid(event);
-    }
-    FirstErrorGuard(const FirstErrorGuard&) = delete;
-    FirstErrorGuard& operator=(const FirstErrorGuard&) = delete;
-
-private:
-    EventContext& event;
-    RunServices* run;
-    bool hadError;
-};
 
 void logRunError(EventContext& event, const QString& text)
 {

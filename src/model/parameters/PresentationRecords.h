@@ -20,9 +20,11 @@ class KeyboardEvent;  // a set of accepted keys
 // A colour as OpenGL takes it: red, green, blue, alpha, 0 to 1.
 using GLColor = std::array<float, 4>;
 
-// Event type codes of GenericEvent::eventype; 0 marks an empty slot.
+// Event type codes: of every run-time event (its getEventType), and of the drawable records of the
+// stimuli among them (GenericEvent::eventype, where 0 marks an empty slot).
 namespace EventType {
 constexpr std::int32_t None = 0;
+// Single stimuli.
 constexpr std::int32_t Text = 1;
 constexpr std::int32_t Image = 6;
 constexpr std::int32_t Movie = 7;
@@ -30,7 +32,23 @@ constexpr std::int32_t Sound = 8;
 constexpr std::int32_t Plate = 10;
 constexpr std::int32_t ContrastStimulus = 0x400;
 constexpr std::int32_t Shape = 0x401;
+// Procedures.
+constexpr std::int32_t NAFC = 0x200;
+constexpr std::int32_t YesNo = 0x201;
+constexpr std::int32_t Adjust = 0x202;
+constexpr std::int32_t Disc = 0x203;
+// Methods.
+constexpr std::int32_t Staircase = 0x300;
+constexpr std::int32_t ConstantStimuli = 0x301;
+constexpr std::int32_t TrialDesign = 0x302;
+constexpr std::int32_t Bayesian = 0x303;
+// Composed stimuli.
+constexpr std::int32_t StaticComposition = 0x500;
 constexpr std::int32_t DynamicComposition = 0x501;
+constexpr std::int32_t TimelineComposition = 0x502;
+constexpr std::int32_t ConditionalComposition = 0x503;
+constexpr std::int32_t AssociationComposition = 0x504;
+// Multi-element stimuli.
 constexpr std::int32_t RandomDotSet = 0x900;
 constexpr std::int32_t MultiElementField = 0x901;
 constexpr std::int32_t SampledShapeField = 0x902;
@@ -41,6 +59,14 @@ namespace PayloadTiming {
 constexpr std::int32_t Fixed = 0xFF01;
 constexpr std::int32_t TimeVarying = 0xFF02;
 }  // namespace PayloadTiming
+
+// Kinds of response device (WaitGenericInputEvent::theDevice and the trials' device kind).
+namespace ResponseDevice {
+constexpr int Mouse = 1;
+constexpr int Keyboard = 2;  // keyboard or keypad
+constexpr int ButtonBox = 3;
+constexpr int Gaming = 4;    // game pad or joystick
+}  // namespace ResponseDevice
 
 // How the frame loop and the response waits read the subject's answer. Owns nothing.
 struct WaitGenericInputEvent {

@@ -49,6 +49,9 @@ public:
     }
     // The saved preference list "inputDevices" of the input-device table.
     virtual Array getSavedInputDevices() const { return {}; }
+    // When a session's events report is written: 1 live, as the events report, 0 when the run
+    // closes, any other value never.
+    virtual int getTheCreateEventsReport() const { return 0; }
 };
 
 // The registered services, or the defaults when none are registered.

@@ -1,5 +1,7 @@
 #include "model/values/PropertyList.h"
 
+#include "model/values/OpenStepText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -448,41 +450,9 @@ bool Value::operator==(const Value& other) const
     return v == other.v;
 }
 
-namespace {
-QString describeIndented(const Value& value, int depth)
-{
-    const QString indent(4 * (depth + 1), u' ');
-    const QString closing(4 * depth, u' ');
-    if (value.isDictionary()) {
-        QString text = QStringLiteral("{\n");
-        value.toDictionary().forEach([&](const QString& key, const Value& item) {
-            text += indent + key + QStringLiteral(" = ") + describeIndented(item, depth + 1) +
-                    QStringLiteral(";\n");
-        });
-        return text + closing + u'}';
-    }
-    if (value.isArray()) {
-        const Array array = value.toArray();
-        QString text = QStringLiteral("(\n");
-        for (qsizetype i = 0; i < array.count(); ++i)
-            text += indent + describeIndented(array.at(i), depth + 1) +
-                    (i + 1 < array.count() ? QStringLiteral(",\n") : QStringLiteral("\n"));
-        return text + closing + u')';
-    }
-    if (value.isNull())
-        return QStringLiteral("(null)");
-    const QString text = value.toString();
-    const bool plain = !text.isEmpty() &&
-                       std::all_of(text.begin(), text.end(), [](QChar c) {
-                           return c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-';
-                       });
-    return plain ? text : u'"' + text + u'"';
-}
-}  // namespace
-
 QString describe(const Value& value)
 {
-    return describeIndented(value, 0);
+    return value.isNull() ? QStringLiteral("(null)") : openStepText(value);
 }
 
 }  // namespace tp

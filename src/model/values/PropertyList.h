@@ -179,7 +179,7 @@ private:
         v;
 };
 
-// A readable multi-line text of a value, for log lines: {key = value; ...} and (a, b).
+// The value's property-list text for log lines (see OpenStepText.h); "(null)" for a null value.
 QString describe(const Value& value);
 
 // Readers of text in the manner of the platform's string values, shared by every lenient reader.

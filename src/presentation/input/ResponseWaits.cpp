@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPollPeriod = 0.001;
 
-enum DeviceCode { Mouse = 1, Keyboard = 2, ButtonBox = 3, Gaming = 4 };
+using namespace ResponseDevice;
 
 // One pass of a polling loop: playing movies get their time, then the poll period passes.
 void nextPass()

@@ -63,7 +63,7 @@ void logPressLine(const PressLine (&lines)[N], int bits)
             appLog(QString::fromLatin1(entry.line));
 }
 
-enum DeviceCode { Mouse = 1, Keyboard = 2, ButtonBox = 3, Gaming = 4 };
+using namespace ResponseDevice;
 
 void readBlending(ControlSettingsInfo& settings, const Dictionary& properties)
 {

@@ -1,4 +1,4 @@
-#include "runner/Experiment.h"
+#include "runner/core/Experiment.h"
 
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
@@ -30,8 +30,6 @@ QString defaultAsOperand(const QString& text)
 
 }  // namespace
 
-Experiment::Experiment() = default;
-
 std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
 {
     std::optional<Dictionary> parsed = tp::getVariableFormat(text, &tags);
@@ -40,7 +38,7 @@ std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
         return std::nullopt;
     }
     const QString type = typeOf(*parsed);
-    if (!previewMode || (type != kVariable && type != kExpression))
+    if (!PreviewMode || (type != kVariable && type != kExpression))
         return parsed;
     const Array names = parsed->arrayValue(kVarsList);
     if (type == kExpression && names.contains(QStringLiteral("TIME"))) {
@@ -162,7 +160,7 @@ float Experiment::getFloatVariable(const QString& name)
     if (record.isNull()) {
         if (isCopyKey(key))
             return getCopyVariable(key);
-        if (isUninitializedDependentVariable(key) || previewMode)
+        if (isUninitializedDependentVariable(key) || PreviewMode)
             return 0.0f;
         LogError(QStringLiteral("Variable %1 does not exist!").arg(key));
         appLog(QStringLiteral("tagsList = %1").arg(describe(tags)));
@@ -304,7 +302,7 @@ float Experiment::getCopyVariable(const QString& name)
             appLog(QStringLiteral("Variable %1 is a dependent variable").arg(key));
             return 0.0f;
         }
-        if (previewMode)
+        if (PreviewMode)
             return 0.0f;
         LogError(QStringLiteral("Value for variable %1 cannot be retrieved because this variable does not exist!")
                      .arg(key));
@@ -388,25 +386,6 @@ bool Experiment::addVariable(const QString& name, const QString& withValue)
         format->setValue(kIndependentVariableType, existing);
     tags.setValue(key, *format);
     return true;
-}
-
-void Experiment::LogError(const QString& text)
-{
-    if (text == lastError)
-        return;
-    lastError = text;
-    ++errors;
-    errorFlag = true;
-    appLog(text);
-}
-
-void Experiment::LogWarning(const QString& text)
-{
-    if (text == lastWarning)
-        return;
-    lastWarning = text;
-    ++warnings;
-    appLog(text);
 }
 
 }  // namespace tp

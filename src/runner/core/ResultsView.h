@@ -1,0 +1,27 @@
+#pragma once
+// What the runner needs of the analysis side's results view, which receives a session's report
+// entries and results when the run closes. The analysis window implements it and the designer
+// attaches it to the run (Experiment::attachResultsTableView); a run without one keeps its results.
+
+#include "model/values/PropertyList.h"
+
+#include <QString>
+
+namespace tp {
+
+class ResultsView {
+public:
+    virtual ~ResultsView() = default;
+
+    // The report entries collected from the run's events, as one array ordered by "StartTime"
+    // (entries without one are marked "NA").
+    virtual Array generateReport(const Array& reports) = 0;
+    // Adds the finished session to the analysis view: its result records, the header {"Subject",
+    // "Group", "Session", "Date", "ExpID", "ExpTitle"} and the ordered reports.
+    virtual void setResultsListWith(const Array& results, const Dictionary& withHeaderInfo,
+                                    const Array& withReports) = 0;
+    // Writes the selected session's data as a text table to the path.
+    virtual void saveSessionDataForPath(const QString& path) = 0;
+};
+
+}  // namespace tp

@@ -1,0 +1,67 @@
+#include "runner/events/RunEvent.h"
+
+#include "model/files/Log.h"
+#include "model/services/FirstErrorGuard.h"
+#include "model/tree/TreeNode.h"
+
+namespace tp {
+
+RunEvent::RunEvent(long type, QString kind, QString name, Experiment* experiment, std::shared_ptr<TreeNode> node)
+    : eventType(type), eventKind(std::move(kind)), eventName(std::move(name)), experiment(experiment),
+      eventNode(std::move(node))
+{
+}
+
+RunEvent::~RunEvent() = default;
+
+int RunEvent::addReport(const Dictionary& entry)
+{
+    report.append(entry);
+    return ++lastReportIndex;
+}
+
+void RunEvent::LogReport(const Dictionary& entry)
+{
+    if (experiment)
+        experiment->LogReport(entry);
+    else
+        appLog(QStringLiteral("Report: %1").arg(describe(entry)));
+}
+
+void RunEvent::addToVarList(const QString& key)
+{
+    if (!varList.contains(key))
+        varList.append(key);
+}
+
+void RunEvent::updateVarList()
+{
+    if (!experiment)
+        return;
+    FirstErrorGuard guard(*this);
+    for (const QString& name : std::as_const(varList))
+        appLog(QStringLiteral("\t%1 = %2").arg(name, QString::asprintf("%f", double(experiment->getFloatVariable(name)))));
+}
+
+GenericEvent RunEvent::ComputeStimulus(stimulusTrial*)
+{
+    return {};
+}
+
+std::optional<Dictionary> RunEvent::Start(stimulusTrial*)
+{
+    return std::nullopt;
+}
+
+void RunEvent::Run(stimulusTrial*) {}
+
+void RunEvent::End(const TimingResult&) {}
+
+int RunEvent::getNbEvents(stimulusTrial*)
+{
+    return 0;
+}
+
+void RunEvent::setStimDuration(float) {}
+
+}  // namespace tp
