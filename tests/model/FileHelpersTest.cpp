@@ -54,4 +54,27 @@ TEST(FileHelpers, CustomIconsSucceedWithoutTouchingTheTarget)
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST(FileHelpers, SafeFileNameKeepsOuterTextInsideItsFolder)
+{
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"Alice", "Alice"},
+        {"Jean-Luc D.", "Jean-Luc D."},
+        {"../x", "___x"},
+        {".hidden", "_hidden"},
+        {"a.b..c", "a.b..c"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"a\\b", "a_b"},
+        {"line\nbreak", "line_break"},
+        {"..", "__"},
+        {".", "_"},
+        {"", "_"},
+        {"\xc3\x89lodie", "\xc3\x89lodie"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safeFileName(QString::fromUtf8(c.text)).toStdString(), c.name) << c.text;
+}
+
 #include "FileHelpersTest.moc"

@@ -38,11 +38,10 @@ QString safeFileName(const QString& text)
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'_';
-    if (name.isEmpty())
-        return QStringLiteral("_");
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        name.fill(u'_');
-    return name;
+    // Leading dots would make "." or "..", or hide the file.
+    for (qsizetype i = 0; i < name.size() && name[i] == u'.'; ++i)
+        name[i] = u'_';
+    return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
 }  // namespace tp

@@ -17,8 +17,8 @@ int SetCustomIconForFileOrFolder(const QString& iconPath, const QString& targetP
 QString pathForCustomDataFile(const QString& fileName);
 
 // Outside text (a subject name, an identifier, a session number) made into one file-name component:
-// path separators and control characters become "_", and an empty text, "." or ".." cannot result,
-// so the name always stays inside the folder it is joined to.
+// path separators, control characters and leading dots become "_" and an empty text gives "_", so
+// the name always stays inside the folder it is joined to and is never hidden.
 QString safeFileName(const QString& text);
 
 }  // namespace tp

@@ -1,0 +1,148 @@
+// The response wait of a trial on a real stimulus window: a key injected through XTest on the X
+// server's keyboard, a scripted game pad and a scripted keyboard for Escape in the window's devices.
+// Only one test injects a key, one that no other test of the shared server uses.
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "model/files/Log.h"
+#include "presentation/input/HIDDevices.h"
+#include "presentation/input/InputOutput.h"
+#include "presentation/input/KeyboardEvent.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// X names a window class InputOutput; the response device of that name is meant here.
+#undef InputOutput
+
+#include <chrono>
+#include <thread>
+
+namespace tp {
+namespace {
+
+using test::ScriptedSource;
+using namespace std::chrono_literals;
+
+constexpr int kUsageEscape = 41;
+constexpr double kNever = 1e9;
+
+// Presses and releases a key from a second connection, as the subject would.
+void pressKeyLater(KeySym symbol, std::chrono::milliseconds after, std::chrono::milliseconds held)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    std::this_thread::sleep_for(after);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(held);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+class TrialResponseWait : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        ASSERT_GE(RegisterHID(), 2);
+        pad = addScripted(HIDUsage::GamePad, "Gamepad", "Pad", padSource);
+        escapePad = addScripted(HIDUsage::Keyboard, "Keyboard", "Escape Pad", escapeSource);
+        window = GLWindow::initWithFrameWindow(QRect(0, 0, 64, 64), 0, 0);
+        ASSERT_NE(window, nullptr);
+        keyboardIndex = window->AddIO("Keyboard", QString(), -1);  // the X server's, registered first
+        padIndex = window->AddIO("Gamepad", pad->productName(), -1);
+        escape = InputOutput::initWith("Keyboard", escapePad->productName(), -1);
+        ASSERT_GE(keyboardIndex, 0);
+        ASSERT_GE(padIndex, 0);
+        ASSERT_NE(escape, nullptr);
+        ASSERT_EQ(window->GetIOProductAtIndex(unsigned(keyboardIndex)), "Virtual core keyboard");
+        trial.setWindow(window.get());
+        GetSecsSinceStartTime();
+    }
+    void TearDown() override
+    {
+        escape.reset();
+        window.reset();
+        UnregisterHID();
+    }
+    std::unique_ptr<HIDDeviceRecord> addScripted(long usage, const QString& type, const QString& product,
+                                                 ScriptedSource*& source)
+    {
+        auto device = test::makeScriptedDevice(usage, product, source);
+        inputDeviceTable().addInputDevice(type, device->productName(), device.get());
+        return device;
+    }
+    void useKeyboard(const char* keys)
+    {
+        trial.setIoIndex(keyboardIndex);
+        trial.setTheDevice(2);
+        trial.setKeysEvent(KeyboardEvent::createKeyboardEvent(keys));
+    }
+
+    ScriptedSource* padSource = nullptr;
+    ScriptedSource* escapeSource = nullptr;
+    std::unique_ptr<HIDDeviceRecord> pad, escapePad;
+    std::unique_ptr<GLWindow> window;
+    std::unique_ptr<InputOutput> escape;
+    int keyboardIndex = -1, padIndex = -1;
+    stimulusTrial trial;
+};
+
+TEST_F(TrialResponseWait, KeyResponseTimeCountsFromTheReferenceDate)
+{
+    useKeyboard("q");
+    // The reference date lies 0.2 s before the wait starts; the key comes 0.15 s into it.
+    const double since = GetSecsSinceStartTime() - 0.2;
+    const MonotonicTime start = MonotonicClock::now();
+    std::thread subject(pressKeyLater, XK_q, 150ms, 100ms);
+    const double rt = trial.WaitResponseWithEscape(escape.get(), since);
+    const double waited = GetSecsSince(start);
+    subject.join();
+    EXPECT_GT(rt, 0.33);
+    EXPECT_LT(rt, 0.6);
+    EXPECT_GE(waited, 0.24) << "the wait lasts until the key is released";
+}
+
+TEST_F(TrialResponseWait, GamePadIsWaitedOnWithItsOwnMask)
+{
+    trial.setIoIndex(padIndex);
+    trial.setTheDevice(4);
+    trial.setTheGamingEvent(0x1);
+    trial.setTheMouseEvent(0x2);  // not the mask of a game pad
+    padSource->presses = {{2, 0.02, 0.08}, {1, 0.15, 0.2}};
+    padSource->restart();
+    const double rt = trial.WaitResponseWithEscape(escape.get(), GetSecsSinceStartTime());
+    EXPECT_GT(rt, 0.13);
+    EXPECT_LT(rt, 0.4);
+}
+
+TEST_F(TrialResponseWait, EscapeEndsTheWait)
+{
+    // The pad never answers; keys injected by tests running beside this one cannot either.
+    trial.setIoIndex(padIndex);
+    trial.setTheDevice(4);
+    trial.setTheGamingEvent(0x1);
+    escapeSource->presses = {{kUsageEscape, 0.05, kNever}};
+    escapeSource->restart();
+    EXPECT_EQ(trial.WaitResponseWithEscape(escape.get(), GetSecsSinceStartTime()), -2.0);
+}
+
+TEST_F(TrialResponseWait, AnUnknownDeviceKindIsRefused)
+{
+    trial.setTheDevice(7);
+    LogCapture log;
+    EXPECT_EQ(trial.WaitResponseWithEscape(escape.get(), GetSecsSinceStartTime()), -1.0);
+    EXPECT_EQ(log.lines(), QStringList{"Error in WaitResponseWithEscapeSinceStart: device tag 7 not recognized!"});
+}
+
+}  // namespace
+}  // namespace tp
