@@ -1,6 +1,6 @@
+#include "fakes/FakeRun.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
-#include "model/services/RunServices.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
@@ -15,24 +15,7 @@
 namespace tp {
 namespace {
 
-class FakeRun : public RunServices {
-public:
-    std::optional<Dictionary> getVariableFormat(const Value&) override { return std::nullopt; }
-    Value getTag(const QString&) const override { return {}; }
-    float getCopyVariable(const QString&) override { return 0; }
-    float getFloatVariable(const QString&) override { return 0; }
-    QString getStringVariable(const QString&) const override { return {}; }
-    void setVariableWithFloatValue(const QString&, float) override {}
-    void setVariableWithStringValue(const QString&, const QString&) override {}
-    bool IsError() const override { return false; }
-    void LogError(const QString&) override {}
-    void LogWarning(const QString& text) override { warnings << text; }
-    bool isPreviewMode() const override { return false; }
-    QStringList getIODevicesList() const override { return devices; }
-
-    QStringList warnings;
-    QStringList devices;
-};
+using test::FakeRun;
 
 class TriggerApp : public AppServices {
 public:

@@ -1,5 +1,5 @@
+#include "fakes/FakeRun.h"
 #include "model/files/Log.h"
-#include "model/services/RunServices.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
@@ -13,25 +13,8 @@
 namespace tp {
 namespace {
 
+using test::FakeRun;
 using test::RecordingEvent;
-
-// A run that only counts its warnings (it drops no repeats).
-class WarningCounter : public RunServices {
-public:
-    std::optional<Dictionary> getVariableFormat(const Value&) override { return std::nullopt; }
-    Value getTag(const QString&) const override { return {}; }
-    float getCopyVariable(const QString&) override { return 0.0f; }
-    float getFloatVariable(const QString&) override { return 0.0f; }
-    QString getStringVariable(const QString&) const override { return {}; }
-    void setVariableWithFloatValue(const QString&, float) override {}
-    void setVariableWithStringValue(const QString&, const QString&) override {}
-    bool IsError() const override { return false; }
-    void LogError(const QString&) override {}
-    void LogWarning(const QString& text) override { warnings << text; }
-    bool isPreviewMode() const override { return false; }
-
-    QStringList warnings;
-};
 
 GenericEvent textRecord()
 {
@@ -227,7 +210,7 @@ TEST(StimulusTrial, DefaultTrialTakesAnEventsResponseSettings)
 
 TEST(StimulusTrial, AProceduresTrialKeepsItsOwnResponseSettingsAndWarnsEachTime)
 {
-    WarningCounter run;
+    FakeRun run;
     RecordingEvent procedure(&run);
     stimulusTrial trial;
     trial.setProcedureControl(&procedure);
