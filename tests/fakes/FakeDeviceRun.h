@@ -1,7 +1,8 @@
 #pragma once
-// The run as the device controllers see it while they evaluate trigger settings: values for data
-// texts from a table (any other text comes back as itself, as the run gives plain text) and the
-// warnings and errors logged.
+// A run without variables, as the device controllers and the presentation records see it: values
+// for trigger data texts from a table (any other text comes back as itself, as the run gives plain
+// text), the devices enabled for the experiment from a list, and every warning and error logged (no
+// repeat is dropped).
 
 #include "model/services/RunServices.h"
 
@@ -18,6 +19,7 @@ public:
     std::map<QString, Value> values;
     QStringList warnings;
     QStringList errors;
+    QStringList devices;
 
     Value evaluateVariableFormat(const QString& text, TrialContext*, float, EventContext*) override
     {
@@ -36,6 +38,7 @@ public:
     void LogError(const QString& text) override { errors << text; }
     void LogWarning(const QString& text) override { warnings << text; }
     bool isPreviewMode() const override { return false; }
+    QStringList getIODevicesList() const override { return devices; }
 };
 
 }  // namespace tp::test

@@ -1,4 +1,4 @@
-#include "fakes/FakeRun.h"
+#include "fakes/FakeDeviceRun.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "presentation/input/KeyboardEvent.h"
@@ -15,7 +15,7 @@
 namespace tp {
 namespace {
 
-using test::FakeRun;
+using test::FakeDeviceRun;
 
 class TriggerApp : public AppServices {
 public:
@@ -132,7 +132,7 @@ TEST(ControlSettings, TriggersOnlyForDevicesOfTheSetupAndTheExperiment)
 {
     TriggerApp app;
     setAppServices(&app);
-    FakeRun run;
+    FakeDeviceRun run;
     const Dictionary properties{{"TriggerDevice", "Serial"},
                                 {"TriggerProperties", Dictionary{{"Commands", "0x01"}}}};
     LogCapture log;

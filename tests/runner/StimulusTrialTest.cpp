@@ -1,4 +1,4 @@
-#include "fakes/FakeRun.h"
+#include "fakes/FakeDeviceRun.h"
 #include "model/files/Log.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/payloads/EventPayloads.h"
@@ -13,7 +13,7 @@
 namespace tp {
 namespace {
 
-using test::FakeRun;
+using test::FakeDeviceRun;
 using test::RecordingEvent;
 
 GenericEvent textRecord()
@@ -210,7 +210,7 @@ TEST(StimulusTrial, DefaultTrialTakesAnEventsResponseSettings)
 
 TEST(StimulusTrial, AProceduresTrialKeepsItsOwnResponseSettingsAndWarnsEachTime)
 {
-    FakeRun run;
+    FakeDeviceRun run;
     RecordingEvent procedure(&run);
     stimulusTrial trial;
     trial.setProcedureControl(&procedure);

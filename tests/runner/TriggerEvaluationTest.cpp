@@ -30,7 +30,7 @@ public:
         });
         return data;
     }
-    int sendEventData(const Dictionary&) override { return 2; }
+    int sendEventData(const std::optional<Dictionary>&) override { return 2; }
     void flushInputEvents() override {}
     double initInputTimer() override { return 0.0; }
     void initTrialAlarm(double) override {}
