@@ -203,6 +203,8 @@ public:
 private:
     // Run log.
     void appendLine(const QString& prefix, const QString& message, const QColor& color);
+    // An error or warning line, unless it repeats the last of its kind; counted and flagged.
+    void logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag);
     // Events report.
     bool writeReportRecord(const Dictionary& entry);
     void reportNotWritten(const QString& applicationLogLine);

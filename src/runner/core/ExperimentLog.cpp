@@ -64,24 +64,24 @@ void Experiment::LogMsg(const QString& message)
     appendLine(QStringLiteral("\t"), message, kBlack);
 }
 
+void Experiment::logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag)
+{
+    if (!last.isNull() && message == last)
+        return;
+    last = message;
+    appendLine(QStringLiteral("\t"), message, color);
+    ++count;
+    flag = true;
+}
+
 void Experiment::LogError(const QString& message)
 {
-    if (!lasterrormsg.isNull() && message == lasterrormsg)
-        return;
-    lasterrormsg = message;
-    appendLine(QStringLiteral("\t"), message, kRed);
-    ++nberrors;
-    logerror = true;
+    logCounted(message, kRed, lasterrormsg, nberrors, logerror);
 }
 
 void Experiment::LogWarning(const QString& message)
 {
-    if (!lastwarningmsg.isNull() && message == lastwarningmsg)
-        return;
-    lastwarningmsg = message;
-    appendLine(QStringLiteral("\t"), message, kBlue);
-    ++nbwarnings;
-    logwarning = true;
+    logCounted(message, kBlue, lastwarningmsg, nbwarnings, logwarning);
 }
 
 void Experiment::LogFinish(MonotonicTime start)
