@@ -133,8 +133,7 @@ TEST_F(RunLog, FinishGivesTheRunningTimeAndTheBoldCounts)
     run.LogError(QStringLiteral("A"));
     run.LogError(QStringLiteral("B"));
     log.clear();
-    const MonotonicTime start =
-        MonotonicClock::now() - std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(125.7));
+    const MonotonicTime start = MonotonicClock::now() - secondsToDuration(125.7);
     run.LogFinish(start);
     const std::vector<Span> lines = linesAfterHeader();
     ASSERT_EQ(lines.size(), 8u);

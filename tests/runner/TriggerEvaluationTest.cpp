@@ -92,7 +92,8 @@ TEST_F(TriggerEvaluation, DataTextsAreSentAsStoredValuesNumbersOrThemselves)
     };
     for (const auto& c : cases) {
         FixedTrial trial(10.0f, c.target, QStringLiteral("[Level]"));
-        const Value sent = run.evaluateVariableFormat(QString::fromUtf8(c.text), c.target ? &trial : nullptr, 0.5f, &event);
+        TrialContext* given = c.target ? &trial : nullptr;
+        const Value sent = run.evaluateVariableFormat(QString::fromUtf8(c.text), given, 0.5f, &event);
         EXPECT_EQ(sent, c.sent) << c.text;
         EXPECT_EQ(sent.type(), c.sent.type()) << c.text;
     }

@@ -39,8 +39,10 @@ void RunEvent::updateVarList()
     if (!experiment)
         return;
     FirstErrorGuard guard(*this);
-    for (const QString& name : std::as_const(varList))
-        appLog(QStringLiteral("\t%1 = %2").arg(name, QString::asprintf("%f", double(experiment->getFloatVariable(name)))));
+    for (const QString& name : std::as_const(varList)) {
+        const double value = experiment->getFloatVariable(name);
+        appLog(QStringLiteral("\t%1 = %2").arg(name, QString::asprintf("%f", value)));
+    }
 }
 
 GenericEvent RunEvent::ComputeStimulus(stimulusTrial*)

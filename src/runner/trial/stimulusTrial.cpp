@@ -10,6 +10,8 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/GLWindow.h"
 
+#include <algorithm>
+
 namespace tp {
 
 using namespace ResponseDevice;
@@ -161,7 +163,8 @@ WaitGenericInputEvent stimulusTrial::setControlSettingsInfo(const ControlSetting
 double stimulusTrial::WaitResponseWithEscape(InputOutput* escape, double since)
 {
     if (!isKnownDevice(theDevice)) {
-        appLog(QStringLiteral("Error in WaitResponseWithEscapeSinceStart: device tag %1 not recognized!").arg(theDevice));
+        appLog(QStringLiteral("Error in WaitResponseWithEscapeSinceStart: device tag %1 not recognized!")
+                   .arg(theDevice));
         return kNoResponse;
     }
     GetSecsSinceStartTime();  // makes sure a start time exists to count from
@@ -171,7 +174,9 @@ double stimulusTrial::WaitResponseWithEscape(InputOutput* escape, double since)
     input.inputHID = window ? window->GetIOAtIndex(unsigned(ioIndex)) : nullptr;
     input.escapeHID = escape;
     // Game pads and joysticks answer through the mouse's button wait, with their own mask.
-    input.Event.whichButton = theDevice == Mouse ? theMouseEvent : theDevice == ButtonBox ? theBBoxEvent : theGamingEvent;
+    input.Event.whichButton = theDevice == Mouse       ? theMouseEvent
+                              : theDevice == ButtonBox ? theBBoxEvent
+                                                       : theGamingEvent;
     input.Event.whichKeys = keysEvent;
     return WaitUntilEventSince(input, reference, kTerminateOnRelease);
 }
