@@ -154,6 +154,11 @@ public:
     // or with a run-log warning when the device is not ready.
     std::optional<Dictionary> getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings, TrialContext* trial,
                                                       float duration, EventContext* event);
+    // One data text: a reserved variable whose value is sent as stored ("[TRIAL]", "[SELECTION]",
+    // ...) gives that object; "[DURATION]" the duration; another variable its current value (on the
+    // trial's level variable, the pedestal, plus the value in the target interval); an expression its
+    // value for the event and trial; numbers with "%f". Any other text is sent as written. A text
+    // that raises the run's first error marks the event's node invalid.
     Value evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
                                  EventContext* event) override;
 
