@@ -1,5 +1,5 @@
-#include "methods/DataSetFit.h"
-#include "methods/FitModels.h"
+#include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/FitModels.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "methods/DataSetFit.h"
-#include "methods/FitModels.h"
-#include "methods/FitPipeline.h"
+#include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/FitModels.h"
+#include "methods/fitting/FitPipeline.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

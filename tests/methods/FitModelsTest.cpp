@@ -1,5 +1,5 @@
-#include "methods/FitModels.h"
-#include "methods/LeastSquares.h"
+#include "methods/fitting/FitModels.h"
+#include "methods/fitting/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
 #include "model/files/Log.h"
 

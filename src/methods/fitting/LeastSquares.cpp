@@ -1,4 +1,4 @@
-#include "methods/LeastSquares.h"
+#include "methods/fitting/LeastSquares.h"
 
 #include <cminpack.h>
 

@@ -3,7 +3,7 @@
 // tag 9): one fit (fitDataSet), or the analysis window's full pipeline with best guess, bootstrap,
 // confidence intervals, stability check and goodness of fit (builtinfitDataSet).
 
-#include "methods/FitPipeline.h"
+#include "methods/fitting/FitPipeline.h"
 #include "model/values/PropertyList.h"
 
 #include <optional>

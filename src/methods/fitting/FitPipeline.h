@@ -3,7 +3,7 @@
 // bootstrap with its final estimates and confidence intervals, the stability check and the
 // goodness of fit. A pipeline supplies its model and its single fit through FitProblem.
 
-#include "methods/FitRandom.h"
+#include "methods/fitting/FitRandom.h"
 #include "model/values/PropertyList.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "methods/Statistics.h"
+#include "methods/fitting/Statistics.h"
 
 #include "model/files/Log.h"
 

@@ -1,8 +1,8 @@
-#include "methods/DataSetFit.h"
+#include "methods/fitting/DataSetFit.h"
 
-#include "methods/FitModels.h"
-#include "methods/FitRandom.h"
 #include "methods/PsychometricFunctions.h"
+#include "methods/fitting/FitModels.h"
+#include "methods/fitting/FitRandom.h"
 #include "model/files/Log.h"
 
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "methods/FitRandom.h"
+#include "methods/fitting/FitRandom.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "methods/FitModels.h"
+#include "methods/fitting/FitModels.h"
 
 #include "model/expression/ExpressionEval.h"
 
-#include "methods/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
+#include "methods/fitting/LeastSquares.h"
 #include "model/files/Log.h"
 
 #include <array>

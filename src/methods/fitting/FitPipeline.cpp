@@ -1,6 +1,6 @@
-#include "methods/FitPipeline.h"
+#include "methods/fitting/FitPipeline.h"
 
-#include "methods/Statistics.h"
+#include "methods/fitting/Statistics.h"
 #include "model/files/Log.h"
 
 #include <algorithm>
