@@ -2,6 +2,7 @@
 
 #include "model/expression/ExpressionContext.h"
 #include "model/expression/ExpressionFunctions.h"
+#include "model/expression/ScalarGrammar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,156 +64,26 @@ bool SetValue(ExpressionContext& c, const char* name, float value)
     return false;
 }
 
-// Recursive descent over the tokens; levels as in the language's precedence table, each reading
-// one token ahead. A token no level accepts ends the statement.
-class ScalarEvaluator {
+// The evaluator's actions: every construct is computed as soon as it is read, in the thread's
+// variable store.
+class Interpreter {
 public:
-    explicit ScalarEvaluator(ExpressionContext& c) : c(c) {}
+    using Value = float;
 
-    // One statement; answers true for an assignment (or a removal).
-    bool level1(float& value)
+    explicit Interpreter(ExpressionContext& c) : c(c) {}
+
+    float number(float value) { return value; }
+    float unary(char op, float a) { return applyUnary(op, a); }
+
+    float binary(char op, float a, float b)
     {
-        if (c.currenttype == IdentifierToken && nextCharacterIs(c, '=')) {
-            char name[kMaxNameLength + 1];
-            copyName(name, c.token);
-            Parse(c);
-            Parse(c);
-            if (tokenIsEmpty(c)) {
-                removeVariable(c, name);
-                value = 0.0f;
-                return true;
-            }
-            value = level2();
-            if (!SetValue(c, name, value))
-                raiseError(c, 5);
-            return true;
-        }
-        value = level2();
-        return false;
+        float result = 0.0f;
+        if (const int code = applyBinary(op, a, b, result))
+            raiseError(c, code);
+        return result;
     }
 
-private:
-    bool delimiterIs(char ch) const { return tokenIs(c, ch); }
-
-    static float truth(bool b) { return b ? 1.0f : 0.0f; }
-
-    float level2()
-    {
-        float a = level3();
-        while (delimiterIs('&') || delimiterIs('|')) {
-            const char op = c.token[0];
-            Parse(c);
-            const float b = level3();
-            a = op == '&' ? truth(a > 0.0f && b > 0.0f) : truth(a > 0.0f || b > 0.0f);
-        }
-        return a;
-    }
-
-    float level3()
-    {
-        float a = level4();
-        if (delimiterIs(kAlmostEqual) || delimiterIs(kNotEqual)) {
-            const char op = c.token[0];
-            Parse(c);
-            const float b = level4();
-            a = op == kAlmostEqual ? truth(a == b) : truth(a != b);
-        }
-        return a;
-    }
-
-    float level4()
-    {
-        float a = level5();
-        if (delimiterIs('<') || delimiterIs('>') || delimiterIs(kLessEqual) || delimiterIs(kGreaterEqual)) {
-            const char op = c.token[0];
-            Parse(c);
-            const float b = level5();
-            switch (op) {
-            case '<': a = truth(a < b); break;
-            case '>': a = truth(a > b); break;
-            case kLessEqual: a = truth(a <= b); break;
-            default: a = truth(a >= b); break;
-            }
-        }
-        return a;
-    }
-
-    float level5()
-    {
-        float a = level6();
-        while (delimiterIs('+') || delimiterIs('-')) {
-            const char op = c.token[0];
-            Parse(c);
-            const float b = level6();
-            a = op == '+' ? a + b : a - b;
-        }
-        return a;
-    }
-
-    float level6()
-    {
-        float a = level7();
-        while (delimiterIs('*') || delimiterIs('/') || delimiterIs('%')) {
-            const char op = c.token[0];
-            Parse(c);
-            const float b = level7();
-            if (op == '*') {
-                a = a * b;
-                continue;
-            }
-            if (b == 0.0f)
-                raiseError(c, 3);
-            a = op == '/' ? a / b : float(std::fmod(double(a), double(b)));
-        }
-        return a;
-    }
-
-    float level7()
-    {
-        float a = level8();
-        if (delimiterIs('^')) {
-            Parse(c);
-            const float b = level8();
-            a = float(std::pow(double(a), double(b)));
-        }
-        return a;
-    }
-
-    float level8()
-    {
-        char op = 0;
-        if (delimiterIs('+') || delimiterIs('-') || delimiterIs('!')) {
-            op = c.token[0];
-            Parse(c);
-        }
-        const float a = primary();
-        switch (op) {
-        case '-': return -a;
-        case '!': return truth(a == 0.0f);
-        default: return a;
-        }
-    }
-
-    float primary()
-    {
-        if (delimiterIs('('))
-            return readGroup<float>(c, [this](float& value) { level1(value); });
-        if (c.currenttype == NumberToken) {
-            const float value = float(leadingNumber(c.token));
-            Parse(c);
-            return value;
-        }
-        if (c.currenttype == IdentifierToken) {
-            if (nextCharacterIs(c, '('))
-                return call();
-            const float value = GetValue(c.token);
-            Parse(c);
-            return value;
-        }
-        raiseError(c, 1);
-    }
-
-    float GetValue(const char* name)
+    float read(const char* name)
     {
         float value = 0.0f;
         if (name[0] == '_') {
@@ -227,15 +98,27 @@ private:
         raiseError(c, 4);
     }
 
-    float call()
+    float call(const FunctionEntry& function, const float (&arguments)[6])
     {
-        float arguments[6] = {};
-        const FunctionEntry& function = readCall(c, arguments, [this](float& value) { level1(value); });
         if (!function.scalar)
             raiseError(c, 11);
         return function.scalar(arguments[0], arguments[1], arguments[2], arguments[3]);
     }
 
+    float assign(const char* name, float value)
+    {
+        if (!SetValue(c, name, value))
+            raiseError(c, 5);
+        return value;
+    }
+
+    float remove(const char* name)
+    {
+        removeVariable(c, name);
+        return 0.0f;
+    }
+
+private:
     ExpressionContext& c;
 };
 
@@ -248,10 +131,11 @@ int EvaluateExpression(char* text, float* value, short clearVariables)
         ClearAllVars();
     if (!text)
         return -1;
-    ScalarEvaluator evaluator(c);
+    Interpreter interpreter(c);
+    ScalarGrammar<Interpreter> grammar(c, interpreter);
     float last = 0.0f;
     try {
-        const int result = runStatements(c, text, [&] { return evaluator.level1(last); });
+        const int result = runStatements(c, text, [&] { return grammar.level1(last); });
         if (result == 0 && value)
             *value = last;
         return result;
