@@ -1,9 +1,11 @@
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/FitModels.h"
+#include "model/expression/ExpressionEval.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,5 +55,49 @@ void BM_WeibullBootstrap1000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WeibullBootstrap1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The model of a bounded amplitude a (0 to 10), a free decay b and a fixed offset, reduced with its
+// change of variables: a = 10 (tanh(a_/1000) + 1) / 2.
+constexpr const char* kDecayProgram = "x=$0;a_=$1;a=10*(tanh(a_/1000)+1)*0.5;b=$2;c = 0.5;a*exp(-x/b)+c";
+
+struct DecayData {
+    std::vector<double> x, y;
+    DecayData()
+    {
+        const double noise[] = {0.04, -0.03, 0.02, -0.05, 0.01, 0.03, -0.02, 0.05, -0.01, -0.04};
+        for (int i = 0; i < 10; ++i) {
+            x.push_back(0.5 * i);
+            y.push_back(6.0 * std::exp(-x.back() / 1.5) + 0.5 + noise[i]);
+        }
+    }
+};
+
+// The expression language reading the whole program, values written in, at every point: how
+// every custom fit was evaluated before fit programs were read once.
+short evaluateAsText(const char* program, float* result, short clear)
+{
+    std::string copy = program;
+    return short(tp::EvaluateExpression(copy.data(), result, clear));
+}
+
+// One least-squares fit of the decay model on ten points from a fixed start; argument 1 writes
+// the values into the text at every point instead of reading the program once.
+void BM_CustomFitTenPoints(benchmark::State& state)
+{
+    const DecayData data;
+    tp::setCustomFitEvaluator(state.range(0) ? &evaluateAsText : nullptr);
+    for (auto _ : state) {
+        double par[] = {100.0, 1.0};
+        const double chi = tp::lm_customfit(data.x.data(), data.y.data(), nullptr, 10, par, nullptr,
+                                            nullptr, 2, kDecayProgram);
+        benchmark::DoNotOptimize(chi);
+    }
+    tp::setCustomFitEvaluator(nullptr);
+}
+BENCHMARK(BM_CustomFitTenPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
+#include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -298,4 +301,63 @@ TEST(CustomFit, RecoversALineAndRefusesWithoutExpression)
     ASSERT_GE(viaStandIn, 0.0);
     EXPECT_NEAR(untouched[0], 1.75, 1e-4);
     EXPECT_NEAR(untouched[1], -0.5, 1e-4);
+}
+
+namespace {
+
+// The expression language reading every program as text, as the fit's fast path must match.
+short textEvaluator(const char* program, float* result, short clear)
+{
+    std::string copy = program;
+    return short(EvaluateExpression(copy.data(), result, clear));
+}
+
+}  // namespace
+
+TEST(CustomFit, ReadOnceProgramsGiveTheValuesOfTheWrittenTextBitForBit)
+{
+    const char* const programs[] = {
+        "x=$0;a_=$1;a=10*(tanh(a_/1000)+1)*0.5;b=$2;c = 0.5;a*exp(-x/b)+c",
+        "x = $0;a=$1;b=$2;a^x+b%3-(x<b)",
+        "x=$0;a=$1;b=$2;1/(x-a)+b",     // fails where x equals a
+        "x=$0;a=2*$1;b=$2;a*x+b",       // a placeholder inside arithmetic: read as text
+        "x=$0;a=$1;b=$2;a*x+$3;",       // a placeholder beyond the parameters stays text
+    };
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<double> exponent(-46, 40);  // subnormal to beyond single precision
+    std::uniform_int_distribution<int> sign(0, 1);
+    const auto draw = [&] { return (sign(generator) ? -1 : 1) * std::pow(10.0, exponent(generator)); };
+    LogCapture quiet;
+    for (const char* program : programs) {
+        for (int trial = 0; trial < 300; ++trial) {
+            const double x = trial % 7 == 0 ? 0.0 : draw();
+            const double par[] = {trial % 11 == 0 ? x : draw(), draw()};
+            const double fast = evaluate_custom_func(x, par, nullptr, nullptr, 2, program);
+            double text = 0;
+            {
+                EvaluatorScope scope(textEvaluator);
+                text = evaluate_custom_func(x, par, nullptr, nullptr, 2, program);
+            }
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(text))
+                << program << " x=" << x << " a=" << par[0] << " b=" << par[1];
+        }
+    }
+
+    // So a whole fit takes the same path through the minimiser, to the last bit.
+    const std::vector<double> x = levels(0, 4.5, 10);
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(6 * std::exp(-v / 1.5) + 0.5 + 0.03 * std::sin(7 * v));
+    double fastPar[] = {100.0, 1.0};
+    double textPar[] = {100.0, 1.0};
+    const double fastChi = lm_customfit(x.data(), y.data(), nullptr, 10, fastPar, nullptr, nullptr, 2, programs[0]);
+    double textChi = 0;
+    {
+        EvaluatorScope scope(textEvaluator);
+        textChi = lm_customfit(x.data(), y.data(), nullptr, 10, textPar, nullptr, nullptr, 2, programs[0]);
+    }
+    ASSERT_GE(fastChi, 0.0);
+    EXPECT_EQ(fastChi, textChi);
+    EXPECT_EQ(fastPar[0], textPar[0]);
+    EXPECT_EQ(fastPar[1], textPar[1]);
 }

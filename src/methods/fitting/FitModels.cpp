@@ -3,12 +3,13 @@
 #include "model/expression/ExpressionEval.h"
 
 #include "methods/PsychometricFunctions.h"
+#include "methods/fitting/CustomFitProgram.h"
 #include "methods/fitting/LeastSquares.h"
 #include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -111,6 +112,16 @@ short evaluateWithExpressionLanguage(const char* program, float* result, short c
     return short(EvaluateExpression(text.data(), result, clear));
 }
 
+// A value as a fit program reads it: the shortest fixed-notation text of its single-precision
+// value (the expression language reads exponent forms as arithmetic), then ";".
+std::string numberText(double value)
+{
+    std::string text;
+    appendExpressionNumber(text, float(value));
+    text += ';';
+    return text;
+}
+
 // Runs the minimiser over the record with the current machine constants; the parameters are kept
 // only when it converged.
 double minimise(lm_fit_record& record, int n, double* par, int npar)
@@ -134,12 +145,44 @@ double minimise(lm_fit_record& record, int n, double* par, int npar)
     return control.fnorm;
 }
 
-// Shortest fixed-notation text that reads back to the same single-precision value: the expression
-// language reads exponent forms as arithmetic and computes in single precision.
-std::string_view printValue(double value, char* buffer, size_t size)
+// The fit program read once for this thread; null when the text must be evaluated for every
+// point (a stand-in evaluator is installed, or the program's placeholders are not all
+// assignments). Reading costs far less than one fit, so a thread keeps only its last program.
+CustomFitProgram* programFor(const char* expression, int npar)
 {
-    const auto result = std::to_chars(buffer, buffer + size, float(value), std::chars_format::fixed);
-    return {buffer, size_t(result.ptr - buffer)};
+    if (installedEvaluator.load())
+        return nullptr;
+    thread_local std::string text;
+    thread_local int count = -1;
+    thread_local std::optional<CustomFitProgram> program;
+    if (!program || count != npar || text != expression) {
+        program.emplace(expression, npar);
+        text = expression;
+        count = npar;
+    }
+    return program->isCompiled() ? &*program : nullptr;
+}
+
+// evaluate_custom_func with the values written into the text: the form every value is defined by.
+double evaluateAsText(double x, const double* par, int npar, const char* expression)
+{
+    std::optional<std::string> program = str_replace(expression, "$0;", numberText(x));
+    for (int k = 1; program && k <= npar; ++k) {
+        const double value = par[k - 1];
+        if (std::isinf(value))
+            appLog(QString::asprintf("Warning in evaluate_custom_func param(#%d): %f", k - 1, value));
+        program = str_replace(*program, "$" + std::to_string(k) + ";", numberText(value));
+    }
+    if (!program)
+        return 0.0;
+    float result = 0.0f;
+    const short code = customFitEvaluator()(program->c_str(), &result, 1);
+    if (code != 0) {
+        appLog(QString::asprintf("Error %d when evaluating Custom Fit Expression: %s", int(code),
+                                 program->c_str()));
+        return 0.0;
+    }
+    return double(result);
 }
 
 }  // namespace
@@ -185,17 +228,34 @@ double lm_customfit(const double* x, const double* y, const double* sigma, int n
     lm_use_single_precision();
     lm_fit_record record{.x = x, .y = y, .sigma = sigma, .count = npar, .expression = expression,
                          .lower = lower, .upper = upper};
+    std::vector<float> programX;
+    if (CustomFitProgram* program = programFor(expression, npar)) {
+        programX.resize(size_t(std::max(n, 0)));
+        bool allWritable = true;
+        for (int i = 0; i < n; ++i) {
+            const std::optional<float> written = CustomFitProgram::asWritten(x[i]);
+            allWritable = allWritable && written;
+            programX[size_t(i)] = written.value_or(0.0f);
+        }
+        if (allWritable) {
+            record.program = program;
+            record.programX = programX.data();
+        }
+    }
     return minimise(record, n, par, npar);
 }
 
 void lm_evaluate_default(const double* par, int m_dat, double* fvec, void* data, int*)
 {
     const auto* record = static_cast<const lm_fit_record*>(data);
+    // A fit program takes this call's parameters once for all the points.
+    CustomFitProgram* program = record->program && record->program->setParameters(par) ? record->program : nullptr;
     for (int i = 0; i < m_dat; ++i) {
-        const double f = record->model
-            ? record->model(record->x[i], par, record->modelData)
-            : evaluate_custom_func(record->x[i], par, record->lower, record->upper, record->count,
-                                   record->expression);
+        double f = 0.0;
+        if (record->model)
+            f = record->model(record->x[i], par, record->modelData);
+        else if (!program || !program->evaluate(record->programX[i], f))
+            f = evaluateAsText(record->x[i], par, record->count, record->expression);
         fvec[i] = record->y[i] - f;
         if (record->sigma)
             fvec[i] /= record->sigma[i];
@@ -207,31 +267,14 @@ void lm_print_default(int, const double*, int, const double*, void*, int, int, i
 double evaluate_custom_func(double x, const double* par, const double*, const double*, int npar,
                             const char* expression)
 {
-    const CustomFitEvaluator evaluate = customFitEvaluator();
-    if (!expression || !evaluate)
+    if (!expression)
         return 0.0;
-    char number[64];
-    std::optional<std::string> program =
-        str_replace(expression, "$0;", std::string(printValue(x, number, sizeof number)) + ';');
-    for (int k = 1; program && k <= npar; ++k) {
-        const double value = par[k - 1];
-        if (std::isinf(value))
-            appLog(QString::asprintf("Warning in evaluate_custom_func param(#%d): %f", k - 1, value));
-        char placeholder[16];
-        const int length = std::snprintf(placeholder, sizeof placeholder, "$%d;", k);
-        program = str_replace(*program, std::string_view(placeholder, size_t(length)),
-                              std::string(printValue(value, number, sizeof number)) + ';');
-    }
-    if (!program)
-        return 0.0;
-    float result = 0.0f;
-    const short code = evaluate(program->c_str(), &result, 1);
-    if (code != 0) {
-        appLog(QString::asprintf("Error %d when evaluating Custom Fit Expression: %s", int(code),
-                                 program->c_str()));
-        return 0.0;
-    }
-    return double(result);
+    CustomFitProgram* program = programFor(expression, npar);
+    const std::optional<float> programX = CustomFitProgram::asWritten(x);
+    double value = 0.0;
+    if (program && programX && program->setParameters(par) && program->evaluate(*programX, value))
+        return value;
+    return evaluateAsText(x, par, npar, expression);
 }
 
 std::optional<std::string> str_replace(std::string_view text, std::string_view pattern,

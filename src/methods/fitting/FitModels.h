@@ -8,6 +8,8 @@
 
 namespace tp {
 
+class CustomFitProgram;
+
 // A model: (x, parameters, model data) -> value. The psychometric models take {lower asymptote,
 // upper asymptote} as proportions for model data and return percentages.
 using FitModel = double (*)(double x, const double* par, const double* data);
@@ -47,6 +49,10 @@ struct lm_fit_record {
     const char* expression = nullptr;
     const double* lower = nullptr;
     const double* upper = nullptr;
+    // The expression read once, with x of every point as the program takes it; null when the
+    // values are written into the text for every point.
+    CustomFitProgram* program = nullptr;
+    const float* programX = nullptr;
 };
 
 // Results of lm_fit and lm_customfit below zero; a fit that did not converge leaves the parameters

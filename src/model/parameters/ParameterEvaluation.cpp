@@ -76,8 +76,9 @@ float numberOrEvaluated(EventContext* event, const Value& part, const QString& l
     return part.toFloat();
 }
 
-// Appends the shortest fixed-notation text that reads back as the same float.
-void appendNumber(std::string& text, float value)
+}  // namespace
+
+void appendExpressionNumber(std::string& text, float value)
 {
     char buffer[128];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -87,11 +88,13 @@ void appendNumber(std::string& text, float value)
         text.append("0");
 }
 
+namespace {
+
 void appendAssignment(std::string& text, const QString& name, float value)
 {
     text += stringWithoutAccents(name).toStdString();
     text += '=';
-    appendNumber(text, value);
+    appendExpressionNumber(text, value);
     text += ';';
 }
 
@@ -373,7 +376,7 @@ void sampleExpression(float* samples, const Dictionary& format, double dt, unsig
     text = prefix;
     for (unsigned i = 0; i < count; ++i) {
         text.resize(prefix.size());
-        appendNumber(text, float(double(i) * dt));
+        appendExpressionNumber(text, float(double(i) * dt));
         text += ';';
         text += body;
         const Evaluation e = evaluate(text);
@@ -420,7 +423,7 @@ float defaultExpressionValue(const Dictionary& format, float time, const Diction
         appendAssignment(text, name, given ? values->floatValue(name) : defaults.at(i).toFloat());
     }
     text += "TIME=";
-    appendNumber(text, time);
+    appendExpressionNumber(text, time);
     text += ';';
     text += foldedUtf8(format.stringValue(kValue));
     const std::string original = text;
@@ -439,7 +442,7 @@ float defaultExpressionValue(const Dictionary& format, float time, const Diction
 QString expressionNumber(float value)
 {
     std::string text;
-    appendNumber(text, value);
+    appendExpressionNumber(text, value);
     return QString::fromStdString(text);
 }
 

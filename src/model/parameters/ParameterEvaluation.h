@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace tp {
 
@@ -61,5 +62,7 @@ bool containsNonPrecomputableFunctions(const QString& text);
 // The text of a number in an expression: fixed notation with as many digits as make it read back
 // to the same single-precision value (the language reads "1e-3" as 1·e − 3, so never exponent form).
 QString expressionNumber(float value);
+// The same text appended to text.
+void appendExpressionNumber(std::string& text, float value);
 
 }  // namespace tp
