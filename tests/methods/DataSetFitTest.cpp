@@ -330,3 +330,29 @@ TEST(FitPipeline, BootstrapThatNeverAcceptsEndsAndSaysSo)
     EXPECT_EQ(problem.attempts, 200);
     EXPECT_TRUE(log.contains("only 0 of 10 bootstrap fits were accepted in 200 attempts"));
 }
+
+TEST(BuiltinFitDataSet, SingleBestGuessSetsNoChiLimitForTheBootstrap)
+{
+    // One best-guess fit has no spread of chi: every converged bootstrap fit counts, not only
+    // those that fit better than the best guess.
+    const std::vector<double> x = levels(0.5, 4.0, 8);
+    const std::vector<double> y = percentages(1, x, {2.0, 3.0}, asymptoteValues, 2.0, 5);
+    CountingMonitor monitor(1000000);
+    LogCapture quiet;
+    const std::optional<Array> result =
+        builtinfitDataSet(numbers(x), numbers(y), nullptr, 1, nullptr, &asymptotes,
+                          kFitParametricBootstrap, 300, 0, 0, 0, 0, false, &monitor, nullptr, 42u);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(monitor.reads, 300);
+    EXPECT_EQ(monitor.progress, 301.0);  // the best guess and every bootstrap fit
+}
+
+TEST(BuiltinFitDataSet, RefusesDataSetsWithoutADegreeOfFreedom)
+{
+    FitOutcome outcome{};
+    LogCapture log;
+    EXPECT_FALSE(builtinfitDataSet(Array{1.0, 2.0}, Array{60.0, 80.0}, nullptr, 5, nullptr, &asymptotes,
+                                   kFitStandard, 0, 0, 0, 0, 0, false, nullptr, &outcome, 1u));
+    EXPECT_EQ(outcome, FitOutcome::InvalidArguments);
+    EXPECT_TRUE(log.contains("2 points cannot fit 2 free parameters"));
+}

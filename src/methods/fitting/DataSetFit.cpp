@@ -5,7 +5,6 @@
 #include "methods/fitting/FitRandom.h"
 #include "model/files/Log.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -58,14 +57,6 @@ QStringList labelsForTag(long tag)
     return {QStringLiteral("Offset"), QStringLiteral("Std")};
 }
 
-std::vector<double> readNumbers(const Array& values, qsizetype count)
-{
-    std::vector<double> out(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i)
-        out[size_t(i)] = values.at(i).toDouble();
-    return out;
-}
-
 // The checks shared by both entry points.
 bool isValidDataSet(const Array& x, const Array& y, long tag, const Array* fixed)
 {
@@ -86,28 +77,6 @@ bool isValidDataSet(const Array& x, const Array& y, long tag, const Array* fixed
     return true;
 }
 
-// The weights of the weighting code; a zero weight becomes a thousandth of the smallest positive one.
-std::vector<double> weightsFor(long weighting, const std::vector<double>& y, const std::vector<double>& sigma)
-{
-    std::vector<double> w;
-    switch (weighting) {
-    case 1: w = sigma; break;
-    case 2: for (double v : y) w.push_back(std::abs(v)); break;
-    case 3: for (double v : y) w.push_back(std::sqrt(std::abs(v))); break;
-    default: break;
-    }
-    double smallest = DBL_MAX;
-    for (double v : w) {
-        if (v > 0 && v < smallest)
-            smallest = v;
-    }
-    for (double& v : w) {
-        if (v == 0)
-            v = smallest / 1000;
-    }
-    return w;
-}
-
 QString describe(const Array* values)
 {
     if (!values)
@@ -116,13 +85,6 @@ QString describe(const Array* values)
     for (const Value& v : *values)
         parts.append(v.toString());
     return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
-}
-
-const char* methodName(long method)
-{
-    return method == kFitStandard ? "Standard"
-           : method == kFitParametricBootstrap ? "Parametric Bootstrap"
-                                               : "Non-parametric Bootstrap";
 }
 
 class BuiltinFitProblem final : public FitProblem {
@@ -164,13 +126,13 @@ std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const 
     if (!isValidDataSet(x, y, tag, fixed))
         return std::nullopt;
     const qsizetype n = x.count();
-    const std::vector<double> xs = readNumbers(x, n);
-    const std::vector<double> ys = readNumbers(y, n);
+    const std::vector<double> xs = fitNumbers(x, n);
+    const std::vector<double> ys = fitNumbers(y, n);
     const TagSetup setup = setupForTag(tag);
     std::vector<double> par = startValues(tag, xs);
-    const std::vector<double> fixedValues = fixed ? readNumbers(*fixed, setup.fixedValues) : std::vector<double>();
+    const std::vector<double> fixedValues = fixed ? fitNumbers(*fixed, setup.fixedValues) : std::vector<double>();
     if (start && start->count() == qsizetype(par.size()))
-        par = readNumbers(*start, start->count());
+        par = fitNumbers(*start, start->count());
     if (par.empty())
         return Array();
 
@@ -228,14 +190,14 @@ std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Arr
         return finish(FitOutcome::InvalidArguments, std::nullopt);
 
     FitRandom random(seed ? *seed : unsigned(std::time(nullptr)));
-    const std::vector<double> xs = readNumbers(x, n);
-    const std::vector<double> ys = readNumbers(y, n);
-    const std::vector<double> sigmas = sigma ? readNumbers(*sigma, n) : std::vector<double>();
+    const std::vector<double> xs = fitNumbers(x, n);
+    const std::vector<double> ys = fitNumbers(y, n);
+    const std::vector<double> sigmas = sigma ? fitNumbers(*sigma, n) : std::vector<double>();
     const std::vector<double> fixedValues =
-        fixed ? readNumbers(*fixed, setup.fixedValues) : std::vector<double>();
+        fixed ? fitNumbers(*fixed, setup.fixedValues) : std::vector<double>();
     appLog(QStringLiteral("stdArray: ") + describe(sigma));
-    const std::vector<double> weights = weightsFor(weighting, ys, sigmas);
-    appLog(QString::asprintf("Method: %s nbIterations: %d", methodName(method), iterations));
+    const std::vector<double> weights = fitWeights(weighting, ys, sigmas);
+    appLog(QString::asprintf("Method: %s nbIterations: %d", fitMethodName(method), iterations));
 
     BuiltinFitProblem problem(xs, weights, fixedValues, tag, unsigned(setup.freeParameters), random);
     FitSettings settings{method, iterations, goodnessBits, precision, stability};

@@ -4,6 +4,7 @@
 #include "model/files/Log.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -18,8 +19,6 @@ constexpr int kMinimumAttempts = 100;
 // Largest acceptable chi of the bootstrap, in standard deviations above the best guess's.
 constexpr double kChiLimitSpread = 4.891638;
 
-int attemptBudget(int wanted) { return std::max(kMinimumAttempts, kAttemptsPerAcceptedFit * wanted); }
-
 void log(const char* format, auto... args) { appLog(QString::asprintf(format, args...)); }
 
 Dictionary goodnessEntry(const char* name, const Value& value)
@@ -28,6 +27,51 @@ Dictionary goodnessEntry(const char* name, const Value& value)
 }
 
 }  // namespace
+
+const char* fitMethodName(long method)
+{
+    return method == kFitStandard ? "Standard"
+           : method == kFitParametricBootstrap ? "Parametric Bootstrap"
+                                               : "Non-parametric Bootstrap";
+}
+
+std::vector<double> fitNumbers(const Array& values, qsizetype count)
+{
+    std::vector<double> out(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        out[size_t(i)] = values.at(i).toDouble();
+    return out;
+}
+
+std::vector<double> fitWeights(long weighting, const std::vector<double>& y, const std::vector<double>& sigma)
+{
+    std::vector<double> w;
+    switch (weighting) {
+    case 1: w = sigma; break;
+    case 2: for (double v : y) w.push_back(std::abs(v)); break;
+    case 3: for (double v : y) w.push_back(std::sqrt(std::abs(v))); break;
+    default: break;
+    }
+    double smallest = DBL_MAX;
+    for (double v : w) {
+        if (v > 0 && v < smallest)
+            smallest = v;
+    }
+    for (double& v : w) {
+        if (v == 0)
+            v = smallest / 1000;
+    }
+    return w;
+}
+
+int FitPipeline::attemptBudget(int wanted) { return std::max(kMinimumAttempts, kAttemptsPerAcceptedFit * wanted); }
+
+double FitPipeline::chiLimitFor(double meanChi, double sdChi)
+{
+    if (!(sdChi > 0) || !std::isfinite(sdChi))
+        return 0.0;
+    return meanChi + kChiLimitSpread * sdChi;
+}
 
 void FitPipeline::Accumulator::reset(size_t npar)
 {
@@ -85,28 +129,47 @@ FitPipeline::FitPipeline(FitProblem& problem, std::vector<double> x, std::vector
 
 std::optional<Array> FitPipeline::run()
 {
+    if (degreesOfFreedom() < 1) {
+        // Without a degree of freedom neither the spread of the data nor any goodness of fit exists.
+        logWarning(operation,
+                   QString::asprintf("%d points cannot fit %d free parameters", int(x.size()), int(par.size())));
+        result = FitOutcome::InvalidArguments;
+        return std::nullopt;
+    }
     const bool withBestGuess =
         settings.method == kFitStandard || settings.method == kFitParametricBootstrap;
     if (withBestGuess) {
         if (!bestGuess())
-            return Array();
+            return ended();
     } else {
         log("\tStep 1: Best Guess Estimation Skipped...");
     }
-    prepareBootstrap();
-    if (!bootstrap())
-        return result == FitOutcome::Stopped ? std::nullopt : std::optional<Array>(Array());
+    if (!prepareBootstrap() || !bootstrap())
+        return ended();
     finalEstimates();
     if (!stabilityCheck())
-        return std::nullopt;
+        return ended();
     if (acc.count == 0) {
         result = FitOutcome::NoEstimate;
         return Array();
     }
     Array out = entries();
+    appendDerivedEntries(out);
     log("\tStep 4: Computing Goodness-Of-Fit...");
     appendGoodnessOfFit(out);
     return out;
+}
+
+std::optional<Array> FitPipeline::ended() const
+{
+    switch (result) {
+    case FitOutcome::Stopped:
+    case FitOutcome::InvalidArguments:
+    case FitOutcome::ConversionFailed:
+        return std::nullopt;
+    default:
+        return Array();
+    }
 }
 
 bool FitPipeline::bestGuess()
@@ -124,7 +187,7 @@ bool FitPipeline::bestGuess()
             monitor->incrementBy(1.0);
     }
     if (acc.count == 0) {
-        logWarning(QStringLiteral("builtinfitDataSet"), QStringLiteral("the best-guess fit failed"));
+        logWarning(operation, QStringLiteral("the best-guess fit failed"));
         result = FitOutcome::NoEstimate;
         return false;
     }
@@ -137,7 +200,7 @@ bool FitPipeline::bestGuess()
     const double meanChi = acc.meanChi();
     const double sdChi = acc.sdChi();
     log("\t\tInitial Chi = %f±%f", meanChi, sdChi);
-    chiLimit = meanChi + kChiLimitSpread * sdChi;
+    chiLimit = chiLimitFor(meanChi, sdChi);
     rmse = meanChi / std::sqrt(double(degreesOfFreedom()));
     log("\t\tInitial RMSE = %f", rmse);
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -148,7 +211,7 @@ bool FitPipeline::bestGuess()
     return true;
 }
 
-void FitPipeline::prepareBootstrap()
+bool FitPipeline::prepareBootstrap()
 {
     if (settings.method == kFitStandard) {
         settings.iterations = 0;
@@ -156,21 +219,31 @@ void FitPipeline::prepareBootstrap()
         // The best guess's predictions stand in for the data from here on; the goodness of fit
         // still measures against the measured values.
         acc.reset(par.size());
-        for (size_t i = 0; i < x.size(); ++i)
-            y[i] = problem.model(x[i], par.data());
+        return predictionsAsData();
     }
+    return true;
+}
+
+bool FitPipeline::predictionsAsData()
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = problem.model(x[i], par.data());
+    return true;
 }
 
 bool FitPipeline::accepted(double chi) const { return chi >= 0 && (chiLimit == 0 || chi < chiLimit); }
 
-void FitPipeline::fitAndAccumulate(Accumulator& into, const double* data, bool randomStart)
+bool FitPipeline::fitAndAccumulate(Accumulator& into, const double* data, bool randomStart)
 {
     const double chi = problem.fit(data, par.data(), randomStart);
-    if (!accepted(chi))
-        return;
+    // Only a fit that succeeded holds fitted values to convert; a failed one left its start.
+    const bool reported = chi >= 0 && toReported(par);
+    if (!reported || !accepted(chi))
+        return false;
     into.add(par, chi);
     if (monitor)
         monitor->incrementBy(1.0);
+    return true;
 }
 
 bool FitPipeline::stop()
@@ -196,7 +269,7 @@ bool FitPipeline::bootstrap()
     int attempts = 0;
     while (acc.count < iterations) {
         if (attempts++ == budget) {
-            logWarning(QStringLiteral("builtinfitDataSet"),
+            logWarning(operation,
                        QString::asprintf("only %d of %d bootstrap fits were accepted in %d attempts",
                                          acc.count, iterations, budget));
             result = FitOutcome::BootstrapExhausted;
@@ -210,7 +283,8 @@ bool FitPipeline::bootstrap()
             else
                 workY[i] = y[i];
         }
-        fitAndAccumulate(acc, workY.data(), randomStart);
+        if (fitAndAccumulate(acc, workY.data(), randomStart))
+            bootstrapFitAccepted(par);
         if (stop())
             return false;
     }
@@ -233,7 +307,7 @@ void FitPipeline::finalEstimates()
     if (!standard && settings.iterations != 0 && acc.count > 0)
         log("\t\tMeasured Chi = %f±%f", acc.meanChi(), acc.sdChi());
     log("\t\tnbIterations = %d;\tnbestimations = %d;\tnboutestimations = %d", settings.iterations,
-        acc.count, 0);
+        acc.count, derivedSetCount());
     if (standard)
         return;
     log("\t\tFinal Estimates:");
@@ -245,13 +319,19 @@ void FitPipeline::finalEstimates()
     for (size_t k = 0; k < par.size(); ++k) {
         mean[k] = acc.mean(k);
         double s = acc.sd(k);
-        if (std::isnan(s))
+        if (std::isnan(s) && !keepsUndefinedSpread())
             s = 0.0;
         sd[k] = settings.precision == 0 ? s : s * factor;
         if (hasBestGuess)
             bias[k] = mean[k] - bestGuessPar[k];
         log("\t\t\tFree parameter #%d (%s) = %f±%f", int(k), precisionName, mean[k], sd[k]);
     }
+    finalDerivedEstimates();
+}
+
+double FitPipeline::stabilitySpread(size_t k) const
+{
+    return (sd[k] == 0 || std::isnan(sd[k])) ? std::sqrt(std::abs(mean[k])) : sd[k];
 }
 
 bool FitPipeline::stabilityCheck()
@@ -269,7 +349,7 @@ bool FitPipeline::stabilityCheck()
     int attempts = 0;
     while (check.count < wanted) {
         if (attempts++ == budget) {
-            logWarning(QStringLiteral("builtinfitDataSet"),
+            logWarning(operation,
                        QString::asprintf("only %d of %d stability fits were accepted in %d attempts; "
                                          "the estimates are reported as unstable",
                                          check.count, wanted, budget));
@@ -277,13 +357,11 @@ bool FitPipeline::stabilityCheck()
             result = FitOutcome::StabilityIncomplete;
             return true;
         }
-        bool finite = true;
-        for (size_t k = 0; k < npar; ++k) {
-            const double s = (sd[k] == 0 || std::isnan(sd[k])) ? std::sqrt(std::abs(mean[k])) : sd[k];
-            par[k] = random.randg(float(mean[k]), float(s));
-            finite = finite && std::isfinite(par[k]);
-        }
-        if (finite)
+        for (size_t k = 0; k < npar; ++k)
+            par[k] = random.randg(float(mean[k]), float(stabilitySpread(k)));
+        const bool drawn = toFitted(par)
+            && std::all_of(par.begin(), par.end(), [](double v) { return std::isfinite(v); });
+        if (drawn)
             fitAndAccumulate(check, y.data(), false);
         if (stop())
             return false;
@@ -330,17 +408,19 @@ void FitPipeline::appendGoodnessOfFit(Array& out) const
 {
     const size_t n = x.size();
     const int df = degreesOfFreedom();
+    const std::vector<double> data = goodnessData();
+    const std::vector<double> modelPar = goodnessParameters();
     std::vector<double> f(n);
     double yMean = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        f[i] = problem.model(x[i], mean.data());
-        yMean += measuredY[i];
+        f[i] = problem.model(x[i], modelPar.data());
+        yMean += data[i];
     }
     yMean /= double(n);
     double ssTot = 0, ssRes = 0, ssReg = 0;
     for (size_t i = 0; i < n; ++i) {
-        ssTot += (measuredY[i] - yMean) * (measuredY[i] - yMean);
-        ssRes += (measuredY[i] - f[i]) * (measuredY[i] - f[i]);
+        ssTot += (data[i] - yMean) * (data[i] - yMean);
+        ssRes += (data[i] - f[i]) * (data[i] - f[i]);
         ssReg += (f[i] - yMean) * (f[i] - yMean);
     }
     const double r2 = 1.0 - ssRes / ssTot;
@@ -356,9 +436,11 @@ void FitPipeline::appendGoodnessOfFit(Array& out) const
     if (!weights.empty()) {
         double chi2 = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double r = (measuredY[i] - f[i]) / weights[i];
+            if (f[i] == 0.0)
+                noteZeroPrediction(modelPar);
+            const double r = (data[i] - f[i]) / weights[i];
             log("\t\tResidual Error(%d) at (x = %f) = (%f - %f) / %f = %f", int(i), x[i],
-                measuredY[i], f[i], weights[i], r);
+                data[i], f[i], weights[i], r);
             chi2 += r * r;
         }
         reducedChi2 = chi2 / df;
