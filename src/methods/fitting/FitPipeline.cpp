@@ -18,6 +18,9 @@ constexpr int kAttemptsPerAcceptedFit = 20;
 constexpr int kMinimumAttempts = 100;
 // Largest acceptable chi of the bootstrap, in standard deviations above the best guess's.
 constexpr double kChiLimitSpread = 4.891638;
+// Best-guess fits whose chi differ by no more than this fraction found one and the same minimum
+// (single-precision fits converge to a relative 3.6e-6); their spread is no spread at all.
+constexpr double kSameMinimumSpread = 1e-5;
 
 void log(const char* format, auto... args) { appLog(QString::asprintf(format, args...)); }
 
@@ -68,7 +71,7 @@ int FitPipeline::attemptBudget(int wanted) { return std::max(kMinimumAttempts, k
 
 double FitPipeline::chiLimitFor(double meanChi, double sdChi)
 {
-    if (!(sdChi > 0) || !std::isfinite(sdChi))
+    if (!(sdChi > kSameMinimumSpread * meanChi) || !std::isfinite(sdChi))
         return 0.0;
     return meanChi + kChiLimitSpread * sdChi;
 }

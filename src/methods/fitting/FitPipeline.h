@@ -133,9 +133,10 @@ protected:
     virtual void noteZeroPrediction(const std::vector<double>& par) const { (void)par; }
 
     // The limit of an acceptable bootstrap chi from the chi of the best guess: its mean plus
-    // 4.891638 standard deviations (exceeded by one fit in a million), or 0 (no limit) when the
-    // spread is 0 or undefined, as with a single best-guess fit, whose own chi would otherwise
-    // reject about half of all good fits.
+    // 4.891638 standard deviations (exceeded by one fit in a million), meant to drop fits caught
+    // in another minimum. 0 (no limit) when the spread is undefined, or 0 as with a single
+    // best-guess fit or fits that all found the same minimum: the best guess's own chi would
+    // otherwise reject about half of all good fits.
     static double chiLimitFor(double meanChi, double sdChi);
     // Attempts allowed for wanted accepted fits.
     static int attemptBudget(int wanted);
