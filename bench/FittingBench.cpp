@@ -1,6 +1,8 @@
+#include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/FitModels.h"
 #include "model/expression/ExpressionEval.h"
+#include "model/files/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,5 +101,27 @@ void BM_CustomFitTenPoints(benchmark::State& state)
     tp::setCustomFitEvaluator(nullptr);
 }
 BENCHMARK(BM_CustomFitTenPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The standard custom fit of the decay function with its bounded amplitude and an output: Step 1
+// with 100 random starts, then the goodness of fit; argument 1 as above.
+void BM_CustomBestGuess100(benchmark::State& state)
+{
+    const DecayData data;
+    tp::Array x, y;
+    for (size_t i = 0; i < data.x.size(); ++i) {
+        x.append(data.x[i]);
+        y.append(data.y[i]);
+    }
+    const QString function = QStringLiteral("a = 0 : 10; b = -inf : inf; c = 0.5 # offset\na*exp(-x/b)+c ? half = a/2");
+    tp::setCustomFitEvaluator(state.range(0) ? &evaluateAsText : nullptr);
+    for (auto _ : state) {
+        tp::LogCapture quiet;
+        auto result = tp::customfitDataSet(x, y, nullptr, function, nullptr, tp::kFitStandard, 100, 0, 0, 0, 0,
+                                           false, nullptr, nullptr, 7u);
+        benchmark::DoNotOptimize(result);
+    }
+    tp::setCustomFitEvaluator(nullptr);
+}
+BENCHMARK(BM_CustomBestGuess100)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
