@@ -1,6 +1,7 @@
 #include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/DataSetFit.h"
 #include "model/files/Log.h"
+#include "support/CountingFitMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,6 @@ DataSet decayData(unsigned seed = 3)
 {
     return noisy([](double x) { return 6.0 * std::exp(-x / 1.5) + 0.5; }, 0.05, seed);
 }
-
-class CountingMonitor : public FitMonitor {
-public:
-    explicit CountingMonitor(int stopAfter = -1) : stopAfter(stopAfter) {}
-    void incrementBy(double delta) override { progress += delta; }
-    bool stopRequested() override { return stopAfter >= 0 && ++reads > stopAfter; }
-    double progress = 0;
-    int reads = 0;
-    int stopAfter;
-};
 
 Dictionary entry(const Array& result, const QString& name)
 {
@@ -141,7 +132,7 @@ TEST(CustomFitDataSet, StandardMethodReportsTheSmallestResidualNotTheMean)
 TEST(CustomFitDataSet, QuickFitMakesOneFitWithoutReadingTheStopButtonAndAStopGivesNothing)
 {
     LogCapture quiet;
-    CountingMonitor stopAtOnce(0);
+    CountingFitMonitor stopAtOnce(0);
     const std::optional<Array> quick = fit(decayData(), kDecay, {.iterations = 0, .monitor = &stopAtOnce});
     ASSERT_TRUE(quick);
     EXPECT_EQ(stopAtOnce.reads, 0);
@@ -150,7 +141,7 @@ TEST(CustomFitDataSet, QuickFitMakesOneFitWithoutReadingTheStopButtonAndAStopGiv
     EXPECT_EQ(entry(*quick, "a").doubleValue("StdValue"), 0.0);
     EXPECT_EQ(entry(*quick, "half").doubleValue("StdValue"), 0.0);
 
-    CountingMonitor stopLater(3);
+    CountingFitMonitor stopLater(3);
     FitOutcome outcome{};
     EXPECT_FALSE(fit(decayData(), kDecay, {.iterations = 20, .monitor = &stopLater}, &outcome));
     EXPECT_EQ(outcome, FitOutcome::Stopped);

@@ -2,6 +2,7 @@
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/FitPipeline.h"
 #include "model/files/Log.h"
+#include "support/CountingFitMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,6 @@ QStringList names(const Array& result)
         out.append(v.toDictionary().stringValue("VarName"));
     return out;
 }
-
-class CountingMonitor : public FitMonitor {
-public:
-    explicit CountingMonitor(int stopAfter = -1) : stopAfter(stopAfter) {}
-    void incrementBy(double delta) override { progress += delta; }
-    bool stopRequested() override { return stopAfter >= 0 && ++reads > stopAfter; }
-    double progress = 0;
-    int reads = 0;
-    int stopAfter;
-};
 
 const Array asymptotes{0.5, 0.98};
 const double asymptoteValues[] = {0.5, 0.98};
@@ -159,7 +150,7 @@ TEST(BuiltinFitDataSet, StandardMethodReportsTheBestGuess)
 {
     const std::vector<double> x = levels(0.5, 4.0, 8);
     const std::vector<double> y = percentages(1, x, {2.0, 3.0}, asymptoteValues, 2.0, 3);
-    CountingMonitor monitor;
+    CountingFitMonitor monitor;
     FitOutcome outcome{};
     LogCapture log;
     const std::optional<Array> result = builtinfitDataSet(
@@ -227,7 +218,7 @@ TEST(BuiltinFitDataSet, NonParametricBootstrapWithSigmaAndGoodnessOfFit)
     const std::vector<double> y = percentages(3, x, {2.0, 0.6}, asymptoteValues, 1.5, 9);
     const Array sigma = numbers(std::vector<double>(8, 1.5));
     LogCapture log;
-    CountingMonitor monitor;
+    CountingFitMonitor monitor;
     const std::optional<Array> result =
         builtinfitDataSet(numbers(x), numbers(y), &sigma, 3, nullptr, &asymptotes,
                           kFitNonParametricBootstrap, 100, 0, 0, 1, 0, false, &monitor, nullptr, 5u);
@@ -281,7 +272,7 @@ TEST(BuiltinFitDataSet, StopButtonAbandonsTheFit)
 {
     const std::vector<double> x = levels(0.5, 4.0, 8);
     const std::vector<double> y = percentages(1, x, {2.0, 3.0}, asymptoteValues, 2.0, 5);
-    CountingMonitor monitor(10);
+    CountingFitMonitor monitor(10);
     FitOutcome outcome{};
     LogCapture quiet;
     EXPECT_FALSE(builtinfitDataSet(numbers(x), numbers(y), nullptr, 1, nullptr, &asymptotes,
@@ -337,7 +328,7 @@ TEST(BuiltinFitDataSet, SingleBestGuessSetsNoChiLimitForTheBootstrap)
     // those that fit better than the best guess.
     const std::vector<double> x = levels(0.5, 4.0, 8);
     const std::vector<double> y = percentages(1, x, {2.0, 3.0}, asymptoteValues, 2.0, 5);
-    CountingMonitor monitor(1000000);
+    CountingFitMonitor monitor(1000000);
     LogCapture quiet;
     const std::optional<Array> result =
         builtinfitDataSet(numbers(x), numbers(y), nullptr, 1, nullptr, &asymptotes,

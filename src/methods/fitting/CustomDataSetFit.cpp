@@ -44,6 +44,19 @@ int evaluateText(const QString& text, float& value)
     return EvaluateExpression(utf8.data(), &value, 1);
 }
 
+// The value of a conversion or output text; a failure is logged with what the text is.
+bool evaluateOrWarn(const QString& text, const char* what, double& out)
+{
+    float value = 0.0f;
+    const int code = evaluateText(text, value);
+    if (code != 0) {
+        log("Warning: Error %d when evaluating %s: %s", code, what, qPrintable(text));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 // The y transform of one value, as the text "y=value;transform" gives it; text receives that
 // text when the evaluation fails. A transform read once serves the values of a whole fit.
 int transformValue(const QString& transform, double value, float& out, QString& text)
@@ -516,13 +529,8 @@ int convertFreeParameters(double* par, unsigned npar, const Array& params, const
             continue;
         const QString text = name + u'=' + numberText(par[i]) + u';'
                              + entries.at(found).toDictionary().stringValue(kEntryExpression);
-        float value = 0.0f;
-        const int code = evaluateText(text, value);
-        if (code != 0) {
-            log("Warning: Error %d when evaluating convertExpression: %s", code, qPrintable(text));
+        if (!evaluateOrWarn(text, "convertExpression", par[i]))
             return 1;
-        }
-        par[i] = value;
     }
     return 0;
 }
@@ -546,13 +554,8 @@ int evalOutputParameters(const double* par, unsigned npar, double* outputs, unsi
     }
     for (unsigned j = 0; j < nOut; ++j) {
         const QString text = assignments + outputEntries.at(qsizetype(j)).toDictionary().stringValue(kEntryExpression);
-        float value = 0.0f;
-        const int code = evaluateText(text, value);
-        if (code != 0) {
-            log("Warning: Error %d when evaluating outputexpression: %s", code, qPrintable(text));
+        if (!evaluateOrWarn(text, "outputexpression", outputs[j]))
             return 1;
-        }
-        outputs[j] = value;
     }
     return 0;
 }
