@@ -83,7 +83,8 @@ struct Call {
     unsigned seed = 7;
 };
 
-std::optional<Array> fit(const DataSet& data, const QString& function, const Call& call, FitOutcome* outcome = nullptr)
+std::optional<Array> fit(const DataSet& data, const QString& function, const Call& call,
+                         FitOutcome* outcome = nullptr)
 {
     return customfitDataSet(data.x, data.y, call.sigma, function, call.transform, call.method, call.iterations,
                             call.goodness, call.precision, call.weighting, 0, call.stability, call.monitor,
@@ -189,7 +190,8 @@ TEST(CustomFitDataSet, ASeedRepeatsTheBootstrapExactly)
 {
     LogCapture quiet;
     const DataSet data = decayData();
-    const Call call{.method = kFitParametricBootstrap, .iterations = 40, .precision = 1, .stability = true, .seed = 42};
+    const Call call{
+        .method = kFitParametricBootstrap, .iterations = 40, .precision = 1, .stability = true, .seed = 42};
     const std::optional<Array> first = fit(data, kDecay, call);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, *fit(data, kDecay, call));
@@ -214,7 +216,8 @@ TEST(CustomFitDataSet, ParametricBootstrapReplacesTheDataByThePredictions)
 
     // Without a transform the predictions themselves.
     log.clear();
-    ASSERT_TRUE(fit(decayData(), kDecay, {.method = kFitParametricBootstrap, .iterations = 100, .stability = true}));
+    const Call withStability{.method = kFitParametricBootstrap, .iterations = 100, .stability = true};
+    ASSERT_TRUE(fit(decayData(), kDecay, withStability));
     EXPECT_LT(loggedNumber(log, "Stability Chi = "), 1e-5);
 }
 
@@ -224,7 +227,8 @@ TEST(CustomFitDataSet, BootstrapOutputsOutsideTheBestGuessRangeAreLeftOut)
     // fits spread wider. Their parameters count; their outputs only within the range.
     const DataSet data = noisy([](double x) { return 2.0 * x + 1.0; }, 0.05, 3);
     LogCapture log;
-    const std::optional<Array> parametric = fit(data, kLine, {.method = kFitParametricBootstrap, .iterations = 50});
+    const std::optional<Array> parametric =
+        fit(data, kLine, {.method = kFitParametricBootstrap, .iterations = 50});
     ASSERT_TRUE(parametric);
     EXPECT_EQ(entry(*parametric, "a").intValue("NbSamples"), 50);
     const double kept = loggedNumber(log, "nboutestimations = ");
@@ -237,7 +241,8 @@ TEST(CustomFitDataSet, BootstrapOutputsOutsideTheBestGuessRangeAreLeftOut)
         fit(data, kLine, {.method = kFitNonParametricBootstrap, .iterations = 50, .sigma = &sigma});
     ASSERT_TRUE(resampled);
     EXPECT_EQ(entry(*resampled, "slope").intValue("NbSamples"), 50);
-    EXPECT_NEAR(entry(*resampled, "slope").doubleValue("MeanValue"), entry(*resampled, "a").doubleValue("MeanValue"), 1e-5);
+    EXPECT_NEAR(entry(*resampled, "slope").doubleValue("MeanValue"),
+                entry(*resampled, "a").doubleValue("MeanValue"), 1e-5);
 }
 
 TEST(CustomFitDataSet, BoundedParameterSpreadIsInTheUsersUnits)
@@ -260,15 +265,16 @@ TEST(CustomFitDataSet, GoodnessOfFitAsTheBuiltinPipelineGivesIt)
 {
     // The increasing logistic of the built-in models (chance 0.5, miss rate 0.02), written out.
     const QString logistic = QStringLiteral("a = 0 : 5; b = 0 : 5; 100*(0.98-(0.98-0.5)*(1-1/(1+exp(-(x-a)/b))))");
-    const DataSet data = noisy([](double x) { return 100 * (0.98 - 0.48 * (1 - 1 / (1 + std::exp(-(x - 2) / 0.6)))); },
-                               1.5, 9);
+    const auto truth = [](double x) { return 100 * (0.98 - 0.48 * (1 - 1 / (1 + std::exp(-(x - 2) / 0.6)))); };
+    const DataSet data = noisy(truth, 1.5, 9);
     const Array asymptotes{0.5, 0.98};
     const Array sigma{1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5};
     const struct {
         long bits;
         const Array* sigma;
         long weighting;
-    } cases[] = {{0, nullptr, 0}, {kGoodnessR2 | kGoodnessRMSE | kGoodnessQ, nullptr, 0}, {0, &sigma, 1}, {15, &sigma, 1}};
+    } cases[] = {
+        {0, nullptr, 0}, {kGoodnessR2 | kGoodnessRMSE | kGoodnessQ, nullptr, 0}, {0, &sigma, 1}, {15, &sigma, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " " << c.weighting);
         LogCapture quiet;
@@ -285,7 +291,8 @@ TEST(CustomFitDataSet, GoodnessOfFitAsTheBuiltinPipelineGivesIt)
             EXPECT_NEAR(custom->at(k).toDictionary().doubleValue("MeanValue"), expected, 1e-3 * std::abs(expected))
                 << names(*custom).at(k).toStdString();
         }
-        EXPECT_NEAR(entry(*custom, "a").doubleValue("MeanValue"), builtin->at(0).toDictionary().doubleValue("MeanValue"), 1e-3);
+        EXPECT_NEAR(entry(*custom, "a").doubleValue("MeanValue"),
+                    builtin->at(0).toDictionary().doubleValue("MeanValue"), 1e-3);
     }
 }
 
@@ -298,10 +305,11 @@ TEST(CustomFitDataSet, RefusedArgumentsAndEndlessStepsEndWithTheirOutcome)
     EXPECT_FALSE(fit(data, QStringLiteral("c = 0.5; c*x"), {}, &outcome));
     EXPECT_EQ(outcome, FitOutcome::InvalidArguments);
     EXPECT_FALSE(fit(data, QString(), {}, &outcome));
-    EXPECT_FALSE(customfitDataSet(data.x, Array{1.0}, nullptr, kDecay, nullptr, 1, 0, 0, 0, 0, 0, false, nullptr, &outcome));
+    EXPECT_FALSE(customfitDataSet(data.x, Array{1.0}, nullptr, kDecay, nullptr, 1, 0, 0, 0, 0, 0, false, nullptr,
+                                  &outcome));
     EXPECT_EQ(outcome, FitOutcome::InvalidArguments);
-    EXPECT_FALSE(customfitDataSet(Array{0.0, 1.0}, Array{3.0, 2.0}, nullptr, kDecay, nullptr, 1, 0, 0, 0, 0, 0, false,
-                                  nullptr, &outcome));
+    EXPECT_FALSE(customfitDataSet(Array{0.0, 1.0}, Array{3.0, 2.0}, nullptr, kDecay, nullptr, 1, 0, 0, 0, 0, 0,
+                                  false, nullptr, &outcome));
     EXPECT_EQ(outcome, FitOutcome::InvalidArguments);
     EXPECT_TRUE(log.contains("2 points cannot fit 2 free parameters"));
 
@@ -317,7 +325,8 @@ TEST(CustomFitDataSet, RefusedArgumentsAndEndlessStepsEndWithTheirOutcome)
     const QString magnitude = QStringLiteral("abs(y)");
     const DataSet steep{Array{0.0, 1.0, 2.0, 3.0, 4.0}, Array{0.0, 0.0, 0.0, 5.0, 10.0}};
     const std::optional<Array> unreachable =
-        fit(steep, kLine, {.method = kFitParametricBootstrap, .iterations = 10, .transform = &magnitude}, &outcome);
+        fit(steep, kLine, {.method = kFitParametricBootstrap, .iterations = 10, .transform = &magnitude},
+            &outcome);
     ASSERT_TRUE(unreachable);
     EXPECT_TRUE(unreachable->isEmpty());
     EXPECT_EQ(outcome, FitOutcome::NoBootstrapData);

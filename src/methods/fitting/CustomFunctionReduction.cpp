@@ -57,7 +57,9 @@ const BoundTransform& boundTransform(const QString& lower, const QString& upper)
 QString filled(const char16_t* pattern, const QString& lower, const QString& upper, const QString& variable)
 {
     QString text = QString::fromUtf16(pattern);
-    text.replace(QStringLiteral("{L}"), lower).replace(QStringLiteral("{U}"), upper).replace(QStringLiteral("{P}"), variable);
+    text.replace(QStringLiteral("{L}"), lower)
+        .replace(QStringLiteral("{U}"), upper)
+        .replace(QStringLiteral("{P}"), variable);
     return text;
 }
 
@@ -133,14 +135,16 @@ private:
         const BoundTransform& transform = boundTransform(range.lower, range.upper);
         if (!changeOfVariables || !transform.forward) {
             model += range.name + placeholder(k);
-            params.append(Dictionary{{kEntryName, range.name}, {kEntryMinimum, range.lower}, {kEntryMaximum, range.upper}});
+            params.append(Dictionary{
+                {kEntryName, range.name}, {kEntryMinimum, range.lower}, {kEntryMaximum, range.upper}});
             return;
         }
         const QString variable = range.name + u'_';
         const QString forward = filled(transform.forward, range.lower, range.upper, variable);
         model += variable + placeholder(k) + range.name + u'=' + forward + u';';
         fixed.append(expressionEntry(range.name, forward));
-        inversed.append(expressionEntry(range.name, filled(transform.inverse, range.lower, range.upper, variable)));
+        const QString inverse = filled(transform.inverse, range.lower, range.upper, variable);
+        inversed.append(expressionEntry(range.name, inverse));
         params.append(Dictionary{{kEntryName, variable}, {kEntryMinimum, "-inf"}, {kEntryMaximum, "inf"}});
     }
 
