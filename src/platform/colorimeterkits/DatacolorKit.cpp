@@ -1,0 +1,63 @@
+#include "platform/colorimeterkits/DatacolorKit.h"
+
+namespace tp {
+
+namespace {
+
+// "Problem with device (USB) communication".
+constexpr std::uint32_t kNoInstrument = 0x10004;
+
+class NoSpyder final : public DatacolorKit {
+public:
+    int startup(SpyderStartupInfo&, std::uint16_t) override { return 0; }
+    int useCalibration(int) override { return 0; }
+    int getXYZ(std::uint16_t, std::int32_t&, std::int32_t&, std::int32_t&) override { return 0; }
+    std::uint32_t getDetailedError(std::uint8_t& kind) override
+    {
+        kind = kSpyderLibraryError;
+        return kNoInstrument;
+    }
+    void shutdown() override {}
+};
+
+NoSpyder noInstrument;
+DatacolorKit* registered = nullptr;
+
+DatacolorKit& kit()
+{
+    return registered ? *registered : noInstrument;
+}
+
+}  // namespace
+
+void setDatacolorKit(DatacolorKit* kit)
+{
+    registered = kit;
+}
+
+int DC_Startup(SpyderStartupInfo* info, std::uint16_t deviceNumber)
+{
+    return kit().startup(*info, deviceNumber);
+}
+
+int DC_UseCalibration(int index)
+{
+    return kit().useCalibration(index);
+}
+
+int DC_GetXYZ(std::uint16_t cycles, std::int32_t* x, std::int32_t* y, std::int32_t* z)
+{
+    return kit().getXYZ(cycles, *x, *y, *z);
+}
+
+std::uint32_t DC_GetDetailedError(std::uint8_t* kind)
+{
+    return kit().getDetailedError(*kind);
+}
+
+void DC_Shutdown()
+{
+    kit().shutdown();
+}
+
+}  // namespace tp
