@@ -57,6 +57,25 @@ QByteArray PseudoTerminalPeer::received() const
     return bytes;
 }
 
+QByteArray PseudoTerminalPeer::readAvailable()
+{
+    // Non-blocking only for this read: a read that finds nothing first takes in what the port's
+    // write has queued, so bytes written before the call are all seen.
+    const int flags = ::fcntl(master, F_GETFL);
+    ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    QByteArray available;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(master, buffer, sizeof buffer);
+        if (count > 0)
+            available.append(buffer, count);
+        else if (!(count < 0 && errno == EINTR))
+            break;
+    }
+    ::fcntl(master, F_SETFL, flags);
+    return available;
+}
+
 bool PseudoTerminalPeer::waitForReceived(qsizetype count, int timeoutMs) const
 {
     std::unique_lock lock(mutex);

@@ -33,6 +33,9 @@ public:
     bool send(const QByteArray& bytes);
     // Everything the port has written so far.
     QByteArray received() const;
+    // For a peer that does not collect: what the port has written since the last call, read at
+    // once without waiting.
+    QByteArray readAvailable();
     // Waits until at least count bytes have arrived; false after timeoutMs.
     bool waitForReceived(qsizetype count, int timeoutMs = 2000) const;
 
