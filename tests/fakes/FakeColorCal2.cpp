@@ -59,8 +59,9 @@ QByteArray FakeColorCal2::replyTo(const QByteArray& text) const
 int FakeColorCal2::control(const USBControlRequest& request)
 {
     const bool toHost = request.requestType & kDeviceToHost;
-    requests.push_back({request.requestType, request.request, request.value, request.index,
-                        toHost ? QByteArray() : QByteArray(reinterpret_cast<const char*>(request.data), request.length)});
+    const QByteArray sent =
+        toHost ? QByteArray() : QByteArray(reinterpret_cast<const char*>(request.data), request.length);
+    requests.push_back({request.requestType, request.request, request.value, request.index, sent});
     if (refusedCommands.count(request.value))
         return kPipe;
     if (request.value == kTextCommand && !toHost) {

@@ -158,7 +158,8 @@ TEST_F(PR650, MeasurementOutcomes)
     };
     const Case cases[] = {
         {"sync failure, then a reading", {8, 0}, '0', "1.2e+01 3.4e+01 5.6e+01", "00,60.0", 0, 12, "Got data"},
-        {"sync failure twice", {8, 8}, '0', "1.2e+01,3.4e+01,5.6e+01", "00,60.0", -1, 7, "Bad return code 8 from meter"},
+        {"sync failure twice", {8, 8}, '0', "1.2e+01,3.4e+01,5.6e+01", "00,60.0", -1, 7,
+         "Bad return code 8 from meter"},
         {"code 18 reads", {18}, '0', "1.2e+01,3.4e+01,5.6e+01", "00,60.0", 0, 12, "Got data"},
         {"low light", {10}, '0', "1.2e+01,3.4e+01,5.6e+01", "00,60.0", -1, 0, "Setting returned value to zero"},
         {"other units", {0}, '1', "1.2e+01,3.4e+01,5.6e+01", "00,60.0", -1, 7, "Units not returned as cd/m2"},
