@@ -9,10 +9,17 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <type_traits>
 
 namespace tp {
 
 const char* const civm_name[5] = {"Log[magnitude]", "magnitude", "phase", "real", "imaginary"};
+
+static_assert(std::is_same_v<fftwf_complex, float[2]>, "ComplexFloats holds FFTW's complex floats");
+
+ComplexFloats::ComplexFloats(size_t count) : data(fftwf_alloc_complex(count)) {}
+
+ComplexFloats::~ComplexFloats() { fftwf_free(data); }
 
 namespace {
 
@@ -64,15 +71,6 @@ template <typename Plan> Plan cachedPlan(int width, int height, int sign)
     return plan;
 }
 
-// An FFTW-aligned complex float array of one image, released on scope exit.
-struct Spectrum {
-    explicit Spectrum(size_t count) : data(fftwf_alloc_complex(count)) {}
-    ~Spectrum() { fftwf_free(data); }
-    Spectrum(const Spectrum&) = delete;
-    Spectrum& operator=(const Spectrum&) = delete;
-    fftwf_complex* data;
-};
-
 bool validImage(quint32 n, int width, int height)
 {
     return width > 0 && height > 0 && quint64(width) * quint64(height) == n;
@@ -91,7 +89,7 @@ public:
         : operation(operation), width(width), height(height), count(size_t(width) * size_t(height))
     {
         for (int i = 0; i < spectra; ++i)
-            buffers.push_back(std::make_unique<Spectrum>(count));
+            buffers.push_back(std::make_unique<ComplexFloats>(count));
     }
 
     // False (logged) when an array or a plan could not be made.
@@ -153,7 +151,7 @@ private:
                     f(s[rotatedIndex(row, column, width, height, rowOffset, columnOffset)]);
     }
 
-    std::vector<std::unique_ptr<Spectrum>> buffers;
+    std::vector<std::unique_ptr<ComplexFloats>> buffers;
     fftwf_plan forwardPlan = nullptr;
     fftwf_plan inversePlan = nullptr;
 };
@@ -173,6 +171,17 @@ template <typename F> void forwardSpectrum(const char* operation, float* out, co
 }
 
 }  // namespace
+
+bool transformInPlace(ComplexFloats& image, int width, int height, int sign)
+{
+    if (!image.data || width <= 0 || height <= 0)
+        return false;
+    const fftwf_plan plan = cachedPlan<fftwf_plan>(width, height, sign < 0 ? FFTW_FORWARD : FFTW_BACKWARD);
+    if (!plan)
+        return false;
+    fftwf_execute_dft(plan, image.data, image.data);
+    return true;
+}
 
 void vmag(float* out, const float* image, quint32 n, int width, int height)
 {

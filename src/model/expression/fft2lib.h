@@ -64,6 +64,21 @@ std::unique_ptr<cimage> ci_transform(const cimage& record, int width, int height
 void fouriermag(float* out, const float* image, quint32 n, int width);
 void fourierphase(float* out, const float* image, quint32 n, int width);
 
+// An array of complex floats in FFTW's layout (real and imaginary parts interleaved), aligned for
+// its vector code; data is null when the memory could not be had.
+struct ComplexFloats {
+    explicit ComplexFloats(size_t count);
+    ~ComplexFloats();
+    ComplexFloats(const ComplexFloats&) = delete;
+    ComplexFloats& operator=(const ComplexFloats&) = delete;
+    float (*data)[2];
+};
+
+// Transforms a width x height image held in image.data in place, unnormalised, with
+// e^(sign 2 pi i jk/N) along rows and columns (sign -1 forward, +1 inverse), on the plan made once
+// for that size. False when no plan could be made.
+bool transformInPlace(ComplexFloats& image, int width, int height, int sign);
+
 // fread in chunks of max(2048 / itemSize, 1) items, stopping at the first short read.
 size_t big_fread(void* buffer, size_t itemSize, size_t count, std::FILE* file);
 
