@@ -61,11 +61,11 @@ inline float vsin(float x)
     return (q & 2) ? -v : v;
 }
 
-// e^x; 0 from x < -87.5 on, where the result would be subnormal, and infinity above the largest float.
+// e^x; 0 below x = -88, where the result would be subnormal, and infinity above the largest float.
 inline float vexp(float x)
 {
     constexpr float roundingShift = 12582912.0f;  // 1.5 x 2^23
-    const float c = std::min(std::max(x, -88.0f), 88.5f);
+    const float c = std::min(std::max(x, -88.0f), 88.75f);
     const float n = (c * 1.44269504088896341f + roundingShift) - roundingShift;
     // r = c - n ln 2, with ln 2 split so that n times its first part is exact.
     const float r = c - n * 0.693359375f + n * 2.12194440e-4f;
@@ -73,9 +73,11 @@ inline float vexp(float x)
     const float p =
         (((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r
           + 1.6666665459e-1f) * r + 5.0000001201e-1f) * z + r + 1.0f;
-    const float twoToN = std::bit_cast<float>((int(n) + 127) << 23);
-    const float y = x < -87.5f ? 0.0f : p * twoToN;
-    return x > 88.72283f ? std::numeric_limits<float>::infinity() : y;
+    // 2^n in two factors, so that n = 128 (just below the largest float) and n = -127 (subnormal
+    // results) stay within the exponent range of each.
+    const int half = int(n) >> 1;
+    const float y = p * std::bit_cast<float>((half + 127) << 23) * std::bit_cast<float>((int(n) - half + 127) << 23);
+    return x < -88.0f ? 0.0f : (x > 88.72283f ? std::numeric_limits<float>::infinity() : y);
 }
 
 // atan2(y, x) in (-pi, pi]; atan2(0, 0) is 0.
