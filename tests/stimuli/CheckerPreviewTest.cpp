@@ -2,7 +2,7 @@
 
 #include "model/colour/ColourSpaces.h"
 #include "stimuli/generators/CheckerElement.h"
-#include "stimuli/previews/PreviewFlags.h"
+#include "stimuli/previews/PreviewInputs.h"
 #include "stimuli/PreviewFixture.h"
 
 #include <functional>

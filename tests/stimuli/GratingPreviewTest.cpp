@@ -5,7 +5,7 @@
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
 #include "stimuli/generators/NoiseElement.h"
-#include "stimuli/previews/PreviewFlags.h"
+#include "stimuli/previews/PreviewInputs.h"
 #include "stimuli/PreviewFixture.h"
 
 #include <cmath>

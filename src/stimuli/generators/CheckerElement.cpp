@@ -134,7 +134,8 @@ ElementBuffer CheckerElement(int w, int h, float ringRowPosition, float columnWe
                              float thetaYPhase, float rxShift, float thetaYShift, int rxShiftDiscrete,
                              int thetaYShiftDiscrete, long checkerType, long rxModulation, long thetaYModulation)
 {
-    if (!checkElementSize(kCheckerElement, w, h))
+    ElementBuffer element = newElement(kCheckerElement, w, h);
+    if (!element)
         return {};
     // Every type but Cartesian is drawn as polar, with its planes made.
     const bool cartesian = checkerType == CartesianChecker;
@@ -168,8 +169,7 @@ ElementBuffer CheckerElement(int w, int h, float ringRowPosition, float columnWe
         radius = planes.radius(w, h);
         angle = radius ? planes.angle(w, h) : nullptr;
     }
-    ElementBuffer element = ElementBuffer::allocate(w, h);
-    if (!element || (!cartesian && !angle)) {
+    if (!cartesian && !angle) {
         logAllocationFailure(kCheckerElement);
         return {};
     }

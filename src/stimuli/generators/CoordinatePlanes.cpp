@@ -68,6 +68,16 @@ bool checkElementSize(const char* operation, int w, int h)
     return false;
 }
 
+ElementBuffer newElement(const char* operation, int w, int h)
+{
+    if (!checkElementSize(operation, w, h))
+        return {};
+    ElementBuffer element = ElementBuffer::allocate(w, h);
+    if (!element)
+        logAllocationFailure(operation);
+    return element;
+}
+
 void logAllocationFailure(const char* operation)
 {
     logError(QString::fromLatin1(operation), QStringLiteral("cannot allocate image memory"));

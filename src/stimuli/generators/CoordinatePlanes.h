@@ -4,6 +4,8 @@
 // an even size runs from -w/2 to w/2 - 1. Radius and angle planes hold r = sqrt(x^2 + y^2) and
 // atan2(y, x) in (-pi, pi] for every pixel, row by row.
 
+#include "stimuli/generators/ElementBuffer.h"
+
 #include <memory>
 
 namespace tp {
@@ -41,6 +43,10 @@ private:
     Plane anglePlane;
     int made = 0;
 };
+
+// A zeroed two-plane element; null after logging "invalid element size" or "cannot allocate image
+// memory" under the operation's name.
+ElementBuffer newElement(const char* operation, int w, int h);
 
 // True for a usable element size; otherwise logs "Error in <operation>: invalid element size
 // <w> x <h>" and answers false.

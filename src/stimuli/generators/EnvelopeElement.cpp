@@ -140,11 +140,11 @@ void OldEnvelopeElement(float* destination, const float* radiusPlane, int w, int
 ElementBuffer MaskElement(int w, int h, float radius, float sigma, float orientation, float aspectRatio,
                           int /*unusedCode*/, int type, int shape)
 {
-    if (!checkElementSize(kMaskElement, w, h))
+    ElementBuffer element = newElement(kMaskElement, w, h);
+    if (!element)
         return {};
-    ElementBuffer element = ElementBuffer::allocate(w, h);
     const std::unique_ptr<float[]> radiusPlane = makeRadiusPlane(w, h);
-    if (!element || !radiusPlane) {
+    if (!radiusPlane) {
         logAllocationFailure(kMaskElement);
         return {};
     }

@@ -50,15 +50,11 @@ ElementBuffer GratingElement(int w, int h, float frequency, float orientation, f
                              float envelopeSigma, float envelopeOrientation, float envelopeAspectRatio,
                              int carrierWave, int envelopeType, int envelopeShape)
 {
-    if (!checkElementSize(kGratingElement, w, h))
+    ElementBuffer element = newElement(kGratingElement, w, h);
+    if (!element)
         return {};
     const float* radiusPlane = nullptr;
     if (envelopeType != FullFieldEnvelope && !(radiusPlane = gratingPlanes().radius(w, h))) {
-        logAllocationFailure(kGratingElement);
-        return {};
-    }
-    ElementBuffer element = ElementBuffer::allocate(w, h);
-    if (!element) {
         logAllocationFailure(kGratingElement);
         return {};
     }
@@ -83,26 +79,19 @@ ElementBuffer RadialAngularElement(int w, int h, float frequency, float phase, f
                                    float envelopeSigma, float envelopeOrientation, float envelopeAspectRatio,
                                    int carrierWave, int envelopeType, int envelopeShape, int radial)
 {
-    if (!checkElementSize(kRadialAngularElement, w, h))
+    ElementBuffer element = newElement(kRadialAngularElement, w, h);
+    if (!element)
         return {};
     const bool angular = radial == 0;
     if (angular)
         frequency = std::round(frequency);
     CoordinatePlaneCache& planes = radialAngularPlanes();
     const float* radiusPlane = nullptr;
-    if (!(angular && envelopeType == FullFieldEnvelope) && !(radiusPlane = planes.radius(w, h))) {
-        logAllocationFailure(kRadialAngularElement);
-        return {};
-    }
     const float* anglePlane = nullptr;
     if (!angular)
         planes.releaseAngle();
-    else if (!(anglePlane = planes.angle(w, h))) {
-        logAllocationFailure(kRadialAngularElement);
-        return {};
-    }
-    ElementBuffer element = ElementBuffer::allocate(w, h);
-    if (!element) {
+    if ((!(angular && envelopeType == FullFieldEnvelope) && !(radiusPlane = planes.radius(w, h)))
+        || (angular && !(anglePlane = planes.angle(w, h)))) {
         logAllocationFailure(kRadialAngularElement);
         return {};
     }

@@ -53,13 +53,11 @@ ElementBuffer NoiseElement(int w, int h, int noiseType, int noiseDimension, int 
                            float envelopeRadius, float envelopeSigma, float envelopeOrientation,
                            float envelopeAspectRatio, int envelopeType, int envelopeShape)
 {
-    if (!checkElementSize(kNoiseElement, w, h))
+    ElementBuffer element = newElement(kNoiseElement, w, h);
+    if (!element)
         return {};
-    ElementBuffer element = ElementBuffer::allocate(w, h);
     std::unique_ptr<float[]> radiusPlane;
-    if (element && envelopeType != FullFieldEnvelope)
-        radiusPlane = makeRadiusPlane(w, h);
-    if (!element || (envelopeType != FullFieldEnvelope && !radiusPlane)) {
+    if (envelopeType != FullFieldEnvelope && !(radiusPlane = makeRadiusPlane(w, h))) {
         logAllocationFailure(kNoiseElement);
         return {};
     }

@@ -1,10 +1,8 @@
 #include "stimuli/previews/CheckerPreview.h"
 
-#include "model/colour/ColourPreview.h"
 #include "model/numerics/PsychDisplay.h"
-#include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/generators/CheckerElement.h"
-#include "stimuli/previews/PreviewFlags.h"
+#include "stimuli/previews/PreviewInputs.h"
 #include "stimuli/previews/PropertyCodes.h"
 #include "stimuli/previews/ShaderParameters.h"
 
@@ -102,11 +100,6 @@ template <typename Rules> CheckerCodes codesFrom(const Dictionary& properties, c
     return codes;
 }
 
-float previewValue(const Dictionary& properties, const char* key, const Dictionary& variables)
-{
-    return defaultFloatValue(properties.stringValue(QString::fromLatin1(key)), 0.0f, &variables);
-}
-
 // A count of checks, truncated toward zero.
 int checkCount(float value) { return int(std::trunc(std::clamp(value, -1.0e9f, 1.0e9f))); }
 
@@ -115,24 +108,17 @@ int checkCount(float value) { return int(std::trunc(std::clamp(value, -1.0e9f, 1
 ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                            float* lightColour, float* darkColour, long* colourKind)
 {
-    long ignoredFlags = 0;
-    if (!flags)
-        flags = &ignoredFlags;
-    const Dictionary variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}};
-    const long kind = createColorPreview(properties, flags, lightColour, darkColour, &variables, 0.0f, nullptr);
-    if (colourKind)
-        *colourKind = kind;
-
-    const int nbRowRings = checkCount(previewValue(properties, "NbRowRings", variables));
-    const int nbColumnWedges = checkCount(previewValue(properties, "NbColumnWedges", variables));
-    float ringRowSize = previewValue(properties, "RingRowSize", variables);
-    float columnWedgeSize = previewValue(properties, "ColumnWedgeSize", variables);
-    const float rxPhase = previewValue(properties, "RXPhase", variables);
-    const float thetaYPhase = previewValue(properties, "ThetaYPhase", variables);
-    float rxShift = previewValue(properties, "RXShift", variables);
-    float thetaYShift = previewValue(properties, "ThetaYShift", variables);
-    float ringRowPosition = previewValue(properties, "RingRowPos", variables);
-    const float columnWedgePosition = previewValue(properties, "ColumnWedgePos", variables);
+    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind);
+    const int nbRowRings = checkCount(inputs.value("NbRowRings"));
+    const int nbColumnWedges = checkCount(inputs.value("NbColumnWedges"));
+    float ringRowSize = inputs.value("RingRowSize");
+    float columnWedgeSize = inputs.value("ColumnWedgeSize");
+    const float rxPhase = inputs.value("RXPhase");
+    const float thetaYPhase = inputs.value("ThetaYPhase");
+    float rxShift = inputs.value("RXShift");
+    float thetaYShift = inputs.value("ThetaYShift");
+    float ringRowPosition = inputs.value("RingRowPos");
+    const float columnWedgePosition = inputs.value("ColumnWedgePos");
     const CheckerCodes codes = codesFrom(properties, kPreviewCodes);
     const bool cartesian = codes.checkerType == CartesianChecker;
 
@@ -152,7 +138,7 @@ ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictiona
                        columnWedgeSize, rxPhase, thetaYPhase, rxShift, thetaYShift, codes.rxDiscrete,
                        codes.thetaYDiscrete, codes.checkerType, codes.rxModulation, codes.thetaYModulation);
     if (!element)
-        *flags |= PreviewNotGenerated;
+        inputs.flag(PreviewNotGenerated);
     return element;
 }
 

@@ -1,14 +1,12 @@
 #include "stimuli/previews/GratingPreview.h"
 
-#include "model/colour/ColourPreview.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
 #include "stimuli/generators/NoiseElement.h"
-#include "stimuli/previews/PreviewFlags.h"
+#include "stimuli/previews/PreviewInputs.h"
 #include "stimuli/previews/PropertyCodes.h"
 #include "stimuli/previews/ShaderParameters.h"
 
@@ -114,11 +112,6 @@ const char* const kNoiseCode =
     "vec2 z_xy = NoiseElement(x,y,r, uniformn,dim,color, sizeradius,sigma,envor,envratio, "
     "hardedge,circularshape, seed); z = z_xy.x; za = z_xy.y;";
 
-float previewValue(const Dictionary& properties, const char* key, const Dictionary& variables)
-{
-    return defaultFloatValue(properties.stringValue(QString::fromLatin1(key)), 0.0f, &variables);
-}
-
 std::optional<QString> noiseParameters(Array& params, const Dictionary& properties, const GratingCodes& codes)
 {
     appendShaderParameter(params, "seed", kUnitlessUnit, double(random()) / 2147483648.0);
@@ -140,21 +133,14 @@ std::optional<QString> noiseParameters(Array& params, const Dictionary& properti
 ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                            float* lightColour, float* darkColour, long* colourKind)
 {
-    long ignoredFlags = 0;
-    if (!flags)
-        flags = &ignoredFlags;
-    const Dictionary variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}};
-    const long kind = createColorPreview(properties, flags, lightColour, darkColour, &variables, 0.0f, nullptr);
-    if (colourKind)
-        *colourKind = kind;
-
-    const float carrierSF = previewValue(properties, "CarrierSF", variables);
-    const float carrierPhase = previewValue(properties, "CarrierPhase", variables);
-    const float carrierOrientation = previewValue(properties, "CarrierOrientation", variables);
-    const float envelopeRadius = previewValue(properties, "EnvelopRadius", variables);
-    const float envelopeSigma = previewValue(properties, "EnvelopSigma", variables);
-    const float envelopeOrientation = previewValue(properties, "EnvelopOrientation", variables);
-    const float envelopeAspectRatio = previewValue(properties, "EnvelopAspectRatio", variables);
+    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind);
+    const float carrierSF = inputs.value("CarrierSF");
+    const float carrierPhase = inputs.value("CarrierPhase");
+    const float carrierOrientation = inputs.value("CarrierOrientation");
+    const float envelopeRadius = inputs.value("EnvelopRadius");
+    const float envelopeSigma = inputs.value("EnvelopSigma");
+    const float envelopeOrientation = inputs.value("EnvelopOrientation");
+    const float envelopeAspectRatio = inputs.value("EnvelopAspectRatio");
     const GratingCodes codes = readCodes<GratingCodes>(properties, kPreviewCodes);
 
     // Cycles per preview pixel; an angular frequency stays in cycles per turn.
@@ -162,7 +148,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
     if (codes.carrierShape != AngularCarrier) {
         const float period = DegToPix(1.0f / carrierSF, thePsychDisplay);
         if (period < 2.0f)
-            *flags |= PreviewAliased;
+            inputs.flag(PreviewAliased);
         frequency = 1.0f / (period * scale);
     }
     const float radius = DegToPix(envelopeRadius, thePsychDisplay) * scale;
@@ -176,7 +162,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
         break;
     case NoiseCarrier:
         element = NoiseElement(size, size, codes.noiseType, codes.noiseDimension, codes.noiseColour,
-                               kind == ContrastType || kind == LuminanceType ? 1 : 2, radius, sigma,
+                               inputs.colourKind() == ContrastType || inputs.colourKind() == LuminanceType ? 1 : 2, radius, sigma,
                                envelopeOrientation, envelopeAspectRatio, codes.envelopeType, codes.envelopeShape);
         break;
     case RadialCarrier:
@@ -192,7 +178,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
         break;
     }
     if (!element)
-        *flags |= PreviewNotGenerated;
+        inputs.flag(PreviewNotGenerated);
     return element;
 }
 

@@ -1,0 +1,24 @@
+#include "stimuli/previews/PreviewInputs.h"
+
+#include "model/colour/ColourPreview.h"
+#include "model/parameters/ParameterEvaluation.h"
+
+namespace tp {
+
+PreviewInputs::PreviewInputs(const Dictionary& properties, long* flags, float* lightColour, float* darkColour,
+                             long* colourKind)
+    : properties(properties),
+      variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}},
+      flags(flags ? flags : &ignoredFlags)
+{
+    kind = createColorPreview(properties, this->flags, lightColour, darkColour, &variables, 0.0f, nullptr);
+    if (colourKind)
+        *colourKind = kind;
+}
+
+float PreviewInputs::value(const char* key) const
+{
+    return defaultFloatValue(properties.stringValue(QString::fromLatin1(key)), 0.0f, &variables);
+}
+
+}  // namespace tp

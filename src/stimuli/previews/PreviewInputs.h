@@ -1,0 +1,39 @@
+#pragma once
+// What every stimulus preview starts from: its colours, resolved by createColorPreview at time 0,
+// and its numeric properties, evaluated at time 0 with the stimulus's duration as DURATION.
+
+#include "model/values/PropertyList.h"
+
+namespace tp {
+
+// The warnings a preview ORs into its caller's flags, beside createColorPreview's bits 1 (a
+// contrast was limited to the displayable maximum) and 8 (a colour could not be converted).
+enum PreviewFlag : long {
+    PreviewAliased = 2,       // a spatial period is below 2 display pixels
+    PreviewNotGenerated = 4,  // the image could not be made
+};
+
+class PreviewInputs {
+public:
+    // Resolves the colours into lightColour and darkColour (four floats each) and the colour kind
+    // into colourKind (when given); createColorPreview ORs its bits into flags (when given).
+    PreviewInputs(const Dictionary& properties, long* flags, float* lightColour, float* darkColour,
+                  long* colourKind);
+    PreviewInputs(const PreviewInputs&) = delete;
+    PreviewInputs& operator=(const PreviewInputs&) = delete;
+
+    // The value of a numeric property.
+    float value(const char* key) const;
+    long colourKind() const { return kind; }
+    // Adds a warning bit to the caller's flags; bits are never cleared.
+    void flag(long bit) { *flags |= bit; }
+
+private:
+    const Dictionary& properties;
+    Dictionary variables;
+    long ignoredFlags = 0;
+    long* flags;
+    long kind = 0;
+};
+
+}  // namespace tp
