@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 using namespace tp;
@@ -142,6 +143,23 @@ TEST(GratingElementTest, CoordinatePlanesAreReusedWhileTheSizeStays)
     const ElementBuffer again = fullFieldRadial(24, 24, 3.0f, 0.0f, 0);
     EXPECT_EQ(planes.planesMade(), afterRadial + 1);
     EXPECT_EQ(planeOf(again, 0), planeOf(first, 0));
+}
+
+TEST(GratingElementTest, EachThreadKeepsItsOwnPlanes)
+{
+    const auto windowed = [](int side) {
+        return GratingElement(side, side, 0.1f, 0, 0, 5, 2, 0, 1, 0, GaussianEnvelope, CircularShape);
+    };
+    const CoordinatePlaneCache& mine = detail::gratingElementPlanes();
+    const ElementBuffer before = windowed(30);
+    const int made = mine.planesMade();
+    std::thread([&] {
+        windowed(31);
+        EXPECT_NE(&detail::gratingElementPlanes(), &mine);
+    }).join();
+    const ElementBuffer after = windowed(30);
+    EXPECT_EQ(mine.planesMade(), made) << "another thread's size did not replace this thread's plane";
+    EXPECT_EQ(planeOf(after, 1), planeOf(before, 1));
 }
 
 TEST(GratingElementTest, InvalidSizesGiveNullAndALogLine)
