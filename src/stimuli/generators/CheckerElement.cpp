@@ -75,7 +75,8 @@ inline float boardValue(double zr, double zt, const Board& b)
     return image * modulation;
 }
 
-void drawCartesian(ElementBuffer& element, const Board& b)
+// The discrete flags are template arguments, so that each loop computes only the shift it uses.
+template <bool discreteR, bool discreteT> void drawCartesian(ElementBuffer& element, const Board& b)
 {
     const int w = element.width();
     const int h = element.height();
@@ -93,9 +94,9 @@ void drawCartesian(ElementBuffer& element, const Board& b)
         for (int i = 0; i < w; ++i) {
             const float x = float(i - centreIndex(w));
             const double ar = double(b.phaseR) - double(x) * double(b.kc);
-            const double zt = at + (b.discreteT ? checkIndex(ar) * double(b.shiftT)
+            const double zt = at + (discreteT ? checkIndex(ar) * double(b.shiftT)
                                                 : double(b.shiftT) * (double(i) - halfW));
-            const double zr = ar + (b.discreteR ? checkIndex(at) * double(b.shiftR) : continuousR);
+            const double zr = ar + (discreteR ? checkIndex(at) * double(b.shiftR) : continuousR);
             const bool inside = rowInside & (std::fabs(x) < b.columnWedgeExtent);
             board[i] = inside ? boardValue(zr, zt, b) : 0.0f;
             window[i] = inside ? 1.0f : 0.0f;
@@ -103,6 +104,7 @@ void drawCartesian(ElementBuffer& element, const Board& b)
     }
 }
 
+template <bool discreteR, bool discreteT>
 void drawPolar(ElementBuffer& element, const float* __restrict radius, const float* __restrict angle, const Board& b)
 {
     float* __restrict board = element.plane(0);
@@ -117,14 +119,32 @@ void drawPolar(ElementBuffer& element, const float* __restrict radius, const flo
         const float theta = angle[k];
         const double ar = double(b.kr) * double(r) + double(b.phaseR);
         const double at = (double(theta) - double(b.wedgeDirection)) * double(b.angularScale) + double(b.phaseT);
-        const double zr = ar + (b.discreteR ? checkIndex(at) * double(b.shiftR) : double(theta) * double(b.shiftR));
-        const double zt = at + (b.discreteT ? checkIndex(ar) * double(b.shiftT) : double(r) * double(b.shiftT));
+        const double zr = ar + (discreteR ? checkIndex(at) * double(b.shiftR) : double(theta) * double(b.shiftR));
+        const double zt = at + (discreteT ? checkIndex(ar) * double(b.shiftT) : double(r) * double(b.shiftT));
         float d = std::fabs(theta - b.wedgeDirection);
         d = d > halfTurn ? turn - d : d;
         const bool inside = (r > b.innerRadius) & (r < outerRadius) & !(d > halfWedges);
         board[k] = inside ? boardValue(zr, zt, b) : 0.0f;
         window[k] = inside ? 1.0f : 0.0f;
     }
+}
+
+template <bool discreteR, bool discreteT>
+void drawBoard(ElementBuffer& element, const float* radius, const float* angle, const Board& b)
+{
+    if (radius)
+        drawPolar<discreteR, discreteT>(element, radius, angle, b);
+    else
+        drawCartesian<discreteR, discreteT>(element, b);
+}
+
+// A Cartesian board has no planes.
+void draw(ElementBuffer& element, const float* radius, const float* angle, const Board& b)
+{
+    if (b.discreteR)
+        b.discreteT ? drawBoard<true, true>(element, radius, angle, b) : drawBoard<true, false>(element, radius, angle, b);
+    else
+        b.discreteT ? drawBoard<false, true>(element, radius, angle, b) : drawBoard<false, false>(element, radius, angle, b);
 }
 
 }  // namespace
@@ -173,10 +193,7 @@ ElementBuffer CheckerElement(int w, int h, float ringRowPosition, float columnWe
         logAllocationFailure(kCheckerElement);
         return {};
     }
-    if (cartesian)
-        drawCartesian(element, b);
-    else
-        drawPolar(element, radius, angle, b);
+    draw(element, radius, angle, b);
     return element;
 }
 
