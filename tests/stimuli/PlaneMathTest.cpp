@@ -24,20 +24,21 @@ TEST(PlaneMathTest, SineAndCosineMatchTheLibraryOverThousandsOfRadians)
     EXPECT_EQ(vcos(0.0f), 1.0f);
 }
 
-TEST(PlaneMathTest, ExponentialIsAccurateAndSaturates)
+TEST(PlaneMathTest, ExponentialOfNegativesIsAccurateDownToTheSmallestNormal)
 {
     double worst = 0.0;
-    for (double x = -87.0; x < 88.72; x += 0.00131) {
+    for (double x = -87.3365; x <= 0.0; x += 0.00131) {
         const float f = float(x);
         const double expected = std::exp(double(f));
-        worst = std::max(worst, std::fabs(vexp(f) - expected) / expected);
+        worst = std::max(worst, std::fabs(vexpNegative(f) - expected) / expected);
     }
     EXPECT_LT(worst, 3.0e-7);
-    EXPECT_EQ(vexp(0.0f), 1.0f);
-    EXPECT_EQ(vexp(-0.0f), 1.0f);
-    EXPECT_EQ(vexp(-100.0f), 0.0f);
-    EXPECT_EQ(vexp(-std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ(vexp(89.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(vexpNegative(0.0f), 1.0f);
+    EXPECT_EQ(vexpNegative(-0.0f), 1.0f);
+    EXPECT_GE(vexpNegative(-87.3365f), std::numeric_limits<float>::min());
+    EXPECT_EQ(vexpNegative(-87.34f), 0.0f);
+    EXPECT_EQ(vexpNegative(-100.0f), 0.0f);
+    EXPECT_EQ(vexpNegative(-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
 TEST(PlaneMathTest, ArcTangentCoversTheTurnWithItsConventions)

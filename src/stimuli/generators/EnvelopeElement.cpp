@@ -78,7 +78,7 @@ void fillEnvelope(float* dst, const float* radiusPlane, int w, int h, const Enve
     if (!circular) {
         if (square == SquareGaussian::Product)
             byRotated(dst, w, h, c, s, [=](float u, float v) {
-                return planemath::vexp(-(scaledSquare(u * u, inverseS) + scaledSquare(v * v, inverseSa)));
+                return planemath::vexpNegative(-(scaledSquare(u * u, inverseS) + scaledSquare(v * v, inverseSa)));
             });
         else
             byRotated(dst, w, h, c, s, [=](float u, float v) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace tp::planemath {
@@ -61,11 +62,13 @@ inline float vsin(float x)
     return (q & 2) ? -v : v;
 }
 
-// e^x; 0 below x = -88, where the result would be subnormal, and infinity above the largest float.
-inline float vexp(float x)
+// e^x for x <= 0, the only exponentials an element takes (its Gaussians); a positive x reads as 0,
+// and the result is 0 where e^x would be subnormal (x below -87.33654, e^x below the smallest
+// normal float).
+inline float vexpNegative(float x)
 {
     constexpr float roundingShift = 12582912.0f;  // 1.5 x 2^23
-    const float c = std::min(std::max(x, -88.0f), 88.75f);
+    const float c = std::min(std::max(x, -87.5f), 0.0f);
     const float n = (c * 1.44269504088896341f + roundingShift) - roundingShift;
     // r = c - n ln 2, with ln 2 split so that n times its first part is exact.
     const float r = c - n * 0.693359375f + n * 2.12194440e-4f;
@@ -73,11 +76,9 @@ inline float vexp(float x)
     const float p =
         (((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r
           + 1.6666665459e-1f) * r + 5.0000001201e-1f) * z + r + 1.0f;
-    // 2^n in two factors, so that n = 128 (just below the largest float) and n = -127 (subnormal
-    // results) stay within the exponent range of each.
-    const int half = int(n) >> 1;
-    const float y = p * std::bit_cast<float>((half + 127) << 23) * std::bit_cast<float>((int(n) - half + 127) << 23);
-    return x < -88.0f ? 0.0f : (x > 88.72283f ? std::numeric_limits<float>::infinity() : y);
+    // p 2^n by adding n to p's exponent: wherever e^x is a normal float, so is the sum.
+    const float y = std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (int(n) << 23));
+    return x < -87.33654f ? 0.0f : y;
 }
 
 // atan2(y, x) in (-pi, pi]; atan2(0, 0) is 0.
@@ -114,7 +115,7 @@ inline double roundHalfAway(double v)
 inline float scaledSquare(float t, float inverse) { return t == 0.0f ? 0.0f : t * inverse; }
 
 // e^(-t/S), the Gaussian of a squared distance t, given inverse = 1/S = 1/(2 sigma^2).
-inline float gaussianOfSquare(float t, float inverse) { return vexp(-scaledSquare(t, inverse)); }
+inline float gaussianOfSquare(float t, float inverse) { return vexpNegative(-scaledSquare(t, inverse)); }
 
 // The square-wave form of a carrier: 1 where it is positive, -1 elsewhere (an exact 0 gives -1).
 inline void squareWave(float* plane, std::size_t count)
