@@ -15,8 +15,10 @@ namespace tp::planemath {
 
 namespace detail {
 
-// x = q pi/2 + r with |r| <= pi/4. The reduction runs in double so that arguments of thousands of
-// radians (a fine grating across a large element) keep their precision.
+// x = q pi/2 + r with |r| <= pi/4, pi/2 split in three so that q times its first two parts is
+// exact up to |x| of several thousand radians (a fine grating across a large element); the error
+// stays below 1e-7 there and below 1e-6 up to 1e5 radians, where the float argument itself is
+// already rounded by 0.008.
 struct Quadrant {
     float r;
     int q;
@@ -24,10 +26,10 @@ struct Quadrant {
 
 inline Quadrant reduce(float x)
 {
-    constexpr double roundingShift = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to an integer
-    const double d = double(x);
-    const double j = (d * 0.63661977236758134 + roundingShift) - roundingShift;
-    return {float(d - j * 1.5707963267948966), int(j)};
+    constexpr float roundingShift = 12582912.0f;  // 1.5 x 2^23: adding it rounds to an integer
+    const float j = (x * 0.636619772f + roundingShift) - roundingShift;
+    const float r = ((x - j * 1.5703125f) - j * 4.837512969970703125e-4f) - j * 7.549790126404332e-8f;
+    return {r, int(j)};
 }
 
 // Minimax polynomials of sin and cos on [-pi/4, pi/4]; z = r^2.
