@@ -178,8 +178,8 @@ TEST_F(CheckerPreviewTest, ShaderListsFollowTheTypeAndShiftMode)
     }
 
     Array params;
-    createGLSLCheckerStimulusParamsList(params,
-                                        with(kBoard, {{QStringLiteral("RXAxisModulation"), QStringLiteral("Triangle")}}));
+    createGLSLCheckerStimulusParamsList(
+        params, with(kBoard, {{QStringLiteral("RXAxisModulation"), QStringLiteral("Triangle")}}));
     EXPECT_EQ(entryNamed(params, QStringLiteral("RXAxisModulation")).value(QStringLiteral("valueName")),
               Value(SinusoidalModulation));
 }

@@ -80,7 +80,8 @@ TEST(GratingElementTest, CentreOfAnOddElementIsTheCosineOfThePhase)
     for (float phase : {0.0f, 37.0f, -90.0f, 180.0f})
         for (int radial : {1, 0}) {
             const ElementBuffer g = fullFieldRadial(11, 7, radial ? 0.3f : 6.0f, phase, radial);
-            EXPECT_NEAR(g.at(0, 5, 3), std::cos(phase * kPi / 180.0), 2e-7) << "phase " << phase << " radial " << radial;
+            EXPECT_NEAR(g.at(0, 5, 3), std::cos(phase * kPi / 180.0), 2e-7)
+                << "phase " << phase << " radial " << radial;
         }
 }
 
@@ -88,7 +89,8 @@ TEST(GratingElementTest, AngularFrequencyIsRoundedToWholeCycles)
 {
     const std::pair<float, float> cases[] = {{2.5f, 3.0f}, {-2.5f, -3.0f}, {4.4f, 4.0f}, {4.6f, 5.0f}};
     for (const auto& [given, used] : cases)
-        EXPECT_EQ(planeOf(fullFieldRadial(10, 10, given, 20.0f, 0), 0), planeOf(fullFieldRadial(10, 10, used, 20.0f, 0), 0))
+        EXPECT_EQ(planeOf(fullFieldRadial(10, 10, given, 20.0f, 0), 0),
+                  planeOf(fullFieldRadial(10, 10, used, 20.0f, 0), 0))
             << given;
 }
 

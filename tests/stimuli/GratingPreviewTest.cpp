@@ -257,12 +257,15 @@ TEST_F(GratingPreviewTest, ShaderEntriesCarryUnitsAndValues)
         EXPECT_EQ(entry.value(QStringLiteral("valueName")).isString(), expected[i].value.isString());
     }
 
+    const auto shaped = [](const char* shape) {
+        return with(kGrating, {{QStringLiteral("CarrierShape"), QString::fromLatin1(shape)}});
+    };
     Array angular;
-    createGLSLGratingStimulusParamsList(angular, with(kGrating, {{QStringLiteral("CarrierShape"), QStringLiteral("Angular")}}));
+    createGLSLGratingStimulusParamsList(angular, shaped("Angular"));
     EXPECT_EQ(entryNamed(angular, QStringLiteral("radial")).value(QStringLiteral("valueName")), Value(0));
     EXPECT_EQ(entryNamed(angular, QStringLiteral("CarrierSF")).stringValue(QStringLiteral("unitName")), "Unitless");
     Array radial;
-    createGLSLGratingStimulusParamsList(radial, with(kGrating, {{QStringLiteral("CarrierShape"), QStringLiteral("Radial")}}));
+    createGLSLGratingStimulusParamsList(radial, shaped("Radial"));
     EXPECT_EQ(entryNamed(radial, QStringLiteral("radial")).value(QStringLiteral("valueName")), Value(1));
 }
 
@@ -285,9 +288,10 @@ TEST_F(GratingPreviewTest, ShaderCodesDifferFromThePreviewsWhereTheyMust)
     for (const Case& c : cases) {
         const bool noise = QLatin1String(c.key).startsWith(QLatin1String("Noise"));
         Array params;
-        createGLSLGratingStimulusParamsList(
-            params, with(kGrating, {{QStringLiteral("CarrierShape"), noise ? QStringLiteral("Noise") : QStringLiteral("Grating")},
-                                    {QString::fromLatin1(c.key), QString::fromLatin1(c.text)}}));
+        const QString shape = noise ? QStringLiteral("Noise") : QStringLiteral("Grating");
+        const Dictionary properties = with(kGrating, {{QStringLiteral("CarrierShape"), shape},
+                                                      {QString::fromLatin1(c.key), QString::fromLatin1(c.text)}});
+        createGLSLGratingStimulusParamsList(params, properties);
         EXPECT_EQ(entryNamed(params, QString::fromLatin1(c.varName)).value(QStringLiteral("valueName")), Value(c.code))
             << c.key << " " << c.text;
     }

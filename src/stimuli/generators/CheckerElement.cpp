@@ -76,7 +76,9 @@ inline float boardValue(double zr, double zt, const Board& b)
 }
 
 // The discrete flags are template arguments, so that each loop computes only the shift it uses.
-template <bool discreteR, bool discreteT> void drawCartesian(ElementBuffer& element, const Board& b)
+// The board is taken by value: a local copy that no output pointer can alias keeps the loops
+// vectorisable.
+template <bool discreteR, bool discreteT> void drawCartesian(ElementBuffer& element, const Board b)
 {
     const int w = element.width();
     const int h = element.height();
@@ -105,7 +107,7 @@ template <bool discreteR, bool discreteT> void drawCartesian(ElementBuffer& elem
 }
 
 template <bool discreteR, bool discreteT>
-void drawPolar(ElementBuffer& element, const float* __restrict radius, const float* __restrict angle, const Board& b)
+void drawPolar(ElementBuffer& element, const float* __restrict radius, const float* __restrict angle, const Board b)
 {
     float* __restrict board = element.plane(0);
     float* __restrict window = element.plane(1);
@@ -141,10 +143,10 @@ void drawBoard(ElementBuffer& element, const float* radius, const float* angle, 
 // A Cartesian board has no planes.
 void draw(ElementBuffer& element, const float* radius, const float* angle, const Board& b)
 {
-    if (b.discreteR)
-        b.discreteT ? drawBoard<true, true>(element, radius, angle, b) : drawBoard<true, false>(element, radius, angle, b);
-    else
-        b.discreteT ? drawBoard<false, true>(element, radius, angle, b) : drawBoard<false, false>(element, radius, angle, b);
+    using Draw = void (*)(ElementBuffer&, const float*, const float*, const Board&);
+    constexpr Draw draws[2][2] = {{drawBoard<false, false>, drawBoard<false, true>},
+                                  {drawBoard<true, false>, drawBoard<true, true>}};
+    draws[b.discreteR][b.discreteT](element, radius, angle, b);
 }
 
 }  // namespace

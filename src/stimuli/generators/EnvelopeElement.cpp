@@ -87,8 +87,9 @@ void fillEnvelope(float* dst, const float* radiusPlane, int w, int h, const Enve
     } else if (R == 0.0f && unitAspect) {
         byRadius(dst, radiusPlane, count, [=](float r) { return gaussianOfSquare(r * r, inverseS); });
     } else if (R == 0.0f) {
-        byRotated(dst, w, h, c, s,
-                  [=](float u, float v) { return gaussianOfSquare(u * u, inverseS) * gaussianOfSquare(v * v, inverseSa); });
+        byRotated(dst, w, h, c, s, [=](float u, float v) {
+            return gaussianOfSquare(u * u, inverseS) * gaussianOfSquare(v * v, inverseSa);
+        });
     } else if (unitAspect) {
         // Flat inside the radius, a Gaussian skirt outside it.
         byRadius(dst, radiusPlane, count, [=](float r) {

@@ -148,7 +148,8 @@ QString createGLSLCheckerStimulusParamsList(Array& params, const Dictionary& pro
     const bool cartesian = codes.checkerType == CartesianChecker;
     if (cartesian) {
         appendShaderRows<CheckerCodes>(params, properties, kCartesianRows, codes);
-        appendShaderParameter(params, "RXShift", shiftUnit(codes.rxDiscrete), properties.stringValue(QStringLiteral("RXShift")));
+        appendShaderParameter(params, "RXShift", shiftUnit(codes.rxDiscrete),
+                              properties.stringValue(QStringLiteral("RXShift")));
     } else {
         appendShaderRows<CheckerCodes>(params, properties, kPolarRows, codes);
     }

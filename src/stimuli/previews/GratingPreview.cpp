@@ -160,11 +160,13 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
         element = MaskElement(size, size, radius, sigma, envelopeOrientation, envelopeAspectRatio, codes.carrierWave,
                               codes.envelopeType, codes.envelopeShape);
         break;
-    case NoiseCarrier:
+    case NoiseCarrier: {
+        const int contrastOrLuminance = inputs.colourKind() == ContrastType || inputs.colourKind() == LuminanceType;
         element = NoiseElement(size, size, codes.noiseType, codes.noiseDimension, codes.noiseColour,
-                               inputs.colourKind() == ContrastType || inputs.colourKind() == LuminanceType ? 1 : 2, radius, sigma,
-                               envelopeOrientation, envelopeAspectRatio, codes.envelopeType, codes.envelopeShape);
+                               contrastOrLuminance ? 1 : 2, radius, sigma, envelopeOrientation, envelopeAspectRatio,
+                               codes.envelopeType, codes.envelopeShape);
         break;
+    }
     case RadialCarrier:
     case AngularCarrier:
         element = RadialAngularElement(size, size, frequency, carrierPhase, radius, sigma, envelopeOrientation,
