@@ -197,17 +197,26 @@ void setPresentationInfo(const TrialPresentationSettings& trial, WaitGenericInpu
     timing.tempSigma = double(trial.TempSigma);
     if (!window)
         return;
-    timing.realTimePriority = window->getRealTimePriority() != 0;
-    timing.relativeIOTiming = window->getRelativeIOTiming();
-    timing.precisionFrameDuration = window->getPrecisionFrameDuration();
+    windowTimingInfo(*window, timing);
+    windowFixationInfo(*window, fixation);
+}
 
-    fixation.fixationMark = window->getFixationMark();
-    fixation.secondFixationMark = window->getSecondFixationMark();
-    fixation.postFixationMark = window->getPostFixationMark();
-    fixation.fixationXPos = window->getFixationXPos();
-    fixation.fixationYPos = window->getFixationYPos();
-    fixation.fixationDuration = window->getFixationDuration();
-    fixation.fixationProbability = window->getFixationProbability();
+void windowTimingInfo(const GLWindow& window, TimingInfo& timing)
+{
+    timing.realTimePriority = window.getRealTimePriority() != 0;
+    timing.relativeIOTiming = window.getRelativeIOTiming();
+    timing.precisionFrameDuration = window.getPrecisionFrameDuration();
+}
+
+void windowFixationInfo(const GLWindow& window, FixationInfo& fixation)
+{
+    fixation.fixationMark = window.getFixationMark();
+    fixation.secondFixationMark = window.getSecondFixationMark();
+    fixation.postFixationMark = window.getPostFixationMark();
+    fixation.fixationXPos = window.getFixationXPos();
+    fixation.fixationYPos = window.getFixationYPos();
+    fixation.fixationDuration = window.getFixationDuration();
+    fixation.fixationProbability = window.getFixationProbability();
 }
 
 void setControlSettingsInfo(EventContext& event, ControlSettingsInfo& settings, const Dictionary& properties)

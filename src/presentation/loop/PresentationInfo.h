@@ -32,6 +32,10 @@ struct TrialPresentationSettings {
 
 void setPresentationInfo(const TrialPresentationSettings& trial, WaitGenericInputEvent& input,
                          TimingInfo& timing, FixationInfo& fixation, signed char rtFlag);
+// The window's part of the timing record: real-time flag, input timing and late-frame precision.
+void windowTimingInfo(const GLWindow& window, TimingInfo& timing);
+// The window's fixation marks, position, duration and probability.
+void windowFixationInfo(const GLWindow& window, FixationInfo& fixation);
 void setControlSettingsInfo(EventContext& event, ControlSettingsInfo& settings, const Dictionary& properties);
 void logControlSettingsInfo(const ControlSettingsInfo& settings, const GLWindow& window, float duration);
 void freeControlSettingsInfo(ControlSettingsInfo& settings);

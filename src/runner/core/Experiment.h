@@ -103,6 +103,9 @@ public:
     InputOutput* GetKeyboardHID() const { return escapeHID; }
     // The trial state of the stimuli run outside a procedure.
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
+    // Plays the feedback sound registered under the name ("right", "wrong", "auditory") from its
+    // start; a name without a sound plays nothing.
+    void playSound(const QString& name);
 
     // ---- Run log ----
     // Empties the log document and starts it with the bold header "Running Experiment '<name>'";

@@ -36,10 +36,15 @@ void RunEvent::addToVarList(const QString& key)
 
 void RunEvent::updateVarList()
 {
+    logVariableValues(varList);
+}
+
+void RunEvent::logVariableValues(const QStringList& names)
+{
     if (!experiment)
         return;
     FirstErrorGuard guard(*this);
-    for (const QString& name : std::as_const(varList)) {
+    for (const QString& name : names) {
         const double value = experiment->getFloatVariable(name);
         appLog(QStringLiteral("\t%1 = %2").arg(name, QString::asprintf("%f", value)));
     }

@@ -66,6 +66,9 @@ public:
 
     // The child events in order; null for an event that holds none (or whose list is not set yet).
     virtual const EventList* getChildrenEventList() const { return nullptr; }
+    // The bracketed name of the variable an association interval picks its event by; a null string
+    // for every other event.
+    virtual QString getParamName() const { return {}; }
 
     // Presentation (single stimuli and intervals).
     // The drawable record of one presentation, with a new pending report entry; trial may be null.
@@ -92,6 +95,8 @@ protected:
 
     // Families whose code is known only after the base is made set it here.
     void setEventType(long type) { eventType = type; }
+    // What updateVarList does, over the given names.
+    void logVariableValues(const QStringList& names);
     long reportIndex() const { return lastReportIndex; }
 
 private:

@@ -1,0 +1,151 @@
+#include "methods/procedures/ProcedureEvent.h"
+
+#include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "runner/trial/stimulusTrial.h"
+
+namespace tp {
+namespace {
+
+// Temporal envelope types of the trial (TimingInfo::tempModType).
+constexpr long kEnvelopeNone = 1;
+constexpr long kEnvelopeSquare = 2;
+
+struct EnvelopeName {
+    const char* name;
+    long type;
+};
+
+constexpr EnvelopeName kEnvelopes[] = {
+    {"None", kEnvelopeNone}, {"Square", kEnvelopeSquare}, {"Gaussian", 3}, {"Triangle", 4}, {"Raised Cosinus", 5},
+};
+
+struct DelayName {
+    const char* name;
+    long type;
+};
+
+constexpr DelayName kDelayTypes[] = {{"Uniform", 1}, {"Gaussian", 2}};
+
+bool isYes(const Dictionary& properties, const char* key)
+{
+    return properties.stringValue(QString::fromLatin1(key)) == QLatin1String("Yes");
+}
+
+// "[$x]", a child's copy of a variable, stands for the variable "[x]".
+QString plainVariableName(const QString& name)
+{
+    if (name.startsWith(QLatin1String("[$")) && name.endsWith(u']'))
+        return u'[' + name.mid(2, name.size() - 3) + u']';
+    return name;
+}
+
+}  // namespace
+
+ProcedureEvent::ProcedureEvent(const Dictionary& properties, const QString& kind, const QString& name,
+                               std::optional<EventList> children, Experiment* experiment,
+                               std::shared_ptr<TreeNode> node, ProcedureServices* services)
+    : RunEvent(EventType::None, kind, name, experiment, std::move(node)), trial(std::make_unique<stimulusTrial>()),
+      ownedServices(services ? nullptr : makeStandardProcedureServices(*experiment)),
+      procedureServices(services ? services : ownedServices.get()), childrenEventList(std::move(children))
+{
+    trial->setProcedureControl(this);
+    DisplayIndex = experiment->getDisplayIndex();
+    FrameDuration = float(experiment->getFrameDuration());
+    readSharedSettings(properties);
+    setUpTrial(properties);
+    readReactionTimeSettings(properties);
+}
+
+ProcedureEvent::~ProcedureEvent()
+{
+    appLog(QStringLiteral("dealloc ProcedureEvent '%1'").arg(getEventName()));
+}
+
+void ProcedureEvent::readSharedSettings(const Dictionary& properties)
+{
+    storeValue(this, QStringLiteral("ISI"), properties, &tagISI, &ISI, nullptr);
+    Feedback = isYes(properties, "Feedback");
+    ResponseEndStimulus = isYes(properties, "ResponseEndStimulus");
+    ResponsePostStimulus = properties.stringValue(QStringLiteral("ResponsePostStimulus")) != QLatin1String("No");
+    ResponseTimeLimited = isYes(properties, "ResponseTimeLimited");
+    if (ResponseTimeLimited)
+        storeValue(this, QStringLiteral("ResponseTime"), properties, &tagResponseTime, &ResponseTime, nullptr);
+}
+
+void ProcedureEvent::setUpTrial(const Dictionary& properties)
+{
+    trial->setAuditoryInd(isYes(properties, "AuditoryInd"));
+    trial->setFixationMark(isYes(properties, "FixationMark"));
+    const QString envelope = properties.stringValue(QStringLiteral("TempMod"));
+    for (const EnvelopeName& entry : kEnvelopes)
+        if (envelope == QLatin1String(entry.name))
+            trial->setTempModType(entry.type);
+    if (envelope == QLatin1String("None")) {
+        trial->setTempDuration(0.0f);
+        trial->setTempSigma(0.0f);
+    } else {
+        trial->setTempDuration(properties.floatValue(QStringLiteral("TempDuration")));
+        // A square envelope has no ramp, whatever the properties still hold.
+        trial->setTempSigma(envelope == QLatin1String("Square") ? 0.0f
+                                                                : properties.floatValue(QStringLiteral("TempSigma")));
+    }
+    trial->setTerminate(0);
+    trial->setFrameDuration(FrameDuration);
+    trial->setRefPoint(QPointF(0.0, 0.0));
+    trial->setIsImageCombined(false);
+    trial->setWindow(getExperiment()->getGLWindow());
+}
+
+void ProcedureEvent::readReactionTimeSettings(const Dictionary& properties)
+{
+    CollectRT = isYes(properties, "CollectRT");
+    if (!CollectRT)
+        return;
+    const QString delay = properties.stringValue(QStringLiteral("RTdelayType"));
+    for (const DelayName& entry : kDelayTypes)
+        if (delay == QLatin1String(entry.name))
+            RTdelayType = entry.type;
+    if (RTdelayType == 0)
+        return;
+    RTdelayMean = properties.floatValue(QStringLiteral("RTdelayMean"));
+    RTdelayRange = properties.floatValue(QStringLiteral("RTdelayRange"));
+}
+
+QStringList ProcedureEvent::getVarsList() const
+{
+    QStringList names = RunEvent::getVarsList();
+    if (!childrenEventList) {
+        appLog(QStringLiteral("childrenEventList not initialized in procedure"));
+        return names;
+    }
+    for (const auto& child : *childrenEventList) {
+        if (!child)
+            continue;
+        for (const QString& childName : child->getVarsList()) {
+            const QString name = plainVariableName(childName);
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+void ProcedureEvent::updateVarList()
+{
+    QStringList names = RunEvent::getVarsList();
+    names.removeAll(QStringLiteral("[SELECTION]"));
+    logVariableValues(names);
+}
+
+const EventList* ProcedureEvent::getChildrenEventList() const
+{
+    return childrenEventList ? &*childrenEventList : nullptr;
+}
+
+void ProcedureEvent::setMultiplecollection(const Dictionary& collection)
+{
+    MultipleResponseCollectionReport = collection;
+}
+
+}  // namespace tp

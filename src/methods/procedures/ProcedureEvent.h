@@ -1,0 +1,147 @@
+#pragma once
+// The base of the trial procedures (n-alternative forced choice, yes/no, discrimination,
+// adjustment): the settings they share (feedback, inter-stimulus interval, response window,
+// reaction-time collection with its pre-stimulus delay, temporal envelope, fixation mark), the
+// procedure's private trial into which its child stimuli are started, the binding of the response
+// device and of one input per response alternative, the filling of the presentation records, and
+// the report entry that every trial ends with.
+//
+// A procedure owns its child events and its trial. The trial names the procedure as its controller,
+// so stimuli started into it never replace the procedure's response settings. Everything outside
+// the run's variables and logs (presentations, the window, devices, waits, sounds) is reached
+// through ProcedureServices. Everything runs on the run's thread.
+
+#include "methods/procedures/ProcedureServices.h"
+#include "methods/procedures/ProcedureTrialInfo.h"
+#include "presentation/loop/FrameLoop.h"
+#include "runner/events/RunEvent.h"
+
+#include <QPointF>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tp {
+
+class KeyboardEvent;
+class stimulusTrial;
+
+class ProcedureEvent : public RunEvent, public MultipleResponseCollector {
+public:
+    ~ProcedureEvent() override;
+
+    // ---- the event interface
+    // Procedures have no stimulus duration of their own and no time-varying parameter.
+    float getStimDuration() const final { return 0.0f; }
+    void setTimeVaryingParametersForKey(const Dictionary&, const QString&) final {}
+    // The own variables, then each child's not yet listed, a child's copy form "[$x]" listed as
+    // "[x]". Without a child list only the own ones (with a console line).
+    QStringList getVarsList() const override;
+    // Logs the current value of each own variable except "[SELECTION]".
+    void updateVarList() override;
+    const EventList* getChildrenEventList() const override;
+    void setEventFinished() { isprocedurefinished = true; }
+    bool isEventFinished() const { return isprocedurefinished; }
+    // Keeps the statistics of the last presentation's multiple responses for the report.
+    void setMultiplecollection(const Dictionary& collection) override;
+
+    // ---- response devices and trial set-up
+    // Binds the response device ("ResponseDevice") and the inputs of nbRelations alternatives (the
+    // first entries of the array under relationType). An input that names nothing, a list shorter
+    // than the alternatives (0x802) or a device the window lacks (0x801) sets the fatal error and
+    // goes to the run log.
+    void setResponceDevice(const Dictionary& properties, unsigned nbRelations, const QString& relationType);
+    // The number (1 to n) of the first alternative whose input the response device last answered,
+    // 0 for none; its input's name becomes lastIntervalInput.
+    unsigned inputSelectedInterval(unsigned n);
+    // The position of a spatial location code (1 left, then clockwise in steps of 45 degrees to 8
+    // lower left) at the radius; a code outside 1 to 8 gives (0, 0) and returns 0.
+    int getLocation(int location, float radius, QPointF* xy) const;
+    // Empties the trial's lists for m presentations of every child; logs 0x905 or 0x906 for an
+    // association or conditional interval that has no event for the current condition.
+    void initTrialwithNbInstances(int m, bool deleteTextures);
+    // Starts every child into the trial, in order; triggers fire only for index 0. The reference
+    // point is the caller's to set on the trial (point and keepTexture have no effect).
+    void startStimuliAtIndex(unsigned index, QPointF point, bool keepTexture);
+    // Procedures never combine their stimuli into one image, so there is nothing to finish.
+    void completeStimuliWithBackColor(const float* backColor);
+    // Fills the presentation records from the procedure, its trial and the stimulus window.
+    void setTrialInfo(ProcedureTrialInfo* info, const float* backColor, bool collectRT);
+    // Runs the random pre-stimulus delay, watching the response: the alternative chosen in it (1 to
+    // n) or 0. Responses after the stimulus only: a response in the delay does not count.
+    unsigned preStimulusRTDurationWithTrialInfo(ProcedureTrialInfo info, int n);
+
+    // ---- report entries
+    // Fills the trial's entry, adds it to the report, writes it to the events report and clears
+    // "[SELECTION]" for the next trial. A null input, variables or decision leave their key out.
+    void logEventReport(Dictionary& entry, long response, const QString& input,
+                        const std::optional<Dictionary>& variables, const std::optional<Value>& decision);
+    // The settings all procedures share, for their settings dump.
+    void DefaultLog() const;
+
+protected:
+    // What every subclass constructor runs first: reads the shared properties and sets the trial
+    // up. children may be absent; services null uses the run's standard services. The subclass
+    // sets its type code.
+    ProcedureEvent(const Dictionary& properties, const QString& kind, const QString& name,
+                   std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
+                   ProcedureServices* services = nullptr);
+
+    ProcedureServices& services() const { return *procedureServices; }
+
+    // One response alternative's input: a key set (keyboard, keypad) or a button mask.
+    struct AlternativeInput {
+        std::shared_ptr<const KeyboardEvent> keys;
+        long mask = 0;
+    };
+
+    int DisplayIndex = 0;
+    float FrameDuration = 0.0f;  // seconds
+    std::unique_ptr<stimulusTrial> trial;
+    bool Feedback = false;
+    float ISI = 0.0f;  // seconds
+    bool ResponseTimeLimited = false;
+    float ResponseTime = 0.0f;  // seconds; 0 when not limited
+    bool ResponseEndStimulus = false;
+    bool ResponsePostStimulus = true;
+    bool isprocedurefinished = false;
+    std::optional<Dictionary> tagISI;
+    std::optional<Dictionary> tagResponseTime;
+    QString theElements;  // the keyboard alternatives' key strings, comma-joined
+    std::vector<AlternativeInput> inputEventforInterval;
+    QString lastIntervalInput;  // null when no alternative was chosen
+    bool CollectRT = false;
+    long RTdelayType = 0;  // 0 none, 1 uniform, 2 Gaussian
+    float RTdelayMean = 0.0f;
+    float RTdelayRange = 0.0f;    // half-range (uniform) or standard deviation (Gaussian)
+    float preRTduration = 0.0f;   // this trial's pre-stimulus delay
+    double prestimulusRT = -1.0;  // a response in the delay, from its start; -1 none
+    double stimulusRT = -1.0;     // from the stimulus onset; -1 none, -2 Escape
+    double poststimulusRT = -1.0;
+    long MultipleResponseCollectionProperties = 0;  // bits: 1 durations, 2 counts, 4 mean and SD, 8 releases
+    std::optional<Dictionary> MultipleResponseCollectionReport;
+    double StartTime = 0.0;  // seconds since the run's start time
+    double EndTime = 0.0;
+
+private:
+    void readSharedSettings(const Dictionary& properties);
+    void setUpTrial(const Dictionary& properties);
+    void readReactionTimeSettings(const Dictionary& properties);
+    // Sets the fatal error and logs its message on the run log.
+    void refuse(long code, const Value& info);
+    void bindKeys(const Array& entries, unsigned n, const QString& deviceText);
+    void bindButtons(const Array& entries, unsigned n, const QString& deviceText, int deviceKind);
+    void addReactionTimes(Dictionary& entry) const;
+    void addStimuliVariables(Dictionary& entry, const std::optional<Dictionary>& variables);
+    void addMultipleInputs(Dictionary& entry) const;
+    // The number of records a child adds to the trial; logs an interval that has none for the
+    // condition.
+    int countRecords(RunEvent& child);
+
+    std::unique_ptr<ProcedureServices> ownedServices;
+    ProcedureServices* procedureServices;
+    std::optional<EventList> childrenEventList;
+};
+
+}  // namespace tp

@@ -1,0 +1,167 @@
+// The response device of a procedure and the input of each response alternative: bound once from
+// the properties, and read after a presentation to find which alternative the subject chose.
+
+#include "methods/procedures/ProcedureEvent.h"
+
+#include "model/files/Log.h"
+#include "model/parameters/Errors.h"
+#include "presentation/input/InputOutput.h"
+#include "presentation/input/KeyboardEvent.h"
+#include "runner/trial/stimulusTrial.h"
+
+namespace tp {
+namespace {
+
+using namespace ResponseDevice;
+
+struct DeviceBinding {
+    const char* text;  // the "ResponseDevice" property, also the device's name in the window's list
+    int kind;
+    const char* listName;  // how the short-list console line names the device
+};
+
+constexpr DeviceBinding kDeviceBindings[] = {
+    {"Mouse", Mouse, "Mouse"},          {"Keyboard", Keyboard, "Keyboard"}, {"Keypad", Keyboard, "Keyboard"},
+    {"Button Box", ButtonBox, "Button Box"}, {"Gamepad", Gaming, "Button Box"}, {"Joystick", Gaming, "Button Box"},
+};
+
+const DeviceBinding* deviceBinding(const QString& text)
+{
+    for (const DeviceBinding& binding : kDeviceBindings)
+        if (text == QLatin1String(binding.text))
+            return &binding;
+    return nullptr;
+}
+
+void setTrialButtons(stimulusTrial& trial, int kind, long mask)
+{
+    switch (kind) {
+    case Mouse: trial.setTheMouseEvent(int(mask)); break;
+    case ButtonBox: trial.setTheBBoxEvent(int(mask)); break;
+    case Gaming: trial.setTheGamingEvent(int(mask)); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void ProcedureEvent::refuse(long code, const Value& info)
+{
+    setFatalError(code);
+    getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
+}
+
+void ProcedureEvent::setResponceDevice(const Dictionary& properties, unsigned nbRelations, const QString& relationType)
+{
+    const QString deviceText = properties.stringValue(QStringLiteral("ResponseDevice"));
+    const Array entries = properties.arrayValue(relationType);
+    if (const DeviceBinding* binding = deviceBinding(deviceText)) {
+        trial->setTheDevice(binding->kind);
+        if (entries.count() < qsizetype(nbRelations)) {
+            appLog(QStringLiteral("Error in Procedure setResponceDevice: incorrect number of Input relationships "
+                                  "for %1 input!")
+                       .arg(QLatin1String(binding->listName)));
+            // Alternatives without an input could never be answered: the procedure cannot run.
+            refuse(InputUnknownEvent,
+                   Dictionary{{QStringLiteral("Device"), deviceText},
+                              {QStringLiteral("Event"),
+                               QStringLiteral("%1 of %2 inputs").arg(entries.count()).arg(nbRelations)}});
+            if (binding->kind == Keyboard)
+                trial->setKeysEvent(nullptr);
+            else
+                setTrialButtons(*trial, binding->kind, 0);
+        } else if (binding->kind == Keyboard) {
+            bindKeys(entries, nbRelations, deviceText);
+        } else {
+            bindButtons(entries, nbRelations, deviceText, binding->kind);
+        }
+    } else {
+        appLog(QStringLiteral("Error in setResponceDevice: device '%1' is invalid!").arg(deviceText));
+    }
+
+    const int index = services().getIOIndexForDeviceType(deviceText);
+    if (index == -1)
+        refuse(InputDeviceMissing, Value(deviceText));
+    trial->setIoIndex(index);
+}
+
+void ProcedureEvent::bindKeys(const Array& entries, unsigned n, const QString& deviceText)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        const QString entry = entries.at(i).toString();
+        std::shared_ptr<const KeyboardEvent> keys = KeyboardEvent::createKeyboardEvent(entry);
+        // A text that names no key (empty, or a lone character that is no key) accepts nothing.
+        if (!keys || keys->getkeysAccepted() == 0) {
+            refuse(InputUnknownEvent,
+                   Dictionary{{QStringLiteral("Device"), deviceText}, {QStringLiteral("Event"), entry}});
+            break;
+        }
+        inputEventforInterval.push_back({std::move(keys), 0});
+        theElements = i == 0 ? entry : QStringLiteral("%1,%2").arg(theElements, entry);
+    }
+    // One key set that accepts every alternative's keys, for the presentation's response wait.
+    std::shared_ptr<const KeyboardEvent> joined = KeyboardEvent::createKeyboardEvent(theElements);
+    if (!joined)
+        appLog(QStringLiteral("Error in createKeyboardEvent from setResponceDevice: enable to convert Keystrokes '%1'")
+                   .arg(theElements));
+    trial->setKeysEvent(std::move(joined));
+}
+
+void ProcedureEvent::bindButtons(const Array& entries, unsigned n, const QString& deviceText, int deviceKind)
+{
+    long all = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const QString entry = entries.at(i).toString();
+        const long mask = ConvertButtonsStringToBits(entry);
+        if (mask == 0) {
+            refuse(InputUnknownEvent,
+                   Dictionary{{QStringLiteral("Device"), deviceText}, {QStringLiteral("Event"), entry}});
+            break;
+        }
+        inputEventforInterval.push_back({nullptr, mask});
+        all |= mask;
+    }
+    setTrialButtons(*trial, deviceKind, all);
+}
+
+unsigned ProcedureEvent::inputSelectedInterval(unsigned n)
+{
+    lastIntervalInput = QString();
+    InputOutput* device = services().GetIOAtIndex(trial->getIoIndex());
+    if (!device)
+        return 0;
+    const unsigned count = std::min<unsigned>(n, unsigned(inputEventforInterval.size()));
+    const int kind = trial->getTheDevice();
+    for (unsigned i = 0; i < count; ++i) {
+        const AlternativeInput& input = inputEventforInterval[i];
+        bool pressed = false;
+        switch (kind) {
+        case Mouse:
+            pressed = device->wasMouseButtonPressed(input.mask);
+            if (pressed)
+                lastIntervalInput = device->whichMouseButtonPressed();
+            break;
+        case Keyboard:
+            pressed = input.keys && device->wasKeyboardKeyPressed(*input.keys);
+            if (pressed)
+                lastIntervalInput = device->whichKeyboardKeyPressed();
+            break;
+        case ButtonBox:
+            pressed = device->wasBBoxButtonPressed(input.mask);
+            if (pressed)
+                lastIntervalInput = device->whichBBoxButtonPressed();
+            break;
+        case Gaming:
+            pressed = device->wasGamingButtonPressed(input.mask);
+            if (pressed)
+                lastIntervalInput = device->whichGamingButtonPressed();
+            break;
+        default: break;
+        }
+        if (pressed)
+            return i + 1;
+    }
+    return 0;
+}
+
+}  // namespace tp
