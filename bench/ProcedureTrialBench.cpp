@@ -1,0 +1,129 @@
+// What a procedure pays per trial around its presentations: the trial sized and its children started
+// for every alternative, the presentation records filled, and the trial's report entry made and
+// written (here to a captured application log).
+#include "methods/procedures/ProcedureEvent.h"
+#include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "runner/core/Experiment.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A stimulus adding one shape record with a trigger, as started stimuli do.
+class ShapeChild final : public tp::RunEvent {
+public:
+    explicit ShapeChild(tp::Experiment* run) : RunEvent(tp::EventType::Shape, "Visual Stimulus", "Disk", run, nullptr)
+    {
+        addToVarList("[Contrast]");
+    }
+    int getNbEvents(tp::stimulusTrial*) override { return 1; }
+    std::optional<tp::Dictionary> Start(tp::stimulusTrial* trial) override
+    {
+        tp::GenericEvent record;
+        record.eventype = tp::EventType::Shape;
+        record.duration = 0.2f;
+        record.onset = trial->getOnset();
+        record.triggerinfo = tp::Dictionary{{"Device", "TTL"}, {"Data", "3"}};
+        trial->AddGenEventsList(record);
+        trial->setOnset(trial->getOnset() + 0.2f);
+        return std::nullopt;
+    }
+    float getStimDuration() const override { return 0.2f; }
+    void setTimeVaryingParametersForKey(const tp::Dictionary&, const QString&) override {}
+    void NSLog() const override {}
+};
+
+// Services that present and wait for nothing.
+class IdleServices final : public tp::ProcedureServices {
+public:
+    tp::TimingResult WaitGenericEventRT(const tp::TimingInfo&, tp::GenericEventInfo, const tp::FixationInfo&,
+                                        const tp::WaitGenericInputEvent&, const float*, tp::ProcedureEvent&) override
+    {
+        return {};
+    }
+    double ClearStimuluswithBackColor(const float*, long) override { return 0.0; }
+    tp::FixationInfo windowFixation() const override { return {}; }
+    tp::TimingInfo windowTiming() const override { return {}; }
+    int getIOIndexForDeviceType(const QString&) const override { return 0; }
+    tp::InputOutput* GetIOAtIndex(int) const override { return nullptr; }
+    void WaitSecs(double) override {}
+    double WaitEventDurationGetInputSince(const tp::WaitGenericInputEvent&, tp::ReferenceDate) override { return -1; }
+    void WaitInputRelease(const tp::WaitGenericInputEvent&) override {}
+    double WaitResponseWithEscape(tp::stimulusTrial&, tp::InputOutput*, double) override { return -1; }
+    void playSound(const QString&) override {}
+};
+
+class BenchProcedure final : public tp::ProcedureEvent {
+public:
+    BenchProcedure(tp::Experiment* run, tp::ProcedureServices* services, int children)
+        : ProcedureEvent(tp::Dictionary{{"ISI", "[Delay]"}, {"CollectRT", "Yes"}, {"ResponseDevice", "Keyboard"},
+                                        {"Inputs", tp::Array{"a", "b"}}},
+                         "Procedure", "nAFC", makeChildren(run, children), run, nullptr, services)
+    {
+        setResponceDevice(tp::Dictionary{{"ResponseDevice", "Keyboard"}, {"Inputs", tp::Array{"a", "b"}}}, 2,
+                          "Inputs");
+    }
+    void NSLog() const override {}
+
+    // Two alternatives: the trial reset, every child started for each, and the records filled.
+    void setUpTrial(const float* background)
+    {
+        initTrialwithNbInstances(2, false);
+        for (unsigned i = 0; i < 2; ++i) {
+            trial->setOnset(0.0f);
+            startStimuliAtIndex(i, QPointF(), false);
+        }
+        tp::ProcedureTrialInfo info;
+        setTrialInfo(&info, background, true);
+        benchmark::DoNotOptimize(info);
+    }
+
+private:
+    static tp::EventList makeChildren(tp::Experiment* run, int count)
+    {
+        tp::EventList children;
+        for (int i = 0; i < count; ++i)
+            children.push_back(std::make_unique<ShapeChild>(run));
+        return children;
+    }
+};
+
+struct BenchRun {
+    BenchRun()
+    {
+        run.addSessionVariables(tp::Array{tp::Dictionary{{"varName", "Delay"}, {"valueName", "0.5"}},
+                                          tp::Dictionary{{"varName", "Contrast"}, {"valueName", "0.2"}}});
+    }
+    tp::LogCapture log;
+    tp::Experiment run;
+    IdleServices services;
+};
+
+void BM_ProcedureTrialSetUp(benchmark::State& state)
+{
+    BenchRun bench;
+    BenchProcedure procedure(&bench.run, &bench.services, int(state.range(0)));
+    const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (auto _ : state)
+        procedure.setUpTrial(background);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProcedureTrialSetUp)->Arg(1)->Arg(8);
+
+void BM_ProcedureReportEntry(benchmark::State& state)
+{
+    BenchRun bench;
+    BenchProcedure procedure(&bench.run, &bench.services, 4);
+    const tp::Dictionary variables{{"[Level]", 0.25}, {"[Delay]", 0.5}};
+    for (auto _ : state) {
+        tp::Dictionary entry;
+        procedure.logEventReport(entry, 1, "a", variables, std::nullopt);
+        bench.log.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProcedureReportEntry);
+
+}  // namespace
