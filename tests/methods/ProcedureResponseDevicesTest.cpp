@@ -155,6 +155,20 @@ TEST_F(ResponseBindings, ADeviceTheWindowLacksIsRefused)
     EXPECT_TRUE(log.contains("Error in event 'Probe': No 'Gamepad' input device has been set up in this experiment!"));
 }
 
+TEST_F(ResponseBindings, ARunWithoutAStimulusWindowOffersNoDevice)
+{
+    // Built as the run builds it, with the run's own services.
+    auto procedure = std::make_unique<ProbeProcedure>(Dictionary{{"ISI", "0"}}, &run, nullptr);
+    procedure->setResponceDevice(Dictionary{{"ResponseDevice", "Keyboard"}, {"Inputs", Array{"a"}}}, 1, "Inputs");
+    EXPECT_EQ(procedure->getFatalError(), 0x801);
+    EXPECT_EQ(procedure->trial->getIoIndex(), -1);
+    EXPECT_EQ(procedure->inputSelectedInterval(1), 0u);
+    ProcedureTrialInfo info;
+    procedure->setTrialInfo(&info, nullptr, false);
+    EXPECT_EQ(info.input.inputHID, nullptr);
+    EXPECT_EQ(info.fixation.postFixationMark.fixmark, ' ');
+}
+
 TEST_F(ResponseBindings, TheFirstAlternativeWhoseInputWasPressedIsChosen)
 {
     auto keys = bind("Keyboard", {"a", "a,b"}, 2);

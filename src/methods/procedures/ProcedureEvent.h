@@ -82,8 +82,8 @@ public:
 
 protected:
     // What every subclass constructor runs first: reads the shared properties and sets the trial
-    // up. children may be absent; services null uses the run's standard services. The subclass
-    // sets its type code.
+    // up. The run must be given; children may be absent; services null uses the run's standard
+    // services. The subclass sets its type code.
     ProcedureEvent(const Dictionary& properties, const QString& kind, const QString& name,
                    std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
                    ProcedureServices* services = nullptr);

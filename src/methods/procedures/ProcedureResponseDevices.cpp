@@ -33,6 +33,27 @@ const DeviceBinding* deviceBinding(const QString& text)
     return nullptr;
 }
 
+// How a button device says whether, and which, of its buttons answered the last poll.
+struct ButtonQuery {
+    int kind;
+    bool (InputOutput::*was)(long);
+    const QString& (InputOutput::*which)() const;
+};
+
+constexpr ButtonQuery kButtonQueries[] = {
+    {Mouse, &InputOutput::wasMouseButtonPressed, &InputOutput::whichMouseButtonPressed},
+    {ButtonBox, &InputOutput::wasBBoxButtonPressed, &InputOutput::whichBBoxButtonPressed},
+    {Gaming, &InputOutput::wasGamingButtonPressed, &InputOutput::whichGamingButtonPressed},
+};
+
+const ButtonQuery* buttonQuery(int kind)
+{
+    for (const ButtonQuery& query : kButtonQueries)
+        if (query.kind == kind)
+            return &query;
+    return nullptr;
+}
+
 void setTrialButtons(stimulusTrial& trial, int kind, long mask)
 {
     switch (kind) {
@@ -130,36 +151,17 @@ unsigned ProcedureEvent::inputSelectedInterval(unsigned n)
     InputOutput* device = services().GetIOAtIndex(trial->getIoIndex());
     if (!device)
         return 0;
-    const unsigned count = std::min<unsigned>(n, unsigned(inputEventforInterval.size()));
     const int kind = trial->getTheDevice();
+    const ButtonQuery* buttons = buttonQuery(kind);
+    if (kind != Keyboard && !buttons)
+        return 0;
+    const unsigned count = std::min<unsigned>(n, unsigned(inputEventforInterval.size()));
     for (unsigned i = 0; i < count; ++i) {
         const AlternativeInput& input = inputEventforInterval[i];
-        bool pressed = false;
-        switch (kind) {
-        case Mouse:
-            pressed = device->wasMouseButtonPressed(input.mask);
-            if (pressed)
-                lastIntervalInput = device->whichMouseButtonPressed();
-            break;
-        case Keyboard:
-            pressed = input.keys && device->wasKeyboardKeyPressed(*input.keys);
-            if (pressed)
-                lastIntervalInput = device->whichKeyboardKeyPressed();
-            break;
-        case ButtonBox:
-            pressed = device->wasBBoxButtonPressed(input.mask);
-            if (pressed)
-                lastIntervalInput = device->whichBBoxButtonPressed();
-            break;
-        case Gaming:
-            pressed = device->wasGamingButtonPressed(input.mask);
-            if (pressed)
-                lastIntervalInput = device->whichGamingButtonPressed();
-            break;
-        default: break;
-        }
-        if (pressed)
+        if (buttons ? (device->*buttons->was)(input.mask) : input.keys && device->wasKeyboardKeyPressed(*input.keys)) {
+            lastIntervalInput = buttons ? (device->*buttons->which)() : device->whichKeyboardKeyPressed();
             return i + 1;
+        }
     }
     return 0;
 }
