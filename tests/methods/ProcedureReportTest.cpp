@@ -254,7 +254,8 @@ TEST_F(ProcedureReport, SharedSettingsDump)
     procedure->DefaultLog();
     EXPECT_EQ(log.lines(),
               (QStringList{"\t\tISI: 0.500000", "\t\tFeedback: 1", "\t\tAuditoryInd: 0", "\t\tFixationMark: 1",
-                           "\t\tGaussian Temporal Modulation with flat duration = 0.300000 secs and sigma = 0.050000 secs",
+                           "\t\tGaussian Temporal Modulation with flat duration = 0.300000 secs and sigma = "
+                           "0.050000 secs",
                            "\t\tResponse using Keyboard Keys: a,b",
                            "\t\tResponse collected during whole trial interval",
                            "\t\tResponse does not terminate stimulus presentation",

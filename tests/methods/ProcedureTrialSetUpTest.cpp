@@ -85,8 +85,8 @@ TEST_F(TrialSetUp, LocationCodesGoAroundTheFixationPoint)
         EXPECT_EQ(procedure->getLocation(c.code, 2.0f, &xy), valid ? c.code : 0) << c.code;
         EXPECT_NEAR(xy.x(), c.x, 1e-5) << c.code;
         EXPECT_NEAR(xy.y(), c.y, 1e-5) << c.code;
-        EXPECT_EQ(log.contains(QStringLiteral("Error in getLocation:atRadius:forXY : Location %1 not valid").arg(c.code)),
-                  !valid);
+        const QString error = QStringLiteral("Error in getLocation:atRadius:forXY : Location %1 not valid");
+        EXPECT_EQ(log.contains(error.arg(c.code)), !valid);
     }
 }
 
@@ -222,7 +222,8 @@ TEST_F(TrialSetUp, DrawnDelaysAreNeverNegative)
     log.clear();
     procedure->preStimulusRTDurationWithTrialInfo(infoFor(*procedure), 2);
     EXPECT_FLOAT_EQ(procedure->preRTduration, 0.1f);
-    EXPECT_TRUE(log.contains("Warning: invalid value (7) for RTdelayType, preRTduration set to RTdelayMean (0.100000 secs)"));
+    EXPECT_TRUE(log.contains(
+        "Warning: invalid value (7) for RTdelayType, preRTduration set to RTdelayMean (0.100000 secs)"));
 }
 
 TEST_F(TrialSetUp, TrialIsSizedForEveryInstanceOfTheChildrensRecords)
@@ -282,7 +283,8 @@ TEST_F(TrialSetUp, AnIntervalWithoutAnEventForTheConditionIsARunError)
 
     procedure->trial->setCondition(Dictionary{{"ConditionName", "Easy"}, {"[Level]", "3"}});
     procedure->initTrialwithNbInstances(1, false);
-    EXPECT_TRUE(log.contains("Warning in initTrialwithNbInstances ProcedureEVent: no event for eventASSOCIATIONINTERVAL!"));
+    EXPECT_TRUE(
+        log.contains("Warning in initTrialwithNbInstances ProcedureEVent: no event for eventASSOCIATIONINTERVAL!"));
     EXPECT_TRUE(log.contains("Cannot find an associated event for '[Level] = 3' while running event 'Pairs'"));
     EXPECT_TRUE(log.contains("Cannot find an event for the condition 'Easy' while running event 'Branch'"));
     EXPECT_EQ(run.errorCount(), 2);

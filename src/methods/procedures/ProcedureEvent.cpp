@@ -4,6 +4,8 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "runner/trial/stimulusTrial.h"
 
+#include <span>
+
 namespace tp {
 namespace {
 
@@ -11,21 +13,27 @@ namespace {
 constexpr long kEnvelopeNone = 1;
 constexpr long kEnvelopeSquare = 2;
 
-struct EnvelopeName {
+// A property text and the type code it names.
+struct NamedType {
     const char* name;
     long type;
 };
 
-constexpr EnvelopeName kEnvelopes[] = {
+constexpr NamedType kEnvelopes[] = {
     {"None", kEnvelopeNone}, {"Square", kEnvelopeSquare}, {"Gaussian", 3}, {"Triangle", 4}, {"Raised Cosinus", 5},
 };
 
-struct DelayName {
-    const char* name;
-    long type;
-};
+// Distributions of the pre-stimulus delay.
+constexpr NamedType kDelayTypes[] = {{"Uniform", 1}, {"Gaussian", 2}};
 
-constexpr DelayName kDelayTypes[] = {{"Uniform", 1}, {"Gaussian", 2}};
+// The type a property text names in a table; fallback when it names none.
+long namedType(std::span<const NamedType> table, const QString& text, long fallback)
+{
+    for (const NamedType& entry : table)
+        if (text == QLatin1String(entry.name))
+            return entry.type;
+    return fallback;
+}
 
 bool isYes(const Dictionary& properties, const char* key)
 {
@@ -78,9 +86,7 @@ void ProcedureEvent::setUpTrial(const Dictionary& properties)
     trial->setAuditoryInd(isYes(properties, "AuditoryInd"));
     trial->setFixationMark(isYes(properties, "FixationMark"));
     const QString envelope = properties.stringValue(QStringLiteral("TempMod"));
-    for (const EnvelopeName& entry : kEnvelopes)
-        if (envelope == QLatin1String(entry.name))
-            trial->setTempModType(entry.type);
+    trial->setTempModType(namedType(kEnvelopes, envelope, trial->getTempModType()));
     if (envelope == QLatin1String("None")) {
         trial->setTempDuration(0.0f);
         trial->setTempSigma(0.0f);
@@ -102,10 +108,7 @@ void ProcedureEvent::readReactionTimeSettings(const Dictionary& properties)
     CollectRT = isYes(properties, "CollectRT");
     if (!CollectRT)
         return;
-    const QString delay = properties.stringValue(QStringLiteral("RTdelayType"));
-    for (const DelayName& entry : kDelayTypes)
-        if (delay == QLatin1String(entry.name))
-            RTdelayType = entry.type;
+    RTdelayType = namedType(kDelayTypes, properties.stringValue(QStringLiteral("RTdelayType")), 0);
     if (RTdelayType == 0)
         return;
     RTdelayMean = properties.floatValue(QStringLiteral("RTdelayMean"));
