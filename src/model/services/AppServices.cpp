@@ -1,10 +1,22 @@
 #include "model/services/AppServices.h"
 
+#include "model/values/SoundExtensions.h"
+
+#include <QFileInfo>
+
 namespace tp {
 
 namespace {
 AppServices defaults;
 AppServices* registered = nullptr;
+}
+
+QString AppServices::selectedMovie(const QString& soundName) const
+{
+    for (const QString& path : availableSoundsPaths())
+        if (QFileInfo(path).completeBaseName() == soundName)
+            return path;
+    return QString();
 }
 
 AppServices& appServices()

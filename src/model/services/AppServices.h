@@ -5,8 +5,12 @@
 
 #include "model/files/Paths.h"
 #include "model/values/PropertyList.h"
+#include "model/values/ValueStrings.h"
 
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 namespace tp {
 
@@ -52,6 +56,35 @@ public:
     // When a session's events report is written: 1 live, as the events report, 0 when the run
     // closes, any other value never.
     virtual int getTheCreateEventsReport() const { return 0; }
+
+    // ---- What a run's set-up reads ----
+    // The device's property dictionary from the same tables in the same order as
+    // getControllerForDevice: "DeviceStatus" (-1 when the device is missing on this computer) and
+    // "DeviceDefault" (the device has been enabled on this computer); none for an unknown name.
+    virtual std::optional<Dictionary> getPropertiesForDevice(const QString& deviceName) const
+    {
+        (void)deviceName;
+        return std::nullopt;
+    }
+    // The sound file registered under a name in the application's sound list; a null string when
+    // the name is not listed. By default the first of the available sounds with that name.
+    virtual QString selectedMovie(const QString& soundName) const;
+    // The colour that covers the main display during a run on another display; none when blanking
+    // is off.
+    virtual std::optional<RGBAColor> getBlankingColor() const { return std::nullopt; }
+    // The main display's index in the display list and its mode ("Width", "Height",
+    // "BitsPerPixel", "RefreshRate"); -1 and an empty dictionary leave the choice to the display list.
+    virtual int getMainDisplayIndex() const { return -1; }
+    virtual Dictionary getMainDisplayInfo() const { return {}; }
+    // One-second repetitions allowed to the video-timing check of a full-screen run; 0 turns it off.
+    virtual int getCheckVideoTimingSecs() const { return 0; }
+    // The input/output timing relative to a frame, and the frame precision factor (1 + the
+    // tolerated excess of a frame's duration, in percent, / 100).
+    virtual float getRelativeIOTiming() const { return 0.0f; }
+    virtual float getPrecisionFrameDuration() const { return 1.1f; }
+    // The frame of the designer's open property sheet, in global coordinates (y up from the bottom
+    // of the main display); an empty rectangle when none is open.
+    virtual QRect currentPropertiesSheet() const { return {}; }
 };
 
 // The registered services, or the defaults when none are registered.

@@ -187,4 +187,12 @@ const char* serverVendor()
     return c ? ServerVendor(c->display) : "";
 }
 
+void ringBell()
+{
+    if (Connection* c = ready()) {
+        XBell(c->display, 0);
+        XFlush(c->display);
+    }
+}
+
 }  // namespace tp::x11input

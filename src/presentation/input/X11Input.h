@@ -41,4 +41,7 @@ void toRootCoordinates(float x, float y, int& rootX, int& rootY);
 // The server's vendor text, for the names of the core devices.
 const char* serverVendor();
 
+// Rings the keyboard bell at its base volume, the system's beep; nothing without a server.
+void ringBell();
+
 }  // namespace tp::x11input
