@@ -43,17 +43,6 @@ double Experiment::getFrameDuration() const
     return window ? double(window->getFrameDuration()) : 0.0;
 }
 
-void Experiment::playSound(const QString& name)
-{
-    const auto found = soundsList.find(name);
-    if (found == soundsList.end() || !found->second)
-        return;
-    SoundPlayer& sound = *found->second;
-    sound.stop();
-    sound.setPosition(0.0);
-    sound.start();
-}
-
 void Experiment::getBackColor(float* rgba) const
 {
     rgba[0] = R;

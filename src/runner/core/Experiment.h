@@ -15,11 +15,15 @@
 #include "model/services/RunServices.h"
 #include "model/timing/Timing.h"
 #include "model/values/PropertyList.h"
+#include "model/values/ValueStrings.h"
+#include "presentation/loop/PresentationRun.h"
 #include "runner/events/EventList.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -37,16 +41,20 @@ namespace tp {
 
 class CalibrationSource;
 class EventContext;
+class FrameClock;
 class GLWindow;
 class InputOutput;
 class KeyboardEvent;
 class ResultsView;
 class SessionInformationSource;
 class SoundPlayer;
+class TreeNode;
 class TrialContext;
 class stimulusTrial;
 
-class Experiment : public RunServices {
+using ExperimentNode = std::shared_ptr<TreeNode>;
+
+class Experiment : public RunServices, public PresentationRun {
 public:
     // An idle runner: no window, no log document, every flag and count cleared.
     Experiment();
@@ -87,25 +95,150 @@ public:
     long getChromaticMode() const { return ChromaticMode; }
     bool isPreviewMode() const override { return PreviewMode; }
     void setPreviewMode(bool preview) { PreviewMode = preview; }
+    // The preview's size in pixels and scaling factor (from the designer's preview information).
+    void setPreviewSize(int size, float scaling)
+    {
+        PreviewSize = size;
+        PreviewScaling = scaling;
+    }
+    void setFullScreenMode(bool fullScreen) { FullScreenMode = fullScreen; }
     // Frames grabbed by the frame loop (preview movies, screenshots).
-    QList<QImage>* openglImages() { return &grabbedImages; }
-    int getPreviewSize() const { return PreviewSize; }
+    QList<QImage>* openglImages() override { return &grabbedImages; }
+    int getPreviewSize() const override { return PreviewSize; }
     // The experiment's background colour, red, green, blue, alpha from 0 to 1, into rgba[0..3].
     void getBackColor(float* rgba) const;
     // The abort flag, set by Escape in the frame loop and by procedures; it stops the trial loop.
-    void setHasAborted(bool aborted) { HasAborted = aborted; }
+    void setHasAborted(bool aborted) override { HasAborted = aborted; }
     bool hasAborted() const { return HasAborted; }
     // Late frames are reported as warnings only in full-screen runs.
-    bool shouldReportTimingWarning() const { return FullScreenMode; }
+    bool shouldReportTimingWarning() const override { return FullScreenMode; }
     // The names of the non-HID devices opened for the run.
     QStringList getIODevicesList() const override { return IODevicesList; }
     // The keyboard watched for Escape.
-    InputOutput* GetKeyboardHID() const { return escapeHID; }
+    InputOutput* GetKeyboardHID() override { return escapeHID; }
     // The trial state of the stimuli run outside a procedure.
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
-    // Plays the feedback sound registered under the name ("right", "wrong", "auditory") from its
-    // start; a name without a sound plays nothing.
-    void playSound(const QString& name);
+    // The bottom-left corner of the stimulus window in global coordinates; (0, 0) without a window.
+    QPointF windowOrigin() const override;
+
+    // ---- Run set-up ----
+    // Prepares a run before its events are built: clock, random generator, variable store, live
+    // events report, stimulus window and display, reserved display variables, devices, the Escape
+    // keyboards, control settings, default trial and session variables. 0 when the run is ready,
+    // else the code of the failing step (1 display settings, 4 control settings, 5 a device or a
+    // keyboard, 6 display mode, 7 frame rate, 9 gamma calibration); the display is then restored,
+    // and the devices opened so far and the live events report are closed.
+    int initExperiment(const ExperimentNode& node, bool withFullScreen);
+    // Closes the experiment's non-HID devices that this run opened.
+    void closeIODevices(const ExperimentNode& node);
+    // A new trial state for the stimuli run outside a procedure: the window's frame duration and
+    // the experiment's default response device ("IsDefault"), else the keyboard's space bar.
+    std::unique_ptr<stimulusTrial> setDefaultTrial(const ExperimentNode& node);
+    // Loads the feedback sounds "SndCorrect", "SndIncorrect" and "SndIndicator" of the experiment's
+    // properties under "right", "wrong" and "auditory"; "None" or an unknown name loads none.
+    void initSound(const Dictionary& properties);
+    // Starts the sound stored under "right", "wrong" or "auditory"; a sound still playing goes on
+    // where it is, a finished one starts again. Nothing for a missing sound or another key.
+    void playSound(const QString& key);
+    // The sound stored under a key, or none.
+    const SoundPlayer* getSound(const QString& key) const;
+
+    // ---- Display and stimulus window ----
+    // Reads the display settings and works out the geometry (from the named calibration, else the
+    // settings): 0, or 1 after a run error (no settings, or a field of view outside 3 to 90 degrees).
+    int setDisplaySettings(const ExperimentNode& node);
+    // Opens the stimulus window full screen in the settings' mode, or framed on the main display:
+    // 0, or 6 when the display mode cannot be set.
+    int openWindow(bool fullScreen);
+    // The display set-up of a run: settings, window, gamma (full screen), colour matrices, the
+    // display description, OpenGL state and the frame duration (measured when the application
+    // asks for it). 0, or the first non-zero code of its steps (7: frame rate not measurable).
+    int initDisplay(const ExperimentNode& node, bool withFullScreen);
+    // Closes the window, restores every display's gamma and the captured displays, and writes the
+    // texture and frame statistics to the run log.
+    void restoreDisplay(bool fullScreen);
+    // Covers the main display with a frameless window of the colour; none does nothing.
+    void blankMainDisplay(const std::optional<RGBAColor>& colour);
+    // The OpenGL state of a new window, and the background drawn into both buffers.
+    void initGL();
+    void initDefaultGL();
+    // The waiting-screen animation: a turning cube showing the logo.
+    void setupLogoAnimationRenderTimer();
+    void updateLogoAnimation();
+    void stopLogoAnimationRenderTimer();
+    bool isLogoAnimationRunning() const { return logoAnimationTexture != 0; }
+    // The clock the run's window presents through in place of its own (not owned; null: the
+    // window's own): installed when the window opens, withdrawn when it closes. A display without
+    // a vertical blank is paced by a fixed-rate clock this way.
+    void setWindowFrameClock(FrameClock* clock) { windowFrameClock = clock; }
+
+    // The display as the set-up left it: physical size (mm), viewing distance (mm), field of view
+    // (degrees), Nyquist frequency (cycles per degree), frame rate (Hz) and bits per pixel.
+    float getDisplayWidthMM() const { return DisplayWidthMM; }
+    float getDisplayHeightMM() const { return DisplayHeightMM; }
+    float getViewingDistance() const { return DisplayViewingDistance; }
+    float getFOVWidthDeg() const { return FOVWidthDeg; }
+    float getFOVHeightDeg() const { return FOVHeightDeg; }
+    float getDisplayNyquist() const { return DisplayNyquist; }
+    int getDisplayFrameRate() const { return DisplayFrameRate; }
+    int getDisplayBitsPerPixel() const { return DisplayBitsPerPixel; }
+    bool isCursorShown() const { return IsCursorShown; }
+    // The window covering the main display during a run on another display, or none.
+    QWindow* getMainScreenWindow() const { return mainScreenWindow.get(); }
+
+    // ---- Gamma ----
+    // Linearises the display with the named calibration's gamma fits, as the chromatic mode asks:
+    // 0, or 9 after a run error (no calibration suited to the mode, a gun without parameters, or
+    // parameters that are not finite and positive).
+    int setGammaSettings(const ExperimentNode& node);
+
+    // ---- Control settings and fixation marks ----
+    // Fixation colours, marks, font and position, the reserved control variables, the feedback
+    // sounds and the next-trial input: 0, 4 (a colour or mark key missing) or 5 (next-trial device
+    // not found).
+    int setControlSettings(const ExperimentNode& node);
+    // One fixation mark as its ISO 8859-2 (Latin-2) code: a blank for an empty text, "?" after a
+    // run error for a longer text or a character Latin-2 lacks.
+    char CheckFixationMark(const QString& text);
+    // The marks of a text as ISO 8859-2 (Latin-2) codes (an empty text as one blank); none after a
+    // run error when Latin-2 cannot write them.
+    std::optional<QByteArray> CheckMultipleFixationMarks(const QString& text);
+    // Publishes the mouse position in "[XMOUSEPIX]", "[YMOUSEPIX]" and, relative to the fixation
+    // position in degrees, "[XMOUSEDEG]", "[YMOUSEDEG]"; devices other than the mouse are ignored.
+    void recordMousePosition(InputOutput* device) override;
+    // Shows a calibration patch (a centred square of size pixels on the back colour) and waits
+    // for Escape.
+    void DisplayPatch(int size, const float* backColor, const float* foreColor);
+    // The next-trial input the control settings set up, read between trials.
+    long getNextTrialMode() const { return NextTrialMode; }
+    InputOutput* getNextTrialHID() const { return NextTrialHID; }
+    const QString& getNextTrialInput() const { return NextTrialInput; }
+    const WaitGenericInputEvent& getNextTrialInputEvent() const { return NextTrialInputEvent; }
+
+    // ---- Messages on the stimulus screen ----
+    // The text near the top-left corner, in the background's complementary tint, then shown.
+    void ShowMessage(const char* message);
+    // The message, a beep, and up to 30 s for Escape: true when Escape was pressed and released.
+    bool InitWithMessage(const char* message);
+    // Waits until Escape is up, then as InitWithMessage.
+    bool CloseWithMessage(const char* message);
+
+    // ---- Waits (1 ms polls on the run's thread) ----
+    // False when Escape was not pressed within the time-out; true when it was pressed, then
+    // released. The waiting-screen animation advances at every poll while it runs.
+    bool WaitEscape(float timeout);
+    // Until Escape is pressed, then released.
+    void WaitEscape();
+    // Until Escape is up on both watched keyboards.
+    void WaitEscapeRelease();
+    // WaitEscape with a time-out of 0.1 s.
+    bool checkEscape();
+    // Until Return, Space, Delete or Escape is down on the Escape keyboard, then until none is.
+    void WaitSpecial();
+    // Until one of buttons 1 to 5 is down on the device: the seconds since the call.
+    double WaitUntilEvent(InputOutput* device);
+    // Until the seconds have passed since the call.
+    void WaitDuration(float seconds);
 
     // ---- Run log ----
     // Empties the log document and starts it with the bold header "Running Experiment '<name>'";
@@ -209,6 +342,36 @@ public:
     Dictionary dependentVariablesList() const { return dependentVariables; }
 
 private:
+    // The experiment node's property dictionary; empty without a node or properties.
+    static Dictionary experimentProperties(const ExperimentNode& node);
+    // Run set-up: each step answers 0 or the set-up's failure code.
+    int failSetUp(const ExperimentNode& node, bool fullScreen, int code);
+    int openExperimentDevices(const Array& devices);
+    int attachDevice(const QString& type, int windowIndex);
+    int openOtherDevice(const QString& type, const QString& deviceName, const QString& label);
+    void checkBitsSharpMode();
+    int attachEscapeKeyboards();
+    // Drops every reference into the window's device list, before the window closes.
+    void forgetWindowDevices();
+    // Display.
+    void readGeometry(const Dictionary& properties);
+    int checkFieldOfView();
+    int openFullScreenWindow();
+    int openFramedWindow();
+    // The calibration named by the settings for the run's display and mode, when one is attached.
+    std::optional<Dictionary> namedCalibration(const Dictionary& properties);
+    void rebuildDisplayDescription();
+    int checkVideoTiming(int repetitions);
+    void writeFrameStatistics();
+    // Control settings.
+    int setFixationColours(const Dictionary& properties);
+    int setFixationMarks(const Dictionary& properties);
+    void setFixationTextures(const Dictionary& properties);
+    int setNextTrialInput(const Dictionary& properties);
+    // Waits.
+    // Escape is down on the Escape keyboard or the window's keyboard.
+    bool isEscapeDown();
+
     // Run log.
     void appendLine(const QString& prefix, const QString& message, const QColor& color);
     // An error or warning line, unless it repeats the last of its kind; counted and flagged.
@@ -250,8 +413,12 @@ private:
     QStringList IODevicesList;
     std::unique_ptr<QWindow> mainScreenWindow;  // covers the main display during a run on another
     QTextDocument* logView = nullptr;
+    bool bitsSharpPresent = false;  // the video processor was opened for the run
     std::unique_ptr<QTimer> logoAnimationRenderTimer;
     unsigned logoAnimationTexture = 0;
+    int logoWidth = 0, logoHeight = 0;
+    float logoAngles[3] = {0.0f, 0.0f, 0.0f};
+    FrameClock* windowFrameClock = nullptr;
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;
