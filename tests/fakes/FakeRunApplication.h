@@ -4,6 +4,7 @@
 // timing preferences, and calibrations by name with or without colour matrices. Device controllers
 // record what the run asks of them.
 
+#include "fakes/FakeInputDevices.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
 #include "runner/core/CalibrationSource.h"
@@ -39,6 +40,13 @@ public:
     void initTrialAlarm(double) override {}
     int getInputValue(int, double*) override { return 0; }
     std::optional<Dictionary> getDeviceInfo() override { return std::nullopt; }
+};
+
+// A response box that opens for a run.
+class OpenableBoxController : public FakeBoxController {
+public:
+    long openDevice(const Dictionary&) override { return 2; }
+    long closeDevice(const std::optional<Dictionary>&) override { return 2; }
 };
 
 // Registered as the application's services for its lifetime.

@@ -455,15 +455,13 @@ void Experiment::restoreDisplay(bool fullScreen)
 
     if (windowFrameClock && currentFrameClock() == windowFrameClock)
         setCurrentFrameClock(nullptr);
-    if (fullScreen) {
-        if (mainScreenWindow) {
-            displays.Release(mainDisplayIndex());
-            mainScreenWindow.reset();
-        }
-        if (window) {
-            window->hide();
-            window->closeFullScreen();
-        }
+    if (mainScreenWindow) {
+        displays.Release(mainDisplayIndex());
+        mainScreenWindow.reset();
+    }
+    if (fullScreen && window) {
+        window->hide();
+        window->closeFullScreen();
     }
     forgetWindowDevices();
     window.reset();

@@ -61,7 +61,9 @@ void Experiment::initGL()
     preLoadTextureReport(0, nullptr, nullptr);
     preFetchSuccess = 0;
     preFetchFailure = 0;
-    if (!setSwapInterval(window->getVBLSyncing() ? 1 : 0))
+    // A run paced by a clock of its own (a display without a vertical blank) has no retrace to
+    // synchronise the window's swaps with.
+    if (!windowFrameClock && !setSwapInterval(window->getVBLSyncing() ? 1 : 0))
         LogError(QStringLiteral("Error in initGL: synchronization problem with vertical retrace!"));
     initDefaultGL();
     if (!PreviewMode && !IsCursorShown)
