@@ -43,6 +43,17 @@ void BM_AcceptedKeysPoll(benchmark::State& state)
 }
 BENCHMARK(BM_AcceptedKeysPoll);
 
+void BM_EscapePoll(benchmark::State& state)
+{
+    // What every millisecond of the runner's Escape waits reads from each watched keyboard.
+    tp::HIDDeviceRecord record;
+    auto keyboard = deviceOfKind(tp::HIDUsage::Keyboard, "Keyboard", record);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(keyboard->statusKeyboard(tp::KeyGroup::Escape));
+    tp::inputDeviceTable().clear();
+}
+BENCHMARK(BM_EscapePoll);
+
 void BM_GamePadPoll(benchmark::State& state)
 {
     tp::HIDDeviceRecord record;
