@@ -5,6 +5,7 @@
 // record what the run asks of them.
 
 #include "fakes/FakeInputDevices.h"
+#include "fakes/PlainDeviceController.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
 #include "runner/core/CalibrationSource.h"
@@ -16,7 +17,7 @@
 namespace tp::test {
 
 // A device controller whose open and close answer as told, counting the calls.
-class RecordingDeviceController : public IODeviceController {
+class RecordingDeviceController : public PlainDeviceController {
 public:
     long openAnswer = 2;
     long closeAnswer = 2;
@@ -34,12 +35,6 @@ public:
         ++closes;
         return closeAnswer;
     }
-    int sendEventData(const std::optional<Dictionary>&) override { return 2; }
-    void flushInputEvents() override {}
-    double initInputTimer() override { return 0.0; }
-    void initTrialAlarm(double) override {}
-    int getInputValue(int, double*) override { return 0; }
-    std::optional<Dictionary> getDeviceInfo() override { return std::nullopt; }
 };
 
 // A response box that opens for a run.

@@ -1,5 +1,6 @@
 #include "presentation/loop/EventTriggers.h"
 
+#include "fakes/PlainDeviceController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
@@ -14,7 +15,7 @@ namespace tp {
 namespace {
 
 // A controller that records what each send carried: the TTL modes, in command order, and the time.
-class RecordingController : public IODeviceController {
+class RecordingController : public test::PlainDeviceController {
 public:
     struct Send {
         std::vector<QString> modes;
@@ -34,11 +35,6 @@ public:
         sends.push_back(send);
         return answer;
     }
-    void flushInputEvents() override {}
-    double initInputTimer() override { return 0.0; }
-    void initTrialAlarm(double) override {}
-    int getInputValue(int, double*) override { return 0; }
-    std::optional<Dictionary> getDeviceInfo() override { return std::nullopt; }
 };
 
 // The application's device lists, holding one controller named "Box".

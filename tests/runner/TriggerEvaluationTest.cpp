@@ -1,3 +1,4 @@
+#include "fakes/PlainDeviceController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
@@ -15,7 +16,7 @@ using test::FixedTrial;
 using test::RecordingEvent;
 
 // A trigger device whose evaluation sends back every data text of its settings evaluated by the run.
-class FakeTriggerController : public IODeviceController {
+class FakeTriggerController : public test::PlainDeviceController {
 public:
     int status = 1;
     int getDeviceStatus() override { return status; }
@@ -30,12 +31,6 @@ public:
         });
         return data;
     }
-    int sendEventData(const std::optional<Dictionary>&) override { return 2; }
-    void flushInputEvents() override {}
-    double initInputTimer() override { return 0.0; }
-    void initTrialAlarm(double) override {}
-    int getInputValue(int, double*) override { return 0; }
-    std::optional<Dictionary> getDeviceInfo() override { return std::nullopt; }
 };
 
 class OneTriggerDevice : public AppServices {

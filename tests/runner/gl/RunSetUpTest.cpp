@@ -336,15 +336,21 @@ protected:
              Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
         quietSetUp();
     }
+    // The video processor, opened for the run.
+    void listBitsSharp()
+    {
+        app.addDevice(kBitsSharp, &bits);
+        devices.append(deviceEntry("USB", kBitsSharp));
+        listDevices();
+    }
+
+    test::RecordingDeviceController bits;
 };
 
 TEST_F(FullScreenSetUp, TheVideoProcessorModesTakeTheirCorrectionValues)
 {
     settings.setValue("DisplayChromaticMode", "Mono Bits++");
-    devices.append(deviceEntry("USB", kBitsSharp));
-    test::RecordingDeviceController bits;
-    app.addDevice(kBitsSharp, &bits);
-    listDevices();
+    listBitsSharp();
     LogCapture log;
     ASSERT_EQ(setUp(true), 0);
     EXPECT_TRUE(run.getGLWindow()->isFullScreen());
@@ -362,10 +368,7 @@ TEST_F(FullScreenSetUp, TheVideoProcessorModesTakeTheirCorrectionValues)
 TEST_F(FullScreenSetUp, TheBitsSharpDeviceWarnsOfModesNotMadeForIt)
 {
     settings.setValue("DisplayChromaticMode", "RGB");
-    devices.append(deviceEntry("USB", kBitsSharp));
-    test::RecordingDeviceController bits;
-    app.addDevice(kBitsSharp, &bits);
-    listDevices();
+    listBitsSharp();
     LogCapture log;
     ASSERT_EQ(setUp(true), 0);
     EXPECT_TRUE(log.contains("Attempt to use a chromatic mode (RGB) not optimized for the Bits# device"));
@@ -384,10 +387,7 @@ TEST_F(FullScreenSetUp, TheBitsSharpModesStopTheRunBeforeItsFirstTrial)
     EXPECT_TRUE(run.IsError());
 
     run.restoreDisplay(true);
-    test::RecordingDeviceController bits;
-    app.addDevice(kBitsSharp, &bits);
-    devices.append(deviceEntry("USB", kBitsSharp));
-    listDevices();
+    listBitsSharp();
     Experiment second;
     second.attachCalibrationController(&calibrations);
     second.setWindowFrameClock(&clock);

@@ -20,11 +20,7 @@
 
 #include <QImage>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// X names a window class InputOutput; the response device of that name is meant here.
-#undef InputOutput
+#include "support/XTestKeys.h"
 
 #include <chrono>
 #include <thread>
@@ -153,22 +149,6 @@ TEST_F(RunWaits, TheLogoTurnsWhileTheTimedWaitLasts)
     EXPECT_FLOAT_EQ(projection[0], 2.0f / float(size.width()));
 }
 
-// Presses and releases Escape on the X server's keyboard from a second connection.
-void pressEscapeLater(std::chrono::milliseconds after, std::chrono::milliseconds held)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    const KeyCode code = XKeysymToKeycode(display, XK_Escape);
-    std::this_thread::sleep_for(after);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 TEST(RunWaitsOnTheServerKeyboard, EscapePressedAndReleasedEndsTheWait)
 {
     if (!x11input::available())
@@ -181,7 +161,7 @@ TEST(RunWaitsOnTheServerKeyboard, EscapePressedAndReleasedEndsTheWait)
         ASSERT_EQ(run.initExperiment(experimentNode(experimentSettings()), false), 0);
         ASSERT_EQ(run.GetKeyboardHID()->getDeviceProduct(), "Virtual core keyboard");
         const MonotonicTime start = MonotonicClock::now();
-        std::thread subject(pressEscapeLater, 100ms, 100ms);
+        std::thread subject(test::pressKeyLater, XK_Escape, 100ms, 100ms);
         const bool pressed = run.WaitEscape(3.0f);
         const double waited = GetSecsSince(start);
         subject.join();

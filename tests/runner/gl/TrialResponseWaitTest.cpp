@@ -13,11 +13,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// X names a window class InputOutput; the response device of that name is meant here.
-#undef InputOutput
+#include "support/XTestKeys.h"
 
 #include <chrono>
 #include <thread>
@@ -26,26 +22,11 @@ namespace tp {
 namespace {
 
 using test::ScriptedSource;
+using test::pressKeyLater;
 using namespace std::chrono_literals;
 
 constexpr int kUsageEscape = 41;
 constexpr double kNever = 1e9;
-
-// Presses and releases a key from a second connection, as the subject would.
-void pressKeyLater(KeySym symbol, std::chrono::milliseconds after, std::chrono::milliseconds held)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    std::this_thread::sleep_for(after);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 class TrialResponseWait : public ::testing::Test {
 protected:
