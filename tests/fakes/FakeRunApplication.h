@@ -56,6 +56,7 @@ public:
     Dictionary mainDisplay;             // empty: the display list's main display
     int mainDisplayIndex = -1;
     int timingCheckSeconds = 0;
+    float precisionFrameDuration = 1.1f;
     QRect propertiesSheet;
     std::optional<RGBAColor> blankingColor;
 
@@ -89,6 +90,7 @@ public:
     int getMainDisplayIndex() const override { return mainDisplayIndex; }
     Dictionary getMainDisplayInfo() const override { return mainDisplay; }
     int getCheckVideoTimingSecs() const override { return timingCheckSeconds; }
+    float getPrecisionFrameDuration() const override { return precisionFrameDuration; }
     QRect currentPropertiesSheet() const override { return propertiesSheet; }
 };
 

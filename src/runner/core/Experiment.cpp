@@ -2,6 +2,7 @@
 
 #include "model/files/Log.h"
 #include "presentation/input/InputOutput.h"
+#include "presentation/loop/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
@@ -35,6 +36,8 @@ void Experiment::cleanUp()
     grabbedImages.clear();
     IODevicesList.clear();
     mainScreenWindow.reset();
+    if (windowFrameClock && currentFrameClock() == windowFrameClock)
+        setCurrentFrameClock(nullptr);
     window.reset();
 }
 

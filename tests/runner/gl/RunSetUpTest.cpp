@@ -365,6 +365,35 @@ TEST_F(FullScreenSetUp, TheVideoProcessorModesTakeTheirCorrectionValues)
     EXPECT_EQ(run.getGLWindow(), nullptr);
 }
 
+TEST_F(FullScreenSetUp, TheFrameRateIsMeasuredWhenTheApplicationAsksForIt)
+{
+    app.timingCheckSeconds = 2;
+    app.precisionFrameDuration = 100.0f;  // any measurement will do
+    listDevices();
+    LogCapture log;
+    ASSERT_EQ(setUp(true), 0);
+    EXPECT_TRUE(log.contains("Frame Rate Estimation (repeated 1 times"));
+    EXPECT_TRUE(log.contains("Beam Position:\tNot supported!"));
+    EXPECT_TRUE(log.contains("Frame Duration:\t"));
+    EXPECT_GT(run.getGLWindow()->getFrameDuration(), 0.0f);
+    EXPECT_FALSE(log.contains("Theoretical Frame Rate"));
+    // Linux has no beam position: that is said in the application log, never as a run warning.
+    EXPECT_TRUE(log.contains("Could not use beam position to estimate the display frame rate"));
+    EXPECT_EQ(run.warningCount(), 0);
+}
+
+TEST_F(FullScreenSetUp, AFrameRateThatCannotBeMeasuredPreciselyGivesSeven)
+{
+    app.timingCheckSeconds = 2;
+    app.precisionFrameDuration = 1.0f;  // no measurement is that precise
+    listDevices();
+    LogCapture log;
+    EXPECT_EQ(setUp(true), 7);
+    EXPECT_TRUE(log.contains("Frame Rate Estimation (repeated 2 times"));
+    EXPECT_TRUE(log.contains("Could not measure the display frame rate with enough accuracy"));
+    EXPECT_EQ(run.getGLWindow(), nullptr);
+}
+
 TEST_F(FullScreenSetUp, TheBitsSharpDeviceWarnsOfModesNotMadeForIt)
 {
     settings.setValue("DisplayChromaticMode", "RGB");

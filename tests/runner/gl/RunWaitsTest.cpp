@@ -123,6 +123,23 @@ TEST_F(RunWaits, SpecialKeysButtonsAndDurations)
     EXPECT_LT(GetSecsSince(start), 0.5);
 }
 
+TEST_F(RunWaits, ACalibrationPatchStaysUntilEscape)
+{
+    const float back[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float fore[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    hold(kUsageEscape, 0.05, 0.1);
+    const MonotonicTime start = MonotonicClock::now();
+    run.DisplayPatch(40, back, fore);
+    EXPECT_GE(GetSecsSince(start), 0.1);
+    // The patch is still in the back buffer (Mesa's software swap copies the frame).
+    const QSize size = run.getGLWindow()->size() * run.getGLWindow()->devicePixelRatio();
+    unsigned char centre[4] = {0, 0, 0, 0}, corner[4] = {9, 9, 9, 9};
+    glReadPixels(size.width() / 2, size.height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    glReadPixels(size.width() - 2, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(corner[0], 0);
+}
+
 TEST_F(RunWaits, TheLogoTurnsWhileTheTimedWaitLasts)
 {
     const QImage logo(paths::resource("images/logo100.gif"));
