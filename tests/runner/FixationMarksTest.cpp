@@ -22,7 +22,8 @@ TEST(FixationMarks, OneMarkBecomesItsLatin2Code)
         {QString::fromUtf8("č"), 0xE8, nullptr},
         {QString::fromUtf8("ß"), 0xDF, nullptr},
         {"ab", '?', "Error in CheckFixationMark: FixationMark 'ab' should be one character only"},
-        {QString::fromUtf8("€"), '?', "Error in CheckFixationMark: unable to convert FixationMark '€' to NSASCIIStringEncoding"},
+        {QString::fromUtf8("€"), '?',
+         "Error in CheckFixationMark: unable to convert FixationMark '€' to NSASCIIStringEncoding"},
     };
     for (const Case& c : cases) {
         Experiment run;

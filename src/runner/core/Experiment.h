@@ -193,9 +193,9 @@ public:
     int setGammaSettings(const ExperimentNode& node);
 
     // ---- Control settings and fixation marks ----
-    // Fixation colours, marks, font and position, the reserved control variables, the feedback
-    // sounds and the next-trial input: 0, 4 (a colour or mark key missing) or 5 (next-trial device
-    // not found).
+    // Fixation colours, marks, font and position on the run's window, the reserved control
+    // variables, the feedback sounds and the next-trial input: 0, 4 (a colour or mark key missing)
+    // or 5 (next-trial device not found).
     int setControlSettings(const ExperimentNode& node);
     // One fixation mark as its ISO 8859-2 (Latin-2) code: a blank for an empty text, "?" after a
     // run error for a longer text or a character Latin-2 lacks.

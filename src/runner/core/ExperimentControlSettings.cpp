@@ -163,7 +163,8 @@ int Experiment::setFixationMarks(const Dictionary& properties)
         window->setFixationMark(CheckFixationMark(marks));
         window->setSecondFixationMark(' ');
     }
-    if (!properties.contains(QStringLiteral("PreFixationMark")) || !properties.contains(QStringLiteral("PostFixationMark")))
+    if (!properties.contains(QStringLiteral("PreFixationMark"))
+        || !properties.contains(QStringLiteral("PostFixationMark")))
         return 4;
     window->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
     window->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
@@ -216,8 +217,8 @@ int Experiment::setNextTrialInput(const Dictionary& properties)
     if (index < 0)
         index = window->AddIO(deviceName, QString(), -1);
     if (index < 0) {
-        LogError(QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected or "
-                                "disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
+        LogError(QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected "
+                                "or disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
                      .arg(deviceName));
         return 5;
     }
@@ -256,7 +257,8 @@ char Experiment::CheckFixationMark(const QString& text)
     if (text.isEmpty())
         return ' ';
     if (text.toUcs4().size() > 1) {
-        LogError(QStringLiteral("Error in CheckFixationMark: FixationMark '%1' should be one character only").arg(text));
+        LogError(
+            QStringLiteral("Error in CheckFixationMark: FixationMark '%1' should be one character only").arg(text));
         return '?';
     }
     QByteArray code;
@@ -289,7 +291,8 @@ std::optional<QByteArray> Experiment::CheckMultipleFixationMarks(const QString& 
     case Conversion::Failed:
         break;
     }
-    LogError(QStringLiteral("Error in CheckMultipleFixationMarks: FixationMark '%1' is not a valid character").arg(text));
+    LogError(
+        QStringLiteral("Error in CheckMultipleFixationMarks: FixationMark '%1' is not a valid character").arg(text));
     return std::nullopt;
 }
 

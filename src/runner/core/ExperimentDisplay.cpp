@@ -100,7 +100,8 @@ int Experiment::setDisplaySettings(const ExperimentNode& node)
 {
     const Dictionary properties = experimentProperties(node);
     if (properties.isEmpty()) {
-        LogError(QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Apple-I!"));
+        LogError(
+            QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Apple-I!"));
         return 1;
     }
     appLog(QStringLiteral("%1 Properties = %2")
@@ -113,7 +114,8 @@ int Experiment::setDisplaySettings(const ExperimentNode& node)
     DisplayFrameRate = properties.intValue(QStringLiteral("DisplayFrameRate"));
     DisplayViewingDistance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
     readGeometry(properties);
-    DisplayNyquist = float(M_PI / (360.0 * std::atan((double(DisplayWidthMM) / DisplayWidth) / DisplayViewingDistance)));
+    const double pixelSize = double(DisplayWidthMM) / DisplayWidth;
+    DisplayNyquist = float(M_PI / (360.0 * std::atan(pixelSize / DisplayViewingDistance)));
 
     getComponentsfromString(properties.stringValue(QStringLiteral("DisplayBackgroundColor")), R, G, B, A);
     const QString chromaticName = properties.stringValue(QStringLiteral("DisplayChromaticMode"));
@@ -346,8 +348,9 @@ void Experiment::rebuildDisplayDescription()
             continue;
         matrices[i] = idMatrix.data();
         if (!PreviewMode)
-            LogWarning(QStringLiteral("No color calibration data for the %1 matrix: set to the default Identity matrix!")
-                           .arg(QLatin1String(kColourMatrices[i].name)));
+            LogWarning(
+                QStringLiteral("No color calibration data for the %1 matrix: set to the default Identity matrix!")
+                    .arg(QLatin1String(kColourMatrices[i].name)));
     }
     const double* white = calibrationController ? calibrationController->returnXYZref() : nullptr;
     if (!white) {

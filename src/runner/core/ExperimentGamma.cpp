@@ -13,10 +13,6 @@ namespace {
 
 constexpr const char* kGunNames[3] = {"Red", "Green", "Blue"};
 
-QString describeOptional(const std::optional<Dictionary>& dictionary)
-{
-    return dictionary ? describe(*dictionary) : QStringLiteral("(null)");
-}
 
 }  // namespace
 
@@ -41,10 +37,13 @@ int Experiment::setGammaSettings(const ExperimentNode& node)
     }
 
     const GammaReading reading = readGammaReadingSets(readingSets, ChromaticMode);
-    const QString details = QStringLiteral("calName = %1 calinfo = %2 gammacal = %3 ReadingSets = %4")
-                                .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)")),
-                                     describeOptional(calibration), describeOptional(gammaCalibration),
-                                     describeOptional(readingSets));
+    const auto text = [](const std::optional<Dictionary>& part) {
+        return part ? describe(*part) : QStringLiteral("(null)");
+    };
+    const QString details =
+        QStringLiteral("calName = %1 calinfo = %2 gammacal = %3 ReadingSets = %4")
+            .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)")), text(calibration),
+                 text(gammaCalibration), text(readingSets));
     if (reading.status == GammaReadingStatus::NotMatching) {
         appLog(QStringLiteral("Error in Gamma Calibration information 2: ") + details);
         LogError(QStringLiteral("Gamma calibration information does not match the necessary requirements of the "

@@ -92,10 +92,6 @@ DeviceLookUp lookUpDevice(const QString& deviceName)
     return {appServices().getControllerForDevice(deviceName), appServices().getPropertiesForDevice(deviceName)};
 }
 
-QString describeOptional(const std::optional<Dictionary>& dictionary)
-{
-    return dictionary ? describe(*dictionary) : QStringLiteral("(null)");
-}
 
 }  // namespace
 
@@ -201,7 +197,7 @@ int Experiment::openOtherDevice(const QString& type, const QString& deviceName, 
     const DeviceLookUp device = lookUpDevice(deviceName);
     appLog(QStringLiteral("IO devcontroller = %1 \nDevice Properties: %2")
                .arg(device.controller ? QStringLiteral("present") : QStringLiteral("(null)"),
-                    describeOptional(device.properties)));
+                    device.properties ? describe(*device.properties) : QStringLiteral("(null)")));
     if (!device.isUsable()) {
         appLog(QStringLiteral("Device not available because hasbeenenabled: %1 ismissing: %2")
                    .arg(int(device.hasBeenEnabled()))
@@ -256,8 +252,8 @@ int Experiment::attachEscapeKeyboards()
             return 5;
         }
         if (!PreviewMode)
-            LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has been "
-                                      "specified!")
+            LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has "
+                                      "been specified!")
                            .arg(window->GetIOProductAtIndex(unsigned(keyboard))));
     }
     if (!escapeKeyboard) {
@@ -341,8 +337,9 @@ std::unique_ptr<stimulusTrial> Experiment::setDefaultTrial(const ExperimentNode&
         const QString keys = QString::fromLatin1(response.keys);
         auto keysEvent = KeyboardEvent::createKeyboardEvent(keys);
         if (!keysEvent)
-            appLog(QStringLiteral("Error in createKeyboardEvent from setDefaultTrial: enable to convert Keystrokes '%1'")
-                       .arg(keys));
+            appLog(
+                QStringLiteral("Error in createKeyboardEvent from setDefaultTrial: enable to convert Keystrokes '%1'")
+                    .arg(keys));
         trial->setKeysEvent(std::move(keysEvent));
     }
     }
@@ -373,7 +370,8 @@ void Experiment::initSound(const Dictionary& properties)
         SoundSamples samples;
         QString error;
         if (path.isEmpty() || !readSoundFile(path, samples, &error)) {
-            appLog(QStringLiteral("Sound '%1' not found for %2 %3").arg(name, QString::fromLatin1(sound.property), error));
+            appLog(QStringLiteral("Sound '%1' not found for %2 %3")
+                       .arg(name, QString::fromLatin1(sound.property), error));
             continue;
         }
         player = SoundPlayer::open(std::move(samples), &error);
