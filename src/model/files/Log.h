@@ -14,6 +14,18 @@ void appLog(const QString& line);
 void logError(const QString& operation, const QString& detail);
 void logWarning(const QString& operation, const QString& detail);
 
+// Lines of a path that must neither allocate, lock nor write (a trigger sent at a frame's onset):
+// keepLogLine formats the line into one of kKeptLogLineCount fixed slots and returns. Kept lines are
+// written, in the order they were kept, just before the next line of appLog (or by
+// writeKeptLogLines, or when a capture is read), so the log reads as if they had been written at
+// once. Lines are kept by one thread, the one that runs the experiment; any thread may write them.
+// A line longer than a slot is cut; a line kept while every slot is full is dropped, and the number
+// dropped is written after the kept lines.
+inline constexpr int kKeptLogLineCount = 64;
+inline constexpr int kKeptLogLineSize = 4608;
+void keepLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void writeKeptLogLines();
+
 // While alive, collects the lines of appLog (of every thread) instead of writing them.
 class LogCapture {
 public:
@@ -29,7 +41,7 @@ public:
 private:
     LogCapture* previous;
     QStringList captured;
-    friend void appLog(const QString& line);
+    friend class LogSink;
 };
 
 // Reopens standard error on the given file, truncating it; false when it cannot be opened.

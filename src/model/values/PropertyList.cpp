@@ -2,6 +2,8 @@
 
 #include "model/values/OpenStepText.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -16,47 +18,43 @@ bool isBlank(QChar c)
     return c.isSpace();
 }
 
-// The leading numeric part of a text as ASCII: optional sign, digits, fraction, exponent.
-QByteArray leadingNumber(QStringView text, bool allowFraction)
+// The leading numeric part of a text as ASCII (optional sign, digits, fraction, exponent), copied
+// into out without allocating for numbers of ordinary length; false when it has no digit.
+using NumberChars = QVarLengthArray<char, 64>;
+bool leadingNumber(QStringView text, bool allowFraction, NumberChars& out)
 {
-    qsizetype i = 0;
     const qsizetype n = text.size();
+    auto isAsciiDigit = [&](qsizetype k) { return k < n && text[k].isDigit() && text[k].unicode() < 128; };
+    qsizetype i = 0;
     while (i < n && isBlank(text[i]))
         ++i;
-    QByteArray out;
+    const qsizetype begin = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        out += char(text[i++].unicode());
+        ++i;
     qsizetype digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        out += char(text[i++].unicode());
+    for (; isAsciiDigit(i); ++i)
         ++digits;
-    }
     if (allowFraction) {
-        if (i < n && text[i] == u'.') {
-            QByteArray fraction(".");
-            qsizetype j = i + 1;
-            while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-                fraction += char(text[j++].unicode());
+        if (i < n && text[i] == u'.')
+            for (++i; isAsciiDigit(i); ++i)
                 ++digits;
-            }
-            out += fraction;
-            i = j;
-        }
         if (digits > 0 && i < n && (text[i] == u'e' || text[i] == u'E')) {
-            QByteArray exponent("e");
             qsizetype j = i + 1;
             if (j < n && (text[j] == u'+' || text[j] == u'-'))
-                exponent += char(text[j++].unicode());
-            qsizetype expDigits = 0;
-            while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-                exponent += char(text[j++].unicode());
-                ++expDigits;
-            }
-            if (expDigits > 0)
-                out += exponent;
+                ++j;
+            const qsizetype exponentDigits = j;
+            while (isAsciiDigit(j))
+                ++j;
+            if (j > exponentDigits)
+                i = j;
         }
     }
-    return digits > 0 ? out : QByteArray();
+    if (digits == 0)
+        return false;
+    out.clear();
+    for (qsizetype k = begin; k < i; ++k)
+        out.append(text[k] == u'E' ? 'e' : char(text[k].unicode()));
+    return true;
 }
 
 QString numberText(double d)
@@ -72,29 +70,29 @@ QString numberText(double d)
 
 double doubleValueOf(QStringView text)
 {
-    const QByteArray number = leadingNumber(text, true);
-    if (number.isEmpty())
+    NumberChars number;
+    if (!leadingNumber(text, true, number))
         return 0.0;
     double result = 0.0;
-    const char* begin = number.constData() + (number.startsWith('+') ? 1 : 0);
+    const char* begin = number.constData() + (number.front() == '+' ? 1 : 0);
     const auto [ptr, ec] = std::from_chars(begin, number.constData() + number.size(), result);
     if (ec == std::errc::result_out_of_range)
-        return number.startsWith('-') ? -HUGE_VAL : HUGE_VAL;
+        return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
     (void)ptr;
     return result;
 }
 
 qint64 longLongValueOf(QStringView text)
 {
-    const QByteArray number = leadingNumber(text, false);
-    if (number.isEmpty())
+    NumberChars number;
+    if (!leadingNumber(text, false, number))
         return 0;
     qint64 result = 0;
-    const char* begin = number.constData() + (number.startsWith('+') ? 1 : 0);
+    const char* begin = number.constData() + (number.front() == '+' ? 1 : 0);
     const auto [ptr, ec] = std::from_chars(begin, number.constData() + number.size(), result);
     (void)ptr;
     if (ec == std::errc::result_out_of_range)
-        return number.startsWith('-') ? LLONG_MIN : LLONG_MAX;
+        return number.front() == '-' ? LLONG_MIN : LLONG_MAX;
     return result;
 }
 
