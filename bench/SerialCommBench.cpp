@@ -1,10 +1,13 @@
-// The serial commands of a trial: a trigger written at stimulus onset, a TTL line change, and the
-// response pad's poll of an empty port made every millisecond of a wait. The port is a
-// pseudo-terminal whose far end is drained by a thread.
+// The serial commands of a trial: a trigger written at stimulus onset, a TTL line change, a whole
+// serial trigger sent by its controller, and the response pad's poll of an empty port made every
+// millisecond of a wait. The port is a pseudo-terminal whose far end is drained by a thread.
 #include "devices/serial/SerialComm.h"
+#include "devices/serial/SerialController.h"
 #include "devices/serial/SerialLineControl.h"
 #include "devices/serial/SerialPortProvider.h"
 #include "devices/serial/SerialPorts.h"
+
+#include "model/files/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +110,39 @@ void BM_SerialTTLPulse(benchmark::State& state)
         benchmark::DoNotOptimize(tp::serialComm("ttl", 1, "40", nullptr, nullptr));
 }
 BENCHMARK(BM_SerialTTLPulse);
+
+// The send at a stimulus onset of a trigger with a text, a binary number and a TTL pulse, through
+// the controller of an open line. Every 16 sends the kept log lines are written out, untimed.
+void BM_SerialTriggerSend(benchmark::State& state)
+{
+    DrainedPort port;
+    if (!port.opened) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    tp::SerialController controller;
+    controller.setSetting(tp::Dictionary{{"DeviceIndex", 0}, {"Speed", "115200"}, {"DataBits", "8"},
+                                         {"StopBits", "1"}, {"Parity", "None"}, {"Handshaking", "None"},
+                                         {"LocalEcho", false}, {"DeviceProduct", "pts"}});
+    const tp::Dictionary trigger{
+        {"Commands",
+         tp::Array{tp::Dictionary{{"Command", "write"}, {"Type", "string"}, {"Value", "S12<CR>"}},
+                   tp::Dictionary{{"Command", "send"}, {"Type", "int"}, {"Value", "258"}},
+                   tp::Dictionary{{"Command", "TTL"}, {"Type", "DTR (pin4)"}, {"Value", "0"}, {"Mode", "OnOff"}}}},
+        {"Endianness", "Little"}};
+    tp::LogCapture log;
+    int sends = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(controller.sendEventData(trigger));
+        if (++sends % 16 == 0) {
+            state.PauseTiming();
+            tp::writeKeptLogLines();
+            log.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SerialTriggerSend);
 
 void BM_SerialEmptyPacketPoll(benchmark::State& state)
 {
