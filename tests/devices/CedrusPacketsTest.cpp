@@ -1,5 +1,6 @@
 #include "devices/pads/CedrusModels.h"
 #include "devices/pads/CedrusPackets.h"
+#include "model/files/Log.h"
 
 #include <QByteArray>
 
@@ -103,6 +104,17 @@ TEST(CedrusPackets, ShortOrForeignPacketsGiveNoEvent)
     EXPECT_EQ(foreign.time, -1.0);
     EXPECT_NE(printed.find("Received too short (or no) response packet from box!"), std::string::npos);
     EXPECT_NE(printed.find("[Not starting with a k, but with 'e3']"), std::string::npos);
+}
+
+TEST(CedrusPackets, EventInfoNamesTheKeyOfTheModel)
+{
+    LogCapture log;
+    const cedrusEvent event = ExtractKeyPressData(1, packet(4, true, 1500).constData(), 6, 530, 0);
+    CedrusResponseBox_EventInfo(event, Dictionary{{"modelNo", 530}});
+    EXPECT_EQ(log.lines(), (QStringList{"             raw: 112", "            port: 0", "          action: 1",
+                                        "          button: 4", "        buttonID: Left", "         rawtime: 1.500000",
+                                        "         tsptime: -1.000000", "    tspfetchtime: -1.000000",
+                                        "          status: 8"}));
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "fakes/FakeSerialLine.h"
 #include "fakes/PseudoTerminalPeer.h"
 
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
 #include <sys/ioctl.h>
 
 namespace tp::test {
@@ -57,6 +62,25 @@ public:
     PseudoTerminalPeer peer;
     FixedSerialPorts ports;
     RecordingLineControl lines;
+};
+
+// A test on the serial peer line whose drivers' messages (standard output) are shown only with a
+// failure; the capture also holds the failure's own text.
+class SerialPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line.peer.isValid());
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure())
+            std::cout << printed;
+    }
+
+    SerialPeerLine line;
 };
 
 }  // namespace tp::test

@@ -5,6 +5,7 @@
 #include "devices/serial/SerialPorts.h"
 #include "model/files/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -169,27 +170,38 @@ int encodeSend(const QString& type, const Value& value, bool littleEndian, unsig
     return size;
 }
 
-// The "ttl" argument of a TTL command; false (with its warning) for an unknown pin or mode.
+struct LineCode {
+    const char* title;
+    char code;
+};
+
+// The "ttl" argument's characters: the line of a type, the change of a mode.
+constexpr std::array<LineCode, 2> kPins{{{"DTR (pin4)", '4'}, {"RTS (pin7)", '7'}}};
+constexpr std::array<LineCode, 3> kModes{{{"OnOff", '0'}, {"On", '1'}, {"Off", '2'}}};
+
+template <std::size_t N>
+char lineCode(const std::array<LineCode, N>& codes, const QString& title)
+{
+    for (const LineCode& entry : codes)
+        if (is(title, entry.title))
+            return entry.code;
+    return 0;
+}
+
+// The "ttl" argument of a TTL command; false (with its warning) for an unknown pin or mode. A
+// command without a mode pulses the line.
 bool encodeTTL(const Dictionary& command, char (&argument)[3])
 {
     const QString type = command.value(key(DeviceKey::Type)).toString();
-    if (is(type, "DTR (pin4)"))
-        argument[0] = '4';
-    else if (is(type, "RTS (pin7)"))
-        argument[0] = '7';
-    else {
+    argument[0] = lineCode(kPins, type);
+    if (!argument[0]) {
         keepLogLine("Warning in sendataSerialDevice: unknow pin (%s) for TTL command", LogText(type).text);
         return false;
     }
     const Value mode = command.value(key(DeviceKey::Mode));
     const QString modeText = mode.toString();
-    if (mode.isNull() || is(modeText, "OnOff"))
-        argument[1] = '0';
-    else if (is(modeText, "On"))
-        argument[1] = '1';
-    else if (is(modeText, "Off"))
-        argument[1] = '2';
-    else {
+    argument[1] = mode.isNull() ? '0' : lineCode(kModes, modeText);
+    if (!argument[1]) {
         keepLogLine("Warning in sendataSerialDevice: unknow mode (%s) for TTL command", LogText(modeText).text);
         return false;
     }

@@ -8,31 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 namespace tp {
 namespace {
 
 using test::FakeResponsePad;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 // A pad on port 1, driven through the pad functions or through a controller of its entry.
-class ResponsePad : public ::testing::Test {
+class ResponsePad : public test::SerialPeerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(line.peer.isValid());
-        CaptureStdout();
-    }
-    // The drivers' messages, shown with a failure (the capture also holds the failure's own text).
-    void TearDown() override
-    {
-        const std::string printed = GetCapturedStdout();
-        if (HasFailure())
-            std::cout << printed;
-    }
-
     std::unique_ptr<SerialController> openController(const char* use = "Button Box")
     {
         auto controller = SerialController::initWithSetting(line.entry("Cedrus", use));
@@ -44,7 +28,6 @@ protected:
     Dictionary info() { return controller->getDeviceInfo().value_or(Dictionary()); }
 
     LogCapture log;
-    test::SerialPeerLine line;
     FakeResponsePad pad{line.peer};
     std::unique_ptr<SerialController> controller;
 };
@@ -167,6 +150,25 @@ TEST_F(ResponsePad, FlushingReadsOutPendingPackets)
     EXPECT_EQ(info().intValue("Status"), 0);
     pad.takeCommands();
     EXPECT_EQ(pad.commands.back(), "e5");
+}
+
+TEST_F(ResponsePad, WaitsEndAtTheFirstPressOrTheFirstPacket)
+{
+    controller = openController();
+    ASSERT_NE(controller, nullptr);
+    Dictionary box = info();
+    pad.sendAfterWaits(FakeResponsePad::keyPacket(2, false, 100), 2);
+    pad.sendAfterWaits(FakeResponsePad::keyPacket(5, true, 250), 4);
+    const cedrusEvent press = CedrusResponseBox_WaitButtonPress(1, box);
+    EXPECT_EQ(press.button, 5);
+    EXPECT_DOUBLE_EQ(press.time, 0.25);
+    EXPECT_EQ(box.intValue("Status"), 0x10);
+
+    pad.sendAfterWaits(FakeResponsePad::keyPacket(5, false, 300), 3);
+    const cedrusEvent release = CedrusResponseBox_WaitButtons(1, box);
+    EXPECT_EQ(release.action, 0);
+    EXPECT_DOUBLE_EQ(release.time, 0.3);
+    EXPECT_EQ(box.intValue("Status"), 0);
 }
 
 TEST_F(ResponsePad, TheTrialAlarmStartsOncePerOpenWithItsPeriod)

@@ -17,14 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
 
 namespace tp {
 namespace {
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 // The application's serial device list: one controller under one name.
 class OneSerialDevice : public AppServices {
@@ -44,22 +40,9 @@ private:
     IODeviceController* controller;
 };
 
-class SerialDevicesInRun : public ::testing::Test {
+class SerialDevicesInRun : public test::SerialPeerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(line.peer.isValid());
-        CaptureStdout();
-    }
-    void TearDown() override
-    {
-        const std::string printed = GetCapturedStdout();
-        if (HasFailure())
-            std::cout << printed;
-    }
-
     LogCapture log;
-    test::SerialPeerLine line;
 };
 
 TEST_F(SerialDevicesInRun, ATriggerReachesTheLineAtOnsetAndItsPulseEndsFramesLater)
