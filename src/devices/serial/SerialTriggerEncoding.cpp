@@ -48,9 +48,10 @@ class WriteText {
 public:
     enum Status { Fits, TooLong, NotAscii };
 
+    WriteText() { bytes[0] = '\0'; }
+
     const char* data() const { return bytes.data(); }
     int size() const { return length; }
-    void clear() { length = 0, bytes[0] = '\0'; }
 
     Status append(const char* text)
     {
@@ -86,7 +87,7 @@ public:
     }
 
 private:
-    std::array<char, kSerialBufferSize + 1> bytes{};
+    std::array<char, kSerialBufferSize + 1> bytes;  // terminated at length; the rest is never read
     int length = 0;
 };
 
