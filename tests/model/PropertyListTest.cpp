@@ -1,10 +1,15 @@
 #include "model/values/PropertyList.h"
 #include "model/values/PropertyListIO.h"
+#include "model/values/PropertyListScan.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <climits>
+#include <cmath>
+#include <vector>
 
 using namespace tp;
 
@@ -121,4 +126,172 @@ TEST(PropertyListIO, AWriteThatCannotBeDoneIsReported)
     EXPECT_FALSE(plist::writeFile(blocker + "/inside.plist", Dictionary{{"A", 1}},
                                   plist::Format::Xml, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PropertyList, IntegerViewsOfRealsSaturate)
+{
+    const struct {
+        double stored;
+        qint64 asLongLong;
+        int asInt;
+    } cases[] = {
+        {1e30, LLONG_MAX, INT_MAX},
+        {-1e30, LLONG_MIN, INT_MIN},
+        {0x1p63, LLONG_MAX, INT_MAX},  // double(LLONG_MAX) rounds up to it
+        {-0x1p63, LLONG_MIN, INT_MIN},
+        {std::nan(""), 0, 0},
+        {-2.7, -2, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(Value(c.stored).toLongLong(), c.asLongLong);
+        EXPECT_EQ(Value(c.stored).toInt(), c.asInt);
+        EXPECT_EQ(Dictionary({{"N", c.stored}}).longLongValue("N", 7), c.asLongLong);
+    }
+}
+
+TEST(PropertyList, TypedReadersFallBackForAbsentOrNullValues)
+{
+    const Dictionary d{{"Null", Value()}, {"Text", "2.5"}};
+    for (const QString key : {"Null", "Absent"}) {
+        EXPECT_EQ(d.stringValue(key, "f"), "f");
+        EXPECT_EQ(d.doubleValue(key, 1.5), 1.5);
+        EXPECT_EQ(d.floatValue(key, 0.5f), 0.5f);
+        EXPECT_EQ(d.intValue(key, -1), -1);
+        EXPECT_EQ(d.longLongValue(key, -2), -2);
+        EXPECT_TRUE(d.boolValue(key, true));
+    }
+    EXPECT_EQ(d.intValue("Text", -1), 2);
+    EXPECT_EQ(d.doubleValue("Text"), 2.5);
+    EXPECT_TRUE(d.boolValue("Text"));
+}
+
+namespace {
+
+// Arrays nested depth levels deep, innermost empty.
+Value nestedArrays(int depth)
+{
+    Array inner;
+    for (int level = 1; level < depth; ++level)
+        inner = Array{Value(inner)};
+    return Value(inner);
+}
+
+QByteArray nestedXml(int depth)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) +
+           QByteArray("</array>").repeated(depth) + "</plist>";
+}
+
+// A binary property list of the given objects (marker and payload each), object 0 at the top,
+// with one-byte references when they fit and four-byte ones otherwise.
+QByteArray binaryPlist(const std::vector<QByteArray>& objects)
+{
+    QByteArray out("bplist00");
+    std::vector<quint32> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.push_back(quint32(out.size()));
+        out += object;
+    }
+    const quint32 table = quint32(out.size());
+    for (const quint32 offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += char((offset >> shift) & 0xFF);
+    auto bigEndian64 = [](quint64 v) {
+        QByteArray bytes;
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes += char((v >> shift) & 0xFF);
+        return bytes;
+    };
+    out += QByteArray(6, '\0') + char(4) + char(4);
+    return out + bigEndian64(objects.size()) + bigEndian64(0) + bigEndian64(table);
+}
+
+QByteArray reference(quint32 index)
+{
+    return QByteArray() + char(index >> 24) + char(index >> 16) + char(index >> 8) + char(index);
+}
+
+// depth arrays, each holding the next, as a binary property list written by hand: libplist's own
+// writer recurses too deep to make one.
+QByteArray nestedBinary(int depth)
+{
+    std::vector<QByteArray> objects;
+    for (int level = 1; level < depth; ++level)
+        objects.push_back(char(0xA1) + reference(quint32(level)));
+    objects.push_back(QByteArray(1, char(0xA0)));
+    return binaryPlist(objects);
+}
+
+}  // namespace
+
+TEST(PropertyListIO, NestingPastTheLimitIsRefusedBeforeParsing)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"XML at the limit", plist::toData(nestedArrays(plist::maximumNesting)), true},
+        {"XML one past", plist::toData(nestedArrays(plist::maximumNesting + 1)), false},
+        {"binary at the limit", plist::toData(nestedArrays(plist::maximumNesting), plist::Format::Binary), true},
+        {"binary one past", plist::toData(nestedArrays(plist::maximumNesting + 1), plist::Format::Binary), false},
+        {"XML 30000 levels", nestedXml(30000), false},
+        {"binary 100000 levels", nestedBinary(100000), false},
+        {"tags inside a comment do not count", nestedXml(3).replace("<plist version=\"1.0\">",
+                                                                    "<plist version=\"1.0\"><!--" +
+                                                                        QByteArray("<array>").repeated(2000) + "-->"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const auto value = plist::fromData(c.bytes, &error);
+        EXPECT_EQ(value.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(error, "the property list nests deeper than 1024 levels");
+        }
+    }
+}
+
+TEST(PropertyListScan, SharedAndCyclicBinaryObjectsAreMeasuredOnce)
+{
+    // Every level refers twice to the level below: walked path by path that is 2^60 visits.
+    std::vector<QByteArray> objects;
+    const int levels = 60;
+    for (int level = 1; level < levels; ++level)
+        objects.push_back(char(0xA2) + reference(quint32(level)) + reference(quint32(level)));
+    objects.push_back(QByteArray(1, char(0xA0)));
+    EXPECT_EQ(plist::scanPropertyList(binaryPlist(objects), 100).nesting, levels);
+    EXPECT_EQ(plist::scanPropertyList(binaryPlist(objects), 10).nesting, 11);
+
+    // An array holding itself: the parser refuses it; the scan must not go round.
+    const QByteArray cycle = binaryPlist({char(0xA1) + reference(0)});
+    EXPECT_EQ(plist::scanPropertyList(cycle, 100).nesting, 1);
+    EXPECT_FALSE(plist::fromData(cycle).has_value());
+}
+
+TEST(PropertyListIO, StringsHoldingANulCharacterAreRefused)
+{
+    const QByteArray utf16Nul = QByteArray("\x63\0a\0\0\0b", 7);  // "a", U+0000, "b"
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"XML string", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x\0y</string></plist>", 71)},
+        {"XML key", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>", 84)},
+        {"binary UTF-16 string", binaryPlist({utf16Nul})},
+        {"binary UTF-16 key", binaryPlist({QByteArray("\xD1") + reference(1) + reference(2), utf16Nul, "\x09"})},
+        {"binary ASCII string", binaryPlist({QByteArray("\x53" "a\0b", 4)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(plist::fromData(c.bytes, &error).has_value());
+        EXPECT_EQ(error, "the property list holds a NUL character in a string");
+    }
+    const QByteArray utf16 = QByteArray("\x62\0a\0b", 5);
+    const auto plain = plist::fromData(binaryPlist({QByteArray("\xD1") + reference(1) + reference(2), utf16, utf16}));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->toDictionary().stringValue("ab"), "ab");
 }

@@ -266,16 +266,22 @@ void Dictionary::addEntries(const Dictionary& other)
         setValue(key, value);
 }
 
-QString Dictionary::stringValue(const QString& key, const QString& fallback) const
+// Every typed reader: the fallback for an absent key or a null value, else the value read.
+template <typename T, typename Reader>
+T Dictionary::read(const QString& key, T fallback, Reader reader) const
 {
     auto it = findKey(d->entries, key);
-    return (it == d->entries.end() || it->second.isNull()) ? fallback : it->second.toString();
+    return (it == d->entries.end() || it->second.isNull()) ? fallback : (it->second.*reader)();
+}
+
+QString Dictionary::stringValue(const QString& key, const QString& fallback) const
+{
+    return read(key, fallback, &Value::toString);
 }
 
 double Dictionary::doubleValue(const QString& key, double fallback) const
 {
-    auto it = findKey(d->entries, key);
-    return (it == d->entries.end() || it->second.isNull()) ? fallback : it->second.toDouble();
+    return read(key, fallback, &Value::toDouble);
 }
 
 float Dictionary::floatValue(const QString& key, float fallback) const
@@ -285,20 +291,17 @@ float Dictionary::floatValue(const QString& key, float fallback) const
 
 int Dictionary::intValue(const QString& key, int fallback) const
 {
-    auto it = findKey(d->entries, key);
-    return (it == d->entries.end() || it->second.isNull()) ? fallback : it->second.toInt();
+    return read(key, fallback, &Value::toInt);
 }
 
 qint64 Dictionary::longLongValue(const QString& key, qint64 fallback) const
 {
-    auto it = findKey(d->entries, key);
-    return (it == d->entries.end() || it->second.isNull()) ? fallback : it->second.toLongLong();
+    return read(key, fallback, &Value::toLongLong);
 }
 
 bool Dictionary::boolValue(const QString& key, bool fallback) const
 {
-    auto it = findKey(d->entries, key);
-    return (it == d->entries.end() || it->second.isNull()) ? fallback : it->second.toBool();
+    return read(key, fallback, &Value::toBool);
 }
 
 Array Dictionary::arrayValue(const QString& key) const { return value(key).toArray(); }
@@ -362,10 +365,13 @@ qint64 Value::toLongLong() const
     case Type::Boolean: return std::get<bool>(v) ? 1 : 0;
     case Type::Integer: return std::get<qint64>(v);
     case Type::Real: {
+        // Saturates: 2^63 itself is out of range, and double(LLONG_MAX) rounds up to it.
         const double d = std::get<double>(v);
         if (std::isnan(d))
             return 0;
-        return qint64(std::clamp(d, double(LLONG_MIN), double(LLONG_MAX)));
+        if (d >= 0x1p63)
+            return LLONG_MAX;
+        return d <= -0x1p63 ? LLONG_MIN : qint64(d);
     }
     case Type::String: return longLongValueOf(std::get<QString>(v));
     default: return 0;

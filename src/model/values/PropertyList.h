@@ -114,6 +114,7 @@ public:
 
 private:
     friend class Value;
+    template <typename T, typename Reader> T read(const QString& key, T fallback, Reader reader) const;
     std::shared_ptr<detail::DictionaryStorage> d;
 };
 

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include "model/values/PropertyListScan.h"
+
 #include <plist/plist.h>
 
 #include <cstdlib>
@@ -44,16 +46,10 @@ Value fromNode(plist_t node)
         plist_get_real_val(node, &d);
         return Value(d);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
-        QString text = QString::fromUtf8(s ? s : "");
-        std::free(s);
-        return Value(std::move(text));
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return Value(QString::fromUtf8(text, text ? qsizetype(length) : 0));
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -149,6 +145,17 @@ std::optional<Value> fromData(const QByteArray& bytes, QString* error)
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("empty property list");
+        return std::nullopt;
+    }
+    const PropertyListScan scan = scanPropertyList(bytes, maximumNesting);
+    if (scan.nesting > maximumNesting) {
+        if (error)
+            *error = QStringLiteral("the property list nests deeper than %1 levels").arg(maximumNesting);
+        return std::nullopt;
+    }
+    if (scan.holdsNul) {
+        if (error)
+            *error = QStringLiteral("the property list holds a NUL character in a string");
         return std::nullopt;
     }
     plist_t root = nullptr;

@@ -10,7 +10,12 @@ namespace tp::plist {
 
 enum class Format { Xml, Binary };
 
-// Reads XML or binary property-list bytes; nullopt (with a reason in error) when they don't parse.
+// How deep arrays and dictionaries may nest in what is read: far above any real file (an
+// experiment tree takes two levels per level of the tree, and trees nest about ten levels).
+inline constexpr int maximumNesting = 1024;
+
+// Reads XML or binary property-list bytes; nullopt (with a reason in error) when they don't parse,
+// nest deeper than maximumNesting, or hold a string with a NUL character.
 std::optional<Value> fromData(const QByteArray& bytes, QString* error = nullptr);
 std::optional<Value> readFile(const QString& path, QString* error = nullptr);
 
