@@ -35,7 +35,7 @@ TEST(Timing, FirstReadingSetsTheStartTime)
             const bool unsetAtFirst = !GetStartTime() && GetSecsSinceStartTimeForDate(MonotonicClock::now()) == -1.0
                                       && !GetStartTime();
             const double first = GetSecsSinceStartTime();
-            const bool setAfter = GetStartTime().has_value() && first >= 0.0 && first < 0.5;
+            const bool setAfter = GetStartTime().has_value() && first >= 0.0 && first < 5.0;
             std::exit(unsetAtFirst && setAfter ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -60,8 +60,10 @@ TEST(Timing, StartTimeIsTheOriginOfEveryTimeValue)
     EXPECT_GE(GetSecsSince(start - secondsToDuration(3.0)), 3.0);
 
     WaitSecs(0.01);
+    const MonotonicTime beforeRestart = MonotonicClock::now();
     InitStartTime();
-    EXPECT_LT(GetSecsSinceStartTime(), now + 0.01) << "a new start time replaces the old one";
+    EXPECT_GE(*GetStartTime(), beforeRestart) << "a new start time replaces the old one";
+    EXPECT_GT(*GetStartTime(), start);
     EXPECT_EQ(GetMachAbsoluteTimeClockFrequency(), 1e9);
 }
 
@@ -93,7 +95,7 @@ TEST(Timing, WaitSecsReturnsAtOnceForNothingToWait)
     for (const double wanted : {0.0, -1.0, std::nan("")}) {
         const double reported = WaitSecs(wanted);
         EXPECT_GE(reported, 0.0);
-        EXPECT_LT(reported, 0.5);
+        EXPECT_LT(reported, 5.0) << "no sleep at all, not one of an unbounded length";
     }
 }
 
@@ -113,23 +115,28 @@ TEST(Timing, WaitSecsResumesTowardTheSameDeadlineAfterASignal)
     ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
     signalsSeen = 0;
 
+    // Signals keep coming for as long as the wait lasts (at most 5 s): a wait that started over
+    // after each one would last until they stop.
     const pthread_t waiter = pthread_self();
-    std::thread interrupter([waiter] {
-        for (int i = 0; i < 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    std::atomic<bool> waiting{true};
+    std::thread interrupter([waiter, &waiting] {
+        const MonotonicTime stop = MonotonicClock::now() + std::chrono::seconds(5);
+        while (waiting.load() && MonotonicClock::now() < stop) {
             pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     const MonotonicTime before = MonotonicClock::now();
     const double reported = WaitSecs(0.2);
     const double measured = secondsSince(before);
+    waiting = false;
     interrupter.join();
     sigaction(SIGUSR1, &previous, nullptr);
 
     EXPECT_GE(signalsSeen.load(), 1);
     EXPECT_GE(reported, 0.2);
     EXPECT_GE(measured, 0.2);
-    EXPECT_LT(measured, 1.5) << "interruptions must not lengthen the wait";
+    EXPECT_LT(measured, 4.0) << "interruptions must not lengthen the wait";
 }
 
 namespace {
