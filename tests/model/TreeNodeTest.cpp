@@ -219,3 +219,62 @@ TEST(ExperimentTree, ArchivedCopyCarriesTheSubtreeButNotTheParent)
 
     EXPECT_EQ(TreeNode::fromArchivedData("garbage"), nullptr);
 }
+
+// Only the kind "Protected" and the root form lock a group; a folder of an imported set without a
+// kind keeps what its entry says.
+TEST(ExperimentTree, GroupsAreLockedByTheirKindOrAsTheRootOnly)
+{
+    const struct {
+        const char* name;
+        Dictionary form;
+        bool isProtected;
+        int valid;
+    } cases[] = {
+        {"folder without a kind", {{"Group", "Imported"}, {"Valid", 1}}, false, 1},
+        {"folder without a kind, stored locked", {{"Group", "Imported"}, {"Protected", true}}, true, -1},
+        {"kind Protected", {{"Group", "Trash"}, {"Kind", "Protected"}, {"Protected", false}}, true, -2},
+        {"root form", {{"Group", "OVRoot"}, {"Entries", Value(Array{})}}, true, -2},
+        {"a group with a kind named OVRoot", {{"Group", "OVRoot"}, {"Kind", "Experiment"}}, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto node = SimpleTreeNode::treeFromDictionary(c.form);
+        EXPECT_EQ(node->simpleData()->isProtected(), c.isProtected);
+        EXPECT_EQ(node->isDeletable(), !c.isProtected);
+        EXPECT_EQ(node->simpleData()->isValid(), c.valid);
+    }
+
+    const Dictionary imported{{"Entries", Value(Array{Value(Dictionary{{"Group", "Folder"}})})},
+                              {"Group", "OVRoot"}};
+    const auto folder = SimpleTreeNode::treeFromDictionary(imported)->childAtIndex(0);
+    EXPECT_FALSE(simpleNodeData(folder)->isProtected()) << "a nested folder without a kind";
+}
+
+namespace {
+
+// A chain of groups depth levels deep, archived.
+QByteArray archivedChain(int depth)
+{
+    auto top = group("0");
+    auto bottom = top;
+    for (int level = 1; level < depth; ++level) {
+        auto next = group(QString::number(level));
+        bottom->insertChild(next, 0);
+        bottom = next;
+    }
+    return top->archivedData();
+}
+
+}  // namespace
+
+TEST(ExperimentTree, ArchivesNestingPastTheLimitAreRefused)
+{
+    const auto atLimit = TreeNode::fromArchivedData(archivedChain(TreeNode::maximumDepth));
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->childAtIndex(0)->nodeParent(), atLimit);
+
+    LogCapture log;
+    EXPECT_EQ(TreeNode::fromArchivedData(archivedChain(TreeNode::maximumDepth + 1)), nullptr);
+    EXPECT_EQ(log.lines(), QStringList{"Error in TreeNode::initWithCoder: the archived tree nests deeper than "
+                                       "1000 levels; nothing is read"});
+}

@@ -155,15 +155,18 @@ SimpleNodeData* simpleNodeData(const TreeNode::Ptr& node)
 
 std::shared_ptr<SimpleTreeNode> SimpleTreeNode::treeFromDictionary(const Dictionary& dictionary)
 {
+    const QString name = dictionary.stringValue(keyGroup);
     const QString kind = dictionary.stringValue(keyKind);
     bool isProtected = dictionary.boolValue(keyProtected, false);
     int valid = dictionary.intValue(keyValid, -1);
-    if (!dictionary.contains(keyKind) || kind.compare(kindProtected, Qt::CaseInsensitive) == 0) {
+    // The container groups are locked whatever their entries say. The root form has no kind and is
+    // one of them; any other group without a kind (a folder of an imported set) keeps its flags.
+    const bool isRootForm = !dictionary.contains(keyKind) && name == QLatin1String(rootGroupName);
+    if (isRootForm || kind.compare(kindProtected, Qt::CaseInsensitive) == 0) {
         isProtected = true;
         valid = -2;
     }
-    auto data = SimpleNodeData::groupDataWithName(dictionary.stringValue(keyGroup), kind,
-                                                  isProtected, valid);
+    auto data = SimpleNodeData::groupDataWithName(name, kind, isProtected, valid);
     data->setProperties(dictionary.value(keyProperties));
     auto node = create(data, !isProtected);
     node->initFromDictionary(dictionary);

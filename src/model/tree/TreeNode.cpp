@@ -218,6 +218,17 @@ TreeNode::Ptr TreeNode::makeForArchiveClass(const QString& className,
 
 TreeNode::Ptr TreeNode::initWithCoder(QDataStream& in)
 {
+    return decode(in, 1);
+}
+
+TreeNode::Ptr TreeNode::decode(QDataStream& in, int depth)
+{
+    if (depth > maximumDepth) {
+        logError(QStringLiteral("TreeNode::initWithCoder"),
+                 QStringLiteral("the archived tree nests deeper than %1 levels; nothing is read")
+                     .arg(maximumDepth));
+        return nullptr;
+    }
     QString className;
     in >> className;
     if (className != QLatin1String("TreeNode") && className != QLatin1String("SimpleTreeNode"))
@@ -238,7 +249,7 @@ TreeNode::Ptr TreeNode::initWithCoder(QDataStream& in)
         if (count < 0 || in.status() != QDataStream::Ok)
             return nullptr;
         for (qint32 i = 0; i < count; ++i) {
-            Ptr child = initWithCoder(in);
+            Ptr child = decode(in, depth + 1);
             if (!child)
                 return nullptr;
             children.push_back(child);

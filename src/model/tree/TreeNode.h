@@ -81,6 +81,9 @@ public:
 
     // Archived form, for copies through the pasteboard. The parent slot is written empty: a copy
     // must not drag the whole tree above it along, and re-insertion sets the parent anyway.
+    // Reading refuses (null, logged) a tree nesting deeper than maximumDepth levels: the archive
+    // comes from the pasteboard or a drop, and an experiment tree nests about ten levels.
+    static constexpr int maximumDepth = 1000;
     void encodeWithCoder(QDataStream& out) const;
     static Ptr initWithCoder(QDataStream& in);
     QByteArray archivedData() const;
@@ -96,6 +99,7 @@ protected:
     virtual QString archiveClassName() const { return QStringLiteral("TreeNode"); }
     static Ptr makeForArchiveClass(const QString& className, std::shared_ptr<TreeNodeData> data,
                                    bool deletable);
+    static Ptr decode(QDataStream& in, int depth);
 
 private:
     std::shared_ptr<TreeNodeData> data;
