@@ -1,17 +1,21 @@
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/LeastSquares.h"
 #include "methods/PsychometricFunctions.h"
+#include "model/colour/ColourSpaces.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tp;
@@ -360,4 +364,49 @@ TEST(CustomFit, ReadOnceProgramsGiveTheValuesOfTheWrittenTextBitForBit)
     EXPECT_EQ(fastChi, textChi);
     EXPECT_EQ(fastPar[0], textPar[0]);
     EXPECT_EQ(fastPar[1], textPar[1]);
+}
+
+// The analysis window fits on its own thread while a run on the main thread replaces the display
+// record and converts colours: the fit reads a whole record each time (built with the same geometry
+// here, so the fitted value is known), and nothing is shared unguarded (run under ThreadSanitizer).
+TEST(CustomFit, FitsOnAWorkerWhileARunReplacesTheDisplay)
+{
+    const double cones[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    auto displayNumbered = [&cones](int index) {
+        return InitPsychDisplay(index, 1024, 768, 0.25f, 570.0f, cones, cones, cones, cones, nullptr);
+    };
+    thePsychDisplay = displayNumbered(0);
+    const std::vector<double> x = levels(10, 400, 12);
+    std::vector<double> y;
+    for (double pixels : x)
+        y.push_back(2.0 * PixToDeg(float(pixels), thePsychDisplay));
+
+    std::atomic<bool> fitting{true};
+    std::vector<double> slopes;
+    std::thread analysis([&] {
+        for (int fit = 0; fit < 20; ++fit) {
+            double par[] = {1.0};
+            if (lm_customfit(x.data(), y.data(), nullptr, int(x.size()), par, nullptr, nullptr, 1,
+                             "x=$0;a=$1;a*pixtodeg(x)") >= 0.0)
+                slopes.push_back(par[0]);
+        }
+        fitting = false;
+    });
+    for (int replacement = 1; fitting; ++replacement) {
+        thePsychDisplay = displayNumbered(replacement);
+        double direction[3] = {1, -1, 0};
+        float rgb[3];
+        convertToRGB(direction, LMSColorSpace, rgb, 0.1, ContrastType);
+        std::vector<float> image{1, 0, 0, 1, 0, 0};
+        convertFloatImageToRGB(image.data(), 2, LMSColorSpace);
+        char text[] = "degtopix(1)";
+        float size = 0.0f;
+        EvaluateExpression(text, &size, 1);
+    }
+    analysis.join();
+
+    ASSERT_EQ(slopes.size(), 20u);
+    for (double slope : slopes)
+        EXPECT_NEAR(slope, 2.0, 1e-3);
+    thePsychDisplay = FreePsychDisplay(thePsychDisplay);
 }

@@ -459,3 +459,17 @@ TEST_F(SRGBDisplay, ImageFailuresAreReportedWhereverThePixelIs)
     }
     EXPECT_TRUE(log.lines().isEmpty()) << "the per-pixel path never logs";
 }
+
+// An image is converted per pixel, maybe beside a conversion on another thread: its pixels leave
+// the maximum contrast of the last single colour as it was.
+TEST_F(SRGBDisplay, ImagesLeaveTheMaximumContrastAlone)
+{
+    double direction[3] = {1, 1, 1};
+    float rgb[3];
+    ASSERT_EQ(convertToRGB(direction, RGBColorSpace, rgb, 0.5, ContrastType), ColourOK);
+    ASSERT_FLOAT_EQ(getMaximumContrast(), 1.0f);
+
+    std::vector<float> cones{1, 0, 0, 1, 0, 0};  // two pixels: L and M isolating
+    EXPECT_EQ(convertFloatImageToRGB(cones.data(), 2, LMSColorSpace), ColourOverflow);
+    EXPECT_FLOAT_EQ(getMaximumContrast(), 1.0f);
+}

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 using namespace tp;
 
@@ -124,4 +126,32 @@ TEST(PsychDisplay, LogWritesTheRecord)
     PsychDisplayLog(displayAt(0.25f, 570.0f).get());
     EXPECT_TRUE(log.contains("\tLMS to RGB matrix: none"));
     EXPECT_TRUE(log.contains("\tReference White: none"));
+}
+
+TEST(PsychDisplay, AReaderKeepsItsRecordWhileTheCurrentOneIsReplaced)
+{
+    thePsychDisplay = displayAt(0.25f, 570.0f);
+    const CurrentPsychDisplay::Record held = thePsychDisplay.load();
+
+    // A thread that has read the display sees the one that replaces it at its next reading.
+    std::latch readFirst(1), replaced(1);
+    float before = 0.0f, after = 0.0f;
+    std::thread reader([&] {
+        before = thePsychDisplay.load()->pixelSize;
+        readFirst.count_down();
+        replaced.wait();
+        after = thePsychDisplay.load()->pixelSize;
+    });
+    readFirst.wait();
+    thePsychDisplay = displayAt(0.5f, 570.0f);
+    replaced.count_down();
+    reader.join();
+    EXPECT_EQ(before, 0.25f);
+    EXPECT_EQ(after, 0.5f);
+
+    EXPECT_EQ(held->pixelSize, 0.25f) << "a replaced record lives while it is held";
+    EXPECT_EQ(thePsychDisplay.load()->pixelSize, 0.5f);
+    EXPECT_FLOAT_EQ(DegToPix(1.0f, thePsychDisplay) * 2.0f, DegToPix(1.0f, held.get()));
+    thePsychDisplay = FreePsychDisplay(thePsychDisplay);
+    EXPECT_FALSE(thePsychDisplay);
 }

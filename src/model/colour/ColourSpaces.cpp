@@ -36,7 +36,6 @@ constexpr double labLinearLimit = 8.0;   // L* at that luminance
 
 double maxcontrast = 0.0;
 const PsychDisplay noDisplay;  // stands in for a missing record: it has no matrices
-double colorspaceResolution = 0.0;
 
 double largestMagnitude(const double* v)
 {
@@ -343,23 +342,34 @@ double MaxVectorContrast(const double* v)
     return 1.0 / largestMagnitude(v);
 }
 
-int CCS_LMStoRGB(const double* matrix, const double* direction, double* rgb, double contrast,
-                 bool warn)
+namespace {
+
+// The cone-contrast conversion without side effects: the largest contrast of the direction goes to
+// maximum, so a per-pixel caller keeps it local.
+int coneContrastToGuns(const double* matrix, const double* direction, double* rgb, double contrast,
+                       double& maximum)
 {
     double t[3] = {1.0, 1.0, 1.0};  // the achromatic direction stands in for a zero one
     if (!isZero(direction))
         NormalizeVector(direction, t, sqrt3);
     double guns[3];
     MulMat3toVect3(matrix, t, guns);
-    maxcontrast = MaxVectorContrast(guns);
+    maximum = MaxVectorContrast(guns);
     scale(guns, contrast, rgb);
-    if (largestMagnitude(rgb) <= 1.0 + contrastTolerance)
-        return ColourOK;
-    if (warn)
+    return largestMagnitude(rgb) <= 1.0 + contrastTolerance ? ColourOK : ColourOverflow;
+}
+
+}  // namespace
+
+int CCS_LMStoRGB(const double* matrix, const double* direction, double* rgb, double contrast,
+                 bool warn)
+{
+    const int status = coneContrastToGuns(matrix, direction, rgb, contrast, maxcontrast);
+    if (status == ColourOverflow && warn)
         appLog(QString::asprintf("Warning: too high vector length (%f,%f,%f): %f [%f%% maximum allowed]!",
                                  direction[0], direction[1], direction[2], contrast,
                                  100.0 * maxcontrast));
-    return ColourOverflow;
+    return status;
 }
 
 int LUM_LMStoRGB(const double* matrix, const double* direction, double* rgb, double luminance)
@@ -448,7 +458,8 @@ int convertRGBSpace(const double* values, double* rgb, double value, int type)
 int convertColour(double* values, int space, double* rgb, double value, int type, bool& computed)
 {
     computed = true;
-    const SpaceMatrices m = matricesFor(space, thePsychDisplay.get());
+    const auto display = thePsychDisplay.load();  // held while its matrices are read
+    const SpaceMatrices m = matricesFor(space, display.get());
     if (m.missing)
         return ColourMissingMatrix;
     double XYZ[3];
@@ -558,7 +569,8 @@ int convertPlanesThroughXYZ(float* image, long n, const double* XYZtoRGB, ToXYZ 
 
 int convertFloatImageToRGB(float* image, long n, int space)
 {
-    const SpaceMatrices m = matricesFor(space, thePsychDisplay.get());
+    const auto display = thePsychDisplay.load();  // held while its matrices are read
+    const SpaceMatrices m = matricesFor(space, display.get());
     if (m.missing)
         return ColourMissingMatrix;
     if (!image || n <= 0)
@@ -572,7 +584,8 @@ int convertFloatImageToRGB(float* image, long n, int space)
     case LMSColorSpace:
         // Only the direction of each pixel counts; its length is discarded.
         return convertPlanes(image, n, true, [&](const double* in, double* out) {
-            return CCS_LMStoRGB(m.matrix, in, out, 1.0, false);
+            double pixelMaximum;  // per pixel, so not the process-wide maximum contrast
+            return coneContrastToGuns(m.matrix, in, out, 1.0, pixelMaximum);
         });
     case LabColorSpace:
         return convertPlanesThroughXYZ(image, n, m.matrix, [white](const double* in, double* XYZ) {
@@ -606,16 +619,6 @@ float getMaximumContrast()
 void resetMaximumContrast()
 {
     maxcontrast = 0.0;
-}
-
-double getColorspaceResolution()
-{
-    return colorspaceResolution;
-}
-
-void resetColorspaceResolution()
-{
-    colorspaceResolution = 0.0;
 }
 
 }  // namespace tp

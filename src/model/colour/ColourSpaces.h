@@ -111,7 +111,9 @@ int convertFloatImageToRGB(float* image, long n, int space);
 // The largest contrast (or luminance, after a luminance overflow) of the last conversion.
 float getMaximumContrast();
 void resetMaximumContrast();
-double getColorspaceResolution();
-void resetColorspaceResolution();
+// No conversion measures a colour-space resolution: the reading is always 0 and the reset has
+// nothing to clear. Both stay for the callers that ask.
+constexpr double getColorspaceResolution() { return 0.0; }
+constexpr void resetColorspaceResolution() {}
 
 }  // namespace tp

@@ -224,8 +224,8 @@ void svsclampminmax(float* out, float a, const float* b, float c, quint32 n)
 namespace {
 
 // Display geometry conversions through the current display record (0 without one).
-float degreesToPixels(float angle) { return DegToPix(angle, thePsychDisplay.get()); }
-float pixelsToDegrees(float pixels) { return PixToDeg(pixels, thePsychDisplay.get()); }
+float degreesToPixels(float angle) { return DegToPix(angle, thePsychDisplay); }
+float pixelsToDegrees(float pixels) { return PixToDeg(pixels, thePsychDisplay); }
 
 constexpr float kPi = 3.1415927f;
 

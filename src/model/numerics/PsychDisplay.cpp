@@ -9,7 +9,33 @@
 
 namespace tp {
 
-std::unique_ptr<PsychDisplay> thePsychDisplay;
+CurrentPsychDisplay thePsychDisplay;
+
+CurrentPsychDisplay::Record CurrentPsychDisplay::load() const
+{
+    // Each thread keeps the record it last read; it asks for the current one only when a store
+    // has happened since.
+    struct Cache {
+        const CurrentPsychDisplay* holder = nullptr;
+        std::uint64_t generation = 0;
+        Record record;
+    };
+    thread_local Cache cache;
+    if (cache.holder != this || cache.generation != generation.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(replacing);
+        cache.record = current;
+        cache.generation = generation.load(std::memory_order_relaxed);
+        cache.holder = this;
+    }
+    return cache.record;
+}
+
+void CurrentPsychDisplay::store(Record display)
+{
+    const std::lock_guard lock(replacing);
+    current.swap(display);
+    generation.fetch_add(1, std::memory_order_release);
+}
 
 namespace {
 
@@ -24,22 +50,10 @@ std::optional<Array> copyOf(const double* values)
 }
 
 // Without a positive pixel size and viewing distance the conversions would give infinities or
-// nonsense; they answer 0 and say why, once per record.
-bool usableGeometry(const PsychDisplay* display, const char* operation)
+// nonsense; they answer 0. The record says why once, when it is made.
+bool usableGeometry(const PsychDisplay* display)
 {
-    if (!display)
-        return false;
-    if (display->hasGeometry())
-        return true;
-    if (!display->geometryErrorLogged) {
-        display->geometryErrorLogged = true;
-        logError(QString::fromLatin1(operation),
-                 QStringLiteral("the display has no usable geometry (pixel size %1 mm, viewing "
-                                "distance %2 mm): sizes in degrees convert to 0")
-                     .arg(display->pixelSize)
-                     .arg(display->viewingDistance));
-    }
-    return false;
+    return display && display->hasGeometry();
 }
 
 void logRows(const QString& title, const std::optional<Matrix3>& matrix)
@@ -69,10 +83,16 @@ std::unique_ptr<PsychDisplay> InitPsychDisplay(int displayIndex, int width, int 
     display->height = height;
     display->pixelSize = pixelSize;
     display->viewingDistance = viewingDistance;
-    if (usableGeometry(display.get(), "InitPsychDisplay")) {
+    if (usableGeometry(display.get())) {
         display->pixelsPerMm = 1.0f / pixelSize;
         display->widthDeg = PixToDeg(float(width), display.get());
         display->heightDeg = PixToDeg(float(height), display.get());
+    } else {
+        logError(QStringLiteral("InitPsychDisplay"),
+                 QStringLiteral("the display has no usable geometry (pixel size %1 mm, viewing "
+                                "distance %2 mm): sizes in degrees convert to 0")
+                     .arg(pixelSize)
+                     .arg(viewingDistance));
     }
     display->LMStoRGB = copyOf<Matrix3>(LMStoRGB);
     display->XYZtoRGB = copyOf<Matrix3>(XYZtoRGB);
@@ -82,7 +102,7 @@ std::unique_ptr<PsychDisplay> InitPsychDisplay(int displayIndex, int width, int 
     return display;
 }
 
-std::unique_ptr<PsychDisplay> FreePsychDisplay(std::unique_ptr<PsychDisplay> display)
+CurrentPsychDisplay::Record FreePsychDisplay(CurrentPsychDisplay::Record display)
 {
     display.reset();
     return nullptr;
@@ -90,7 +110,7 @@ std::unique_ptr<PsychDisplay> FreePsychDisplay(std::unique_ptr<PsychDisplay> dis
 
 float DegToPix(float angle, const PsychDisplay* display)
 {
-    if (!usableGeometry(display, "DegToPix"))
+    if (!usableGeometry(display))
         return 0.0f;
     // 180 degrees or more has no finite extent on a flat screen.
     if (angle >= 180.0f)
@@ -101,7 +121,7 @@ float DegToPix(float angle, const PsychDisplay* display)
 
 float PixToDeg(float pixels, const PsychDisplay* display)
 {
-    if (!usableGeometry(display, "PixToDeg"))
+    if (!usableGeometry(display))
         return 0.0f;
     const float quotient = pixels * display->pixelSize / (2.0f * display->viewingDistance);
     return float(2.0 * std::atan(double(quotient)) / 0.017453292519943295);

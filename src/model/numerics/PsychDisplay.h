@@ -5,13 +5,17 @@
 // matrices.
 //
 // The record is never changed in place: a change of display, resolution, distance or calibration
-// replaces it, in two steps:
-//     thePsychDisplay = FreePsychDisplay(std::move(thePsychDisplay));
+// replaces it whole, in one step:
 //     thePsychDisplay = InitPsychDisplay(...);
+// The analysis thread reads it too (the expression functions degtopix and pixtodeg), so a reader
+// holds the record it was given for as long as it uses it, whatever replaces it meanwhile.
 
 #include "model/numerics/NumericHelpers.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tp {
@@ -34,12 +38,36 @@ struct PsychDisplay {
 
     // True when pixel size and viewing distance allow angle conversions.
     bool hasGeometry() const { return pixelSize > 0.0f && viewingDistance > 0.0f; }
-    // Set once the lack of geometry has been reported, so a per-frame caller logs it only once.
-    mutable bool geometryErrorLogged = false;
 };
 
-// The current display; null until the designer or a run builds one. Main thread only.
-extern std::unique_ptr<PsychDisplay> thePsychDisplay;
+// The holder of the current display record. Any thread may read it; the designer and the runner
+// replace it on the main thread. A reader takes no lock unless the record was replaced since its
+// thread last read it, so per-frame and per-trial readers stay lock-free.
+class CurrentPsychDisplay {
+public:
+    using Record = std::shared_ptr<const PsychDisplay>;
+
+    // The current record (null when there is none), held by the caller.
+    Record load() const;
+    // Makes the record current; the one it replaces is freed once its last reader lets go.
+    void store(Record display);
+
+    CurrentPsychDisplay& operator=(Record display)
+    {
+        store(std::move(display));
+        return *this;
+    }
+    operator Record() const { return load(); }
+    explicit operator bool() const { return load() != nullptr; }
+
+private:
+    mutable std::mutex replacing;  // guards current
+    Record current;
+    std::atomic<std::uint64_t> generation{0};  // raised by every store
+};
+
+// The current display; null until the designer or a run builds one.
+extern CurrentPsychDisplay thePsychDisplay;
 
 // The 3x3 identity, for conversions that need an identity transform.
 inline constexpr Matrix3 idMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -51,8 +79,8 @@ std::unique_ptr<PsychDisplay> InitPsychDisplay(int displayIndex, int width, int 
                                                const double* LMStoRGB, const double* XYZtoRGB,
                                                const double* RGBtoLMS, const double* RGBtoXYZ,
                                                const double* XYZref);
-// Frees the record; always answers null, for the caller to store in the pointer it freed.
-std::unique_ptr<PsychDisplay> FreePsychDisplay(std::unique_ptr<PsychDisplay> display);
+// Lets go of the record; always answers null, for the caller to store where the record was.
+CurrentPsychDisplay::Record FreePsychDisplay(CurrentPsychDisplay::Record display);
 
 // Pixels that subtend the visual angle (degrees) centred on the line of sight. 0 without a record
 // or without geometry; the largest finite float from 180 degrees on.
@@ -68,6 +96,14 @@ inline float DegToPix(float angle, const std::unique_ptr<PsychDisplay>& display)
 inline float PixToDeg(float pixels, const std::unique_ptr<PsychDisplay>& display)
 {
     return PixToDeg(pixels, display.get());
+}
+inline float DegToPix(float angle, const CurrentPsychDisplay& display)
+{
+    return DegToPix(angle, display.load().get());
+}
+inline float PixToDeg(float pixels, const CurrentPsychDisplay& display)
+{
+    return PixToDeg(pixels, display.load().get());
 }
 
 // Writes the record to the application log, for diagnosis.
