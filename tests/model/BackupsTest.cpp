@@ -248,3 +248,79 @@ TEST(Restore, UnreadableArchiveOrUnwritableDesktopIsReported)
     home.writeFile("Desktop", "a file where the Desktop should be");
     EXPECT_FALSE(UnzipArchiveBackup(archive));
 }
+
+// What a killed backup leaves behind is libzip's temporary, "<archive>.XXXXXX", empty or holding
+// the start of a zip archive; the next backup into the folder removes those of backup archives.
+TEST_F(BackupTest, StaleTemporariesOfUnfinishedBackupsAreRemoved)
+{
+    const QByteArray zipStart("PK\x03\x04partial", 11);
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool removed;
+    } files[] = {
+        {"01012024_101010.ztspx.a1b2c3", zipStart, true},
+        {"01012024_101010.ztspx.Zq09xy", "", true},
+        {"backup.ztspx.k3k3k3", zipStart, true},
+        {"notes.ztspx.backup", "my own notes", false},  // six letters, but no archive
+        {"photo.jpeg.a1b2c3", zipStart, false},         // not a backup archive's
+        {"old.ztspx.a1b2c3d", zipStart, false},         // seven characters
+    };
+    for (const auto& f : files)
+        home.writeFile(f.name, f.content);
+
+    LogCapture log;
+    ASSERT_TRUE(ZipArchiveBackup(archive()));
+    for (const auto& f : files) {
+        EXPECT_EQ(QFileInfo::exists(home.file(f.name)), !f.removed) << f.name;
+        EXPECT_EQ(log.contains(home.file(f.name)), f.removed) << f.name;
+    }
+    EXPECT_EQ(memberNames(archive()).count("Desktop/MyExperiments/Exp_A/Subject_B/session.dtspx"), 1u);
+}
+
+namespace {
+
+class RestoreLimits : public AppServices {
+public:
+    RestoreLimits(qint64 bytes, qint64 entries) : bytes(bytes), entries(entries) { setAppServices(this); }
+    ~RestoreLimits() override { setAppServices(nullptr); }
+    qint64 getRestoreSizeLimit() const override { return bytes; }
+    qint64 getRestoreEntryLimit() const override { return entries; }
+
+private:
+    qint64 bytes, entries;
+};
+
+}  // namespace
+
+// An archive past the limits of the settings is refused whole: nothing reaches the Desktop.
+TEST(Restore, ArchivesPastTheSizeOrEntryLimitAreRefusedWhole)
+{
+    TemporaryHome home;
+    const QString archive = home.file("large.ztspx");
+    ASSERT_TRUE(writeCraftedArchive(archive, {{"a/one.txt", QByteArray(600, 'x')},
+                                              {"a/two.txt", QByteArray(600, 'y')},
+                                              {"a/three.txt", "z"}}));
+    const struct {
+        qint64 bytes, entries;
+        bool restored;
+        const char* message;
+    } cases[] = {
+        {1000, 100, false, "it unpacks to more than 1000 bytes"},
+        {100000, 2, false, "it holds 3 members"},
+        {1201, 3, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        QDir(paths::desktop()).removeRecursively();
+        RestoreLimits limits(c.bytes, c.entries);
+        LogCapture log;
+        EXPECT_EQ(UnzipArchiveBackup(archive), c.restored);
+        EXPECT_EQ(QFileInfo::exists(paths::desktop() + "/a/three.txt"), c.restored);
+        if (!c.restored) {
+            EXPECT_FALSE(QFileInfo::exists(paths::desktop() + "/a"));
+            EXPECT_TRUE(log.contains(QStringLiteral("Error in UnzipArchiveBackup: refused %1: %2").arg(archive, c.message)))
+                << log.lines().join('\n').toStdString();
+        }
+    }
+}

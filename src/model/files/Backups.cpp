@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <zip.h>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -254,7 +256,10 @@ std::optional<QString> makeFoldersInside(const QString& destination, const QStri
     return path;
 }
 
-bool extractMember(zip_t* archive, zip_uint64_t index, const QString& target, QString* error)
+// Writes the member, no longer than the size its archive declares: the bound on the whole restore
+// is checked against the declared sizes before anything is written.
+bool extractMember(zip_t* archive, zip_uint64_t index, zip_uint64_t declaredSize, const QString& target,
+                   QString* error)
 {
     MemberHandle member(zip_fopen_index(archive, index, 0));
     if (!member) {
@@ -267,6 +272,7 @@ bool extractMember(zip_t* archive, zip_uint64_t index, const QString& target, QS
         return false;
     }
     std::vector<char> buffer(1 << 16);
+    zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t count = zip_fread(member.get(), buffer.data(), buffer.size());
         if (count < 0) {
@@ -276,6 +282,12 @@ bool extractMember(zip_t* archive, zip_uint64_t index, const QString& target, QS
         }
         if (count == 0)
             break;
+        written += zip_uint64_t(count);
+        if (written > declaredSize) {
+            *error = QStringLiteral("the member unpacks to more than the %1 bytes it declares").arg(declaredSize);
+            out.cancelWriting();
+            return false;
+        }
         if (out.write(buffer.data(), count) != count) {
             *error = out.errorString();
             out.cancelWriting();
@@ -336,7 +348,8 @@ bool restoreMember(zip_t* archive, zip_uint64_t index, const QString& destinatio
         && existing.lastModified().toSecsSinceEpoch() >= qint64(stat.mtime))
         return true;  // the file here is as new as the archived one
 
-    if (!extractMember(archive, index, target, &error)) {
+    const zip_uint64_t declaredSize = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    if (!extractMember(archive, index, declaredSize, target, &error)) {
         logWarning(restoreOperation, QStringLiteral("cannot write %1: %2").arg(target, error));
         return false;
     }
@@ -345,11 +358,69 @@ bool restoreMember(zip_t* archive, zip_uint64_t index, const QString& destinatio
     return true;
 }
 
+// Refuses, before anything is written, an archive that would unpack past the limits of the
+// settings.
+bool withinRestoreLimits(zip_t* archive, zip_int64_t count, const QString& archivePath)
+{
+    const qint64 sizeLimit = appServices().getRestoreSizeLimit();
+    const qint64 entryLimit = appServices().getRestoreEntryLimit();
+    auto refuse = [&](const QString& what) {
+        logError(restoreOperation, QStringLiteral("refused %1: %2; a restore unpacks at most %3 bytes in %4 members")
+                                       .arg(archivePath, what)
+                                       .arg(sizeLimit)
+                                       .arg(entryLimit));
+        return false;
+    };
+    if (count > entryLimit)
+        return refuse(QStringLiteral("it holds %1 members").arg(count));
+    quint64 total = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            continue;  // such a member is refused on its own when it is restored
+        total += std::min<quint64>(stat.size, quint64(sizeLimit) + 1);
+        if (total > quint64(sizeLimit))
+            return refuse(QStringLiteral("it unpacks to more than %1 bytes").arg(sizeLimit));
+    }
+    return true;
+}
+
+// Empty, or starting as a zip archive does: what libzip's temporary holds at any moment.
+bool isPartialZip(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.isEmpty() || head == QByteArrayLiteral("PK\x03\x04");
+}
+
+// libzip writes an archive beside its destination as "<name>.XXXXXX" and renames it into place
+// when it is complete. A backup killed meanwhile leaves that file, often hundreds of megabytes,
+// behind for good; the next backup into the folder removes those of backup archives.
+void removeStaleTemporaries(const QString& archivePath)
+{
+    const QFileInfo archive(archivePath);
+    const QString ownName = QRegularExpression::escape(archive.fileName());
+    const QRegularExpression temporary(
+        QStringLiteral(R"(^(.+\.ztspx|%1)\.[0-9A-Za-z]{6}$)").arg(ownName));
+    const QFileInfoList entries =
+        archive.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (!temporary.match(entry.fileName()).hasMatch() || !isPartialZip(entry.absoluteFilePath()))
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            logWarning(backupOperation, "removed " + entry.absoluteFilePath() + ", left by an unfinished backup");
+    }
+}
+
 }  // namespace
 
 bool ZipArchiveBackup(const QString& archivePath)
 {
     appLog("Starting Zip Backup to: " + archivePath);
+    removeStaleTemporaries(archivePath);
     int code = 0;
     ArchiveHandle archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -386,13 +457,15 @@ bool UnzipArchiveBackup(const QString& archivePath)
         logError(restoreOperation, "cannot open " + archivePath + ": " + openErrorText(code));
         return false;
     }
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (!withinRestoreLimits(archive.get(), count, archivePath))
+        return false;
     const QString destination = QDir::cleanPath(paths::desktop());
     if (!QDir().mkpath(destination) || !QFileInfo(destination).isDir()) {
         logError(restoreOperation, "cannot create the folder " + destination);
         return false;
     }
     bool complete = true;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index)
         complete = restoreMember(archive.get(), zip_uint64_t(index), destination) && complete;
     return complete;

@@ -12,13 +12,15 @@ namespace tp {
 
 // Writes the backup archive at archivePath (replacing a file there). Parts that do not exist are
 // left out with a warning. False, with an error on the application log, when the archive could not
-// be written whole.
+// be written whole. Temporary files that an unfinished backup left in the folder are removed.
 bool ZipArchiveBackup(const QString& archivePath);
 
 // Unpacks a backup archive into the Desktop, extracting only missing files and files the archive
 // holds in a newer version; files named "Icon" are skipped. The archive is outside input: members
 // with absolute paths, "..", links or special files are refused and nothing is written outside the
-// Desktop. False when the archive could not be read or any member was refused or not written.
+// Desktop. An archive that would unpack past the limits of the settings (total size, number of
+// members) is refused whole before anything is written. False when the archive could not be read,
+// was refused, or any member was refused or not written.
 bool UnzipArchiveBackup(const QString& archivePath);
 
 }  // namespace tp

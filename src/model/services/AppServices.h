@@ -85,6 +85,13 @@ public:
     // The frame of the designer's open property sheet, in global coordinates (y up from the bottom
     // of the main display); an empty rectangle when none is open.
     virtual QRect currentPropertiesSheet() const { return {}; }
+
+    // ---- What a backup restore reads ----
+    // How much a backup archive may unpack to, in bytes and in members, before its restore is
+    // refused: generous for a lab's data folder, but short of filling a disk from a small hostile
+    // archive.
+    virtual qint64 getRestoreSizeLimit() const { return qint64(16) << 30; }
+    virtual qint64 getRestoreEntryLimit() const { return 1'000'000; }
 };
 
 // The registered services, or the defaults when none are registered.
