@@ -131,3 +131,20 @@ TEST(ExpressionFunctions, RandomSeriesRunsOffThenOn)
         values.push_back(scalar("randseries(0, -1, 0, -1)"));
     EXPECT_EQ(values, (std::vector<float>{0, 1, 0, 1, 0, 1}));
 }
+
+// Counts and seeds out of any integer's range, or not numbers at all, read as the nearest count
+// and as seed 0.
+TEST(ExpressionFunctions, OutOfRangeCountsAndSeedsAreClamped)
+{
+    EXPECT_EQ(scalar("unoise(sqrt(-1), 0, 0)"), scalar("unoise(0, 0, 0)"));
+    EXPECT_EQ(scalar("gnoise(1, 2, sqrt(-1), 0, 0)"), scalar("gnoise(1, 2, 0, 0, 0)"));
+    EXPECT_EQ(scalar("unoise(pow(10, 41), 0, 0)"), scalar("unoise(4294967040, 0, 0)"));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scalar("randseries(pow(10, 30), pow(10, 41), pow(10, 30), pow(10, 41))"), 0.0f) << "an off run of 2^31 draws";
+    std::vector<float> values;
+    for (int i = 0; i < 4; ++i)
+        values.push_back(scalar("randseries(-pow(10, 41), -pow(10, 30), -pow(10, 41), -pow(10, 30))"));
+    EXPECT_EQ(values, (std::vector<float>{0, 1, 0, 1})) << "runs of one";
+    EXPECT_EQ(scalar("randseries(sqrt(-1), 0, sqrt(-1), 0)"), 0.0f) << "a series that restarts at every call";
+}

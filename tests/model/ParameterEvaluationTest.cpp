@@ -88,6 +88,10 @@ TEST(TimeVaryingSamples, DegenerateFormatsStayBounded)
         EXPECT_GE(s, 0.0f);
         EXPECT_LE(s, 1.0f);
     }
+    // Durations far beyond or below what a frame count holds.
+    EXPECT_EQ(samplesOf("1,2(1e30)", 3), (std::vector<float>{1, 1, 1}));
+    EXPECT_EQ(samplesOf("1,2(1e-31)", 3), (std::vector<float>{1, 2, 1}));
+    EXPECT_EQ(samplesOf("1,2([d:1e30])", 3), (std::vector<float>{1, 1, 1}));
 }
 
 TEST(TimeVaryingSamples, ExpressionErrorStopsAndReportsTheEvent)
@@ -166,6 +170,8 @@ TEST(DefaultFloatValue, ValuesFromTheDefaultsWrittenInTheText)
         {"5:5(2)", 3, 5.0f},  // mended: an empty range is its one value, not NaN
         {"1,2,3(0.5)", 1.2f, 3.0f},
         {"1,2,3(0.5)", 1.6f, 1.0f},
+        {"1,2,3(1e-31)", 1.0f, 2.0f},  // the block index saturates at 2^62
+        {"1,2,3(1e-31)", -1.0f, 0.0f},
         {"2*[a:3]+[TIME]", 1, 7.0f},
         {"[a]*sin([TIME])", 1, 0.0f},
         {"x @ y", 0, 0.0f},

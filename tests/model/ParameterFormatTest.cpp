@@ -105,6 +105,18 @@ TEST(ParameterFormat, StepCountsAreTruncatedAndAtLeastTwo)
 {
     EXPECT_EQ(getVariableFormat(QStringLiteral("0:7.9:1"), nullptr)->arrayValue(kValues).count(), 7);
     EXPECT_EQ(getVariableFormat(QStringLiteral("0:0.5:1"), nullptr)->arrayValue(kValues).count(), 2);
+    EXPECT_EQ(getVariableFormat(QStringLiteral("0:1.5:1"), nullptr)->arrayValue(kValues).count(), 2);
+    EXPECT_EQ(getVariableFormat(QStringLiteral("0:-3e9:1"), nullptr)->arrayValue(kValues).count(), 2);
+}
+
+// A count past a million values is refused as a text without format, before anything is made.
+TEST(ParameterFormat, StepCountsPastTheBoundAreRefused)
+{
+    for (const char* text : {"0:1e9:1", "0:1e8:1", "0:3e9:1", "0:1000001:1", "0:1e39:1"}) {
+        LogCapture log;
+        EXPECT_FALSE(getVariableFormat(QString::fromLatin1(text), nullptr)) << text;
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("unknown format(tag=6 isExpressionFormat: 0): %1").arg(text)});
+    }
 }
 
 // A run variable whose name is not an identifier makes every expression test fail.

@@ -101,6 +101,8 @@ TEST(SPDFiles, IncompatibleOrTooShortSpectraLeaveTheMatrixUnchanged)
         {"one line", "550 1 1 1\n", "Error in RGB2LMS matrix computation: the spectral data file"},
         {"empty", "", "Error in RGB2LMS matrix computation: the spectral data file"},
         {"no step", "550 1 1 1\n550 1 1 1\n", "do not rise in steps"},
+        {"infinite wavelength", "400 1 1 1\ninf 1 1 1\n", "holds the wavelength inf at line 2"},
+        {"steps beyond a whole number", "0 1 1 1\n5e18 1 1 1\n", "holds the wavelength 5e+18 at line 2"},
     };
     for (const auto& c : cases) {
         const QString displayPath = home.writeFile("display.spd", c.display);

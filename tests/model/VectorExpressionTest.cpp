@@ -349,3 +349,18 @@ TEST_F(PixelImage, NoiseImagesAreSeededAndBlocky)
     EXPECT_EQ(run("z = gnoise(x, 5, 0.001, 3, 1)"), -1);
     EXPECT_EQ(z, gaussian) << "a seeded Gaussian image is reproducible";
 }
+
+// A shift by a count beyond any integer moves by that count modulo the image; one that is not a
+// number moves nothing.
+TEST_F(PixelImage, ShiftsByHugeOrUndefinedCounts)
+{
+    use(4, 2);
+    std::vector<float> image = {1, 2, 3, 4, 5, 6, 7, 8};
+    vectSetVariablesExpression("img", image.data(), 8);
+    const QStringList keep{"img"};
+    for (const char* text : {"z = shift(img, pow(10, 30), 0)", "z = shift(img, 0, -pow(10, 30))",
+                             "z = shift(img, sqrt(-1), 0)", "z = shift(img, pow(10, 41), 0)"}) {
+        EXPECT_EQ(run(text, 1, keep), -1) << text;
+        EXPECT_EQ(z, image) << text;
+    }
+}

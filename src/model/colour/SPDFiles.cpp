@@ -35,8 +35,22 @@ struct Grid {
     long step = 0;
 };
 
+// Wavelengths are whole nanometres once read; beyond this a file describes no spectrum, and its
+// values would not fit the whole numbers they are read into.
+constexpr double kLargestWavelength = 1.0e9;
+
 std::optional<Grid> gridOf(const SpectralTable& table, const QString& path)
 {
+    for (size_t row = 0; row < table.size(); ++row) {
+        const double wavelength = table[row][0];
+        if (!(std::fabs(wavelength) <= kLargestWavelength)) {
+            logError(matrixOperation, QStringLiteral("the spectral data file '%1' holds the wavelength %2 at line %3")
+                                          .arg(path)
+                                          .arg(wavelength)
+                                          .arg(row + 1));
+            return std::nullopt;
+        }
+    }
     if (table.size() < 2) {
         logError(matrixOperation, QStringLiteral("the spectral data file '%1' holds %2 wavelength(s); at least two are needed")
                                       .arg(path)
@@ -96,10 +110,11 @@ bool computeRGBtoLMS(const QString& conesPath, const QString& displayPath, doubl
         }
         coneRow = size_t(std::max(0L, (long(std::trunc((*display)[displayRow][0])) - coneGrid->first) / coneGrid->step));
     }
-    // Both tables advance to the next wavelength they share.
-    const long commonStep = std::lcm(coneGrid->step, displayGrid->step);
-    const size_t coneAdvance = size_t(commonStep / coneGrid->step);
-    const size_t displayAdvance = size_t(commonStep / displayGrid->step);
+    // Both tables advance to the next wavelength they share, their common multiple of steps, taken
+    // in rows so that no product of two steps is formed.
+    const long sharedStep = std::gcd(coneGrid->step, displayGrid->step);
+    const size_t coneAdvance = size_t(displayGrid->step / sharedStep);
+    const size_t displayAdvance = size_t(coneGrid->step / sharedStep);
 
     double sums[9] = {};
     for (; coneRow < cones->size() && displayRow < display->size();

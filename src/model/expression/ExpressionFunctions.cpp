@@ -32,7 +32,11 @@ struct ProcessGenerator {
 // draws meanwhile.
 class SeededGenerator {
 public:
-    explicit SeededGenerator(float seed) : generator(unsigned(std::clamp(seed, 0.0f, 4294967040.0f))) {}
+    // A seed that is not a number seeds as 0.
+    explicit SeededGenerator(float seed)
+        : generator(std::isnan(seed) ? 0u : unsigned(std::clamp(seed, 0.0f, 4294967040.0f)))
+    {
+    }
     long next() { return generator.next(); }
 
 private:
@@ -102,11 +106,18 @@ struct SeriesState {
 };
 thread_local SeriesState series;
 
+// The whole part of a run-length parameter, within what a run can count (NaN counts 0).
+long wholeCount(float value)
+{
+    constexpr float largest = 2147483520.0f;  // the largest float below 2^31
+    return std::isnan(value) ? 0L : long(std::clamp(value, -largest, largest));
+}
+
 // A run length drawn as random() mod (variation + 1) + minimum, at least 1 element long.
 long runLength(float minimum, float variation)
 {
-    const long spread = std::max(long(variation), 0L) + 1;
-    return std::max(random() % spread + long(minimum), 1L);
+    const long spread = std::max(wholeCount(variation), 0L) + 1;
+    return std::max(random() % spread + wholeCount(minimum), 1L);
 }
 
 }  // namespace
@@ -332,18 +343,25 @@ long long wrapIndex(long long index, long long n)
     return index < 0 ? index + n : index;
 }
 
+// floor(count) modulo period of a finite count, taken before converting so that no count is out
+// of range.
+long long wholeShift(float count, long long period)
+{
+    return static_cast<long long>(std::fmod(std::floor(double(count)), double(period)));
+}
+
 // Rotates the flattened image by floor(dx) columns and floor(dy) rows toward lower indices; the
 // fractional parts weigh in the neighbouring elements bilinearly.
 void shiftImage(const VectorCall& c)
 {
     if (c.n == 0 || c.width <= 0 || c.height <= 0)
         return;
-    const float dx = c.numbers[0], dy = c.numbers[1];
-    const float wholeX = std::floor(dx), wholeY = std::floor(dy);
-    const float fx = dx - wholeX, fy = dy - wholeY;
+    // A shift that is not finite moves nothing.
+    const float dx = std::isfinite(c.numbers[0]) ? c.numbers[0] : 0.0f;
+    const float dy = std::isfinite(c.numbers[1]) ? c.numbers[1] : 0.0f;
+    const float fx = dx - std::floor(dx), fy = dy - std::floor(dy);
     const long long n = c.n, w = c.width;
-    const long long k = wrapIndex(n + (static_cast<long long>(wholeX) % w) +
-                                      (static_cast<long long>(wholeY) % c.height) * w, n);
+    const long long k = wrapIndex(n + wholeShift(dx, w) + wholeShift(dy, c.height) * w, n);
     for (long long i = 0; i < n; ++i) {
         const long long at = (i + k) % n;
         float value = (1.0f - fx) * (1.0f - fy) * c.a[at];

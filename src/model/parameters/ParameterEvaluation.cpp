@@ -321,10 +321,12 @@ void sampleMultiple(float* samples, const Dictionary& format, double dt, unsigne
                     const TrialContext* trial, const QString& levelName)
 {
     double duration = numberOrEvaluated(event, format.value(kDuration), levelName, trial);
-    if (duration <= 0.0)
+    if (!(duration > 0.0))
         duration = dt;
-    // A value lasts at least one frame, however short its duration.
-    const long perValue = std::max(1L, std::lround(duration / dt));
+    // A value lasts at least one frame, however short its duration, and one lasting the whole
+    // presentation holds every sample, however long its duration.
+    const double frames = std::round(duration / dt);
+    const unsigned perValue = frames < double(count) ? unsigned(std::max(1.0, frames)) : count;
     if (!format.contains(kValue)) {
         const Array values = format.arrayValue(kValues);
         if (values.isEmpty())
@@ -334,7 +336,7 @@ void sampleMultiple(float* samples, const Dictionary& format, double dt, unsigne
         for (const Value& item : values)
             items.push_back(item.toFloat());
         for (unsigned i = 0; i < count; ++i)
-            samples[i] = items[(i / unsigned(perValue)) % items.size()];
+            samples[i] = items[(i / perValue) % items.size()];
         return;
     }
     const Value part = format.value(kValue);
@@ -342,7 +344,7 @@ void sampleMultiple(float* samples, const Dictionary& format, double dt, unsigne
     const Value drawn = part.isDictionary() ? Value(part.toDictionary().deepMutableCopy()) : part;
     float value = 0.0f;
     for (unsigned i = 0; i < count; ++i) {
-        if (i % unsigned(perValue) == 0)
+        if (i % perValue == 0)
             value = drawn.isDictionary() ? drawBlockValue(event, drawn.toDictionary(), double(i) * dt, levelName, trial)
                                          : drawn.toFloat();
         samples[i] = value;
@@ -391,12 +393,22 @@ void sampleExpression(float* samples, const Dictionary& format, double dt, unsig
     }
 }
 
+// The block of duration that holds the time: -1 before time 0; a block beyond what an index can
+// count (a duration far below one frame) saturates.
+qint64 blockIndex(float time, float duration)
+{
+    const double index = std::floor(double(time) / double(duration));
+    if (!(index >= 0.0))
+        return -1;
+    return index < 0x1p62 ? qint64(index) : qint64(0x1p62);
+}
+
 float defaultMultipleValue(Dictionary& format, float time)
 {
     float duration = numberOrEvaluated(nullptr, format.value(kDuration), QString(), nullptr);
-    if (duration <= 0.0f)
+    if (!(duration > 0.0f))
         duration = float(1.0 / kDefaultFrameRate);
-    const qint64 k = qint64(std::floor(time / duration));
+    const qint64 k = blockIndex(time, duration);
     if (!format.contains(kValue)) {
         const Array values = format.arrayValue(kValues);
         return values.isEmpty() || k < 0 ? 0.0f : valueAt(values, k);

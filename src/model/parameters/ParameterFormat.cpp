@@ -149,8 +149,19 @@ bool isEmptyExpression(const Dictionary& format)
     return typeOf(format) == kExpression && format.stringValue(kValue).isEmpty();
 }
 
-// "a:n:b": n values evenly spaced from a to b, or one value a lasting "Duration" («2::(0.5)»).
-std::optional<Dictionary> parseSteps(QString a, const QString& n, QString b, const Dictionary* variables)
+void logUnknownFormat(const QString& text)
+{
+    appLog(QStringLiteral("unknown format(tag=%1 isExpressionFormat: 0): %2").arg(whatIsParameter(text)).arg(text));
+}
+
+// The number of values that "a:n:b" may ask for: far above any list of levels or of per-frame
+// values, and small enough that making them takes no noticeable time or memory.
+constexpr float kMaximumSteps = 1.0e6f;
+
+// "a:n:b": n values evenly spaced from a to b, or one value a lasting "Duration" («2::(0.5)»). A
+// count above kMaximumSteps (or not a number) is refused as an unknown format.
+std::optional<Dictionary> parseSteps(const QString& text, QString a, const QString& n, QString b,
+                                     const Dictionary* variables)
 {
     Dictionary format{{kFormatType, kMultiple}};
     if (const auto suffix = ParenthesesSuffix(b)) {
@@ -186,9 +197,12 @@ std::optional<Dictionary> parseSteps(QString a, const QString& n, QString b, con
         format.setValue(kValue, from);
         return format;
     }
-    int steps = int(count->floatValue(kValue));
-    if (steps <= 1)
-        steps = 2;
+    const float asked = count->floatValue(kValue);
+    if (!(asked <= kMaximumSteps)) {
+        logUnknownFormat(text);
+        return std::nullopt;
+    }
+    const int steps = asked > 2.0f ? int(asked) : 2;
     Array values;
     values.reserve(steps);
     for (int i = 0; i < steps; ++i)
@@ -279,7 +293,7 @@ std::optional<Dictionary> classify(const QString& text, bool passedExpressionTes
     }
     if (passedExpressionTest)
         return parseExpression(text);
-    appLog(QStringLiteral("unknown format(tag=%1 isExpressionFormat: 0): %2").arg(code).arg(text));
+    logUnknownFormat(text);
     return std::nullopt;
 }
 
@@ -305,7 +319,7 @@ std::optional<Dictionary> getVariableFormat(const Value& value, const Dictionary
     if (parts.size() == 2)
         return parseRange(parts[0], parts[1], variables);
     if (parts.size() == 3)
-        return parseSteps(parts[0], parts[1], parts[2], variables);
+        return parseSteps(text, parts[0], parts[1], parts[2], variables);
     const QStringList sequence = text.split(u'\\');
     if (sequence.size() >= 2)
         return parseSequence(sequence);
