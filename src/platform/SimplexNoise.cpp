@@ -34,8 +34,12 @@ constexpr std::array<std::uint8_t, 512> makePermutation()
 constexpr std::array<std::uint8_t, 512> perm = makePermutation();
 
 inline int hash(int i) { return perm[size_t(i & 255)]; }
+// A coordinate past +-2^28 (or not a number) has no cell whose index and index sums an int holds;
+// it is given cell 0, which lies outside every corner's radius, so it adds nothing to the noise.
 inline int fastFloor(float x)
 {
+    if (!(std::fabs(x) < 0x1p28f))
+        return 0;
     const int i = int(x);
     return x < float(i) ? i - 1 : i;
 }

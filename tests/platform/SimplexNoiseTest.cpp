@@ -46,3 +46,15 @@ TEST(SimplexNoise, BoundedSmoothVariedAndDeterministic)
     EXPECT_EQ(simplexNoise(3.0f), 0.0f) << "zero on the lattice";
     EXPECT_EQ(simplexNoise(0.0f, 0.0f), 0.0f);
 }
+
+// Points past any cell index an int holds lie outside every corner's radius.
+TEST(SimplexNoise, FarPointsAreQuietAndUndefinedOnesStayUndefined)
+{
+    for (const float far : {3e9f, -1e30f, 1e37f}) {
+        EXPECT_EQ(simplexNoise(far), 0.0f) << far;
+        EXPECT_EQ(simplexNoise(far, 0.5f), 0.0f) << far;
+        EXPECT_EQ(simplexNoise(0.5f, far, 0.25f), 0.0f) << far;
+        EXPECT_EQ(simplexNoise(0.5f, 0.25f, 0.75f, far), 0.0f) << far;
+    }
+    EXPECT_TRUE(std::isnan(simplexNoise(std::nanf(""), 0.5f)));
+}
