@@ -48,34 +48,45 @@ QString dataText(const QByteArray& bytes)
     return out + u'>';
 }
 
-QString indented(const Value& value, int depth)
+// Appends to one text, so a deeply nested value costs the length of its text, not that length
+// again for every level above it.
+void appendIndented(QString& text, const Value& value, int depth)
 {
-    const QString indent(4 * (depth + 1), u' ');
-    const QString closing(4 * depth, u' ');
+    const auto indent = [&text](int level) { text.append(QString(4 * level, u' ')); };
     switch (value.type()) {
-    case Value::Type::Dictionary: {
-        QString text = QStringLiteral("{\n");
+    case Value::Type::Dictionary:
+        text += QStringLiteral("{\n");
         value.toDictionary().forEach([&](const QString& key, const Value& item) {
-            text += indent + openStepString(key) + QStringLiteral(" = ") + indented(item, depth + 1) +
-                    QStringLiteral(";\n");
+            indent(depth + 1);
+            text += openStepString(key) + QStringLiteral(" = ");
+            appendIndented(text, item, depth + 1);
+            text += QStringLiteral(";\n");
         });
-        return text + closing + u'}';
-    }
+        indent(depth);
+        text += u'}';
+        return;
     case Value::Type::Array: {
         const Array array = value.toArray();
-        QString text = QStringLiteral("(\n");
-        for (qsizetype i = 0; i < array.count(); ++i)
-            text += indent + indented(array.at(i), depth + 1) +
-                    (i + 1 < array.count() ? QStringLiteral(",\n") : QStringLiteral("\n"));
-        return text + closing + u')';
+        text += QStringLiteral("(\n");
+        for (qsizetype i = 0; i < array.count(); ++i) {
+            indent(depth + 1);
+            appendIndented(text, array.at(i), depth + 1);
+            text += i + 1 < array.count() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        }
+        indent(depth);
+        text += u')';
+        return;
     }
     case Value::Type::Null:
-        return QStringLiteral("\"<null>\"");
+        text += QStringLiteral("\"<null>\"");
+        return;
     case Value::Type::Data:
-        return dataText(value.toByteArray());
+        text += dataText(value.toByteArray());
+        return;
     default:
         // Numbers are written in their shortest form that reads back to the same value.
-        return openStepString(value.toString());
+        text += openStepString(value.toString());
+        return;
     }
 }
 
@@ -89,7 +100,9 @@ QString openStepString(const QString& text)
 
 QString openStepText(const Value& value)
 {
-    return indented(value, 0);
+    QString text;
+    appendIndented(text, value, 0);
+    return text;
 }
 
 }  // namespace tp
