@@ -1,12 +1,12 @@
 #include "model/values/PropertyListIO.h"
 
+#include "model/values/PropertyListScan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
-
-#include "model/values/PropertyListScan.h"
 
 #include <plist/plist.h>
 
