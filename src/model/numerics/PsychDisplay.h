@@ -13,6 +13,7 @@
 #include "model/numerics/NumericHelpers.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,9 @@ public:
     }
     operator Record() const { return load(); }
     explicit operator bool() const { return load() != nullptr; }
+    // A field of the current record, read within one expression (the record is held until its end).
+    Record operator->() const { return load(); }
+    friend bool operator==(const CurrentPsychDisplay& display, std::nullptr_t) { return !display; }
 
 private:
     mutable std::mutex replacing;  // guards current

@@ -360,7 +360,7 @@ void Experiment::rebuildDisplayDescription()
                                       "point!"));
     }
     const float pixelSize = (DisplayWidthMM / float(DisplayWidth) + DisplayHeightMM / float(DisplayHeight)) / 2.0f;
-    thePsychDisplay = FreePsychDisplay(std::move(thePsychDisplay));
+    // Replaced in one step: a fit on the analysis thread never sees the display missing.
     thePsychDisplay = InitPsychDisplay(DisplayIndex, DisplayWidth, DisplayHeight, pixelSize, DisplayViewingDistance,
                                        matrices[0], matrices[1], matrices[2], matrices[3], white);
 }
