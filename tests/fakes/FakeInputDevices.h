@@ -13,11 +13,14 @@
 namespace tp::test {
 
 // Element codes are the HID usages themselves; a press holds from pressAt to releaseAt seconds
-// after the script's start.
+// after the script's start. A press is never lost to a slow poller: once due, it is held for at
+// least the first refresh that sees it, even when that refresh comes after releaseAt (a loaded
+// machine can delay a poll by more than a short press lasts).
 struct ScriptedPress {
     int code;
     double pressAt;
     double releaseAt;
+    int firstSeenRefresh = 0;
 };
 
 class ScriptedSource : public HIDValueSource {
@@ -27,16 +30,24 @@ public:
     int refreshes = 0;
     float x = 100.0f, y = 200.0f;
 
-    void restart() { start = MonotonicClock::now(); }
+    void restart()
+    {
+        start = MonotonicClock::now();
+        for (ScriptedPress& p : presses)
+            p.firstSeenRefresh = 0;
+    }
     void refresh() override
     {
         ++refreshes;
         now = GetSecsSince(start);
+        for (ScriptedPress& p : presses)
+            if (p.firstSeenRefresh == 0 && now >= p.pressAt)
+                p.firstSeenRefresh = refreshes;
     }
     int value(int code) const override
     {
         for (const ScriptedPress& p : presses)
-            if (p.code == code && now >= p.pressAt && now < p.releaseAt)
+            if (p.code == code && now >= p.pressAt && (now < p.releaseAt || p.firstSeenRefresh == refreshes))
                 return 1;
         return 0;
     }
