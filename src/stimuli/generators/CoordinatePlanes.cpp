@@ -3,11 +3,29 @@
 #include "model/files/Log.h"
 #include "stimuli/generators/PlaneMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
 
 namespace tp {
+
+void fillXPlane(float* plane, int w, int h)
+{
+    for (int j = 0; j < h; ++j) {
+        float* row = plane + std::size_t(j) * std::size_t(w);
+        for (int i = 0; i < w; ++i)
+            row[i] = float(i - centreIndex(w));
+    }
+}
+
+void fillYPlane(float* plane, int w, int h)
+{
+    for (int j = 0; j < h; ++j) {
+        float* row = plane + std::size_t(j) * std::size_t(w);
+        std::fill_n(row, w, float(j - centreIndex(h)));
+    }
+}
 
 void fillRadiusPlane(float* plane, int w, int h)
 {

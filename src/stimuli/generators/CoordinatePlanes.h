@@ -1,8 +1,8 @@
 #pragma once
 // The pixel grid of an element: pixel (i, j) of a w x h element sits at the centred coordinates
 // x = i - floor(w/2), y = j - floor(h/2), so the middle pixel of an odd size is exactly (0, 0) and
-// an even size runs from -w/2 to w/2 - 1. Radius and angle planes hold r = sqrt(x^2 + y^2) and
-// atan2(y, x) in (-pi, pi] for every pixel, row by row.
+// an even size runs from -w/2 to w/2 - 1. The x and y planes hold those coordinates, the radius
+// and angle planes r = sqrt(x^2 + y^2) and atan2(y, x) in (-pi, pi], for every pixel row by row.
 
 #include "stimuli/generators/ElementBuffer.h"
 
@@ -13,6 +13,8 @@ namespace tp {
 // floor(size / 2) for a positive size: the column or row at coordinate 0.
 inline int centreIndex(int size) { return size / 2; }
 
+void fillXPlane(float* plane, int w, int h);
+void fillYPlane(float* plane, int w, int h);
 void fillRadiusPlane(float* plane, int w, int h);
 void fillAnglePlane(float* plane, int w, int h);
 

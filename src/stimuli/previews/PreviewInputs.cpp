@@ -11,7 +11,8 @@ PreviewInputs::PreviewInputs(const Dictionary& properties, long* flags, float* l
       variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}},
       flags(flags ? flags : &ignoredFlags)
 {
-    kind = createColorPreview(properties, this->flags, lightColour, darkColour, &variables, 0.0f, nullptr);
+    kind = createColorPreview(properties, &colourBits, lightColour, darkColour, &variables, 0.0f, &space);
+    *this->flags |= colourBits;
     if (colourKind)
         *colourKind = kind;
 }

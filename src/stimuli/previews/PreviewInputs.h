@@ -24,7 +24,13 @@ public:
 
     // The value of a numeric property.
     float value(const char* key) const;
+    // The values of the reserved variables in the properties' expressions (DURATION).
+    const Dictionary& variableValues() const { return variables; }
     long colourKind() const { return kind; }
+    // The code of the last colour space converted (ColourSpaces.h).
+    long colourSpace() const { return space; }
+    // The bits createColorPreview raised for these properties.
+    long colourFlags() const { return colourBits; }
     // Adds a warning bit to the caller's flags; bits are never cleared.
     void flag(long bit) { *flags |= bit; }
 
@@ -34,6 +40,8 @@ private:
     long ignoredFlags = 0;
     long* flags;
     long kind = 0;
+    long space = 0;
+    long colourBits = 0;
 };
 
 }  // namespace tp
