@@ -7,8 +7,6 @@
 #include "stimuli/expression/ExpressionPlanes.h"
 #include "stimuli/expression/ProgramText.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
 
@@ -26,7 +24,7 @@ const QString kVarName = QStringLiteral("varName");
 // statements assign.
 struct Statements {
     QStringList list;
-    QSet<QString> assigned;
+    QStringList assigned;
 };
 
 Statements statementsOf(const QString& text)
@@ -39,13 +37,13 @@ Statements statementsOf(const QString& text)
             statements.list << statement;
             const QStringList sides = statement.split(u'=');
             if (sides.size() == 2)
-                statements.assigned.insert(sides[0].trimmed());
+                statements.assigned << sides[0].trimmed();
         }
     }
     return statements;
 }
 
-bool hasOutputsOfKind(const QSet<QString>& assigned, long mode)
+bool hasOutputsOfKind(const QStringList& assigned, long mode)
 {
     const bool colour = std::any_of(kColourOutputs.begin(), kColourOutputs.end(),
                                     [&](const char* name) { return assigned.contains(QLatin1String(name)); });
