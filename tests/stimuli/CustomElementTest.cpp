@@ -7,6 +7,8 @@
 #include "stimuli/expression/ExpressionChecks.h"
 #include "support/TestEnvironment.h"
 
+#include "stimuli/PreviewFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -22,9 +24,7 @@ namespace {
 
 Dictionary parameter(const char* name, const Value& value, const char* unit = "Unitless")
 {
-    return Dictionary{{QStringLiteral("varName"), QString::fromLatin1(name)},
-                      {QStringLiteral("unitName"), QString::fromLatin1(unit)},
-                      {QStringLiteral("valueName"), value}};
+    return tp::test::parameterEntry(name, unit, value);
 }
 
 constexpr long kRGB = RGBColorSpace;

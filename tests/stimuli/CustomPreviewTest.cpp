@@ -1,6 +1,7 @@
 #include "stimuli/previews/CustomPreview.h"
 
 #include "model/colour/ColourSpaces.h"
+#include "model/colour/PreviewImages.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"
 #include "stimuli/expression/CustomElement.h"
@@ -11,22 +12,12 @@ using namespace tp;
 
 namespace {
 
-const Dictionary kRamp{
-    {QStringLiteral("Expression"), QStringLiteral("z = x * sf")},
-    {QStringLiteral("Duration"), QStringLiteral("2")},
-    {QStringLiteral("ContrastLuminanceType"), QStringLiteral("Luminance")},
-    {QStringLiteral("Luminance"), QStringLiteral("50")},
-    {QStringLiteral("LuminanceColorSpace"), Dictionary{{QStringLiteral("Name"), QStringLiteral("RGB")},
-                                                       {QStringLiteral("Val1"), QStringLiteral("1")},
-                                                       {QStringLiteral("Val2"), QStringLiteral("1")},
-                                                       {QStringLiteral("Val3"), QStringLiteral("1")}}},
-};
+const Dictionary kRamp = tp::test::greyLuminance("50", {{QStringLiteral("Expression"), QStringLiteral("z = x * sf")},
+                                                        {QStringLiteral("Duration"), QStringLiteral("2")}});
 
 Dictionary parameter(const char* name, const char* unit, const char* value)
 {
-    return Dictionary{{QStringLiteral("varName"), QString::fromLatin1(name)},
-                      {QStringLiteral("unitName"), QString::fromLatin1(unit)},
-                      {QStringLiteral("valueName"), QString::fromLatin1(value)}};
+    return tp::test::parameterEntry(name, unit, QString::fromLatin1(value));
 }
 
 class CustomPreviewTest : public tp::test::PreviewTest {
@@ -103,4 +94,21 @@ TEST_F(CustomPreviewTest, FailuresGiveTheFieldItsMessage)
         EXPECT_EQ(p.error, QString::fromLatin1(c.message));
         EXPECT_NE(p.flags & PreviewNotGenerated, 0);
     }
+}
+
+TEST_F(CustomPreviewTest, EditorPictureShowsTheImageUpright)
+{
+    // z runs from 0 on the bottom row (y = -8) to 1 on the top row (y = 7) of a 50 % grey.
+    const Array params{parameter("size", "Spatial (deg)", "1")};
+    const Dictionary properties = with(kRamp, {{QStringLiteral("Expression"), QStringLiteral("z = (y + 8) / 15")}});
+    float light[4] = {};
+    float dark[4] = {};
+    long kind = 0;
+    const ElementBuffer image =
+        createCustomStimulusPreview(16, 0.5f, properties, nullptr, light, dark, &kind, nullptr, params, PreviewImage, nullptr);
+    ASSERT_TRUE(image);
+    const float background[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const QImage picture = chromaticPreviewBitmap(image.data(), int(kind), light, dark, background, 16, 16);
+    EXPECT_EQ(picture.pixelColor(5, 0).red(), 128);
+    EXPECT_EQ(picture.pixelColor(5, 15).red(), 0);
 }

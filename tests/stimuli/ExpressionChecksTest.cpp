@@ -4,6 +4,8 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 
+#include "stimuli/PreviewFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -14,9 +16,7 @@ namespace {
 
 Dictionary parameter(const char* name, const Value& value, const char* unit = "Unitless")
 {
-    return Dictionary{{QStringLiteral("varName"), QString::fromLatin1(name)},
-                      {QStringLiteral("unitName"), QString::fromLatin1(unit)},
-                      {QStringLiteral("valueName"), value}};
+    return tp::test::parameterEntry(name, unit, value);
 }
 
 class ExpressionChecksTest : public ::testing::Test {

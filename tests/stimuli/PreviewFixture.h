@@ -32,6 +32,28 @@ protected:
     }
 };
 
+// An entry {"varName", "unitName", "valueName"} of a parameter list.
+inline Dictionary parameterEntry(const char* name, const char* unit, const Value& value)
+{
+    return Dictionary{{QStringLiteral("varName"), QString::fromLatin1(name)},
+                      {QStringLiteral("unitName"), QString::fromLatin1(unit)},
+                      {QStringLiteral("valueName"), value}};
+}
+
+// The properties of a stimulus of a grey luminance (percent), with more entries.
+inline Dictionary greyLuminance(const char* percent, std::initializer_list<std::pair<QString, Value>> more)
+{
+    Dictionary properties(more);
+    properties.addEntries(Dictionary{
+        {QStringLiteral("ContrastLuminanceType"), QStringLiteral("Luminance")},
+        {QStringLiteral("Luminance"), QString::fromLatin1(percent)},
+        {QStringLiteral("LuminanceColorSpace"), Dictionary{{QStringLiteral("Name"), QStringLiteral("RGB")},
+                                                           {QStringLiteral("Val1"), QStringLiteral("1")},
+                                                           {QStringLiteral("Val2"), QStringLiteral("1")},
+                                                           {QStringLiteral("Val3"), QStringLiteral("1")}}}});
+    return properties;
+}
+
 inline QStringList varNames(const Array& params)
 {
     QStringList names;

@@ -16,9 +16,7 @@ using ScaledParametersTest = tp::test::PreviewTest;
 
 Dictionary entry(const char* name, const char* unit, const Value& value)
 {
-    return Dictionary{{QStringLiteral("varName"), QString::fromLatin1(name)},
-                      {QStringLiteral("unitName"), QString::fromLatin1(unit)},
-                      {QStringLiteral("valueName"), value}};
+    return tp::test::parameterEntry(name, unit, value);
 }
 
 double D(double degrees) { return DegToPix(float(degrees), thePsychDisplay); }

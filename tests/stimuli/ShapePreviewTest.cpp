@@ -12,26 +12,19 @@ using namespace tp;
 namespace {
 
 // A grey square of radius 1.2 degrees (about 20 pixels at scale 0.5) drawn over black.
-const Dictionary kSquare{
-    {QStringLiteral("ShapeType"), QStringLiteral("Regular Polygon")},
-    {QStringLiteral("NbSides"), QStringLiteral("4")},
-    {QStringLiteral("RadiusSizeMode"), QStringLiteral("Radius")},
-    {QStringLiteral("Radius"), QStringLiteral("[DURATION]*0.6")},
-    {QStringLiteral("SideSize"), QStringLiteral("5")},
-    {QStringLiteral("Orientation"), QStringLiteral("45")},
-    {QStringLiteral("AspectRatio"), QStringLiteral("1")},
-    {QStringLiteral("ShapeMode"), QStringLiteral("Fill")},
-    {QStringLiteral("ShapeModeSize"), QStringLiteral("6")},
-    {QStringLiteral("StippledPattern"), QStringLiteral("1111111111111111")},
-    {QStringLiteral("StippledScale"), QStringLiteral("1")},
-    {QStringLiteral("Duration"), QStringLiteral("2")},
-    {QStringLiteral("ContrastLuminanceType"), QStringLiteral("Luminance")},
-    {QStringLiteral("Luminance"), QStringLiteral("50")},
-    {QStringLiteral("LuminanceColorSpace"), Dictionary{{QStringLiteral("Name"), QStringLiteral("RGB")},
-                                                       {QStringLiteral("Val1"), QStringLiteral("1")},
-                                                       {QStringLiteral("Val2"), QStringLiteral("1")},
-                                                       {QStringLiteral("Val3"), QStringLiteral("1")}}},
-};
+const Dictionary kSquare = tp::test::greyLuminance(
+    "50", {{QStringLiteral("ShapeType"), QStringLiteral("Regular Polygon")},
+           {QStringLiteral("NbSides"), QStringLiteral("4")},
+           {QStringLiteral("RadiusSizeMode"), QStringLiteral("Radius")},
+           {QStringLiteral("Radius"), QStringLiteral("[DURATION]*0.6")},
+           {QStringLiteral("SideSize"), QStringLiteral("5")},
+           {QStringLiteral("Orientation"), QStringLiteral("45")},
+           {QStringLiteral("AspectRatio"), QStringLiteral("1")},
+           {QStringLiteral("ShapeMode"), QStringLiteral("Fill")},
+           {QStringLiteral("ShapeModeSize"), QStringLiteral("6")},
+           {QStringLiteral("StippledPattern"), QStringLiteral("1111111111111111")},
+           {QStringLiteral("StippledScale"), QStringLiteral("1")},
+           {QStringLiteral("Duration"), QStringLiteral("2")}});
 
 constexpr int kSize = 96;
 constexpr float kScale = 0.5f;

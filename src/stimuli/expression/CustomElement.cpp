@@ -20,12 +20,19 @@ namespace tp {
 
 namespace {
 
-// The output planes of the image, by colour kind, and the outputs of the other kind, which are
-// cleared so that a stale binding cannot take a program's assignment.
 constexpr const char* kGreyOutputs[] = {"z", "za"};
 constexpr const char* kColourOutputs[] = {"zr", "zg", "zb", "za"};
 constexpr const char* kNotGreyOutputs[] = {"zr", "zg", "zb"};
 constexpr const char* kNotColourOutputs[] = {"z"};
+
+// The outputs bound to the image's planes, in plane order, and those of the other colour kind,
+// which hold no plane during the evaluation.
+struct Outputs {
+    std::span<const char* const> bound;
+    std::span<const char* const> unbound;
+};
+constexpr Outputs kGreyImage{kGreyOutputs, kNotGreyOutputs};
+constexpr Outputs kColourImage{kColourOutputs, kNotColourOutputs};
 
 const QString kVarName = QStringLiteral("varName");
 const QString kValueName = QStringLiteral("valueName");
@@ -98,11 +105,10 @@ void bindPlanes(ExpressionPlanes& planes, ElementBuffer& image, long mode)
     const auto count = quint32(image.planeSize());
     for (int k = 0; k < ExpressionPlanes::PlaneCount; ++k)
         bindPlane(ExpressionPlanes::names[k], planes.plane(ExpressionPlanes::Plane(k)), count);
-    const bool colour = mode == CustomType;
-    clearVariables(colour ? std::span<const char* const>(kNotColourOutputs) : kNotGreyOutputs);
-    const std::span<const char* const> outputs = colour ? std::span<const char* const>(kColourOutputs) : kGreyOutputs;
-    for (std::size_t k = 0; k < outputs.size(); ++k)
-        bindPlane(outputs[k], image.plane(int(k)), count);
+    const Outputs& outputs = mode == CustomType ? kColourImage : kGreyImage;
+    clearVariables(outputs.unbound);
+    for (std::size_t k = 0; k < outputs.bound.size(); ++k)
+        bindPlane(outputs.bound[k], image.plane(int(k)), count);
 }
 
 // Takes the planes back from the store, which must keep no pointer into the image (it goes to the
