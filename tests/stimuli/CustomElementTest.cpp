@@ -39,6 +39,13 @@ protected:
     }
     void TearDown() override { (void)CustomElementVect(); }
 
+    // The checked evaluation of a program; colours stay as computed.
+    static CustomElementResult evaluate(int w, int h, const QString& text, const Array& params = {},
+                                        long mode = ContrastType)
+    {
+        return CustomElementVect(w, h, text, params, 1, mode, kRGB);
+    }
+
     // Every value of plane index, against f(x, y) of the centred coordinates.
     static void expectPlane(const ElementBuffer& image, int index, const std::function<double(int, int)>& f,
                             double tolerance = 0.0)
@@ -78,7 +85,7 @@ TEST_F(CustomElementTest, ProgramsWriteTheirOutputPlanes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const CustomElementResult result = CustomElementVect(5, 5, QString::fromUtf8(c.text), c.params, 1, c.mode, kRGB);
+        const CustomElementResult result = evaluate(5, 5, QString::fromUtf8(c.text), c.params, c.mode);
         ASSERT_TRUE(result.image);
         EXPECT_EQ(result.error, 0);
         ASSERT_EQ(result.image.planeCount(), int(c.planes.size()));
@@ -90,10 +97,10 @@ TEST_F(CustomElementTest, ProgramsWriteTheirOutputPlanes)
 TEST_F(CustomElementTest, FailuresComeAsNoImageOrAsAnError)
 {
     // The check fails before anything is evaluated: no image, the language holds the reason.
-    CustomElementResult result = CustomElementVect(5, 5, QStringLiteral("z = x"), {}, 1, CustomType, kRGB);
+    CustomElementResult result = evaluate(5, 5, QStringLiteral("z = x"), {}, CustomType);
     EXPECT_FALSE(result.image);
     EXPECT_TRUE(EvaluationError(CustomType).startsWith(QStringLiteral("No valid output variable")));
-    result = CustomElementVect(5, 5, QStringLiteral("a = 1 # b = 2\nz = b"), {}, 1, ContrastType, kRGB);
+    result = evaluate(5, 5, QStringLiteral("a = 1 # b = 2\nz = b"), {});
     EXPECT_FALSE(result.image);
     EXPECT_TRUE(EvaluationError(ContrastType).startsWith(QStringLiteral("Unknown variable")));
 
@@ -103,7 +110,7 @@ TEST_F(CustomElementTest, FailuresComeAsNoImageOrAsAnError)
     EXPECT_EQ(result.error, 4);
     EXPECT_TRUE(log.contains(QStringLiteral("Error 4 occurred in vectEvaluateExpression for expression: z = nosuch")));
 
-    result = CustomElementVect(0, 5, QStringLiteral("z = x"), {}, 1, ContrastType, kRGB);
+    result = evaluate(0, 5, QStringLiteral("z = x"));
     EXPECT_FALSE(result.image);
     EXPECT_TRUE(log.contains(QStringLiteral("Error in CustomElementVect: invalid element size 0 x 5")));
 }
@@ -116,7 +123,7 @@ TEST_F(CustomElementTest, GaborMatchesItsClosedFormAndTheReleaseFreesThePlanes)
     const QString gabor =
         QStringLiteral("# a Gabor patch\ncarrier = cos(2*pi*f*(x*cos(ori) + y*sin(ori)) + ph)\n"
                        "z = exp(-(r^2)/(2*sigma^2)) * carrier");
-    const CustomElementResult result = CustomElementVect(64, 47, gabor, params, 1, ContrastType, kRGB);
+    const CustomElementResult result = evaluate(64, 47, gabor, params);
     ASSERT_TRUE(result.image);
     ASSERT_EQ(result.error, 0);
     const double pi = std::numbers::pi;
@@ -140,7 +147,7 @@ TEST_F(CustomElementTest, CoordinatePlanesAreKeptBySizeAndStayTrue)
     const ExpressionPlanes& planes = detail::customElementPlanes();
     const auto x = [](int x, int) { return double(x); };
     const auto plainX = [&] {
-        const CustomElementResult result = CustomElementVect(7, 5, QStringLiteral("z = x"), {}, 1, ContrastType, kRGB);
+        const CustomElementResult result = evaluate(7, 5, QStringLiteral("z = x"));
         EXPECT_EQ(result.error, 0);
         expectPlane(result.image, 0, x);
     };
@@ -156,18 +163,18 @@ TEST_F(CustomElementTest, CoordinatePlanesAreKeptBySizeAndStayTrue)
     EXPECT_EQ(checkExpressionVect(QStringLiteral("z = x + 1"), {}), 1);
     plainX();
 
-    const CustomElementResult result = CustomElementVect(9, 9, QStringLiteral("z = x"), {}, 1, ContrastType, kRGB);
+    const CustomElementResult result = evaluate(9, 9, QStringLiteral("z = x"));
     expectPlane(result.image, 0, x);
     EXPECT_EQ(planes.planesMade(), made + 1);
 }
 
 TEST_F(CustomElementTest, EachThreadKeepsAndReleasesItsOwnPlanes)
 {
-    ASSERT_TRUE(CustomElementVect(6, 6, QStringLiteral("z = y"), {}, 1, ContrastType, kRGB).image);
+    ASSERT_TRUE(evaluate(6, 6, QStringLiteral("z = y")).image);
     bool otherMade = false;
     bool otherReleased = false;
     std::thread other([&] {
-        const CustomElementResult result = CustomElementVect(4, 4, QStringLiteral("z = x"), {}, 1, ContrastType, kRGB);
+        const CustomElementResult result = evaluate(4, 4, QStringLiteral("z = x"));
         otherMade = result.image && !detail::customElementPlanes().isEmpty();
         (void)CustomElementVect();
         otherReleased = detail::customElementPlanes().isEmpty();
@@ -239,7 +246,7 @@ TEST_F(ImageParameterTest, FilesDefineThePlanesTheyHold)
         SCOPED_TRACE(c.file);
         vectClearAllVars({});
         const Array params{parameter("size", 8), parameter("pic", save(c.image, c.file), "Image File")};
-        const CustomElementResult result = CustomElementVect(8, 8, QStringLiteral("z = 0"), params, 1, ContrastType, kRGB);
+        const CustomElementResult result = evaluate(8, 8, QStringLiteral("z = 0"), params);
         ASSERT_TRUE(result.image);
         for (const QString& name : c.defined)
             EXPECT_EQ(vectGetVariableSize(name.toUtf8().constData()), 64u) << name.toStdString();
@@ -251,7 +258,7 @@ TEST_F(ImageParameterTest, FilesDefineThePlanesTheyHold)
 TEST_F(ImageParameterTest, GreyFilesKeepTheirFirstRowFirstAndColourFilesTheirLast)
 {
     const Array grey{parameter("pic", save(pattern(QImage::Format_ARGB32, false), "grey.png"), "Image File")};
-    CustomElementResult result = CustomElementVect(8, 8, QStringLiteral("z = pic; za = pica"), grey, 1, ContrastType, kRGB);
+    CustomElementResult result = evaluate(8, 8, QStringLiteral("z = pic; za = pica"), grey);
     ASSERT_TRUE(result.image);
     for (int c : {0, 3, 7}) {
         EXPECT_FLOAT_EQ(result.image.at(0, c, 0), float(c) / 255.0f);
@@ -260,8 +267,7 @@ TEST_F(ImageParameterTest, GreyFilesKeepTheirFirstRowFirstAndColourFilesTheirLas
     }
 
     const Array colour{parameter("pic", save(pattern(QImage::Format_ARGB32, true), "colour.png"), "Image File")};
-    result = CustomElementVect(8, 8, QStringLiteral("zr = picr; zg = picg; zb = picb; za = pica"), colour, 1,
-                               CustomType, kRGB);
+    result = evaluate(8, 8, QStringLiteral("zr = picr; zg = picg; zb = picb; za = pica"), colour, CustomType);
     ASSERT_TRUE(result.image);
     for (int c : {0, 5}) {
         EXPECT_FLOAT_EQ(result.image.at(0, c, 0), float(16 * 7 + c) / 255.0f);
@@ -281,14 +287,15 @@ TEST_F(ImageParameterTest, ImagesAreDrawnAtTheEvenSizeAndCutToTheElement)
             ramp.scanLine(r)[c] = uchar(c);
     const QString path = save(ramp, "ramp.png");
     const Array params{parameter("size", QStringLiteral("255")), parameter("pic", path, "Image File")};
-    const CustomElementResult result = CustomElementVect(128, 128, QStringLiteral("z = pic"), params, 1, ContrastType, kRGB);
+    const CustomElementResult result = evaluate(128, 128, QStringLiteral("z = pic"), params);
     ASSERT_TRUE(result.image);
     for (int c : {0, 1, 64, 127})
         EXPECT_FLOAT_EQ(result.image.at(0, c, 40), float(63 + c) / 255.0f) << c;
 
     // An element larger than the drawing size holds the image centred, zero around it.
-    const Array small{parameter("size", 4), parameter("pic", save(pattern(QImage::Format_Grayscale8, false), "p.png"), "Image File")};
-    const CustomElementResult framed = CustomElementVect(8, 8, QStringLiteral("z = pic"), small, 1, ContrastType, kRGB);
+    const QString picture = save(pattern(QImage::Format_Grayscale8, false), "p.png");
+    const Array small{parameter("size", 4), parameter("pic", picture, "Image File")};
+    const CustomElementResult framed = evaluate(8, 8, QStringLiteral("z = pic"), small);
     ASSERT_TRUE(framed.image);
     EXPECT_EQ(framed.image.at(0, 1, 1), 0.0f);
     EXPECT_GT(framed.image.at(0, 3, 3), 0.0f);
@@ -298,7 +305,7 @@ TEST_F(ImageParameterTest, ImagesAreDrawnAtTheEvenSizeAndCutToTheElement)
 TEST_F(ImageParameterTest, MissingFileIsError16)
 {
     const Array params{parameter("pic", home.file(QStringLiteral("none.png")), "Image File")};
-    const CustomElementResult result = CustomElementVect(8, 8, QStringLiteral("z = pic"), params, 1, ContrastType, kRGB);
+    const CustomElementResult result = evaluate(8, 8, QStringLiteral("z = pic"), params);
     EXPECT_FALSE(result.image);
     EXPECT_EQ(result.error, 16);
     EXPECT_TRUE(log.contains(

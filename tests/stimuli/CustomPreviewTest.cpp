@@ -104,8 +104,8 @@ TEST_F(CustomPreviewTest, EditorPictureShowsTheImageUpright)
     float light[4] = {};
     float dark[4] = {};
     long kind = 0;
-    const ElementBuffer image =
-        createCustomStimulusPreview(16, 0.5f, properties, nullptr, light, dark, &kind, nullptr, params, PreviewImage, nullptr);
+    const ElementBuffer image = createCustomStimulusPreview(16, 0.5f, properties, nullptr, light, dark, &kind,
+                                                            nullptr, params, PreviewImage, nullptr);
     ASSERT_TRUE(image);
     const float background[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     const QImage picture = chromaticPreviewBitmap(image.data(), int(kind), light, dark, background, 16, 16);

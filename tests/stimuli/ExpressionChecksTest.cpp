@@ -96,9 +96,12 @@ TEST_F(ExpressionChecksTest, ScalarProgramPutsParametersFirstLastToFirst)
 {
     const Array params{parameter("a", QStringLiteral("1")), parameter("b", 2.5)};
     const QString text = QStringLiteral("z = a # c = 3\n\nz = z + b");
-    EXPECT_EQ(createExpression(text, params, true), QStringLiteral("x=0;y=0;r=0;theta=0;b = 2.5;a = 1;;z = a ;z = z + b"));
-    const QRegularExpression random(QStringLiteral(R"(^x=0;y=0;r=0;theta=0;b = 0\.\d{6};a = 0\.\d{6};;z = a ;z = z \+ b$)"));
-    EXPECT_TRUE(random.match(createExpression(text, params, false)).hasMatch()) << createExpression(text, params, false).toStdString();
+    EXPECT_EQ(createExpression(text, params, true),
+              QStringLiteral("x=0;y=0;r=0;theta=0;b = 2.5;a = 1;;z = a ;z = z + b"));
+    const QRegularExpression random(
+        QStringLiteral(R"(^x=0;y=0;r=0;theta=0;b = 0\.\d{6};a = 0\.\d{6};;z = a ;z = z \+ b$)"));
+    const QString withRandomValues = createExpression(text, params, false);
+    EXPECT_TRUE(random.match(withRandomValues).hasMatch()) << withRandomValues.toStdString();
 
     EXPECT_EQ(checkSyntax(QString(), params, true), 0);
     EXPECT_EQ(checkSyntax(QStringLiteral("z = a * x +"), params, true), 0);

@@ -62,7 +62,8 @@ TEST_F(ScaledParametersTest, EachUnitConvertsToPreviewUnits)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + c.value.toString().toStdString());
         long flags = 0;
-        const Array scaled = CreateScaledParamsList(size, float(s), &flags, Array{entry("p", c.unit, c.value)}, variables);
+        const Array params{entry("p", c.unit, c.value)};
+        const Array scaled = CreateScaledParamsList(size, float(s), &flags, params, variables);
         ASSERT_EQ(scaled.count(), 1);
         const Dictionary result = scaled.at(0).toDictionary();
         EXPECT_EQ(result.stringValue(QStringLiteral("varName")), QStringLiteral("p"));
@@ -72,7 +73,8 @@ TEST_F(ScaledParametersTest, EachUnitConvertsToPreviewUnits)
             EXPECT_EQ(value, c.expected);
         } else {
             ASSERT_TRUE(value.isNumber());
-            EXPECT_NEAR(value.toDouble(), c.expected.toDouble(), 1e-5 * std::max(1.0, std::fabs(c.expected.toDouble())));
+            const double expected = c.expected.toDouble();
+            EXPECT_NEAR(value.toDouble(), expected, 1e-5 * std::max(1.0, std::fabs(expected)));
         }
         EXPECT_EQ((flags & PreviewAliased) != 0, c.aliased);
     }
@@ -91,7 +93,8 @@ TEST_F(ScaledParametersTest, SizeIsAnAngleWhenItIsAPlainValue)
     // A size the check cannot evaluate stays text, and leaves no error behind.
     LogCapture log;
     for (const char* text : {"[DURATION]", "1:3"}) {
-        const Array kept = CreateScaledParamsList(64, 0.5f, nullptr, Array{entry("size", "Spatial (deg)", text)}, variables);
+        const Array params{entry("size", "Spatial (deg)", text)};
+        const Array kept = CreateScaledParamsList(64, 0.5f, nullptr, params, variables);
         EXPECT_EQ(kept.at(0).toDictionary().value(QStringLiteral("valueName")), Value(text));
         EXPECT_TRUE(EvaluationError(0).isNull());
     }

@@ -196,8 +196,9 @@ ElementBuffer CustomElement(int w, int h, const QString& text, const Array& para
         for (int i = 0; i < w; ++i) {
             const std::size_t k = std::size_t(j) * std::size_t(w) + std::size_t(i);
             // Looked up at every pixel: an assignment moves a scalar variable to another slot.
-            if (!setScalarVariable("x", float(i - centreIndex(w))) || !setScalarVariable("y", float(j - centreIndex(h))) ||
-                !setScalarVariable("r", radius[k]) || !setScalarVariable("theta", angle[k]))
+            if (!setScalarVariable("x", float(i - centreIndex(w))) ||
+                !setScalarVariable("y", float(j - centreIndex(h))) || !setScalarVariable("r", radius[k]) ||
+                !setScalarVariable("theta", angle[k]))
                 return {};
             float value = 0.0f;
             EvaluateExpression(program.data(), &value, 0);

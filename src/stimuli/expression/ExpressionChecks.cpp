@@ -95,7 +95,8 @@ bool checkExpression(const QString& text, const Array& params, float* valueOut, 
     if (text.isEmpty())
         return false;
     Statements statements = statementsOf(text);
-    if (!statements.list.isEmpty() && mode != UndefinedContrastLuminance && !hasOutputsOfKind(statements.assigned, mode)) {
+    const bool checksOutputs = mode != UndefinedContrastLuminance && !statements.list.isEmpty();
+    if (checksOutputs && !hasOutputsOfKind(statements.assigned, mode)) {
         setEvaluationError(15);
         return false;
     }
