@@ -4,6 +4,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"
 #include "model/expression/fft2lib.h"
+#include "model/numerics/ParallelWork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,8 +69,10 @@ struct PixelPlanes {
 
 const char* const kGabor = "sigma = 120; f = 0.02; z = exp(-(r^2)/(2*sigma^2)) * cos(2*pi*f*x)";
 
+// Arguments: image side, threads (0: every core).
 void BM_PerPixelGabor(benchmark::State& state)
 {
+    setParallelThreadLimit(unsigned(state.range(1)));
     PixelPlanes planes(int(state.range(0)));
     const size_t length = std::strlen(kGabor);
     std::vector<char> text(length + 1);
@@ -78,8 +81,15 @@ void BM_PerPixelGabor(benchmark::State& state)
         benchmark::DoNotOptimize(vectEvaluateExpression(text.data(), nullptr, planes.side, planes.side, 1, {}));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(planes.n));
+    state.SetLabel(std::to_string(parallelThreadCount()) + " threads");
+    setParallelThreadLimit(0);
 }
-BENCHMARK(BM_PerPixelGabor)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerPixelGabor)
+    ->Args({512, 1})
+    ->Args({1024, 1})
+    ->Args({1024, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same Gabor written as one loop, for comparison.
 void BM_PlainLoopGabor(benchmark::State& state)

@@ -2,7 +2,9 @@
 // on a fixed image whose results were recorded before the evaluator was vectorised, tiled and spread
 // over threads (tests/data/model/per-pixel-programs.f32, the images one after the other).
 
+#include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"
+#include "model/numerics/ParallelWork.h"
 
 #include "support/TestEnvironment.h"
 
@@ -11,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,7 +50,7 @@ const char* const kPrograms[] = {
     "z = shift(x + 100*y, 2.5, -1.25)",
     "z = dshiftp(x + 100*y, abs(x)/4)",
     "z = mag(sin(x/2) + cos(y/3))",
-    "z = phase(sin(x/2) + y/10)",
+    "z = phase(x*x + 3*y - x*y/7)",
     "z = ifft(mag(cos(x/3)), phase(cos(x/3)))",
     "z = norm(x*y, -1, 1) + scale(r, 0, 2)",
     "z = x - mean(x*y) + min(r)*max(y) - sum(x)/length(x) + std(y)",
@@ -138,6 +141,58 @@ TEST(PerPixelPrograms, EveryFamilyGivesTheRecordedImage)
             if (!close) {
                 ++mismatches;
                 ADD_FAILURE() << kPrograms[p] << " at " << i << ": " << image[i] << " instead of " << expected[i];
+            }
+        }
+    }
+}
+
+// Tiles run on whichever thread is free; the image must not depend on how many there are.
+TEST(PerPixelPrograms, OneThreadAndEveryThreadGiveTheSameImage)
+{
+    PixelPlanes planes(300, 170);
+    for (const char* program : kPrograms) {
+        setParallelThreadLimit(1);
+        const std::vector<float> single = planes.evaluate(program);
+        setParallelThreadLimit(8);
+        const std::vector<float> parallel = planes.evaluate(program);
+        setParallelThreadLimit(0);
+        ASSERT_EQ(single.size(), parallel.size());
+        EXPECT_EQ(std::memcmp(single.data(), parallel.data(), single.size() * sizeof(float)), 0) << program;
+    }
+}
+
+// Programs in the part of the language both evaluators read alike, per pixel against the scalar
+// evaluator given that pixel's coordinates, on an image of several tiles.
+TEST(PerPixelPrograms, ElementWiseProgramsMatchTheScalarEvaluator)
+{
+    const char* const programs[] = {
+        "sigma = 12; f = 0.1; z = exp(-(r^2)/(2*sigma^2)) * cos(2*pi*f*x)",
+        "z = sin(x/3) + cos(y/4) + tan(x/7)",
+        "z = asinh(x) + acosh(r/3 + 1) + atanh(x/60) + tanh(y/9)",
+        "z = exp(x/4) + log(r + 1) + log2(r + 1) + log10(abs(y) + 1) + sqrt(r)",
+        "z = pow(r/10 + 1, y/10) + atan2(y, x) + hypot(x, y) + dist(x, y)",
+        "z = (x + y)*(x - y)/(r + 1) - x % 3 + y % -4 + x^3",
+        "z = step(x, y) + cmin(x, y)*2 + cmax(x, 0)*3 + clip(y, -3, 4) + bessj0(r/2) + pnoise(x/7, y/5)",
+        "a = x*2; b = a + y; z = (c = b/3) + c*a",
+    };
+    PixelPlanes planes(96, 64);
+    for (const char* program : programs) {
+        const std::vector<float> image = planes.evaluate(program);
+        const std::string body = std::string(program).substr(std::string(program).rfind("z =") + 3);
+        const std::string prefix = std::string(program).substr(0, std::string(program).rfind("z ="));
+        int mismatches = 0;
+        for (std::size_t i = 0; i < image.size() && mismatches < 5; ++i) {
+            char coordinates[96];
+            std::snprintf(coordinates, sizeof coordinates, "x=%.9g; y=%.9g; r=%.9g; ", double(planes.x[i]),
+                          double(planes.y[i]), double(planes.r[i]));
+            std::string text = coordinates + prefix + body;
+            float expected = NAN;
+            ASSERT_EQ(EvaluateExpression(text.data(), &expected, 1), 0) << text;
+            const bool close = ulpDistance(image[i], expected) <= 8 ||
+                               std::fabs(image[i] - expected) <= 2e-6f * std::max(1.0f, std::fabs(expected));
+            if (!close) {
+                ++mismatches;
+                ADD_FAILURE() << program << " at " << i << ": " << image[i] << " instead of " << expected;
             }
         }
     }

@@ -86,6 +86,8 @@ struct ExpressionContext {
     int vectwidth = 0;
     int vectheight = 0;
     ImagePool pool;
+    // Tile registers of the per-pixel evaluation, for every worker thread.
+    std::vector<float> tileRegisters;
 };
 
 // The calling thread's context.

@@ -2,6 +2,7 @@
 
 #include "model/numerics/PsychDisplay.h"
 #include "model/numerics/SeededRandom.h"
+#include "model/numerics/VectorMaths.h"
 
 #include "model/expression/fft2lib.h"
 #include "platform/SimplexNoise.h"
@@ -240,51 +241,31 @@ float pixelsToDegrees(float pixels) { return PixToDeg(pixels, thePsychDisplay); 
 
 constexpr float kPi = 3.1415927f;
 
-float fsin(float x) { return std::sin(x); }
-float fcos(float x) { return std::cos(x); }
-float ftan(float x) { return std::tan(x); }
-float fasin(float x) { return std::asin(x); }
-float facos(float x) { return std::acos(x); }
-float fatan(float x) { return std::atan(x); }
-float fsinh(float x) { return std::sinh(x); }
-float fcosh(float x) { return std::cosh(x); }
-float ftanh(float x) { return std::tanh(x); }
-float fexp(float x) { return std::exp(x); }
-float flog(float x) { return std::log(x); }
-float flog2(float x) { return std::log2(x); }
-float flog10(float x) { return std::log10(x); }
-float fsqrt(float x) { return std::sqrt(x); }
-float ffloor(float x) { return std::floor(x); }
-float fceil(float x) { return std::ceil(x); }
 float froundAway(float x) { return std::round(x); }
-float froundEven(float x) { return std::nearbyint(x); }
-float fasinh(float x) { return std::asinh(x); }
-float facosh(float x) { return std::acosh(x); }
-float fatanh(float x) { return std::atanh(x); }
-float fabsf_(float x) { return std::fabs(x); }
-float fsign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
-float frect(float x) { return x > 0.0f ? x : 0.0f; }
 float fdegScalar(float x) { return 180.0f * x / kPi; }
 float fradScalar(float x) { return x * kPi / 180.0f; }
-float fdegImage(float x) { return x * 57.29578f; }
-float fradImage(float x) { return x * 0.017453292f; }
-
-float fdist(float a, float b) { return std::sqrt(a * a + b * b); }
-float fpow(float a, float b) { return std::pow(a, b); }
-float fatan2(float a, float b) { return std::atan2(a, b); }
-float fstep(float a, float b) { return a <= b ? 1.0f : 0.0f; }
 float fpnoise(float a, float b) { return simplexNoise(a, b); }
-float fhypot(float a, float b) { return std::hypot(a, b); }
-float fcmin(float a, float b) { return std::max(a, b); }
-float fcmax(float a, float b) { return std::min(a, b); }
-
-float clampScalar(float x, float lo, float hi) { return x >= hi ? hi : std::max(x, lo); }
 
 template <float (*F)(float)> float scalar1(float a, float, float, float) { return F(a); }
 template <float (*F)(float, float)> float scalar2(float a, float b, float, float) { return F(a, b); }
 float firstArgument(float a, float, float, float) { return a; }
 float one(float, float, float, float) { return 1.0f; }
 
+// The functions of the vector maths library: one operation gives both forms.
+template <vmath::Unary Op> float scalarUnary(float a, float, float, float) { return vmath::scalar(Op, a); }
+template <vmath::Binary Op> float scalarBinary(float a, float b, float, float) { return vmath::scalar(Op, a, b); }
+template <vmath::Unary Op> void vectorUnary(const VectorCall& c) { vmath::apply(Op, c.a, c.out, c.n); }
+template <vmath::Binary Op> void vectorBinary(const VectorCall& c) { vmath::apply(Op, c.a, c.b, c.out, c.n); }
+template <vmath::Binary Op> void imageNumberBinary(const VectorCall& c)
+{
+    vmath::apply(Op, c.a, c.numbers[0], c.out, c.n);
+}
+template <vmath::Binary Op> void numberImageBinary(const VectorCall& c)
+{
+    vmath::apply(Op, c.numbers[0], c.b, c.out, c.n);
+}
+
+// The functions the library has no vector form of, element by element.
 template <float (*F)(float)> void vector1(const VectorCall& c)
 {
     for (quint32 i = 0; i < c.n; ++i)
@@ -295,38 +276,18 @@ template <float (*F)(float, float)> void vector2(const VectorCall& c)
     for (quint32 i = 0; i < c.n; ++i)
         c.out[i] = F(c.a[i], c.b[i]);
 }
-template <float (*F)(float, float)> void imageNumber2(const VectorCall& c)
-{
-    const float number = c.numbers[0];
-    for (quint32 i = 0; i < c.n; ++i)
-        c.out[i] = F(c.a[i], number);
-}
-template <float (*F)(float, float)> void numberImage2(const VectorCall& c)
-{
-    const float number = c.numbers[0];
-    for (quint32 i = 0; i < c.n; ++i)
-        c.out[i] = F(number, c.b[i]);
-}
 
 float hsmoothstepScalar(float x, float a, float w, float)
 {
     const float t = std::clamp((x - a) / w, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
-void hsmoothstepImage(const VectorCall& c)
-{
-    const float a = c.numbers[0], w = c.numbers[1];
-    for (quint32 i = 0; i < c.n; ++i)
-        c.out[i] = std::clamp((c.a[i] - a) / w, 0.0f, 1.0f);
-}
+// Per pixel the ramp alone, without the smoothing polynomial.
+void hsmoothstepImage(const VectorCall& c) { vmath::ramp(c.a, c.numbers[0], c.numbers[1], c.out, c.n); }
 
+float clampScalar(float x, float lo, float hi) { return x >= hi ? hi : std::max(x, lo); }
 float clipScalar(float x, float lo, float hi, float) { return clampScalar(x, lo, hi); }
-void clipImage(const VectorCall& c)
-{
-    const float lo = c.numbers[0], hi = c.numbers[1];
-    for (quint32 i = 0; i < c.n; ++i)
-        c.out[i] = clampScalar(c.a[i], lo, hi);
-}
+void clipImage(const VectorCall& c) { vmath::clip(c.a, c.numbers[0], c.numbers[1], c.out, c.n); }
 
 float convScalar(float a, float b, float, float) { return std::sqrt(a * b); }
 void convImage(const VectorCall& c) { vconvol(c.out, c.a, c.b, c.n, c.width, c.height); }
@@ -486,75 +447,80 @@ float pixtodegScalar(float x, float, float, float) { return pixelsToDegrees(x); 
 float randgScalar(float mean, float sd, float, float) { return randg(mean, sd); }
 float randseriesScalar(float a, float b, float c, float d) { return StochasticSeries(a, b, c, d); }
 
-constexpr FunctionEntry elementWise1(const char* name, ScalarForm scalar, VectorForm vector)
+constexpr FunctionEntry pixelFunction(const char* name, int arity, ScalarForm scalar, VectorForm vector)
 {
-    return {name, true, 1, scalar, vector, nullptr, nullptr, nullptr, false};
+    return {name, true, arity, scalar, vector, nullptr, nullptr, nullptr, Reach::Pixel};
 }
-template <float (*F)(float)> constexpr FunctionEntry math1(const char* name)
+template <vmath::Unary Op> constexpr FunctionEntry unary(const char* name)
 {
-    return elementWise1(name, scalar1<F>, vector1<F>);
+    return pixelFunction(name, 1, scalarUnary<Op>, vectorUnary<Op>);
 }
-template <float (*F)(float, float)> constexpr FunctionEntry math2(const char* name)
+template <vmath::Binary Op> constexpr FunctionEntry binary(const char* name)
 {
-    return {name, true, 2, scalar2<F>, vector2<F>, nullptr, nullptr, nullptr, false};
+    return pixelFunction(name, 2, scalarBinary<Op>, vectorBinary<Op>);
 }
-template <float (*F)(float, float)> constexpr FunctionEntry mixed2(const char* name)
+template <vmath::Binary Op> constexpr FunctionEntry mixed(const char* name)
 {
-    return {name, true, 2, scalar2<F>, vector2<F>, imageNumber2<F>, numberImage2<F>, nullptr, false};
+    return {name, true, 2, scalarBinary<Op>, vectorBinary<Op>, imageNumberBinary<Op>, numberImageBinary<Op>,
+            nullptr, Reach::Pixel};
+}
+constexpr FunctionEntry imageFunction(const char* name, int arity, ScalarForm scalar, VectorForm vector)
+{
+    return {name, true, arity, scalar, vector, nullptr, nullptr, nullptr, Reach::Image};
 }
 constexpr FunctionEntry rowFunction(const char* name, int arity, ScalarForm scalar, VectorForm vector)
 {
-    return {name, true, arity, scalar, vector, nullptr, nullptr, nullptr, true};
+    return {name, true, arity, scalar, vector, nullptr, nullptr, nullptr, Reach::Rows};
 }
 constexpr FunctionEntry reduction(const char* name, ScalarForm scalar, ReduceForm reduce)
 {
-    return {name, false, 1, scalar, nullptr, nullptr, nullptr, reduce, false};
+    return {name, false, 1, scalar, nullptr, nullptr, nullptr, reduce, Reach::Image};
 }
 constexpr FunctionEntry scalarOnly(const char* name, int arity, ScalarForm scalar)
 {
-    return {name, true, arity, scalar, nullptr, nullptr, nullptr, nullptr, false};
+    return {name, true, arity, scalar, nullptr, nullptr, nullptr, nullptr, Reach::Pixel};
 }
 
 }  // namespace
 
 const std::array<FunctionEntry, kFunctionCount + 1> Funcs = {{
-    math1<fsin>("sin"),
-    math1<fcos>("cos"),
-    math1<ftan>("tan"),
-    math1<fasin>("asin"),
-    math1<facos>("acos"),
-    math1<fatan>("atan"),
-    math1<fsinh>("sinh"),
-    math1<fcosh>("cosh"),
-    math1<ftanh>("tanh"),
-    math1<fexp>("exp"),
-    math1<flog>("log"),
-    math1<flog2>("log2"),
-    math1<flog10>("log10"),
-    math1<fsqrt>("sqrt"),
-    math1<ffloor>("floor"),
-    math1<fceil>("ceil"),
-    elementWise1("round", scalar1<froundAway>, vector1<froundEven>),
-    math1<fasinh>("asinh"),
-    math1<facosh>("acosh"),
-    math1<fatanh>("atanh"),
-    math1<fabsf_>("abs"),
-    math1<fsign>("sign"),
-    math1<frect>("rect"),
-    math2<fdist>("dist"),
-    math2<fpow>("pow"),
-    math2<fatan2>("atan2"),
-    mixed2<fstep>("step"),
-    math2<fpnoise>("pnoise"),
-    {"hsmoothstep", true, 3, hsmoothstepScalar, hsmoothstepImage, nullptr, nullptr, nullptr, false},
-    math1<bessj0>("bessj0"),
+    unary<vmath::Unary::Sin>("sin"),
+    unary<vmath::Unary::Cos>("cos"),
+    unary<vmath::Unary::Tan>("tan"),
+    unary<vmath::Unary::Asin>("asin"),
+    unary<vmath::Unary::Acos>("acos"),
+    unary<vmath::Unary::Atan>("atan"),
+    unary<vmath::Unary::Sinh>("sinh"),
+    unary<vmath::Unary::Cosh>("cosh"),
+    unary<vmath::Unary::Tanh>("tanh"),
+    unary<vmath::Unary::Exp>("exp"),
+    unary<vmath::Unary::Log>("log"),
+    unary<vmath::Unary::Log2>("log2"),
+    unary<vmath::Unary::Log10>("log10"),
+    unary<vmath::Unary::Sqrt>("sqrt"),
+    unary<vmath::Unary::Floor>("floor"),
+    unary<vmath::Unary::Ceil>("ceil"),
+    pixelFunction("round", 1, scalar1<froundAway>, vectorUnary<vmath::Unary::RoundEven>),
+    unary<vmath::Unary::Asinh>("asinh"),
+    unary<vmath::Unary::Acosh>("acosh"),
+    unary<vmath::Unary::Atanh>("atanh"),
+    unary<vmath::Unary::Abs>("abs"),
+    unary<vmath::Unary::Sign>("sign"),
+    unary<vmath::Unary::Rect>("rect"),
+    binary<vmath::Binary::Distance>("dist"),
+    binary<vmath::Binary::Power>("pow"),
+    binary<vmath::Binary::Atan2>("atan2"),
+    mixed<vmath::Binary::Step>("step"),
+    pixelFunction("pnoise", 2, scalar2<fpnoise>, vector2<fpnoise>),
+    pixelFunction("hsmoothstep", 3, hsmoothstepScalar, hsmoothstepImage),
+    pixelFunction("bessj0", 1, scalar1<bessj0>, vector1<bessj0>),
     rowFunction("conv", 2, convScalar, convImage),
     rowFunction("shift", 3, firstArgument, shiftImage),
     rowFunction("unoise", 3, unoiseScalar, unoiseImage),
     rowFunction("gnoise", 5, gnoiseScalar, gnoiseImage),
-    {"norm", true, 3, firstArgument, normImage, nullptr, nullptr, nullptr, false},
-    {"scale", true, 3, firstArgument, scaleImage, nullptr, nullptr, nullptr, false},
-    {"clip", true, 3, clipScalar, clipImage, nullptr, nullptr, nullptr, false},
+    imageFunction("norm", 3, firstArgument, normImage),
+    imageFunction("scale", 3, firstArgument, scaleImage),
+    pixelFunction("clip", 3, clipScalar, clipImage),
     rowFunction("ifft", 2, ifftScalar, ifftImage),
     rowFunction("dshiftp", 2, firstArgument, dshiftpImage),
     rowFunction("mag", 1, magScalar, magImage),
@@ -565,17 +531,17 @@ const std::array<FunctionEntry, kFunctionCount + 1> Funcs = {{
     reduction("sum", firstArgument, reduceSum),
     reduction("std", firstArgument, reduceStd),
     reduction("length", one, reduceLength),
-    math2<fhypot>("hypot"),
-    mixed2<fcmin>("cmin"),
-    mixed2<fcmax>("cmax"),
-    {"cminmax", true, 3, clipScalar, clipImage, nullptr, nullptr, nullptr, false},
-    elementWise1("deg", scalar1<fdegScalar>, vector1<fdegImage>),
-    elementWise1("rad", scalar1<fradScalar>, vector1<fradImage>),
+    binary<vmath::Binary::Hypot>("hypot"),
+    mixed<vmath::Binary::Larger>("cmin"),
+    mixed<vmath::Binary::Smaller>("cmax"),
+    pixelFunction("cminmax", 3, clipScalar, clipImage),
+    pixelFunction("deg", 1, scalar1<fdegScalar>, vectorUnary<vmath::Unary::Degrees>),
+    pixelFunction("rad", 1, scalar1<fradScalar>, vectorUnary<vmath::Unary::Radians>),
     scalarOnly("degtopix", 1, degtopixScalar),
     scalarOnly("pixtodeg", 1, pixtodegScalar),
     scalarOnly("randg", 2, randgScalar),
     scalarOnly("randseries", 4, randseriesScalar),
-    {"", true, 0, nullptr, nullptr, nullptr, nullptr, nullptr, false},
+    {"", true, 0, nullptr, nullptr, nullptr, nullptr, nullptr, Reach::Pixel},
 }};
 
 const FunctionEntry* findFunction(const char* name)

@@ -27,6 +27,13 @@ using VectorForm = void (*)(const VectorCall&);
 // Reducing form of the six functions that turn an image into a number.
 using ReduceForm = float (*)(const float* image, quint32 n);
 
+// What an element of a per-pixel result depends on.
+enum class Reach : unsigned char {
+    Pixel,  // the same element of the image arguments only: the form may run on any part of them
+    Image,  // the whole image (normalisations, reductions)
+    Rows,   // the whole image as one width x height evaluation image (transforms, shifts, noise)
+};
+
 struct FunctionEntry {
     const char* name;
     bool elementWise;  // false for the reductions
@@ -36,7 +43,7 @@ struct FunctionEntry {
     VectorForm imageNumber;  // (image, number) of the two-argument functions that have it
     VectorForm numberImage;  // (number, image)
     ReduceForm reduce;
-    bool usesRows;  // needs the image to be one whole width x height evaluation image
+    Reach reach;
 };
 
 constexpr int kFunctionCount = 57;

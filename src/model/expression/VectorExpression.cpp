@@ -2,6 +2,7 @@
 
 #include "model/expression/ExpressionContext.h"
 #include "model/expression/ExpressionFunctions.h"
+#include "model/expression/VectorProgram.h"
 #include "model/files/Log.h"
 
 #include <algorithm>
@@ -52,73 +53,85 @@ ImageVariable* freeSlot(ExpressionContext& c)
     return nullptr;
 }
 
-// The value of a per-pixel expression: a number, or an image whose array it owns (taken from and
-// given back to the thread's image pool).
-class RESULT {
+// The calling thread's program: its node list keeps its capacity from one evaluation to the next.
+VectorProgram& threadProgram()
+{
+    thread_local VectorProgram program;
+    return program;
+}
+
+// The value of a per-pixel expression: a number, or an image of the statement's program, which it
+// holds until an operation takes it over.
+class Operand {
 public:
-    RESULT() = default;
-    static RESULT number(float value)
+    Operand() = default;
+    static Operand number(float value)
     {
-        RESULT r;
+        Operand r;
         r.type = ResultType::Number;
         r.count = 1;
         r.value = value;
         return r;
     }
-    // Null buffer: allocation failed.
-    static RESULT image(ImagePool& pool, quint32 count)
+    static Operand image(VectorProgram& program, int index)
     {
-        RESULT r;
+        Operand r;
         r.type = ResultType::Image;
-        r.count = count;
-        r.pool = &pool;
-        r.buffer = pool.acquire(count);
+        r.count = program.count(index);
+        r.index = index;
+        r.program = &program;
+        program.hold(index);
         return r;
     }
-    RESULT(RESULT&& other) noexcept { *this = std::move(other); }
-    RESULT& operator=(RESULT&& other) noexcept
+    Operand(Operand&& other) noexcept { *this = std::move(other); }
+    Operand& operator=(Operand&& other) noexcept
     {
         if (this != &other) {
-            release();
+            drop();
             type = other.type;
             count = other.count;
             value = other.value;
-            pool = other.pool;
-            buffer = std::move(other.buffer);
+            index = other.index;
+            program = other.program;
+            other.program = nullptr;
             other.type = ResultType::None;
         }
         return *this;
     }
-    ~RESULT() { release(); }
+    ~Operand() { drop(); }
 
     bool isImage() const { return type == ResultType::Image; }
     bool isNumber() const { return type == ResultType::Number; }
-    bool allocated() const { return buffer != nullptr; }
-    float* data() const { return buffer.get(); }
+    // Hands the image over to the operation being made.
+    int take()
+    {
+        drop();
+        return index;
+    }
+    // The image's whole array, after what waits has run.
+    const float* whole() const { return program->whole(index); }
 
     ResultType type = ResultType::None;
     quint32 count = 0;
     float value = 0.0f;
 
 private:
-    void release()
+    void drop()
     {
-        if (buffer && pool)
-            pool->release(std::move(buffer), count);
-        buffer.reset();
+        if (program)
+            program->release(index);
+        program = nullptr;
     }
-    ImagePool* pool = nullptr;
-    std::unique_ptr<float[]> buffer;
+    int index = -1;
+    VectorProgram* program = nullptr;
 };
-
-float truth(bool b) { return b ? 1.0f : 0.0f; }
 
 class VectorEvaluator {
 public:
-    explicit VectorEvaluator(ExpressionContext& c) : c(c) {}
+    VectorEvaluator(ExpressionContext& c, VectorProgram& program) : c(c), program(program) {}
 
     // One statement; answers true for an assignment.
-    bool level1(RESULT& value)
+    bool level1(Operand& value)
     {
         if (c.currenttype == IdentifierToken && nextCharacterIs(c, '=')) {
             if (isTokenReserved(c.token))
@@ -140,204 +153,187 @@ public:
 private:
     bool delimiterIs(char ch) const { return tokenIs(c, ch); }
 
-    RESULT newImage(quint32 count)
-    {
-        RESULT image = RESULT::image(c.pool, count);
-        if (!image.allocated())
-            raiseError(c, 10);
-        return image;
-    }
+    Operand imageOf(int index) { return Operand::image(program, index); }
 
-    // Applies op to numbers, or element by element, in the array of an image operand.
-    template <typename Op> RESULT combine(RESULT a, RESULT b, Op op)
+    // Applies op to two numbers at once, or hands it to the program element by element.
+    Operand combine(Operand a, Operand b, vmath::Binary op)
     {
         if (a.isNumber() && b.isNumber())
-            return RESULT::number(op(a.value, b.value));
-        if (a.isImage() && b.isNumber()) {
-            float* d = a.data();
-            const float v = b.value;
-            for (quint32 i = 0; i < a.count; ++i)
-                d[i] = op(d[i], v);
-            return a;
-        }
-        if (a.isNumber()) {
-            float* d = b.data();
-            const float v = a.value;
-            for (quint32 i = 0; i < b.count; ++i)
-                d[i] = op(v, d[i]);
-            return b;
-        }
+            return Operand::number(vmath::scalar(op, a.value, b.value));
+        if (a.isImage() && b.isNumber())
+            return imageOf(program.binary(op, a.take(), b.value));
+        if (a.isNumber())
+            return imageOf(program.binary(op, a.value, b.take()));
         if (a.count != b.count)
             raiseError(c, 14);
-        float* d = a.data();
-        const float* e = b.data();
-        for (quint32 i = 0; i < a.count; ++i)
-            d[i] = op(d[i], e[i]);
-        return a;
+        return imageOf(program.binary(op, a.take(), b.take()));
     }
 
-    RESULT level2()
+    Operand apply(Operand a, vmath::Unary op)
     {
-        RESULT a = level3();
+        if (a.isNumber())
+            return Operand::number(vmath::scalar(op, a.value));
+        return imageOf(program.unary(op, a.take()));
+    }
+
+    Operand level2()
+    {
+        Operand a = level3();
         while (delimiterIs('|')) {
             Parse(c);
-            a = combine(std::move(a), level3(), [](float x, float y) { return truth(x != 0.0f || y != 0.0f); });
+            a = combine(std::move(a), level3(), vmath::Binary::Or);
         }
         return a;
     }
 
-    RESULT level3()
+    Operand level3()
     {
-        RESULT a = level4();
+        Operand a = level4();
         while (delimiterIs('&')) {
             Parse(c);
-            a = combine(std::move(a), level4(), [](float x, float y) { return truth(x != 0.0f && y != 0.0f); });
+            a = combine(std::move(a), level4(), vmath::Binary::And);
         }
         return a;
     }
 
-    RESULT level4()
+    Operand level4()
     {
-        RESULT a = level5();
+        Operand a = level5();
         if (delimiterIs(kAlmostEqual)) {
             Parse(c);
-            return combine(std::move(a), level5(), [](float x, float y) { return truth(x == y); });
+            return combine(std::move(a), level5(), vmath::Binary::Equal);
         }
         if (delimiterIs(kNotEqual)) {
             Parse(c);
-            return combine(std::move(a), level5(), [](float x, float y) { return truth(x != y); });
+            return combine(std::move(a), level5(), vmath::Binary::NotEqual);
         }
         return a;
     }
 
-    RESULT level5()
+    Operand level5()
     {
-        RESULT a = level6();
-        const char op = c.token[0];
-        if (!(delimiterIs('<') || delimiterIs('>') || delimiterIs(kLessEqual) || delimiterIs(kGreaterEqual)))
+        Operand a = level6();
+        vmath::Binary op;
+        if (delimiterIs('<'))
+            op = vmath::Binary::Less;
+        else if (delimiterIs('>'))
+            op = vmath::Binary::Greater;
+        else if (delimiterIs(kLessEqual))
+            op = vmath::Binary::LessEqual;
+        else if (delimiterIs(kGreaterEqual))
+            op = vmath::Binary::GreaterEqual;
+        else
             return a;
         Parse(c);
-        RESULT b = level6();
-        switch (op) {
-        case '<': return combine(std::move(a), std::move(b), [](float x, float y) { return truth(x < y); });
-        case '>': return combine(std::move(a), std::move(b), [](float x, float y) { return truth(x > y); });
-        case kLessEqual:
-            return combine(std::move(a), std::move(b), [](float x, float y) { return truth(x <= y); });
-        default: return combine(std::move(a), std::move(b), [](float x, float y) { return truth(x >= y); });
-        }
+        return combine(std::move(a), level6(), op);
     }
 
-    RESULT level6()
+    Operand level6()
     {
-        RESULT a = level7();
+        Operand a = level7();
         while (delimiterIs('+') || delimiterIs('-')) {
-            const char op = c.token[0];
+            const vmath::Binary op = c.token[0] == '+' ? vmath::Binary::Add : vmath::Binary::Subtract;
             Parse(c);
-            if (op == '+')
-                a = combine(std::move(a), level7(), [](float x, float y) { return x + y; });
-            else
-                a = combine(std::move(a), level7(), [](float x, float y) { return x - y; });
+            a = combine(std::move(a), level7(), op);
         }
         return a;
     }
 
-    RESULT level7()
+    Operand level7()
     {
-        RESULT a = level8();
+        Operand a = level8();
         while (delimiterIs('*') || delimiterIs('/') || delimiterIs('%')) {
             const char op = c.token[0];
             Parse(c);
-            RESULT b = level8();
+            Operand b = level8();
             if (op == '*') {
-                a = combine(std::move(a), std::move(b), [](float x, float y) { return x * y; });
+                a = combine(std::move(a), std::move(b), vmath::Binary::Multiply);
                 continue;
             }
             // Only a number divisor is checked; image elements follow the float rules.
             if (b.isNumber() && b.value == 0.0f)
                 raiseError(c, 3);
-            if (op == '/')
-                a = combine(std::move(a), std::move(b), [](float x, float y) { return x / y; });
-            else
-                a = combine(std::move(a), std::move(b), [](float x, float y) { return std::fmod(x, y); });
+            a = combine(std::move(a), std::move(b), op == '/' ? vmath::Binary::Divide : vmath::Binary::Remainder);
         }
         return a;
     }
 
-    RESULT level8()
+    Operand level8()
     {
-        RESULT a = level9();
+        Operand a = level9();
         if (!delimiterIs('^'))
             return a;
         Parse(c);
-        RESULT b = level9();
+        Operand b = level9();
+        // A number raised to an image is exp(y log x), element by element.
         if (a.isNumber() && b.isImage())
-            return combine(std::move(a), std::move(b), [](float x, float y) { return std::exp(y * std::log(x)); });
+            return apply(combine(std::move(b), Operand::number(std::log(a.value)), vmath::Binary::Multiply),
+                         vmath::Unary::Exp);
         // Squares are the common case (r^2 of envelopes); x * x is the exactly rounded square.
-        if (a.isImage() && b.isNumber() && b.value == 2.0f)
-            return combine(std::move(a), std::move(b), [](float x, float) { return x * x; });
-        return combine(std::move(a), std::move(b), [](float x, float y) { return std::pow(x, y); });
+        if (a.isImage() && b.isNumber() && b.value == 2.0f) {
+            const int image = a.take();
+            return imageOf(program.binary(vmath::Binary::Multiply, image, image));
+        }
+        return combine(std::move(a), std::move(b), vmath::Binary::Power);
     }
 
-    RESULT level9()
+    Operand level9()
     {
         char op = 0;
         if (delimiterIs('+') || delimiterIs('-') || delimiterIs('!')) {
             op = c.token[0];
             Parse(c);
         }
-        RESULT a = primary();
+        Operand a = primary();
         if (op == '-')
-            return combine(std::move(a), RESULT::number(0.0f), [](float x, float) { return -x; });
+            return apply(std::move(a), vmath::Unary::Negate);
         if (op == '!')
-            return combine(std::move(a), RESULT::number(0.0f), [](float x, float) { return truth(x == 0.0f); });
+            return apply(std::move(a), vmath::Unary::Not);
         return a;
     }
 
-    RESULT primary()
+    Operand primary()
     {
         if (delimiterIs('('))
-            return readGroup<RESULT>(c, [this](RESULT& value) { level1(value); });
+            return readGroup<Operand>(c, [this](Operand& value) { level1(value); });
         if (c.currenttype == NumberToken) {
             const float value = float(leadingNumber(c.token));
             Parse(c);
-            return RESULT::number(value);
+            return Operand::number(value);
         }
         if (c.currenttype == IdentifierToken) {
             if (nextCharacterIs(c, '('))
                 return call();
-            RESULT value = vectGetValue(c.token);
+            Operand value = vectGetValue(c.token);
             Parse(c);
             return value;
         }
         raiseError(c, 1);
     }
 
-    // A variable's image comes as a private copy, so later assignments cannot change it.
-    RESULT vectGetValue(const char* name)
+    // A variable's image is read as it is now: a later assignment in the statement cannot change it.
+    Operand vectGetValue(const char* name)
     {
         float number = 0.0f;
         if (name[0] == '_') {
             if (environmentValue(name, number))
-                return RESULT::number(number);
+                return Operand::number(number);
             raiseError(c, 4);
         }
-        if (const ImageVariable* variable = findImageVariable(c, name)) {
+        if (ImageVariable* variable = findImageVariable(c, name)) {
             if (variable->type == ResultType::Number)
-                return RESULT::number(variable->value);
-            RESULT copy = newImage(variable->count);
-            if (variable->data)
-                std::copy_n(variable->data, variable->count, copy.data());
-            else
-                std::fill_n(copy.data(), variable->count, 0.0f);
-            return copy;
+                return Operand::number(variable->value);
+            if (!variable->data)
+                return imageOf(program.fill(0.0f, variable->count));
+            return imageOf(program.load(*variable));
         }
         if (constantValue(name, number))
-            return RESULT::number(number);
+            return Operand::number(number);
         appLog(QStringLiteral("unknown token (vectLevel6): %1").arg(QString::fromUtf8(name)));
         raiseError(c, 4);
     }
 
-    void vectSetValue(const char* name, const RESULT& value)
+    void vectSetValue(const char* name, Operand& value)
     {
         if (ImageVariable* variable = findImageVariable(c, name)) {
             variable->touched = true;
@@ -348,21 +344,30 @@ private:
         if (!slot)
             raiseError(c, 5);
         if (value.isImage()) {
-            std::unique_ptr<float[]> copy(new (std::nothrow) float[std::max<quint32>(value.count, 1)]);
-            if (!copy)
+            std::unique_ptr<float[]> array(new (std::nothrow) float[std::max<quint32>(value.count, 1)]());
+            if (!array)
                 raiseError(c, 10);
-            std::copy_n(value.data(), value.count, copy.get());
-            slot->data = copy.get();
-            slot->owned = std::move(copy);
+            slot->data = array.get();
+            slot->owned = std::move(array);
         }
         copyName(slot->name, name);
         slot->type = value.type;
         slot->count = value.count;
         slot->value = value.isNumber() ? value.value : 0.0f;
         slot->touched = true;
+        if (value.isImage())
+            storeImage(*slot, value);
     }
 
-    void assignExisting(ImageVariable& variable, const RESULT& value)
+    // The statement's value stays the parser's: the store reads it, and a group's value goes on.
+    void storeImage(ImageVariable& variable, Operand& value)
+    {
+        const int image = value.take();
+        program.store(variable, image);
+        value = imageOf(image);
+    }
+
+    void assignExisting(ImageVariable& variable, Operand& value)
     {
         if (variable.type == value.type && value.isNumber()) {
             variable.value = value.value;
@@ -381,10 +386,10 @@ private:
                            .arg(value.count));
                 raiseError(c, 14);
             }
-            std::copy_n(value.data(), value.count, variable.data);
+            storeImage(variable, value);
         } else if (variable.type == ResultType::Image && value.isNumber()) {
             if (variable.data)
-                std::fill_n(variable.data, variable.count, value.value);
+                program.store(variable, value.value);
         } else {
             appLog(QStringLiteral("Error in vectSetValue: incompatibility in assignment type: variable '%1' and "
                                   "value have different types (%2 -> %3)!")
@@ -395,46 +400,34 @@ private:
         }
     }
 
-    RESULT call()
+    Operand call()
     {
-        RESULT arguments[6];
-        const FunctionEntry* function = &readCall(c, arguments, [this](RESULT& value) { level1(value); });
+        Operand arguments[6];
+        const FunctionEntry* function = &readCall(c, arguments, [this](Operand& value) { level1(value); });
         const int count = function->arity;
-        const int images = int(std::count_if(arguments, arguments + count, [](const RESULT& r) { return r.isImage(); }));
+        const int images = int(std::count_if(arguments, arguments + count, [](const Operand& r) { return r.isImage(); }));
         if (images == 0) {
             if (!function->scalar)
                 raiseError(c, 11);
-            return RESULT::number(function->scalar(arguments[0].value, arguments[1].value, arguments[2].value,
-                                                   arguments[3].value));
+            return Operand::number(function->scalar(arguments[0].value, arguments[1].value, arguments[2].value,
+                                                    arguments[3].value));
         }
         if (count == 2 && images == 1 && function->imageNumber && function->numberImage)
             return callMixed(*function, arguments[0], arguments[1]);
         return callWithImages(*function, arguments, count, images);
     }
 
-    RESULT callMixed(const FunctionEntry& function, const RESULT& first, const RESULT& second)
+    Operand callMixed(const FunctionEntry& function, Operand& first, Operand& second)
     {
-        const RESULT& image = first.isImage() ? first : second;
-        RESULT out = newImage(image.count);
-        VectorCall call;
-        call.out = out.data();
-        call.n = image.count;
-        call.width = c.vectwidth;
-        call.height = c.vectheight;
-        if (first.isImage()) {
-            call.a = first.data();
-            call.numbers[0] = second.value;
-            function.imageNumber(call);
-        } else {
-            call.b = second.data();
-            call.numbers[0] = first.value;
-            function.numberImage(call);
-        }
-        return out;
+        const float numbers[4] = {first.isImage() ? second.value : first.value, 0.0f, 0.0f, 0.0f};
+        if (first.isImage())
+            return imageOf(program.call(function.imageNumber, first.take(), -1, numbers));
+        const int image = second.take();
+        return imageOf(program.call(function.numberImage, image, image, numbers));
     }
 
     // Argument patterns: one image; two images; an image and two or four numbers.
-    bool acceptedPattern(const FunctionEntry& function, const RESULT* arguments, int count, int images)
+    bool acceptedPattern(const FunctionEntry& function, const Operand* arguments, int count, int images)
     {
         if (count <= 2)
             return images == count;
@@ -443,7 +436,7 @@ private:
         return arguments[0].isImage() && images == 1;
     }
 
-    RESULT callWithImages(const FunctionEntry& function, const RESULT* arguments, int count, int images)
+    Operand callWithImages(const FunctionEntry& function, Operand* arguments, int count, int images)
     {
         if (!function.vector && !function.reduce)
             raiseError(c, 11);
@@ -452,27 +445,36 @@ private:
         const quint32 n = arguments[0].count;
         if (count == 2 && arguments[1].count != n)
             raiseError(c, 14);
-        if (function.usesRows && quint64(n) != quint64(c.vectwidth) * quint64(c.vectheight))
+        if (function.reach == Reach::Rows && quint64(n) != quint64(c.vectwidth) * quint64(c.vectheight))
             raiseError(c, 14);
-        if (!function.elementWise)
-            return RESULT::number(function.reduce(arguments[0].data(), n));
-        RESULT out = newImage(n);
-        if (function.usesRows)  // a transform that cannot run leaves zeros
-            std::fill_n(out.data(), n, 0.0f);
-        VectorCall call;
-        call.out = out.data();
-        call.a = arguments[0].data();
-        call.b = count == 2 ? arguments[1].data() : nullptr;
+        float numbers[4] = {};
         for (int i = 1; i < count && i <= 4; ++i)
-            call.numbers[i - 1] = arguments[i].value;
+            numbers[i - 1] = arguments[i].value;
+        if (function.reach == Reach::Pixel) {
+            const int b = count == 2 ? arguments[1].take() : -1;
+            return imageOf(program.call(function.vector, arguments[0].take(), b, numbers));
+        }
+        // The whole images: what waits runs first.
+        if (!function.elementWise)
+            return Operand::number(function.reduce(arguments[0].whole(), n));
+        VectorCall call;
+        call.a = arguments[0].whole();
+        call.b = count == 2 ? arguments[1].whole() : nullptr;
+        float* out = nullptr;
+        Operand result = imageOf(program.wholeImage(n, out));
+        if (function.reach == Reach::Rows)  // a transform that cannot run leaves zeros
+            std::fill_n(out, n, 0.0f);
+        call.out = out;
+        std::copy_n(numbers, 4, call.numbers);
         call.n = n;
         call.width = c.vectwidth;
         call.height = c.vectheight;
         function.vector(call);
-        return out;
+        return result;
     }
 
     ExpressionContext& c;
+    VectorProgram& program;
 };
 
 bool isKept(const char* name, const QStringList& keep)
@@ -535,19 +537,34 @@ int vectEvaluateExpression(char* text, float* /*out*/, int width, int height, sh
         vectInfoVariablesExpression();
     if (!text)
         return -1;
-    VectorEvaluator evaluator(c);
-    RESULT last;
+    VectorProgram& program = threadProgram();
+    program.begin(c);
+    VectorEvaluator evaluator(c, program);
+    int status = 0;
     try {
-        return runStatements(c, text, [&] {
-            last = RESULT();
-            return evaluator.level1(last);
+        status = runStatements(c, text, [&] {
+            Operand value;
+            const bool assigned = evaluator.level1(value);
+            value = Operand();
+            program.run();
+            program.begin(c);
+            return assigned;
         });
     } catch (const ExpressionFailure& failure) {
-        return failure.code == 9 ? -1 : failure.code;
+        status = failure.code == 9 ? -1 : failure.code;
     } catch (const std::bad_alloc&) {
         c.ERROR = 10;
-        return 10;
+        status = 10;
     }
+    if (status > 0) {
+        // The assignments the failing statement made before its error take effect.
+        try {
+            program.run();
+        } catch (...) {
+        }
+    }
+    program.begin(c);
+    return status;
 }
 
 int vectSetVariablesExpression(const char* name, float* data, quint32 count)
