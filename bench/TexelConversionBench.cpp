@@ -2,9 +2,12 @@
 // before a presentation; large gratings and noise fields make this the bulk of a trial's set-up.
 #include "presentation/textures/TexelConversion.h"
 
+#include "model/numerics/ParallelWork.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,8 +25,10 @@ std::vector<float> gratingWithAlpha()
     return image;
 }
 
+// The thread count is the benchmark's argument (0: every core).
 void convertInMode(benchmark::State& state, long chromaticMode, float gamma = 2.2f)
 {
+    tp::setParallelThreadLimit(unsigned(state.range(0)));
     const std::vector<float> image = gratingWithAlpha();
     const float c1[3] = {1.0f, 0.9f, 0.8f};
     const float m[3] = {0.5f, 0.5f, 0.5f};
@@ -39,6 +44,8 @@ void convertInMode(benchmark::State& state, long chromaticMode, float gamma = 2.
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(kSide) * kSide);
+    state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
+    tp::setParallelThreadLimit(0);
 }
 
 void BM_TexelConversionRGB(benchmark::State& state) { convertInMode(state, 0); }
@@ -49,8 +56,8 @@ void BM_TexelConversionDithering8x8(benchmark::State& state) { convertInMode(sta
 
 }  // namespace
 
-BENCHMARK(BM_TexelConversionRGB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TexelConversionMonoBitsPlusPlus)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TexelConversionColorBitsPlusPlus)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TexelConversionColorBitsPlusPlusLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TexelConversionDithering8x8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexelConversionRGB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexelConversionMonoBitsPlusPlus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexelConversionColorBitsPlusPlus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexelConversionColorBitsPlusPlusLinear)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexelConversionDithering8x8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

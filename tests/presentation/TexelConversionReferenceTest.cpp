@@ -4,9 +4,11 @@
 
 #include "presentation/textures/TexelConversion.h"
 
+#include "model/numerics/ParallelWork.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <bit>
 #include <cmath>
@@ -22,11 +24,11 @@ namespace {
 // taller than a few rows: a smooth pattern from -1.3 to 1.3 with the values the conversion treats
 // specially planted at fixed places (background marker, zero, range ends, NaN, infinities).
 struct ReferenceImage {
-    unsigned width = 131;
-    unsigned height = 37;
+    unsigned width;
+    unsigned height;
     std::vector<float> planes;  // three colour planes (the first alone for single-plane types), alpha
 
-    ReferenceImage()
+    explicit ReferenceImage(unsigned width = 131, unsigned height = 37) : width(width), height(height)
     {
         const std::size_t n = std::size_t(width) * height;
         planes.resize(4 * n);
@@ -94,13 +96,33 @@ std::vector<std::string> digestLines(const ReferenceImage& image)
     return lines;
 }
 
+// On every instruction set compiled in that this processor has.
 TEST(TexelConversionReference, EveryModeGivesTheRecordedBytes)
 {
     const QList<QByteArray> recorded = test::testData(QStringLiteral("presentation/texel-digests.txt")).split('\n');
-    const std::vector<std::string> lines = digestLines(ReferenceImage());
-    ASSERT_GE(recorded.size(), qsizetype(lines.size()));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], recorded[qsizetype(i)].toStdString()) << "mode, type, texture mode as listed";
+    const ReferenceImage image;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        const std::vector<std::string> lines = digestLines(image);
+        ASSERT_GE(recorded.size(), qsizetype(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], recorded[qsizetype(i)].toStdString())
+                << hwy::TargetName(target) << ": mode, type, texture mode as listed";
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+// An image of many pieces of parallel work: the bytes and the overflow count of the first pieces
+// must not depend on how many threads convert them.
+TEST(TexelConversionReference, ThreadCountLeavesTheBytes)
+{
+    const ReferenceImage image(1031, 97);
+    setParallelThreadLimit(1);
+    const std::vector<std::string> single = digestLines(image);
+    setParallelThreadLimit(8);
+    const std::vector<std::string> parallel = digestLines(image);
+    setParallelThreadLimit(0);
+    EXPECT_EQ(single, parallel);
 }
 
 }  // namespace

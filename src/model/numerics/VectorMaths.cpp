@@ -108,6 +108,8 @@ HWY_INLINE void doubleLoop(A a, B b, float* out, std::size_t n, F f, Scalar scal
         const auto fa = sa.load(dh, i), fb = sb.load(dh, i);
         hn::Mask<DD> ok;
         const VD y = f(dd, hn::PromoteTo(dd, fa), hn::PromoteTo(dd, fb), ok);
+        // Results beyond float range are left to the scalar form, which rounds them to infinity.
+        ok = hn::And(ok, hn::Le(hn::Abs(y), hn::Set(dd, double(FLT_MAX))));
         const auto okFloat = hn::Ne(hn::DemoteTo(dh, hn::IfThenElseZero(ok, hn::Set(dd, 1.0))), hn::Zero(dh));
         storeWithFallback(dh, hn::DemoteTo(dh, y), okFloat, fa, fb, o, scalarForm);
     });

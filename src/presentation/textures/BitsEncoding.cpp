@@ -153,6 +153,14 @@ std::uint16_t bitsGunLevel(float luminance, float gamma, float gain)
     return static_cast<std::uint16_t>(roundedInRange(gammaCorrected(luminance, gamma) * gain * 65535.0f, 65535));
 }
 
+std::uint16_t colourBitsGunLevel(float luminance, float gamma, float gain)
+{
+    const float level = std::floor(gammaCorrected(luminance, gamma) * gain * 65535.0f + 0.5f);
+    if (!(level > 0.0f))
+        return 0;
+    return level >= 65535.0f ? 65535 : static_cast<std::uint16_t>(level);
+}
+
 void convertUniformColour(const float colour[4], float out[4], long chromaticMode,
                           const BitsGamma& gamma)
 {

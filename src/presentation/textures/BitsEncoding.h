@@ -82,6 +82,10 @@ float gammaCorrected(float luminance, float gamma);
 // A gun level as the Bits++/Bits# modes encode it: round(L^gamma x gain x 65535), held to 16 bits.
 std::uint16_t bitsGunLevel(float luminance, float gamma, float gain);
 
+// A gun level as the Color Bits++/Bits# texels encode it: floor(L^gamma x gain x 65535 + 0.5), held to
+// 16 bits.
+std::uint16_t colourBitsGunLevel(float luminance, float gamma, float gain);
+
 // The frame-buffer colour of a uniform RGBA colour (0..1) in a chromatic mode. In the bit-stealing
 // modes out[3] is not written.
 void convertUniformColour(const float colour[4], float out[4], long chromaticMode,

@@ -1,8 +1,12 @@
 #include "presentation/textures/TexelConversion.h"
 
+#include "model/numerics/ParallelWork.h"
+#include "presentation/textures/TexelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 namespace tp {
 namespace {
@@ -37,8 +41,8 @@ Colours resolveColours(const TexelRecipe& recipe)
     return colours;
 }
 
-// roundf (halves away from zero) without a library call: the per-pixel loops round three or four
-// values per pixel. Exact for every float; values of 2^23 and beyond are integers already.
+// roundf (halves away from zero) without a library call. Exact for every float; values of 2^23 and
+// beyond are integers already.
 inline float roundHalfAway(float x)
 {
     if (!(std::fabs(x) < 8388608.0f))
@@ -61,214 +65,109 @@ inline unsigned levelInRange(float rounded, float top)
         return 0;
     return rounded >= top ? unsigned(top) : unsigned(rounded);
 }
-inline std::uint8_t byteOf(float rounded) { return std::uint8_t(levelInRange(rounded, 255.0f)); }
 
-// ---- alpha ----------------------------------------------------------------------------------
+// The alpha rule of the texels: the texture mode, its level byte and the alpha plane. The half-wave
+// modes count as mode 2 with alpha 1.0.
+texels::Alpha alphaRule(const TexelRecipe& recipe, const float* plane)
+{
+    texels::Alpha alpha;
+    alpha.mode = recipe.textureMode;
+    const bool halfWave = recipe.textureMode == -1 || recipe.textureMode == 1;
+    alpha.level = halfWave ? 255.0f : float(levelInRange(truncate(recipe.alpha * 255.0f), 255.0f));
+    alpha.plane = plane;
+    return alpha;
+}
 
-// The alpha byte of each texel, from the texture mode, the alpha level and the alpha plane.
-class AlphaRule {
-public:
-    AlphaRule(const TexelRecipe& recipe, const float* alphaPlane)
-        : mode(recipe.textureMode), level(byteOf(truncate(recipe.alpha * 255.0f))), plane(alphaPlane)
-    {
-        if (mode == -1 || mode == 1)
-            level = 255;  // the half-wave modes count as mode 2 with alpha 1.0
-    }
+// Pixels per piece of parallel work: enough to outweigh handing the piece to a thread.
+constexpr std::size_t kPiecePixels = 16384;
 
-    std::uint8_t operator()(std::size_t i) const
-    {
-        switch (mode) {
-        case -1:
-        case 1:
-        case 2: return level;
-        case 0: return plane[i] * 255.0f >= 1.0f ? level : 0;
-        case 4: return byteOf(truncate(plane[i] * 255.0f));
-        case 5: return byteOf(truncate(-plane[i] * 255.0f));
-        default: return byteOf(truncate(float(level) * plane[i]));
+// Runs convert(first pixel, pixel count, piece index) over pieces of the image on all cores.
+template <class Convert> void inPieces(std::size_t n, Convert&& convert)
+{
+    const std::size_t pieces = (n + kPiecePixels - 1) / kPiecePixels;
+    parallelFor(parallelThreadCount(), pieces, 1, [&](std::size_t first, std::size_t last, unsigned) {
+        for (std::size_t piece = first; piece < last; ++piece) {
+            const std::size_t from = piece * kPiecePixels;
+            convert(from, std::min(kPiecePixels, n - from), piece);
         }
-    }
-
-private:
-    int mode;
-    std::uint8_t level;
-    const float* plane;
-};
-
-// ---- contrast types as template arguments, so each loop is compiled without the type switch ----
-
-template <long Type>
-using TypeTag = std::integral_constant<long, Type>;
-
-template <class Body>
-bool withContrastType(long type, Body&& body)
-{
-    switch (type) {
-    case 1: body(TypeTag<1>{}); return true;
-    case 2: body(TypeTag<2>{}); return true;
-    case 3: body(TypeTag<3>{}); return true;
-    case 4: body(TypeTag<4>{}); return true;
-    case 5: body(TypeTag<5>{}); return true;
-    default: return false;
-    }
+    });
 }
 
-// The image value of a pixel for a gun: the gun's own plane for the Custom type.
-template <long Type>
-inline float valueAt(const float* image, std::size_t n, std::size_t i, int gun)
+// The image planes a gun reads from pixel from on: its own for the Custom type, else the one plane.
+texels::Planes planesFrom(const float* image, std::size_t n, bool custom, std::size_t from)
 {
-    if constexpr (Type == kContrastTypeCustom)
-        return image[std::size_t(gun) * n + i];
-    else
-        return image[i];
+    texels::Planes planes;
+    for (int gun = 0; gun < 3; ++gun)
+        planes.gun[gun] = image + (custom ? std::size_t(gun) * n : 0) + from;
+    return planes;
 }
 
-template <long Type>
-inline float planeAverage(const float* image, std::size_t n, std::size_t i)
+texels::Gun gunOf(const Colours& c, int gun)
 {
-    if constexpr (Type == kContrastTypeCustom)
-        return (image[i] + image[n + i] + image[2 * n + i]) / 3.0f;
-    else
-        return image[i];
+    return {c.m[gun], c.k1[gun], c.k2[gun]};
+}
+
+std::uint32_t* words(std::uint8_t* texels)
+{
+    return reinterpret_cast<std::uint32_t*>(texels);
 }
 
 // ---- modes 0 "RGB" and 1 "Achromatic" ------------------------------------------------------------
 
-template <long Type>
-inline float eightBitLevel(int textureMode, float x, float M, float k1, float k2)
-{
-    if constexpr (Type == 1) {
-        if (textureMode == -1 || textureMode == 1) {
-            const float v = roundHalfAway(M * k1 * x);
-            if (textureMode == -1)
-                return v < 0.0f ? -v : 0.0f;
-            return v > 0.0f ? v : 0.0f;
-        }
-        return roundHalfAway(M * k1 * x + M);
-    } else if constexpr (Type == 2) {
-        return x == -2.0f ? roundHalfAway(M) : roundHalfAway(255.0f * k1 * x);
-    } else if constexpr (Type == 3) {
-        if (x == 0.0f)
-            return roundHalfAway(M);
-        return x > 0.0f ? roundHalfAway(255.0f * k1 * x) : roundHalfAway(-255.0f * k2 * x);
-    } else if constexpr (Type == 4) {
-        if (textureMode == -1)
-            return x < 0.0f ? roundHalfAway(M * k2 * x) : 0.0f;
-        if (textureMode == 1)
-            return x > 0.0f ? roundHalfAway(M * k1 * x) : 0.0f;
-        return x > 0.0f ? roundHalfAway(M * k1 * x + M) : roundHalfAway(M - M * k2 * x);
-    } else {
-        return x == -2.0f ? roundHalfAway(M) : roundHalfAway(255.0f * x);
-    }
-}
-
-template <long Type>
 void convertEightBit(const float* image, std::size_t n, const TexelRecipe& recipe, const Colours& c,
-                     const AlphaRule& alpha, std::uint8_t* texels)
+                     const float* alphaPlane, std::uint8_t* texels)
 {
-    const float M[3] = {255.0f * c.m[0], 255.0f * c.m[1], 255.0f * c.m[2]};
-    const int tm = recipe.textureMode;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t* texel = texels + 4 * i;
-        texel[0] = alpha(i);
-        for (int gun = 0; gun < 3; ++gun)
-            texel[1 + gun] = byteOf(
-                eightBitLevel<Type>(tm, valueAt<Type>(image, n, i, gun), M[gun], c.k1[gun], c.k2[gun]));
-    }
+    const bool custom = recipe.contrastType == kContrastTypeCustom;
+    const texels::Gun guns[3] = {gunOf(c, 0), gunOf(c, 1), gunOf(c, 2)};
+    inPieces(n, [&](std::size_t from, std::size_t count, std::size_t) {
+        texels::eightBit(recipe.contrastType, recipe.textureMode, planesFrom(image, n, custom, from), guns,
+                         alphaRule(recipe, alphaPlane + from), count, words(texels) + from);
+    });
 }
 
 // ---- modes 2 "Mono Bits++", 10 "Mono Bits#", 3 "Color Bits++", 11 "Color Bits#", 4 and 5 ------------
 
-// The luminance of one pixel (of one gun in the colour modes); a is the image value, the plane
-// average for the Custom type in the grey modes. Only bit stealing has half waves.
-template <long Type>
-inline float bitsLuminance(int textureMode, bool halfWaves, float a, float m, float k1, float k2)
-{
-    if constexpr (Type == 1) {
-        const float v = k1 * m * a;
-        if (halfWaves && textureMode == -1)
-            return v < 0.0f ? -v : 0.0f;
-        if (halfWaves && textureMode == 1)
-            return v > 0.0f ? v : 0.0f;
-        return m + v;
-    } else if constexpr (Type == 2) {
-        return a == 0.0f ? m : k1 * a;
-    } else if constexpr (Type == 3) {
-        if (a == 0.0f)
-            return m;
-        return a > 0.0f ? k1 * a : -k2 * a;
-    } else if constexpr (Type == 4) {
-        if (halfWaves && textureMode == -1) {
-            const float v = m * k2 * a;
-            return v > 0.0f ? v : 0.0f;
-        }
-        if (halfWaves && textureMode == 1) {
-            const float v = k1 * m * a;
-            return v > 0.0f ? v : 0.0f;
-        }
-        return a > 0.0f ? m + k1 * m * a : m - m * k2 * a;
-    } else {
-        return a == 0.0f ? m : a;
-    }
-}
-
-template <long Type>
 void convertMonoBits(const float* image, std::size_t n, const TexelRecipe& recipe, const Colours& c,
                      std::uint8_t* texels)
 {
-    const float gamma = recipe.gamma.gamma[0];
-    const float gain = recipe.gamma.gain[0];
-    for (std::size_t i = 0; i < n; ++i) {
-        const float L = bitsLuminance<Type>(0, false, planeAverage<Type>(image, n, i), c.m[0], c.k1[0],
-                                            c.k2[0]);
-        const std::uint16_t level = bitsGunLevel(L, gamma, gain);
-        std::uint8_t* texel = texels + 4 * i;
-        texel[0] = 255;
-        texel[1] = std::uint8_t(level >> 8);
-        texel[2] = std::uint8_t(level & 255);
-        texel[3] = 0;
-    }
+    const bool custom = recipe.contrastType == kContrastTypeCustom;
+    inPieces(n, [&](std::size_t from, std::size_t count, std::size_t) {
+        texels::monoBits(recipe.contrastType, planesFrom(image, n, custom, from), custom, gunOf(c, 0),
+                         recipe.gamma.gamma[0], recipe.gamma.gain[0], count, words(texels) + from);
+    });
 }
 
-template <long Type>
 void convertBitStealing(const float* image, std::size_t n, const TexelRecipe& recipe, const Colours& c,
-                        const AlphaRule& alpha, std::uint8_t* texels)
+                        const float* alphaPlane, std::uint8_t* texels)
 {
+    const bool custom = recipe.contrastType == kContrastTypeCustom;
     const int mode = int(recipe.chromaticMode);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float L = bitsLuminance<Type>(recipe.textureMode, true, planeAverage<Type>(image, n, i),
-                                            c.m[0], c.k1[0], c.k2[0]);
-        std::uint8_t* texel = texels + 4 * i;
-        bitStealingConversion(L, texel, mode);
-        texel[0] = alpha(i);
-    }
+    inPieces(n, [&](std::size_t from, std::size_t count, std::size_t) {
+        float L[kPiecePixels];
+        texels::luminance(recipe.contrastType, recipe.textureMode, true, planesFrom(image, n, custom, from), custom,
+                          gunOf(c, 0), count, L);
+        for (std::size_t i = 0; i < count; ++i)
+            bitStealingConversion(L[i], texels + 4 * (from + i), mode);
+        texels::applyAlpha(alphaRule(recipe, alphaPlane + from), count, words(texels) + from);
+    });
 }
 
-inline std::uint16_t colourBitsLevel(float L, float gamma, float gain)
-{
-    return std::uint16_t(levelInRange(std::floor(gammaCorrected(L, gamma) * gain * 65535.0f + 0.5f), 65535.0f));
-}
-
-template <long Type>
 void convertColourBits(const float* image, std::size_t n, const TexelRecipe& recipe, const Colours& c,
                        TexelConversionResult& result, std::uint8_t* texels)
 {
-    const BitsGamma& g = recipe.gamma;
-    for (std::size_t i = 0; i < n; ++i) {
-        if constexpr (Type == kContrastTypeContrast) {
-            const float x = image[i];
-            if (std::fabs(x) > 1.0f && result.overflowCount++ == 0)
-                result.firstOverflowValue = x;
-        }
-        std::uint8_t* high = texels + 8 * i;
-        std::uint8_t* low = high + 4;
-        high[0] = low[0] = 255;
-        for (int gun = 0; gun < 3; ++gun) {
-            const float L = bitsLuminance<Type>(0, false, valueAt<Type>(image, n, i, gun), c.m[gun],
-                                                c.k1[gun], c.k2[gun]);
-            const std::uint16_t level = colourBitsLevel(L, g.gamma[gun], g.gain[gun]);
-            high[1 + gun] = std::uint8_t(level >> 8);
-            low[1 + gun] = std::uint8_t(level & 255);
-        }
+    const bool custom = recipe.contrastType == kContrastTypeCustom;
+    texels::ColourBitsGun guns[3];
+    for (int gun = 0; gun < 3; ++gun)
+        guns[gun] = {gunOf(c, gun), recipe.gamma.gamma[gun], recipe.gamma.gain[gun]};
+    std::vector<texels::Overflow> overflows((n + kPiecePixels - 1) / kPiecePixels);
+    inPieces(n, [&](std::size_t from, std::size_t count, std::size_t piece) {
+        overflows[piece] = texels::colourBits(recipe.contrastType, planesFrom(image, n, custom, from), guns, count,
+                                              words(texels) + 2 * from);
+    });
+    for (const texels::Overflow& overflow : overflows) {
+        if (overflow.count > 0 && result.overflowCount == 0)
+            result.firstOverflowValue = overflow.first;
+        result.overflowCount += overflow.count;
     }
 }
 
@@ -317,52 +216,88 @@ inline float ditherLevel(int textureMode, float S, float D, float A, float k1, f
     }
 }
 
-// Blocks at the right and bottom edges may be partial: they cover only the pixels inside the
-// image and average over those.
-template <long Type>
-void convertDithered(const float* image, unsigned width, unsigned height, const TexelRecipe& recipe,
-                     const Colours& c, const AlphaRule& alpha, std::uint8_t* texels)
+// One block's sum of one plane, element by element in row order, and whether it holds the
+// background marker (which makes the sum -2).
+float blockSum(const float* plane, unsigned width, unsigned top, unsigned left, unsigned rows, unsigned cols)
 {
-    const std::size_t n = std::size_t(width) * height;
-    const DitherPlan plan = ditherPlan(recipe.chromaticMode);
-    const unsigned N = unsigned(plan.size);
-    for (unsigned top = 0; top < height; top += N) {
-        const unsigned rows = std::min(N, height - top);
-        for (unsigned left = 0; left < width; left += N) {
-            const unsigned cols = std::min(N, width - left);
-            const float D = float(rows * cols);
-            for (int gun = 0; gun < 3; ++gun) {
-                const float* plane = Type == kContrastTypeCustom ? image + std::size_t(gun) * n : image;
-                float S = 0.0f;
-                bool background = false;
-                for (unsigned r = 0; r < rows; ++r) {
-                    const float* row = plane + std::size_t(top + r) * width + left;
-                    for (unsigned j = 0; j < cols; ++j) {
-                        S += row[j];
-                        background |= row[j] == -2.0f;
-                    }
-                }
-                if (background)
-                    S = -2.0f;
-                const unsigned v = levelInRange(
-                    ditherLevel<Type>(recipe.textureMode, S, D, 65535.0f * c.m[gun], c.k1[gun], c.k2[gun]),
-                    65535.0f);
-                const unsigned h = v >> 8;
-                const unsigned f = (v & 255) >> plan.shift;
-                for (unsigned r = 0; r < rows; ++r) {
-                    const std::uint8_t* thresholds = plan.matrix + r * N;
-                    std::uint8_t* texel = texels + 4 * (std::size_t(top + r) * width + left);
-                    for (unsigned j = 0; j < cols; ++j) {
-                        // Full level stays at 255 where one more step would leave the byte.
-                        const unsigned value = h + (f >= thresholds[j] ? 1u : 0u);
-                        texel[4 * j + 1 + gun] = std::uint8_t(std::min(value, 255u));
-                    }
-                }
-            }
+    float S = 0.0f;
+    bool background = false;
+    for (unsigned r = 0; r < rows; ++r) {
+        const float* row = plane + std::size_t(top + r) * width + left;
+        for (unsigned j = 0; j < cols; ++j) {
+            S += row[j];
+            background |= row[j] == -2.0f;
         }
     }
-    for (std::size_t i = 0; i < n; ++i)
-        texels[4 * i] = alpha(i);
+    return background ? -2.0f : S;
+}
+
+// Converts the blocks of one band of rows. Blocks at the right and bottom edges may be partial:
+// they cover only the pixels inside the image and average over those.
+template <long Type>
+void ditherBand(const float* image, unsigned width, unsigned height, unsigned top, const TexelRecipe& recipe,
+                const Colours& c, const DitherPlan& plan, std::uint8_t* texels)
+{
+    const std::size_t n = std::size_t(width) * height;
+    const unsigned N = unsigned(plan.size);
+    const unsigned rows = std::min(N, height - top);
+    for (unsigned left = 0; left < width; left += N) {
+        const unsigned cols = std::min(N, width - left);
+        const float D = float(rows * cols);
+        unsigned h[3], f[3];
+        float S = 0.0f;
+        for (int gun = 0; gun < 3; ++gun) {
+            // One plane serves all three guns unless the type has a plane per gun.
+            if (gun == 0 || Type == kContrastTypeCustom)
+                S = blockSum(image + (Type == kContrastTypeCustom ? std::size_t(gun) * n : 0), width, top, left,
+                             rows, cols);
+            const unsigned v = levelInRange(
+                ditherLevel<Type>(recipe.textureMode, S, D, 65535.0f * c.m[gun], c.k1[gun], c.k2[gun]), 65535.0f);
+            h[gun] = v >> 8;
+            f[gun] = (v & 255) >> plan.shift;
+        }
+        for (unsigned r = 0; r < rows; ++r) {
+            const std::uint8_t* thresholds = plan.matrix + r * N;
+            std::uint8_t* texel = texels + 4 * (std::size_t(top + r) * width + left);
+            for (unsigned j = 0; j < cols; ++j)
+                for (int gun = 0; gun < 3; ++gun) {
+                    // Full level stays at 255 where one more step would leave the byte.
+                    const unsigned value = h[gun] + (f[gun] >= thresholds[j] ? 1u : 0u);
+                    texel[4 * j + 1 + gun] = std::uint8_t(std::min(value, 255u));
+                }
+        }
+    }
+}
+
+// The contrast type as a template argument, so each dithering loop is compiled without the switch.
+template <class Body> void withContrastType(long type, Body&& body)
+{
+    switch (type) {
+    case 1: return body(std::integral_constant<long, 1>{});
+    case 2: return body(std::integral_constant<long, 2>{});
+    case 3: return body(std::integral_constant<long, 3>{});
+    case 4: return body(std::integral_constant<long, 4>{});
+    default: return body(std::integral_constant<long, 5>{});
+    }
+}
+
+template <long Type>
+void convertDithered(const float* image, unsigned width, unsigned height, const TexelRecipe& recipe,
+                     const Colours& c, const float* alphaPlane, std::uint8_t* texels)
+{
+    const DitherPlan plan = ditherPlan(recipe.chromaticMode);
+    const unsigned N = unsigned(plan.size);
+    const std::size_t bands = (std::size_t(height) + N - 1) / N;
+    const std::size_t bandsPerPiece = std::max<std::size_t>(1, kPiecePixels / (std::size_t(width) * N + 1));
+    parallelFor(parallelThreadCount(), bands, bandsPerPiece, [&](std::size_t first, std::size_t last, unsigned) {
+        for (std::size_t band = first; band < last; ++band) {
+            const unsigned top = unsigned(band) * N;
+            ditherBand<Type>(image, width, height, top, recipe, c, plan, texels);
+            const std::size_t from = std::size_t(top) * width;
+            const std::size_t count = std::size_t(std::min(N, height - top)) * width;
+            texels::applyAlpha(alphaRule(recipe, alphaPlane + from), count, words(texels) + from);
+        }
+    });
 }
 
 }  // namespace
@@ -399,23 +334,25 @@ TexelConversionResult convertToTexels(const float* image, unsigned width, unsign
     const std::size_t n = std::size_t(width) * height;
     const Colours colours = resolveColours(recipe);
     const float* alphaPlane = image + (recipe.contrastType == kContrastTypeCustom ? 3 * n : n);
-    const AlphaRule alpha(recipe, alphaPlane);
-    const bool known = withContrastType(recipe.contrastType, [&](auto type) {
-        constexpr long T = decltype(type)::value;
-        switch (recipe.chromaticMode) {
-        case 0:
-        case 1: convertEightBit<T>(image, n, recipe, colours, alpha, texels); break;
-        case 2:
-        case 10: convertMonoBits<T>(image, n, recipe, colours, texels); break;
-        case 3:
-        case 11: convertColourBits<T>(image, n, recipe, colours, result, texels); break;
-        case 4:
-        case 5: convertBitStealing<T>(image, n, recipe, colours, alpha, texels); break;
-        default: convertDithered<T>(image, width, height, recipe, colours, alpha, texels); break;
-        }
-    });
-    if (!known)
+    if (recipe.contrastType < kContrastTypeContrast || recipe.contrastType > kContrastTypeCustom) {
         result.status = TexelStatus::UnsupportedContrastType;
+        return result;
+    }
+    switch (recipe.chromaticMode) {
+    case 0:
+    case 1: convertEightBit(image, n, recipe, colours, alphaPlane, texels); break;
+    case 2:
+    case 10: convertMonoBits(image, n, recipe, colours, texels); break;
+    case 3:
+    case 11: convertColourBits(image, n, recipe, colours, result, texels); break;
+    case 4:
+    case 5: convertBitStealing(image, n, recipe, colours, alphaPlane, texels); break;
+    default:
+        withContrastType(recipe.contrastType, [&](auto type) {
+            convertDithered<decltype(type)::value>(image, width, height, recipe, colours, alphaPlane, texels);
+        });
+        break;
+    }
     return result;
 }
 

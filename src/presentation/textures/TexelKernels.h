@@ -1,0 +1,65 @@
+#pragma once
+// The per-pixel loops of the texel conversion (TexelConversion.h), compiled once per instruction set
+// and chosen at run time. Each works on a run of pixels and writes whole texels as 32-bit words,
+// alpha in the low byte (the memory order alpha, red, green, blue on a little-endian machine).
+// Every level is the one the scalar formulas give, bit for bit: the float operations keep their
+// order, and a gamma power computed in double precision falls back to powf wherever the level
+// could depend on the last bit of the power.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tp::texels {
+
+// One gun's colours: background m, light (or positive) part k1, dark part k2.
+struct Gun {
+    float m = 0.0f;
+    float k1 = 0.0f;
+    float k2 = 0.0f;
+};
+
+// The alpha byte of each texel: the texture mode, the alpha level byte and the alpha plane.
+struct Alpha {
+    int mode = 2;
+    float level = 255.0f;
+    const float* plane = nullptr;
+};
+
+// The pixels' image values: three planes (the Custom type) or one plane read by every gun.
+struct Planes {
+    const float* gun[3] = {nullptr, nullptr, nullptr};
+};
+
+// "RGB" and "Achromatic": an 8-bit level per gun and the alpha byte.
+void eightBit(long type, int textureMode, const Planes& planes, const Gun guns[3], const Alpha& alpha,
+              std::size_t n, std::uint32_t* texels);
+
+// The luminance the Bits++/Bits# and bit-stealing modes encode, of one gun; with average, of the
+// mean of the three planes (the grey modes with the Custom type). Half waves apply to bit stealing
+// only.
+void luminance(long type, int textureMode, bool halfWaves, const Planes& planes, bool average, const Gun& gun,
+               std::size_t n, float* out);
+
+// "Mono Bits++"/"Mono Bits#": round(L^gamma x gain x 65535) split into the red and green bytes.
+void monoBits(long type, const Planes& planes, bool average, const Gun& gun, float gamma, float gain,
+              std::size_t n, std::uint32_t* texels);
+
+struct ColourBitsGun {
+    Gun colour;
+    float gamma = 1.0f;
+    float gain = 1.0f;
+};
+// Pixels of the Contrast type beyond -1..1 in a run: how many, and the first one's value.
+struct Overflow {
+    long count = 0;
+    float first = 0.0f;
+};
+// "Color Bits++"/"Color Bits#": per pixel two texels, the high then the low bytes of the three
+// 16-bit levels floor(L^gamma x gain x 65535 + 0.5).
+Overflow colourBits(long type, const Planes& planes, const ColourBitsGun guns[3], std::size_t n,
+                    std::uint32_t* texels);
+
+// Replaces the alpha byte of each texel.
+void applyAlpha(const Alpha& alpha, std::size_t n, std::uint32_t* texels);
+
+}  // namespace tp::texels
