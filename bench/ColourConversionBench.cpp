@@ -2,11 +2,13 @@
 // (time-varying stimuli, per frame).
 #include "model/colour/ColourSpaces.h"
 #include "model/colour/Primaries.h"
+#include "model/numerics/ParallelWork.h"
 #include "model/numerics/PsychDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,9 +52,11 @@ std::vector<float> sourceImage(int space, long n)
     return image;
 }
 
+// Arguments: colour space, threads (0: every core).
 void BM_convertFloatImageToRGB(benchmark::State& state)
 {
     installCalibratedDisplay();
+    tp::setParallelThreadLimit(unsigned(state.range(1)));
     const int space = int(state.range(0));
     const long n = 1024 * 1024;
     const std::vector<float> source = sourceImage(space, n);
@@ -65,17 +69,21 @@ void BM_convertFloatImageToRGB(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
-    state.SetLabel(tp::ColorSpaceName(space).toStdString());
+    state.SetLabel(tp::ColorSpaceName(space).toStdString() + ", " + std::to_string(tp::parallelThreadCount()) +
+                   " threads");
+    tp::setParallelThreadLimit(0);
 }
 BENCHMARK(BM_convertFloatImageToRGB)
-    ->Arg(tp::HSBColorSpace)
-    ->Arg(tp::LabColorSpace)
-    ->Arg(tp::LMSColorSpace)
-    ->Arg(tp::XYZColorSpace)
-    ->Arg(tp::YuvprimeColorSpace)
-    ->Arg(tp::LuvColorSpace)
-    ->Arg(tp::xyYColorSpace)
-    ->Unit(benchmark::kMillisecond);
+    ->Args({tp::LabColorSpace, 1})
+    ->Args({tp::LabColorSpace, 0})
+    ->Args({tp::HSBColorSpace, 0})
+    ->Args({tp::LMSColorSpace, 0})
+    ->Args({tp::XYZColorSpace, 0})
+    ->Args({tp::YuvprimeColorSpace, 0})
+    ->Args({tp::LuvColorSpace, 0})
+    ->Args({tp::xyYColorSpace, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_convertToRGB(benchmark::State& state)
 {

@@ -1,13 +1,16 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/colour/Primaries.h"
 #include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
 #include "model/numerics/PsychDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace tp;
@@ -472,4 +475,42 @@ TEST_F(SRGBDisplay, ImagesLeaveTheMaximumContrastAlone)
     std::vector<float> cones{1, 0, 0, 1, 0, 0};  // two pixels: L and M isolating
     EXPECT_EQ(convertFloatImageToRGB(cones.data(), 2, LMSColorSpace), ColourOverflow);
     EXPECT_FLOAT_EQ(getMaximumContrast(), 1.0f);
+}
+
+// Large images go through vector loops in pieces on all cores: each pixel must still get exactly
+// the bits of its own conversion, and the status must be the first failure in pixel order.
+TEST_F(SRGBDisplay, LargeImagesGiveEveryPixelTheBitsOfItsOwnConversion)
+{
+    const long n = 300 * 170;
+    for (int space : {int(LabColorSpace), int(LuvColorSpace), int(XYZColorSpace), int(xyYColorSpace),
+                      int(YuvprimeColorSpace), int(HSBColorSpace)}) {
+        std::vector<float> source(size_t(3 * n));
+        for (long i = 0; i < n; ++i) {
+            const float t = float(i % 300) / 300.0f, s = float(i / 300) / 170.0f;
+            source[size_t(i)] = space == HSBColorSpace ? 400.0f * t - 20.0f : 100.0f * t;  // L* below 8 too
+            source[size_t(n + i)] = 80.0f * (s - 0.5f);
+            source[size_t(2 * n + i)] = 0.9f * (t - s);
+        }
+        for (long i : {7L, 40000L})
+            source[size_t(i)] = std::numeric_limits<float>::quiet_NaN();
+        source[size_t(n + 30000)] = 1e30f;
+        std::vector<float> expected = source;
+        int firstStatus = ColourOK;
+        for (long i = 0; i < n; ++i) {
+            float pixel[3] = {source[size_t(i)], source[size_t(n + i)], source[size_t(2 * n + i)]};
+            const int status = convertFloatImageToRGB(pixel, 1, space);
+            if (firstStatus == ColourOK)
+                firstStatus = status;
+            for (long k = 0; k < 3; ++k)
+                expected[size_t(k * n + i)] = pixel[k];
+        }
+        for (unsigned threads : {1u, 8u}) {
+            setParallelThreadLimit(threads);
+            std::vector<float> image = source;
+            EXPECT_EQ(convertFloatImageToRGB(image.data(), n, space), firstStatus) << space;
+            EXPECT_EQ(std::memcmp(image.data(), expected.data(), image.size() * sizeof(float)), 0)
+                << "space " << space << ", " << threads << " threads";
+        }
+        setParallelThreadLimit(0);
+    }
 }

@@ -1,12 +1,15 @@
 #include "model/colour/ColourSpaces.h"
 
 #include "model/files/Log.h"
+#include "model/colour/ColourImageKernels.h"
+#include "model/numerics/ParallelWork.h"
 #include "model/numerics/PsychDisplay.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace tp {
 
@@ -527,30 +530,59 @@ int convertToRGB(double* values, int space, float* rgb, double value, int type)
 
 namespace {
 
+// Pixels per piece of parallel work.
+constexpr long kPiecePixels = 16384;
+
+// Runs convertPiece(from, count) -> status of its first failing pixel over pieces of the image, on
+// all cores unless the conversion writes shared state; answers the first failure in image order.
+template <typename ConvertPiece> int inPieces(long n, bool spread, ConvertPiece convertPiece)
+{
+    const std::size_t pieces = std::size_t((n + kPiecePixels - 1) / kPiecePixels);
+    std::vector<int> statuses(pieces, ColourOK);
+    const auto run = [&](std::size_t first, std::size_t last, unsigned) {
+        for (std::size_t piece = first; piece < last; ++piece) {
+            const long from = long(piece) * kPiecePixels;
+            statuses[piece] = convertPiece(from, std::min(kPiecePixels, n - from));
+        }
+    };
+    if (spread)
+        parallelFor(parallelThreadCount(), pieces, 1, run);
+    else
+        run(0, pieces, 0);
+    for (int status : statuses)
+        if (status != ColourOK)
+            return status;
+    return ColourOK;
+}
+
 // Runs convert(in, out) -> status over every pixel of a three-plane image in place. A pixel whose
-// conversion fails becomes 0 unless keepOnFailure; the first failure's status is returned.
+// conversion fails becomes 0 unless keepOnFailure; the first failure's status is returned. The
+// cone-contrast conversion records the largest contrast of each pixel in the process-wide maximum,
+// so it runs on one thread in pixel order.
 template <typename Convert>
 int convertPlanes(float* image, long n, bool keepOnFailure, Convert convert)
 {
     float* plane0 = image;
     float* plane1 = image + n;
     float* plane2 = image + 2 * n;
-    int status = ColourOK;
-    for (long i = 0; i < n; ++i) {
-        const double in[3] = {plane0[i], plane1[i], plane2[i]};
-        double out[3];
-        const int pixelStatus = convert(in, out);
-        if (pixelStatus != ColourOK) {
-            if (status == ColourOK)
-                status = pixelStatus;
-            if (!keepOnFailure)
-                out[0] = out[1] = out[2] = 0.0;
+    return inPieces(n, !keepOnFailure, [&](long from, long count) {
+        int status = ColourOK;
+        for (long i = from; i < from + count; ++i) {
+            const double in[3] = {plane0[i], plane1[i], plane2[i]};
+            double out[3];
+            const int pixelStatus = convert(in, out);
+            if (pixelStatus != ColourOK) {
+                if (status == ColourOK)
+                    status = pixelStatus;
+                if (!keepOnFailure)
+                    out[0] = out[1] = out[2] = 0.0;
+            }
+            plane0[i] = float(out[0]);
+            plane1[i] = float(out[1]);
+            plane2[i] = float(out[2]);
         }
-        plane0[i] = float(out[0]);
-        plane1[i] = float(out[1]);
-        plane2[i] = float(out[2]);
-    }
-    return status;
+        return status;
+    });
 }
 
 // Converts with a point conversion to XYZ followed by the display's XYZ-to-RGB matrix.
@@ -588,8 +620,10 @@ int convertFloatImageToRGB(float* image, long n, int space)
             return coneContrastToGuns(m.matrix, in, out, 1.0, pixelMaximum);
         });
     case LabColorSpace:
-        return convertPlanesThroughXYZ(image, n, m.matrix, [white](const double* in, double* XYZ) {
-            LabtoXYZ(in, white, XYZ);
+        return inPieces(n, true, [&](long from, long count) {
+            float* planes[3] = {image + from, image + n + from, image + 2 * n + from};
+            colourkernels::labToRGB(planes, std::size_t(count), white, m.matrix);
+            return int(ColourOK);
         });
     case LuvColorSpace: {
         double whiteYuv[3];

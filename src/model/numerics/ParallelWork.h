@@ -6,6 +6,7 @@
 // count: callers split their work into pieces whose results do not depend on which thread runs them.
 
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 
 namespace tp {
@@ -39,12 +40,13 @@ void run(unsigned threads, std::size_t count, std::size_t grain, Body body, void
 // scratch storage the caller made for that many threads.
 template <typename Body> void parallelFor(unsigned threads, std::size_t count, std::size_t grain, Body&& body)
 {
+    using Callable = std::remove_reference_t<Body>;
     parallel_detail::run(
         threads, count, grain,
         [](void* context, std::size_t begin, std::size_t end, unsigned worker) {
-            (*static_cast<std::remove_reference_t<Body>*>(context))(begin, end, worker);
+            (*static_cast<Callable*>(context))(begin, end, worker);
         },
-        &body);
+        const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }
 
 }  // namespace tp
