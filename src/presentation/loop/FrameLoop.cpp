@@ -1,6 +1,7 @@
 #include "presentation/loop/FrameLoop.h"
 
 #include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
 #include "model/parameters/Errors.h"
 #include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
@@ -694,6 +695,8 @@ TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, Fixa
     RunServices* run = caller.getExperiment();
     if (!run)
         return failedPresentation(RunMissingInformation);
+    // Per-pixel work of other threads leaves this thread's core alone while it presents.
+    const PresentingThreadScope presenting;
     FrameLoop loop(timing, events, fixation, input, background, caller, clock, services);
     return loop.run(*run);
 }
