@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace tp;
 
@@ -242,6 +243,65 @@ TEST(ExpressionEval, SyntaxCheck)
     };
     for (const Case& c : cases)
         EXPECT_EQ(checkExpressionSyntax(QString::fromUtf8(c.text)), c.valid) << c.text;
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Texts nested past any real program are refused as a syntax error by both evaluators and the
+// check, instead of overflowing the stack; nesting within the bound still works.
+TEST(ExpressionEval, DeepNestingIsASyntaxError)
+{
+    struct Case {
+        std::string text;
+        int status;  // of both evaluators; the check answers 1 for 0 and 0 otherwise
+    };
+    const Case cases[] = {
+        {repeated("(", 40000) + "1" + repeated(")", 40000), 1},
+        {repeated("sin(", 400) + "1" + repeated(")", 400), 1},
+        {repeated("-", 50000) + "1", 1},
+        {repeated("-(", 50000) + "1" + repeated(")", 50000), 1},
+        {repeated("(", 200) + "1" + repeated(")", 200), 0},
+        {repeated("abs(", 100) + "-1" + repeated(")", 100), 0},
+    };
+    std::vector<float> z(12);
+    vectSetVariablesExpression("z", z.data(), 12);
+    for (const Case& c : cases) {
+        std::string scalar = c.text, perPixel = "z = " + c.text;
+        float value = 0;
+        EXPECT_EQ(EvaluateExpression(scalar.data(), &value, 1), c.status) << c.text.substr(0, 20);
+        EXPECT_EQ(vectEvaluateExpression(perPixel.data(), nullptr, 4, 3, 0, {}), c.status ? c.status : -1)
+            << c.text.substr(0, 20);
+        EXPECT_EQ(checkExpressionSyntax(QString::fromStdString(c.text)), c.status ? 0 : 1) << c.text.substr(0, 20);
+    }
+    vectClearVar("z");
+    EvaluationError(-1);
+}
+
+// The check runs on every property text: its cost follows the text's length, so texts of a few
+// hundred kilobytes (nested calls, long chains, many bracketed variables) are answered at once.
+TEST(ExpressionEval, SyntaxCheckOfLongTexts)
+{
+    const std::string nested = repeated("f(", 200) + "a" + repeated(",b)", 200);
+    struct Case {
+        std::string text;
+        int valid;
+    };
+    const Case cases[] = {
+        {nested + repeated("+" + nested, 100), 1},
+        {repeated("[n:-1]+", 20000) + "2", 1},
+        {repeated("x*", 50000) + "(y", 0},
+        {repeated("[a]+", 30000) + "[a](x)", 1},
+        {repeated("a,", 50000), 0},
+        {repeated("x*-", 30000) + "1", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkExpressionSyntax(QString::fromStdString(c.text)), c.valid) << c.text.substr(0, 30);
 }
 
 // The analysis thread fits with its own variables while the main thread runs.

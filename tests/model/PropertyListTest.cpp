@@ -294,4 +294,15 @@ TEST(PropertyListIO, StringsHoldingANulCharacterAreRefused)
     const auto plain = plist::fromData(binaryPlist({QByteArray("\xD1") + reference(1) + reference(2), utf16, utf16}));
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(plain->toDictionary().stringValue("ab"), "ab");
+// Log lines describe loaded values: a value nested two thousand deep is described in one pass
+// over its text.
+TEST(PropertyList, DescribeDeeplyNestedValues)
+{
+    Value nest(Array{Value("leaf")});
+    for (int depth = 1; depth < 2000; ++depth)
+        nest = Value(Array{nest});
+    const QString text = describe(nest);
+    EXPECT_TRUE(text.startsWith("(\n    (\n        ("));
+    EXPECT_EQ(text.count(u'('), 2000);
+    EXPECT_TRUE(text.contains(QString(4 * 2000, u' ') + "leaf\n"));
 }

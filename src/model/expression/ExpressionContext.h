@@ -17,6 +17,9 @@ namespace tp::expr {
 constexpr int kMaxTokenLength = 129;
 constexpr int kMaxNameLength = 32;
 constexpr int kVariableSlots = 50;
+// Parentheses and calls nest at most this deep (real programs stay within a dozen); deeper texts are
+// a syntax error rather than a stack overflow.
+constexpr int kMaxNestingDepth = 256;
 
 enum TokenType : short { NoToken = 0, IdentifierToken = 1, DelimiterToken = 2, NumberToken = 3 };
 
@@ -80,6 +83,9 @@ struct ExpressionContext {
     int ERPOS = 0;
     char ERTOK[kMaxTokenLength + 1] = {};
 
+    // Groups and calls open at the current token.
+    int nesting = 0;
+
     ScalarVariable Vars[kVariableSlots];
 
     ImageVariable vectVars[kVariableSlots];
@@ -129,6 +135,7 @@ double leadingNumber(const char* text);
 // ExpressionFailure on an error.
 template <typename Statement> int runStatements(ExpressionContext& c, char* text, Statement&& statement)
 {
+    c.nesting = 0;
     c.expression = text;
     c.ERANC = text;
     bool assignment = true;
@@ -144,9 +151,26 @@ template <typename Statement> int runStatements(ExpressionContext& c, char* text
     return assignment ? -1 : 0;
 }
 
+// One more level of groups and calls for its lifetime; past kMaxNestingDepth a syntax error.
+class NestingLevel {
+public:
+    explicit NestingLevel(ExpressionContext& c) : c(c)
+    {
+        if (++c.nesting > kMaxNestingDepth)
+            raiseError(c, 1);
+    }
+    ~NestingLevel() { --c.nesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    ExpressionContext& c;
+};
+
 // "(" statement ")", with statement(Value&) evaluating the inside at the statement level.
 template <typename Value, typename Statement> Value readGroup(ExpressionContext& c, Statement&& statement)
 {
+    const NestingLevel level(c);
     Parse(c);
     if (tokenIs(c, ')'))
         raiseError(c, 8);
@@ -166,6 +190,7 @@ const FunctionEntry& readCall(ExpressionContext& c, Value (&arguments)[6], State
     const FunctionEntry* function = findFunction(c.token);
     if (!function)
         raiseError(c, 6);
+    const NestingLevel level(c);
     Parse(c);
     int count = 0;
     do {

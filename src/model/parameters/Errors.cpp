@@ -1,6 +1,7 @@
 #include "model/parameters/Errors.h"
 
 #include "model/colour/ColourSpaces.h"
+#include "model/expression/ExpressionEval.h"
 #include "model/values/PropertyList.h"
 
 #include <array>
@@ -86,23 +87,18 @@ constexpr MessageRow kMissingAssociationWarning{
 // Any code without a row; the code is written in hexadecimal.
 constexpr std::string_view kUnknownCodeFormat = "Unknown error (0xs%x) for event '%@'!";
 
-// The texts of the expression error codes carried by 0x402, indexed by code.
-constexpr std::array<std::string_view, 14> kExpressionMessages = {
-    "Unknown error",
-    "Syntax error",
-    "Unbalanced parenthesis",
-    "Division by zero",
-    "Unknown variable",
-    "Maximum variables exceeded",
-    "Unrecognised function",
-    "Wrong number of arguments to function",
-    "Missing an argument",
-    "Empty expression",
-    "Allocation error",
-    "Missing vectorial implementation",
-    "Illegal operation",
-    "Wrong type for some arguments",
+// The expression error codes carried by 0x402 read as the evaluator's own messages, except that
+// here a wrong argument count names the function, and the codes the per-pixel caller sets (14 and
+// above) read as unknown.
+constexpr int kLastEventExpressionCode = 13;
+struct ExpressionMessageOverride {
+    int code;
+    std::string_view text;
 };
+constexpr ExpressionMessageOverride kExpressionMessageOverrides[] = {
+    {7, "Wrong number of arguments to function"},
+};
+constexpr std::string_view kUnknownExpressionError = "Unknown error";
 
 // How a missing object reads inside a message.
 const QString kMissing = QStringLiteral("(null)");
@@ -121,8 +117,12 @@ QString expressionMessage(const Value& info)
 {
     const Value code = info.isDictionary() ? info.toDictionary().value(QStringLiteral("ErrorCode")) : Value();
     const int index = code.isNull() ? 0 : code.toInt();
-    const bool known = index > 0 && index < int(kExpressionMessages.size());
-    const std::string_view text = kExpressionMessages[known ? std::size_t(index) : 0];
+    std::string_view text = kUnknownExpressionError;
+    if (index >= 1 && index <= kLastEventExpressionCode)
+        text = ErrMsgs[index - 1];
+    for (const ExpressionMessageOverride& entry : kExpressionMessageOverrides)
+        if (entry.code == index)
+            text = entry.text;
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
