@@ -216,57 +216,93 @@ inline float ditherLevel(int textureMode, float S, float D, float A, float k1, f
     }
 }
 
-// One block's sum of one plane, element by element in row order, and whether it holds the
-// background marker (which makes the sum -2).
-float blockSum(const float* plane, unsigned width, unsigned top, unsigned left, unsigned rows, unsigned cols)
+// The sums of the blocks of one band of one plane, each element by element in row order, -2 for a
+// block holding the background marker. The blocks are summed side by side, so their additions
+// overlap instead of waiting on each other.
+void blockSums(const float* plane, unsigned width, unsigned top, unsigned rows, unsigned N, float* sums,
+               unsigned char* background)
 {
-    float S = 0.0f;
-    bool background = false;
+    const unsigned blocks = (width + N - 1) / N;
+    std::fill_n(sums, blocks, 0.0f);
+    std::fill_n(background, blocks, 0);
+    const unsigned whole = width / N;  // blocks of N columns; a last partial one follows
     for (unsigned r = 0; r < rows; ++r) {
-        const float* row = plane + std::size_t(top + r) * width + left;
-        for (unsigned j = 0; j < cols; ++j) {
-            S += row[j];
-            background |= row[j] == -2.0f;
+        const float* row = plane + std::size_t(top + r) * width;
+        for (unsigned j = 0; j < N; ++j) {
+            for (unsigned k = 0; k < whole; ++k) {
+                const float v = row[k * N + j];
+                sums[k] += v;
+                background[k] |= v == -2.0f;
+            }
+            if (whole < blocks && whole * N + j < width) {
+                const float v = row[whole * N + j];
+                sums[whole] += v;
+                background[whole] |= v == -2.0f;
+            }
         }
     }
-    return background ? -2.0f : S;
+    for (unsigned k = 0; k < blocks; ++k)
+        if (background[k])
+            sums[k] = -2.0f;
+}
+
+// Scratch of one thread's bands: per column the block's sums, its background flag, and the words of
+// its high bytes and fractions.
+struct DitherScratch {
+    std::vector<float> sums;
+    std::vector<unsigned char> background;
+    std::vector<std::uint32_t> base, fraction;
+    DitherScratch(std::size_t blocks, std::size_t width) : sums(blocks), background(blocks), base(width), fraction(width) {}
+};
+
+// The threshold of each column in each row of a band, one per colour byte (the alpha byte's 1 is
+// never reached by its fraction 0).
+std::vector<std::uint32_t> ditherThresholds(const DitherPlan& plan, unsigned width)
+{
+    const unsigned N = unsigned(plan.size);
+    std::vector<std::uint32_t> thresholds(std::size_t(N) * width);
+    for (unsigned r = 0; r < N; ++r)
+        for (unsigned j = 0; j < width; ++j) {
+            const std::uint32_t t = plan.matrix[r * N + j % N];
+            thresholds[std::size_t(r) * width + j] = 1u | t << 8 | t << 16 | t << 24;
+        }
+    return thresholds;
 }
 
 // Converts the blocks of one band of rows. Blocks at the right and bottom edges may be partial:
 // they cover only the pixels inside the image and average over those.
 template <long Type>
 void ditherBand(const float* image, unsigned width, unsigned height, unsigned top, const TexelRecipe& recipe,
-                const Colours& c, const DitherPlan& plan, std::uint8_t* texels)
+                const Colours& c, const DitherPlan& plan, const std::uint32_t* thresholds, DitherScratch& scratch,
+                std::uint8_t* texels)
 {
     const std::size_t n = std::size_t(width) * height;
     const unsigned N = unsigned(plan.size);
     const unsigned rows = std::min(N, height - top);
-    for (unsigned left = 0; left < width; left += N) {
-        const unsigned cols = std::min(N, width - left);
-        const float D = float(rows * cols);
-        unsigned h[3], f[3];
-        float S = 0.0f;
-        for (int gun = 0; gun < 3; ++gun) {
-            // One plane serves all three guns unless the type has a plane per gun.
-            if (gun == 0 || Type == kContrastTypeCustom)
-                S = blockSum(image + (Type == kContrastTypeCustom ? std::size_t(gun) * n : 0), width, top, left,
-                             rows, cols);
-            const unsigned v = levelInRange(
-                ditherLevel<Type>(recipe.textureMode, S, D, 65535.0f * c.m[gun], c.k1[gun], c.k2[gun]), 65535.0f);
-            h[gun] = v >> 8;
-            f[gun] = (v & 255) >> plan.shift;
-        }
-        for (unsigned r = 0; r < rows; ++r) {
-            const std::uint8_t* thresholds = plan.matrix + r * N;
-            std::uint8_t* texel = texels + 4 * (std::size_t(top + r) * width + left);
-            for (unsigned j = 0; j < cols; ++j)
-                for (int gun = 0; gun < 3; ++gun) {
-                    // Full level stays at 255 where one more step would leave the byte.
-                    const unsigned value = h[gun] + (f[gun] >= thresholds[j] ? 1u : 0u);
-                    texel[4 * j + 1 + gun] = std::uint8_t(std::min(value, 255u));
-                }
+    const unsigned blocks = (width + N - 1) / N;
+    std::fill(scratch.base.begin(), scratch.base.end(), 0u);
+    std::fill(scratch.fraction.begin(), scratch.fraction.end(), 0u);
+    for (int gun = 0; gun < 3; ++gun) {
+        // One plane serves all three guns unless the type has a plane per gun.
+        if (gun == 0 || Type == kContrastTypeCustom)
+            blockSums(image + (Type == kContrastTypeCustom ? std::size_t(gun) * n : 0), width, top, rows, N,
+                      scratch.sums.data(), scratch.background.data());
+        for (unsigned k = 0; k < blocks; ++k) {
+            const unsigned cols = std::min(N, width - k * N);
+            const float D = float(rows * cols);
+            const unsigned v = levelInRange(ditherLevel<Type>(recipe.textureMode, scratch.sums[k], D,
+                                                              65535.0f * c.m[gun], c.k1[gun], c.k2[gun]),
+                                            65535.0f);
+            const unsigned shift = 8 * unsigned(gun + 1);
+            for (unsigned j = k * N; j < k * N + cols; ++j) {
+                scratch.base[j] |= (v >> 8) << shift;
+                scratch.fraction[j] |= ((v & 255) >> plan.shift) << shift;
+            }
         }
     }
+    for (unsigned r = 0; r < rows; ++r)
+        texels::ditherWords(scratch.base.data(), scratch.fraction.data(), thresholds + std::size_t(r) * width, width,
+                            words(texels) + std::size_t(top + r) * width);
 }
 
 // The contrast type as a template argument, so each dithering loop is compiled without the switch.
@@ -289,10 +325,13 @@ void convertDithered(const float* image, unsigned width, unsigned height, const 
     const unsigned N = unsigned(plan.size);
     const std::size_t bands = (std::size_t(height) + N - 1) / N;
     const std::size_t bandsPerPiece = std::max<std::size_t>(1, kPiecePixels / (std::size_t(width) * N + 1));
+    const std::size_t blocks = (std::size_t(width) + N - 1) / N;
+    const std::vector<std::uint32_t> thresholds = ditherThresholds(plan, width);
     parallelFor(parallelThreadCount(), bands, bandsPerPiece, [&](std::size_t first, std::size_t last, unsigned) {
+        DitherScratch scratch(blocks, width);
         for (std::size_t band = first; band < last; ++band) {
             const unsigned top = unsigned(band) * N;
-            ditherBand<Type>(image, width, height, top, recipe, c, plan, texels);
+            ditherBand<Type>(image, width, height, top, recipe, c, plan, thresholds.data(), scratch, texels);
             const std::size_t from = std::size_t(top) * width;
             const std::size_t count = std::size_t(std::min(N, height - top)) * width;
             texels::applyAlpha(alphaRule(recipe, alphaPlane + from), count, words(texels) + from);

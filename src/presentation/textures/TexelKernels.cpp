@@ -335,7 +335,7 @@ void MonoBits(long type, const Planes& planes, bool average, const Gun& gun, flo
         constexpr long T = decltype(t)::value;
         forEachVector(in, n, 1, texels, [&](const Inputs& at, std::size_t i, std::uint32_t* out) {
             const VF L = bitsLuminance<T>(d, 0, false, imageValue(d, at, i, 0, average), g);
-            const VU level = gammaLevel(d, L, gamma, gain, monoRounding, scalar);
+            const VU level = gammaLevel(d, L, gamma, gain, [](DF df, VF v) { return monoRounding(df, v); }, scalar);
             const VU high = hn::ShiftRight<8>(level), low = hn::And(level, hn::Set(du, 255u));
             hn::StoreU(texel(hn::Set(du, 255u), high, low, hn::Zero(du)), du, out);
         });
@@ -357,7 +357,8 @@ Overflow ColourBits(long type, const Planes& planes, const ColourBitsGun guns[3]
                 const float gamma = guns[gun].gamma, gain = guns[gun].gain;
                 const auto scalar = [gamma, gain](float L) { return std::uint32_t(colourBitsGunLevel(L, gamma, gain)); };
                 const VF L = bitsLuminance<T>(d, 0, false, imageValue(d, at, i, gun, false), g[gun]);
-                const VU level = gammaLevel(d, L, gamma, gain, colourRounding, scalar);
+                const VU level =
+                    gammaLevel(d, L, gamma, gain, [](DF df, VF v) { return colourRounding(df, v); }, scalar);
                 high[gun] = hn::ShiftRight<8>(level);
                 low[gun] = hn::And(level, hn::Set(du, 255u));
             }
@@ -373,6 +374,25 @@ Overflow ColourBits(long type, const Planes& planes, const ColourBitsGun guns[3]
         if (std::fabs(planes.gun[0][i]) > 1.0f && overflow.count++ == 0)
             overflow.first = planes.gun[0][i];
     return overflow;
+}
+
+void DitherWords(const std::uint32_t* base, const std::uint32_t* fraction, const std::uint32_t* thresholds,
+                 std::size_t n, std::uint32_t* texels)
+{
+    const hn::ScalableTag<std::uint8_t> d8;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(base);
+    const auto* f = reinterpret_cast<const std::uint8_t*>(fraction);
+    const auto* t = reinterpret_cast<const std::uint8_t*>(thresholds);
+    auto* out = reinterpret_cast<std::uint8_t*>(texels);
+    const std::size_t bytes = 4 * n, lanes = hn::Lanes(d8);
+    const auto one = hn::Set(d8, std::uint8_t(1));
+    std::size_t i = 0;
+    for (; i + lanes <= bytes; i += lanes) {
+        const auto step = hn::IfThenZeroElse(hn::Gt(hn::LoadU(d8, t + i), hn::LoadU(d8, f + i)), one);
+        hn::StoreU(hn::SaturatedAdd(hn::LoadU(d8, b + i), step), d8, out + i);
+    }
+    for (; i < bytes; ++i)
+        out[i] = std::uint8_t(std::min(b[i] + (f[i] >= t[i] ? 1 : 0), 255));
 }
 
 void ApplyAlpha(const Alpha& alpha, std::size_t n, std::uint32_t* texels)
@@ -396,6 +416,7 @@ HWY_EXPORT(EightBit);
 HWY_EXPORT(Luminance);
 HWY_EXPORT(MonoBits);
 HWY_EXPORT(ColourBits);
+HWY_EXPORT(DitherWords);
 HWY_EXPORT(ApplyAlpha);
 
 void eightBit(long type, int textureMode, const Planes& planes, const Gun guns[3], const Alpha& alpha, std::size_t n,
@@ -419,6 +440,12 @@ void monoBits(long type, const Planes& planes, bool average, const Gun& gun, flo
 Overflow colourBits(long type, const Planes& planes, const ColourBitsGun guns[3], std::size_t n, std::uint32_t* texels)
 {
     return HWY_DYNAMIC_DISPATCH(ColourBits)(type, planes, guns, n, texels);
+}
+
+void ditherWords(const std::uint32_t* base, const std::uint32_t* fraction, const std::uint32_t* thresholds,
+                 std::size_t n, std::uint32_t* texels)
+{
+    HWY_DYNAMIC_DISPATCH(DitherWords)(base, fraction, thresholds, n, texels);
 }
 
 void applyAlpha(const Alpha& alpha, std::size_t n, std::uint32_t* texels)

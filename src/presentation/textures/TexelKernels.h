@@ -59,6 +59,10 @@ struct Overflow {
 Overflow colourBits(long type, const Planes& planes, const ColourBitsGun guns[3], std::size_t n,
                     std::uint32_t* texels);
 
+// Ordered dithering: per byte of each texel word, min(base + (fraction >= threshold ? 1 : 0), 255).
+void ditherWords(const std::uint32_t* base, const std::uint32_t* fraction, const std::uint32_t* thresholds,
+                 std::size_t n, std::uint32_t* texels);
+
 // Replaces the alpha byte of each texel.
 void applyAlpha(const Alpha& alpha, std::size_t n, std::uint32_t* texels);
 
