@@ -37,73 +37,37 @@ int VectorProgram::add(Node node)
 
 int VectorProgram::load(ImageVariable& variable)
 {
-    Node node;
-    node.kind = Kind::Load;
-    node.count = variable.count;
-    node.variable = &variable;
-    return add(std::move(node));
+    return add({.kind = Kind::Load, .count = variable.count, .variable = &variable});
 }
 
 int VectorProgram::fill(float value, quint32 count)
 {
-    Node node;
-    node.kind = Kind::Fill;
-    node.count = count;
-    node.number = value;
-    return add(std::move(node));
+    return add({.kind = Kind::Fill, .count = count, .number = value});
 }
 
 int VectorProgram::unary(vmath::Unary op, int a)
 {
-    Node node;
-    node.kind = Kind::Unary;
-    node.count = count(a);
-    node.unaryOp = op;
-    node.input[0] = a;
-    return add(std::move(node));
+    return add({.kind = Kind::Unary, .count = count(a), .input = {a, -1}, .unaryOp = op});
 }
 
 int VectorProgram::binary(vmath::Binary op, int a, int b)
 {
-    Node node;
-    node.kind = Kind::Binary;
-    node.count = count(a);
-    node.binaryOp = op;
-    node.input[0] = a;
-    node.input[1] = b;
-    return add(std::move(node));
+    return add({.kind = Kind::Binary, .count = count(a), .input = {a, b}, .binaryOp = op});
 }
 
 int VectorProgram::binary(vmath::Binary op, int a, float b)
 {
-    Node node;
-    node.kind = Kind::BinaryNumber;
-    node.count = count(a);
-    node.binaryOp = op;
-    node.input[0] = a;
-    node.number = b;
-    return add(std::move(node));
+    return add({.kind = Kind::BinaryNumber, .count = count(a), .input = {a, -1}, .binaryOp = op, .number = b});
 }
 
 int VectorProgram::binary(vmath::Binary op, float a, int b)
 {
-    Node node;
-    node.kind = Kind::NumberBinary;
-    node.count = count(b);
-    node.binaryOp = op;
-    node.input[0] = b;
-    node.number = a;
-    return add(std::move(node));
+    return add({.kind = Kind::NumberBinary, .count = count(b), .input = {b, -1}, .binaryOp = op, .number = a});
 }
 
 int VectorProgram::call(VectorForm form, int a, int b, const float numbers[4])
 {
-    Node node;
-    node.kind = Kind::Call;
-    node.count = count(a);
-    node.form = form;
-    node.input[0] = a;
-    node.input[1] = b;
+    Node node{.kind = Kind::Call, .count = count(a), .input = {a, b}, .form = form};
     std::copy_n(numbers, 4, node.numbers);
     return add(std::move(node));
 }
@@ -111,23 +75,13 @@ int VectorProgram::call(VectorForm form, int a, int b, const float numbers[4])
 void VectorProgram::store(ImageVariable& variable, int image)
 {
     protectReadersOf(variable);
-    Node node;
-    node.kind = Kind::Store;
-    node.count = variable.count;
-    node.variable = &variable;
-    node.input[0] = image;
-    add(std::move(node));
+    add({.kind = Kind::Store, .count = variable.count, .input = {image, -1}, .variable = &variable});
 }
 
 void VectorProgram::store(ImageVariable& variable, float value)
 {
     protectReadersOf(variable);
-    Node node;
-    node.kind = Kind::Store;
-    node.count = variable.count;
-    node.variable = &variable;
-    node.number = value;
-    add(std::move(node));
+    add({.kind = Kind::Store, .count = variable.count, .number = value, .variable = &variable});
 }
 
 // A read of the variable that the parser still holds must keep the values it read: a waiting one

@@ -76,7 +76,7 @@ private:
         bool held = false;
         // Where the image is once run: a whole array (owned buffer or a variable's own), else a register.
         const float* data = nullptr;
-        std::unique_ptr<float[]> buffer;
+        std::unique_ptr<float[]> buffer{};
         int reg = -1;
         float* direct = nullptr;  // a value written straight into the variable its store assigns
     };

@@ -305,18 +305,6 @@ void ditherBand(const float* image, unsigned width, unsigned height, unsigned to
                             words(texels) + std::size_t(top + r) * width);
 }
 
-// The contrast type as a template argument, so each dithering loop is compiled without the switch.
-template <class Body> void withContrastType(long type, Body&& body)
-{
-    switch (type) {
-    case 1: return body(std::integral_constant<long, 1>{});
-    case 2: return body(std::integral_constant<long, 2>{});
-    case 3: return body(std::integral_constant<long, 3>{});
-    case 4: return body(std::integral_constant<long, 4>{});
-    default: return body(std::integral_constant<long, 5>{});
-    }
-}
-
 template <long Type>
 void convertDithered(const float* image, unsigned width, unsigned height, const TexelRecipe& recipe,
                      const Colours& c, const float* alphaPlane, std::uint8_t* texels)
@@ -387,7 +375,7 @@ TexelConversionResult convertToTexels(const float* image, unsigned width, unsign
     case 4:
     case 5: convertBitStealing(image, n, recipe, colours, alphaPlane, texels); break;
     default:
-        withContrastType(recipe.contrastType, [&](auto type) {
+        texels::withContrastType(recipe.contrastType, [&](auto type) {
             convertDithered<decltype(type)::value>(image, width, height, recipe, colours, alphaPlane, texels);
         });
         break;

@@ -168,21 +168,10 @@ void eightBitTyped(int textureMode, const Planes& planes, const Gun guns[3], con
     });
 }
 
-template <class Body> HWY_INLINE void withType(long type, Body body)
-{
-    switch (type) {
-    case 1: return body(std::integral_constant<long, 1>{});
-    case 2: return body(std::integral_constant<long, 2>{});
-    case 3: return body(std::integral_constant<long, 3>{});
-    case 4: return body(std::integral_constant<long, 4>{});
-    default: return body(std::integral_constant<long, 5>{});
-    }
-}
-
 void EightBit(long type, int textureMode, const Planes& planes, const Gun guns[3], const Alpha& alpha, std::size_t n,
               std::uint32_t* texels)
 {
-    withType(type, [&](auto t) { eightBitTyped<decltype(t)::value>(textureMode, planes, guns, alpha, n, texels); });
+    withContrastType(type, [&](auto t) { eightBitTyped<decltype(t)::value>(textureMode, planes, guns, alpha, n, texels); });
 }
 
 // ---- luminance of the Bits++/Bits# and bit-stealing modes ---------------------------------------
@@ -245,7 +234,7 @@ void Luminance(long type, int textureMode, bool halfWaves, const Planes& planes,
     const DF d;
     const LuminanceGun g(d, gun);
     const Inputs in{{planes.gun[0], planes.gun[1], planes.gun[2]}, nullptr};
-    withType(type, [&](auto t) {
+    withContrastType(type, [&](auto t) {
         constexpr long T = decltype(t)::value;
         forEachVector(in, n, 1, out, [&](const Inputs& at, std::size_t i, float* o) {
             hn::StoreU(bitsLuminance<T>(d, textureMode, halfWaves, imageValue(d, at, i, 0, average), g), d, o);
@@ -331,7 +320,7 @@ void MonoBits(long type, const Planes& planes, bool average, const Gun& gun, flo
     const LuminanceGun g(d, gun);
     const Inputs in{{planes.gun[0], planes.gun[1], planes.gun[2]}, nullptr};
     const auto scalar = [gamma, gain](float L) { return std::uint32_t(bitsGunLevel(L, gamma, gain)); };
-    withType(type, [&](auto t) {
+    withContrastType(type, [&](auto t) {
         constexpr long T = decltype(t)::value;
         forEachVector(in, n, 1, texels, [&](const Inputs& at, std::size_t i, std::uint32_t* out) {
             const VF L = bitsLuminance<T>(d, 0, false, imageValue(d, at, i, 0, average), g);
@@ -349,7 +338,7 @@ Overflow ColourBits(long type, const Planes& planes, const ColourBitsGun guns[3]
     const LuminanceGun g[3] = {LuminanceGun(d, guns[0].colour), LuminanceGun(d, guns[1].colour),
                                LuminanceGun(d, guns[2].colour)};
     const Inputs in{{planes.gun[0], planes.gun[1], planes.gun[2]}, nullptr};
-    withType(type, [&](auto t) {
+    withContrastType(type, [&](auto t) {
         constexpr long T = decltype(t)::value;
         forEachVector(in, n, 2, texels, [&](const Inputs& at, std::size_t i, std::uint32_t* out) {
             VU high[3], low[3];

@@ -8,8 +8,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace tp::texels {
+
+// Calls body with the contrast type (1 to 5; anything else counts as 5) as a compile-time constant,
+// so each per-pixel loop is compiled without the type's switch.
+template <class Body> void withContrastType(long type, Body&& body)
+{
+    switch (type) {
+    case 1: return body(std::integral_constant<long, 1>{});
+    case 2: return body(std::integral_constant<long, 2>{});
+    case 3: return body(std::integral_constant<long, 3>{});
+    case 4: return body(std::integral_constant<long, 4>{});
+    default: return body(std::integral_constant<long, 5>{});
+    }
+}
 
 // One gun's colours: background m, light (or positive) part k1, dark part k2.
 struct Gun {
