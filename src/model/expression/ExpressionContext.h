@@ -156,8 +156,9 @@ class NestingLevel {
 public:
     explicit NestingLevel(ExpressionContext& c) : c(c)
     {
-        if (++c.nesting > kMaxNestingDepth)
+        if (c.nesting >= kMaxNestingDepth)
             raiseError(c, 1);
+        ++c.nesting;
     }
     ~NestingLevel() { --c.nesting; }
     NestingLevel(const NestingLevel&) = delete;
