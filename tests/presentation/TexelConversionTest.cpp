@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace tp {
@@ -350,6 +351,53 @@ TEST(TexelConversion, BufferSizes)
     EXPECT_EQ(texelBufferBytes(11, 3, 2), 48u);
     EXPECT_EQ(texelRowLength(11, 3), 6u);
     EXPECT_EQ(texelRowLength(2, 3), 3u);
+}
+
+// The gamma power of the Bits++/Bits# encodings runs in vector form: for every luminance the level
+// must be the one the scalar encodings give, ties of the rounding included. The Custom type puts
+// each luminance straight into the encoding.
+TEST(TexelConversion, GammaLevelsMatchTheScalarEncodingsForEveryLuminance)
+{
+    const unsigned width = 4096, height = 128;
+    const std::size_t n = std::size_t(width) * height;
+    std::vector<float> planes(4 * n, 1.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        planes[i] = std::nextafter(1.2f * float(i) / float(n), 2.0f);  // red: a dense run up to 1.2
+        planes[n + i] = float(i % 9973) / 9973.0f;                       // green and blue: other runs
+        planes[2 * n + i] = std::ldexp(1.0f + float(i % 1000) / 1000.0f, -int(i % 140));  // tiny, subnormal
+    }
+    for (const BitsGamma& gamma : {BitsGamma{{2.2f, 0.45f, 1.8f}, {1.0f, 0.93f, 1.07f}},
+                                   BitsGamma{{3.0f, 2.4f, 1.0f}, {0.8f, 1.0f, 1.0f}}}) {
+        TexelRecipe recipe;
+        recipe.chromaticMode = 3;
+        recipe.contrastType = kContrastTypeCustom;
+        recipe.gamma = gamma;
+        const float m[3] = {0.5f, 0.5f, 0.5f};
+        recipe.m = m;
+        std::vector<std::uint8_t> texels(texelBufferBytes(3, width, height));
+        convertToTexels(planes.data(), width, height, recipe, texels.data());
+        int mismatches = 0;
+        for (std::size_t i = 0; i < n && mismatches < 5; ++i)
+            for (int gun = 0; gun < 3; ++gun) {
+                const float L = planes[std::size_t(gun) * n + i] == 0.0f ? 0.5f : planes[std::size_t(gun) * n + i];
+                const std::uint16_t level = colourBitsGunLevel(L, gamma.gamma[gun], gamma.gain[gun]);
+                const std::uint16_t got = std::uint16_t(texels[8 * i + 1 + gun] << 8 | texels[8 * i + 5 + gun]);
+                if (got != level && ++mismatches)
+                    ADD_FAILURE() << "colour gun " << gun << " L " << L << ": " << got << " instead of " << level;
+            }
+
+        recipe.chromaticMode = 2;
+        std::vector<std::uint8_t> mono(texelBufferBytes(2, width, height));
+        convertToTexels(planes.data(), width, height, recipe, mono.data());
+        for (std::size_t i = 0; i < n && mismatches < 5; ++i) {
+            float L = (planes[i] + planes[n + i] + planes[2 * n + i]) / 3.0f;
+            L = L == 0.0f ? 0.5f : L;
+            const std::uint16_t level = bitsGunLevel(L, gamma.gamma[0], gamma.gain[0]);
+            const std::uint16_t got = std::uint16_t(mono[4 * i + 1] << 8 | mono[4 * i + 2]);
+            if (got != level && ++mismatches)
+                ADD_FAILURE() << "mono L " << L << ": " << got << " instead of " << level;
+        }
+    }
 }
 
 }  // namespace

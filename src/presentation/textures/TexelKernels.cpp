@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 
+
 HWY_BEFORE_NAMESPACE();
 namespace tp::texels::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -244,20 +245,27 @@ void Luminance(long type, int textureMode, bool halfWaves, const Planes& planes,
 
 // ---- gamma levels --------------------------------------------------------------------------------
 
-// L^gamma in double precision, rounded once: within one unit in the last place of powf. Lanes
-// without a positive finite luminance get 0 here and are left to the scalar form.
+// L^gamma as exp(gamma log L) in double precision, rounded once: within one unit in the last
+// place of powf. Lanes without a positive finite luminance get an arbitrary value here and are
+// left to the scalar form.
 HWY_INLINE VF power(DF d, VF L, float gamma)
 {
     const hn::ScalableTag<double> dd;
     const hn::Rebind<float, decltype(dd)> dh;
-    HWY_ALIGN float values[hn::MaxLanes(d)];
-    hn::Store(hn::IfThenElse(hn::Gt(L, hn::Zero(d)), L, hn::Set(d, 1.0f)), d, values);
     const auto g = hn::Set(dd, double(gamma));
-    for (std::size_t k = 0; k < hn::Lanes(d); k += hn::Lanes(dh)) {
-        const auto x = hn::PromoteTo(dd, hn::Load(dh, values + k));
-        hn::Store(hn::DemoteTo(dh, hn::Exp(dd, hn::Mul(g, hn::Log(dd, x)))), dh, values + k);
-    }
-    return hn::Load(d, values);
+    const auto powerOf = [&](hn::Vec<decltype(dh)> x) {
+        return hn::DemoteTo(dh, hn::Exp(dd, hn::Mul(g, hn::Log(dd, hn::PromoteTo(dd, x)))));
+    };
+    const VF x = hn::IfThenElse(hn::Gt(L, hn::Zero(d)), L, hn::Set(d, 1.0f));
+#if HWY_TARGET == HWY_SCALAR
+    return powerOf(x);
+#else
+    // Halves in registers: a round trip through memory would stall on the narrower stores.
+    const hn::Half<DF> half;
+    const auto low = powerOf(hn::BitCast(dh, hn::LowerHalf(half, x)));
+    const auto high = powerOf(hn::BitCast(dh, hn::UpperHalf(half, x)));
+    return hn::Combine(d, hn::BitCast(half, high), hn::BitCast(half, low));
+#endif
 }
 
 HWY_INLINE VF neighbour(VF p, int step)
