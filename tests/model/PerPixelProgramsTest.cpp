@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tp {
@@ -159,6 +160,28 @@ TEST(PerPixelPrograms, OneThreadAndEveryThreadGiveTheSameImage)
         ASSERT_EQ(single.size(), parallel.size());
         EXPECT_EQ(std::memcmp(single.data(), parallel.data(), single.size() * sizeof(float)), 0) << program;
     }
+}
+
+// Each thread evaluates its own program over its own variables, while both spread their tiles over
+// the same cores: neither sees the other's images or variables.
+TEST(PerPixelPrograms, ThreadsKeepTheirOwnStores)
+{
+    const auto work = [](float scale, int& failures) {
+        PixelPlanes planes(200, 120);
+        for (int i = 0; i < 40; ++i) {
+            const std::string program = "k = " + std::to_string(int(scale)) + "; a = x*k; z = a + y*k + mean(a)";
+            const std::vector<float> image = planes.evaluate(program.c_str());
+            for (std::size_t p = 0; p < image.size(); p += 97)
+                if (image[p] != (planes.x[p] + planes.y[p]) * scale - 0.5f * scale)  // mean(x) is -0.5
+                    ++failures;
+        }
+    };
+    int first = 0, second = 0;
+    std::thread other(work, 3.0f, std::ref(second));
+    work(5.0f, first);
+    other.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
 }
 
 // Programs in the part of the language both evaluators read alike, per pixel against the scalar

@@ -100,7 +100,8 @@ TEST(VectorMaths, UnaryFormsStayWithinTheirBounds)
                 worstAt = in[i];
             }
         }
-        std::cout << target << " " << bound.name << ": worst " << worst << " ulp at " << worstAt << "\n";
+        if (worst > 0)  // the figures the approximations are known by
+            std::cout << target << " " << bound.name << ": worst " << worst << " ulp at " << worstAt << "\n";
         EXPECT_LE(worst, bound.ulps) << bound.name << " at " << worstAt;
     }
     });
@@ -148,7 +149,8 @@ TEST(VectorMaths, BinaryFormsStayWithinTheirBounds)
                 worstB = b[i];
             }
         }
-        std::cout << target << " " << bound.name << ": worst " << worst << " ulp at " << worstA << ", " << worstB << "\n";
+        if (worst > 0)  // the figures the approximations are known by
+            std::cout << target << " " << bound.name << ": worst " << worst << " ulp at " << worstA << ", " << worstB << "\n";
         EXPECT_LE(worst, bound.ulps) << bound.name << " at " << worstA << ", " << worstB;
         for (std::size_t i = 0; i < m; i += 97) {
             apply(bound.op, values[i], values.data(), withNumber.data(), m);

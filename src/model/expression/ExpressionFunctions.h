@@ -12,8 +12,9 @@ namespace tp {
 // Scalar form: reads as many of the four arguments as the function needs.
 using ScalarForm = float (*)(float, float, float, float);
 
-// Arguments of one per-pixel call: images a and b (row by row, width x height when the function
-// needs the rows), the number arguments in order, and the element count.
+// Arguments of one per-pixel call: images a and b, the number arguments in order, and the element
+// count. A form of Reach::Pixel may be given any run of elements (a tile of the image); the
+// others get whole images, row by row, width x height when they need the rows.
 struct VectorCall {
     float* out = nullptr;
     const float* a = nullptr;

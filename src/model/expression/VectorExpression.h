@@ -1,8 +1,12 @@
 #pragma once
 // Per-pixel evaluation of the expression language: every value is a number or an image (one
-// float per pixel, row by row), and every operator and function works on whole images at once.
-// The caller registers its pixel coordinates (x, y, r, theta) and output planes (z, za, zr, zg,
-// zb) as image variables; assignments to them fill the caller's arrays.
+// float per pixel, row by row), and every operator and function works on images element by
+// element. The caller registers its pixel coordinates (x, y, r, theta) and output planes (z, za, zr,
+// zg, zb) as image variables; assignments to them fill the caller's arrays.
+//
+// Each statement is read once into a small program that runs tile by tile on all cores
+// (VectorProgram.h); the results are those of the operations run one after the other over whole
+// images, whatever the number of threads.
 //
 // Unlike the scalar form, & binds tighter than |, and any non-zero value is true. The stores
 // belong to the calling thread, like those of the scalar evaluator (ExpressionEval.h), whose
