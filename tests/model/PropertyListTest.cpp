@@ -294,6 +294,8 @@ TEST(PropertyListIO, StringsHoldingANulCharacterAreRefused)
     const auto plain = plist::fromData(binaryPlist({QByteArray("\xD1") + reference(1) + reference(2), utf16, utf16}));
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(plain->toDictionary().stringValue("ab"), "ab");
+}
+
 // Log lines describe loaded values: a value nested two thousand deep is described in one pass
 // over its text.
 TEST(PropertyList, DescribeDeeplyNestedValues)
