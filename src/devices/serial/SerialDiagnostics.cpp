@@ -1,8 +1,9 @@
 #include "devices/serial/SerialDiagnostics.h"
 
+#include "devices/core/DevicePrint.h"
+
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace tp {
@@ -11,9 +12,8 @@ void serialPrint(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    devicePrintList(format, arguments);
     va_end(arguments);
-    std::fflush(stdout);
 }
 
 void serialPrintSystemError(const char* what)
