@@ -65,6 +65,9 @@ public:
     virtual void testPinsRead(PinBoardPanel& panel) = 0;
     // The write test: the fields' digits written as the levels of pins 0-7 and 8-15.
     virtual void testPinsWrite(PinBoardPanel& panel) = 0;
+    // The USB panel's live output test, run once a second while the test is on; a board without one
+    // does nothing.
+    virtual void testDeviceOutput() {}
 };
 
 }  // namespace tp

@@ -44,6 +44,8 @@ public:
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
     // The user default "GLSL": the optional shading-language support is switched on.
     virtual bool isGLSLEnabled() const { return false; }
+    // The user default "LabJack": the LabJack U3 board is offered among the USB devices.
+    virtual bool isLabJackEnabled() const { return false; }
     // The controller of a named device from the application's USB, network and serial device
     // lists, in that order; null when there is none. Not owned.
     virtual IODeviceController* getControllerForDevice(const QString& deviceName) const
