@@ -14,19 +14,40 @@ constexpr double kSlowResetSeconds = 0.001;
 constexpr int kBoxButtons = 8;
 constexpr std::uint16_t kAllKeysMask = 0xFFFF;
 
-const QString& key(DeviceKey name)
-{
-    return deviceKey(name);
-}
-
 long storedStatus(const Dictionary& info)
 {
-    return info.longLongValue(key(DeviceKey::Status));
+    return info.longLongValue(deviceKey(DeviceKey::Status));
 }
 
 void storeStatus(Dictionary& info, long status)
 {
-    info.setValue(key(DeviceKey::Status), status);
+    info.setValue(deviceKey(DeviceKey::Status), status);
+}
+
+// Takes one queued message without waiting and decodes it into event; a timed event's status becomes
+// "Status". False when nothing was queued.
+bool takeEvent(IOLabBox* box, Dictionary& info, iolabEvent& event)
+{
+    IOLabMessage message{};
+    if (ioLabBox_read(box, message, 0) != 0)
+        return false;
+    event = ioLabBox_NextEventFromMessage(box, message, storedStatus(info));
+    if (event.time >= 0.0)
+        storeStatus(info, event.status);
+    return true;
+}
+
+// Takes events every poll pause until one is done.
+template <typename Done>
+iolabEvent waitForEvent(IOLabBox* box, Dictionary& info, Done&& done)
+{
+    iolabEvent event{.status = storedStatus(info)};
+    // A missing box never sends a message.
+    if (!box)
+        return event;
+    while (!takeEvent(box, info, event) || !done(event))
+        deviceWait(kPollPause);
+    return event;
 }
 
 int failOpen(IOLabBoxHandle& box, int error)
@@ -44,13 +65,13 @@ int configure(IOLabBox* box, Dictionary& info)
         devicePrint("ioLabBox Error: failed to get software version!\n");
         return -1;
     }
-    info.setValue(key(DeviceKey::VersionMajor), int(major));
-    info.setValue(key(DeviceKey::VersionMinor), int(minor));
+    info.setValue(deviceKey(DeviceKey::VersionMajor), int(major));
+    info.setValue(deviceKey(DeviceKey::VersionMinor), int(minor));
     if (const int error = ioLabBox_StopTrialAlarm(box); error != 0) {
         devicePrint("ioLabBox Error (%d): failed to set heartbeat!\n", error);
         return -1;
     }
-    const auto mask = std::uint16_t(info.intValue(key(DeviceKey::Mask), kAllKeysMask));
+    const auto mask = std::uint16_t(info.intValue(deviceKey(DeviceKey::Mask), kAllKeysMask));
     if (const int error = ioLabBox_SetMask(box, mask); error != 0) {
         devicePrint("ioLabBox Error (%d): failed to set mask!\n", error);
         return -1;
@@ -74,10 +95,10 @@ int ioLabBox_Open(IOLabBoxHandle& out, Dictionary info)
     }
     clear_queued_messages(box.get());
     const QString name = QStringLiteral("ioLabBox");
-    info.setValue(key(DeviceKey::productID), name);
-    info.setValue(key(DeviceKey::modelID), name);
-    info.setValue(key(DeviceKey::Name), name);
-    info.setValue(key(DeviceKey::Buttons), kBoxButtons);
+    info.setValue(deviceKey(DeviceKey::productID), name);
+    info.setValue(deviceKey(DeviceKey::modelID), name);
+    info.setValue(deviceKey(DeviceKey::Name), name);
+    info.setValue(deviceKey(DeviceKey::Buttons), kBoxButtons);
     if (configure(box.get(), info) != 0)
         return failOpen(box, -1);
 
@@ -87,7 +108,7 @@ int ioLabBox_Open(IOLabBoxHandle& out, Dictionary info)
     // A box that stops answering here is not handed out half-open.
     if (status != 0)
         return failOpen(box, status);
-    info.setValue(key(DeviceKey::ResetTime), ioLabBox_ResetRTTimer(box.get(), &keys));
+    info.setValue(deviceKey(DeviceKey::ResetTime), ioLabBox_ResetRTTimer(box.get(), &keys));
     storeStatus(info, keys);
     out = std::move(box);
     return 0;
@@ -137,47 +158,20 @@ std::uint8_t ioLabBox_GetButtonStatus(IOLabBox* box, std::uint32_t* counter)
 
 iolabEvent ioLabBox_GetButtons(IOLabBox* box, Dictionary info)
 {
-    IOLabMessage message{};
-    const bool received = ioLabBox_read(box, message, 0) == 0;
+    iolabEvent event{.status = storedStatus(info)};
+    takeEvent(box, info, event);
     deviceWait(kPollPause);
-    iolabEvent event;
-    event.status = storedStatus(info);
-    if (!received)
-        return event;
-    event = ioLabBox_NextEventFromMessage(box, message, event.status);
-    if (event.time >= 0.0)
-        storeStatus(info, event.status);
     return event;
 }
 
 iolabEvent ioLabBox_WaitButtons(IOLabBox* box, Dictionary info)
 {
-    IOLabMessage message{};
-    // A missing box never sends a message.
-    if (!box)
-        return iolabEvent{.status = storedStatus(info)};
-    while (ioLabBox_read(box, message, 0) != 0)
-        deviceWait(kPollPause);
-    const iolabEvent event = ioLabBox_NextEventFromMessage(box, message, storedStatus(info));
-    storeStatus(info, event.status);
-    return event;
+    return waitForEvent(box, info, [](const iolabEvent&) { return true; });
 }
 
 iolabEvent ioLabBox_WaitButtonPress(IOLabBox* box, Dictionary info)
 {
-    IOLabMessage message{};
-    if (!box)
-        return iolabEvent{.status = storedStatus(info)};
-    for (;;) {
-        if (ioLabBox_read(box, message, 0) == 0) {
-            const iolabEvent event = ioLabBox_NextEventFromMessage(box, message, storedStatus(info));
-            if (event.time >= 0.0)
-                storeStatus(info, event.status);
-            if (event.action == 1)
-                return event;
-        }
-        deviceWait(kPollPause);
-    }
+    return waitForEvent(box, info, [](const iolabEvent& event) { return event.action == 1; });
 }
 
 long ioLabBox_FlushEvents(IOLabBox* box, Dictionary info, bool keep)

@@ -14,11 +14,6 @@ constexpr int kKeyBits = 0xFF;
 constexpr int kTrialAlarmInput = 0x200;
 constexpr int kMatrixRows = 4;
 
-const QString& key(DeviceKey name)
-{
-    return deviceKey(name);
-}
-
 void setMatrices(IOLabBoxPanelState::Matrix& first, IOLabBoxPanelState::Matrix& second, std::uint8_t bits)
 {
     for (int row = 0; row < kMatrixRows; ++row) {
@@ -54,10 +49,10 @@ long ioLabBoxController::openDevice(const Dictionary& entry)
     // would share its messages.
     closeBox();
     deviceInfo = Dictionary();
-    const Dictionary settings = entry.dictionaryValue(key(DeviceKey::DeviceSettings));
-    const Dictionary chosen = settings.contains(key(DeviceKey::mask)) ? settings : *defaultSettings();
-    const int mask = chosen.intValue(key(DeviceKey::mask), kAllKeys);
-    deviceInfo->setValue(key(DeviceKey::Mask), mask);
+    const Dictionary settings = entry.dictionaryValue(deviceKey(DeviceKey::DeviceSettings));
+    const Dictionary chosen = settings.contains(deviceKey(DeviceKey::mask)) ? settings : *defaultSettings();
+    const int mask = chosen.intValue(deviceKey(DeviceKey::mask), kAllKeys);
+    deviceInfo->setValue(deviceKey(DeviceKey::Mask), mask);
     guiSetButtonsMask(std::uint8_t(mask & kKeyBits));
     const int result = ioLabBox_Open(iolabbox, *deviceInfo);
     appLog(QStringLiteral("ioLab Device Info: %1").arg(describe(*deviceInfo)));
@@ -86,7 +81,7 @@ void ioLabBoxController::closeBox()
     if (!iolabbox)
         return;
     // The alarm lasts until the box is closed; a box left beating would flood the next open's queue.
-    if (deviceInfo && deviceInfo->contains(key(DeviceKey::TrialAlarmPeriod)))
+    if (deviceInfo && deviceInfo->contains(deviceKey(DeviceKey::TrialAlarmPeriod)))
         ioLabBox_StopTrialAlarm(iolabbox.get());
     ioLabBox_Close(iolabbox);
 }
@@ -96,7 +91,7 @@ void ioLabBoxController::flushInputEvents()
     if (!deviceInfo)
         return;
     ioLabBox_FlushEvents(iolabbox.get(), *deviceInfo, true);
-    deviceInfo->setValue(key(DeviceKey::Status), 0);
+    deviceInfo->setValue(deviceKey(DeviceKey::Status), 0);
 }
 
 double ioLabBoxController::initInputTimer()
@@ -110,10 +105,10 @@ double ioLabBoxController::initInputTimer()
 
 void ioLabBoxController::initTrialAlarm(double period)
 {
-    if (!deviceInfo || deviceInfo->contains(key(DeviceKey::TrialAlarmPeriod)))
+    if (!deviceInfo || deviceInfo->contains(deviceKey(DeviceKey::TrialAlarmPeriod)))
         return;
     ioLabBox_StartTrialAlarm(iolabbox.get(), period);
-    deviceInfo->setValue(key(DeviceKey::TrialAlarmPeriod), period);
+    deviceInfo->setValue(deviceKey(DeviceKey::TrialAlarmPeriod), period);
 }
 
 int ioLabBoxController::getInputValue(int, double* time)
@@ -144,10 +139,10 @@ int ioLabBoxController::testDeviceInput(long mode)
     case 2: {
         std::uint32_t counter = 0;
         const std::uint8_t held = ioLabBox_GetButtonStatus(iolabbox.get(), &counter);
-        const double elapsed = GetSecsSinceStartTime() - info.doubleValue(key(DeviceKey::ResetTime));
+        const double elapsed = GetSecsSinceStartTime() - info.doubleValue(deviceKey(DeviceKey::ResetTime));
         panel.driftingClock = QString::asprintf("%1.3f ms/s (%d s)", (counter - 1000.0 * elapsed) / elapsed,
                                                 int(elapsed));
-        const auto masked = std::uint8_t(held & info.intValue(key(DeviceKey::Mask)));
+        const auto masked = std::uint8_t(held & info.intValue(deviceKey(DeviceKey::Mask)));
         guiSetButtonsStatus(masked);
         return masked;
     }
@@ -169,7 +164,7 @@ void ioLabBoxController::bail(const QString& message)
 
 std::optional<Dictionary> ioLabBoxController::defaultSettings()
 {
-    return Dictionary{{key(DeviceKey::mask), kAllKeys}};
+    return Dictionary{{deviceKey(DeviceKey::mask), kAllKeys}};
 }
 
 void ioLabBoxController::updateSettings(Dictionary settings, const DeviceSettingsControl& control)
@@ -181,10 +176,10 @@ void ioLabBoxController::updateSettings(Dictionary settings, const DeviceSetting
         return;
     for (std::size_t row = 0; row < matrix->size() && row < control.cells.size(); ++row)
         (*matrix)[row] = control.cells[row];
-    const int mask = (settings.intValue(key(DeviceKey::mask), kAllKeys) & ~kKeyBits) | maskMatricesByte();
-    settings.setValue(key(DeviceKey::mask), mask);
+    const int mask = (settings.intValue(deviceKey(DeviceKey::mask), kAllKeys) & ~kKeyBits) | maskMatricesByte();
+    settings.setValue(deviceKey(DeviceKey::mask), mask);
     if (deviceInfo)
-        deviceInfo->setValue(key(DeviceKey::Mask), mask);
+        deviceInfo->setValue(deviceKey(DeviceKey::Mask), mask);
     ioLabBox_SetMask(iolabbox.get(), std::uint16_t(mask));
 }
 
