@@ -10,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QHash>
+#include <QString>
+
 #include <cstdlib>
 #include <vector>
 
@@ -30,6 +33,22 @@ void BM_GaborElement(benchmark::State& state)
     state.counters["planesMade"] = detail::gratingElementPlanes().planesMade();
 }
 BENCHMARK(BM_GaborElement)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The same Gabor right after a seeded string hash (any QHash or QSet of strings does one), which
+// leaves the upper vector state in use: the element must cost what it costs without it.
+void BM_GaborElementAfterStringHash(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    const QString key = QStringLiteral("a property key of a stimulus");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qHash(key, 12345));
+        ElementBuffer gabor = GratingElement(side, side, 0.02f, 30.0f, 45.0f, 0.0f, side / 8.0f, 0.0f, 1.0f,
+                                             SinusoidalWave, GaussianEnvelope, CircularShape);
+        benchmark::DoNotOptimize(gabor.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_GaborElementAfterStringHash)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 void BM_RadialGrating(benchmark::State& state)
 {

@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QHash>
+#include <QString>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +41,22 @@ void BM_WeibullFit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WeibullFit);
+
+// The same fit right after a seeded string hash (any QHash or QSet of strings does one), which
+// leaves the upper vector state in use: the fit must cost what it costs without it.
+void BM_WeibullFitAfterStringHash(benchmark::State& state)
+{
+    const WeibullData data;
+    const QString key = QStringLiteral("a property key of a stimulus");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qHash(key, 12345));
+        double par[] = {(data.x.front() + data.x.back()) / 2, 1.0};
+        const double chi = tp::lm_fit(data.x.data(), data.y.data(), nullptr, 8, par, 2,
+                                      data.asymptotes, 2, 1);
+        benchmark::DoNotOptimize(chi);
+    }
+}
+BENCHMARK(BM_WeibullFitAfterStringHash);
 
 // The analysis window's parametric bootstrap of that fit with 1000 samples.
 void BM_WeibullBootstrap1000(benchmark::State& state)

@@ -1,5 +1,7 @@
 #include "methods/fitting/LeastSquares.h"
 
+#include "model/numerics/VectorState.h"
+
 #include <cminpack.h>
 
 #include <cmath>
@@ -59,6 +61,7 @@ void lm_initialize_control(lm_control_type* control)
 void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
                  lm_print_ftype printout, void* data, lm_control_type* control)
 {
+    clearUpperVectorState();
     control->nfev = 0;
     control->fnorm = 0.0;
     if (m_dat < 1 || n_par < 1 || m_dat < n_par || !evaluate) {

@@ -1,9 +1,10 @@
 #include "model/colour/ColourSpaces.h"
 
-#include "model/files/Log.h"
 #include "model/colour/ColourImageKernels.h"
+#include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/numerics/VectorState.h"
 
 #include <algorithm>
 #include <array>
@@ -601,6 +602,7 @@ int convertPlanesThroughXYZ(float* image, long n, const double* XYZtoRGB, ToXYZ 
 
 int convertFloatImageToRGB(float* image, long n, int space)
 {
+    clearUpperVectorState();
     const auto display = thePsychDisplay.load();  // held while its matrices are read
     const SpaceMatrices m = matricesFor(space, display.get());
     if (m.missing)

@@ -4,6 +4,7 @@
 #include "model/expression/ExpressionFunctions.h"
 #include "model/expression/VectorProgram.h"
 #include "model/files/Log.h"
+#include "model/numerics/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -522,6 +523,7 @@ ImageVariable* findByOutsideName(const char* name)
 int vectEvaluateExpression(char* text, float* /*out*/, int width, int height, short clearVariables,
                            const QStringList& keep)
 {
+    clearUpperVectorState();
     ExpressionContext& c = context();
     c.vectwidth = std::max(width, 0);
     c.vectheight = std::max(height, 0);

@@ -2,6 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
+#include "model/numerics/VectorState.h"
 #include "model/parameters/Errors.h"
 #include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
@@ -528,6 +529,7 @@ bool FrameLoop::escapeReleasedNow()
 void FrameLoop::runFrames()
 {
     while (frameCount != 0 && !done) {
+        clearUpperVectorState();
         const unsigned n = frames;
         const double t0 = GetSecsSinceStartTime();
         services.InitGenericEventBackground(fullScreenColour, n, events, count, GL_VIEWPORT_params);

@@ -1,6 +1,7 @@
 #include "presentation/textures/TexelConversion.h"
 
 #include "model/numerics/ParallelWork.h"
+#include "model/numerics/VectorState.h"
 #include "presentation/textures/TexelKernels.h"
 
 #include <algorithm>
@@ -353,6 +354,7 @@ bool usesGreyColours(long chromaticMode)
 TexelConversionResult convertToTexels(const float* image, unsigned width, unsigned height,
                                       const TexelRecipe& recipe, std::uint8_t* texels)
 {
+    clearUpperVectorState();
     TexelConversionResult result;
     if (!isTexelChromaticMode(recipe.chromaticMode)) {
         result.status = TexelStatus::UnsupportedChromaticMode;

@@ -1,11 +1,14 @@
 #include "stimuli/generators/ElementBuffer.h"
 
+#include "model/numerics/VectorState.h"
+
 #include <new>
 
 namespace tp {
 
 ElementBuffer ElementBuffer::allocate(int width, int height, int planes)
 {
+    clearUpperVectorState();  // the element's planes are computed next
     ElementBuffer buffer;
     if (width <= 0 || height <= 0 || planes <= 0)
         return buffer;
