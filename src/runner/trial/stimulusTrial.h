@@ -105,7 +105,7 @@ public:
     // The trial's condition in a block design; none outside one.
     void setCondition(std::optional<Dictionary> variables) { condition = std::move(variables); }
     const std::optional<Dictionary>& getCondition() const { return condition; }
-    // Pixels added to the positions of the trial's stimuli.
+    // Degrees added to the positions of the trial's stimuli (the events convert them to pixels).
     void setRefPoint(QPointF point) { refpoint = point; }
     QPointF getRefPoint() const { return refpoint; }
     // Seconds from the start of the presentation at which the next started stimulus begins.

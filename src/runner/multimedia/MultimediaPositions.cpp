@@ -1,0 +1,324 @@
+// The entries' positions of a multimedia event: read once when the event is built, evaluated again
+// for each presentation, and sampled frame by frame where they vary within one. Positions are in
+// degrees on the property sheet and in pixels on the records; disparities are in minutes of arc.
+
+#include "runner/multimedia/MultimediaEvent.h"
+
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+#include "runner/core/Experiment.h"
+#include "runner/events/StereoPositionReading.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <cmath>
+
+namespace tp {
+namespace {
+
+const QString kPositionXR = QStringLiteral("PositionXR");
+const QString kPositionYTheta = QStringLiteral("PositionYTheta");
+const QString kDisparity = QStringLiteral("DisparityPositionXR");
+const QString kAlpha = QStringLiteral("Alpha");
+
+constexpr long kPolar = 2;
+constexpr double kDegree = M_PI / 180.0;
+
+float pixels(float degrees)
+{
+    return DegToPix(degrees, thePsychDisplay);
+}
+
+// Minutes of arc of a disparity to pixels.
+float disparityPixels(float arcMinutes)
+{
+    return DegToPix(arcMinutes / 60.0f, thePsychDisplay);
+}
+
+// The array holds one value per frame: made when missing, made again when the frame count changed.
+std::vector<float>& fitted(std::vector<float>& values, unsigned frames)
+{
+    if (values.size() != frames)
+        values.assign(frames, 0.0f);
+    return values;
+}
+
+template <typename Convert>
+void convertAll(std::vector<float>& values, Convert convert)
+{
+    for (float& value : values)
+        value = convert(value);
+}
+
+// Polar samples: the horizontal value a radius (its sign dropped), the vertical an angle in degrees.
+void toCartesian(float radiusDegrees, float angleDegrees, float& x, float& y)
+{
+    const double radius = pixels(std::fabs(radiusDegrees));
+    const double angle = double(angleDegrees) * kDegree;
+    x = float(radius * std::cos(angle));
+    y = float(radius * std::sin(angle));
+}
+
+// Samples of a format that depends on nothing that changes from trial to trial are final once made
+// for a duration that is known.
+bool samplesAreFinal(bool durationSet, const Dictionary& format)
+{
+    return durationSet && !isVariableBasedTimeVarying(format);
+}
+
+bool hasPositions(long eventType)
+{
+    return eventType == EventType::Text || eventType == EventType::Image || eventType == EventType::Movie;
+}
+
+}  // namespace
+
+unsigned MultimediaEvent::framesOfDuration() const
+{
+    return unsigned(std::max(0L, std::lroundf(StimDuration / FrameDuration)));
+}
+
+void MultimediaEvent::sample(std::vector<float>& samples, const Dictionary& format, const stimulusTrial* trial)
+{
+    TimeVaryingSamples(samples.data(), format, FrameDuration, unsigned(samples.size()), this, trial);
+}
+
+void MultimediaEvent::initPosition(const Array& entries)
+{
+    if (!hasPositions(getEventType()))
+        return;
+    const auto n = std::size_t(std::max(0, nbentries));
+    XPosAr.assign(n, 0.0f);
+    YPosAr.assign(n, 0.0f);
+    PositionDISPARITY_PIX.assign(n, 0.0f);
+    PositionCoordinates.assign(n, 1);
+    StereoMode.assign(n, 0);
+    tagPositionXR_DEG.assign(n, std::nullopt);
+    tagPositionYTheta_DEG.assign(n, std::nullopt);
+    tagDisparityPositionXR_ARCMIN.assign(n, std::nullopt);
+    tvt.assign(n, MultimediaSamples{});
+    timevaryingParameters.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        timevaryingParameters.push_back(Dictionary());  // each entry its own dictionary
+
+    for (std::size_t i = 0; i < n; ++i) {
+        readEntryPosition(int(i), entries.at(qsizetype(i)).toDictionary());
+        sampleEntry(int(i));
+    }
+    if (timevaryingparameters.contains(kAlpha)
+        && samplesAreFinal(isDurationSet, timevaryingparameters.dictionaryValue(kAlpha)))
+        timevaryingparameters.remove(kAlpha);
+}
+
+void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
+{
+    const auto e = std::size_t(i);
+    Experiment* run = getExperiment();
+    Dictionary& varying = timevaryingParameters[e];
+    const auto formatOf = [run](const Value& text) -> std::optional<Dictionary> {
+        return run && !text.isNull() ? run->getVariableFormat(text) : std::nullopt;
+    };
+
+    // Horizontal position and disparity, in any of the stereo forms.
+    const QString xText =
+        entry.stringValue(entry.contains(kPositionXR) ? kPositionXR : QStringLiteral("XPosition"));
+    std::optional<Dictionary> tagX, tagD;
+    float x = 0.0f, d = 0.0f;
+    const StereoHorizontalPosition horizontal =
+        storeStereoPosition(*this, xText, &tagX, &x, &tagD, &d, &canbeprecomputed);
+    if (horizontal.readable) {
+        StereoMode[e] = horizontal.stereoMode;
+        if (horizontal.positionVaries)
+            varying.setValue(kPositionXR, *tagX);
+        if (horizontal.disparityVaries)
+            varying.setValue(kDisparity, *tagD);
+    } else {
+        logRunError(QStringLiteral("Error in event '%1': X Position format '%2' is invalid").arg(getEventName(), xText));
+    }
+    if (stereoOfRun() != 0) {
+        if (StereoMode[e] == 0)
+            StereoMode[e] = 3;
+    } else if (StereoMode[e] != 0) {
+        logRunError(QStringLiteral("Error in event '%1': Stereo format '%2' specified for X Position while experiment "
+                                   "rendering mode not set to 'Stereo'")
+                        .arg(getEventName(), xText));
+    }
+    tagPositionXR_DEG[e] = tagX ? tagX : formatOf(horizontal.parts.value(kPositionXR));
+    tagDisparityPositionXR_ARCMIN[e] = tagD ? tagD : formatOf(horizontal.parts.value(kDisparity));
+
+    // Vertical position.
+    const QString yKey = entry.contains(kPositionYTheta) ? kPositionYTheta : QStringLiteral("YPosition");
+    std::optional<Dictionary> tagY;
+    float y = 0.0f;
+    if (storeValue(this, yKey, entry, &tagY, &y, nullptr))
+        varying.setValue(kPositionYTheta, *tagY);
+    tagPositionYTheta_DEG[e] = tagY ? tagY : formatOf(entry.value(yKey));
+
+    PositionCoordinates[e] = entry.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Polar") ? kPolar : 1;
+}
+
+void MultimediaEvent::sampleEntry(int i)
+{
+    const auto e = std::size_t(i);
+    Dictionary& varying = timevaryingParameters[e];
+    MultimediaSamples& samples = tvt[e];
+    const unsigned n = framesOfDuration();
+    const bool polar = PositionCoordinates[e] == kPolar;
+
+    if (!varying.isEmpty()) {
+        samples.nbframes = n;
+        // Polar samples are made for every trial, where radius and angle meet.
+        const auto sampleAxis = [&](const QString& key, std::vector<float>& values) {
+            if (!varying.contains(key))
+                return;
+            values.assign(n, 0.0f);
+            if (polar)
+                return;
+            const Dictionary format = varying.dictionaryValue(key);
+            sample(values, format, nullptr);
+            convertAll(values, pixels);
+            if (samplesAreFinal(isDurationSet, format))
+                varying.remove(key);
+        };
+        sampleAxis(kPositionXR, samples.x);
+        sampleAxis(kPositionYTheta, samples.y);
+        if (polar && (!samples.x.empty() || !samples.y.empty())) {
+            samples.x.resize(n, 0.0f);
+            samples.y.resize(n, 0.0f);
+        }
+        if (varying.contains(kDisparity)) {
+            const Dictionary format = varying.dictionaryValue(kDisparity);
+            samples.d.assign(n, 0.0f);
+            sample(samples.d, format, nullptr);
+            convertAll(samples.d, disparityPixels);
+            if (samplesAreFinal(isDurationSet, format))
+                varying.remove(kDisparity);
+        }
+    }
+    if (!timevaryingparameters.isEmpty()) {
+        samples.nbframes = n;
+        if (timevaryingparameters.contains(kAlpha)) {
+            samples.alpha.assign(n, 0.0f);
+            sample(samples.alpha, timevaryingparameters.dictionaryValue(kAlpha), nullptr);
+            appLog(QStringLiteral("tvt[%1].alpha").arg(i));
+        }
+    }
+}
+
+void MultimediaEvent::UpdateParameters(stimulusTrial* trial)
+{
+    if (trial && trial->getUpdateVarList())
+        updateVarList();
+    const QString pedestal = trial ? trial->getPedestalName() : QString();
+    StimDuration = getVariableValue(this, tagDuration, StimDuration, pedestal, trial);
+    StimOnset = getVariableValue(this, tagOnset, StimOnset, pedestal, trial);
+    Orientation = getVariableValue(this, tagOrientation, Orientation, pedestal, trial);
+    Scaling = getVariableValue(this, tagScaling, Scaling, pedestal, trial);
+
+    const bool positioned = hasPositions(getEventType());
+    if (currentreport) {
+        currentreport->setValue(QStringLiteral("Kind"), getEventKind());
+        currentreport->setValue(QStringLiteral("Name"), getEventName());
+        currentreport->setValue(QStringLiteral("StimDuration"), StimDuration);
+        currentreport->setValue(QStringLiteral("StimOnset"), StimOnset);
+        if (positioned) {
+            currentreport->setValue(QStringLiteral("TextureOrientation"), Orientation);
+            currentreport->setValue(QStringLiteral("TextureScaling"), Scaling);
+        }
+    }
+    if (!positioned)
+        return;
+    const unsigned n = framesOfDuration();
+    for (int i = 0; i < nbentries; ++i)
+        updateEntryPosition(i, n, pedestal, trial);
+    Alpha = getVariableValue(this, tagAlpha, Alpha, pedestal, trial);
+}
+
+void MultimediaEvent::updateEntryPosition(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial)
+{
+    const auto e = std::size_t(i);
+    const Dictionary& varying = timevaryingParameters[e];
+    MultimediaSamples& samples = tvt[e];
+    // Each parameter is evaluated once per trial: a sequence moves on with every evaluation.
+    const float x0 = !varying.contains(kPositionXR) && samples.x.empty()
+                         ? getVariableValue(this, tagPositionXR_DEG[e], 0.0f, pedestal, trial)
+                         : 0.0f;
+    const float y0 = !varying.contains(kPositionYTheta) && samples.y.empty()
+                         ? getVariableValue(this, tagPositionYTheta_DEG[e], 0.0f, pedestal, trial)
+                         : 0.0f;
+    if (PositionCoordinates[e] == kPolar)
+        updatePolarPosition(i, n, x0, y0, pedestal, trial);
+    else
+        updateCartesianPosition(i, n, x0, y0, trial);
+    updateDisparity(i, n, pedestal, trial);
+    if (!samples.alpha.empty() && timevaryingparameters.contains(kAlpha))
+        sample(fitted(samples.alpha, n), timevaryingparameters.dictionaryValue(kAlpha), trial);
+    if (!samples.x.empty() || !samples.y.empty() || !samples.d.empty() || !samples.alpha.empty())
+        samples.nbframes = n;
+}
+
+void MultimediaEvent::updatePolarPosition(int i, unsigned n, float x0, float y0, const QString& pedestal,
+                                          const stimulusTrial* trial)
+{
+    const auto e = std::size_t(i);
+    const Dictionary& varying = timevaryingParameters[e];
+    MultimediaSamples& samples = tvt[e];
+    const bool radiusVaries = varying.contains(kPositionXR);
+    const bool angleVaries = varying.contains(kPositionYTheta);
+    if (radiusVaries)
+        sample(fitted(samples.x, n), varying.dictionaryValue(kPositionXR), trial);
+    if (angleVaries)
+        sample(fitted(samples.y, n), varying.dictionaryValue(kPositionYTheta), trial);
+
+    if (radiusVaries && angleVaries) {
+        for (unsigned f = 0; f < n; ++f)
+            toCartesian(samples.x[f], samples.y[f], samples.x[f], samples.y[f]);
+    } else if (radiusVaries) {
+        const float angle = getVariableValue(this, tagPositionYTheta_DEG[e], y0, pedestal, trial);
+        fitted(samples.y, n);
+        for (unsigned f = 0; f < n; ++f)
+            toCartesian(samples.x[f], angle, samples.x[f], samples.y[f]);
+    } else if (angleVaries) {
+        const float radius = std::fabs(getVariableValue(this, tagPositionXR_DEG[e], x0, pedestal, trial));
+        fitted(samples.x, n);
+        for (unsigned f = 0; f < n; ++f)
+            toCartesian(radius, samples.y[f], samples.x[f], samples.y[f]);
+    } else if (samples.x.empty() && samples.y.empty()) {
+        toCartesian(x0, y0, XPosAr[e], YPosAr[e]);
+    }
+}
+
+void MultimediaEvent::updateCartesianPosition(int i, unsigned n, float x0, float y0, const stimulusTrial* trial)
+{
+    const auto e = std::size_t(i);
+    const Dictionary& varying = timevaryingParameters[e];
+    MultimediaSamples& samples = tvt[e];
+    const auto updateAxis = [&](const QString& key, std::vector<float>& values, float constant, float& fixed) {
+        if (values.empty()) {
+            fixed = pixels(constant);
+        } else if (varying.contains(key)) {
+            sample(fitted(values, n), varying.dictionaryValue(key), trial);
+            convertAll(values, pixels);
+        }
+        // Otherwise the samples made when the event was built are final.
+    };
+    updateAxis(kPositionXR, samples.x, x0, XPosAr[e]);
+    updateAxis(kPositionYTheta, samples.y, y0, YPosAr[e]);
+}
+
+void MultimediaEvent::updateDisparity(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial)
+{
+    const auto e = std::size_t(i);
+    const Dictionary& varying = timevaryingParameters[e];
+    MultimediaSamples& samples = tvt[e];
+    if (samples.d.empty()) {
+        const std::optional<Dictionary>& tag = tagDisparityPositionXR_ARCMIN[e];
+        PositionDISPARITY_PIX[e] = tag ? disparityPixels(getVariableValue(this, tag, 0.0f, pedestal, trial)) : 0.0f;
+    } else if (varying.contains(kDisparity)) {
+        sample(fitted(samples.d, n), varying.dictionaryValue(kDisparity), trial);
+        convertAll(samples.d, disparityPixels);
+    }
+}
+
+}  // namespace tp
