@@ -2,10 +2,10 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "model/parameters/Errors.h"
 #include "model/timing/Timing.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
+#include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
@@ -267,12 +267,8 @@ void MultimediaEvent::Run(stimulusTrial* trial)
     ShowTime = result.onset;
     StimulusRT = result.RT;
     FlyTime = result.offset - result.onset;
-    if (result.error != 0) {
-        logRunError(ConversionErrorMsg(result.error, getEventName()));
-    } else if (result.nblateframes > 0 && getExperiment() && getExperiment()->shouldReportTimingWarning()) {
-        const QString frames = QStringLiteral("%1/%2").arg(result.nblateframes).arg(result.nbframes);
-        logRunWarning(ConversionErrorMsgWithInfo(RunMissedFrames, getEventName(), frames));
-    }
+    if (Experiment* run = getExperiment())
+        reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     EndTime = GetSecsSinceStartTime();
 
     Dictionary entry;

@@ -1,0 +1,105 @@
+// What a text event pays before the first frame of every presentation ("Prefly"): its parameters
+// evaluated for the trial, its drawing records built and placed on the trial's time line (Start,
+// which runs UpdateParameters and ComputeStimulus). Ten entries whose positions move frame by frame
+// over one second at 60 Hz: with samples made once when the event was built ("Final"), or made again
+// every trial because the duration is a run variable ("PerTrial"). The console lines of a
+// presentation go to a captured application log.
+#include "GuiApplication.h"
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "runner/core/Experiment.h"
+#include "runner/multimedia/TextEvent.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+tp::Dictionary displaySettings()
+{
+    return tp::Dictionary{
+        {"DisplayWidth", "1920"},        {"DisplayHeight", "1080"},     {"DisplayBitsPerPixel", "32"},
+        {"DisplayFrameRate", "60"},      {"DisplayViewingDistance", "570"}, {"DisplayWidthMM", "520"},
+        {"DisplayHeightMM", "290"},      {"FOVWidthDeg", "49.0"},      {"FOVHeightDeg", "28.6"},
+        {"DisplayBackgroundColor", "0.500000;0.500000;0.500000;1.000000"},
+        {"DisplayChromaticMode", "RGB"}, {"DisplayRendering", "2D"},
+    };
+}
+
+// A run with its stimulus window (no devices), the display description, and a ten-entry text event.
+struct TextBench {
+    explicit TextBench(const char* duration)
+    {
+        auto node = tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
+        node->simpleData()->setProperties(displaySettings());
+        if (run.setDisplaySettings(node) != 0 || run.openWindow(false) != 0)
+            return;
+        tp::thePsychDisplay =
+            tp::InitPsychDisplay(0, 1920, 1080, 520.0f / 1920.0f, 570.0f, nullptr, nullptr, nullptr, nullptr, nullptr);
+        run.setVariableWithFloatValue("[Dur]", 1.0f);
+        tp::Array texts;
+        for (int i = 0; i < 10; ++i)
+            texts.append(tp::Dictionary{{"textName", QStringLiteral("Word %1").arg(i)},
+                                        {"TextFont", "Helvetica 24"},
+                                        {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                                        {"PositionXR", "-4:4(8)"},
+                                        {"PositionYTheta", QStringLiteral("%1:%2(2)").arg(i - 5).arg(i - 3)}});
+        event = tp::TextEvent::createTextEvent(
+            tp::Dictionary{{"Duration", duration}, {"PresentationMode", "All Simultaneous"}, {"TextList", texts}},
+            "Multimedia", "Words", &run,
+            tp::SimpleTreeNode::create(tp::SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4)));
+        trial.setFrameDuration(1.0f / 60.0f);
+    }
+    ~TextBench()
+    {
+        event.reset();
+        if (run.getGLWindow())
+            run.restoreDisplay(false);
+    }
+
+    std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
+    tp::LogCapture log;
+    tp::Experiment run;
+    std::unique_ptr<tp::TextEvent> event;
+    tp::stimulusTrial trial;
+};
+
+void presentationPreparation(benchmark::State& state, const char* duration)
+{
+    TextBench bench(duration);
+    if (!bench.event) {
+        state.SkipWithError("no stimulus window or text event");
+        return;
+    }
+    int presentations = 0;
+    for (auto _ : state) {
+        bench.trial.ResetGenEventsList(1);
+        bench.trial.setOnset(0.0f);
+        benchmark::DoNotOptimize(bench.event->Start(&bench.trial));
+        if (++presentations % 256 == 0) {
+            state.PauseTiming();
+            bench.log.clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TextPresentationPreparationFinal(benchmark::State& state)
+{
+    presentationPreparation(state, "1");
+}
+BENCHMARK(BM_TextPresentationPreparationFinal)->Unit(benchmark::kMicrosecond);
+
+void BM_TextPresentationPreparationPerTrial(benchmark::State& state)
+{
+    presentationPreparation(state, "[Dur]");
+}
+BENCHMARK(BM_TextPresentationPreparationPerTrial)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,322 @@
+// Text events on a run's stimulus window under Xvfb, paced by a fixed 60 Hz refresh: entries
+// rendered once in pooled fonts, the errors that refuse an event, the drawing records of a
+// presentation, a stand-alone presentation read back from the frame buffer with its report entry,
+// late frames, and the textures' release.
+
+#include <epoxy/gl.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "fakes/FakeRunApplication.h"
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/loop/FrameClock.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/core/Experiment.h"
+#include "runner/multimedia/TextEvent.h"
+#include "runner/trial/stimulusTrial.h"
+#include "support/ExperimentSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tp {
+namespace {
+
+using test::deviceEntry;
+using test::experimentNode;
+using test::experimentSettings;
+
+Dictionary textEntry(const QString& text, const char* font = "Helvetica 36", const char* x = "0", const char* y = "0")
+{
+    return Dictionary{{"textName", text},
+                      {"TextFont", font},
+                      {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                      {"PositionXR", x},
+                      {"PositionYTheta", y}};
+}
+
+// The text records of a presentation's record.
+const EventItemList<TextItemInfo>& textsOf(const GenericEvent& record)
+{
+    return *static_cast<const EventItemList<TextItemInfo>*>(record.descriptor);
+}
+
+// The brightest red value in a square of the back buffer, centred on a place in window pixels from
+// the window's centre.
+int brightestAround(const QSize& window, float x, float y, int half)
+{
+    std::vector<unsigned char> pixels(std::size_t(4 * (2 * half) * (2 * half)));
+    glReadPixels(window.width() / 2 + int(x) - half, window.height() / 2 + int(y) - half, 2 * half, 2 * half, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    int brightest = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        brightest = std::max(brightest, int(pixels[i]));
+    return brightest;
+}
+
+class TextEventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
+        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+        run.attachCalibrationController(&calibrations);
+        run.setWindowFrameClock(&clock);
+        settings = experimentSettings();
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+    }
+    void TearDown() override
+    {
+        if (run.getGLWindow())
+            run.restoreDisplay(fullScreen);
+    }
+
+    void open(bool full = false)
+    {
+        fullScreen = full;
+        if (full) {
+            displays.Init();
+            const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
+            settings.setValue("DisplayWidth", mode.intValue("Width"));
+            settings.setValue("DisplayHeight", mode.intValue("Height"));
+            settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
+            settings.setValue("CalibrationName", "Lab");
+            const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
+            calibrations.calibrations["Lab"] = Dictionary{
+                {"GammaCalibration",
+                 Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
+        }
+        // What the run call stores before it sets the run up.
+        run.setFullScreenMode(full);
+        ASSERT_EQ(run.initExperiment(experimentNode(settings), full), 0);
+        window = run.getGLWindow();
+        ASSERT_TRUE(window->makeCurrent());
+    }
+
+    std::unique_ptr<TextEvent> make(const Array& texts, Dictionary properties = Dictionary{{"Duration", "0.25"}},
+                                    std::shared_ptr<SimpleTreeNode> node = nullptr)
+    {
+        properties.setValue("TextList", texts);
+        if (!node)
+            node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4));
+        return TextEvent::createTextEvent(properties, "Multimedia", "Words", &run, node);
+    }
+    static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
+    // Presents a text whose fourth frame is shown two refreshes late: the warnings it added.
+    int presentWithALateFrame()
+    {
+        auto event = make(Array{textEntry("A")});
+        if (!event)
+            return -1;
+        const int warnings = run.warningCount();
+        clock.delaySwap(clock.swapCount() + 3, 2);
+        log.clear();
+        event->Run(run.getDefaultTrial());
+        return run.warningCount() - warnings;
+    }
+
+    test::ScriptedDeviceTable table;
+    test::FakeRunApplication app;
+    test::FakeCalibrationSource calibrations;
+    // Xvfb has no vertical blank: the run is paced by a fixed-rate refresh.
+    FixedRateFrameClock clock{60.0};
+    Dictionary settings;
+    bool fullScreen = false;
+    Experiment run;
+    GLWindow* window = nullptr;
+    LogCapture log;
+};
+
+TEST_F(TextEventTest, ListsThatCannotBeShownAreRefused)
+{
+    open();
+    struct Case {
+        Array texts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Array(), "No entry defined for Text Multimedia"},
+        {Array{textEntry("A", "NoSuchFontAnywhere 36")}, "Creation of font 'NoSuchFontAnywhere 36' failed for event 'Words'"},
+        {Array{textEntry(QString(256, u'x'), "Helvetica 12")},
+         "Rendering of text with font 'Helvetica' failed in Multimedia event 'Words'"},
+    };
+    for (const Case& c : cases) {
+        auto node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4));
+        log.clear();
+        EXPECT_EQ(make(c.texts, Dictionary{{"Duration", "1"}}, node), nullptr) << c.message;
+        EXPECT_TRUE(log.contains(c.message)) << c.message;
+        EXPECT_EQ(node->simpleData()->isValid(), -3) << c.message;
+    }
+    EXPECT_EQ(run.errorCount(), 3);
+
+    auto longest = make(Array{textEntry(QString(255, u'x'), "Helvetica 12")});
+    ASSERT_NE(longest, nullptr);
+    EXPECT_NE(longest->getTexture(0), 0u);
+}
+
+TEST_F(TextEventTest, EntriesShareFontsAndTakeTheTextDefaults)
+{
+    open();
+    auto event = make(Array{textEntry("A"), textEntry(""), textEntry("C", "Helvetica 24")},
+                      Dictionary{{"Duration", "0.25"}, {"PresentationMode", "All Simultaneous"}});
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->getFontIndex(0), event->getFontIndex(1));
+    EXPECT_NE(event->getFontIndex(0), event->getFontIndex(2));
+    EXPECT_EQ(event->getTexts()[1], " ") << "an empty text is a blank";
+    EXPECT_NE(event->getTexture(1), 0u);
+
+    GenericEvent record = event->ComputeStimulus(nullptr);
+    EXPECT_EQ(record.eventype, EventType::Text);
+    EXPECT_EQ(record.timing, PayloadTiming::Fixed);
+    EXPECT_FLOAT_EQ(record.duration, 0.25f);
+    EXPECT_EQ(record.inputevent.terminate, -1) << "the trial's response settings hold";
+    const auto& texts = textsOf(record);
+    ASSERT_EQ(texts.count(), 3u);
+    for (unsigned k = 0; k < 3; ++k) {
+        const TextItemInfo& item = texts.items[k];
+        EXPECT_EQ(item.text, event->getTexts()[int(k)]) << "list order";
+        EXPECT_EQ(item.textureName, event->getTexture(int(k)));
+        EXPECT_GT(item.width, 0u);
+        EXPECT_EQ(item.bldSrc, 0x302u);
+        EXPECT_EQ(item.bldDst, 0x303u);
+        EXPECT_EQ(item.texEnv, 0x2100u);
+        EXPECT_EQ(item.font, window->getFontAtIndex(unsigned(event->getFontIndex(int(k)))));
+        EXPECT_FLOAT_EQ(item.alpha, 1.0f);
+        EXPECT_EQ(item.stereo, 0);
+    }
+    EXPECT_FALSE(record.report.contains("Selection"));
+    freeGenEvent(record);
+
+    auto replacing = make(Array{textEntry("A")},
+                          Dictionary{{"Duration", "0.25"}, {"RenderMode", "Add"}, {"TextureMode", "GL_REPLACE"}});
+    record = replacing->ComputeStimulus(nullptr);
+    EXPECT_EQ(textsOf(record).items[0].bldSrc, 1u);
+    EXPECT_EQ(textsOf(record).items[0].bldDst, 1u);
+    EXPECT_EQ(textsOf(record).items[0].texEnv, 0x1E01u);
+    freeGenEvent(record);
+}
+
+TEST_F(TextEventTest, RecordsPlaceEntriesAtTheTrialsReferencePoint)
+{
+    open();
+    stimulusTrial trial;
+    trial.setRefPoint(QPointF(1.0, -1.0));
+    auto event = make(Array{textEntry("Up", "Helvetica 36", "2", "0:1(1)")},
+                      Dictionary{{"Duration", "0.5"}, {"Alpha", "0:100(100)"}});
+    GenericEvent record = event->ComputeStimulus(&trial);
+    const TextItemInfo& item = textsOf(record).items[0];
+    EXPECT_FLOAT_EQ(item.xpos, std::roundf(pixels(2.0f) + pixels(1.0f)));
+    EXPECT_TRUE(item.x.empty());
+    ASSERT_EQ(item.y.size(), 30u);
+    EXPECT_FLOAT_EQ(item.y[0], std::roundf(pixels(-1.0f)));
+    EXPECT_FLOAT_EQ(item.y[29], std::roundf(event->getSamples(0).y[29] + pixels(-1.0f)));
+    // Opacity varies frame by frame: the records are read over the frames whatever varies.
+    EXPECT_EQ(item.nbframes, 30u);
+    ASSERT_EQ(item.alphas.size(), 30u);
+    EXPECT_FLOAT_EQ(item.alphas[0], 0.0f);
+    EXPECT_NEAR(item.alphas[29], 29.0f / 60.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(item.alpha, 0.0f);
+    EXPECT_EQ(record.report.value("Selection"), Value("Up"));
+    EXPECT_EQ(run.getSelection(), Value("Up"));
+    freeGenEvent(record);
+
+    auto fixation = make(Array{textEntry("+", "Helvetica 36", "2", "0")},
+                         Dictionary{{"Duration", "0.5"}, {"KeepAsFixation", "YES"}});
+    record = fixation->ComputeStimulus(&trial);
+    EXPECT_FLOAT_EQ(textsOf(record).items[0].xpos, std::roundf(pixels(2.0f))) << "a fixation mark stays put";
+    EXPECT_FLOAT_EQ(textsOf(record).items[0].ypos, 0.0f);
+    EXPECT_TRUE(record.fixation);
+    freeGenEvent(record);
+}
+
+TEST_F(TextEventTest, AStandAlonePresentationDrawsTheTextAndReportsIt)
+{
+    open();
+    const QSize size = window->size() * window->devicePixelRatio();
+    const float left = -pixels(2.0f);
+    const float right = pixels(2.0f);
+    auto event = make(Array{textEntry("HH", "Helvetica 36", "-2"), textEntry("HH", "Helvetica 36", "2")},
+                      Dictionary{{"Duration", "0.25"}, {"PresentationMode", "Sequential"}});
+    ASSERT_NE(event, nullptr);
+    int atLeft = -1, atRight = -1, between = -1;
+    const int firstSwap = clock.swapCount();
+    clock.setSwapObserver([&](int swap) {
+        if (swap != firstSwap + 5)
+            return;
+        atLeft = brightestAround(size, left, 0.0f, 12);
+        atRight = brightestAround(size, right, 0.0f, 12);
+        between = brightestAround(size, 0.0f, pixels(4.0f), 12);
+    });
+    event->Run(run.getDefaultTrial());
+    EXPECT_GT(atLeft, 200) << "white text on the grey background";
+    EXPECT_LT(atRight, 140) << "only the selected entry is drawn";
+    EXPECT_LT(between, 140);
+
+    ASSERT_EQ(event->getReport().count(), 1);
+    const Dictionary entry = event->getReport().at(0).toDictionary();
+    EXPECT_EQ(entry.stringValue("Kind"), "Multimedia");
+    EXPECT_EQ(entry.stringValue("Name"), "Words");
+    EXPECT_EQ(entry.stringValue("Selection"), "HH");
+    const double duration = entry.doubleValue("Duration");
+    EXPECT_NEAR(duration * 60.0, std::round(duration * 60.0), 1e-6) << "whole frames";
+    EXPECT_NEAR(duration, 0.25, 1.5 / 60.0);
+    EXPECT_DOUBLE_EQ(entry.doubleValue("Offset"), entry.doubleValue("Onset") + duration);
+    for (const char* key : {"Onset", "stimulusRT", "StartTime", "EndTime", "Prefly"})
+        EXPECT_TRUE(entry.contains(key)) << key;
+    EXPECT_FALSE(run.IsError());
+
+    // The next presentation shows the next entry.
+    const int nextSwap = clock.swapCount();
+    clock.setSwapObserver([&](int swap) {
+        if (swap == nextSwap + 5)
+            atRight = brightestAround(size, right, 0.0f, 12);
+    });
+    event->Run(run.getDefaultTrial());
+    EXPECT_GT(atRight, 200);
+}
+
+TEST_F(TextEventTest, LateFramesAreNotWarnedOfInAWindow)
+{
+    open();
+    EXPECT_EQ(presentWithALateFrame(), 0);
+    EXPECT_FALSE(log.contains("missed frames"));
+}
+
+TEST_F(TextEventTest, LateFramesAreWarnedOfInAFullScreenRun)
+{
+    open(true);
+    EXPECT_EQ(presentWithALateFrame(), 1);
+    EXPECT_TRUE(log.contains("missed frames occurred while running event 'Words'"));
+}
+
+TEST_F(TextEventTest, TexturesGoWithTheEvent)
+{
+    open();
+    auto event = make(Array{textEntry("A"), textEntry("B")});
+    const GLuint first = event->getTexture(0);
+    const GLuint second = event->getTexture(1);
+    ASSERT_TRUE(glIsTexture(first));
+    event.reset();
+    ASSERT_TRUE(window->makeCurrent());
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_FALSE(glIsTexture(second));
+
+    // An event that outlives its run's window lets go of nothing that is gone.
+    auto late = make(Array{textEntry("C")});
+    run.restoreDisplay(false);
+    late.reset();
+    EXPECT_EQ(run.getGLWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace tp
