@@ -82,9 +82,10 @@ void stimulusTrial::ResetSequenceList(unsigned capacity, bool DeleteTextures)
             glDeleteTextures(GLsizei(std::min<std::size_t>(sequence->nbTextures, sequence->textureNames.size())),
                              sequence->textureNames.data());
         sequence->textureNames = {};
-        sequence->secondTextureNames = {};
-        sequence->floatArrays = {};
-        sequence->intArray = {};
+        sequence->textureSizes = {};
+        sequence->x = {};
+        sequence->y = {};
+        sequence->frameIndex = {};
     }
     SequenceList.assign(capacity, nullptr);
     indexSequences = 0;

@@ -18,13 +18,13 @@
 #include "model/services/TrialContext.h"
 #include "model/values/PropertyList.h"
 #include "presentation/loop/PresentationInfo.h"
+#include "presentation/loop/SingleFrameLoops.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 
 #include <QPointF>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,19 +37,6 @@ class GLWindow;
 class Image;
 class InputOutput;
 class KeyboardEvent;
-
-// A texture sequence of the sequence list. The list does not own the record, only its arrays, which
-// its reset empties (deleting the textures when asked to).
-struct TextureSequence {
-    std::uint32_t nbTextures = 0;
-    std::vector<std::uint32_t> textureNames;
-    std::vector<std::uint32_t> secondTextureNames;
-    std::array<std::vector<float>, 4> floatArrays;
-    std::uint32_t count = 0;
-    std::vector<int> intArray;
-    float value = 0.0f;
-    std::uint32_t flags = 0;
-};
 
 class stimulusTrial : public TrialContext {
 public:
@@ -148,7 +135,8 @@ public:
     GenericEvent* getGenEventAtIndex(int index);
 
     // The other lists: each reset empties the list (deleting its textures when asked to) and sets
-    // its capacity.
+    // its capacity. The sequence list holds the sequences the sequence loop presents; it does not
+    // own them, only their arrays, which its reset empties.
     void ResetSequenceList(unsigned capacity, bool DeleteTextures);
     unsigned getSequenceNumber() const { return indexSequences; }
     TextureSequence** getSequences() { return SequenceList.data(); }

@@ -62,6 +62,16 @@ int brightestAround(const QSize& window, float x, float y, int half)
     return brightest;
 }
 
+// A trigger device that sends the value of its "Data" text.
+class EvaluatingController : public test::RecordingDeviceController {
+public:
+    std::optional<Dictionary> evaluateData(const Dictionary& settings, RunServices& run, TrialContext* trial,
+                                           float duration, EventContext* event) override
+    {
+        return Dictionary{{"Data", run.evaluateVariableFormat(settings.stringValue("Data"), trial, duration, event)}};
+    }
+};
+
 class TextEventTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,7 +83,8 @@ protected:
         run.attachCalibrationController(&calibrations);
         run.setWindowFrameClock(&clock);
         settings = experimentSettings();
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+        app.addDevice("TTL", &trigger);
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)"), deviceEntry("USB", "TTL")});
     }
     void TearDown() override
     {
@@ -128,6 +139,7 @@ protected:
     test::ScriptedDeviceTable table;
     test::FakeRunApplication app;
     test::FakeCalibrationSource calibrations;
+    EvaluatingController trigger;
     // Xvfb has no vertical blank: the run is paced by a fixed-rate refresh.
     FixedRateFrameClock clock{60.0};
     Dictionary settings;
@@ -195,7 +207,14 @@ TEST_F(TextEventTest, EntriesShareFontsAndTakeTheTextDefaults)
         EXPECT_EQ(item.stereo, 0);
     }
     EXPECT_FALSE(record.report.contains("Selection"));
+    EXPECT_FALSE(record.triggerinfo);
     freeGenEvent(record);
+
+    log.clear();
+    event->NSLog();
+    for (const char* line : {"\tText Event:", "\t\tText #1:  ", "\t\tText RGBA: [1.0,1.0,1.0,1.0]",
+                             "\t\tFont: Helvetica 36.0 (font #0)", "\t\tText Position: [0.0,0.0]"})
+        EXPECT_TRUE(log.lines().contains(QString::fromUtf8(line))) << line;
 
     auto replacing = make(Array{textEntry("A")},
                           Dictionary{{"Duration", "0.25"}, {"RenderMode", "Add"}, {"TextureMode", "GL_REPLACE"}});
@@ -212,7 +231,10 @@ TEST_F(TextEventTest, RecordsPlaceEntriesAtTheTrialsReferencePoint)
     stimulusTrial trial;
     trial.setRefPoint(QPointF(1.0, -1.0));
     auto event = make(Array{textEntry("Up", "Helvetica 36", "2", "0:1(1)")},
-                      Dictionary{{"Duration", "0.5"}, {"Alpha", "0:100(100)"}});
+                      Dictionary{{"Duration", "0.5"},
+                                 {"Alpha", "0:100(100)"},
+                                 {"TriggerDevice", "TTL"},
+                                 {"TriggerProperties", Dictionary{{"Data", "[SELECTION]"}}}});
     GenericEvent record = event->ComputeStimulus(&trial);
     const TextItemInfo& item = textsOf(record).items[0];
     EXPECT_FLOAT_EQ(item.xpos, std::roundf(pixels(2.0f) + pixels(1.0f)));
@@ -228,6 +250,10 @@ TEST_F(TextEventTest, RecordsPlaceEntriesAtTheTrialsReferencePoint)
     EXPECT_FLOAT_EQ(item.alpha, 0.0f);
     EXPECT_EQ(record.report.value("Selection"), Value("Up"));
     EXPECT_EQ(run.getSelection(), Value("Up"));
+    // The trigger is evaluated once the entry is chosen.
+    ASSERT_TRUE(record.triggerinfo);
+    EXPECT_EQ(record.triggerinfo->value("Data"), Value("Up"));
+    EXPECT_EQ(record.triggerinfo->stringValue("Device"), "TTL");
     freeGenEvent(record);
 
     auto fixation = make(Array{textEntry("+", "Helvetica 36", "2", "0")},
