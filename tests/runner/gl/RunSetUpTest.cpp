@@ -20,6 +20,7 @@
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/ExperimentSettings.h"
+#include "support/FullScreenSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -324,16 +325,7 @@ protected:
         RunSetUp::SetUp();
         if (IsSkipped())
             return;
-        displays.Init();
-        const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
-        settings.setValue("DisplayWidth", mode.intValue("Width"));
-        settings.setValue("DisplayHeight", mode.intValue("Height"));
-        settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
-        settings.setValue("CalibrationName", "Lab");
-        const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
-        calibrations.calibrations["Lab"] = Dictionary{
-            {"GammaCalibration",
-             Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
+        test::useCurrentModeFullScreen(settings, calibrations);
         quietSetUp();
     }
     // The video processor, opened for the run.

@@ -10,7 +10,6 @@
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/display/DirectDisplay.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/payloads/EventPayloads.h"
@@ -20,6 +19,7 @@
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/ExperimentSettings.h"
+#include "support/FullScreenSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +95,8 @@ protected:
     void open(bool full = false)
     {
         fullScreen = full;
-        if (full) {
-            displays.Init();
-            const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
-            settings.setValue("DisplayWidth", mode.intValue("Width"));
-            settings.setValue("DisplayHeight", mode.intValue("Height"));
-            settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
-            settings.setValue("CalibrationName", "Lab");
-            const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
-            calibrations.calibrations["Lab"] = Dictionary{
-                {"GammaCalibration",
-                 Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
-        }
+        if (full)
+            test::useCurrentModeFullScreen(settings, calibrations);
         // What the run call stores before it sets the run up.
         run.setFullScreenMode(full);
         ASSERT_EQ(run.initExperiment(experimentNode(settings), full), 0);
