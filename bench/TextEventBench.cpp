@@ -35,7 +35,8 @@ tp::Dictionary displaySettings()
 struct TextBench {
     explicit TextBench(const char* duration)
     {
-        auto node = tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
+        auto node =
+            tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
         node->simpleData()->setProperties(displaySettings());
         if (run.setDisplaySettings(node) != 0 || run.openWindow(false) != 0)
             return;

@@ -252,7 +252,8 @@ TEST_F(GenericStimulusTest, PositionsInTheirStereoFormsIn2DAndStereoRuns)
         PlainStimulus event(Dictionary{{"Duration", "1"}}, &run);
         StimulusPosition position;
         position.PositionXR_DEG = position.PositionYTheta_DEG = position.DisparityPositionXR_ARCMIN = kUnread;
-        const Dictionary properties{{"PositionXR", c.x}, {"PositionYTheta", "-1"}, {"PositionCoordinates", "Cartesian"}};
+        const Dictionary properties{
+            {"PositionXR", c.x}, {"PositionYTheta", "-1"}, {"PositionCoordinates", "Cartesian"}};
         log.clear();
         initPositionWithStereoSupport(event, properties, position);
         const QString what = QStringLiteral("%1 %2").arg(c.rendering, c.x);

@@ -94,7 +94,8 @@ class MultimediaEventTest : public ::testing::Test {
 protected:
     void SetUp() override { srandom(7); }
 
-    std::unique_ptr<ListEvent> make(const char* mode, int count, Dictionary properties = Dictionary{{"Duration", "0.5"}})
+    std::unique_ptr<ListEvent> make(const char* mode, int count,
+                                    Dictionary properties = Dictionary{{"Duration", "0.5"}})
     {
         if (mode)
             properties.setValue("PresentationMode", mode);
@@ -197,7 +198,8 @@ TEST_F(MultimediaEventTest, RSVPImageCountsBeyondASignedByteAreHeld)
     };
     for (const Case& c : cases) {
         log.clear();
-        auto rsvp = make("Sequential", 2, Dictionary{{"Duration", "0.1"}, {"RSVPMode", "YES"}, {"NbRSVPImages", c.count}});
+        auto rsvp =
+            make("Sequential", 2, Dictionary{{"Duration", "0.1"}, {"RSVPMode", "YES"}, {"NbRSVPImages", c.count}});
         EXPECT_EQ(rsvp->getNbEvents(nullptr), c.held) << c.count;
         EXPECT_EQ(log.contains("Number of RSVP images"), c.warning != nullptr) << c.count;
         if (c.warning) {
@@ -334,8 +336,9 @@ TEST_F(MultimediaEventTest, APolarEntryTurningOverTimeStaysOnItsCircle)
 
     // A constant polar position becomes one place.
     Dictionary fixed{{"Duration", "0.5"}};
-    fixed.setValue("Entries",
-                   entries(1, Dictionary{{"PositionXR", "-3"}, {"PositionYTheta", "90"}, {"PositionCoordinates", "Polar"}}));
+    fixed.setValue("Entries", entries(1, Dictionary{{"PositionXR", "-3"},
+                                                    {"PositionYTheta", "90"},
+                                                    {"PositionCoordinates", "Polar"}}));
     ListEvent still(fixed, &run);
     still.UpdateParameters(nullptr);
     EXPECT_NEAR(still.getXPosition(0), 0.0f, 1e-3f);

@@ -17,8 +17,8 @@ inline void useCurrentModeFullScreen(Dictionary& settings, FakeCalibrationSource
     settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
     settings.setValue("CalibrationName", "Lab");
     const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
-    calibrations.calibrations["Lab"] = Dictionary{
-        {"GammaCalibration", Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
+    const Dictionary readings{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}};
+    calibrations.calibrations["Lab"] = Dictionary{{"GammaCalibration", Dictionary{{"ReadingSets", readings}}}};
 }
 
 }  // namespace tp::test

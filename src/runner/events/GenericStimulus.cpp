@@ -52,7 +52,8 @@ constexpr ErrorRow kErrorMessages[] = {
     {0x306, -1, "Rendering of text with font '%1' failed in Multimedia event '%2'", {Fill::Info, Fill::Name}, 2},
 };
 
-constexpr ErrorRow kUnknownError{0, -1, "Unknow Error %1 in event '%2':  '%3'", {Fill::Code, Fill::Name, Fill::Info}, 3};
+constexpr ErrorRow kUnknownError{
+    0, -1, "Unknow Error %1 in event '%2':  '%3'", {Fill::Code, Fill::Name, Fill::Info}, 3};
 
 const ErrorRow& errorRow(long code, bool explained)
 {

@@ -16,6 +16,7 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/values/PropertyList.h"
 #include "runner/events/RunEvent.h"
+#include "runner/events/StereoPositionReading.h"
 
 #include <QString>
 
@@ -26,27 +27,6 @@ namespace tp {
 
 class GLWindow;
 class TreeNode;
-
-// The position of one stimulus: its properties as read and, in pixels, as placed on the display.
-// initPositionWithStereoSupport fills what it reaches and leaves the rest as the caller set it.
-struct StimulusPosition {
-    long PositionCoordinates = 1;  // 1 Cartesian, 2 polar (the horizontal value a radius, the vertical an angle)
-    long StereoMode = 0;           // 0 none, 1 left eye only, 2 right eye only, 3 both eyes
-    std::optional<Dictionary> tagPositionXR_DEG;
-    std::optional<Dictionary> tagPositionYTheta_DEG;
-    std::optional<Dictionary> tagDisparityPositionXR_ARCMIN;
-    float PositionXR_DEG = 0.0f;
-    float PositionYTheta_DEG = 0.0f;
-    float DisparityPositionXR_ARCMIN = 0.0f;  // stays in minutes of arc: the callers convert it
-    float PositionX_PIX = 0.0f;
-    float PositionY_PIX = 0.0f;
-};
-
-// Reads "PositionXR" (a plain value, "L=x", "R=x", "D=d" or two of these joined by ";"),
-// "PositionYTheta" and "PositionCoordinates" of a stimulus and converts the position to pixels on
-// the current display. A format it cannot read, or a stereo form in a run drawn in 2-D, is a run
-// error that ends the reading where it stands.
-void initPositionWithStereoSupport(RunEvent& event, const Dictionary& properties, StimulusPosition& position);
 
 class GenericStimulus : public RunEvent {
 public:
@@ -73,10 +53,6 @@ public:
     const Dictionary& getTimeVaryingParameters() const { return timevaryingparameters; }
     bool canBePrecomputed() const { return canbeprecomputed; }
     bool durationIsSet() const { return isDurationSet; }
-    float getOrientation() const { return Orientation; }
-    float getScaling() const { return Scaling; }
-    // Opacity in percent.
-    float getAlpha() const { return Alpha; }
 
     // ---- Errors ----
     // The run-log message of an error code; info and explanation fill its placeholders (a missing
@@ -94,8 +70,10 @@ public:
     void End(const TimingResult& result) override;
 
 protected:
-    // Reads the properties common to every single stimulus (see the .cpp for the order). experiment
-    // is the run (not owned); node the tree node the event is built from.
+    // Reads the properties common to every single stimulus, in this order: texture orientation,
+    // scaling and opacity, the duration, the onset (inside a timeline only), the dynamic duration,
+    // and the control settings with the termination device. experiment is the run (not owned);
+    // node the tree node the event is built from.
     GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
                     Experiment* experiment, std::shared_ptr<TreeNode> node);
 

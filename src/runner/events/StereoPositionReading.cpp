@@ -5,7 +5,7 @@
 #include "model/parameters/EventPropertyReaders.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "runner/core/Experiment.h"
-#include "runner/events/GenericStimulus.h"
+#include "runner/events/RunEvent.h"
 
 #include <cmath>
 

@@ -134,7 +134,8 @@ void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
         if (horizontal.disparityVaries)
             varying.setValue(kDisparity, *tagD);
     } else {
-        logRunError(QStringLiteral("Error in event '%1': X Position format '%2' is invalid").arg(getEventName(), xText));
+        logRunError(
+            QStringLiteral("Error in event '%1': X Position format '%2' is invalid").arg(getEventName(), xText));
     }
     if (stereoOfRun() != 0) {
         if (StereoMode[e] == 0)
@@ -155,7 +156,8 @@ void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
         varying.setValue(kPositionYTheta, *tagY);
     tagPositionYTheta_DEG[e] = tagY ? tagY : formatOf(entry.value(yKey));
 
-    PositionCoordinates[e] = entry.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Polar") ? kPolar : 1;
+    const bool polar = entry.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Polar");
+    PositionCoordinates[e] = polar ? kPolar : 1;
 }
 
 void MultimediaEvent::sampleEntry(int i)

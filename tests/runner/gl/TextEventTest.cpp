@@ -148,7 +148,8 @@ TEST_F(TextEventTest, ListsThatCannotBeShownAreRefused)
     };
     const Case cases[] = {
         {Array(), "No entry defined for Text Multimedia"},
-        {Array{textEntry("A", "NoSuchFontAnywhere 36")}, "Creation of font 'NoSuchFontAnywhere 36' failed for event 'Words'"},
+        {Array{textEntry("A", "NoSuchFontAnywhere 36")},
+         "Creation of font 'NoSuchFontAnywhere 36' failed for event 'Words'"},
         {Array{textEntry(QString(256, u'x'), "Helvetica 12")},
          "Rendering of text with font 'Helvetica' failed in Multimedia event 'Words'"},
     };
