@@ -4,24 +4,21 @@
 
 #include "model/numerics/PsychDisplay.h"
 
-#include <memory>
-#include <utility>
-
 namespace tp::test {
 
 class RunDisplay {
 public:
-    RunDisplay() : previous(std::move(thePsychDisplay))
+    RunDisplay() : previous(thePsychDisplay.load())
     {
         thePsychDisplay = InitPsychDisplay(0, 1920, 1080, 520.0f / 1920.0f, 570.0f, nullptr, nullptr, nullptr,
                                            nullptr, nullptr);
     }
-    ~RunDisplay() { thePsychDisplay = std::move(previous); }
+    ~RunDisplay() { thePsychDisplay = previous; }
     RunDisplay(const RunDisplay&) = delete;
     RunDisplay& operator=(const RunDisplay&) = delete;
 
 private:
-    std::unique_ptr<PsychDisplay> previous;
+    CurrentPsychDisplay::Record previous;
 };
 
 }  // namespace tp::test

@@ -91,12 +91,13 @@ void initPositionWithStereoSupport(RunEvent& event, const Dictionary& properties
     else if (coordinates == QLatin1String("Polar"))
         position.PositionCoordinates = 2;
 
+    const CurrentPsychDisplay::Record display = thePsychDisplay.load();
     if (position.PositionCoordinates == 1) {
-        position.PositionX_PIX = DegToPix(position.PositionXR_DEG, thePsychDisplay);
-        position.PositionY_PIX = DegToPix(position.PositionYTheta_DEG, thePsychDisplay);
+        position.PositionX_PIX = DegToPix(position.PositionXR_DEG, display.get());
+        position.PositionY_PIX = DegToPix(position.PositionYTheta_DEG, display.get());
     } else if (position.PositionCoordinates == 2) {
         // The radius loses its sign; the angle is in degrees.
-        const double radius = DegToPix(std::fabs(position.PositionXR_DEG), thePsychDisplay);
+        const double radius = DegToPix(std::fabs(position.PositionXR_DEG), display.get());
         const double angle = double(position.PositionYTheta_DEG) * kDegree;
         position.PositionX_PIX = float(radius * std::cos(angle));
         position.PositionY_PIX = float(radius * std::sin(angle));

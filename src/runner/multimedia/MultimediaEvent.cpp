@@ -191,7 +191,8 @@ QPointF MultimediaEvent::referencePoint(const stimulusTrial* trial) const
     if (!trial || isKeptAsFixation())
         return {};
     const QPointF degrees = trial->getRefPoint();
-    return QPointF(DegToPix(float(degrees.x()), thePsychDisplay), DegToPix(float(degrees.y()), thePsychDisplay));
+    const CurrentPsychDisplay::Record display = thePsychDisplay.load();
+    return QPointF(DegToPix(float(degrees.x()), display.get()), DegToPix(float(degrees.y()), display.get()));
 }
 
 std::int32_t MultimediaEvent::stereoOfRun() const

@@ -130,14 +130,16 @@ private:
     void readPresentationSettings(const Dictionary& properties);
     // Entry i's horizontal and vertical position, stereo mode and coordinate system.
     void readEntryPosition(int i, const Dictionary& entry);
+    // What one presentation's evaluation works with: its frame count, the display degrees are
+    // converted on, the trial and the name of its level variable.
+    struct Presentation;
     // Entry i's first samples of what varies within a presentation.
-    void sampleEntry(int i);
-    // Entry i's position, disparity and opacity for one presentation of n frames.
-    void updateEntryPosition(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial);
-    void updatePolarPosition(int i, unsigned n, float x0, float y0, const QString& pedestal,
-                             const stimulusTrial* trial);
-    void updateCartesianPosition(int i, unsigned n, float x0, float y0, const stimulusTrial* trial);
-    void updateDisparity(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial);
+    void sampleEntry(int i, const Presentation& p);
+    // Entry i's position, disparity and opacity for one presentation.
+    void updateEntryPosition(int i, const Presentation& p);
+    void updatePolarPosition(int i, float x0, float y0, const Presentation& p);
+    void updateCartesianPosition(int i, float x0, float y0, const Presentation& p);
+    void updateDisparity(int i, const Presentation& p);
     // Samples a format over the frames into the array.
     void sample(std::vector<float>& samples, const Dictionary& format, const stimulusTrial* trial);
     // The frames of one presentation of the event's duration.

@@ -25,39 +25,12 @@ const QString kAlpha = QStringLiteral("Alpha");
 constexpr long kPolar = 2;
 constexpr double kDegree = M_PI / 180.0;
 
-float pixels(float degrees)
-{
-    return DegToPix(degrees, thePsychDisplay);
-}
-
-// Minutes of arc of a disparity to pixels.
-float disparityPixels(float arcMinutes)
-{
-    return DegToPix(arcMinutes / 60.0f, thePsychDisplay);
-}
-
 // The array holds one value per frame: made when missing, made again when the frame count changed.
 std::vector<float>& fitted(std::vector<float>& values, unsigned frames)
 {
     if (values.size() != frames)
         values.assign(frames, 0.0f);
     return values;
-}
-
-template <typename Convert>
-void convertAll(std::vector<float>& values, Convert convert)
-{
-    for (float& value : values)
-        value = convert(value);
-}
-
-// Polar samples: the horizontal value a radius (its sign dropped), the vertical an angle in degrees.
-void toCartesian(float radiusDegrees, float angleDegrees, float& x, float& y)
-{
-    const double radius = pixels(std::fabs(radiusDegrees));
-    const double angle = double(angleDegrees) * kDegree;
-    x = float(radius * std::cos(angle));
-    y = float(radius * std::sin(angle));
 }
 
 // Samples of a format that depends on nothing that changes from trial to trial are final once made
@@ -73,6 +46,35 @@ bool hasPositions(long eventType)
 }
 
 }  // namespace
+
+struct MultimediaEvent::Presentation {
+    unsigned frames = 0;
+    // Held for the whole evaluation, whatever replaces the current display meanwhile.
+    CurrentPsychDisplay::Record display = thePsychDisplay.load();
+    QString pedestal;
+    const stimulusTrial* trial = nullptr;
+
+    float pixels(float degrees) const { return DegToPix(degrees, display.get()); }
+    float disparityPixels(float arcMinutes) const { return DegToPix(arcMinutes / 60.0f, display.get()); }
+    void toPixels(std::vector<float>& values) const
+    {
+        for (float& value : values)
+            value = pixels(value);
+    }
+    void disparitiesToPixels(std::vector<float>& values) const
+    {
+        for (float& value : values)
+            value = disparityPixels(value);
+    }
+    // A polar place: the radius (its sign dropped) and the angle in degrees.
+    void toCartesian(float radiusDegrees, float angleDegrees, float& x, float& y) const
+    {
+        const double radius = pixels(std::fabs(radiusDegrees));
+        const double angle = double(angleDegrees) * kDegree;
+        x = float(radius * std::cos(angle));
+        y = float(radius * std::sin(angle));
+    }
+};
 
 unsigned MultimediaEvent::framesOfDuration() const
 {
@@ -102,9 +104,11 @@ void MultimediaEvent::initPosition(const Array& entries)
     for (std::size_t i = 0; i < n; ++i)
         timevaryingParameters.push_back(Dictionary());  // each entry its own dictionary
 
+    Presentation first;
+    first.frames = framesOfDuration();
     for (std::size_t i = 0; i < n; ++i) {
         readEntryPosition(int(i), entries.at(qsizetype(i)).toDictionary());
-        sampleEntry(int(i));
+        sampleEntry(int(i), first);
     }
     if (timevaryingparameters.contains(kAlpha)
         && samplesAreFinal(isDurationSet, timevaryingparameters.dictionaryValue(kAlpha)))
@@ -160,12 +164,12 @@ void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
     PositionCoordinates[e] = polar ? kPolar : 1;
 }
 
-void MultimediaEvent::sampleEntry(int i)
+void MultimediaEvent::sampleEntry(int i, const Presentation& p)
 {
     const auto e = std::size_t(i);
     Dictionary& varying = timevaryingParameters[e];
     MultimediaSamples& samples = tvt[e];
-    const unsigned n = framesOfDuration();
+    const unsigned n = p.frames;
     const bool polar = PositionCoordinates[e] == kPolar;
 
     if (!varying.isEmpty()) {
@@ -179,7 +183,7 @@ void MultimediaEvent::sampleEntry(int i)
                 return;
             const Dictionary format = varying.dictionaryValue(key);
             sample(values, format, nullptr);
-            convertAll(values, pixels);
+            p.toPixels(values);
             if (samplesAreFinal(isDurationSet, format))
                 varying.remove(key);
         };
@@ -193,7 +197,7 @@ void MultimediaEvent::sampleEntry(int i)
             const Dictionary format = varying.dictionaryValue(kDisparity);
             samples.d.assign(n, 0.0f);
             sample(samples.d, format, nullptr);
-            convertAll(samples.d, disparityPixels);
+            p.disparitiesToPixels(samples.d);
             if (samplesAreFinal(isDurationSet, format))
                 varying.remove(kDisparity);
         }
@@ -231,77 +235,80 @@ void MultimediaEvent::UpdateParameters(stimulusTrial* trial)
     }
     if (!positioned)
         return;
-    const unsigned n = framesOfDuration();
+    Presentation p;
+    p.frames = framesOfDuration();
+    p.pedestal = pedestal;
+    p.trial = trial;
     for (int i = 0; i < nbentries; ++i)
-        updateEntryPosition(i, n, pedestal, trial);
+        updateEntryPosition(i, p);
     Alpha = getVariableValue(this, tagAlpha, Alpha, pedestal, trial);
 }
 
-void MultimediaEvent::updateEntryPosition(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial)
+void MultimediaEvent::updateEntryPosition(int i, const Presentation& p)
 {
     const auto e = std::size_t(i);
     const Dictionary& varying = timevaryingParameters[e];
     MultimediaSamples& samples = tvt[e];
     // Each parameter is evaluated once per trial: a sequence moves on with every evaluation.
     const float x0 = !varying.contains(kPositionXR) && samples.x.empty()
-                         ? getVariableValue(this, tagPositionXR_DEG[e], 0.0f, pedestal, trial)
+                         ? getVariableValue(this, tagPositionXR_DEG[e], 0.0f, p.pedestal, p.trial)
                          : 0.0f;
     const float y0 = !varying.contains(kPositionYTheta) && samples.y.empty()
-                         ? getVariableValue(this, tagPositionYTheta_DEG[e], 0.0f, pedestal, trial)
+                         ? getVariableValue(this, tagPositionYTheta_DEG[e], 0.0f, p.pedestal, p.trial)
                          : 0.0f;
     if (PositionCoordinates[e] == kPolar)
-        updatePolarPosition(i, n, x0, y0, pedestal, trial);
+        updatePolarPosition(i, x0, y0, p);
     else
-        updateCartesianPosition(i, n, x0, y0, trial);
-    updateDisparity(i, n, pedestal, trial);
+        updateCartesianPosition(i, x0, y0, p);
+    updateDisparity(i, p);
     if (!samples.alpha.empty() && timevaryingparameters.contains(kAlpha))
-        sample(fitted(samples.alpha, n), timevaryingparameters.dictionaryValue(kAlpha), trial);
+        sample(fitted(samples.alpha, p.frames), timevaryingparameters.dictionaryValue(kAlpha), p.trial);
     if (!samples.x.empty() || !samples.y.empty() || !samples.d.empty() || !samples.alpha.empty())
-        samples.nbframes = n;
+        samples.nbframes = p.frames;
 }
 
-void MultimediaEvent::updatePolarPosition(int i, unsigned n, float x0, float y0, const QString& pedestal,
-                                          const stimulusTrial* trial)
+void MultimediaEvent::updatePolarPosition(int i, float x0, float y0, const Presentation& p)
 {
     const auto e = std::size_t(i);
     const Dictionary& varying = timevaryingParameters[e];
     MultimediaSamples& samples = tvt[e];
+    const unsigned n = p.frames;
     const bool radiusVaries = varying.contains(kPositionXR);
     const bool angleVaries = varying.contains(kPositionYTheta);
     if (radiusVaries)
-        sample(fitted(samples.x, n), varying.dictionaryValue(kPositionXR), trial);
+        sample(fitted(samples.x, n), varying.dictionaryValue(kPositionXR), p.trial);
     if (angleVaries)
-        sample(fitted(samples.y, n), varying.dictionaryValue(kPositionYTheta), trial);
+        sample(fitted(samples.y, n), varying.dictionaryValue(kPositionYTheta), p.trial);
 
     if (radiusVaries && angleVaries) {
         for (unsigned f = 0; f < n; ++f)
-            toCartesian(samples.x[f], samples.y[f], samples.x[f], samples.y[f]);
+            p.toCartesian(samples.x[f], samples.y[f], samples.x[f], samples.y[f]);
     } else if (radiusVaries) {
-        const float angle = getVariableValue(this, tagPositionYTheta_DEG[e], y0, pedestal, trial);
+        const float angle = getVariableValue(this, tagPositionYTheta_DEG[e], y0, p.pedestal, p.trial);
         fitted(samples.y, n);
         for (unsigned f = 0; f < n; ++f)
-            toCartesian(samples.x[f], angle, samples.x[f], samples.y[f]);
+            p.toCartesian(samples.x[f], angle, samples.x[f], samples.y[f]);
     } else if (angleVaries) {
-        const float radius = std::fabs(getVariableValue(this, tagPositionXR_DEG[e], x0, pedestal, trial));
+        const float radius = std::fabs(getVariableValue(this, tagPositionXR_DEG[e], x0, p.pedestal, p.trial));
         fitted(samples.x, n);
         for (unsigned f = 0; f < n; ++f)
-            toCartesian(radius, samples.y[f], samples.x[f], samples.y[f]);
+            p.toCartesian(radius, samples.y[f], samples.x[f], samples.y[f]);
     } else if (samples.x.empty() && samples.y.empty()) {
-        toCartesian(x0, y0, XPosAr[e], YPosAr[e]);
+        p.toCartesian(x0, y0, XPosAr[e], YPosAr[e]);
     }
 }
 
-void MultimediaEvent::updateCartesianPosition(int i, unsigned n, float x0, float y0, const stimulusTrial* trial)
+void MultimediaEvent::updateCartesianPosition(int i, float x0, float y0, const Presentation& p)
 {
     const auto e = std::size_t(i);
     const Dictionary& varying = timevaryingParameters[e];
     MultimediaSamples& samples = tvt[e];
     const auto updateAxis = [&](const QString& key, std::vector<float>& values, float constant, float& fixed) {
         if (values.empty()) {
-            fixed = pixels(constant);
+            fixed = p.pixels(constant);
         } else if (varying.contains(key)) {
-            sample(fitted(values, n), varying.dictionaryValue(key), trial);
-            convertAll(values, pixels);
+            sample(fitted(values, p.frames), varying.dictionaryValue(key), p.trial);
+            p.toPixels(values);
         }
         // Otherwise the samples made when the event was built are final.
     };
@@ -309,17 +316,18 @@ void MultimediaEvent::updateCartesianPosition(int i, unsigned n, float x0, float
     updateAxis(kPositionYTheta, samples.y, y0, YPosAr[e]);
 }
 
-void MultimediaEvent::updateDisparity(int i, unsigned n, const QString& pedestal, const stimulusTrial* trial)
+void MultimediaEvent::updateDisparity(int i, const Presentation& p)
 {
     const auto e = std::size_t(i);
     const Dictionary& varying = timevaryingParameters[e];
     MultimediaSamples& samples = tvt[e];
     if (samples.d.empty()) {
         const std::optional<Dictionary>& tag = tagDisparityPositionXR_ARCMIN[e];
-        PositionDISPARITY_PIX[e] = tag ? disparityPixels(getVariableValue(this, tag, 0.0f, pedestal, trial)) : 0.0f;
+        PositionDISPARITY_PIX[e] =
+            tag ? p.disparityPixels(getVariableValue(this, tag, 0.0f, p.pedestal, p.trial)) : 0.0f;
     } else if (varying.contains(kDisparity)) {
-        sample(fitted(samples.d, n), varying.dictionaryValue(kDisparity), trial);
-        convertAll(samples.d, disparityPixels);
+        sample(fitted(samples.d, p.frames), varying.dictionaryValue(kDisparity), p.trial);
+        p.disparitiesToPixels(samples.d);
     }
 }
 
