@@ -153,14 +153,14 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
     const auto refX = float(reference.x());
     const auto refY = float(reference.y());
 
-    auto* texts = new EventItemList<TextItemInfo>;
-    texts->items.resize(nbevents);
+    EventItemList<TextItemInfo> texts;
+    texts.items.resize(nbevents);
     for (unsigned k = 0; k < nbevents; ++k) {
         const int e = selectEntry(k);
         const auto i = std::size_t(e);
         announceSelection(theTextArray[e]);
         const MultimediaSamples& samples = tvt[i];
-        TextItemInfo& item = texts->items[k];
+        TextItemInfo& item = texts.items[k];
         item.text = theTextArray[e];
         item.font = theWindow && fontIndexArray[i] >= 0 ? theWindow->getFontAtIndex(unsigned(fontIndexArray[i]))
                                                          : nullptr;
@@ -203,7 +203,8 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
 
     record.eventype = EventType::Text;
     record.timing = PayloadTiming::Fixed;
-    record.descriptor = texts;
+    // The record owns its payload; freeGenEvent releases it.
+    record.descriptor = new EventItemList<TextItemInfo>(std::move(texts));
     record.duration = StimDuration;
     record.status = 255;
     if (run)
