@@ -1,0 +1,306 @@
+#include "calibration/remote/BonjourServerController.h"
+#include "calibration/remote/DnsSdPublisher.h"
+#include "calibration/remote/RemoteFrames.h"
+
+#include "fakes/FakeCompanion.h"
+#include "fakes/RecordingBonjourPublisher.h"
+#include "model/files/Log.h"
+#include "model/values/KeyedArchive.h"
+#include "model/values/PropertyListIO.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QtEndian>
+
+namespace tp {
+namespace {
+
+class RecordingDelegate final : public BonjourServerControllerDelegate {
+public:
+    void disableControls(bool flag) override { calls << QStringLiteral("disableControls %1").arg(flag); }
+    void startRemoteSession() override { calls << QStringLiteral("startRemoteSession"); }
+    void cancelRemoteSession(bool flag) override { calls << QStringLiteral("cancelRemoteSession %1").arg(flag); }
+    void processGameKitMessage(const Dictionary& message) override { messages.append(message); }
+
+    QStringList calls;
+    QList<Dictionary> messages;
+};
+
+class RecordingAlerts final : public RemoteLinkAlertPresenter {
+public:
+    void presentAlert(const RemoteLinkAlert& alert) override { alerts.append(alert); }
+    QList<RemoteLinkAlert> alerts;
+};
+
+QByteArray frameOfLength(quint32 length, const QByteArray& archive)
+{
+    char bytes[4];
+    qToLittleEndian(length, bytes);
+    return QByteArray(bytes, 4) + archive;
+}
+
+// A message whose archive is exactly the given size, padded with a text.
+Dictionary messageOfArchiveSize(qsizetype size)
+{
+    for (qsizetype padding = size - 400; padding < size; ++padding) {
+        const Dictionary message{{"command", 7}, {"sender", 0}, {"value", QString(padding, QLatin1Char('p'))}};
+        if (plist::keyedArchiveData(message).size() == size)
+            return message;
+    }
+    ADD_FAILURE() << "no message has an archive of " << size << " bytes";
+    return {};
+}
+
+// The link with a recorded publication, delegate and alerts, started and waiting for its peer.
+class RemoteLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link.setDelegate(&delegate);
+        link.setAlertPresenter(&alerts);
+        link.startService();
+        ASSERT_EQ(link.buttonTitle(), "Waiting...");
+        ASSERT_NE(publications.last(), nullptr);
+        port = publications.last()->port;
+    }
+
+    // Connects the companion and waits until the session has started.
+    void connectCompanion(test::FakeCompanion& peer, int receiveBuffer = 0)
+    {
+        ASSERT_TRUE(peer.connectTo(port, receiveBuffer));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+        delegate.calls.clear();
+    }
+
+    bool waitForCancel()
+    {
+        return QTest::qWaitFor([&] { return delegate.calls.contains("cancelRemoteSession 1"); }, 5000);
+    }
+
+    LogCapture log;
+    test::BonjourPublications publications;
+    BonjourServerController link{publications.factory()};
+    RecordingDelegate delegate;
+    RecordingAlerts alerts;
+    quint16 port = 0;
+};
+
+TEST_F(RemoteLink, StartingPublishesTheServiceAndPressingAgainCancelsIt)
+{
+    const test::Publication published = *publications.last();
+    EXPECT_EQ(published.domain, "local");
+    EXPECT_EQ(published.type, "_Tessaphorine._tcp.");
+    EXPECT_EQ(published.name, "");
+    ASSERT_NE(link.server(), nullptr);
+    EXPECT_EQ(published.port, link.server()->port());
+    EXPECT_NE(published.port, 0);
+    EXPECT_EQ(delegate.calls, QStringList{"disableControls 1"});
+    EXPECT_TRUE(link.isButtonEnabled());
+    EXPECT_TRUE(link.server()->description().contains(QStringLiteral("| port %1 | netService = recorded>").arg(port)));
+
+    link.startService();
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_EQ(delegate.calls, (QStringList{"disableControls 1", "disableControls 0"}));
+    EXPECT_TRUE(publications.last()->withdrawn);
+    EXPECT_EQ(link.server(), nullptr);
+    test::FakeCompanion late;
+    EXPECT_FALSE(late.connectTo(port));
+}
+
+TEST_F(RemoteLink, APublicationThatCannotBeMadeLeavesNothingListening)
+{
+    link.startService();  // back to idle
+    publications.refuse = true;
+    delegate.calls.clear();
+    link.startService();
+    EXPECT_TRUE(log.contains("Failed advertising server"));
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_EQ(link.server(), nullptr);
+    EXPECT_EQ(delegate.calls, QStringList{"disableControls 1"});
+}
+
+TEST_F(RemoteLink, ThePublishedNameIsLogged)
+{
+    link.startService();
+    publications.publishedName = QStringLiteral("Lab Mac");
+    link.startService();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("serverDidEnableBonjour: Lab Mac"); }, 5000));
+}
+
+TEST_F(RemoteLink, OnePeerIsServedAndTheServerStopsListening)
+{
+    test::FakeCompanion companion;
+    ASSERT_TRUE(companion.connectTo(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+    EXPECT_FALSE(link.isButtonEnabled());
+    EXPECT_EQ(delegate.calls, (QStringList{"disableControls 1", "startRemoteSession"}));
+    EXPECT_TRUE(log.contains("Connection Started"));
+    EXPECT_TRUE(log.contains("accepted the peer at 127.0.0.1:"));
+    EXPECT_TRUE(publications.last()->withdrawn);
+    EXPECT_EQ(link.server(), nullptr);
+
+    test::FakeCompanion second;
+    EXPECT_TRUE(!second.connectTo(port) || second.waitForEnd());
+
+    // Messages both ways.
+    ASSERT_TRUE(companion.send(Dictionary{{"command", 1}, {"sender", 2}, {"value", Dictionary{{"Model", "iPad"}}}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.messages.isEmpty(); }, 5000));
+    EXPECT_EQ(delegate.messages, (QList<Dictionary>{{{"command", 1}, {"sender", 2}, {"value", Dictionary{{"Model", "iPad"}}}}}));
+    EXPECT_TRUE(log.contains("Receiving: "));
+    link.addPacket(Dictionary{{"command", 5}, {"sender", 0}});
+    EXPECT_EQ(companion.receive(), (Dictionary{{"command", 5}, {"sender", 0}}));
+
+    companion.close();
+    ASSERT_TRUE(waitForCancel());
+    EXPECT_EQ(delegate.calls.mid(2), (QStringList{"disableControls 0", "cancelRemoteSession 1"}));
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_TRUE(link.isButtonEnabled());
+    EXPECT_TRUE(log.contains("Peer Disconnected: "));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(RemoteLink, OfTwoPeersConnectingAtOnceTheSecondIsDropped)
+{
+    test::FakeCompanion first;
+    test::FakeCompanion second;
+    ASSERT_TRUE(first.connectTo(port));
+    ASSERT_TRUE(second.connectTo(port));  // both wait in the listening socket's queue
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+    EXPECT_TRUE(second.waitForEnd());
+    link.addPacket(Dictionary{{"command", 0}, {"sender", 0}});
+    EXPECT_EQ(first.receive(), (Dictionary{{"command", 0}, {"sender", 0}}));
+}
+
+TEST_F(RemoteLink, ArchivesAtTheReadSizeAndJustPastItArrive)
+{
+    test::FakeCompanion companion;
+    connectCompanion(companion);
+    const Dictionary atReadSize = messageOfArchiveSize(kRemoteFrameReadSize);
+    const Dictionary pastReadSize = messageOfArchiveSize(kRemoteFrameReadSize + 1);
+    ASSERT_TRUE(companion.send(atReadSize));
+    ASSERT_TRUE(companion.send(pastReadSize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.messages.size() == 2; }, 5000));
+    EXPECT_EQ(delegate.messages, (QList<Dictionary>{atReadSize, pastReadSize}));
+}
+
+TEST_F(RemoteLink, APeerClosingInTheMiddleOfAFrameEndsTheReadWithoutAnAlert)
+{
+    test::FakeCompanion companion;
+    connectCompanion(companion);
+    const QByteArray archive = plist::keyedArchiveData(Dictionary{{"command", 2}, {"value", "All"}});
+    ASSERT_TRUE(companion.sendBytes(frameOfLength(quint32(archive.size()), archive.left(archive.size() / 2))));
+    QTest::qWait(50);
+    companion.close();
+    ASSERT_TRUE(waitForCancel());
+    EXPECT_TRUE(delegate.messages.isEmpty());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+}
+
+TEST_F(RemoteLink, WhatCannotBeAMessageIsRefusedAndClosesTheLink)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* logged;
+    };
+    const QByteArray notAnArchive = plist::toData(Value(Dictionary{{"command", 2}}), plist::Format::Binary);
+    const Case cases[] = {
+        {"a length of 2^31", frameOfLength(0x80000000u, "abc"), "a frame of 2147483648 bytes"},
+        {"a length past the limit", frameOfLength(kRemoteFrameLimit + 1, {}), "a frame of 65537 bytes"},
+        {"no keyed archive", frameOfLength(quint32(notAnArchive.size()), notAnArchive), "not a keyed archive"},
+        {"a command as text", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", "2"}, {"value", "All"}})),
+         "its command is not an integer"},
+        {"a channel as a number", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 2}, {"value", 1}})),
+         "the value of command 2 is not a text"},
+        {"device information as text", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 1}, {"value", "iPad"}})),
+         "the value of command 1 is not a dictionary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (link.buttonTitle() != "Waiting...") {
+            link.startService();
+            port = publications.last()->port;
+        }
+        test::FakeCompanion companion;
+        connectCompanion(companion);
+        log.clear();
+        ASSERT_TRUE(companion.sendBytes(c.bytes));
+        EXPECT_TRUE(companion.waitForEnd());
+        ASSERT_TRUE(waitForCancel());
+        EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.contains("the link is closed"));
+        EXPECT_TRUE(delegate.messages.isEmpty());
+        EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    }
+}
+
+TEST_F(RemoteLink, PacketsQueuedWhileTheSocketIsFullGoOutLaterWhole)
+{
+    test::FakeCompanion companion;
+    connectCompanion(companion, 4096);
+    const QString padding(30000, QLatin1Char('x'));
+    int added = 0;
+    // The companion reads nothing until the socket has refused part of the output.
+    while (link.queuedPacketCount() == 0 && added < 2000) {
+        link.addPacket(Dictionary{{"command", 7}, {"sender", added}, {"value", padding}});
+        ++added;
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(link.queuedPacketCount(), 0);
+    for (int more = 0; more < 3; ++more, ++added)
+        link.addPacket(Dictionary{{"command", 7}, {"sender", added}, {"value", padding}});
+
+    const QList<Dictionary> received = companion.receiveUntilQuiet(1000);
+    ASSERT_EQ(received.size(), added);
+    for (int i = 0; i < added; ++i) {
+        EXPECT_EQ(received[i].intValue("sender"), i);
+        EXPECT_EQ(received[i].stringValue("value"), padding);
+    }
+    EXPECT_EQ(companion.pendingBytes(), 0);
+    EXPECT_EQ(link.queuedPacketCount(), 0);
+}
+
+TEST_F(RemoteLink, WhatWasQueuedForAPeerIsNotSentToTheNext)
+{
+    test::FakeCompanion companion;
+    connectCompanion(companion, 4096);
+    for (int i = 0; link.queuedPacketCount() == 0 && i < 2000; ++i) {
+        link.addPacket(Dictionary{{"command", 7}, {"value", QString(30000, QLatin1Char('x'))}});
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(link.queuedPacketCount(), 0);
+    companion.close();
+    ASSERT_TRUE(waitForCancel());
+
+    link.startService();
+    EXPECT_EQ(link.queuedPacketCount(), 0);
+    test::FakeCompanion next;
+    ASSERT_TRUE(next.connectTo(publications.last()->port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+    link.addPacket(Dictionary{{"command", 0}, {"sender", 0}});
+    EXPECT_EQ(next.receive(), (Dictionary{{"command", 0}, {"sender", 0}}));
+}
+
+// Without a service-discovery daemon to reach, publishing fails at once and the program goes on.
+TEST(DnsSdPublisher, WithoutADaemonPublishingFailsSoftly)
+{
+    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    {
+        LogCapture log;
+        BonjourServerController link;
+        link.startService();
+        EXPECT_TRUE(log.contains("Failed advertising server"));
+        EXPECT_EQ(link.buttonTitle(), "Remote Control");
+        EXPECT_EQ(link.server(), nullptr);
+    }
+    if (saved.isNull())
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+}
+
+}  // namespace
+}  // namespace tp
