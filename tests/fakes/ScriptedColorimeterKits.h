@@ -11,7 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 
 namespace tp::test {
@@ -29,6 +33,10 @@ public:
     int calibrateResult = kI1Success;
     int triggerResult = kI1Success;
     float reading[3] = {0.31f, 0.33f, 80.0f};
+    // Readings given out in turn before the fixed one.
+    std::deque<std::array<float, 3>> readings;
+    // Called as each measurement is triggered.
+    std::function<void()> onMeasurement;
     QStringList calls;
 
     int isConnected() override
@@ -53,11 +61,18 @@ public:
     int triggerMeasurement() override
     {
         calls << QStringLiteral("TriggerMeasurement");
+        if (onMeasurement)
+            onMeasurement();
         return triggerResult;
     }
     int getTriStimulus(float* values, int index) override
     {
         calls << QStringLiteral("GetTriStimulus %1").arg(index);
+        if (!readings.empty()) {
+            std::copy(readings.front().begin(), readings.front().end(), values);
+            readings.pop_front();
+            return kI1Success;
+        }
         std::memcpy(values, reading, sizeof reading);
         return kI1Success;
     }
