@@ -1,14 +1,12 @@
 #include "model/values/KeyedArchive.h"
 
+#include "model/values/PropertyListNodes.h"
 #include "model/values/PropertyListScan.h"
-
-#include <plist/plist.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace tp::plist {
@@ -46,11 +44,6 @@ const ArchivedClass* archivedClassNamed(const char* name)
             return &entry;
     return nullptr;
 }
-
-struct NodeDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using NodePtr = std::unique_ptr<void, NodeDeleter>;
 
 void setError(QString* error, const QString& reason)
 {
@@ -227,22 +220,10 @@ public:
             return decoded[*uid];
         plist_t node = plist_array_get_item(objects, *uid);
         switch (plist_get_node_type(node)) {
-        case PLIST_STRING: return Value(stringOf(node));
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t n = 0;
-            plist_get_uint_val(node, &n);
-            return Value(qint64(n));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
+        case PLIST_STRING:
+        case PLIST_BOOLEAN:
+        case PLIST_UINT:
+        case PLIST_REAL: return valueOfNode(node);
         case PLIST_DICT: break;
         default: return failed(QStringLiteral("object %1 is of a kind that is not read").arg(*uid));
         }

@@ -1,5 +1,6 @@
 #include "model/values/PropertyListIO.h"
 
+#include "model/values/PropertyListNodes.h"
 #include "model/values/PropertyListScan.h"
 
 #include <QDir>
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
-
-#include <plist/plist.h>
 
 #include <cstdlib>
 
@@ -23,12 +22,9 @@ const QDateTime& referenceDate()
     return reference;
 }
 
-struct NodeDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using NodePtr = std::unique_ptr<void, NodeDeleter>;
+}  // namespace
 
-Value fromNode(plist_t node)
+Value valueOfNode(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -69,7 +65,7 @@ Value fromNode(plist_t node)
         const uint32_t n = plist_array_get_size(node);
         array.reserve(n);
         for (uint32_t i = 0; i < n; ++i)
-            array.append(fromNode(plist_array_get_item(node, i)));
+            array.append(valueOfNode(plist_array_get_item(node, i)));
         return Value(array);
     }
     case PLIST_DICT: {
@@ -84,7 +80,7 @@ Value fromNode(plist_t node)
                 std::free(key);
                 break;
             }
-            dict.setValue(QString::fromUtf8(key ? key : ""), fromNode(item));
+            dict.setValue(QString::fromUtf8(key ? key : ""), valueOfNode(item));
             std::free(key);
         }
         std::free(it);
@@ -98,6 +94,8 @@ Value fromNode(plist_t node)
     default: return Value();
     }
 }
+
+namespace {
 
 plist_t toNode(const Value& value)
 {
@@ -166,7 +164,7 @@ std::optional<Value> fromData(const QByteArray& bytes, QString* error)
         return std::nullopt;
     }
     NodePtr owner(root);
-    return fromNode(root);
+    return valueOfNode(root);
 }
 
 std::optional<Value> readFile(const QString& path, QString* error)
