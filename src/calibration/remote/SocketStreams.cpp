@@ -16,20 +16,25 @@ SocketStreams::SocketStreams(int descriptor, QString peerAddress)
 
 SocketStreams::~SocketStreams() { close(); }
 
+// The socket is watched from the event loop's next turn on, and its activity is handled on the
+// turn after: each direction reports that it is open before anything it carries.
 void SocketStreams::open()
 {
-    if (!isOpen() || readNotifier)
+    if (!isOpen() || status != StreamStatus::NotOpen)
         return;
-    status = StreamStatus::Open;
-    readNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-    QObject::connect(readNotifier.get(), &QSocketNotifier::activated, this, [this] { inputActivity(); });
-    writeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write);
-    writeNotifier->setEnabled(false);
-    QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, this, [this] {
-        writeNotifier->setEnabled(false);
-        report(StreamDirection::Output, StreamEvent::HasSpaceAvailable);
-    });
+    status = StreamStatus::Opening;
     QTimer::singleShot(0, this, [this] {
+        if (!isOpen())
+            return;
+        status = StreamStatus::Open;
+        readNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(readNotifier.get(), &QSocketNotifier::activated, this, [this] { inputActivity(); });
+        writeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write);
+        writeNotifier->setEnabled(false);
+        QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+            writeNotifier->setEnabled(false);
+            report(StreamDirection::Output, StreamEvent::HasSpaceAvailable);
+        });
         report(StreamDirection::Input, StreamEvent::OpenCompleted);
         report(StreamDirection::Output, StreamEvent::OpenCompleted);
     });

@@ -21,7 +21,11 @@ public:
     void disableControls(bool flag) override { calls << QStringLiteral("disableControls %1").arg(flag); }
     void startRemoteSession() override { calls << QStringLiteral("startRemoteSession"); }
     void cancelRemoteSession(bool flag) override { calls << QStringLiteral("cancelRemoteSession %1").arg(flag); }
-    void processGameKitMessage(const Dictionary& message) override { messages.append(message); }
+    void processGameKitMessage(const Dictionary& message) override
+    {
+        calls << QStringLiteral("processGameKitMessage");
+        messages.append(message);
+    }
 
     QStringList calls;
     QList<Dictionary> messages;
@@ -153,11 +157,20 @@ TEST_F(RemoteLink, OnePeerIsServedAndTheServerStopsListening)
 
     companion.close();
     ASSERT_TRUE(waitForCancel());
-    EXPECT_EQ(delegate.calls.mid(2), (QStringList{"disableControls 0", "cancelRemoteSession 1"}));
+    EXPECT_EQ(delegate.calls.mid(2), (QStringList{"processGameKitMessage", "disableControls 0", "cancelRemoteSession 1"}));
     EXPECT_EQ(link.buttonTitle(), "Remote Control");
     EXPECT_TRUE(link.isButtonEnabled());
     EXPECT_TRUE(log.contains("Peer Disconnected: "));
     EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(RemoteLink, AMessageSentOnConnectingReachesTheSessionAfterItStarts)
+{
+    test::FakeCompanion companion;
+    ASSERT_TRUE(companion.connectTo(port));
+    ASSERT_TRUE(companion.send(Dictionary{{"command", 0}, {"sender", 0}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.messages.isEmpty(); }, 5000));
+    EXPECT_EQ(delegate.calls, (QStringList{"disableControls 1", "startRemoteSession", "processGameKitMessage"}));
 }
 
 TEST_F(RemoteLink, OfTwoPeersConnectingAtOnceTheSecondIsDropped)
