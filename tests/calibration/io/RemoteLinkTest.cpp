@@ -317,3 +317,37 @@ TEST(DnsSdPublisher, WithoutADaemonPublishingFailsSoftly)
 
 }  // namespace
 }  // namespace tp
+
+namespace tp {
+namespace {
+
+TEST(TCPServer, ListensOnAPortTheSystemChoosesAndPublishesOnlyWhileListening)
+{
+    EXPECT_EQ(TCPServer::bonjourTypeFromIdentifier("Tessaphorine"), "_Tessaphorine._tcp.");
+    EXPECT_EQ(TCPServer::bonjourTypeFromIdentifier(""), "");
+
+    test::BonjourPublications publications;
+    TCPServer server(nullptr, publications.factory());
+    EXPECT_FALSE(server.enableBonjourWithDomain("local", "_x._tcp.", ""));  // not listening
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.isListening());
+    EXPECT_NE(server.port(), 0);
+    EXPECT_FALSE(server.enableBonjourWithDomain("local", "", ""));
+    EXPECT_TRUE(publications.published.empty());
+    EXPECT_TRUE(server.enableBonjourWithDomain("", "_x._tcp.", ""));
+    EXPECT_EQ(publications.last()->domain, "");
+    EXPECT_TRUE(server.description().endsWith(QStringLiteral("| port %1 | netService = recorded>").arg(server.port())));
+
+    // Nobody takes the connection: it is closed.
+    test::FakeCompanion peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    EXPECT_TRUE(peer.waitForEnd());
+
+    EXPECT_TRUE(server.stop());
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(publications.last()->withdrawn);
+    EXPECT_TRUE(server.description().endsWith("netService = (null)>"));
+}
+
+}  // namespace
+}  // namespace tp
