@@ -181,6 +181,7 @@ long SerialController::openDevice(const Dictionary&)
     if (result != 0)
         return kNotSent;
     status = 0;
+    portOpen = true;
     return kSent;
 }
 
@@ -197,6 +198,7 @@ long SerialController::closeDevice(const std::optional<Dictionary>&)
         result = closed == kSerialOK ? kSent : kNotSent;
     }
     DeviceInfo.reset();
+    portOpen = false;
     return result;
 }
 

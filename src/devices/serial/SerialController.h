@@ -31,6 +31,8 @@ public:
     bool setSetting(const Dictionary& entry);
     // 1 for a response pad, 0 for a plain line.
     long getDeviceType() const { return Type; }
+    // Whether this controller holds its port open: from a successful open to the next close.
+    bool isOpen() const { return portOpen; }
 
     Dictionary getEventProperties() override { return editor.getEventProperties(); }
     void setEventProperties(const Dictionary& settings) override { editor.setEventProperties(settings); }
@@ -97,6 +99,7 @@ private:
     bool LocalEcho = false;  // stored with the entry, not applied to the line
     long Type = 0;
     long Use = 0;
+    bool portOpen = false;
     std::optional<Dictionary> DeviceInfo;  // the box information, from an open to the close
 };
 

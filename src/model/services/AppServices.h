@@ -44,9 +44,12 @@ public:
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
     // The user default "GLSL": the optional shading-language support is switched on.
     virtual bool isGLSLEnabled() const { return false; }
-    // The user default "LabJack": the LabJack U3 board is offered among the USB devices.
+    // The user defaults "ActiveWire", "LabJack" and "Bits#": the ActiveWire board, the LabJack U3
+    // board and the Bits# video processor are offered among the USB devices.
+    virtual bool isActiveWireEnabled() const { return false; }
     virtual bool isLabJackEnabled() const { return false; }
-    // The controller of a named device from the application's USB, network and serial device
+    virtual bool isBitsSharpEnabled() const { return false; }
+    // The controller of a named device from the application's network, USB and serial device
     // lists, in that order; null when there is none. Not owned.
     virtual IODeviceController* getControllerForDevice(const QString& deviceName) const
     {

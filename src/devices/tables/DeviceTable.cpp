@@ -1,0 +1,161 @@
+#include "devices/tables/DeviceTable.h"
+
+#include "devices/core/DeviceStatus.h"
+#include "model/files/Log.h"
+
+namespace tp {
+
+namespace {
+
+constexpr long kMissing = -1;
+
+const QString& key(DeviceKey k)
+{
+    return deviceKey(k);
+}
+
+}  // namespace
+
+DeviceTable::DeviceTable(std::unique_ptr<DeviceTestTimers> timers)
+    : timers(timers ? std::move(timers) : mainLoopDeviceTestTimers())
+{
+}
+
+void DeviceTable::awakeFromNib()
+{
+    resetDevicesList();
+    appLog(devicesListLine().arg(describe(getDevicesList())));
+    tableViewAction();
+    reloadData();
+}
+
+void DeviceTable::resetDevicesList()
+{
+    devicesList = getScannedDevicesList();
+    if (selected >= numberOfRows())
+        selected = -1;
+}
+
+void DeviceTable::scanDevicesList()
+{
+    const Array shown = getDevicesList();
+    resetDevicesList();
+    updateDevicesList(shown);
+    reloadData();
+}
+
+void DeviceTable::setDevicesList(const Array& stored)
+{
+    resetDevicesList();
+    updateDevicesList(stored);
+}
+
+Array DeviceTable::getDevicesList() const
+{
+    return storedDeviceList(devicesList);
+}
+
+std::optional<Dictionary> DeviceTable::getPropertiesForDevice(const QString& deviceName) const
+{
+    for (const DeviceRow& row : devicesList)
+        if (row.entry.stringValue(key(DeviceKey::DeviceProduct)) == deviceName)
+            return row.entry;
+    return std::nullopt;
+}
+
+int DeviceTable::numberOfRows() const
+{
+    return int(devicesList.size());
+}
+
+Value DeviceTable::objectValue(const QString& column, int row) const
+{
+    if (row < 0 || row >= numberOfRows() || column == key(DeviceKey::DeviceEnabled))
+        return {};
+    return devicesList[std::size_t(row)].entry.value(column);
+}
+
+void DeviceTable::setObjectValue(const Value& value, const QString& column, int row)
+{
+    if (row < 0 || row >= numberOfRows() || column == key(DeviceKey::DeviceEnabled))
+        return;
+    Dictionary entry = devicesList[std::size_t(row)].entry;
+    if (column == key(DeviceKey::DeviceDefault) && value.toBool()) {
+        if (const std::optional<QString> group = defaultGroup(entry))
+            for (DeviceRow& other : devicesList)
+                if (defaultGroup(other.entry) == group)
+                    other.entry.setValue(column, false);
+    }
+    entry.setValue(column, value);
+    reloadData();
+}
+
+const char* DeviceTable::statusMark(int row) const
+{
+    if (row < 0 || row >= numberOfRows())
+        return nullptr;
+    return deviceStatusMark(devicesList[std::size_t(row)].entry.intValue(key(DeviceKey::DeviceStatus)));
+}
+
+bool DeviceTable::shouldSelectRow(int) const
+{
+    return true;
+}
+
+void DeviceTable::selectRow(int row)
+{
+    if (row >= numberOfRows() || (row >= 0 && !shouldSelectRow(row)))
+        return;
+    selected = row < 0 ? -1 : row;
+    tableViewSelectionDidChange();
+}
+
+std::optional<QString> DeviceTable::defaultGroup(const Dictionary& entry) const
+{
+    if (!entry.contains(key(DeviceKey::DeviceType)))
+        return std::nullopt;
+    return entry.stringValue(key(DeviceKey::DeviceType));
+}
+
+void DeviceTable::reloadData()
+{
+    if (onReload)
+        onReload();
+}
+
+DeviceRow* DeviceTable::selectedDevice()
+{
+    return selected >= 0 && selected < numberOfRows() ? &devicesList[std::size_t(selected)] : nullptr;
+}
+
+DeviceRow* DeviceTable::rowOfEntry(const Dictionary& entry)
+{
+    for (DeviceRow& row : devicesList)
+        if (row.entry.isIdenticalTo(entry))
+            return &row;
+    return nullptr;
+}
+
+DeviceRow* DeviceTable::rowWith(DeviceKey k, const Value& value)
+{
+    for (DeviceRow& row : devicesList)
+        if (row.entry.value(key(k)) == value)
+            return &row;
+    return nullptr;
+}
+
+void DeviceTable::appendMissing(const Dictionary& stored)
+{
+    Dictionary copy = stored.deepMutableCopy();
+    copy.setValue(key(DeviceKey::DeviceStatus), kMissing);
+    devicesList.push_back(DeviceRow{copy, nullptr});
+}
+
+void DeviceTable::setDeviceStatus(const Dictionary& entry, long deviceStatus)
+{
+    Dictionary shown = entry;
+    shown.setValue(key(DeviceKey::DeviceStatus), deviceStatus);
+    reloadData();
+}
+
+}  // namespace tp
