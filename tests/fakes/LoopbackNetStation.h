@@ -19,6 +19,9 @@ public:
     LoopbackNetStation(const LoopbackNetStation&) = delete;
     LoopbackNetStation& operator=(const LoopbackNetStation&) = delete;
 
+    // A loopback port on which nothing listens: a connection there is refused.
+    static int unusedPort();
+
     bool isValid() const { return listener >= 0; }
     int port() const { return listenPort; }
     QString portText() const { return QString::number(listenPort); }

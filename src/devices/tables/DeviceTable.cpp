@@ -8,6 +8,8 @@ namespace tp {
 namespace {
 
 constexpr long kMissing = -1;
+// Tests start and stop a second after their button.
+constexpr double kTestDelay = 1.0;
 
 const QString& key(DeviceKey k)
 {
@@ -144,11 +146,40 @@ DeviceRow* DeviceTable::rowWith(DeviceKey k, const Value& value)
     return nullptr;
 }
 
-void DeviceTable::appendMissing(const Dictionary& stored)
+void DeviceTable::mergeStoredEntries(const Array& stored, DeviceKey match,
+                                     const std::function<void(Dictionary&, const Dictionary&)>& merge,
+                                     const std::function<bool(const Dictionary&)>& keepMissing)
 {
-    Dictionary copy = stored.deepMutableCopy();
-    copy.setValue(key(DeviceKey::DeviceStatus), kMissing);
-    devicesList.push_back(DeviceRow{copy, nullptr});
+    for (const Value& element : stored) {
+        if (!element.isDictionary())
+            continue;
+        const Dictionary storedEntry = element.toDictionary();
+        if (DeviceRow* found = rowWith(match, storedEntry.value(key(match)))) {
+            merge(found->entry, storedEntry);
+        } else if (!keepMissing || keepMissing(storedEntry)) {
+            Dictionary copy = storedEntry.deepMutableCopy();
+            copy.setValue(key(DeviceKey::DeviceStatus), kMissing);
+            devicesList.push_back(DeviceRow{copy, nullptr});
+        }
+    }
+}
+
+void DeviceTable::toggleDeviceTest(bool buttonOn, DeviceTestButtons& buttons)
+{
+    const DeviceRow* row = selectedDevice();
+    if (!row)
+        return;
+    const Dictionary entry = row->entry;
+    buttons.testButtonOn = buttonOn;
+    if (buttonOn) {
+        buttons.testButtonTitle = QStringLiteral("Stop Test");
+        buttons.closeButtonEnabled = false;
+        prepareDeviceTest();
+        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestOpen(entry); });
+    } else {
+        buttons.testButtonTitle = QStringLiteral("Start Test");
+        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestClose(entry); });
+    }
 }
 
 void DeviceTable::setDeviceStatus(const Dictionary& entry, long deviceStatus)

@@ -16,6 +16,15 @@
 
 namespace tp {
 
+// The buttons of a pane whose devices have a live test: the test toggle and the panel's close
+// button, which stays disabled while a test runs.
+struct DeviceTestButtons {
+    bool testButtonEnabled = false;
+    bool testButtonOn = false;
+    QString testButtonTitle = QStringLiteral("Start Test");
+    bool closeButtonEnabled = true;
+};
+
 class DeviceTable {
 public:
     virtual ~DeviceTable() = default;
@@ -79,8 +88,18 @@ protected:
     DeviceRow* rowOfEntry(const Dictionary& entry);
     // The first row whose entry has this value under the key, or null.
     DeviceRow* rowWith(DeviceKey key, const Value& value);
-    // Appends a copy of a stored entry, without a controller, as missing.
-    void appendMissing(const Dictionary& stored);
+    // Merges each stored entry into the first row with the same value under the key: merge gives
+    // the row's entry what it keeps of the stored one. A stored entry that matches no row is listed
+    // as a missing copy, unless keepMissing refuses it.
+    void mergeStoredEntries(const Array& stored, DeviceKey match,
+                            const std::function<void(Dictionary& found, const Dictionary& stored)>& merge,
+                            const std::function<bool(const Dictionary& stored)>& keepMissing = nullptr);
+    // The test toggle of a pane with a row selected: on, the pane prepares the test and the device
+    // is opened a second later; off, it is closed a second later. Nothing without a selection.
+    void toggleDeviceTest(bool buttonOn, DeviceTestButtons& buttons);
+    virtual void prepareDeviceTest() {}
+    virtual void performDeviceTestOpen(const Dictionary& entry) { (void)entry; }
+    virtual void performDeviceTestClose(const Dictionary& entry) { (void)entry; }
     // Stores a test's result as the entry's "DeviceStatus" and reloads.
     void setDeviceStatus(const Dictionary& entry, long deviceStatus);
 

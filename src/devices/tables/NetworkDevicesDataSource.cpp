@@ -89,19 +89,11 @@ std::vector<DeviceRow> NetworkDevicesDataSource::getScannedDevicesList()
 
 void NetworkDevicesDataSource::updateDevicesList(const Array& stored)
 {
-    for (const Value& element : stored) {
-        if (!element.isDictionary())
-            continue;
-        const Dictionary storedEntry = element.toDictionary();
-        DeviceRow* found = rowWith(DeviceKey::DeviceProduct, storedEntry.value(key(DeviceKey::DeviceProduct)));
-        if (!found) {
-            appendMissing(storedEntry);
-            continue;
-        }
-        found->entry.setValue(key(DeviceKey::DeviceStatus), kPresent);
+    mergeStoredEntries(stored, DeviceKey::DeviceProduct, [](Dictionary& found, const Dictionary& storedEntry) {
+        found.setValue(key(DeviceKey::DeviceStatus), kPresent);
         for (DeviceKey copied : {DeviceKey::DeviceIP, DeviceKey::DevicePort, DeviceKey::DeviceDefault})
-            found->entry.setValue(key(copied), storedEntry.value(key(copied)));
-    }
+            found.setValue(key(copied), storedEntry.value(key(copied)));
+    });
 }
 
 void NetworkDevicesDataSource::updateSettings()

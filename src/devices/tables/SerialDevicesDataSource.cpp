@@ -12,7 +12,6 @@ constexpr long kPresent = 1;
 constexpr long kDone = 2;
 constexpr long kMissing = -1;
 constexpr long kNoDriver = -3;
-constexpr double kTestDelay = 1.0;
 constexpr double kPadPollInterval = 0.1;
 
 const QString& key(DeviceKey k)
@@ -111,20 +110,12 @@ std::vector<DeviceRow> SerialDevicesDataSource::getScannedDevicesList()
 
 void SerialDevicesDataSource::updateDevicesList(const Array& stored)
 {
-    for (const Value& element : stored) {
-        if (!element.isDictionary())
-            continue;
-        const Dictionary storedEntry = element.toDictionary();
-        DeviceRow* found = rowWith(DeviceKey::DevicePort, storedEntry.value(key(DeviceKey::DevicePort)));
-        if (!found) {
-            appendMissing(storedEntry);
-            continue;
-        }
-        found->entry.setValue(key(DeviceKey::DeviceStatus), kPresent);
+    mergeStoredEntries(stored, DeviceKey::DevicePort, [](Dictionary& found, const Dictionary& storedEntry) {
+        found.setValue(key(DeviceKey::DeviceStatus), kPresent);
         for (const LineSetting& line : kLineSettings)
-            found->entry.setValue(key(line.setting), settingOf(storedEntry, line.setting));
-        found->entry.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
-    }
+            found.setValue(key(line.setting), settingOf(storedEntry, line.setting));
+        found.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
+    });
 }
 
 bool SerialDevicesDataSource::holdsAnotherPort(const Dictionary& entry) const
@@ -209,21 +200,13 @@ void SerialDevicesDataSource::enableSerialSettings(bool enable)
 void SerialDevicesDataSource::testSerialDevice(bool buttonOn)
 {
     state.remotePCPropertiesPlaced = true;
-    const DeviceRow* row = selectedDevice();
-    if (!row)
-        return;
-    const Dictionary entry = row->entry;
-    state.testButtonOn = buttonOn;
-    if (buttonOn) {
-        state.testButtonTitle = QStringLiteral("Stop Test");
-        updateSerialType();
-        enableSerialSettings(false);
-        state.closeButtonEnabled = false;
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestOpen(entry); });
-    } else {
-        state.testButtonTitle = QStringLiteral("Start Test");
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestClose(entry); });
-    }
+    toggleDeviceTest(buttonOn, state);
+}
+
+void SerialDevicesDataSource::prepareDeviceTest()
+{
+    updateSerialType();
+    enableSerialSettings(false);
 }
 
 void SerialDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)

@@ -17,7 +17,7 @@
 namespace tp {
 
 // The controls of the serial pane, as the table keeps them.
-struct SerialPanelState {
+struct SerialPanelState : DeviceTestButtons {
     // The line settings, type and use shown by the pop-ups and the check box.
     QString speed;
     QString dataBits;
@@ -29,10 +29,6 @@ struct SerialPanelState {
     bool localEcho = false;
     // The six line settings and the type and use pop-ups.
     bool settingsEnabled = false;
-    bool testButtonEnabled = false;
-    bool testButtonOn = false;
-    QString testButtonTitle = QStringLiteral("Start Test");
-    bool closeButtonEnabled = true;
     bool sendButtonEnabled = false;
     // The identifier of the page shown: "Remote PC" (the first page) or "Cedrus".
     QString shownPage = QStringLiteral("Remote PC");
@@ -78,11 +74,11 @@ public:
 
     // The test button: on, the device is opened a second later; off, closed a second later.
     void testSerialDevice(bool buttonOn);
-    void performDeviceTestOpen(const Dictionary& entry);
+    void performDeviceTestOpen(const Dictionary& entry) override;
     // Every 0.1 s while a pad is tested: a lit key is turned off once the keys are released, else
     // the key pressed is lit.
     void performDeviceTestInput();
-    void performDeviceTestClose(const Dictionary& entry);
+    void performDeviceTestClose(const Dictionary& entry) override;
 
     const SerialPanelState& panel() const { return state; }
     SerialController& sharedController() { return *serialDevice; }
@@ -96,6 +92,8 @@ protected:
     QString devicesListLine() const override { return QStringLiteral("SerialDevicesList = %1"); }
     // Ports of no type yet are plain lines: they share the "Remote PC" default.
     std::optional<QString> defaultGroup(const Dictionary& entry) const override;
+    // The page of the device's type, its settings locked while the test runs.
+    void prepareDeviceTest() override;
 
 private:
     bool holdsAnotherPort(const Dictionary& entry) const;

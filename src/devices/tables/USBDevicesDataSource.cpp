@@ -12,7 +12,6 @@ namespace {
 
 constexpr long kNoDriver = -3;
 constexpr long kDone = 2;
-constexpr double kTestDelay = 1.0;
 
 const QString& key(DeviceKey k)
 {
@@ -107,22 +106,17 @@ std::vector<DeviceRow> USBDevicesDataSource::getScannedDevicesList()
 
 void USBDevicesDataSource::updateDevicesList(const Array& stored)
 {
-    for (const Value& element : stored) {
-        if (!element.isDictionary())
-            continue;
-        const Dictionary storedEntry = element.toDictionary();
-        const QString name = storedEntry.stringValue(key(DeviceKey::DeviceProduct));
-        DeviceRow* found = rowWith(DeviceKey::DeviceProduct, name);
-        if (!found) {
-            if (SupportedUSBDevices.contains(name))
-                appendMissing(storedEntry);
-            continue;
-        }
-        found->entry.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
-        if (storedEntry.contains(key(DeviceKey::DeviceSettings)))
-            found->entry.setValue(key(DeviceKey::DeviceSettings),
-                                  storedEntry.value(key(DeviceKey::DeviceSettings)).deepMutableCopy());
-    }
+    mergeStoredEntries(
+        stored, DeviceKey::DeviceProduct,
+        [](Dictionary& found, const Dictionary& storedEntry) {
+            found.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
+            if (storedEntry.contains(key(DeviceKey::DeviceSettings)))
+                found.setValue(key(DeviceKey::DeviceSettings),
+                               storedEntry.value(key(DeviceKey::DeviceSettings)).deepMutableCopy());
+        },
+        [this](const Dictionary& storedEntry) {
+            return SupportedUSBDevices.contains(storedEntry.stringValue(key(DeviceKey::DeviceProduct)));
+        });
 }
 
 void USBDevicesDataSource::tableViewAction()
@@ -156,20 +150,7 @@ void USBDevicesDataSource::updateSettings(const DeviceSettingsControl& control)
 
 void USBDevicesDataSource::testDevice(bool buttonOn)
 {
-    const DeviceRow* row = selectedDevice();
-    if (!row)
-        return;
-    const Dictionary entry = row->entry;
-    state.testButtonOn = buttonOn;
-    if (buttonOn) {
-        state.testButtonTitle = QStringLiteral("Stop Test");
-        state.closeButtonEnabled = false;
-        updateUSBType();
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestOpen(entry); });
-    } else {
-        state.testButtonTitle = QStringLiteral("Start Test");
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestClose(entry); });
-    }
+    toggleDeviceTest(buttonOn, state);
 }
 
 void USBDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)

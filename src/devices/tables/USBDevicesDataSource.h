@@ -15,11 +15,7 @@ class PinBoardController;
 struct DeviceSettingsControl;
 
 // The controls of the USB pane, as the table keeps them.
-struct USBPanelState {
-    bool testButtonEnabled = false;
-    bool testButtonOn = false;
-    QString testButtonTitle = QStringLiteral("Start Test");
-    bool closeButtonEnabled = true;
+struct USBPanelState : DeviceTestButtons {
     // The identifier of the device page shown; empty: the first page.
     QString shownPage;
 };
@@ -46,11 +42,11 @@ public:
 
     // The test button: on, the device is opened a second later; off, closed a second later.
     void testDevice(bool buttonOn);
-    void performDeviceTestOpen(const Dictionary& entry);
+    void performDeviceTestOpen(const Dictionary& entry) override;
     // The timers of a running test: the button box's poll (0.1 s), the LabJack's outputs (1 s).
     void performDeviceTestInput(const Dictionary& entry);
     void performDeviceTestOutput(const Dictionary& entry);
-    void performDeviceTestClose(const Dictionary& entry);
+    void performDeviceTestClose(const Dictionary& entry) override;
 
     const USBPanelState& panel() const { return state; }
 
@@ -58,6 +54,7 @@ protected:
     std::vector<DeviceRow> getScannedDevicesList() override;
     QString devicesListLine() const override { return QStringLiteral("USBDevicesList = %1"); }
     std::optional<QString> defaultGroup(const Dictionary&) const override { return std::nullopt; }
+    void prepareDeviceTest() override { updateUSBType(); }
 
 private:
     // A device's controller under both of its contracts; empty for a device without one.

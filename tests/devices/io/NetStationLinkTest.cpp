@@ -9,41 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/AllocationCount.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-// Allocations made while a test counts them (every operator new of the process goes through here).
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countingAllocations.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
 namespace tp {
 namespace {
+
+using test::allocations;
+using test::countingAllocations;
 
 class NetStationLink : public testing::Test {
 protected:
@@ -187,17 +163,7 @@ TEST_F(NetStationLink, AFailedConnectionIsReportedAndLeavesTheDeviceUnready)
         const char* logged;
     };
     // A port nobody listens on, an address that does not resolve, a port outside the TCP range.
-    const int refusingPort = [&] {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(listener);
-        return int(ntohs(address.sin_port));
-    }();
+    const int refusingPort = test::LoopbackNetStation::unusedPort();
     for (const Case& c : {Case{"127.0.0.1", refusingPort, "Error in setupConnection: could not connect.  error: 111"},
                           Case{"no-such-station.invalid", 55513, "Error in setupConnection: could not gethostbyname for "
                                                                  "'no-such-station.invalid'"},

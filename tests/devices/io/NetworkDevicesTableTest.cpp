@@ -10,28 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tp {
 namespace {
 
 using Sender = NetworkDevicesDataSource::Sender;
-
-// A loopback port on which nothing listens.
-int refusingPort()
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(listener);
-    return ntohs(address.sin_port);
-}
 
 class NetworkDevicesTable : public testing::Test {
 protected:
@@ -128,7 +112,7 @@ TEST_F(NetworkDevicesTable, ConnectSendAndClosingTheSheetDisconnects)
 
 TEST_F(NetworkDevicesTable, AFailedConnectionLeavesSendingOff)
 {
-    storeStationAt(QString::number(refusingPort()));
+    storeStationAt(QString::number(test::LoopbackNetStation::unusedPort()));
     EXPECT_EQ(table.testDevice(Sender::ConnectButton), -2);
     EXPECT_EQ(statusOfStation(), Value(-2));
     EXPECT_STREQ(table.statusMark(0), "ErrorMark");

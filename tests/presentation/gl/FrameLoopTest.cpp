@@ -7,29 +7,9 @@
 #include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/EventPayloads.h"
 
+#include "support/AllocationCount.h"
+
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-// Allocations made while a test counts them (every operator new of the process goes through here).
-std::atomic<bool> countingAllocations{false};
-std::atomic<int> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countingAllocations.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tp::test {
 namespace {
