@@ -118,8 +118,11 @@ void SerialDevicesDataSource::updateDevicesList(const Array& stored)
     });
 }
 
-bool SerialDevicesDataSource::holdsAnotherPort(const Dictionary& entry) const
+bool SerialDevicesDataSource::keepsSharedControllerFrom(const Dictionary& entry) const
 {
+    // A missing device's port index is a stale one: it may be another device's port now.
+    if (entry.intValue(key(DeviceKey::DeviceStatus)) == kMissing)
+        return true;
     return serialDevice->isOpen() && serialDevice->port() != entry.intValue(key(DeviceKey::DeviceIndex)) + 1;
 }
 
@@ -132,7 +135,7 @@ IODeviceController* SerialDevicesDataSource::getControllerForDevice(const QStrin
         last = &row;
         if (!row.controller)
             row.controller = SerialController::initWithSetting(row.entry);
-        if (!holdsAnotherPort(row.entry) && serialDevice->setSetting(row.entry))
+        if (!keepsSharedControllerFrom(row.entry) && serialDevice->setSetting(row.entry))
             return serialDevice.get();
     }
     return last ? last->controller.get() : nullptr;

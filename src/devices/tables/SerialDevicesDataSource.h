@@ -7,7 +7,8 @@
 // The table has one shared serial controller, set up for whichever device is asked for, and each
 // entry gets a controller of its own. The shared controller is never moved to another port while
 // it holds one open: a second device asked for then gets its own controller, so two devices'
-// triggers never go to one port.
+// triggers never go to one port. A missing device never gets it either: its stored port index may
+// be another device's port now.
 
 #include "devices/serial/SerialController.h"
 #include "devices/tables/DeviceTable.h"
@@ -56,8 +57,8 @@ public:
 
     // For the entries of the device: makes sure each holds a controller of its own (when its
     // settings allow one), then sets the shared controller up for it. The shared controller, or,
-    // when it cannot be set up (or holds another port open), the last such entry's own controller;
-    // null when no entry has one.
+    // when it cannot be set up (or holds another port open, or the device is missing), the last
+    // such entry's own controller; null when no entry has one.
     IODeviceController* getControllerForDevice(const QString& deviceName) override;
     // A stored entry whose port was found gives the found port its settings (or their defaults)
     // and default flag; one whose port is absent is listed as missing.
@@ -96,7 +97,9 @@ protected:
     void prepareDeviceTest() override;
 
 private:
-    bool holdsAnotherPort(const Dictionary& entry) const;
+    // Whether the shared controller must not be set up for the entry: it holds another port open,
+    // or the entry's device is missing.
+    bool keepsSharedControllerFrom(const Dictionary& entry) const;
     void showSettingsOf(const Dictionary* entry);
     void showPad();
     void endFailedTest(const Dictionary& entry, long result);

@@ -214,6 +214,18 @@ TEST_F(SerialDevicesTable, ASecondDeviceNeverTakesThePortOfTheOpenOne)
     EXPECT_EQ(own->closeDevice(entry(1)), 2);
     EXPECT_EQ(table->getControllerForDevice(productOf(second)), shared);
     EXPECT_EQ(table->sharedController().port(), 2);
+
+    // A missing device stored with port 1's index gets its own controller, never ready.
+    Dictionary gone = storedLine(first);
+    gone.setValue("DevicePort", "/dev/ttyGONE");
+    gone.setValue("DeviceProduct", "gone (Vendor)");
+    gone.setValue("DeviceIndex", 0);
+    table->setDevicesList(Array{gone});
+    IODeviceController* missing = table->getControllerForDevice("gone (Vendor)");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_NE(missing, shared);
+    EXPECT_EQ(missing->getDeviceStatus(), -2);
+    EXPECT_EQ(table->sharedController().port(), 2);
 }
 
 TEST_F(SerialDevicesTable, ALineTestWritesATextAndEndsTested)
