@@ -66,6 +66,7 @@ public:
                           "Inputs");
     }
     void NSLog() const override {}
+    long Run(const std::optional<tp::Dictionary>&) override { return 0; }
 
     // Two alternatives: the trial reset, every child started for each, and the records filled.
     void setUpTrial(const float* background)

@@ -1,4 +1,5 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
+#include "app/EventRegistration.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "presentation/window/GlutInit.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
                    .arg(QApplication::applicationName(), QApplication::applicationVersion()));
 
     tp::initGlut();
+    tp::registerRunTimeEvents();
 
     QMainWindow window;
     window.setWindowTitle(QApplication::applicationName());

@@ -20,6 +20,7 @@ public:
     }
 
     void NSLog() const override { DefaultLog(); }
+    long Run(const std::optional<Dictionary>&) override { return 0; }
 
     int validity() const { return simpleNodeData(getEventNode())->isValid(); }
     RunEvent& child(std::size_t i) const { return *(*getChildrenEventList())[i]; }

@@ -15,6 +15,7 @@
 #include "methods/procedures/ProcedureTrialInfo.h"
 #include "presentation/loop/FrameLoop.h"
 #include "runner/events/RunEvent.h"
+#include "runner/events/TrialEvents.h"
 
 #include <QPointF>
 
@@ -27,9 +28,14 @@ namespace tp {
 class KeyboardEvent;
 class stimulusTrial;
 
-class ProcedureEvent : public RunEvent, public MultipleResponseCollector {
+class ProcedureEvent : public RunEvent, public MultipleResponseCollector, public TrialProcedure {
 public:
     ~ProcedureEvent() override;
+
+    // A procedure is run by the trial loop with its method's data (TrialProcedure); the stand-alone
+    // presentation of the event interface presents nothing.
+    using RunEvent::Run;
+    using TrialProcedure::Run;
 
     // ---- the event interface
     // Procedures have no stimulus duration of their own and no time-varying parameter.
@@ -41,8 +47,8 @@ public:
     // Logs the current value of each own variable except "[SELECTION]".
     void updateVarList() override;
     const EventList* getChildrenEventList() const override;
-    void setEventFinished() { isprocedurefinished = true; }
-    bool isEventFinished() const { return isprocedurefinished; }
+    void setEventFinished() override { isprocedurefinished = true; }
+    bool isEventFinished() const override { return isprocedurefinished; }
     // Keeps the statistics of the last presentation's multiple responses for the report.
     void setMultiplecollection(const Dictionary& collection) override;
 

@@ -25,6 +25,16 @@ public:
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }
+    static void write(LogCapture* capture, const char* line)
+    {
+        if (capture) {
+            capture->captured.append(QString::fromUtf8(line));
+            return;
+        }
+        std::fputs(line, stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
 };
 
 namespace {
@@ -57,6 +67,56 @@ void appLog(const QString& line)
     std::lock_guard lock(logMutex);
     writeKeptLocked();
     LogSink::write(activeCapture, line);
+}
+
+void appLogf(const char* format, ...)
+{
+    char line[kKeptLogLineSize];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::lock_guard lock(logMutex);
+    writeKeptLocked();
+    LogSink::write(activeCapture, line);
+}
+
+Utf8Text::Utf8Text(QStringView text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(char16_t(code), text[++i].unicode());
+        else if (QChar::isSurrogate(code))
+            code = 0xFFFD;
+        char encoded[4];
+        int length;
+        if (code < 0x80) {
+            encoded[0] = char(code);
+            length = 1;
+        } else if (code < 0x800) {
+            encoded[0] = char(0xC0 | (code >> 6));
+            encoded[1] = char(0x80 | (code & 0x3F));
+            length = 2;
+        } else if (code < 0x10000) {
+            encoded[0] = char(0xE0 | (code >> 12));
+            encoded[1] = char(0x80 | ((code >> 6) & 0x3F));
+            encoded[2] = char(0x80 | (code & 0x3F));
+            length = 3;
+        } else {
+            encoded[0] = char(0xF0 | (code >> 18));
+            encoded[1] = char(0x80 | ((code >> 12) & 0x3F));
+            encoded[2] = char(0x80 | ((code >> 6) & 0x3F));
+            encoded[3] = char(0x80 | (code & 0x3F));
+            length = 4;
+        }
+        if (n + length >= kSize)
+            break;
+        for (int k = 0; k < length; ++k)
+            bytes[n++] = encoded[k];
+    }
+    bytes[n] = '\0';
 }
 
 void keepLogLine(const char* format, ...)

@@ -14,6 +14,23 @@ void appLog(const QString& line);
 void logError(const QString& operation, const QString& detail);
 void logWarning(const QString& operation, const QString& detail);
 
+// One line formatted like printf into a buffer of the stack (cut at kKeptLogLineSize bytes) and
+// written like appLog: the lines of a loop that repeats per trial, which must not allocate. Only a
+// capture, which keeps its lines as strings, allocates.
+void appLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text as UTF-8 in a buffer of the stack, for "%s" in appLogf and keepLogLine; cut (at a whole
+// character) when longer than the buffer.
+class Utf8Text {
+public:
+    explicit Utf8Text(QStringView text);
+    const char* c_str() const { return bytes; }
+
+private:
+    static constexpr int kSize = 256;
+    char bytes[kSize];
+};
+
 // Lines of a path that must neither allocate, lock nor write (a trigger sent at a frame's onset):
 // keepLogLine formats the line into one of kKeptLogLineCount fixed slots and returns. Kept lines are
 // written, in the order they were kept, just before the next line of appLog (or by

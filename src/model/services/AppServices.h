@@ -97,6 +97,28 @@ public:
     // archive.
     virtual qint64 getRestoreSizeLimit() const { return qint64(16) << 30; }
     virtual qint64 getRestoreEntryLimit() const { return 1'000'000; }
+
+    // ---- What a run call reads and tells ----
+    // Whether other applications are stopped while a session runs, and the share of processor or
+    // memory use (percent) above which one is stopped.
+    virtual bool isSuspendingApps() const { return false; }
+    virtual float getSuspendPercentResources() const { return 0.0f; }
+    // Stops the applications to be suspended during a run; the list of those stopped, each a
+    // dictionary whose "App" is the application's name.
+    virtual Array getRunningApps(float percentResources)
+    {
+        (void)percentResources;
+        return {};
+    }
+    // Adds the stopped applications' names to the preferences' list of suspended applications.
+    virtual void addSuspendAppsList(const Array& apps) { (void)apps; }
+    // Resumes the applications of a list that getRunningApps returned.
+    virtual void setRunningApps(const Array& apps) { (void)apps; }
+    // True marks a session in progress; false clears the mark and discards the user-interface
+    // input queued during the run.
+    virtual void setRunningStatus(bool running) { (void)running; }
+    // Whether a session's data are also written as a text table beside its data file.
+    virtual bool saveTextDataFile() const { return false; }
 };
 
 // The registered services, or the defaults when none are registered.

@@ -39,6 +39,7 @@ class QWindow;
 
 namespace tp {
 
+class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
 class FrameClock;
@@ -46,10 +47,13 @@ class GLWindow;
 class InputOutput;
 class KeyboardEvent;
 class ResultsView;
+class RunEvent;
 class SessionInformationSource;
 class SoundPlayer;
 class TreeNode;
 class TrialContext;
+class TrialDesign;
+class TrialMethod;
 class stimulusTrial;
 
 using ExperimentNode = std::shared_ptr<TreeNode>;
@@ -120,6 +124,52 @@ public:
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
     // The bottom-left corner of the stimulus window in global coordinates; (0, 0) without a window.
     QPointF windowOrigin() const override;
+
+    // ---- The run call ----
+    // Runs one session (or, with preview information {"Size", "ScalingFactor"}, an OpenGL preview in
+    // a window) of the experiment tree: set-up, events, the start key, the trial loop, the close
+    // with its results and files, and the run log. Options bit 0 runs the top-level list again and
+    // again until the user aborts. Answers 0; 0xFF01 when warnings were logged; 0xFF00 when the user
+    // stopped a session (before errors and warnings; never for a preview); 0xFFFF when the events
+    // could not be built or an error was logged; or the code of a failed set-up, when nothing was
+    // built and no session file written.
+    int processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
+                          const std::optional<Dictionary>& withPreviewInfo, int withOptions);
+
+    // ---- Event factory ----
+    // The events built from the node's children, in their order, each node marked 4 (built) or -3
+    // (faulty); none when any child failed or an error has been logged in the run. withData is the
+    // trial list of an enclosing trial design, handed to the methods and adjustment procedures
+    // directly under it, each of which clears *isSelfManaged.
+    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node);
+    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node,
+                                               const std::optional<Array>& withData, bool* isSelfManaged);
+    // Marks every method and procedure of the list finished, their children first.
+    void TerminateEvents(const EventList& events);
+
+    // ---- Trial loop ----
+    // Runs the list by event type until its end, an abort or a logged error; answers the response
+    // records {"Response", "EventName"} of the procedure trials of this level, in order.
+    Array Run(const EventList& events);
+    Array Run(const EventList& events, const std::optional<Dictionary>& withData,
+              const std::optional<Dictionary>& withInfo);
+    // Between the trials of methods and trial designs: nothing ("Automatic"), the next-trial input
+    // ("Self-Paced"), or half a second of listening for the pause input ("Pause").
+    void WaitNextTrial();
+
+    // ---- Results and session data file ----
+    // Closes the run: devices, display, events report, results, the session data file (with a
+    // session), the results view and the text data file; the list may be null.
+    void closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen);
+    // Replaces the result records by those of the list's events (none for a null list).
+    void collectResults(const EventList* events);
+    void createResults(const EventList& events);
+    // Result records of a procedure's report entries, an interval's and a method's (or adjustment
+    // procedure's), appended to the results.
+    void collectRTs(const Array& reports);
+    void collectSelection(const Array& reports, const RunEvent& withEvent);
+    void collectData(const Array& reports, const RunEvent& withEvent);
+    Array getResultsList() const { return resultsList; }
 
     // ---- Run set-up ----
     // Prepares a run before its events are built: clock, random generator, variable store, live
@@ -368,6 +418,25 @@ private:
     int setFixationMarks(const Dictionary& properties);
     void setFixationTextures(const Dictionary& properties);
     int setNextTrialInput(const Dictionary& properties);
+    // Trial loop: each step answers whether the loop moves past the event.
+    bool runStep(RunEvent& event, const std::optional<Dictionary>& data, const std::optional<Dictionary>& info,
+                 Array& responses);
+    bool runMethodTrial(RunEvent& event, TrialMethod& method, const std::optional<Dictionary>& info);
+    bool runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustment, const std::optional<Dictionary>& info,
+                            Array& responses);
+    bool runDesignTrial(RunEvent& event, TrialDesign& design);
+    // [TRIAL] + 1, set and logged.
+    int countTrial();
+    void waitForNextTrialInput(long releaseMode);
+    // The run call.
+    void logSessionSummary(const Value& session);
+    void runTrials(const EventList& events, int options);
+    void writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
+    static Dictionary sessionHeader(const Dictionary& properties, const Value& session);
+    // Results.
+    Dictionary independentVariables(bool withInstance) const;
+    // A constant-stimuli record equal in name and variables to one already listed completes that one.
+    bool mergeConstantRecord(const Dictionary& record);
     // Waits.
     // Escape is down on the Escape keyboard or the window's keyboard.
     bool isEscapeDown();

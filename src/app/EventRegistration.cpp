@@ -1,0 +1,12 @@
+#include "app/EventRegistration.h"
+
+#include "runner/startup/RunnerStartUp.h"
+
+namespace tp {
+
+void registerRunTimeEvents()
+{
+    registerRunnerEvents();
+}
+
+}  // namespace tp
