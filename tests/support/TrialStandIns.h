@@ -85,7 +85,10 @@ public:
     std::function<void(StandInPresenter&)> onRun;
 };
 
-// A procedure answering its codes in turn (the last one again once they are used up).
+// A procedure answering its codes in turn (the last one again once they are used up). It presents its
+// children on the run's default trial and reports every trial that has a response, as the forced-choice
+// procedure does: {"Name", "Kind", "StartTime", "Response" ("Hit" for code 1, else "Miss"),
+// "stimulusRT", and the data as "Variables"}.
 class StandInProcedure : public StandInBase, public TrialProcedure {
 public:
     using StandInBase::StandInBase;
@@ -100,6 +103,17 @@ public:
             for (const auto& child : *children)
                 child->Run(getExperiment()->getDefaultTrial());
         const long code = codes.empty() ? 0 : codes[std::min(received.size(), codes.size()) - 1];
+        if (code != 0) {
+            Dictionary entry{{"Name", getEventName()},
+                             {"Kind", getEventKind()},
+                             {"StartTime", double(received.size())},
+                             {"Response", code == 1 ? "Hit" : "Miss"},
+                             {"stimulusRT", 0.25}};
+            if (trialData)
+                entry.setValue("Variables", *trialData);
+            addReport(entry);
+            LogReport(entry);
+        }
         if (onRun)
             onRun(*this);
         return code;

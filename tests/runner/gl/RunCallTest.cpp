@@ -1,0 +1,263 @@
+// The run call on Xvfb over stand-in events: the status it answers in every way a run can end, the
+// session's data file, header and text data path, a session without data, a folder that cannot be
+// written, the repetition of options bit 0, and the applications suspended for the run being resumed
+// on every path out. Escape is tapped on a scripted keyboard for the start and end messages.
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "fakes/FakeRunApplication.h"
+#include "model/files/Log.h"
+#include "model/values/PropertyListIO.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/loop/FrameClock.h"
+#include "runner/core/Experiment.h"
+#include "support/ExperimentSettings.h"
+#include "support/SessionFixtures.h"
+#include "support/TrialStandIns.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <map>
+
+namespace tp {
+namespace {
+
+using test::deviceEntry;
+using test::experimentNode;
+using test::experimentSettings;
+using test::StandInMethod;
+using test::StandInPresenter;
+using test::StandInProcedure;
+using test::standInCreator;
+using test::treeNode;
+using Node = std::shared_ptr<SimpleTreeNode>;
+
+constexpr int kUsageEscape = 41;
+
+class RunCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(folder.isValid());
+        keys = &table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
+        app.mainDisplay = Dictionary{{"Width", 320}, {"Height", 256}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+        app.propertiesSheet = QRect(0, 0, 128, 128);
+        calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+        calibrations.white = std::array<double, 3>{0.95, 1.0, 1.09};
+        settings = experimentSettings();
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+        EventCreators& creators = eventCreators();
+        // The run's events are freed when the call returns: what a test reads afterwards is counted here.
+        creators.add("Multimedia", "Text", [this](EventCreation& creation) -> std::unique_ptr<RunEvent> {
+            auto text = std::make_unique<StandInPresenter>(EventType::Text, creation);
+            text->onRun = [this](StandInPresenter& self) { ++shown[self.getEventName()]; };
+            ++built;
+            return text;
+        });
+        creators.add("Procedure", "nAFC", [this](EventCreation& creation) -> std::unique_ptr<RunEvent> {
+            auto procedure = std::make_unique<StandInProcedure>(EventType::NAFC, creation);
+            procedure->onRun = procedureScript;
+            return procedure;
+        });
+        creators.add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, &methods, 1, 3));
+    }
+
+    // Escape tapped (held a tenth of a second) every 0.3 s from 0.2 s on, for the start and end
+    // messages.
+    void tapEscape()
+    {
+        keys->presses.clear();
+        for (int i = 0; i < 60; ++i)
+            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
+        keys->restart();
+    }
+
+    Node tree(std::initializer_list<Node> children)
+    {
+        Node node = experimentNode(settings);
+        for (const Node& child : children)
+            node->insertChild(child, node->numberOfChildren());
+        return node;
+    }
+    static Node text(const QString& name) { return treeNode("Multimedia", name, {{"MultimediaName", "Text"}}); }
+    static Node staircase(std::initializer_list<Node> children)
+    {
+        return treeNode("Method", "Stairs", {{"MethodName", "Staircase"}, {"NameLevel", "Contrast"}}, children);
+    }
+    static Node nAFC() { return treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {text("Target")}); }
+
+    int call(const Node& node, const std::optional<Dictionary>& preview = std::nullopt, int options = 0)
+    {
+        run = std::make_unique<Experiment>();
+        run->attachCalibrationController(&calibrations);
+        run->attachResultsTableView(&view);
+        run->attachSessionInformatioController(&sessions);
+        run->setWindowFrameClock(&clock);
+        tapEscape();
+        return run->processExperiment(node, false, &document, preview, options);
+    }
+    QString logText() const { return document.toPlainText(); }
+    QString sessionFile(const char* extension) const { return folder.filePath(QStringLiteral("Ann_3.") + extension); }
+
+    test::ScopedEventCreators restoreCreators;
+    test::ScriptedDeviceTable table;
+    test::ScriptedSource* keys = nullptr;
+    test::SessionApplication app;
+    test::FakeCalibrationSource calibrations;
+    test::RecordingResultsView view;
+    test::CountingSessionSource sessions;
+    FixedRateFrameClock clock{60.0};
+    QTemporaryDir folder;
+    QTextDocument document;
+    Dictionary settings;
+    LogCapture log;
+    std::function<void(StandInProcedure&)> procedureScript;
+    int built = 0;
+    std::map<QString, int> shown;
+    std::vector<StandInMethod*> methods;
+    std::unique_ptr<Experiment> run;
+};
+
+TEST_F(RunCall, ASessionWritesItsDataFileAndHandsItsResultsOn)
+{
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    settings.setValue("ExpID", "E7");
+    app.textData = true;
+    const Node node = tree({text("Welcome"), staircase({nAFC()})});
+    ASSERT_EQ(call(node), 0) << logText().toStdString();
+
+    const std::optional<Value> file = plist::readFile(sessionFile("dtspx"));
+    ASSERT_TRUE(file.has_value());
+    const Dictionary content = file->toDictionary();
+    EXPECT_EQ(content.value("Experiment"), arrayFromItems({node}).first());
+    EXPECT_EQ(content.arrayValue("Data").count(), 2) << "the method's record and the procedure's";
+    ASSERT_EQ(view.headers.size(), 1u);
+    EXPECT_EQ(view.headers[0].value("Subject"), Value("Ann"));
+    EXPECT_EQ(view.headers[0].value("Session"), Value("3"));
+    EXPECT_EQ(view.headers[0].value("ExpID"), Value("E7"));
+    EXPECT_EQ(view.textPaths, QStringList{sessionFile("txt")});
+    EXPECT_EQ(view.reported.count(), 6) << "three trials of the method and of the procedure";
+    EXPECT_TRUE(QFile::exists(sessionFile("rtspx")));
+    EXPECT_EQ(sessions.cleans, 0);
+    EXPECT_EQ(app.runningStatus, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app.resumed, std::vector<Array>{app.stopped});
+    EXPECT_TRUE(logText().contains("EXPERIMENT SUMMARY\n\tSession #3\n\tSubject: Ann\n\tGroup: Controls"));
+    EXPECT_TRUE(logText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
+}
+
+TEST_F(RunCall, SessionFilesStayInsideTheSessionFolder)
+{
+    Dictionary session = test::sessionIn(folder.path());
+    session.setValue("Subject", Dictionary{{"Name", "../../Mallory"}});
+    settings.setValue("Session", session);
+    app.textData = true;
+    ASSERT_EQ(call(tree({staircase({nAFC()})})), 0);
+    ASSERT_EQ(view.textPaths.size(), 1);
+    EXPECT_EQ(QFileInfo(view.textPaths[0]).absolutePath(), QDir(folder.path()).absolutePath());
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
+    for (const QString& name : written)
+        EXPECT_TRUE(name.endsWith("_3.dtspx") || name.endsWith("_3.rtspx")) << name.toStdString();
+}
+
+TEST_F(RunCall, ASessionWithoutDataRemovesItsEntryAndWritesNoDataFile)
+{
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    ASSERT_EQ(call(tree({text("Welcome")})), 0) << logText().toStdString();
+    EXPECT_EQ(shown["Welcome"], 1);
+    EXPECT_TRUE(logText().contains("\tNo data was produced during this session!\n"));
+    EXPECT_EQ(sessions.cleans, 1);
+    EXPECT_FALSE(QFile::exists(sessionFile("dtspx")));
+    EXPECT_TRUE(view.headers.empty());
+}
+
+TEST_F(RunCall, AFolderThatCannotBeWrittenIsAnErrorAndAFailedRun)
+{
+    // A file where the session folder should be: no write can succeed, whoever runs the test.
+    const QString blocked = folder.filePath("blocked");
+    QFile blocker(blocked);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settings.setValue("Session", test::sessionIn(blocked));
+    EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
+    EXPECT_TRUE(logText().contains(QStringLiteral("The session data file '%1' could not be written")
+                                       .arg(QDir(blocked).filePath("Ann_3.dtspx"))));
+    EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
+}
+
+TEST_F(RunCall, ResultsInTheirOrderOfPrecedence)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StandInProcedure&)> script;
+        bool preview;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing logged", nullptr, false, 0},
+        {"a warning", [this](StandInProcedure&) { run->LogWarning("Warning in event 'Choice': slow"); }, false,
+         0xFF01},
+        {"an error", [this](StandInProcedure&) { run->LogError("Error in event 'Choice': no value"); }, false,
+         0xFFFF},
+        {"an abort after an error",
+         [this](StandInProcedure&) {
+             run->LogError("Error in event 'Choice': no value");
+             run->setHasAborted(true);
+         },
+         false, 0xFF00},
+        {"an abort in a preview", [this](StandInProcedure&) { run->setHasAborted(true); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        procedureScript = c.script;
+        const std::optional<Dictionary> preview =
+            c.preview ? std::optional<Dictionary>(Dictionary{{"Size", 128}, {"ScalingFactor", 1.0}}) : std::nullopt;
+        EXPECT_EQ(call(tree({staircase({nAFC()})}), preview), c.expected);
+        EXPECT_FALSE(QFile::exists(sessionFile("dtspx")));
+    }
+    // A preview suspends nothing and shows no messages.
+    EXPECT_EQ(app.suspensions, 4);
+}
+
+TEST_F(RunCall, EventsThatCannotBeBuiltFailTheRunAfterClosingIt)
+{
+    EXPECT_EQ(call(tree({text("Welcome"), treeNode("Gadget", "Widget", {})})), 0xFFFF);
+    EXPECT_TRUE(logText().contains("Event 'Widget' has a non-valid category 'Gadget'!"));
+    EXPECT_TRUE(logText().contains("No data was produced during this session!"));
+    EXPECT_FALSE(logText().contains("RUN-TIME"));
+    EXPECT_EQ(app.runningStatus, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app.resumed.size(), 1u);
+    EXPECT_EQ(run->getGLWindow(), nullptr) << "the display is restored";
+}
+
+TEST_F(RunCall, AFailedSetUpReturnsItsCodeBuildsNothingAndResumesTheApplications)
+{
+    test::RecordingDeviceController trigger;
+    trigger.openAnswer = -2;
+    app.addDevice("Trigger Box", &trigger);
+    settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)"), deviceEntry("Serial", "Trigger Box")});
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    EXPECT_EQ(call(tree({text("Welcome")})), 5);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(app.resumed, std::vector<Array>{app.stopped});
+    EXPECT_TRUE(app.runningStatus.empty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RunCall, OptionsBitZeroRepeatsTheListUntilEscape)
+{
+    EXPECT_EQ(call(tree({text("Welcome"), staircase({nAFC()})}), std::nullopt, 1), 0xFF00);
+    EXPECT_GT(shown["Welcome"], 1) << "the text is shown in every pass";
+    EXPECT_EQ(shown["Target"], 3) << "the finished method is passed over";
+    EXPECT_TRUE(logText().contains("RUN-TIME"));
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,73 @@
+#pragma once
+// What a whole run call meets besides its tree: an application that records what the run tells it
+// (suspended applications, the running status, the text-data preference), the analysis side's results
+// view and the session sheet's data source as fakes, and the "Session" dictionary the designer writes.
+
+#include "fakes/FakeRunApplication.h"
+#include "runner/core/ResultsView.h"
+#include "runner/core/SessionInformationSource.h"
+
+#include <QDateTime>
+
+namespace tp::test {
+
+class SessionApplication : public FakeRunApplication {
+public:
+    bool suspending = true;
+    bool textData = false;
+    int reportMode = 0;
+    Array stopped{Dictionary{{"App", "Browser"}}};
+    std::vector<Array> resumed;
+    std::vector<bool> runningStatus;
+    int suspensions = 0;
+
+    bool isSuspendingApps() const override { return suspending; }
+    float getSuspendPercentResources() const override { return 25.0f; }
+    Array getRunningApps(float) override
+    {
+        ++suspensions;
+        return stopped;
+    }
+    void setRunningApps(const Array& apps) override { resumed.push_back(apps); }
+    void setRunningStatus(bool running) override { runningStatus.push_back(running); }
+    bool saveTextDataFile() const override { return textData; }
+    int getTheCreateEventsReport() const override { return reportMode; }
+};
+
+class RecordingResultsView : public ResultsView {
+public:
+    Array reported;
+    std::vector<Array> results;
+    std::vector<Dictionary> headers;
+    QStringList textPaths;
+
+    Array generateReport(const Array& reports) override
+    {
+        reported = reports;
+        return reports;
+    }
+    void setResultsListWith(const Array& list, const Dictionary& header, const Array&) override
+    {
+        results.push_back(list);
+        headers.push_back(header);
+    }
+    void saveSessionDataForPath(const QString& path) override { textPaths << path; }
+};
+
+class CountingSessionSource : public SessionInformationSource {
+public:
+    int cleans = 0;
+    void cleanSessionInformation() override { ++cleans; }
+};
+
+// The session of subject "Ann", group "Controls", number 3, in the folder.
+inline Dictionary sessionIn(const QString& folder)
+{
+    return Dictionary{{"Session", "3"},
+                      {"Subject", Dictionary{{"Name", "Ann"}}},
+                      {"Group", "Controls"},
+                      {"Path", folder},
+                      {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, 30))}};
+}
+
+}  // namespace tp::test
