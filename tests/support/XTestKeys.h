@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-// X names a window class InputOutput; the response device of that name is meant by the tests.
+// X names a window class InputOutput and an event type GenericEvent; the response device and the
+// presentation record of those names are meant by the tests.
 #undef InputOutput
+#undef GenericEvent
 
 #include <chrono>
 #include <thread>
