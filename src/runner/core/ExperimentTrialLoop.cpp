@@ -33,7 +33,8 @@ constexpr double kPauseListening = 0.5;
 void appendResponse(Array& responses, long code, const RunEvent& event)
 {
     if (code != 0)
-        responses.append(Dictionary{{"Response", code}, {"EventName", event.getEventName()}});
+        responses.append(
+            Dictionary{{QStringLiteral("Response"), code}, {QStringLiteral("EventName"), event.getEventName()}});
 }
 
 }  // namespace

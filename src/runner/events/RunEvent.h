@@ -8,8 +8,8 @@
 // its fatal error. Families answer the rest: the parameter call-backs of EventContext that differ
 // (the stimulus duration, time-varying parameters), their settings dump, their children, and, for
 // single stimuli and intervals, the presentation operations (whose defaults here describe an event
-// that presents nothing). The operations of methods and procedures that drive trials are declared
-// with those families.
+// that presents nothing). The operations of methods and procedures that drive trials are the runner's
+// contract with those families (TrialEvents.h).
 
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/EventContext.h"

@@ -12,6 +12,7 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
+#include "runner/startup/RunCloseHooks.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
 #include "support/TrialStandIns.h"
@@ -38,6 +39,9 @@ using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr int kUsageEscape = 41;
+
+int cacheReleases = 0;
+void releaseCaches() { ++cacheReleases; }
 
 class RunCall : public ::testing::Test {
 protected:
@@ -67,7 +71,10 @@ protected:
             return procedure;
         });
         creators.add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, &methods, 1, 3));
+        cacheReleases = 0;
+        registerRunCloseHook(releaseCaches);
     }
+    void TearDown() override { removeRunCloseHook(releaseCaches); }
 
     // Escape tapped (held a tenth of a second) every 0.3 s from 0.2 s on, for the start and end
     // messages.
@@ -150,6 +157,7 @@ TEST_F(RunCall, ASessionWritesItsDataFileAndHandsItsResultsOn)
     EXPECT_EQ(app.resumed, std::vector<Array>{app.stopped});
     EXPECT_TRUE(logText().contains("EXPERIMENT SUMMARY\n\tSession #3\n\tSubject: Ann\n\tGroup: Controls"));
     EXPECT_TRUE(logText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
+    EXPECT_EQ(cacheReleases, 1) << "the caches kept across trials are released when the run closes";
 }
 
 TEST_F(RunCall, SessionFilesStayInsideTheSessionFolder)
@@ -235,6 +243,7 @@ TEST_F(RunCall, EventsThatCannotBeBuiltFailTheRunAfterClosingIt)
     EXPECT_EQ(app.runningStatus, (std::vector<bool>{true, false}));
     EXPECT_EQ(app.resumed.size(), 1u);
     EXPECT_EQ(run->getGLWindow(), nullptr) << "the display is restored";
+    EXPECT_EQ(cacheReleases, 1);
 }
 
 TEST_F(RunCall, AFailedSetUpReturnsItsCodeBuildsNothingAndResumesTheApplications)
@@ -249,6 +258,7 @@ TEST_F(RunCall, AFailedSetUpReturnsItsCodeBuildsNothingAndResumesTheApplications
     EXPECT_EQ(app.resumed, std::vector<Array>{app.stopped});
     EXPECT_TRUE(app.runningStatus.empty());
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(cacheReleases, 0) << "nothing was built, nothing is closed";
 }
 
 TEST_F(RunCall, OptionsBitZeroRepeatsTheListUntilEscape)

@@ -1,0 +1,137 @@
+// What the trial loop itself costs per trial: a method of 1000 trials over one procedure, each trial
+// numbered in [TRIAL], prepared, its children run through the loop, scored and followed by the
+// next-trial wait ("Automatic": none). The method and procedure do nothing of their own, so the
+// figures are the loop's dispatch, its variable, its log lines (written to a discarded standard
+// error, as to the application log) and the trial's response records. Allocations are counted per
+// trial.
+#include "model/files/Log.h"
+#include "runner/core/Experiment.h"
+#include "runner/events/RunEvent.h"
+#include "runner/events/TrialEvents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kTrials = 1000;
+
+class IdleEvent : public tp::RunEvent {
+public:
+    IdleEvent(long type, const char* name, tp::Experiment* run) : RunEvent(type, "Test", name, run, nullptr) {}
+    float getStimDuration() const override { return 0.0f; }
+    void setTimeVaryingParametersForKey(const tp::Dictionary&, const QString&) override {}
+    void NSLog() const override {}
+};
+
+// Answers the same code on every trial: 0 reports nothing, so the trial makes no response record.
+class IdleProcedure final : public IdleEvent, public tp::TrialProcedure {
+public:
+    IdleProcedure(tp::Experiment* run, long code) : IdleEvent(tp::EventType::NAFC, "Choice", run), code(code) {}
+    using IdleEvent::Run;
+    bool isEventFinished() const override { return false; }
+    void setEventFinished() override {}
+    long Run(const std::optional<tp::Dictionary>&) override { return code; }
+
+private:
+    long code;
+};
+
+// One instance, finished after its trials.
+class IdleMethod final : public IdleEvent, public tp::TrialMethod {
+public:
+    IdleMethod(tp::Experiment* run, long code) : IdleEvent(tp::EventType::Staircase, "Stairs", run)
+    {
+        children.push_back(std::make_unique<IdleProcedure>(run, code));
+    }
+    using IdleEvent::Run;
+    const tp::EventList* getChildrenEventList() const override { return &children; }
+    bool isEventFinished() const override { return trials >= kTrials; }
+    void setEventFinished() override { trials = kTrials; }
+    int nbInstances() const override { return 1; }
+    int getTrialAtCurrentIndex() const override { return trials; }
+    void Prerun(const std::optional<tp::Dictionary>&) override {}
+    std::optional<tp::Dictionary> getVariableAtCurrentIndex() override { return std::nullopt; }
+    std::optional<tp::Dictionary> getVariableAtIndex(int) const override { return std::nullopt; }
+    void Run(const tp::Array& responses, const std::optional<tp::Dictionary>&, double) override
+    {
+        benchmark::DoNotOptimize(responses.count());
+        ++trials;
+    }
+    void restart() { trials = 0; }
+
+private:
+    tp::EventList children;
+    int trials = 0;
+};
+
+// Standard error sent to /dev/null while alive.
+class DiscardedStandardError {
+public:
+    DiscardedStandardError() : saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~DiscardedStandardError()
+    {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+
+private:
+    int saved;
+};
+
+void BM_TrialLoopPerTrial(benchmark::State& state)
+{
+    tp::Experiment run;
+    tp::EventList events;
+    events.push_back(std::make_unique<IdleMethod>(&run, long(state.range(0))));
+    auto* method = static_cast<IdleMethod*>(events.front().get());
+    const DiscardedStandardError quiet;
+    long counted = 0;
+    for (auto _ : state) {
+        method->restart();
+        run.setTrialWith(tp::Value(0));
+        allocations = 0;
+        countingAllocations = true;
+        run.Run(events);
+        countingAllocations = false;
+        counted += allocations.load();
+    }
+    const double trials = double(state.iterations()) * kTrials;
+    state.counters["trial"] = benchmark::Counter(trials, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations/trial"] = double(counted) / trials;
+}
+// Argument: the procedure's response code (1: one response record per trial, 0: none).
+BENCHMARK(BM_TrialLoopPerTrial)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
