@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    static ChildBuild faulty(std::unique_ptr<RunEvent> event = nullptr) { return {std::move(event), Outcome::Faulty}; }
+    static ChildBuild faulty() { return {nullptr, Outcome::Faulty}; }
     // A creator that made nothing has logged why.
     static ChildBuild made(std::unique_ptr<RunEvent> event)
     {

@@ -14,6 +14,7 @@
 #include "runner/events/TrialEvents.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace tp {
@@ -45,29 +46,36 @@ bool isColumnKey(const QString& key)
     return true;
 }
 
-// The dictionary under a key, made and stored when missing.
-Dictionary childDictionary(Dictionary& parent, const QString& key)
+// The dictionary or array under a key, made and stored when missing (the handles share storage, so
+// what the caller adds lands in the holder).
+template <typename Container>
+Container storedUnder(Dictionary holder, const QString& key)
 {
-    const Value value = parent.value(key);
-    if (value.isDictionary())
-        return value.toDictionary();
-    Dictionary made;
-    parent.setValue(key, made);
+    const Value value = holder.value(key);
+    if constexpr (std::is_same_v<Container, Dictionary>) {
+        if (value.isDictionary())
+            return value.toDictionary();
+    } else {
+        if (value.isArray())
+            return value.toArray();
+    }
+    Container made;
+    holder.setValue(key, made);
     return made;
 }
 
-// The values of a column, made and stored when missing.
-Array columnData(Dictionary column)
+Dictionary childDictionary(const Dictionary& parent, const QString& key)
 {
-    const Value value = column.value(kData);
-    if (value.isArray())
-        return value.toArray();
-    Array made;
-    column.setValue(kData, made);
-    return made;
+    return storedUnder<Dictionary>(parent, key);
 }
 
-Array columnIn(Dictionary& holder, const QString& name)
+// The values of a column.
+Array columnData(const Dictionary& column)
+{
+    return storedUnder<Array>(column, kData);
+}
+
+Array columnIn(const Dictionary& holder, const QString& name)
 {
     return columnData(childDictionary(holder, name));
 }
