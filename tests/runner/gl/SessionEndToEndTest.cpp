@@ -1,14 +1,11 @@
 // A whole session on Xvfb, as the designer starts one: an experiment tree with a windowed display, the
-// X server's keyboard and a "Session" in a temporary folder, holding a text and a staircase of three
-// trials over a forced-choice procedure that presents a text. The texts are shown through the real
-// frame loop, paced by a fixed 60 Hz refresh; the subject presses Escape through XTest to start and
-// to leave the end message. The call's status, the events report, the session data file, the header
-// handed to the analysis side and the run log are read back.
-//
-// The text is a stand-in registered like the runner's own text event: it renders its line into a
-// texture and presents it for a quarter of a second on the trial it is given.
-
-#include <epoxy/gl.h>
+// X server's keyboard and a "Session" in a temporary folder, holding a text event and a staircase of
+// three trials over a forced-choice procedure that presents a text event. The runner's own creators
+// are registered as at start-up; the method and procedure are stand-ins until their subsystem lands.
+// The texts are shown through the real frame loop, paced by a fixed 60 Hz refresh; the subject
+// presses Escape through XTest to start and to leave the end message. The call's status, the events
+// report, the session data file, the header handed to the analysis side and the run log are read
+// back.
 
 #include <gtest/gtest.h>
 
@@ -19,14 +16,8 @@
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
-#include "presentation/payloads/EventPayloads.h"
-#include "presentation/payloads/GenericEventCopies.h"
-#include "presentation/text/TextRenderedTexture.h"
-#include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
-#include "runner/trial/stimulusTrial.h"
+#include "runner/startup/RunnerStartUp.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
 #include "support/TrialStandIns.h"
@@ -39,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tp {
@@ -54,71 +46,31 @@ using test::standInCreator;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr float kTextDuration = 0.25f;
-constexpr int kTextFrames = 15;  // at 60 Hz
+// One entry of a text list in white, centred.
+Dictionary textEntry(const QString& text)
+{
+    return Dictionary{{"textName", text},
+                      {"TextFont", "Helvetica 36"},
+                      {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                      {"PositionXR", "0"},
+                      {"PositionYTheta", "0"}};
+}
 
-std::atomic<int> textsShown{0};
+Node textNode(const QString& name, const QString& text)
+{
+    return treeNode("Multimedia", name,
+                    {{"MultimediaName", "Text"}, {"Duration", "0.25"}, {"TextList", Array{textEntry(text)}}});
+}
 
-// A line of text shown centred for a quarter of a second, with a report entry per presentation.
-class TextLikeEvent final : public RunEvent {
-public:
-    explicit TextLikeEvent(EventCreation& creation)
-        : RunEvent(EventType::Text, creation.kind, creation.name, creation.experiment, creation.node),
-          line(creation.properties.stringValue("Text"))
-    {
-    }
-
-    float getStimDuration() const override { return kTextDuration; }
-    void setTimeVaryingParametersForKey(const Dictionary&, const QString&) override {}
-    void NSLog() const override {}
-
-    void Run(stimulusTrial* trial) override
-    {
-        Experiment* run = getExperiment();
-        if (!trial || !run->getGLWindow() || !run->getGLWindow()->makeCurrent())
-            return;
-        int width = 0;
-        int height = 0;
-        const GLuint texture = TextRenderedTexture(line, "DejaVu Sans", 32, &width, &height, 0, 0, 0, nullptr);
-        auto* items = new EventItemList<TextItemInfo>();
-        TextItemInfo item;
-        item.text = line;
-        item.textureName = texture;
-        item.width = std::uint32_t(width);
-        item.height = std::uint32_t(height);
-        items->items.push_back(item);
-        GenericEvent record;
-        record.eventype = EventType::Text;
-        record.timing = PayloadTiming::Fixed;
-        record.stereo = 3;
-        record.enabled = true;
-        record.descriptor = items;
-        record.duration = kTextDuration;
-        record.nbframes = kTextFrames;
-        record.lastframe = kTextFrames - 1;
-
-        WaitGenericInputEvent input;
-        TimingInfo timing;
-        FixationInfo fixation;
-        setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 0);
-        float background[4];
-        run->getBackColor(background);
-        const double start = GetSecsSinceStartTime();
-        const TimingResult result =
-            WaitGenericEventRT(timing, GenericEventInfo{&record, 1}, fixation, input, background, *this);
-        freeGenEvent(record);
-        glDeleteTextures(1, &texture);
-        const Dictionary entry{{"Name", getEventName()}, {"Kind", getEventKind()}, {"StartTime", start},
-                               {"Text", line},           {"Frames", result.nbframes},
-                               {"Duration", result.duration}};
-        addReport(entry);
-        LogReport(entry);
-        ++textsShown;
-    }
-
-private:
-    QString line;
-};
+// The presentations of an event reported so far on the application log.
+int reportedPresentations(const LogCapture& log, const QString& eventName)
+{
+    const QString name = QStringLiteral("Name = %1;").arg(eventName);
+    int count = 0;
+    for (const QString& line : log.lines())
+        count += line.startsWith("Report: ") && line.contains(name) ? 1 : 0;
+    return count;
+}
 
 // The X server's keyboard as the input-device table names it.
 QString coreKeyboardName()
@@ -152,9 +104,7 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
-        eventCreators().add("Multimedia", "Text", [](EventCreation& creation) -> std::unique_ptr<RunEvent> {
-            return std::make_unique<TextLikeEvent>(creation);
-        });
+        registerRunnerEvents();
         eventCreators().add("Procedure", "nAFC", standInCreator<StandInProcedure>(EventType::NAFC, nullptr));
         eventCreators().add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, nullptr, 1, 3));
 
@@ -176,10 +126,10 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         settings.setValue("ExpTitle", "Texts and a staircase");
         const Node node = experimentNode(settings);
         const Node procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}},
-                                        {treeNode("Multimedia", "Target", {{"MultimediaName", "Text"}, {"Text", "X"}})});
+                                        {textNode("Target", "X")});
         const Node method =
             treeNode("Method", "Stairs", {{"MethodName", "Staircase"}, {"NameLevel", "Contrast"}}, {procedure});
-        node->insertChild(treeNode("Multimedia", "Welcome", {{"MultimediaName", "Text"}, {"Text", "Hello"}}), 0);
+        node->insertChild(textNode("Welcome", "Hello"), 0);
         node->insertChild(method, 1);
 
         Experiment run;
@@ -191,14 +141,13 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         run.setWindowFrameClock(&clock);
         QTextDocument document;
         LogCapture log;
-        textsShown = 0;
 
         // The subject: Escape once the start message is up, and again after the last text.
         std::atomic<bool> ended{false};
         std::thread subject([&] {
             if (waitFor([&] { return log.contains("Initialization took"); }, 30s))
                 test::pressKeyLater(XK_Escape, 50ms, 300ms);
-            if (waitFor([&] { return textsShown.load() == 4 || ended.load(); }, 60s) && !ended)
+            if (waitFor([&] { return reportedPresentations(log, "Target") == 3 || ended.load(); }, 60s) && !ended)
                 test::pressKeyLater(XK_Escape, 200ms, 100ms);
         });
         const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
@@ -206,7 +155,6 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         subject.join();
 
         EXPECT_EQ(status, 0) << document.toPlainText().toStdString();
-        EXPECT_EQ(textsShown.load(), 4);
         EXPECT_TRUE(document.toPlainText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
 
         // The events report, written at the end, holds the entries in tree order: the text, the
@@ -222,8 +170,16 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
             ASSERT_GE(found, at) << name;
             at = found + 1;
         }
-        // Each text took its quarter of a second on the 60 Hz refresh, plus the clearing frame.
-        EXPECT_EQ(records.count("Frames = 16;"), 4);
+        // Each text took its quarter of a second, in whole frames of the 60 Hz refresh.
+        int texts = 0;
+        for (const Value& value : view.reported) {
+            const Dictionary entry = value.toDictionary();
+            if (entry.stringValue("Kind") != "Multimedia")
+                continue;
+            ++texts;
+            EXPECT_NEAR(entry.doubleValue("Duration"), 0.25, 1e-6) << entry.stringValue("Name").toStdString();
+        }
+        EXPECT_EQ(texts, 4);
 
         const std::optional<Value> data = plist::readFile(folder.filePath("Ann_3.dtspx"));
         ASSERT_TRUE(data.has_value());
