@@ -1,7 +1,8 @@
 #pragma once
 // What a whole run call meets besides its tree: an application that records what the run tells it
 // (suspended applications, the running status, the text-data preference), the analysis side's results
-// view and the session sheet's data source as fakes, and the "Session" dictionary the designer writes.
+// view and the session sheet's data source as fakes, the "Session" dictionary the designer writes, and
+// calibrations that leave the set-up nothing to warn about.
 
 #include "fakes/FakeRunApplication.h"
 #include "runner/core/ResultsView.h"
@@ -59,6 +60,13 @@ public:
     int cleans = 0;
     void cleanSessionInformation() override { ++cleans; }
 };
+
+// Colour matrices and a reference white in the calibration source: a set-up without colour warnings.
+inline void quietColourCalibration(FakeCalibrationSource& calibrations)
+{
+    calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    calibrations.white = std::array<double, 3>{0.95, 1.0, 1.09};
+}
 
 // The session of subject "Ann", group "Controls", number 3, in the folder.
 inline Dictionary sessionIn(const QString& folder)

@@ -53,8 +53,7 @@ protected:
         keys = &table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
         app.mainDisplay = Dictionary{{"Width", 320}, {"Height", 256}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
         app.propertiesSheet = QRect(0, 0, 128, 128);
-        calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        calibrations.white = std::array<double, 3>{0.95, 1.0, 1.09};
+        test::quietColourCalibration(calibrations);
         settings = experimentSettings();
         settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
         EventCreators& creators = eventCreators();

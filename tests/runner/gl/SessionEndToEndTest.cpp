@@ -112,8 +112,7 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         app.suspending = false;
         app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
         test::FakeCalibrationSource calibrations;
-        calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
-        calibrations.white = std::array<double, 3>{0.95, 1.0, 1.09};
+        test::quietColourCalibration(calibrations);
         test::RecordingResultsView view;
         test::CountingSessionSource sessions;
         QTemporaryDir folder;
