@@ -44,6 +44,8 @@ public:
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
     // The user default "GLSL": the optional shading-language support is switched on.
     virtual bool isGLSLEnabled() const { return false; }
+    // The preference that asks for stimuli to be generated on the graphics processor (shaders).
+    virtual bool getUseGPU() const { return false; }
     // The user defaults "ActiveWire", "LabJack" and "Bits#": the ActiveWire board, the LabJack U3
     // board and the Bits# video processor are offered among the USB devices.
     virtual bool isActiveWireEnabled() const { return false; }

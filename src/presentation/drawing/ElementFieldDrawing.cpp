@@ -228,7 +228,7 @@ bool isFixedShape(const GenericEvent& e)
 bool isTimeVaryingShape(const GenericEvent& e)
 {
     return e.timing == PayloadTiming::TimeVarying && e.descriptor != nullptr
-        && static_cast<const TimeVaryingTexture*>(e.descriptor)->tvs != nullptr;
+        && static_cast<const TimeVaryingTexture*>(e.descriptor)->tvs.has_value();
 }
 
 }  // namespace

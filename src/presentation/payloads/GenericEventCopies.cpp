@@ -136,8 +136,9 @@ GenericEvent duplicateGenEvent(const GenericEvent& record)
         retainTextures(record);
         break;
     case PayloadKind::VaryingTexture:
-        // The per-frame generation values (tvs) and the shader stay the stimulus's own.
-        copy.descriptor = copyOf<TimeVaryingTexture>(record.descriptor);
+        // The shader stays the stimulus's own.
+        copy.descriptor =
+            new TimeVaryingTexture(duplicateRecord(*static_cast<const TimeVaryingTexture*>(record.descriptor)));
         retainTextures(record);
         break;
     case PayloadKind::Shape:

@@ -8,8 +8,11 @@
 #include "model/timing/Timing.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/trial/stimulusTrial.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace tp {
@@ -66,6 +69,16 @@ const ErrorRow& errorRow(long code, bool explained)
 QString orNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+// A frame number of a time in seconds, held within what an unsigned frame counter holds.
+std::uint32_t frameNumber(float frames)
+{
+    if (!(frames > 0.0f))
+        return 0;
+    if (frames >= float(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return std::uint32_t(frames);
 }
 
 }  // namespace
@@ -214,6 +227,34 @@ void GenericStimulus::logRunError(const QString& message) const
         run->LogError(message);
     else
         appLog(message);
+}
+
+void GenericStimulus::fillRecordSettings(GenericEvent& record, stimulusTrial* trial)
+{
+    if (Experiment* run = getExperiment())
+        record.triggerinfo = run->getEvaluatedTriggerInfo(controlsettings.TriggerInfo, trial, StimDuration, this);
+    record.fixation = controlsettings.KeepAsFixation;
+    record.removestandardfixation = controlsettings.RemoveStandardFixation;
+    record.loopwhilewaiting = controlsettings.loopwhilewaiting;
+    record.mousedriven = isMouseDriven;
+    if (currentreport)
+        record.report = *currentreport;
+    if (controlsettings.ioIndex != -1 && trial)
+        record.inputevent = trial->setControlSettingsInfo(controlsettings);
+    else
+        record.inputevent.terminate = -1;
+}
+
+void GenericStimulus::placeAtTrialOnset(GenericEvent& record, stimulusTrial* trial) const
+{
+    const float onset = trial->getOnset();
+    const float duration = record.duration;
+    trial->setOnset(onset + duration);
+    record.onset = onset;
+    record.firstframe = frameNumber(float(std::lroundf(onset / FrameDuration)));
+    // Both the first and the last frame belong to the stimulus: the last is one before the first
+    // frame of a stimulus started right after it.
+    record.lastframe = frameNumber(std::roundf((onset + duration) / FrameDuration) - 1.0f);
 }
 
 void GenericStimulus::End(const TimingResult& result)

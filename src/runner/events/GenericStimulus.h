@@ -27,6 +27,7 @@ namespace tp {
 
 class GLWindow;
 class TreeNode;
+class stimulusTrial;
 
 class GenericStimulus : public RunEvent {
 public:
@@ -82,6 +83,16 @@ protected:
     // A warning or error in the run log (the application log without a run).
     void logRunWarning(const QString& message) const;
     void logRunError(const QString& message) const;
+
+    // What every drawable record of the event carries from its settings, in this order: the
+    // trigger information evaluated for the trial and the duration, the fixation, standard-fixation
+    // and waiting flags, the mouse drive, the pending report entry, and the response record (the
+    // trial's for the event's own response device; otherwise only its terminate, -1). trial may be
+    // null.
+    void fillRecordSettings(GenericEvent& record, stimulusTrial* trial);
+    // Places the record at the trial's running onset, its frames from there to the end of its
+    // duration (both included), and moves the onset on by the duration.
+    void placeAtTrialOnset(GenericEvent& record, stimulusTrial* trial) const;
 
     int DisplayIndex = 0;
     GLWindow* theWindow = nullptr;

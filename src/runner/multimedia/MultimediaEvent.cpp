@@ -48,16 +48,6 @@ long presentationModeNamed(const QString& text)
     return PresentationMode::Random;
 }
 
-// A frame number of a time in seconds, held within what an unsigned frame counter holds.
-std::uint32_t frameNumber(float frames)
-{
-    if (!(frames > 0.0f))
-        return 0;
-    if (frames >= float(std::numeric_limits<std::uint32_t>::max()))
-        return std::numeric_limits<std::uint32_t>::max();
-    return std::uint32_t(frames);
-}
-
 }  // namespace
 
 MultimediaEvent::MultimediaEvent(long eventType, const Dictionary& properties, QString kind, QString name,
@@ -212,14 +202,7 @@ std::optional<Dictionary> MultimediaEvent::Start(stimulusTrial* trial)
     currentreport.reset();
     StartTime = GetSecsSinceStartTime();
     GenericEvent record = ComputeStimulus(trial);
-
-    const float onset = trial->getOnset();
-    const float duration = record.duration;
-    trial->setOnset(onset + duration);
-    record.onset = onset;
-    record.firstframe = std::uint32_t(std::max(0L, std::lroundf(onset / FrameDuration)));
-    // Both the first and the last frame belong to the stimulus.
-    record.lastframe = frameNumber(std::roundf((onset + duration) / FrameDuration) - 1.0f);
+    placeAtTrialOnset(record, trial);
     trial->AddGenEventsList(record);
     // The trial keeps its own copy of the record and its payload.
     freeGenEvent(record);

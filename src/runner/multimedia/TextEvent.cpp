@@ -207,17 +207,7 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
     record.descriptor = new EventItemList<TextItemInfo>(std::move(texts));
     record.duration = StimDuration;
     record.status = 255;
-    if (run)
-        record.triggerinfo = run->getEvaluatedTriggerInfo(controlsettings.TriggerInfo, trial, StimDuration, this);
-    record.fixation = controlsettings.KeepAsFixation;
-    record.removestandardfixation = controlsettings.RemoveStandardFixation;
-    record.loopwhilewaiting = controlsettings.loopwhilewaiting;
-    record.mousedriven = isMouseDriven;
-    record.report = *currentreport;
-    if (controlsettings.ioIndex != -1 && trial)
-        record.inputevent = trial->setControlSettingsInfo(controlsettings);
-    else
-        record.inputevent.terminate = -1;
+    fillRecordSettings(record, trial);
     return record;
 }
 

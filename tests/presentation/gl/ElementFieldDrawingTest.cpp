@@ -229,7 +229,7 @@ TEST_F(ElementFieldDrawing, TimeVaryingShapeOffsets)
     TimeVaryingTexture shape;
     shape.NBSIDES = 4;
     shape.RGB = RGBColor{1.0f, 1.0f, 1.0f};
-    shape.tvs = &tvs;
+    shape.tvs = tvs;
     shape.x = {0, 0, 20};
     shape.y = {0, 0, 10};
     const GenericEvent event = templateOf(EventType::Shape, PayloadTiming::TimeVarying, &shape);

@@ -146,7 +146,7 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     varying.nbframes = 40;
     varying.W = 20;
     varying.shader = &shader;
-    varying.tvs = &tvs;
+    varying.tvs = tvs;
     const GenericEvent timed = eventOf(EventType::ContrastStimulus, PayloadTiming::TimeVarying, &varying);
     clearTo(grey);
     ASSERT_EQ(DrawStimulusEvent(timed, 30, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 0);
@@ -156,7 +156,7 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     EXPECT_NEAR(p[2], 191, 1) << "parameter at frame 30";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    varying.tvs = nullptr;
+    varying.tvs.reset();
     EXPECT_EQ(DrawStimulusEvent(timed, 30, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 1);
 }
 

@@ -1,0 +1,95 @@
+// A stimulus's presentation: the frame of the record every kind computes, its place on a trial's
+// timeline, and a presentation on its own.
+
+#include "stimuli/runtime/StimulusEvent.h"
+
+#include "model/files/Log.h"
+#include "model/timing/Timing.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/loop/PresentationInfo.h"
+#include "presentation/loop/TimingResults.h"
+#include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/core/Experiment.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <algorithm>
+
+namespace tp {
+
+GenericEvent StimulusEvent::beginRecord()
+{
+    appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
+    if (!currentreport)
+        currentreport = Dictionary();
+    GenericEvent record;
+    record.stereo = std::int32_t(position.StereoMode);
+    return record;
+}
+
+void StimulusEvent::finishRecord(GenericEvent& record, stimulusTrial* trial, std::int32_t status)
+{
+    record.eventype = std::int32_t(getEventType());
+    record.duration = StimDuration;
+    record.status = status;
+    fillRecordSettings(record, trial);
+}
+
+GenericEvent StimulusEvent::ComputeStimulus(stimulusTrial*)
+{
+    appLog("Dummy ComputeStimulus Called in StimulusEvent: this is unexpected!!!");
+    return {};
+}
+
+GenericEvent StimulusEvent::ComputeStimulus(stimulusTrial* trial, bool)
+{
+    return ComputeStimulus(trial);
+}
+
+std::optional<Dictionary> StimulusEvent::Start(stimulusTrial* trial)
+{
+    currentreport = Dictionary();
+    const double startTime = GetSecsSinceStartTime();
+    GenericEvent record = ComputeStimulus(trial);
+    placeAtTrialOnset(record, trial);
+    // A full list is the owner's concern: it sized the list for its stimuli.
+    trial->AddGenEventsList(record);
+    // The trial keeps its own copy of the record and its payload.
+    freeGenEvent(record);
+    if (currentreport) {
+        currentreport->setValue(QStringLiteral("StartTime"), startTime);
+        currentreport->setValue(QStringLiteral("Prefly"), GetSecsSinceStartTime() - startTime);
+    }
+    return currentreport;
+}
+
+void StimulusEvent::Run(stimulusTrial* trial)
+{
+    trial->setTerminate(0);
+    trial->setWaitRelease(false);
+    trial->ResetGenEventsList(1);
+    trial->setOnset(0.0f);
+    Start(trial);
+
+    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Experiment* run = getExperiment();
+    if (controlsettings.ClearScreen && controlsettings.ClearColor)
+        std::copy(controlsettings.ClearColor->begin(), controlsettings.ClearColor->end(), background);
+    else if (run)
+        run->getBackColor(background);
+
+    WaitGenericInputEvent input;
+    TimingInfo timing;
+    FixationInfo fixation;
+    setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 1);
+    // The back buffer is cleared in the frame-buffer colour of the run's chromatic mode.
+    if (theWindow)
+        theWindow->ClearStimuluswithBackColor(background, 0);
+    const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
+    const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background, *this);
+    if (run)
+        reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
+    End(result);
+}
+
+}  // namespace tp
