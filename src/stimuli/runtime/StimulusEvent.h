@@ -135,6 +135,10 @@ protected:
     // every record.
     GenericEvent beginRecord();
     void finishRecord(GenericEvent& record, stimulusTrial* trial, std::int32_t status);
+    // The record carries the event's per-frame record, as it stands, as its payload (timing
+    // TimeVarying): a copy the record owns, so the event may change its own for the next
+    // presentation while this one is still to be drawn.
+    void carryTimeVaryingRecord(GenericEvent& record);
 
     StimulusPosition position;
     std::optional<Dictionary> tagOpStrength;

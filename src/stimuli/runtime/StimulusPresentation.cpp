@@ -35,6 +35,14 @@ void StimulusEvent::finishRecord(GenericEvent& record, stimulusTrial* trial, std
     fillRecordSettings(record, trial);
 }
 
+void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record)
+{
+    tvt.stimulustype = getEventType();
+    record.timing = PayloadTiming::TimeVarying;
+    // freeGenEvent releases it with the record.
+    record.descriptor = new TimeVaryingTexture(duplicateRecord(tvt));
+}
+
 GenericEvent StimulusEvent::ComputeStimulus(stimulusTrial*)
 {
     appLog("Dummy ComputeStimulus Called in StimulusEvent: this is unexpected!!!");
