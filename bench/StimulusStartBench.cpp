@@ -4,6 +4,7 @@
 // contrast, the three colour values and the colours they make, orientation, scaling and opacity.
 // Its samples are made once when the event is built ("Final"), or made again every presentation
 // because the duration is a run variable ("PerTrial"). The console lines go to a captured log.
+#include "RepeatedStarts.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "runner/core/Experiment.h"
@@ -55,18 +56,7 @@ void stimulusStart(benchmark::State& state, const char* duration)
         state.SkipWithError("the stimulus could not be built");
         return;
     }
-    int presentations = 0;
-    for (auto _ : state) {
-        bench.trial.ResetGenEventsList(1);
-        bench.trial.setOnset(0.0f);
-        benchmark::DoNotOptimize(bench.event->Start(&bench.trial));
-        if (++presentations % 256 == 0) {
-            state.PauseTiming();
-            bench.log.clear();
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    tp::bench::startRepeatedly(state, *bench.event, bench.trial, bench.log);
 }
 
 void BM_StimulusStartFinal(benchmark::State& state)

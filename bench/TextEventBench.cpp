@@ -5,6 +5,7 @@
 // every trial because the duration is a run variable ("PerTrial"). The console lines of a
 // presentation go to a captured application log.
 #include "GuiApplication.h"
+#include "RepeatedStarts.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -77,18 +78,7 @@ void presentationPreparation(benchmark::State& state, const char* duration)
         state.SkipWithError("no stimulus window or text event");
         return;
     }
-    int presentations = 0;
-    for (auto _ : state) {
-        bench.trial.ResetGenEventsList(1);
-        bench.trial.setOnset(0.0f);
-        benchmark::DoNotOptimize(bench.event->Start(&bench.trial));
-        if (++presentations % 256 == 0) {
-            state.PauseTiming();
-            bench.log.clear();
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    tp::bench::startRepeatedly(state, *bench.event, bench.trial, bench.log);
 }
 
 void BM_TextPresentationPreparationFinal(benchmark::State& state)

@@ -19,7 +19,7 @@
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/ExperimentSettings.h"
-#include "support/FullScreenSettings.h"
+#include "support/PacedRunWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -72,36 +72,13 @@ public:
     }
 };
 
-class TextEventTest : public ::testing::Test {
+class TextEventTest : public test::PacedRunWindow {
 protected:
     void SetUp() override
     {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        run.attachCalibrationController(&calibrations);
-        run.setWindowFrameClock(&clock);
-        settings = experimentSettings();
+        test::PacedRunWindow::SetUp();
         app.addDevice("TTL", &trigger);
         settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)"), deviceEntry("USB", "TTL")});
-    }
-    void TearDown() override
-    {
-        if (run.getGLWindow())
-            run.restoreDisplay(fullScreen);
-    }
-
-    void open(bool full = false)
-    {
-        fullScreen = full;
-        if (full)
-            test::useCurrentModeFullScreen(settings, calibrations);
-        // What the run call stores before it sets the run up.
-        run.setFullScreenMode(full);
-        ASSERT_EQ(run.initExperiment(experimentNode(settings), full), 0);
-        window = run.getGLWindow();
-        ASSERT_TRUE(window->makeCurrent());
     }
 
     std::unique_ptr<TextEvent> make(const Array& texts, Dictionary properties = Dictionary{{"Duration", "0.25"}},
@@ -126,16 +103,7 @@ protected:
         return run.warningCount() - warnings;
     }
 
-    test::ScriptedDeviceTable table;
-    test::FakeRunApplication app;
-    test::FakeCalibrationSource calibrations;
     EvaluatingController trigger;
-    // Xvfb has no vertical blank: the run is paced by a fixed-rate refresh.
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings;
-    bool fullScreen = false;
-    Experiment run;
-    GLWindow* window = nullptr;
     LogCapture log;
 };
 

@@ -4,19 +4,13 @@
 
 #include <epoxy/gl.h>
 
-#include "fakes/FakeInputDevices.h"
-#include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
-#include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ExperimentSettings.h"
-#include "support/FullScreenSettings.h"
+#include "support/PacedRunWindow.h"
 #include "support/ShapeRecordStimulus.h"
 
 #include <gtest/gtest.h>
@@ -36,34 +30,11 @@ std::array<int, 3> pixelAt(const QSize& window, float x, float y)
     return {rgba[0], rgba[1], rgba[2]};
 }
 
-class StimulusPresentationTest : public ::testing::Test {
+class StimulusPresentationTest : public test::PacedRunWindow {
 protected:
-    void SetUp() override
-    {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        run.attachCalibrationController(&calibrations);
-        run.setWindowFrameClock(&clock);
-        settings = test::experimentSettings();
-        settings.setValue("Devices", Array{test::deviceEntry("Keyboard", "Keys (Test)")});
-    }
-    void TearDown() override
-    {
-        if (run.getGLWindow())
-            run.restoreDisplay(fullScreen);
-    }
-
     void open(bool full = false)
     {
-        fullScreen = full;
-        if (full)
-            test::useCurrentModeFullScreen(settings, calibrations);
-        run.setFullScreenMode(full);
-        ASSERT_EQ(run.initExperiment(test::experimentNode(settings), full), 0);
-        window = run.getGLWindow();
-        ASSERT_TRUE(window->makeCurrent());
+        test::PacedRunWindow::open(full);
         size = window->size() * window->devicePixelRatio();
     }
 
@@ -83,15 +54,6 @@ protected:
     }
     static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
 
-    test::ScriptedDeviceTable table;
-    test::FakeRunApplication app;
-    test::FakeCalibrationSource calibrations;
-    // Xvfb has no vertical blank: the run is paced by a fixed-rate refresh.
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings;
-    bool fullScreen = false;
-    Experiment run;
-    GLWindow* window = nullptr;
     QSize size;
     LogCapture log;
 };
