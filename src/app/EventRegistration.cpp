@@ -1,5 +1,6 @@
 #include "app/EventRegistration.h"
 
+#include "methods/methods/MethodStartUp.h"
 #include "runner/startup/RunnerStartUp.h"
 
 namespace tp {
@@ -7,6 +8,7 @@ namespace tp {
 void registerRunTimeEvents()
 {
     registerRunnerEvents();
+    registerMethodEvents();
 }
 
 }  // namespace tp

@@ -1,0 +1,99 @@
+#pragma once
+// The base of the psychophysical methods (staircase, constant stimuli, trial design, Bayesian). A
+// method controls trials: before each one it chooses the level of its dependent variable and writes
+// it into a run variable, the runner runs the procedures under it, and after the trial the method
+// scores their response codes, chooses the instance of the next trial, adds a report entry and
+// decides whether it has finished. The runner repeats the same method until it says so.
+//
+// How the runner drives a method:
+// - The factory declares the method's level variable, builds its children, then creates the method
+//   with the trial list of an enclosing trial design as data (none outside one).
+// - Per trial, while the method is not finished: [TRIAL] is numbered (counted up for a method of
+//   one instance, else the current instance's trials run plus one, read before Prerun), Prerun with
+//   the trial design's information, the children run with getVariableAtCurrentIndex as data, and
+//   Run(responses, info, startTime) scores the {"Response", "EventName"} records of the procedures.
+// - After the run the results label each report entry with getVariableAtIndex of its
+//   "Instance Index".
+//
+// Methods are built without their tree node and present nothing per frame: their duration is 0 and
+// a time-varying parameter is evaluated per trial like any other.
+
+#include "runner/events/RunEvent.h"
+#include "runner/events/TrialEvents.h"
+
+#include <optional>
+
+namespace tp {
+
+class MethodEvent : public RunEvent, public virtual FinishableEvent {
+public:
+    // Logs "dealloc MethodEvent '<name>'".
+    ~MethodEvent() override;
+
+    float getStimDuration() const final { return 0.0f; }
+    void setTimeVaryingParametersForKey(const Dictionary&, const QString&) final {}
+    const EventList* getChildrenEventList() const override { return childrenEventList ? &*childrenEventList : nullptr; }
+
+    bool isEventFinished() const override { return ismethodfinished; }
+    void setEventFinished() override { ismethodfinished = true; }
+
+    // The number of interleaved instances; -1 for a method that has none of its own.
+    virtual int nbInstances() const { return -1; }
+    // The method's trial list (one entry per instance, or per trial of a trial design); none for a
+    // method outside any trial design.
+    const std::optional<Array>& getTrialsList() const { return TrialsList; }
+    // Entry i of the trial list (the variables of instance i); none past its end or without list.
+    std::optional<Dictionary> getVariableAtIndex(int i) const;
+    // Sets every key of trial-list entry i except "ConditionName" as a run variable, to the number
+    // its text reads; an index past the end, or no list, sets nothing.
+    void setVariableWithTrialAtIndex(unsigned i);
+    // The children that answer a response code per trial: nAFC, yes/no and discrimination
+    // procedures (the adjustment procedure and stimuli are not counted).
+    unsigned getNbProcedureResponses() const { return NbProcedureResponses; }
+    // The level variable in bracket form; null for the trial design.
+    const QString& getVariableName() const { return variableName; }
+
+protected:
+    // Counts the procedure children and logs "Number of expected responses: %d". The run must be
+    // given; the children may be absent.
+    MethodEvent(long type, const QString& kind, const QString& name, std::optional<EventList> children,
+                Experiment* experiment);
+
+    // Keeps the trial list handed down by an enclosing trial design. An empty list has no instance to
+    // run: it is refused with a run error naming the method (false).
+    bool setTrialsList(const std::optional<Array>& list);
+    // Records the error code and logs its message with the information on the run log.
+    void refuse(long code, const Value& info = Value());
+
+    // A new report entry with "Kind", "Name", "StartTime" (startTime, seconds since the run's start)
+    // and "EndTime" (now).
+    Dictionary reportEntry(double startTime) const;
+    // The same with "Instance Index" (the instance that ran the trial) and "Trial Info".
+    Dictionary reportEntry(double startTime, unsigned instance, const Dictionary& trialInfo) const;
+
+    std::optional<Array> TrialsList;
+    QString variableName;
+    bool ismethodfinished = false;
+    unsigned NbProcedureResponses = 0;
+
+private:
+    std::optional<EventList> childrenEventList;
+};
+
+// A method of interleaved instances, answering the runner's trial contract (the staircase, the
+// constant-stimuli and the Bayesian methods).
+class InstanceMethod : public MethodEvent, public TrialMethod {
+public:
+    using RunEvent::Run;
+    using TrialMethod::Run;
+
+    std::optional<Dictionary> getVariableAtIndex(int index) const override
+    {
+        return MethodEvent::getVariableAtIndex(index);
+    }
+
+protected:
+    using MethodEvent::MethodEvent;
+};
+
+}  // namespace tp

@@ -1,0 +1,30 @@
+#include "methods/methods/MethodStartUp.h"
+
+#include "methods/methods/StaircaseMethod.h"
+#include "runner/startup/EventCreators.h"
+
+namespace tp {
+namespace {
+
+struct MethodFamily {
+    const char* subKind;
+    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
+};
+
+constexpr MethodFamily kMethodFamilies[] = {
+    {"Staircase",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
+                                                      c.experiment, c.data);
+     }},
+};
+
+}  // namespace
+
+void registerMethodEvents()
+{
+    for (const MethodFamily& family : kMethodFamilies)
+        eventCreators().add(QStringLiteral("Method"), QString::fromLatin1(family.subKind), family.create);
+}
+
+}  // namespace tp
