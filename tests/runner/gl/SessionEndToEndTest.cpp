@@ -13,13 +13,13 @@
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/HIDDevices.h"
-#include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
+#include "support/SessionSubject.h"
 #include "support/TrialStandIns.h"
 
 #include <QFile>
@@ -30,7 +30,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace tp {
@@ -42,58 +41,13 @@ using test::experimentNode;
 using test::experimentSettings;
 using test::StandInMethod;
 using test::StandInProcedure;
+using test::coreKeyboardName;
+using test::reportedPresentations;
 using test::standInCreator;
+using test::textNode;
 using test::treeNode;
+using test::waitFor;
 using Node = std::shared_ptr<SimpleTreeNode>;
-
-// One entry of a text list in white, centred.
-Dictionary textEntry(const QString& text)
-{
-    return Dictionary{{"textName", text},
-                      {"TextFont", "Helvetica 36"},
-                      {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
-                      {"PositionXR", "0"},
-                      {"PositionYTheta", "0"}};
-}
-
-Node textNode(const QString& name, const QString& text)
-{
-    return treeNode("Multimedia", name,
-                    {{"MultimediaName", "Text"}, {"Duration", "0.25"}, {"TextList", Array{textEntry(text)}}});
-}
-
-// The presentations of an event reported so far on the application log.
-int reportedPresentations(const LogCapture& log, const QString& eventName)
-{
-    const QString name = QStringLiteral("Name = %1;").arg(eventName);
-    int count = 0;
-    for (const QString& line : log.lines())
-        count += line.startsWith("Report: ") && line.contains(name) ? 1 : 0;
-    return count;
-}
-
-// The X server's keyboard as the input-device table names it.
-QString coreKeyboardName()
-{
-    for (int i = 0; i < inputDeviceTable().getInputDeviceCount(); ++i) {
-        HIDDeviceRecord* device = nullptr;
-        if (inputDeviceTable().getValidInputDeviceAtIndex(unsigned(i), device) && device
-            && device->usage == HIDUsage::Keyboard)
-            return device->productName();
-    }
-    return {};
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
 {
