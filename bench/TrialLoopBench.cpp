@@ -3,7 +3,9 @@
 // next-trial wait ("Automatic": none). The method and procedure do nothing of their own, so the
 // figures are the loop's dispatch, its variable, its log lines (written to a discarded standard
 // error, as to the application log) and the trial's response records. Allocations are counted per
-// trial.
+// trial. Beside it, the same loop over a real staircase: what the method's own scoring, instance
+// choice and report entry add per trial.
+#include "methods/methods/StaircaseMethod.h"
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
 #include "runner/events/RunEvent.h"
@@ -89,6 +91,19 @@ private:
     int trials = 0;
 };
 
+// Answers Hit, Hit, Miss in turn: a two-down one-up staircase reverses every third trial.
+class AlternatingProcedure final : public IdleEvent, public tp::TrialProcedure {
+public:
+    explicit AlternatingProcedure(tp::Experiment* run) : IdleEvent(tp::EventType::NAFC, "Choice", run) {}
+    using IdleEvent::Run;
+    bool isEventFinished() const override { return false; }
+    void setEventFinished() override {}
+    long Run(const std::optional<tp::Dictionary>&) override { return ++answers % 3 == 0 ? 2 : 1; }
+
+private:
+    long answers = 0;
+};
+
 // Standard error sent to /dev/null while alive.
 class DiscardedStandardError {
 public:
@@ -133,5 +148,47 @@ void BM_TrialLoopPerTrial(benchmark::State& state)
 }
 // Argument: the procedure's response code (1: one response record per trial, 0: none).
 BENCHMARK(BM_TrialLoopPerTrial)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A two-down one-up staircase with steps of 0 that ends at its 333rd trough reversal: 999 trials
+// through the trial loop, each scored, reported (the entry added and written to the discarded
+// application log) and followed by the instance choice. Built afresh, untimed, for every pass.
+void BM_StaircaseTrialThroughLoop(benchmark::State& state)
+{
+    const tp::Dictionary properties{{"NameLevel", "Contrast"}, {"StepSize", "Absolute"},  {"NbGood", "2"},
+                                    {"NbWrong", "1"},          {"InitValue", "10"},        {"RangeValue", "0"},
+                                    {"FirstReversal", "1"},    {"LastReversal", "333"}};
+    const DiscardedStandardError quiet;
+    long counted = 0;
+    long trials = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<tp::Experiment>();
+        tp::EventList children;
+        children.push_back(std::make_unique<AlternatingProcedure>(run.get()));
+        tp::EventList events;
+        events.push_back(tp::StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs", std::move(children),
+                                                                   run.get(), std::nullopt));
+        run->setTrialWith(tp::Value(0));
+        state.ResumeTiming();
+        allocations = 0;
+        countingAllocations = true;
+        run->Run(events);
+        countingAllocations = false;
+        counted += allocations.load();
+        trials += static_cast<tp::StaircaseMethod*>(events.front().get())->getTrialAtCurrentIndex();
+        state.PauseTiming();
+        events.clear();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["trial"] =
+        benchmark::Counter(double(trials), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations/trial"] = double(counted) / double(trials);
+}
+BENCHMARK(BM_StaircaseTrialThroughLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
