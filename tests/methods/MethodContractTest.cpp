@@ -9,6 +9,7 @@
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
 #include "support/ObserverProcedure.h"
+#include "support/StaircaseSettings.h"
 #include "support/TrialStandIns.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,6 @@ using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr long C = ProcedureResponse::Hit;
 constexpr long W = ProcedureResponse::Miss;
-
-// Two correct answers step down by 1 from 10, one wrong answer steps up; two trough reversals end
-// an instance.
-Dictionary staircaseProperties()
-{
-    return Dictionary{{"MethodName", "Staircase"},
-                      {"NameLevel", "Contrast"},
-                      {"StepSize", "Absolute"},
-                      {"IncRate", "1"},
-                      {"DecRateBeforeFirstReversal", "1"},
-                      {"DecRateAfterFirstReversal", "1"},
-                      {"NbGood", "2"},
-                      {"NbWrong", "1"},
-                      {"InitValue", "10"},
-                      {"RangeValue", "0"},
-                      {"FirstReversal", "1"},
-                      {"LastReversal", "2"}};
-}
 
 Node procedureNode(const QString& name = "Choice")
 {
@@ -82,7 +65,7 @@ protected:
 
 TEST_F(MethodContract, TheFactoryBuildsTheStaircaseWithItsProcedure)
 {
-    const Node method = treeNode("Method", "Stairs", staircaseProperties(), {procedureNode()});
+    const Node method = treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedureNode()});
     std::optional<EventList> events = build({method});
     ASSERT_TRUE(events);
     ASSERT_EQ(events->size(), 1u);
@@ -100,7 +83,7 @@ TEST_F(MethodContract, TheFactoryBuildsTheStaircaseWithItsProcedure)
 TEST_F(MethodContract, AStaircaseWithoutItsOneProcedureStopsTheBuild)
 {
     const Node method =
-        treeNode("Method", "Stairs", staircaseProperties(), {procedureNode("First"), procedureNode("Second")});
+        treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedureNode("First"), procedureNode("Second")});
     EXPECT_FALSE(build({method}));
     EXPECT_EQ(test::validity(method), -3);
     EXPECT_TRUE(log.contains("Error in Method event 'Stairs': number of provided responses (2) is not valid"));
@@ -108,7 +91,7 @@ TEST_F(MethodContract, AStaircaseWithoutItsOneProcedureStopsTheBuild)
 
 TEST_F(MethodContract, OneInstanceRunsAtItsPlaceNumberedInTRIALUntilFinished)
 {
-    std::optional<EventList> events = build({treeNode("Method", "Stairs", staircaseProperties(), {procedureNode()})});
+    std::optional<EventList> events = build({treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedureNode()})});
     ASSERT_TRUE(events);
     auto* stairs = static_cast<StaircaseMethod*>(events->front().get());
 
@@ -142,7 +125,7 @@ TEST_F(MethodContract, UnderATrialDesignInstancesTakeTurnsAndTheResultsCarryThei
     eventCreators().add("Method", "Trial Design",
                         test::standInCreator<test::StandInTrialDesign>(EventType::TrialDesign, &designs, trials));
     const Node design = treeNode("Method", "Design", {{"MethodName", "Trial Design"}},
-                                 {treeNode("Method", "Stairs", staircaseProperties(), {procedureNode()})});
+                                 {treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedureNode()})});
     std::optional<EventList> events = build({design});
     ASSERT_TRUE(events);
     ASSERT_EQ(designs.size(), 1u);

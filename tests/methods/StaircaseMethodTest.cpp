@@ -8,6 +8,7 @@
 #include "runner/core/Experiment.h"
 #include "support/MethodDriver.h"
 #include "support/SimulatedObserver.h"
+#include "support/StaircaseSettings.h"
 #include "support/StandInEvent.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,9 @@ namespace {
 constexpr long C = ProcedureResponse::Hit;
 constexpr long W = ProcedureResponse::Miss;
 
-// Absolute steps of 1 from 10; two correct answers step down, one wrong answer steps up.
 Dictionary twoDownOneUp()
 {
-    return Dictionary{{"NameLevel", "Contrast"},      {"StepSize", "Absolute"},
-                      {"IncRate", "1"},               {"DecRateBeforeFirstReversal", "1"},
-                      {"DecRateAfterFirstReversal", "1"}, {"NbGood", "2"},
-                      {"NbWrong", "1"},               {"InitValue", "10"},
-                      {"RangeValue", "0"},            {"FirstReversal", "1"},
-                      {"LastReversal", "10"}};
+    return test::twoDownOneUpStaircase(10);
 }
 
 Dictionary with(Dictionary properties, std::initializer_list<std::pair<QString, Value>> changes)

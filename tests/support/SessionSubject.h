@@ -1,18 +1,32 @@
 #pragma once
-// What a whole session on Xvfb needs besides its tree and run: text events to present, the X
-// server's keyboard as the input-device table names it, and the means of a subject thread that waits
-// for the run to reach a point (a line of the application log, a number of presentations) before it
-// presses a key.
+// A whole session on Xvfb, as the designer starts one: the experiment's settings with a windowed
+// display, the X server's keyboard and a "Session" in a temporary folder; the application, the
+// calibrations, the results view and the session sheet as fakes; the run's window paced by a fixed
+// 60 Hz refresh (Xvfb has no vertical blank); and a subject thread that presses Escape through XTest
+// once the start message is up and again after a number of presentations of an event. Also the text
+// events such sessions present. Include it after the test framework and after every Qt header (see
+// XTestKeys.h).
 
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
+#include "presentation/loop/FrameClock.h"
+#include "runner/core/Experiment.h"
+#include "support/ExperimentSettings.h"
+#include "support/SessionFixtures.h"
 #include "support/TrialStandIns.h"
 
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+
+// X's macros (None, Unsorted, ...) clash with Qt's names: last.
+#include "support/XTestKeys.h"
 
 namespace tp::test {
 
@@ -66,5 +80,65 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds
     }
     return true;
 }
+
+class SessionRun {
+public:
+    // The subject "Ann" of group "Controls", session 3, in a new temporary folder, on a 640 x 480
+    // main display.
+    SessionRun()
+    {
+        app.suspending = false;
+        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+        quietColourCalibration(calibrations);
+        run.attachCalibrationController(&calibrations);
+        run.attachResultsTableView(&view);
+        run.attachSessionInformatioController(&sessions);
+        run.setWindowFrameClock(&clock);
+    }
+
+    // The experiment node of a windowed session answered on the keyboard, with its identifier and
+    // title; the test adds its events.
+    std::shared_ptr<SimpleTreeNode> experiment(const QString& keyboard, const QString& id, const QString& title)
+    {
+        Dictionary settings = experimentSettings();
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", keyboard, true)});
+        settings.setValue("Session", sessionIn(folder.path()));
+        settings.setValue("ExpID", id);
+        settings.setValue("ExpTitle", title);
+        return experimentNode(settings);
+    }
+
+    // Runs the session; the subject presses Escape to start and to leave the end message once the
+    // event has been presented that many times. The run call's status.
+    int present(const std::shared_ptr<SimpleTreeNode>& node, const QString& lastEvent, int presentations)
+    {
+        using namespace std::chrono_literals;
+        std::atomic<bool> ended{false};
+        std::thread subject([&] {
+            if (waitFor([&] { return log.contains("Initialization took"); }, 30s))
+                pressKeyLater(XK_Escape, 50ms, 300ms);
+            if (waitFor([&] { return reportedPresentations(log, lastEvent) == presentations || ended.load(); }, 60s)
+                && !ended)
+                pressKeyLater(XK_Escape, 200ms, 100ms);
+        });
+        const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
+        ended = true;
+        subject.join();
+        return status;
+    }
+
+    // A file of the session folder.
+    QString file(const QString& name) const { return folder.filePath(name); }
+
+    SessionApplication app;
+    FakeCalibrationSource calibrations;
+    RecordingResultsView view;
+    CountingSessionSource sessions;
+    QTemporaryDir folder;
+    FixedRateFrameClock clock{60.0};
+    QTextDocument document;
+    LogCapture log;
+    Experiment run;
+};
 
 }  // namespace tp::test

@@ -11,27 +11,17 @@
 #include "methods/methods/MethodStartUp.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
-#include "support/ExperimentSettings.h"
 #include "support/ObserverProcedure.h"
-#include "support/SessionFixtures.h"
-#include "support/SessionSubject.h"
+#include "support/StaircaseSettings.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTextDocument>
 
-#include "support/XTestKeys.h"
-
-#include <atomic>
-#include <thread>
+#include "support/SessionSubject.h"
 
 namespace tp {
 namespace {
 
-using namespace std::chrono_literals;
 using test::treeNode;
 
 TEST(StaircaseSession, AStaircaseRunsFromTheStartKeyToItsThresholdInTheSessionFiles)
@@ -49,65 +39,18 @@ TEST(StaircaseSession, AStaircaseRunsFromTheStartKeyToItsThresholdInTheSessionFi
                                 return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
                             }));
 
-        test::SessionApplication app;
-        app.suspending = false;
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::FakeCalibrationSource calibrations;
-        test::quietColourCalibration(calibrations);
-        test::RecordingResultsView view;
-        test::CountingSessionSource sessions;
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-
-        Dictionary settings = test::experimentSettings();
-        settings.setValue("Devices", Array{test::deviceEntry("Keyboard", keyboard, true)});
-        settings.setValue("Session", test::sessionIn(folder.path()));
-        settings.setValue("ExpID", "Stairs");
-        settings.setValue("ExpTitle", "A staircase");
-        const auto node = test::experimentNode(settings);
+        test::SessionRun session;
+        const auto node = session.experiment(keyboard, "Stairs", "A staircase");
         const auto procedure =
             treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {test::textNode("Target", "X")});
-        const Dictionary staircase{{"MethodName", "Staircase"},
-                                   {"NameLevel", "Contrast"},
-                                   {"StepSize", "Absolute"},
-                                   {"IncRate", "1"},
-                                   {"DecRateBeforeFirstReversal", "1"},
-                                   {"DecRateAfterFirstReversal", "1"},
-                                   {"NbGood", "2"},
-                                   {"NbWrong", "1"},
-                                   {"InitValue", "10"},
-                                   {"RangeValue", "0"},
-                                   {"FirstReversal", "1"},
-                                   {"LastReversal", "2"}};
-        node->insertChild(treeNode("Method", "Stairs", staircase, {procedure}), 0);
+        node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedure}), 0);
 
-        Experiment run;
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        FixedRateFrameClock clock(60.0);
-        run.setWindowFrameClock(&clock);
-        QTextDocument document;
-        LogCapture log;
-
-        // The subject: Escape once the start message is up, and again after the sixth target.
-        std::atomic<bool> ended{false};
-        std::thread subject([&] {
-            if (test::waitFor([&] { return log.contains("Initialization took"); }, 30s))
-                test::pressKeyLater(XK_Escape, 50ms, 300ms);
-            if (test::waitFor([&] { return test::reportedPresentations(log, "Target") == 6 || ended.load(); }, 60s)
-                && !ended)
-                test::pressKeyLater(XK_Escape, 200ms, 100ms);
-        });
-        const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
-        ended = true;
-        subject.join();
-
-        EXPECT_EQ(status, 0) << document.toPlainText().toStdString();
+        const int status = session.present(node, "Target", 6);
+        EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
 
         // The data file: one record of the staircase's trials with its threshold, and the
         // procedure's answers.
-        const std::optional<Value> data = plist::readFile(folder.filePath("Ann_3.dtspx"));
+        const std::optional<Value> data = plist::readFile(session.file("Ann_3.dtspx"));
         ASSERT_TRUE(data.has_value());
         const Array results = data->toDictionary().arrayValue("Data");
         ASSERT_EQ(results.count(), 2);
@@ -125,7 +68,7 @@ TEST(StaircaseSession, AStaircaseRunsFromTheStartKeyToItsThresholdInTheSessionFi
                   Value(Array{"Hit", "Hit", "Miss", "Hit", "Hit", "Miss"}));
 
         // The events report holds the staircase's six trials, the last with its threshold.
-        QFile report(folder.filePath("Ann_3.rtspx"));
+        QFile report(session.file("Ann_3.rtspx"));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         const QString records = QString::fromUtf8(report.readAll());
         EXPECT_EQ(records.count(QLatin1String("Name = Stairs;")), 6);

@@ -9,44 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/FakeRunApplication.h"
-#include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
-#include "presentation/input/HIDDevices.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/SessionSubject.h"
-#include "support/TrialStandIns.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTextDocument>
 
-#include "support/XTestKeys.h"
-
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include "support/SessionSubject.h"
 
 namespace tp {
 namespace {
 
-using namespace std::chrono_literals;
-using test::deviceEntry;
-using test::experimentNode;
-using test::experimentSettings;
+using test::coreKeyboardName;
 using test::StandInMethod;
 using test::StandInProcedure;
-using test::coreKeyboardName;
-using test::reportedPresentations;
 using test::standInCreator;
 using test::textNode;
 using test::treeNode;
-using test::waitFor;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
@@ -62,22 +41,8 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         eventCreators().add("Procedure", "nAFC", standInCreator<StandInProcedure>(EventType::NAFC, nullptr));
         eventCreators().add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, nullptr, 1, 3));
 
-        test::SessionApplication app;
-        app.suspending = false;
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::FakeCalibrationSource calibrations;
-        test::quietColourCalibration(calibrations);
-        test::RecordingResultsView view;
-        test::CountingSessionSource sessions;
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-
-        Dictionary settings = experimentSettings();
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", keyboard, true)});
-        settings.setValue("Session", test::sessionIn(folder.path()));
-        settings.setValue("ExpID", "E2E");
-        settings.setValue("ExpTitle", "Texts and a staircase");
-        const Node node = experimentNode(settings);
+        test::SessionRun sessionRun;
+        const Node node = sessionRun.experiment(keyboard, "E2E", "Texts and a staircase");
         const Node procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}},
                                         {textNode("Target", "X")});
         const Node method =
@@ -85,34 +50,16 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         node->insertChild(textNode("Welcome", "Hello"), 0);
         node->insertChild(method, 1);
 
-        Experiment run;
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        // Xvfb has no vertical blank: the run's window presents through a fixed 60 Hz refresh.
-        FixedRateFrameClock clock(60.0);
-        run.setWindowFrameClock(&clock);
-        QTextDocument document;
-        LogCapture log;
-
-        // The subject: Escape once the start message is up, and again after the last text.
-        std::atomic<bool> ended{false};
-        std::thread subject([&] {
-            if (waitFor([&] { return log.contains("Initialization took"); }, 30s))
-                test::pressKeyLater(XK_Escape, 50ms, 300ms);
-            if (waitFor([&] { return reportedPresentations(log, "Target") == 3 || ended.load(); }, 60s) && !ended)
-                test::pressKeyLater(XK_Escape, 200ms, 100ms);
-        });
-        const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
-        ended = true;
-        subject.join();
+        const int status = sessionRun.present(node, "Target", 3);
+        const QTextDocument& document = sessionRun.document;
+        const test::RecordingResultsView& view = sessionRun.view;
 
         EXPECT_EQ(status, 0) << document.toPlainText().toStdString();
         EXPECT_TRUE(document.toPlainText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
 
         // The events report, written at the end, holds the entries in tree order: the text, the
         // method's trials, then the procedure's, then the target's presentations.
-        QFile report(folder.filePath("Ann_3.rtspx"));
+        QFile report(sessionRun.file("Ann_3.rtspx"));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         const QString records = QString::fromUtf8(report.readAll());
         qsizetype at = 0;
@@ -134,7 +81,7 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         }
         EXPECT_EQ(texts, 4);
 
-        const std::optional<Value> data = plist::readFile(folder.filePath("Ann_3.dtspx"));
+        const std::optional<Value> data = plist::readFile(sessionRun.file("Ann_3.dtspx"));
         ASSERT_TRUE(data.has_value());
         const Dictionary session = data->toDictionary();
         EXPECT_EQ(session.value("Experiment"), arrayFromItems({node}).first());
@@ -152,10 +99,10 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         EXPECT_EQ(view.headers[0], (Dictionary{{"Subject", "Ann"},
                                                {"Group", "Controls"},
                                                {"Session", "3"},
-                                               {"Date", test::sessionIn(folder.path()).value("Date")},
+                                               {"Date", test::sessionIn(sessionRun.folder.path()).value("Date")},
                                                {"ExpID", "E2E"},
                                                {"ExpTitle", "Texts and a staircase"}}));
-        EXPECT_EQ(sessions.cleans, 0);
+        EXPECT_EQ(sessionRun.sessions.cleans, 0);
     }
     UnregisterHID();
 }
