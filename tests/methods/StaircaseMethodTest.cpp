@@ -335,6 +335,23 @@ TEST_F(Staircase, InvalidAnswersCountAsTrialsWithoutMovingTheLevel)
     EXPECT_EQ(stairs->instance(0).nbreversal, 1u) << "Test is correct, Standard wrong";
 }
 
+TEST_F(Staircase, ParametersGivenAsFormatsAreEvaluatedPerTrial)
+{
+    // A run of correct answers as long as a run variable says, and a start level drawn from a list
+    // that would change every half second during a presentation: a method evaluates it per trial.
+    run.setVariableWithFloatValue("[Good]", 1.0f);
+    auto stairs = make(with(twoDownOneUp(), {{"NbGood", "[Good]"}, {"InitValue", "20,30(0.5)"}}));
+    ASSERT_TRUE(stairs);
+    auto drive = driver(*stairs);
+    const float start = drive.trial(C);
+    EXPECT_TRUE(start == 20.0f || start == 30.0f) << start;
+    run.setVariableWithFloatValue("[Good]", 2.0f);
+    drive.script({C, C});
+    EXPECT_EQ(drive.levels, (std::vector<float>{start, start - 1, start - 1}));
+    EXPECT_EQ(stairs->instance(0).paramVal, start - 2);
+    EXPECT_FALSE(run.IsError());
+}
+
 TEST_F(Staircase, RepeatedTrialListEntriesBecomeNumberedInstances)
 {
     const Dictionary a{{"[Size]", "1"}, {"ConditionName", "A"}};
