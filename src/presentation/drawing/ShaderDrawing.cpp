@@ -3,7 +3,7 @@
 #include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingSteps.h"
-#include "presentation/drawing/Shader.h"
+#include "presentation/drawing/ShaderHandle.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -14,12 +14,12 @@ namespace {
 
 constexpr int siteDrawShader = 40;
 
-GLint location(const Shader& shader, const char* name)
+GLint location(const ShaderHandle& shader, const char* name)
 {
     return static_cast<GLint>(shader.getUniformLocation(name));
 }
 
-void setVec3(const Shader& shader, const char* name, const float* v)
+void setVec3(const ShaderHandle& shader, const char* name, const float* v)
 {
     if (v)
         glUniform3f(location(shader, name), v[0], v[1], v[2]);
@@ -40,7 +40,7 @@ void setParameters(const long* locations, const std::vector<std::vector<float>>*
 
 }  // namespace
 
-void Draw_SHADER(const Shader* shader, int size, float x, float y, const float* background, const float* rgb1,
+void Draw_SHADER(const ShaderHandle* shader, int size, float x, float y, const float* background, const float* rgb1,
                  const float* rgb2, float contrast, const long* locations,
                  const std::vector<std::vector<float>>* parameters, int i, double fd)
 {
@@ -70,7 +70,7 @@ void Draw_SHADER(const Shader* shader, int size, float x, float y, const float* 
     glUseProgram(0);
 }
 
-void DrawShader(const Shader* shader, int size, const float* background, float contrast, float x, float y,
+void DrawShader(const ShaderHandle* shader, int size, const float* background, float contrast, float x, float y,
                 float orientation, float scaling, unsigned long eq, unsigned long src, unsigned long dst,
                 float alpha, const float* rgb1, const float* rgb2, const long* locations,
                 const std::vector<std::vector<float>>* parameters, int i, double fd)

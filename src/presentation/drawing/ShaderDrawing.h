@@ -8,7 +8,7 @@
 
 namespace tp {
 
-class Shader;
+class ShaderHandle;
 
 struct ShaderQuad {
     float x0, y0, x1, y1;
@@ -30,13 +30,13 @@ constexpr ShaderQuad shaderQuad(int size, float x, float y, int viewportWidth, i
 // With blending by (eq, src, dst) when eq is not 0, oriented and scaled about (x, y). Logs and draws
 // nothing without a background. locations (ended by -1) and parameters go together: each location
 // gets its parameter array's value at frame index i.
-void DrawShader(const Shader* shader, int size, const float* background, float contrast, float x, float y,
+void DrawShader(const ShaderHandle* shader, int size, const float* background, float contrast, float x, float y,
                 float orientation, float scaling, unsigned long eq, unsigned long src, unsigned long dst,
                 float alpha, const float* rgb1, const float* rgb2, const long* locations,
                 const std::vector<std::vector<float>>* parameters, int i, double fd);
 
 // Binds the program, sets its uniforms and draws the quad; "time" is i x fd.
-void Draw_SHADER(const Shader* shader, int size, float x, float y, const float* background, const float* rgb1,
+void Draw_SHADER(const ShaderHandle* shader, int size, float x, float y, const float* background, const float* rgb1,
                  const float* rgb2, float contrast, const long* locations,
                  const std::vector<std::vector<float>>* parameters, int i, double fd);
 

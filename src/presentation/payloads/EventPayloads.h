@@ -33,7 +33,7 @@
 namespace tp {
 
 class NSGLFont;
-class Shader;
+class ShaderHandle;
 class RDKDotsSet;
 class MEFDotsSet;
 struct DOTElement;
@@ -91,7 +91,7 @@ struct TextureStimulus {
     float cnt = 0.0f;       // kept by the writers, not drawn
     float duration = 0.0f;
     float cntTF = 0.0f;
-    Shader* shader = nullptr;  // computes the contrast stimulus on the graphics card when set
+    ShaderHandle* shader = nullptr;  // computes the contrast stimulus on the graphics card when set
     std::optional<RGBColor> rgb1, rgb2;  // colours handed to the shader
     std::int32_t nbframes = 0;
     std::vector<float> x, y, d;

@@ -18,7 +18,7 @@
 
 namespace tp {
 
-class Shader;
+class ShaderHandle;
 
 // A float image of a stimulus frame (layout by the stimulus kind). Frames with identical content
 // hold one image.
@@ -63,7 +63,7 @@ struct TimeVaryingTexture {
     float DISPARITY = 0.0f;
     std::uint32_t TEXTURE = 0;
     std::uint32_t NEGTEXTURE = 0;
-    Shader* shader = nullptr;  // belongs to the stimulus
+    ShaderHandle* shader = nullptr;  // belongs to the stimulus
     std::optional<TimeVaryingStimulus> tvs;  // the generation values, when the stimulus has them
     int NBSIDES = 0;
     long SHAPEMODE = 0;

@@ -10,7 +10,7 @@
 #include "model/tree/ParentExperimentNode.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/ValueStrings.h"
-#include "presentation/drawing/Shader.h"
+#include "stimuli/shader/Shader.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "runner/core/Experiment.h"
 

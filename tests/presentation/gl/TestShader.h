@@ -2,13 +2,13 @@
 // A GLSL program for drawing tests: colours each fragment from its uniforms, so that read-backs show
 // what reached the program: red 0.5 + _cnt / 200, green "time", blue the parameter "level".
 
-#include "presentation/drawing/Shader.h"
+#include "presentation/drawing/ShaderHandle.h"
 
 #include <epoxy/gl.h>
 
 namespace tp::test {
 
-class TestShader : public Shader {
+class TestShader : public ShaderHandle {
 public:
     TestShader()
     {
