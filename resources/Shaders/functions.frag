@@ -141,32 +141,15 @@ float bessj0(float x)
 }
 
 // Two-dimensional simplex noise, the language's pnoise: the same lattice shuffle, gradients and
-// falloff as the processor's, so that both give the same values.
+// falloff as the processor's, so that both give the same values. The shuffle, four entries to a
+// vector, is filled by the program generator in every program that reads it.
+uniform vec4 _simplexShuffleTable[64];
 float _simplexShuffle(float i)
 {
     float k = mod(floor(i + 0.5), 256.0);
-    float high = floor(k / 16.0);
-    float low = k - 16.0 * high;
-    mat4 block;
-    if (high < 1.0) block = mat4(73., 3., 164., 38., 166., 23., 156., 148., 223., 77., 198., 5., 179., 197., 19., 247.);
-    else if (high < 2.0) block = mat4(178., 167., 10., 12., 18., 81., 33., 60., 41., 218., 29., 191., 248., 134., 103., 168.);
-    else if (high < 3.0) block = mat4(74., 113., 194., 64., 250., 55., 2., 52., 87., 68., 172., 9., 16., 109., 49., 61.);
-    else if (high < 4.0) block = mat4(226., 90., 137., 202., 1., 186., 98., 44., 110., 30., 54., 207., 0., 190., 251., 99.);
-    else if (high < 5.0) block = mat4(117., 173., 95., 152., 71., 122., 206., 86., 135., 50., 199., 213., 100., 231., 230., 79.);
-    else if (high < 6.0) block = mat4(210., 158., 48., 240., 201., 242., 249., 214., 188., 140., 159., 244., 56., 124., 34., 237.);
-    else if (high < 7.0) block = mat4(15., 45., 232., 217., 85., 66., 196., 224., 59., 139., 126., 143., 63., 246., 229., 4.);
-    else if (high < 8.0) block = mat4(123., 125., 8., 72., 115., 91., 28., 6., 42., 236., 169., 78., 106., 192., 255., 216.);
-    else if (high < 9.0) block = mat4(94., 243., 187., 57., 221., 118., 227., 70., 67., 165., 170., 7., 17., 97., 102., 47.);
-    else if (high < 10.0) block = mat4(24., 177., 129., 203., 32., 160., 151., 53., 130., 149., 175., 154., 131., 31., 132., 155.);
-    else if (high < 11.0) block = mat4(245., 27., 96., 128., 104., 157., 150., 222., 181., 108., 58., 182., 105., 174., 220., 133.);
-    else if (high < 12.0) block = mat4(144., 92., 116., 147., 233., 111., 80., 235., 40., 82., 195., 225., 93., 112., 142., 83.);
-    else if (high < 13.0) block = mat4(215., 184., 20., 253., 205., 185., 176., 39., 146., 163., 21., 208., 88., 239., 189., 171.);
-    else if (high < 14.0) block = mat4(65., 141., 161., 228., 14., 37., 234., 69., 101., 241., 204., 254., 11., 219., 43., 75.);
-    else if (high < 15.0) block = mat4(153., 136., 107., 193., 114., 138., 209., 84., 51., 62., 119., 35., 252., 89., 76., 26.);
-    else block = mat4(22., 180., 46., 183., 211., 200., 121., 145., 238., 212., 13., 127., 120., 36., 162., 25.);
-    vec4 column = block[int(low / 4.0)];
-    float row = mod(low, 4.0);
-    return row < 1.0 ? column.x : (row < 2.0 ? column.y : (row < 3.0 ? column.z : column.w));
+    vec4 four = _simplexShuffleTable[int(k / 4.0)];
+    float place = mod(k, 4.0);
+    return place < 1.0 ? four.x : (place < 2.0 ? four.y : (place < 3.0 ? four.z : four.w));
 }
 
 // The first two components of the twelve gradients toward the edge midpoints of a cube.

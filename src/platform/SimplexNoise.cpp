@@ -85,6 +85,11 @@ inline float falloff(float t) { return t > 0.0f ? t * t * t * t : 0.0f; }
 
 }  // namespace
 
+std::span<const std::uint8_t, 256> simplexPermutation()
+{
+    return std::span<const std::uint8_t, 256>(perm.data(), 256);
+}
+
 float simplexNoise(float x)
 {
     const int i0 = fastFloor(x);

@@ -3,13 +3,17 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "platform/SimplexNoise.h"
 #include "stimuli/expression/ExpressionChecks.h"
 #include "stimuli/shader/GLSLTranslation.h"
 #include "stimuli/shader/Shader.h"
 
+#include <epoxy/gl.h>
+
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace tp {
@@ -168,6 +172,24 @@ constexpr const char* kEncodedEnding = "gl_FragColor = vec4(_color,za);}";
 constexpr const char* kGammaEnding =
     "vec3 _gammacorrected = _rgbGainGamma*pow(_color, _rgbInvGamma); gl_FragColor = vec4(_gammacorrected,za);}";
 
+// The library's pnoise reads the noise's lattice shuffle from this uniform; unused, the compiler
+// removes it.
+constexpr const char* kSimplexShuffleUniform = "_simplexShuffleTable";
+
+void fillSimplexShuffle(const Shader& shader)
+{
+    const long location = shader.getUniformLocation(kSimplexShuffleUniform);
+    if (location == -1)
+        return;
+    std::array<GLfloat, 256> table{};
+    std::copy(simplexPermutation().begin(), simplexPermutation().end(), table.begin());
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(shader.programObject());
+    glUniform4fv(GLint(location), 64, table.data());
+    glUseProgram(GLuint(previous));
+}
+
 template <typename Range> bool holds(const Range& modes, long mode)
 {
     return std::find(std::begin(modes), std::end(modes), mode) != std::end(modes);
@@ -241,6 +263,18 @@ QString colourSteps(bool lighting, long contrastType, long chromaticMode)
     return text + QLatin1String(holds(kEncodedModes, chromaticMode) ? kEncodedEnding : kGammaEnding);
 }
 
+// The value of "size" over the parameters; 0 when it has none (a grating or checkerboard list) or it
+// does not evaluate.
+float stimulusSize(const Array& params)
+{
+    const bool listed = std::any_of(params.begin(), params.end(),
+                                    [](const Value& entry) { return parameterName(entry) == QLatin1String("size"); });
+    float size = 0.0f;
+    if (!listed || !checkExpression(QStringLiteral("size"), params, &size, 0))
+        return 0.0f;
+    return size;
+}
+
 }  // namespace
 
 std::optional<QString> shaderLibrary(const QString& name)
@@ -282,10 +316,10 @@ std::unique_ptr<Shader> createGLSLShader(const QString& expression, const Array&
         logError(QStringLiteral("createGLSLShader"), sources.error);
         return nullptr;
     }
-    float size = 0.0f;
-    if (!checkExpression(QStringLiteral("size"), params, &size, 0))
-        size = 0.0f;
-    return Shader::initWithVertexShader(sources.vertex, sources.fragment, size);
+    std::unique_ptr<Shader> shader = Shader::initWithVertexShader(sources.vertex, sources.fragment, stimulusSize(params));
+    if (shader)
+        fillSimplexShuffle(*shader);
+    return shader;
 }
 
 }  // namespace tp
