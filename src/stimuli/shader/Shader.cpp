@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace tp {
 
@@ -96,22 +97,21 @@ long Shader::getUniformLocation(const char* name) const
 
 bool Shader::setProgramObject()
 {
-    const GLuint vertex = loadShader(GL_VERTEX_SHADER, vertexShaderSource.isNull() ? nullptr : vertexShaderSource.constData());
+    const QByteArray vertexSource = std::exchange(vertexShaderSource, QByteArray());
+    const QByteArray fragmentSource = std::exchange(fragmentShaderSource, QByteArray());
+    const GLuint vertex = loadShader(GL_VERTEX_SHADER, vertexSource.isNull() ? nullptr : vertexSource.constData());
     if (vertex == 0) {
         appLog(QStringLiteral("Failed loading Vertex Shader"));
         return false;
     }
     const GLuint fragment =
-        loadShader(GL_FRAGMENT_SHADER, fragmentShaderSource.isNull() ? nullptr : fragmentShaderSource.constData());
+        loadShader(GL_FRAGMENT_SHADER, fragmentSource.isNull() ? nullptr : fragmentSource.constData());
     if (fragment == 0) {
         glDeleteShader(vertex);
         appLog(QStringLiteral("Failed loading Fragment Shader"));
         return false;
     }
-    const bool linked = newProgramObject(vertex, fragment);
-    vertexShaderSource = QByteArray();
-    fragmentShaderSource = QByteArray();
-    return linked;
+    return newProgramObject(vertex, fragment);
 }
 
 bool Shader::newProgramObject(unsigned int vertexShaderHandle, unsigned int fragmentShaderHandle)

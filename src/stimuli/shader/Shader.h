@@ -44,7 +44,7 @@ public:
     unsigned int programObject() const override { return program; }
 
     // Compiles the vertex source, then the fragment source, and links them; false (logged) when a
-    // stage fails to compile or the program fails to link.
+    // stage fails to compile or the program fails to link. The sources are dropped either way.
     bool setProgramObject();
     // Links the two compiled stages into a new program, which the object keeps; each stage is
     // flagged for deletion at once, so it lives as long as the program. False (program 0) when

@@ -123,6 +123,20 @@ TEST_F(ShaderPixels, EveryLibraryFunctionComputesWhatTheProcessorComputes)
     }
 }
 
+// The lit 3-D model shows the lit colour, LightIntensity x 0.005 x (100 + z x contrast), not the
+// black of an unset colour.
+TEST_F(ShaderPixels, TheLitVariantShowsTheLitColour)
+{
+    const std::unique_ptr<Shader> shader =
+        createGLSLShader(QStringLiteral("z=0.5"), Array(), {}, QString(), 1, GLSLContrast, 0);
+    ASSERT_TRUE(shader) << GLSLError().toStdString();
+    draw(*shader);
+    const std::vector<float> rgba = readFloats();
+    EXPECT_NEAR(rgba[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(rgba[1], 0.75f, 1e-5f);
+    EXPECT_NEAR(rgba[3], 1.0f, 1e-6f);
+}
+
 // The grating library's calls with the shader parameters of the grating editor, against the
 // element generators; square waves are compared away from the carrier's zeros, where either side
 // may round to the other sign.
