@@ -3,6 +3,7 @@
 #include "model/expression/ExpressionContext.h"
 #include "model/expression/ExpressionFunctions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
