@@ -19,6 +19,8 @@
 
 #include <epoxy/gl.h>
 
+#include <QUuid>
+
 #include <memory>
 
 namespace {
@@ -115,11 +117,13 @@ void BM_BuildGratingPreviewProgram(benchmark::State& state, Build build)
         state.SkipWithError("no OpenGL context or library");
         return;
     }
-    long serial = 0;
+    // A tag no earlier run has used, so that the cache on disk cannot answer either.
+    static const QString run = QUuid::createUuid().toString(QUuid::Id128);
+    static long serial = 0;
     for (auto _ : state) {
         const QString library = build == Build::Cached
                                     ? context.library
-                                    : context.library + QStringLiteral("// build %1\n").arg(++serial);
+                                    : context.library + QStringLiteral("// build %1 %2\n").arg(run).arg(++serial);
         const std::unique_ptr<tp::Shader> shader = buildGratingProgram(library);
         if (!shader) {
             state.SkipWithError("the program did not build");
