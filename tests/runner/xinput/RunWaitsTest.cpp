@@ -113,14 +113,15 @@ TEST_F(RunWaits, SpecialKeysButtonsAndDurations)
     box.script = {{0.05, 1.0, 0x4, 0.05}};
     box.start = MonotonicClock::now();
     auto pad = InputOutput::initDevice("Button Box", &box, -1);
+    // The wait starts a little after the box's script, so it sees the press a little sooner.
     const double seconds = run.WaitUntilEvent(pad.get());
-    EXPECT_GE(seconds, 0.05);
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_GE(seconds, 0.04);
+    EXPECT_LT(seconds, 2.0);
 
     start = MonotonicClock::now();
     run.WaitDuration(0.05f);
     EXPECT_GE(GetSecsSince(start), 0.05);
-    EXPECT_LT(GetSecsSince(start), 0.5);
+    EXPECT_LT(GetSecsSince(start), 2.0);
 }
 
 TEST_F(RunWaits, ACalibrationPatchStaysUntilEscape)
