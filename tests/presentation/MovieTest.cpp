@@ -109,6 +109,35 @@ TEST_F(MovieTest, PlayClockRunsAtItsRateStopsAndRewinds)
     EXPECT_EQ(movie->currentTime(), 0);
 }
 
+TEST_F(MovieTest, LoopingPlayClocksFoldBackIntoTheMovie)
+{
+    QString error;
+    const auto movie = Movie::open(path, &error);
+    ASSERT_TRUE(movie);
+    EXPECT_DOUBLE_EQ(movie->durationInSeconds(), 1.0);
+    struct Case {
+        MovieLoop loop;
+        std::int64_t lowest, highest;
+    };
+    // Played from 550 for at least 0.2 s (120 units), and less than 0.55 s even on a busy machine.
+    const Case cases[] = {
+        {MovieLoop::Off, 600, 600},
+        {MovieLoop::Forward, 70, 280},            // 550 + t past 600 starts again from 0
+        {MovieLoop::BackAndForth, 320, 530},      // and here goes back from 600
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.loop));
+        movie->setLoop(c.loop);
+        movie->setTimeValue(550);
+        movie->setRate(1.0);
+        WaitSecs(0.2);
+        const std::int64_t t = movie->currentTime();
+        movie->setRate(0.0);
+        EXPECT_GE(t, c.lowest);
+        EXPECT_LE(t, c.highest);
+    }
+}
+
 TEST_F(MovieTest, MissingOrUnreadableFilesAreRefusedWithAReason)
 {
     QString error;

@@ -153,6 +153,63 @@ TEST(SoundPlayerTest, SoundStartsAdvancesStopsAndRewinds)
     EXPECT_FALSE(sound->isPlaying());
 }
 
+TEST(SoundPlayerTest, RenderingScalesByTheVolumeAndLoopsPastTheEnd)
+{
+    // Three stereo frames: 1, 2, 3 on the left, their negatives on the right.
+    SoundSamples sound;
+    sound.channels = 2;
+    sound.sampleRate = 100;
+    sound.samples = {1, -1, 2, -2, 3, -3};
+    struct Case {
+        long long at;
+        float gain;
+        bool loop;
+        std::vector<float> output;
+        long long next;
+    };
+    const Case cases[] = {
+        {0, 1.0f, false, {1, -1, 2, -2, 3, -3, 0, 0, 0, 0}, 3},
+        {1, 0.5f, false, {1, -1, 1.5f, -1.5f, 0, 0, 0, 0, 0, 0}, 3},
+        {1, 0.5f, true, {1, -1, 1.5f, -1.5f, 0.5f, -0.5f, 1, -1, 1.5f, -1.5f}, 3},
+        {3, 1.0f, true, {1, -1, 2, -2, 3, -3, 1, -1, 2, -2}, 2},
+        {3, 1.0f, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.at << (c.loop ? " looping" : ""));
+        std::vector<float> output(10, 9.0f);
+        EXPECT_EQ(SoundPlayer::render(sound, c.at, output.data(), 5, c.gain, c.loop), c.next);
+        EXPECT_EQ(output, c.output);
+    }
+}
+
+TEST(SoundPlayerTest, VolumeMuteAndLoopReachThePlayer)
+{
+    TemporaryHome home;
+    useNullSoundDevice(home);
+    const QString path = home.file(QStringLiteral("short.wav"));
+    ASSERT_TRUE(writeTestSound(path, 0.3));
+    QString error;
+    const auto movie = Movie::open(path, &error);
+    ASSERT_TRUE(movie) << error.toStdString();
+    EXPECT_DOUBLE_EQ(movie->durationInSeconds(), 0.3);
+    SoundPlayer* sound = movie->soundPlayer();
+    movie->setVolume(0.5f);
+    EXPECT_EQ(sound->volume(), 0.5f);
+    movie->setMuted(true);
+    EXPECT_EQ(sound->volume(), 0.0f);
+    movie->setMuted(false);
+    EXPECT_EQ(sound->volume(), 0.5f) << "a muted movie keeps its volume";
+
+    movie->setLoop(MovieLoop::Forward);
+    EXPECT_TRUE(sound->isLooping());
+    movie->setRate(1.0);
+    WaitSecs(0.5);
+    EXPECT_TRUE(sound->isPlaying()) << "a looping sound goes on past its end";
+    movie->setRate(0.0);
+    movie->setLoop(MovieLoop::BackAndForth);
+    EXPECT_FALSE(sound->isLooping()) << "back and forth, the sound plays its first pass";
+}
+
 namespace {
 
 // Sound events over two sounds each, on the null device.

@@ -37,11 +37,15 @@ std::unique_ptr<Movie> Movie::open(const QString& path, QString* error)
             *error = QStringLiteral("'%1' holds neither pictures nor sound").arg(path);
         return nullptr;
     }
-    if (movie->video)
+    if (movie->video) {
         movie->totalDuration = movie->video->duration();
-    if (movie->sound)
+        movie->exactDuration = static_cast<double>(movie->totalDuration) / kMovieTimeScale;
+    }
+    if (movie->sound) {
         movie->totalDuration = std::max(movie->totalDuration,
                                         static_cast<std::int64_t>(std::ceil(movie->sound->duration() * kMovieTimeScale)));
+        movie->exactDuration = std::max(movie->exactDuration, movie->sound->duration());
+    }
     return movie;
 }
 
@@ -51,12 +55,58 @@ Movie::~Movie()
         context->setMovie(nullptr);
 }
 
-std::int64_t Movie::currentTime() const
+std::int64_t Movie::unfoldedTime() const
 {
     if (playRate == 0.0)
         return anchorTime;
     const double elapsed = (GetSecsSinceStartTime() - anchorHost) * kMovieTimeScale * playRate;
-    return std::clamp<std::int64_t>(anchorTime + static_cast<std::int64_t>(std::floor(elapsed)), 0, totalDuration);
+    return anchorTime + static_cast<std::int64_t>(std::floor(elapsed));
+}
+
+std::int64_t Movie::currentTime() const
+{
+    const std::int64_t t = unfoldedTime();
+    if (loopMode == MovieLoop::Off || totalDuration <= 0 || t < 0)
+        return std::clamp<std::int64_t>(t, 0, totalDuration);
+    if (loopMode == MovieLoop::Forward)
+        return t % totalDuration;
+    const std::int64_t folded = t % (2 * totalDuration);
+    return folded <= totalDuration ? folded : 2 * totalDuration - folded;
+}
+
+std::int64_t Movie::timeForNextImage()
+{
+    const std::int64_t t = currentTime();
+    if (video && t < lastTaken) {
+        video->seek(t);
+        lastTaken = -1;
+    }
+    return t;
+}
+
+void Movie::setLoop(MovieLoop mode)
+{
+    loopMode = mode;
+    if (sound)
+        sound->setLooping(mode == MovieLoop::Forward);
+}
+
+void Movie::setVolume(float gain)
+{
+    soundGain = gain;
+    applyVolume();
+}
+
+void Movie::setMuted(bool mute)
+{
+    muted = mute;
+    applyVolume();
+}
+
+void Movie::applyVolume()
+{
+    if (sound)
+        sound->setVolume(muted ? 0.0f : soundGain);
 }
 
 void Movie::setRate(double newRate)

@@ -34,10 +34,16 @@ void MovieVisualContext::setMovie(Movie* movie)
     }
 }
 
+void MovieVisualContext::forgetTextures()
+{
+    for (auto& frame : pool)
+        frame->name = 0;
+}
+
 bool MovieVisualContext::isNewImageAvailable()
 {
     VideoDecoder* video = attached ? attached->videoDecoder() : nullptr;
-    return video && video->newestImageAt(attached->currentTime()) != nullptr;
+    return video && video->newestImageAt(attached->timeForNextImage()) != nullptr;
 }
 
 std::shared_ptr<MovieFrame>* MovieVisualContext::freeFrame()
@@ -53,7 +59,7 @@ std::shared_ptr<MovieFrame> MovieVisualContext::copyImageForTime()
     VideoDecoder* video = attached ? attached->videoDecoder() : nullptr;
     if (!video)
         return nullptr;
-    const VideoDecoder::Image* image = video->newestImageAt(attached->currentTime());
+    const VideoDecoder::Image* image = video->newestImageAt(attached->timeForNextImage());
     std::shared_ptr<MovieFrame>* slot = image ? freeFrame() : nullptr;
     if (!slot)
         return nullptr;

@@ -28,6 +28,9 @@ public:
     bool isNewImageAvailable();
     // Uploads that image; null when there is none or every texture is still held.
     std::shared_ptr<MovieFrame> copyImageForTime();
+    // The OpenGL context the textures were made in is gone, and took them with it: the context
+    // forgets their names instead of deleting them.
+    void forgetTextures();
 
 private:
     std::shared_ptr<MovieFrame>* freeFrame();

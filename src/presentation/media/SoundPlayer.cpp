@@ -46,18 +46,44 @@ int SoundPlayer::callback(const void*, void* output, unsigned long frames, const
     return static_cast<SoundPlayer*>(self)->fill(static_cast<float*>(output), frames);
 }
 
-int SoundPlayer::fill(float* output, unsigned long frames)
+long long SoundPlayer::render(const SoundSamples& sound, long long at, float* output, unsigned long frames, float gain,
+                              bool loop)
 {
     const long long total = sound.frameCount();
-    const long long at = std::min(frame.load(std::memory_order_relaxed), total);
-    const long long count = std::min(static_cast<long long>(frames), total - at);
     const auto channels = static_cast<std::size_t>(sound.channels);
-    std::memcpy(output, sound.samples.data() + at * channels, static_cast<std::size_t>(count) * channels * sizeof(float));
-    std::fill(output + count * channels, output + frames * channels, 0.0f);
+    at = std::min(at, total);
+    unsigned long written = 0;
+    while (written < frames) {
+        if (at >= total) {
+            if (!loop || total == 0)
+                break;
+            at = 0;
+        }
+        const long long count = std::min(static_cast<long long>(frames - written), total - at);
+        const float* from = sound.samples.data() + at * static_cast<long long>(channels);
+        float* to = output + written * channels;
+        const auto values = static_cast<std::size_t>(count) * channels;
+        if (gain == 1.0f)
+            std::memcpy(to, from, values * sizeof(float));
+        else
+            for (std::size_t i = 0; i < values; ++i)
+                to[i] = from[i] * gain;
+        written += static_cast<unsigned long>(count);
+        at += count;
+    }
+    std::fill(output + written * channels, output + frames * channels, 0.0f);
+    return at;
+}
+
+int SoundPlayer::fill(float* output, unsigned long frames)
+{
+    const long long at = frame.load(std::memory_order_relaxed);
+    const bool loop = looping.load(std::memory_order_relaxed);
+    const long long next = render(sound, at, output, frames, gain.load(std::memory_order_relaxed), loop);
     // A concurrent setPosition wins over this advance.
     long long expected = at;
-    frame.compare_exchange_strong(expected, at + count, std::memory_order_relaxed);
-    if (at + count < total)
+    frame.compare_exchange_strong(expected, next, std::memory_order_relaxed);
+    if ((loop && sound.frameCount() > 0) || next < sound.frameCount())
         return paContinue;
     running.store(false, std::memory_order_relaxed);
     return paComplete;
@@ -69,8 +95,11 @@ bool SoundPlayer::start()
         return false;
     if (Pa_IsStreamStopped(stream) != 1)
         Pa_AbortStream(stream);
-    if (frame.load() >= sound.frameCount())
-        return true;  // at its end: nothing left to play, as a finished sound
+    if (frame.load() >= sound.frameCount()) {
+        if (!looping.load())
+            return true;  // at its end: nothing left to play, as a finished sound
+        frame.store(0);
+    }
     running.store(true);
     if (Pa_StartStream(stream) != paNoError) {
         running.store(false);
@@ -100,6 +129,16 @@ void SoundPlayer::setPosition(double seconds)
 {
     const auto target = static_cast<long long>(seconds * sound.sampleRate + 0.5);
     frame.store(std::clamp<long long>(target, 0, sound.frameCount()), std::memory_order_relaxed);
+}
+
+void SoundPlayer::setVolume(float newGain)
+{
+    gain.store(newGain, std::memory_order_relaxed);
+}
+
+void SoundPlayer::setLooping(bool loops)
+{
+    looping.store(loops, std::memory_order_relaxed);
 }
 
 double SoundPlayer::duration() const

@@ -1,7 +1,8 @@
 #pragma once
-// Plays decoded samples through PortAudio's default output. Starting, stopping and positioning are
-// called from the presentation thread; the audio callback only reads the samples and one atomic
-// position, so neither side waits for the other.
+// Plays decoded samples through PortAudio's default output, at a volume and, when asked, looping.
+// Starting, stopping, positioning and the settings are called from the presentation thread; the
+// audio callback only reads the samples and a few atomic values, so neither side waits for the
+// other.
 
 #include "presentation/media/SoundFile.h"
 
@@ -27,6 +28,18 @@ public:
     double position() const;
     void setPosition(double seconds);
     double duration() const;
+    // The gain applied to every sample (1 plays the sound as it is); takes effect at once.
+    void setVolume(float gain);
+    float volume() const { return gain.load(std::memory_order_relaxed); }
+    // A looping sound starts again from its beginning when it reaches its end, until stopped.
+    void setLooping(bool loops);
+    bool isLooping() const { return looping.load(std::memory_order_relaxed); }
+
+    // Writes frames interleaved frames of sound from frame at on, times gain, to output, going on
+    // from the beginning past the end when loop is set and filling with silence otherwise. Answers
+    // the frame after the last one written (the sound's frame count once it has ended).
+    static long long render(const SoundSamples& sound, long long at, float* output, unsigned long frames, float gain,
+                            bool loop);
 
     int channels() const { return sound.channels; }
     int sampleRate() const { return sound.sampleRate; }
@@ -42,6 +55,8 @@ private:
     bool initialised = false;
     std::atomic<long long> frame{0};
     std::atomic<bool> running{false};
+    std::atomic<float> gain{1.0f};
+    std::atomic<bool> looping{false};
 };
 
 }  // namespace tp

@@ -169,6 +169,26 @@ TEST_F(MediaEventsTest, PlayingStartsOnTheFirstFrameAndCloseRewindsAndReleases)
     EXPECT_EQ(movie->visualContext(), nullptr);
 }
 
+TEST_F(MediaEventsTest, ALoopingMovieShowsItsFirstFramesAgainAfterItsEnd)
+{
+    movie->setLoop(MovieLoop::Forward);
+    InitGenericEvent(&event, 1);
+    movie->setTimeValue(500);
+    waitForDecoder();
+    draw(0);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(8)));
+    // Past the end the clock folds back to the beginning: the next frame sends the decoder there.
+    WaitSecs(0.2);
+    ASSERT_LT(movie->currentTime(), 300) << "the clock has come round";
+    draw(1);
+    waitForDecoder();
+    draw(2);
+    const int shown = static_cast<int>(drawnItem().currentFrame->movieTime / 60);
+    EXPECT_LT(shown, 5);
+    EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(shown)));
+    CloseGenericEvent(&event, 1);
+}
+
 TEST_F(MediaEventsTest, WithoutANewImageTheCurrentFrameIsDrawnAgain)
 {
     InitGenericEvent(&event, 1);
