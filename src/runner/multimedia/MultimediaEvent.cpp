@@ -191,6 +191,27 @@ std::int32_t MultimediaEvent::stereoOfRun() const
     return run && run->getRenderingMode() != 0 ? 3 : 0;
 }
 
+std::vector<float> MultimediaEvent::placedSamples(const std::vector<float>& samples, float offset)
+{
+    std::vector<float> placed(samples.size());
+    for (std::size_t f = 0; f < samples.size(); ++f)
+        placed[f] = std::roundf(samples[f] + offset);
+    return placed;
+}
+
+GenericEvent MultimediaEvent::openRecord(stimulusTrial* trial)
+{
+    appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
+    currentreport = Dictionary();
+    Experiment* run = getExperiment();
+    if (presentationMode != PresentationMode::AllSimultaneous && run)
+        run->setSelectionWith(Value());
+    GenericEvent record;
+    record.stereo = stereoOfRun();
+    UpdateParameters(trial);
+    return record;
+}
+
 GenericEvent MultimediaEvent::ComputeStimulus(stimulusTrial*)
 {
     appLog("Dummy ComputeStimulus Called in MultimediaEvent: this is unexpected!!!");

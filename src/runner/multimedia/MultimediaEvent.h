@@ -20,6 +20,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -109,6 +110,14 @@ protected:
     QPointF referencePoint(const stimulusTrial* trial) const;
     // The record's eye mask for the run's rendering: both eyes in a stereo run, none in 2-D.
     std::int32_t stereoOfRun() const;
+    // The start of every presentation's record: a new report entry, the run's [SELECTION] cleared
+    // (unless all entries are shown), the parameters evaluated for the trial (may be null), and the
+    // record's eye mask.
+    GenericEvent openRecord(stimulusTrial* trial);
+    // Entry e's place on an item of a record (text or image): its position for the trial, or its
+    // samples when it varies within the presentation, moved by the reference point (pixels) onto
+    // whole pixels; its disparity or their samples. True when a per-frame array was set.
+    template <typename Item> bool placeItem(Item& item, int e, QPointF reference) const;
 
     std::uint32_t nbevents = 1;
     int nbentries = 0;
@@ -127,6 +136,8 @@ protected:
     double StartTime = 0.0, EndTime = 0.0, PreFly = 0.0, ShowTime = 0.0, FlyTime = 0.0, StimulusRT = 0.0;
 
 private:
+    // Samples moved by an offset onto whole pixels.
+    static std::vector<float> placedSamples(const std::vector<float>& samples, float offset);
     void readPresentationSettings(const Dictionary& properties);
     // Entry i's horizontal and vertical position, stereo mode and coordinate system.
     void readEntryPosition(int i, const Dictionary& entry);
@@ -147,5 +158,26 @@ private:
     // Presents the trial's records through the frame loop with the background colour.
     TimingResult present(stimulusTrial* trial, const float* background);
 };
+
+template <typename Item> bool MultimediaEvent::placeItem(Item& item, int e, QPointF reference) const
+{
+    const auto i = std::size_t(e);
+    const MultimediaSamples& samples = tvt[i];
+    const auto refX = float(reference.x());
+    const auto refY = float(reference.y());
+    if (samples.x.empty())
+        item.xpos = std::roundf(XPosAr[i] + refX);
+    else
+        item.x = placedSamples(samples.x, refX);
+    if (samples.y.empty())
+        item.ypos = std::roundf(YPosAr[i] + refY);
+    else
+        item.y = placedSamples(samples.y, refY);
+    if (samples.d.empty())
+        item.disp = PositionDISPARITY_PIX[i];
+    else
+        item.d = samples.d;
+    return !item.x.empty() || !item.y.empty() || !item.d.empty();
+}
 
 }  // namespace tp

@@ -1,6 +1,3 @@
-// epoxy first: it must come before any other OpenGL header.
-#include <epoxy/gl.h>
-
 #include "runner/multimedia/TextEvent.h"
 
 #include "model/files/Log.h"
@@ -8,6 +5,7 @@
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/text/TextRenderedTexture.h"
+#include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
@@ -24,34 +22,6 @@ namespace {
 constexpr std::uint32_t kSrcAlpha = 0x0302;          // GL_SRC_ALPHA
 constexpr std::uint32_t kOneMinusSrcAlpha = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
 constexpr std::uint32_t kModulate = 0x2100;          // GL_MODULATE
-
-// Deletes textures with the context they belong to current, restoring the context that was.
-void deleteTextures(std::vector<unsigned>& names, QOpenGLContext* context)
-{
-    std::erase(names, 0u);
-    if (names.empty() || !context)
-        return;
-    QOpenGLContext* previous = QOpenGLContext::currentContext();
-    QSurface* previousSurface = previous ? previous->surface() : nullptr;
-    if (previous != context && (!context->surface() || !context->makeCurrent(context->surface())))
-        return;
-    glDeleteTextures(GLsizei(names.size()), names.data());
-    if (previous == context)
-        return;
-    if (previous && previousSurface)
-        previous->makeCurrent(previousSurface);
-    else
-        context->doneCurrent();
-}
-
-// The samples of a quantity over the frames, each moved by an offset and put on whole pixels.
-std::vector<float> placedSamples(const std::vector<float>& samples, float offset)
-{
-    std::vector<float> placed(samples.size());
-    for (std::size_t f = 0; f < samples.size(); ++f)
-        placed[f] = std::roundf(samples[f] + offset);
-    return placed;
-}
 
 }  // namespace
 
@@ -95,7 +65,7 @@ TextEvent::TextEvent(const Dictionary& properties, QString kind, QString name, E
 
 TextEvent::~TextEvent()
 {
-    deleteTextures(textureArray, textureContext);
+    deleteTexturesInContext(textureArray, textureContext);
 }
 
 void TextEvent::setTextDefaults(const Dictionary& properties)
@@ -140,18 +110,8 @@ bool TextEvent::renderEntry(int i, const Dictionary& entry)
 
 GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
 {
-    appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
-    currentreport = Dictionary();
-    Experiment* run = getExperiment();
-    if (presentationMode != PresentationMode::AllSimultaneous && run)
-        run->setSelectionWith(Value());
-
-    GenericEvent record;
-    record.stereo = stereoOfRun();
-    UpdateParameters(trial);
+    GenericEvent record = openRecord(trial);
     const QPointF reference = referencePoint(trial);
-    const auto refX = float(reference.x());
-    const auto refY = float(reference.y());
 
     EventItemList<TextItemInfo> texts;
     texts.items.resize(nbevents);
@@ -164,18 +124,7 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
         item.text = theTextArray[e];
         item.font = theWindow && fontIndexArray[i] >= 0 ? theWindow->getFontAtIndex(unsigned(fontIndexArray[i]))
                                                          : nullptr;
-        if (samples.x.empty())
-            item.xpos = std::roundf(XPosAr[i] + refX);
-        else
-            item.x = placedSamples(samples.x, refX);
-        if (samples.y.empty())
-            item.ypos = std::roundf(YPosAr[i] + refY);
-        else
-            item.y = placedSamples(samples.y, refY);
-        if (samples.d.empty())
-            item.disp = PositionDISPARITY_PIX[i];
-        else
-            item.d = samples.d;
+        const bool placedPerFrame = placeItem(item, e, reference);
         if (samples.alpha.empty()) {
             item.alpha = Alpha / 100.0f;
         } else {
@@ -185,7 +134,7 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
             item.alpha = 0.0f;
         }
         // Any per-frame array is read over the entry's frames, opacity and disparity included.
-        if (!item.x.empty() || !item.y.empty() || !item.d.empty() || !item.alphas.empty())
+        if (placedPerFrame || !item.alphas.empty())
             item.nbframes = samples.nbframes;
         item.stereo = std::int32_t(StereoMode[i]);
         item.color = {RfAr[i], GfAr[i], BfAr[i], AfAr[i]};

@@ -1,0 +1,154 @@
+#include "runner/multimedia/MovieEvent.h"
+
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "presentation/loop/PresentationInfo.h"
+#include "presentation/media/Movie.h"
+#include "presentation/media/MovieVisualContext.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/window/CurrentContextScope.h"
+#include "presentation/window/GLWindow.h"
+
+#include <QOpenGLContext>
+
+#include <cmath>
+
+namespace tp {
+
+std::unique_ptr<MovieEvent> MovieEvent::createMovieEvent(const Dictionary& properties, const QString& kind,
+                                                         const QString& name, Experiment* experiment,
+                                                         std::shared_ptr<TreeNode> node)
+{
+    std::unique_ptr<MovieEvent> event(new MovieEvent(properties, kind, name, experiment, std::move(node)));
+    if (!event->initialised() || event->getFatalError() != 0)
+        return nullptr;
+    return event;
+}
+
+MovieEvent::MovieEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
+                       std::shared_ptr<TreeNode> node)
+    : MediaListEvent(EventType::Movie, properties, std::move(kind), std::move(name), experiment, std::move(node))
+{
+    if (!initialised())
+        return;
+    const Array entries = properties.arrayValue(QStringLiteral("MovieList"));
+    if (!readEntries(entries, QStringLiteral("Movie"))) {
+        setInitialised(false);
+        return;
+    }
+    allocateMedia();
+    const auto n = std::size_t(nbentries);
+    WAr.assign(n, 0.0f);
+    HAr.assign(n, 0.0f);
+    Loop.assign(n, false);
+    BackAndForth.assign(n, false);
+    Mute.assign(n, false);
+    if (theWindow && theWindow->makeCurrent())
+        glContext = QOpenGLContext::currentContext();
+    for (std::size_t i = 0; i < n; ++i)
+        textureContexts.push_back(std::make_unique<MovieVisualContext>());
+    for (int i = 0; i < nbentries; ++i)
+        openEntry(i, entries.at(i).toDictionary());
+    takeShortestDuration();
+}
+
+MovieEvent::~MovieEvent()
+{
+    // The movies let go of their contexts first; the contexts' textures go in the window's context.
+    mediaArray.clear();
+    const CurrentContextScope scope(glContext);
+    if (!scope.isCurrent())
+        for (auto& context : textureContexts)
+            context->forgetTextures();
+    textureContexts.clear();
+}
+
+bool MovieEvent::openEntry(int i, const Dictionary& entry)
+{
+    const auto e = std::size_t(i);
+    const QString durationKey = QStringLiteral("Duration");
+    const std::optional<double> stored =
+        entry.contains(durationKey) ? std::optional<double>(entry.doubleValue(durationKey)) : std::nullopt;
+    Movie* movie = openMedia(i, entry.stringValue(QStringLiteral("MovieName")),
+                             entry.stringValue(QStringLiteral("MoviePath")), stored);
+    if (!movie)
+        return false;
+    appLog(QString::asprintf("Movie #%d Duration at init time: %f secs", i, mediaDurationArray[e]));
+
+    const float width = entry.floatValue(QStringLiteral("WidthScaling"));
+    const float height = entry.floatValue(QStringLiteral("HeightScaling"));
+    if (entry.stringValue(QStringLiteral("UnitScaling")) == QLatin1String("Deg")) {
+        WAr[e] = DegToPix(width, thePsychDisplay);
+        HAr[e] = DegToPix(height, thePsychDisplay);
+    } else {
+        WAr[e] = width;
+        HAr[e] = height;
+    }
+    const auto flag = [&](const char* key) { return entry.stringValue(QLatin1String(key)) == QLatin1String("YES"); };
+    Loop[e] = flag("Loop");
+    BackAndForth[e] = flag("BackAndForth");
+    Mute[e] = flag("Mute");
+    // Looping forward wins over back and forth.
+    movie->setLoop(Loop[e] ? MovieLoop::Forward : BackAndForth[e] ? MovieLoop::BackAndForth : MovieLoop::Off);
+    movie->setMuted(Mute[e]);
+    return true;
+}
+
+GenericEvent MovieEvent::ComputeStimulus(stimulusTrial* trial)
+{
+    GenericEvent record = openRecord(trial);
+    const QPointF reference = referencePoint(trial);
+    EventItemList<MediaItemInfo> movies;
+    movies.items.resize(nbevents);
+    for (unsigned k = 0; k < nbevents; ++k) {
+        const int e = selectEntry(k);
+        const auto i = std::size_t(e);
+        announceSelection(mediaNameArray[e]);
+        MediaItemInfo& item = movies.items[k];
+        item.media = mediaArray[i].get();
+        item.width = WAr[i];
+        item.height = HAr[i];
+        // Movies are drawn at their place for the trial in every frame and every eye.
+        item.xpos = std::roundf(XPosAr[i] + float(reference.x()));
+        item.ypos = std::roundf(YPosAr[i] + float(reference.y()));
+        item.duration = float(mediaDurationArray[i]);
+        item.texEnv = controlsettings.TextMode;
+        item.bldSrc = controlsettings.SrcMode;
+        item.bldDst = controlsettings.DstMode;
+        item.alpha = Alpha / 100.0f;
+        if (controlsettings.ClearScreen)
+            item.clearColor = controlsettings.ClearColor;
+        item.orient = Orientation;
+        item.scale = Scaling;
+        item.visualContext = textureContexts[i].get();
+        item.stepMode = false;
+        appLog(QString::asprintf("Movie #%d w x h = %f x %f", e, double(item.width), double(item.height)));
+    }
+    finishMediaRecord(record, std::move(movies), trial);
+    return record;
+}
+
+void MovieEvent::NSLog() const
+{
+    appLog(QStringLiteral("\tMovie Event:"));
+    for (int i = 0; i < nbentries; ++i) {
+        const auto e = std::size_t(i);
+        const Movie* movie = mediaArray[e].get();
+        appLog(QStringLiteral("\t\tMovie #%1: %2").arg(i).arg(mediaNameArray.value(i)));
+        appLog(QString::asprintf("\t\tMovie Position: [%0.1f,%0.1f]", double(XPosAr[e]), double(YPosAr[e])));
+        appLog(QStringLiteral("\t\tOriginal Size (pixels): [%1,%2]")
+                   .arg(movie ? movie->width() : 0)
+                   .arg(movie ? movie->height() : 0));
+        appLog(QString::asprintf("\t\tRendered Size (pixels): [%0.1f,%0.1f]", double(WAr[e]), double(HAr[e])));
+        if (Loop[e])
+            appLog(QStringLiteral("\t\tLooping movie"));
+        else if (BackAndForth[e])
+            appLog(QStringLiteral("\t\tBack and Forth Looping movie"));
+        if (Mute[e])
+            appLog(QStringLiteral("\t\tMuted movie"));
+    }
+    if (theWindow)
+        logControlSettingsInfo(controlsettings, *theWindow, StimDuration);
+}
+
+}  // namespace tp
