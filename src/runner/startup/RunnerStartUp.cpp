@@ -1,6 +1,9 @@
 #include "runner/startup/RunnerStartUp.h"
 
 #include "presentation/loop/FrameLoop.h"
+#include "runner/multimedia/ImageEvent.h"
+#include "runner/multimedia/MovieEvent.h"
+#include "runner/multimedia/SoundEvent.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/startup/EventCreators.h"
 
@@ -13,11 +16,17 @@ struct RunnerFamily {
     std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
 };
 
+// A multimedia list's creator: its properties, kind, name, run and node.
+template <auto create> std::unique_ptr<RunEvent> multimedia(EventCreation& c)
+{
+    return create(c.properties, c.kind, c.name, c.experiment, c.node);
+}
+
 constexpr RunnerFamily kRunnerFamilies[] = {
-    {"Multimedia", "Text",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return TextEvent::createTextEvent(c.properties, c.kind, c.name, c.experiment, c.node);
-     }},
+    {"Multimedia", "Text", &multimedia<&TextEvent::createTextEvent>},
+    {"Multimedia", "Image", &multimedia<&ImageEvent::createImageEvent>},
+    {"Multimedia", "Movie", &multimedia<&MovieEvent::createMovieEvent>},
+    {"Multimedia", "Sound", &multimedia<&SoundEvent::createSoundEvent>},
 };
 
 }  // namespace
