@@ -3,6 +3,7 @@
 // 1024 x 1024 natural-image-like picture (a Gabor patch over a gradient), normalised to an RMS
 // contrast. "Normalization" is the float image alone (argument: threads, 0 every core);
 // "Presentation" is the event's whole record with the new texture on a run's stimulus window.
+#include "BenchDisplay.h"
 #include "GuiApplication.h"
 #include "model/files/Log.h"
 #include "model/imaging/ContrastNormalization.h"
@@ -61,17 +62,6 @@ void BM_ContrastNormalizationFloat(benchmark::State& state)
     tp::setParallelThreadLimit(0);
 }
 
-tp::Dictionary displaySettings()
-{
-    return tp::Dictionary{
-        {"DisplayWidth", "1920"},        {"DisplayHeight", "1080"},     {"DisplayBitsPerPixel", "32"},
-        {"DisplayFrameRate", "60"},      {"DisplayViewingDistance", "570"}, {"DisplayWidthMM", "520"},
-        {"DisplayHeightMM", "290"},      {"FOVWidthDeg", "49.0"},      {"FOVHeightDeg", "28.6"},
-        {"DisplayBackgroundColor", "0.500000;0.500000;0.500000;1.000000"},
-        {"DisplayChromaticMode", "RGB"}, {"DisplayRendering", "2D"},
-    };
-}
-
 void BM_ImagePresentationWithNewContrast(benchmark::State& state)
 {
     auto application = tp::bench::makeGuiApplication();
@@ -81,7 +71,7 @@ void BM_ImagePresentationWithNewContrast(benchmark::State& state)
     gaborPicture().save(path);
     tp::Experiment run;
     auto node = tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
-    node->simpleData()->setProperties(displaySettings());
+    node->simpleData()->setProperties(tp::bench::displaySettings());
     if (run.setDisplaySettings(node) != 0 || run.openWindow(false) != 0) {
         state.SkipWithError("no stimulus window");
         return;

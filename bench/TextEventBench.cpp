@@ -4,6 +4,7 @@
 // over one second at 60 Hz: with samples made once when the event was built ("Final"), or made again
 // every trial because the duration is a run variable ("PerTrial"). The console lines of a
 // presentation go to a captured application log.
+#include "BenchDisplay.h"
 #include "GuiApplication.h"
 #include "RepeatedStarts.h"
 #include "model/files/Log.h"
@@ -21,24 +22,13 @@
 
 namespace {
 
-tp::Dictionary displaySettings()
-{
-    return tp::Dictionary{
-        {"DisplayWidth", "1920"},        {"DisplayHeight", "1080"},     {"DisplayBitsPerPixel", "32"},
-        {"DisplayFrameRate", "60"},      {"DisplayViewingDistance", "570"}, {"DisplayWidthMM", "520"},
-        {"DisplayHeightMM", "290"},      {"FOVWidthDeg", "49.0"},      {"FOVHeightDeg", "28.6"},
-        {"DisplayBackgroundColor", "0.500000;0.500000;0.500000;1.000000"},
-        {"DisplayChromaticMode", "RGB"}, {"DisplayRendering", "2D"},
-    };
-}
-
 // A run with its stimulus window (no devices), the display description, and a ten-entry text event.
 struct TextBench {
     explicit TextBench(const char* duration)
     {
         auto node =
             tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
-        node->simpleData()->setProperties(displaySettings());
+        node->simpleData()->setProperties(tp::bench::displaySettings());
         if (run.setDisplaySettings(node) != 0 || run.openWindow(false) != 0)
             return;
         tp::thePsychDisplay =

@@ -80,6 +80,14 @@ protected:
 
     // A subclass whose own reading failed marks the event so.
     void setInitialised(bool ok) { isInitialised = ok; }
+    // What a creation function answers: the event when its properties made one, else none (its
+    // reading failed, or it reported an error while it was built).
+    template <typename Event> static std::unique_ptr<Event> builtOrNone(std::unique_ptr<Event> event)
+    {
+        if (!event->initialised() || event->getFatalError() != 0)
+            return nullptr;
+        return event;
+    }
     // A warning or error in the run log (the application log without a run).
     void logRunWarning(const QString& message) const;
     void logRunError(const QString& message) const;

@@ -67,10 +67,8 @@ std::unique_ptr<ImageEvent> ImageEvent::createImageEvent(const Dictionary& prope
                                                          const QString& name, Experiment* experiment,
                                                          std::shared_ptr<TreeNode> node)
 {
-    std::unique_ptr<ImageEvent> event(new ImageEvent(properties, kind, name, experiment, std::move(node)));
-    if (!event->initialised() || event->getFatalError() != 0)
-        return nullptr;
-    return event;
+    return builtOrNone(
+        std::unique_ptr<ImageEvent>(new ImageEvent(properties, kind, name, experiment, std::move(node))));
 }
 
 ImageEvent::ImageEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
@@ -80,10 +78,8 @@ ImageEvent::ImageEvent(const Dictionary& properties, QString kind, QString name,
     if (!initialised())
         return;
     const Array entries = expandedList(properties.arrayValue(QStringLiteral("ImageList")));
-    if (!readEntries(entries, QStringLiteral("Image"))) {
-        setInitialised(false);
+    if (!readEntries(entries, QStringLiteral("Image")))
         return;
-    }
     const auto n = std::size_t(nbentries);
     imageRepArray.assign(n, QImage());
     texName.assign(n, 0);

@@ -19,10 +19,8 @@ std::unique_ptr<MovieEvent> MovieEvent::createMovieEvent(const Dictionary& prope
                                                          const QString& name, Experiment* experiment,
                                                          std::shared_ptr<TreeNode> node)
 {
-    std::unique_ptr<MovieEvent> event(new MovieEvent(properties, kind, name, experiment, std::move(node)));
-    if (!event->initialised() || event->getFatalError() != 0)
-        return nullptr;
-    return event;
+    return builtOrNone(
+        std::unique_ptr<MovieEvent>(new MovieEvent(properties, kind, name, experiment, std::move(node))));
 }
 
 MovieEvent::MovieEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
@@ -32,10 +30,8 @@ MovieEvent::MovieEvent(const Dictionary& properties, QString kind, QString name,
     if (!initialised())
         return;
     const Array entries = properties.arrayValue(QStringLiteral("MovieList"));
-    if (!readEntries(entries, QStringLiteral("Movie"))) {
-        setInitialised(false);
+    if (!readEntries(entries, QStringLiteral("Movie")))
         return;
-    }
     allocateMedia();
     const auto n = std::size_t(nbentries);
     WAr.assign(n, 0.0f);

@@ -99,6 +99,7 @@ bool MultimediaEvent::readEntries(const Array& entries, const QString& mediaWord
     setNbEvents(nbentries);
     if (nbentries == 0) {
         LogError(0x301, mediaWord);
+        setInitialised(false);
         return false;
     }
     resetSelectionHistory(nbentries);

@@ -98,7 +98,7 @@ protected:
 
     // What every subclass does with its entry list: the record count, then for a list with entries
     // the selection order and the positions; an empty list is the 0x301 error with the media word
-    // ("Text", "Image", "Movie", "Sound"). False for an empty list.
+    // ("Text", "Image", "Movie", "Sound"). False for an empty list, which marks the event as not built.
     bool readEntries(const Array& entries, const QString& mediaWord);
     // The entry record k of the presentation shows.
     int selectEntry(unsigned record);

@@ -21,10 +21,8 @@ std::unique_ptr<SoundEvent> SoundEvent::createSoundEvent(const Dictionary& prope
                                                          const QString& name, Experiment* experiment,
                                                          std::shared_ptr<TreeNode> node)
 {
-    std::unique_ptr<SoundEvent> event(new SoundEvent(properties, kind, name, experiment, std::move(node)));
-    if (!event->initialised() || event->getFatalError() != 0)
-        return nullptr;
-    return event;
+    return builtOrNone(
+        std::unique_ptr<SoundEvent>(new SoundEvent(properties, kind, name, experiment, std::move(node))));
 }
 
 SoundEvent::SoundEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
@@ -34,10 +32,8 @@ SoundEvent::SoundEvent(const Dictionary& properties, QString kind, QString name,
     if (!initialised())
         return;
     const Array entries = properties.arrayValue(QStringLiteral("SoundList"));
-    if (!readEntries(entries, QStringLiteral("Sound"))) {
-        setInitialised(false);
+    if (!readEntries(entries, QStringLiteral("Sound")))
         return;
-    }
     allocateMedia();
     const auto n = std::size_t(nbentries);
     Loop.assign(n, false);

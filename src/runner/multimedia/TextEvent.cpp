@@ -29,10 +29,8 @@ std::unique_ptr<TextEvent> TextEvent::createTextEvent(const Dictionary& properti
                                                       const QString& name, Experiment* experiment,
                                                       std::shared_ptr<TreeNode> node)
 {
-    std::unique_ptr<TextEvent> event(new TextEvent(properties, kind, name, experiment, std::move(node)));
-    if (!event->initialised() || event->getFatalError() != 0)
-        return nullptr;
-    return event;
+    return builtOrNone(
+        std::unique_ptr<TextEvent>(new TextEvent(properties, kind, name, experiment, std::move(node))));
 }
 
 TextEvent::TextEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
@@ -43,10 +41,8 @@ TextEvent::TextEvent(const Dictionary& properties, QString kind, QString name, E
         return;
     setTextDefaults(properties);
     const Array entries = properties.arrayValue(QStringLiteral("TextList"));
-    if (!readEntries(entries, QStringLiteral("Text"))) {
-        setInitialised(false);
+    if (!readEntries(entries, QStringLiteral("Text")))
         return;
-    }
     const auto n = std::size_t(nbentries);
     RfAr.assign(n, 0.0f);
     GfAr.assign(n, 0.0f);
