@@ -4,7 +4,6 @@
 #include "runner/multimedia/ImageEvent.h"
 
 #include "model/files/Log.h"
-#include "model/numerics/PsychDisplay.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/loop/PresentationInfo.h"
@@ -196,15 +195,7 @@ bool ImageEvent::loadEntry(int i, Dictionary entry)
         entry.setValue(kWidthScaling, bitmap.width());
         entry.setValue(kHeightScaling, bitmap.height());
     }
-    const float width = entry.floatValue(kWidthScaling);
-    const float height = entry.floatValue(kHeightScaling);
-    if (entry.stringValue(QStringLiteral("UnitScaling")) == QLatin1String("Deg")) {
-        WAr[e] = DegToPix(width, thePsychDisplay);
-        HAr[e] = DegToPix(height, thePsychDisplay);
-    } else {
-        WAr[e] = width;
-        HAr[e] = height;
-    }
+    drawnSize(entry, WAr[e], HAr[e]);
     return true;
 }
 

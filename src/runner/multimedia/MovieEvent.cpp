@@ -1,7 +1,6 @@
 #include "runner/multimedia/MovieEvent.h"
 
 #include "model/files/Log.h"
-#include "model/numerics/PsychDisplay.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieVisualContext.h"
@@ -71,15 +70,7 @@ bool MovieEvent::openEntry(int i, const Dictionary& entry)
         return false;
     appLog(QString::asprintf("Movie #%d Duration at init time: %f secs", i, mediaDurationArray[e]));
 
-    const float width = entry.floatValue(QStringLiteral("WidthScaling"));
-    const float height = entry.floatValue(QStringLiteral("HeightScaling"));
-    if (entry.stringValue(QStringLiteral("UnitScaling")) == QLatin1String("Deg")) {
-        WAr[e] = DegToPix(width, thePsychDisplay);
-        HAr[e] = DegToPix(height, thePsychDisplay);
-    } else {
-        WAr[e] = width;
-        HAr[e] = height;
-    }
+    drawnSize(entry, WAr[e], HAr[e]);
     const auto flag = [&](const char* key) { return entry.stringValue(QLatin1String(key)) == QLatin1String("YES"); };
     Loop[e] = flag("Loop");
     BackAndForth[e] = flag("BackAndForth");

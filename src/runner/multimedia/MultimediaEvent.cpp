@@ -200,6 +200,17 @@ std::vector<float> MultimediaEvent::placedSamples(const std::vector<float>& samp
     return placed;
 }
 
+void MultimediaEvent::drawnSize(const Dictionary& entry, float& width, float& height)
+{
+    width = entry.floatValue(QStringLiteral("WidthScaling"));
+    height = entry.floatValue(QStringLiteral("HeightScaling"));
+    if (entry.stringValue(QStringLiteral("UnitScaling")) == QLatin1String("Deg")) {
+        const CurrentPsychDisplay::Record display = thePsychDisplay.load();
+        width = DegToPix(width, display.get());
+        height = DegToPix(height, display.get());
+    }
+}
+
 GenericEvent MultimediaEvent::openRecord(stimulusTrial* trial)
 {
     appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));

@@ -114,6 +114,9 @@ protected:
     // (unless all entries are shown), the parameters evaluated for the trial (may be null), and the
     // record's eye mask.
     GenericEvent openRecord(stimulusTrial* trial);
+    // The drawn size of a picture or movie entry from its "WidthScaling" and "HeightScaling": degrees
+    // converted to pixels when its "UnitScaling" is "Deg", pixels otherwise.
+    static void drawnSize(const Dictionary& entry, float& width, float& height);
     // Entry e's place on an item of a record (text or image): its position for the trial, or its
     // samples when it varies within the presentation, moved by the reference point (pixels) onto
     // whole pixels; its disparity or their samples. True when a per-frame array was set.
