@@ -5,13 +5,9 @@
 
 #include <epoxy/gl.h>
 
-#include "fakes/FakeInputDevices.h"
-#include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
@@ -19,8 +15,8 @@
 #include "runner/multimedia/ImageEvent.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"
-#include "support/ExperimentSettings.h"
 #include "support/MediaFixtures.h"
+#include "support/PacedRunWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
@@ -32,9 +28,6 @@
 namespace tp {
 namespace {
 
-using test::deviceEntry;
-using test::experimentNode;
-using test::experimentSettings;
 using Rgb = std::array<int, 3>;
 
 // A picture whose top half is red and bottom half blue, so an upside-down picture shows.
@@ -47,27 +40,16 @@ QImage redOverBlue(int side)
     return image;
 }
 
-class MediaListsTest : public ::testing::Test {
+class MediaListsTest : public test::PacedRunWindow {
 protected:
     void SetUp() override
     {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
+        test::PacedRunWindow::SetUp();
+        if (IsSkipped())
+            return;
         test::useNullSoundDevice(home);
-        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        run.setWindowFrameClock(&clock);
-        Dictionary settings = experimentSettings();
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-        ASSERT_EQ(run.initExperiment(experimentNode(settings), false), 0);
-        window = run.getGLWindow();
-        ASSERT_TRUE(window->makeCurrent());
+        open();
         size = window->size() * window->devicePixelRatio();
-    }
-    void TearDown() override
-    {
-        if (run.getGLWindow())
-            run.restoreDisplay(false);
     }
 
     std::shared_ptr<SimpleTreeNode> node()
@@ -107,11 +89,6 @@ protected:
     static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
 
     test::TemporaryHome home;
-    test::ScriptedDeviceTable table;
-    test::FakeRunApplication app;
-    FixedRateFrameClock clock{60.0};
-    Experiment run;
-    GLWindow* window = nullptr;
     QSize size;
     LogCapture log;
 };
