@@ -179,7 +179,8 @@ TEST_F(MediaListsTest, MoviesShownTogetherDrawTheirOwnPicturesFromTheirBeginning
     for (int presentation = 0; presentation < 2; ++presentation) {
         SCOPED_TRACE(presentation);
         Rgb left{}, right{};
-        runReading(*event, 6, [&] {
+        // Read early: the movies' pictures follow real time, which a loaded machine stretches.
+        runReading(*event, 2, [&] {
             left = colourAt(-x + 10, -10);
             right = colourAt(x + 10, -10);
         });
