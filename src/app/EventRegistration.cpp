@@ -2,6 +2,7 @@
 
 #include "methods/methods/MethodStartUp.h"
 #include "runner/startup/RunnerStartUp.h"
+#include "stimuli/startup/StimulusRegistration.h"
 
 namespace tp {
 
@@ -9,6 +10,7 @@ void registerRunTimeEvents()
 {
     registerRunnerEvents();
     registerMethodEvents();
+    registerStimulusEvents();
 }
 
 }  // namespace tp

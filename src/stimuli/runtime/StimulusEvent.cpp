@@ -73,14 +73,14 @@ QString numberLine(const char* format, double value)
     return QString::asprintf(format, value);
 }
 
-QString colourLine(const char* format, const StimulusColour& colour)
+}  // namespace
+
+QString StimulusEvent::colourLine(const char* format, const StimulusColour& colour)
 {
     const QByteArray name = ColorSpaceName(int(colour.ColorSpace)).toUtf8();
     return QString::asprintf(format, name.constData(), double(colour.CS_Val[0]), double(colour.CS_Val[1]),
                              double(colour.CS_Val[2]));
 }
-
-}  // namespace
 
 StimulusEvent::StimulusEvent(long type, const Dictionary& properties, QString kind, QString name,
                              Experiment* experiment, std::shared_ptr<TreeNode> node)

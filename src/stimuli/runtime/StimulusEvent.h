@@ -139,6 +139,10 @@ protected:
     // TimeVarying): a copy the record owns, so the event may change its own for the next
     // presentation while this one is still to be drawn.
     void carryTimeVaryingRecord(GenericEvent& record);
+    // A log line of a colour: format takes its colour-space name (%s) and its three values.
+    static QString colourLine(const char* format, const StimulusColour& colour);
+    // Writes an evaluated value into the report entry of the presentation, when one is open.
+    void report(const char* key, double value);
 
     StimulusPosition position;
     std::optional<Dictionary> tagOpStrength;
@@ -202,7 +206,6 @@ private:
     bool updateCartesianPosition(const Presentation& p);
     bool updatePolarPosition(const Presentation& p);
     bool updateDisparity(const Presentation& p);
-    void report(const char* key, double value);
 };
 
 // Frees the per-frame images of a generation record: each image once, however many frames hold

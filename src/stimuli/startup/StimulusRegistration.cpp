@@ -1,0 +1,34 @@
+#include "stimuli/startup/StimulusRegistration.h"
+
+#include "runner/startup/EventCreators.h"
+#include "stimuli/plates/IshiharaEvent.h"
+
+namespace tp {
+namespace {
+
+struct StimulusFamily {
+    const char* category;
+    const char* subKind;
+    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
+};
+
+std::unique_ptr<RunEvent> createPlate(EventCreation& c)
+{
+    return IshiharaEvent::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
+}
+
+// A plate is offered both among the visual stimuli and among the miscellaneous ones.
+constexpr StimulusFamily kStimulusFamilies[] = {
+    {"Visual Stimulus", "Ishihara", createPlate},
+    {"Misc Stimulus", "Ishihara", createPlate},
+};
+
+}  // namespace
+
+void registerStimulusEvents()
+{
+    for (const StimulusFamily& family : kStimulusFamilies)
+        eventCreators().add(QString::fromLatin1(family.category), QString::fromLatin1(family.subKind), family.create);
+}
+
+}  // namespace tp
