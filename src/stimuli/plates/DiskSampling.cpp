@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <numbers>
 
+
 namespace tp {
 namespace {
 
@@ -69,19 +70,17 @@ public:
 
     bool isFree(const std::vector<Disk>& disks, Candidate c, float radius) const
     {
+        // Most candidates are refused, most often by a disk of their own cell: it is searched first.
+        const int ownColumn = cellOf(c.x), ownRow = cellOf(c.y);
+        if (!isCellFree(disks, c, radius, ownColumn, ownRow))
+            return false;
         const float reach = radius + largestRadius + 1.0f;
         const int column0 = cellOf(c.x - reach), column1 = cellOf(c.x + reach);
         const int row0 = cellOf(c.y - reach), row1 = cellOf(c.y + reach);
         for (int row = row0; row <= row1; ++row)
             for (int column = column0; column <= column1; ++column)
-                for (int k = head[std::size_t(row * side + column)]; k >= 0; k = next[std::size_t(k)]) {
-                    const Disk& placed = disks[std::size_t(k)];
-                    const float sum = radius + placed.radius;
-                    const float dx = c.x - placed.x;
-                    const float dy = c.y - placed.y;
-                    if (sum * sum > dx * dx + dy * dy)
-                        return false;
-                }
+                if ((row != ownRow || column != ownColumn) && !isCellFree(disks, c, radius, column, row))
+                    return false;
         return true;
     }
 
@@ -93,6 +92,19 @@ public:
     }
 
 private:
+    bool isCellFree(const std::vector<Disk>& disks, Candidate c, float radius, int column, int row) const
+    {
+        for (int k = head[std::size_t(row * side + column)]; k >= 0; k = next[std::size_t(k)]) {
+            const Disk& placed = disks[std::size_t(k)];
+            const float sum = radius + placed.radius;
+            const float dx = c.x - placed.x;
+            const float dy = c.y - placed.y;
+            if (sum * sum > dx * dx + dy * dy)
+                return false;
+        }
+        return true;
+    }
+
     int cellOf(float v) const { return std::clamp(int(std::floor((v - origin) / cell)), 0, side - 1); }
 
     float cell;
