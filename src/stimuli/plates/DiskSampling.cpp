@@ -21,6 +21,7 @@ constexpr int kSizeClasses = 4;
 constexpr int kAttemptsPerDisk = 101;
 constexpr float kLargestDiskFraction = 0.0625f;
 constexpr float kDisksPerReferenceArea = 40.0f;
+constexpr float kLargestPlate = 0x1p30f;  // pixels
 
 // The largest disk's area for the circular field, its bounding square for the square one.
 float referenceArea(float largestDiameter, int backgroundKind)
@@ -145,8 +146,8 @@ void CreateDiskSampling(QSizeF plateSize, std::vector<Disk>& disks, float scale,
     disks.clear();
     const float plateDiameter =
         std::trunc(std::min(float(plateSize.width()), float(plateSize.height())) * scale);
-    // Below 3 pixels no class has a pixel of free range.
-    if (!(plateDiameter >= 1.0f) || !std::isfinite(plateDiameter))
+    // Below 3 pixels no class has a pixel of free range; centres are drawn as whole pixels of a long.
+    if (!(plateDiameter >= 1.0f && plateDiameter < kLargestPlate))
         return;
     const float largestDiameter = plateDiameter * kLargestDiskFraction;
     const int capacity = totalDisks(kSizeClasses, largestDiameter, backgroundKind);

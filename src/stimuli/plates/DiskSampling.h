@@ -38,8 +38,8 @@ QString GenerateDiskSampling(int targetKind, int backgroundKind, QSizeF plateSiz
 // Packs the field: four size classes, largest first, of diameters D/16, D/32, D/48 and D/64 for a
 // plate diameter D = trunc(min(plateSize) x scale); each disk tries up to 101 random places and is
 // dropped when none is free (touching disks are allowed). A class whose centres have less than a
-// pixel to move in (plates under 3 pixels) places no disk. disks gets the placed disks in placement
-// order, marked ground with shade 1.
+// pixel to move in (plates under 3 pixels) places no disk, nor does a plate of 2^30 pixels or more.
+// disks gets the placed disks in placement order, marked ground with shade 1.
 void CreateDiskSampling(QSizeF plateSize, std::vector<Disk>& disks, float scale, int backgroundKind);
 
 // Marks every disk as target or ground and draws its shade: text figures by the opaque pixels of

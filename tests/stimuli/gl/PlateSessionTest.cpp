@@ -6,34 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "model/files/Log.h"
-#include "presentation/input/HIDDevices.h"
-#include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimulusRegistration.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/TrialStandIns.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTextDocument>
 
-#include "support/XTestKeys.h"
-
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
+#include "support/SessionSubject.h"
 
 namespace tp {
 namespace {
 
-using namespace std::chrono_literals;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 Node plateNode(const char* category, const char* subKindKey, const QString& name, const char* target)
@@ -58,94 +42,30 @@ Node plateNode(const char* category, const char* subKindKey, const QString& name
                            {"Background", "Square"}});
 }
 
-QString coreKeyboardName()
-{
-    for (int i = 0; i < inputDeviceTable().getInputDeviceCount(); ++i) {
-        HIDDeviceRecord* device = nullptr;
-        if (inputDeviceTable().getValidInputDeviceAtIndex(unsigned(i), device) && device
-            && device->usage == HIDUsage::Keyboard)
-            return device->productName();
-    }
-    return {};
-}
-
-// The presentations of an event reported so far on the application log.
-int reportedPresentations(const LogCapture& log, const QString& eventName)
-{
-    const QString name = QStringLiteral("Name = %1;").arg(eventName);
-    int count = 0;
-    for (const QString& line : log.lines())
-        count += line.startsWith("Report: ") && line.contains(name) ? 1 : 0;
-    return count;
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 TEST(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
 {
     if (!x11input::available())
         GTEST_SKIP() << "no X server";
     ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = coreKeyboardName();
+    const QString keyboard = test::coreKeyboardName();
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
         registerRunnerEvents();
         registerStimulusEvents();
 
-        test::SessionApplication app;
-        app.suspending = false;
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::FakeCalibrationSource calibrations;
-        test::quietColourCalibration(calibrations);
-        test::RecordingResultsView view;
-        test::CountingSessionSource sessions;
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-
-        Dictionary settings = test::experimentSettings();
-        settings.setValue("Devices", Array{test::deviceEntry("Keyboard", keyboard, true)});
-        settings.setValue("Session", test::sessionIn(folder.path()));
-        settings.setValue("ExpID", "Plates");
-        settings.setValue("ExpTitle", "Two plates");
-        const Node node = test::experimentNode(settings);
+        test::SessionRun session;
+        ASSERT_TRUE(session.folder.isValid());
+        const Node node = session.experiment(keyboard, "Plates", "Two plates");
         int at = 0;
         for (int round = 0; round < 2; ++round) {
             node->insertChild(plateNode("Visual Stimulus", "VisualName", "Digits", "Single Digit"), at++);
             node->insertChild(plateNode("Misc Stimulus", "MiscName", "Letters", "Sloan"), at++);
         }
-
-        Experiment run;
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        FixedRateFrameClock clock(60.0);
-        run.setWindowFrameClock(&clock);
-        QTextDocument document;
-        LogCapture log;
-
-        std::atomic<bool> ended{false};
-        std::thread subject([&] {
-            if (waitFor([&] { return log.contains("Initialization took"); }, 30s))
-                test::pressKeyLater(XK_Escape, 50ms, 300ms);
-            if (waitFor([&] { return reportedPresentations(log, "Letters") == 2 || ended.load(); }, 60s) && !ended)
-                test::pressKeyLater(XK_Escape, 200ms, 100ms);
-        });
-        const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
-        ended = true;
-        subject.join();
-
-        EXPECT_EQ(status, 0) << document.toPlainText().toStdString();
-        EXPECT_TRUE(document.toPlainText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
+        const int status = session.present(node, "Letters", 2);
+        EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
+        EXPECT_TRUE(session.document.toPlainText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
+        const test::RecordingResultsView& view = session.view;
 
         // Each presentation reported the figure it drew: a digit, then a Sloan letter.
         ASSERT_EQ(view.reported.count(), 4);
@@ -159,7 +79,7 @@ TEST(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
             drawn << figure;
         }
 
-        QFile report(folder.filePath("Ann_3.rtspx"));
+        QFile report(session.file("Ann_3.rtspx"));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         const QString records = QString::fromUtf8(report.readAll());
         qsizetype from = 0;
