@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace tp {
@@ -60,6 +61,7 @@ TEST_F(PlatePresentationTest, TargetAndGroundDisksShowTheirColoursTimesTheirShad
         if (swap == firstSwap + 5)
             glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     });
+    srandom(3);
     event->Run(run.getDefaultTrial());
     clock.setSwapObserver(nullptr);
     EXPECT_FALSE(run.IsError());
@@ -79,9 +81,11 @@ TEST_F(PlatePresentationTest, TargetAndGroundDisksShowTheirColoursTimesTheirShad
     };
     int targets = 0, grounds = 0;
     for (const Disk& disk : plate.disks) {
-        if (disk.radius < 3.0f)
+        const float x = plate.x + disk.x, y = plate.y + disk.y;
+        // The run's standard fixation mark is drawn over the window's centre.
+        if (disk.radius < 3.0f || std::hypot(x, y) < 20.0f)
             continue;
-        const std::array<int, 3> shown = pixel(plate.x + disk.x, plate.y + disk.y);
+        const std::array<int, 3> shown = pixel(x, y);
         const RGBColor& c = disk.target ? plate.rgb1 : plate.rgb2;
         ASSERT_LE(disk.shade * std::max({c[0], c[1], c[2]}), 1.0f) << "a colour the display shows";
         for (std::size_t k = 0; k < 3; ++k)
