@@ -56,10 +56,10 @@ TEST_F(FeedbackSounds, AListedSoundPlaysAndStartsAgainOnceFinished)
     while ((sound->isPlaying() || sound->position() < sound->duration()) && GetSecsSince(start) < 5.0)
         WaitSecs(0.001);
     ASSERT_EQ(sound->position(), sound->duration());
-    // Feedback is heard on every trial: a finished sound starts from its beginning. The tone is long
-    // enough that the device is still on it when the position is read.
+    // Feedback is heard on every trial: a finished sound starts from its beginning (the null device
+    // may have played it through again by the time this line reads it).
     run.playSound("right");
-    EXPECT_LT(sound->position(), sound->duration());
+    EXPECT_EQ(sound->lastStartPosition(), 0.0);
 }
 
 }  // namespace

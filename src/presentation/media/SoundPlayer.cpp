@@ -95,11 +95,11 @@ bool SoundPlayer::start()
         return false;
     if (Pa_IsStreamStopped(stream) != 1)
         Pa_AbortStream(stream);
-    if (frame.load() >= sound.frameCount()) {
-        if (!looping.load())
-            return true;  // at its end: nothing left to play, as a finished sound
+    if (frame.load() >= sound.frameCount() && looping.load())
         frame.store(0);
-    }
+    startFrame = frame.load();
+    if (startFrame >= sound.frameCount())
+        return true;  // at its end: nothing left to play, as a finished sound
     running.store(true);
     if (Pa_StartStream(stream) != paNoError) {
         running.store(false);
@@ -123,6 +123,11 @@ bool SoundPlayer::isPlaying() const
 double SoundPlayer::position() const
 {
     return static_cast<double>(frame.load(std::memory_order_relaxed)) / sound.sampleRate;
+}
+
+double SoundPlayer::lastStartPosition() const
+{
+    return static_cast<double>(startFrame) / sound.sampleRate;
 }
 
 void SoundPlayer::setPosition(double seconds)

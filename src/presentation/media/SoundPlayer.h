@@ -28,6 +28,8 @@ public:
     double position() const;
     void setPosition(double seconds);
     double duration() const;
+    // Where the last start() began playing, in seconds (the stream may be far past it already).
+    double lastStartPosition() const;
     // The gain applied to every sample (1 plays the sound as it is); takes effect at once.
     void setVolume(float gain);
     float volume() const { return gain.load(std::memory_order_relaxed); }
@@ -54,6 +56,7 @@ private:
     void* stream = nullptr;  // PaStream
     bool initialised = false;
     std::atomic<long long> frame{0};
+    long long startFrame = 0;
     std::atomic<bool> running{false};
     std::atomic<float> gain{1.0f};
     std::atomic<bool> looping{false};
