@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
 #include "support/MethodDriver.h"
+#include "support/PropertyChanges.h"
 #include "support/SimulatedObserver.h"
 #include "support/StaircaseSettings.h"
 #include "support/StandInEvent.h"
@@ -27,17 +28,7 @@ Dictionary twoDownOneUp()
     return test::twoDownOneUpStaircase(10);
 }
 
-Dictionary with(Dictionary properties, std::initializer_list<std::pair<QString, Value>> changes)
-{
-    properties = properties.deepMutableCopy();
-    for (const auto& [key, value] : changes) {
-        if (value.isNull())
-            properties.remove(key);
-        else
-            properties.setValue(key, value);
-    }
-    return properties;
-}
+using test::with;
 
 EventList children(std::initializer_list<long> types)
 {

@@ -21,7 +21,8 @@ MethodEvent::MethodEvent(long type, const QString& kind, const QString& name, st
     if (childrenEventList)
         for (const auto& child : *childrenEventList)
             if (child && answersResponseCode(child->getEventType()))
-                ++NbProcedureResponses;
+                procedureResponseNames.append(child->getEventName());
+    NbProcedureResponses = unsigned(procedureResponseNames.size());
     appLogf("Number of expected responses: %u", NbProcedureResponses);
 }
 

@@ -50,8 +50,13 @@ public:
     // The children that answer a response code per trial: nAFC, yes/no and discrimination
     // procedures (the adjustment procedure and stimuli are not counted).
     unsigned getNbProcedureResponses() const { return NbProcedureResponses; }
+    // The names of those children, in child order: the runner's response records name their
+    // procedure by it.
+    const QStringList& getProcedureResponseNames() const { return procedureResponseNames; }
     // The level variable in bracket form; null for the trial design.
     const QString& getVariableName() const { return variableName; }
+    // The level variable's name without its brackets, as the results name it ("Variable Name").
+    QString getLevelName() const { return variableName.mid(1, variableName.size() - 2); }
 
 protected:
     // Counts the procedure children and logs "Number of expected responses: %d". The run must be
@@ -78,6 +83,7 @@ protected:
 
 private:
     std::optional<EventList> childrenEventList;
+    QStringList procedureResponseNames;
 };
 
 // A method of interleaved instances, answering the runner's trial contract (the staircase, the

@@ -1,5 +1,6 @@
 #include "methods/methods/MethodStartUp.h"
 
+#include "methods/methods/ConstantStimuliMethod.h"
 #include "methods/methods/StaircaseMethod.h"
 #include "runner/startup/EventCreators.h"
 
@@ -16,6 +17,11 @@ constexpr MethodFamily kMethodFamilies[] = {
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
                                                       c.experiment, c.data);
+     }},
+    {"Constant Stimuli",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return ConstantStimuliMethod::createConstantStimuliEvent(c.properties, c.kind, c.name, std::move(c.children),
+                                                                  c.experiment, c.data);
      }},
 };
 

@@ -391,7 +391,7 @@ Dictionary StaircaseMethod::threshold(unsigned c) const
     };
     return Dictionary{{QStringLiteral("Mean"), mean},
                       {QStringLiteral("Std"), std},
-                      {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)},
+                      {QStringLiteral("Variable Name"), getLevelName()},
                       {QStringLiteral("Options"), options}};
 }
 
