@@ -3,8 +3,9 @@
 // next-trial wait ("Automatic": none). The method and procedure do nothing of their own, so the
 // figures are the loop's dispatch, its variable, its log lines (written to a discarded standard
 // error, as to the application log) and the trial's response records. Allocations are counted per
-// trial. Beside it, the same loop over a real staircase: what the method's own scoring, instance
-// choice and report entry add per trial.
+// trial. Beside it, the same loop over a real staircase and a real method of constant stimuli: what
+// the methods' own scoring, instance choice and report entries add per trial.
+#include "methods/methods/ConstantStimuliMethod.h"
 #include "methods/methods/StaircaseMethod.h"
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
@@ -190,5 +191,48 @@ void BM_StaircaseTrialThroughLoop(benchmark::State& state)
     state.counters["allocations/trial"] = double(counted) / double(trials);
 }
 BENCHMARK(BM_StaircaseTrialThroughLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Constant stimuli over 7 uniform levels of 143 trials each (1001 trials) through the trial loop,
+// each trial's answer scored in its procedure's slice and reported, the next level drawn; the
+// instance's last trial adds its scores, the logistic fit and the threshold. Built afresh, untimed,
+// for every pass.
+void BM_ConstantStimuliTrialThroughLoop(benchmark::State& state)
+{
+    const tp::Dictionary properties{{"NameLevel", "Contrast"}, {"SelectionLevel", "Uniform"}, {"NbLevels", "7"},
+                                    {"MinLevel", "0.4"},       {"MaxLevel", "1.6"},           {"TrialsLevel", "143"},
+                                    {"FittingName", "Logistic"}, {"ChanceLevel", "50"},       {"Criterion", "75"}};
+    const DiscardedStandardError quiet;
+    long counted = 0;
+    long trials = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<tp::Experiment>();
+        tp::EventList children;
+        children.push_back(std::make_unique<AlternatingProcedure>(run.get()));
+        tp::EventList events;
+        events.push_back(tp::ConstantStimuliMethod::createConstantStimuliEvent(
+            properties, "Method", "Levels", std::move(children), run.get(), std::nullopt));
+        run->setTrialWith(tp::Value(0));
+        state.ResumeTiming();
+        allocations = 0;
+        countingAllocations = true;
+        run->Run(events);
+        countingAllocations = false;
+        counted += allocations.load();
+        trials += static_cast<tp::ConstantStimuliMethod*>(events.front().get())->getTrialAtCurrentIndex();
+        state.PauseTiming();
+        events.clear();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["trial"] =
+        benchmark::Counter(double(trials), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations/trial"] = double(counted) / double(trials);
+}
+BENCHMARK(BM_ConstantStimuliTrialThroughLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
