@@ -154,14 +154,11 @@ BENCHMARK(BM_TrialLoopPerTrial)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// A two-down one-up staircase with steps of 0 that ends at its 333rd trough reversal: 999 trials
-// through the trial loop, each scored, reported (the entry added and written to the discarded
-// application log) and followed by the instance choice. Built afresh, untimed, for every pass.
-void BM_StaircaseTrialThroughLoop(benchmark::State& state)
+// A method over one procedure answering Hit, Hit, Miss in turn, built afresh (untimed) for every pass
+// by make(run, children) and run through the trial loop to its end; the counters are per trial.
+template <typename Make>
+void methodTrialsThroughLoop(benchmark::State& state, Make make)
 {
-    const tp::Dictionary properties{{"NameLevel", "Contrast"}, {"StepSize", "Absolute"},  {"NbGood", "2"},
-                                    {"NbWrong", "1"},          {"InitValue", "10"},        {"RangeValue", "0"},
-                                    {"FirstReversal", "1"},    {"LastReversal", "333"}};
     const DiscardedStandardError quiet;
     long counted = 0;
     long trials = 0;
@@ -171,8 +168,7 @@ void BM_StaircaseTrialThroughLoop(benchmark::State& state)
         tp::EventList children;
         children.push_back(std::make_unique<AlternatingProcedure>(run.get()));
         tp::EventList events;
-        events.push_back(tp::StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs", std::move(children),
-                                                                   run.get(), std::nullopt));
+        events.push_back(make(run.get(), std::move(children)));
         run->setTrialWith(tp::Value(0));
         state.ResumeTiming();
         allocations = 0;
@@ -180,7 +176,7 @@ void BM_StaircaseTrialThroughLoop(benchmark::State& state)
         run->Run(events);
         countingAllocations = false;
         counted += allocations.load();
-        trials += static_cast<tp::StaircaseMethod*>(events.front().get())->getTrialAtCurrentIndex();
+        trials += run->getTrial().toInt();
         state.PauseTiming();
         events.clear();
         run.reset();
@@ -190,48 +186,34 @@ void BM_StaircaseTrialThroughLoop(benchmark::State& state)
         benchmark::Counter(double(trials), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations/trial"] = double(counted) / double(trials);
 }
+
+// A two-down one-up staircase with steps of 0 that ends at its 333rd trough reversal: 999 trials,
+// each scored, reported (the entry added and written to the discarded application log) and followed
+// by the instance choice.
+void BM_StaircaseTrialThroughLoop(benchmark::State& state)
+{
+    const tp::Dictionary properties{{"NameLevel", "Contrast"}, {"StepSize", "Absolute"},  {"NbGood", "2"},
+                                    {"NbWrong", "1"},          {"InitValue", "10"},        {"RangeValue", "0"},
+                                    {"FirstReversal", "1"},    {"LastReversal", "333"}};
+    methodTrialsThroughLoop(state, [&](tp::Experiment* run, tp::EventList children) {
+        return tp::StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs", std::move(children), run,
+                                                         std::nullopt);
+    });
+}
 BENCHMARK(BM_StaircaseTrialThroughLoop)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-namespace {
-
-// Constant stimuli over 7 uniform levels of 143 trials each (1001 trials) through the trial loop,
-// each trial's answer scored in its procedure's slice and reported, the next level drawn; the
-// instance's last trial adds its scores, the logistic fit and the threshold. Built afresh, untimed,
-// for every pass.
+// Constant stimuli over 7 uniform levels of 143 trials each: 1001 trials, each answer scored in its
+// procedure's slice and reported, the next level drawn; the last trial adds the scores, the logistic
+// fit and the threshold.
 void BM_ConstantStimuliTrialThroughLoop(benchmark::State& state)
 {
     const tp::Dictionary properties{{"NameLevel", "Contrast"}, {"SelectionLevel", "Uniform"}, {"NbLevels", "7"},
                                     {"MinLevel", "0.4"},       {"MaxLevel", "1.6"},           {"TrialsLevel", "143"},
                                     {"FittingName", "Logistic"}, {"ChanceLevel", "50"},       {"Criterion", "75"}};
-    const DiscardedStandardError quiet;
-    long counted = 0;
-    long trials = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto run = std::make_unique<tp::Experiment>();
-        tp::EventList children;
-        children.push_back(std::make_unique<AlternatingProcedure>(run.get()));
-        tp::EventList events;
-        events.push_back(tp::ConstantStimuliMethod::createConstantStimuliEvent(
-            properties, "Method", "Levels", std::move(children), run.get(), std::nullopt));
-        run->setTrialWith(tp::Value(0));
-        state.ResumeTiming();
-        allocations = 0;
-        countingAllocations = true;
-        run->Run(events);
-        countingAllocations = false;
-        counted += allocations.load();
-        trials += static_cast<tp::ConstantStimuliMethod*>(events.front().get())->getTrialAtCurrentIndex();
-        state.PauseTiming();
-        events.clear();
-        run.reset();
-        state.ResumeTiming();
-    }
-    state.counters["trial"] =
-        benchmark::Counter(double(trials), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations/trial"] = double(counted) / double(trials);
+    methodTrialsThroughLoop(state, [&](tp::Experiment* run, tp::EventList children) {
+        return tp::ConstantStimuliMethod::createConstantStimuliEvent(properties, "Method", "Levels",
+                                                                     std::move(children), run, std::nullopt);
+    });
 }
 BENCHMARK(BM_ConstantStimuliTrialThroughLoop)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyListIO.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/loop/FrameClock.h"
@@ -17,6 +18,7 @@
 #include "support/SessionFixtures.h"
 #include "support/TrialStandIns.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -129,6 +131,22 @@ public:
 
     // A file of the session folder.
     QString file(const QString& name) const { return folder.filePath(name); }
+
+    // The result records ("Data") of the session data file; none when it cannot be read.
+    std::optional<Array> dataRecords() const
+    {
+        const std::optional<Value> data = plist::readFile(file("Ann_3.dtspx"));
+        if (!data)
+            return std::nullopt;
+        return data->toDictionary().arrayValue("Data");
+    }
+
+    // The text of the events report; empty when it cannot be read.
+    QString eventsReport() const
+    {
+        QFile report(file("Ann_3.rtspx"));
+        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+    }
 
     SessionApplication app;
     FakeCalibrationSource calibrations;

@@ -9,86 +9,68 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/methods/MethodStartUp.h"
-#include "model/values/PropertyListIO.h"
-#include "presentation/input/X11Input.h"
-#include "runner/startup/RunnerStartUp.h"
 #include "support/ConstantStimuliSettings.h"
 #include "support/ObserverProcedure.h"
 #include "support/PropertyChanges.h"
 
-#include <QFile>
-
 #include <map>
 #include <memory>
 
-#include "support/SessionSubject.h"
+#include "support/MethodSession.h"
 
 namespace tp {
 namespace {
 
 using test::treeNode;
 
-TEST(ConstantStimuliSession, ThreeLevelsRunFromTheStartKeyToTheirThresholdInTheSessionFiles)
+using ConstantStimuliSession = test::MethodSession;
+
+TEST_F(ConstantStimuliSession, ThreeLevelsRunFromTheStartKeyToTheirThresholdInTheSessionFiles)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
-    {
-        test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerMethodEvents();
-        auto seen = std::make_shared<std::map<float, int>>();
-        eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [seen](float level) {
-                                const int hits = int(level) + 1;
-                                return (*seen)[level]++ < hits ? ProcedureResponse::Hit : ProcedureResponse::Miss;
-                            }));
+    auto seen = std::make_shared<std::map<float, int>>();
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [seen](float level) {
+        const int hits = int(level) + 1;
+        return (*seen)[level]++ < hits ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
 
-        test::SessionRun session;
-        const auto node = session.experiment(keyboard, "Levels", "Constant stimuli");
-        const auto procedure =
-            treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {test::textNode("Target", "X")});
-        const Dictionary levels = test::with(test::uniformConstantStimuli(2, "0", "1", 4),
-                                             {{"SelectionLevel", "Custom"}, {"Values", Array{"1", "2", "3"}}});
-        node->insertChild(treeNode("Method", "Levels", levels, {procedure}), 0);
+    test::SessionRun session;
+    const auto node = session.experiment(keyboard, "Levels", "Constant stimuli");
+    const auto procedure =
+        treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {test::textNode("Target", "X")});
+    const Dictionary levels = test::with(test::uniformConstantStimuli(2, "0", "1", 4),
+                                         {{"SelectionLevel", "Custom"}, {"Values", Array{"1", "2", "3"}}});
+    node->insertChild(treeNode("Method", "Levels", levels, {procedure}), 0);
 
-        const int status = session.present(node, "Target", 12);
-        EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
+    const int status = session.present(node, "Target", 12);
+    EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
 
-        // The data file: the method's record for its procedure with the scores, fit and threshold,
-        // and the procedure's answers.
-        const std::optional<Value> data = plist::readFile(session.file("Ann_3.dtspx"));
-        ASSERT_TRUE(data.has_value());
-        const Array results = data->toDictionary().arrayValue("Data");
-        ASSERT_EQ(results.count(), 2);
-        const Dictionary method = results.at(0).toDictionary();
-        EXPECT_EQ(method.value("MethodName"), Value("Levels (Choice)"));
-        EXPECT_EQ(method.value("Type"), Value("Constant"));
-        EXPECT_EQ(method.dictionaryValue("Levels").value("Data"), Value(Array{1, 2, 3}));
-        EXPECT_EQ(method.dictionaryValue("Scoring").value("Data"), Value(Array{50, 75, 100}));
-        EXPECT_EQ(method.dictionaryValue("Nb Samples").value("Data"), Value(Array{4, 4, 4}));
-        EXPECT_EQ(method.dictionaryValue("Fitting").value("FittingFunction"), Value(5));
-        const Dictionary threshold = method.dictionaryValue("Threshold");
-        EXPECT_NEAR(threshold.doubleValue("Mean"), 2.0, 0.01);
-        EXPECT_EQ(threshold.value("Variable Name"), Value("Contrast"));
-        EXPECT_GT(method.dictionaryValue("Slope").doubleValue("Mean"), 0.0);
-        EXPECT_EQ(method.dictionaryValue("Level Value").value("Data").toArray().count(), 12);
-        const Dictionary answers = results.at(1).toDictionary();
-        EXPECT_EQ(answers.value("MethodName"), Value("Choice"));
-        EXPECT_EQ(answers.dictionaryValue("Measurements").dictionaryValue("Response").value("Data").toArray().count(),
-                  12);
+    // The data file: the method's record for its procedure with the scores, fit and threshold,
+    // and the procedure's answers.
+    const std::optional<Array> results = session.dataRecords();
+    ASSERT_TRUE(results.has_value());
+    ASSERT_EQ(results->count(), 2);
+    const Dictionary method = results->at(0).toDictionary();
+    EXPECT_EQ(method.value("MethodName"), Value("Levels (Choice)"));
+    EXPECT_EQ(method.value("Type"), Value("Constant"));
+    EXPECT_EQ(method.dictionaryValue("Levels").value("Data"), Value(Array{1, 2, 3}));
+    EXPECT_EQ(method.dictionaryValue("Scoring").value("Data"), Value(Array{50, 75, 100}));
+    EXPECT_EQ(method.dictionaryValue("Nb Samples").value("Data"), Value(Array{4, 4, 4}));
+    EXPECT_EQ(method.dictionaryValue("Fitting").value("FittingFunction"), Value(5));
+    const Dictionary threshold = method.dictionaryValue("Threshold");
+    EXPECT_NEAR(threshold.doubleValue("Mean"), 2.0, 0.01);
+    EXPECT_EQ(threshold.value("Variable Name"), Value("Contrast"));
+    EXPECT_GT(method.dictionaryValue("Slope").doubleValue("Mean"), 0.0);
+    EXPECT_EQ(method.dictionaryValue("Level Value").value("Data").toArray().count(), 12);
+    const Dictionary answers = results->at(1).toDictionary();
+    EXPECT_EQ(answers.value("MethodName"), Value("Choice"));
+    EXPECT_EQ(answers.dictionaryValue("Measurements").dictionaryValue("Response").value("Data").toArray().count(),
+              12);
 
-        // The events report holds the method's twelve trials, the last with its scores.
-        QFile report(session.file("Ann_3.rtspx"));
-        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-        const QString records = QString::fromUtf8(report.readAll());
-        EXPECT_EQ(records.count(QLatin1String("Name = \"Levels (Choice)\";")), 12);
-        EXPECT_EQ(records.count(QLatin1String("Scoring = (")), 1);
-        EXPECT_EQ(records.count(QLatin1String("Name = Target;")), 12);
-    }
-    UnregisterHID();
+    // The events report holds the method's twelve trials, the last with its scores.
+    const QString records = session.eventsReport();
+    EXPECT_EQ(records.count(QLatin1String("Name = \"Levels (Choice)\";")), 12);
+    EXPECT_EQ(records.count(QLatin1String("Scoring = (")), 1);
+    EXPECT_EQ(records.count(QLatin1String("Name = Target;")), 12);
 }
 
 }  // namespace

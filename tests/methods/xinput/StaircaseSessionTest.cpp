@@ -8,74 +8,56 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/methods/MethodStartUp.h"
-#include "model/values/PropertyListIO.h"
-#include "presentation/input/X11Input.h"
-#include "runner/startup/RunnerStartUp.h"
 #include "support/ObserverProcedure.h"
 #include "support/StaircaseSettings.h"
 
-#include <QFile>
-
-#include "support/SessionSubject.h"
+#include "support/MethodSession.h"
 
 namespace tp {
 namespace {
 
 using test::treeNode;
 
-TEST(StaircaseSession, AStaircaseRunsFromTheStartKeyToItsThresholdInTheSessionFiles)
+using StaircaseSession = test::MethodSession;
+
+TEST_F(StaircaseSession, AStaircaseRunsFromTheStartKeyToItsThresholdInTheSessionFiles)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
-    {
-        test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerMethodEvents();
-        eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
-                                return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
-                            }));
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
 
-        test::SessionRun session;
-        const auto node = session.experiment(keyboard, "Stairs", "A staircase");
-        const auto procedure =
-            treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {test::textNode("Target", "X")});
-        node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedure}), 0);
+    test::SessionRun session;
+    const auto node = session.experiment(keyboard, "Stairs", "A staircase");
+    const auto procedure =
+        treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {test::textNode("Target", "X")});
+    node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedure}), 0);
 
-        const int status = session.present(node, "Target", 6);
-        EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
+    const int status = session.present(node, "Target", 6);
+    EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
 
-        // The data file: one record of the staircase's trials with its threshold, and the
-        // procedure's answers.
-        const std::optional<Value> data = plist::readFile(session.file("Ann_3.dtspx"));
-        ASSERT_TRUE(data.has_value());
-        const Array results = data->toDictionary().arrayValue("Data");
-        ASSERT_EQ(results.count(), 2);
-        const Dictionary method = results.at(0).toDictionary();
-        EXPECT_EQ(method.value("MethodName"), Value("Stairs"));
-        const Dictionary threshold = method.dictionaryValue("Threshold");
-        EXPECT_EQ(threshold.value("Data"), Value(Array{10, 10, 9, 10, 10, 9}));
-        EXPECT_EQ(threshold.value("Mean"), Value(9.0));
-        EXPECT_EQ(threshold.value("Std"), Value(0.0));
-        EXPECT_EQ(threshold.value("Variable Name"), Value("Contrast"));
-        EXPECT_EQ(method.dictionaryValue("Number of Reversals").value("Data"), Value(Array{0, 0, 1, 1, 1, 2}));
-        const Dictionary answers = results.at(1).toDictionary();
-        EXPECT_EQ(answers.value("MethodName"), Value("Choice"));
-        EXPECT_EQ(answers.dictionaryValue("Measurements").dictionaryValue("Response").value("Data"),
-                  Value(Array{"Hit", "Hit", "Miss", "Hit", "Hit", "Miss"}));
+    // The data file: one record of the staircase's trials with its threshold, and the
+    // procedure's answers.
+    const std::optional<Array> results = session.dataRecords();
+    ASSERT_TRUE(results.has_value());
+    ASSERT_EQ(results->count(), 2);
+    const Dictionary method = results->at(0).toDictionary();
+    EXPECT_EQ(method.value("MethodName"), Value("Stairs"));
+    const Dictionary threshold = method.dictionaryValue("Threshold");
+    EXPECT_EQ(threshold.value("Data"), Value(Array{10, 10, 9, 10, 10, 9}));
+    EXPECT_EQ(threshold.value("Mean"), Value(9.0));
+    EXPECT_EQ(threshold.value("Std"), Value(0.0));
+    EXPECT_EQ(threshold.value("Variable Name"), Value("Contrast"));
+    EXPECT_EQ(method.dictionaryValue("Number of Reversals").value("Data"), Value(Array{0, 0, 1, 1, 1, 2}));
+    const Dictionary answers = results->at(1).toDictionary();
+    EXPECT_EQ(answers.value("MethodName"), Value("Choice"));
+    EXPECT_EQ(answers.dictionaryValue("Measurements").dictionaryValue("Response").value("Data"),
+              Value(Array{"Hit", "Hit", "Miss", "Hit", "Hit", "Miss"}));
 
-        // The events report holds the staircase's six trials, the last with its threshold.
-        QFile report(session.file("Ann_3.rtspx"));
-        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-        const QString records = QString::fromUtf8(report.readAll());
-        EXPECT_EQ(records.count(QLatin1String("Name = Stairs;")), 6);
-        EXPECT_EQ(records.count(QLatin1String("Mean = ")), 1);
-        EXPECT_EQ(records.count(QLatin1String("Name = Target;")), 6);
-    }
-    UnregisterHID();
+    // The events report holds the staircase's six trials, the last with its threshold.
+    const QString records = session.eventsReport();
+    EXPECT_EQ(records.count(QLatin1String("Name = Stairs;")), 6);
+    EXPECT_EQ(records.count(QLatin1String("Mean = ")), 1);
+    EXPECT_EQ(records.count(QLatin1String("Name = Target;")), 6);
 }
 
 }  // namespace
