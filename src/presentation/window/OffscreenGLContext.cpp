@@ -7,15 +7,26 @@
 
 namespace tp {
 
-OffscreenGLContext::OffscreenGLContext()
+namespace {
+
+QSurfaceFormat compatibilityFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    return format;
+}
+
+}  // namespace
+
+OffscreenGLContext::OffscreenGLContext() : OffscreenGLContext(compatibilityFormat()) {}
+
+OffscreenGLContext::OffscreenGLContext(const QSurfaceFormat& format)
 {
     previous = QOpenGLContext::currentContext();
     previousSurface = previous ? previous->surface() : nullptr;
     if (!qGuiApp)
         return;
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
     surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(format);
     surface->create();

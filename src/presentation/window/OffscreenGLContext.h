@@ -7,12 +7,15 @@
 class QOffscreenSurface;
 class QOpenGLContext;
 class QSurface;
+class QSurfaceFormat;
 
 namespace tp {
 
 class OffscreenGLContext {
 public:
     OffscreenGLContext();
+    // A context of the given format instead of the default compatibility profile.
+    explicit OffscreenGLContext(const QSurfaceFormat& format);
     ~OffscreenGLContext();
     OffscreenGLContext(const OffscreenGLContext&) = delete;
     OffscreenGLContext& operator=(const OffscreenGLContext&) = delete;
