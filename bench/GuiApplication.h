@@ -1,7 +1,8 @@
 #pragma once
-// The one QGuiApplication that the OpenGL benchmarks need before any window or context.
+// The one application that the OpenGL benchmarks need before any window or context: a
+// QApplication, so that the benchmarks of widgets share it.
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <memory>
 
@@ -15,7 +16,7 @@ inline std::unique_ptr<QGuiApplication> makeGuiApplication()
     static char* argv[] = {name, nullptr};
     if (QGuiApplication::instance())
         return nullptr;
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 }  // namespace tp::bench

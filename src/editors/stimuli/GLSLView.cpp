@@ -115,9 +115,11 @@ void setVector(GLuint program, const char* name, float x, float y, float z)
 
 }  // namespace
 
-GLSLView::GLSLView(QWidget* parent) : QOpenGLWidget(parent)
+GLSLView::GLSLView(QWidget* parent) : GLSLView(initPixelFormat(), parent) {}
+
+GLSLView::GLSLView(const QSurfaceFormat& pixelFormat, QWidget* parent) : QOpenGLWidget(parent)
 {
-    setFormat(initPixelFormat());
+    setFormat(pixelFormat);
     initViewAttributes();
     awakeFromNib();
 }
@@ -157,7 +159,9 @@ void GLSLView::awakeFromNib()
     mode = 0;
     prebuiltobject = 0;
     setBackground(std::nullopt);
+    // The view takes the keyboard (Escape cancels the preview) and hears the pointer's moves.
     setFocusPolicy(Qt::StrongFocus);
+    setFocus();
     setMouseTracking(true);
 }
 

@@ -48,8 +48,11 @@ public:
     // The image laid on the banana (and bound as the pattern once a model is chosen).
     static constexpr const char* kPatternImage = "banana.jpg";
 
-    // A still view (timer stopped) of the default "Plasma" shader in 2-D, the "Apple" surface ready.
+    // A still view (timer stopped) of the default "Plasma" shader in 2-D, the "Apple" surface ready,
+    // in a double-buffered context with depth and stencil buffers.
     explicit GLSLView(QWidget* parent = nullptr);
+    // The same in a context of the given format.
+    explicit GLSLView(const QSurfaceFormat& pixelFormat, QWidget* parent = nullptr);
     ~GLSLView() override;
 
     // The Escape key: the delegate switches the GLSL preview off.
