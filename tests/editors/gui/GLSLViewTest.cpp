@@ -18,7 +18,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -281,30 +280,46 @@ TEST_F(GLSLViewTest, ContextMenuSendsItsItemsToTheTarget)
     }
 }
 
-TEST_F(GLSLViewTest, FrameRateFirstShowsAfter202FramesOfTheTimer)
+// A view that counts the frames it draws.
+class CountingView : public GLSLView {
+public:
+    int painted = 0;
+
+protected:
+    void paintGL() override
+    {
+        GLSLView::paintGL();
+        ++painted;
+    }
+};
+
+TEST(GLSLViewFrameRate, FirstShowsAfter202FramesOfTheTimer)
 {
-    grab();
-    const QString boundsText = QStringLiteral("Bounds: %1 x %2").arg(kWidth).arg(kHeight);
-    EXPECT_EQ(view->overlayText(), boundsText);
+    CountingView view;
+    view.resize(kWidth, kHeight);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QTest::qWait(50);  // frames still asked for by the set-up
+    const QString boundsText = QStringLiteral("Bounds: %1 x %2").arg(kWidth).arg(kHeight);
+    EXPECT_EQ(view.overlayText(), boundsText);
+
     previewFrameRate().reset();
-    QSignalSpy frames(view.get(), &QOpenGLWidget::frameSwapped);
-    const auto tick = [&] {
-        view->heartbeat();
-        ASSERT_TRUE(frames.wait(2000));
+    const int before = view.painted;
+    const auto tick = [&](int frame) {
+        view.heartbeat();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.painted == before + frame; }, 2000));
     };
     for (int frame = 1; frame <= 201; ++frame)
-        tick();
-    EXPECT_EQ(frames.size(), 201);
-    EXPECT_EQ(view->overlayText(), boundsText);
-    tick();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Frame Rate: +\\d+\\.\\d\\d$")).match(view->overlayText()).hasMatch())
-        << view->overlayText().toStdString();
+        tick(frame);
+    EXPECT_EQ(view.overlayText(), boundsText);
+    tick(202);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Frame Rate: +\\d+\\.\\d\\d$")).match(view.overlayText()).hasMatch())
+        << view.overlayText().toStdString();
     // A new size shows the bounds again.
-    view->resize(kWidth - 100, kHeight);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() == kWidth - 100; }));
-    grab();
-    EXPECT_EQ(view->overlayText(), QStringLiteral("Bounds: %1 x %2").arg(kWidth - 100).arg(kHeight));
+    view.resize(kWidth - 100, kHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.width() == kWidth - 100; }));
+    view.grabFramebuffer();
+    EXPECT_EQ(view.overlayText(), QStringLiteral("Bounds: %1 x %2").arg(kWidth - 100).arg(kHeight));
 }
 
 TEST_F(GLSLViewTest, TimerAnimatesTheViewUntilStopped)
