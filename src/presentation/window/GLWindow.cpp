@@ -340,12 +340,12 @@ void GLWindow::initFrameStatistics()
     initComputerTimer(FrameStatistics, double(precisionframe) * double(FrameDuration));
 }
 
-std::uint32_t GLWindow::getAvailableTextureMemory() const
+std::uint64_t GLWindow::getAvailableTextureMemory() const
 {
-    return maxAvailableTextureMemory << 20;
+    return std::uint64_t(maxAvailableTextureMemory) << 20;
 }
 
-void GLWindow::setUsedTextureMemory(std::uint32_t bytes)
+void GLWindow::setUsedTextureMemory(std::uint64_t bytes)
 {
     if (bytes == 0)
         maxUsedTextureMemory = 0;

@@ -90,10 +90,13 @@ public:
     void setFrameDuration(float seconds) { FrameDuration = seconds; }
     float getFrameDuration() const { return FrameDuration; }
     void initFrameStatistics();
-    std::uint32_t getAvailableTextureMemory() const;
-    std::uint32_t getUsedTextureMemory() const { return usedTextureMemory; }
-    void setUsedTextureMemory(std::uint32_t bytes);
-    std::uint32_t getMaxUsedTextureMemory() const { return maxUsedTextureMemory; }
+    // Texture memory in bytes, counted in 64 bits: displays offer more than 4 GB. Available is what
+    // the display reports; used is what the run's stimuli have booked, its maximum kept for the
+    // run's closing line (a booking of 0 starts it again).
+    std::uint64_t getAvailableTextureMemory() const;
+    std::uint64_t getUsedTextureMemory() const { return usedTextureMemory; }
+    void setUsedTextureMemory(std::uint64_t bytes);
+    std::uint64_t getMaxUsedTextureMemory() const { return maxUsedTextureMemory; }
 
     void setFixationPosition(float x, float y);
     float getFixationXPos() const { return FixationXPos; }
@@ -173,9 +176,9 @@ private:
     std::unique_ptr<QOpenGLContext> context;
     // The frame loops swap and time-stamp through the clock of the window that opened last.
     std::unique_ptr<GLFrameClock> frameClock;
-    std::uint32_t maxAvailableTextureMemory = 0;
-    std::uint32_t usedTextureMemory = 0;
-    std::uint32_t maxUsedTextureMemory = 0;
+    std::uint32_t maxAvailableTextureMemory = 0;  // megabytes
+    std::uint64_t usedTextureMemory = 0;
+    std::uint64_t maxUsedTextureMemory = 0;
     QSizeF glSize{0.0, 0.0};
     // The frame kept by tag 64, in place of an accumulation buffer.
     unsigned int keptFrameTexture = 0;

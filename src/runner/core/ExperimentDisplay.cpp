@@ -441,7 +441,7 @@ int Experiment::checkVideoTiming(int repetitions)
 
 void Experiment::restoreDisplay(bool fullScreen)
 {
-    std::uint32_t maximumVRAM = 0;
+    std::uint64_t maximumVRAM = 0;
     if (window && window->makeCurrent()) {
         for (const FixationMark& mark : {window->getPreFixationMark(), window->getFixationMark(),
                                          window->getSecondFixationMark(), window->getPostFixationMark()})

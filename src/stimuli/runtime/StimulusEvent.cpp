@@ -129,19 +129,32 @@ bool StimulusEvent::readGPUDecision(const Dictionary& properties) const
     const bool asked = app.getUseGPU()
                        || (experimentData && experimentData->properties().boolValue(QStringLiteral("UseGPU")))
                        || properties.boolValue(QStringLiteral("UseGPU"));
-    if (!asked)
-        return false;
     // Stimuli combined into one image by their parent never use the graphics processor.
+    return asked && !isCombinedByParent();
+}
+
+std::pair<QString, QString> StimulusEvent::parentDesign() const
+{
     const auto node = getEventNode();
     const auto parent = node ? node->nodeParent() : nullptr;
     const SimpleNodeData* parentData = parent ? simpleNodeData(parent) : nullptr;
     if (!parentData)
-        return true;
-    const QString parentKind = parentData->kind();
-    if (parentKind == QLatin1String("Multi-Elements"))
-        return false;
-    return !(parentKind == QLatin1String("Composed Stimuli")
-             && designNameForKind(parentKind, parentData->properties()) == QLatin1String("Static"));
+        return {};
+    const QString kind = parentData->kind();
+    return {kind, designNameForKind(kind, parentData->properties())};
+}
+
+bool StimulusEvent::isCombinedByParent() const
+{
+    const auto [kind, design] = parentDesign();
+    return kind == QLatin1String("Multi-Elements")
+           || (kind == QLatin1String("Composed Stimuli") && design == QLatin1String("Static"));
+}
+
+bool StimulusEvent::isInDynamicComposition() const
+{
+    const auto [kind, design] = parentDesign();
+    return kind == QLatin1String("Composed Stimuli") && design == QLatin1String("Dynamic");
 }
 
 bool StimulusEvent::readLighting(const Dictionary& properties)

@@ -29,8 +29,11 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tp {
 
@@ -137,12 +140,30 @@ protected:
     void finishRecord(GenericEvent& record, stimulusTrial* trial, std::int32_t status);
     // The record carries the event's per-frame record, as it stands, as its payload (timing
     // TimeVarying): a copy the record owns, so the event may change its own for the next
-    // presentation while this one is still to be drawn.
-    void carryTimeVaryingRecord(GenericEvent& record);
+    // presentation while this one is still to be drawn. offset (pixels) is added to the copy's
+    // per-frame positions: the event's samples stay free of any presentation's reference point.
+    void carryTimeVaryingRecord(GenericEvent& record, std::array<float, 2> offset = {0.0f, 0.0f});
     // A log line of a colour: format takes its colour-space name (%s) and its three values.
     static QString colourLine(const char* format, const StimulusColour& colour);
     // Writes an evaluated value into the report entry of the presentation, when one is open.
     void report(const char* key, double value);
+    void report(const QString& key, double value);
+
+    // The colour a presentation of the event clears to: the control settings' clear colour when
+    // they clear the screen, else the run's background.
+    GLColor backgroundColour() const;
+
+    // How the event's parent uses it: stimuli combined into one image by a static composition or
+    // a multi-element stimulus, and stimuli of a dynamic composition (which may reverse them).
+    bool isCombinedByParent() const;
+    bool isInDynamicComposition() const;
+
+    // Samples a registered time-varying property over n frames (per-frame values scaled by
+    // factor), with the trial; false when the key is not registered.
+    bool sampleKey(std::vector<float>& samples, const QString& key, unsigned n, const stimulusTrial* trial,
+                   float factor = 1.0f);
+    // The removal rule: a property whose samples are final leaves timevaryingparameters.
+    void removeIfFinal(const QString& key);
 
     StimulusPosition position;
     std::optional<Dictionary> tagOpStrength;
@@ -171,7 +192,7 @@ protected:
     double storetime = 0.0;
     bool precomputedFLOAT = true;
     bool precomputedTEXTURE = true;
-    long lastMemoryUsed = 0;  // bytes of texture memory last booked with the window
+    std::int64_t lastMemoryUsed = 0;  // bytes of texture memory last booked with the window
 
 private:
     struct Presentation;
@@ -186,12 +207,8 @@ private:
     // Logs a colour that could not be converted and keeps its code; returns the code.
     long colourError(long code);
 
-    // Samples a registered time-varying property over n frames (per-frame values scaled by
-    // factor), with the trial; false when the key is not registered.
-    bool sampleKey(std::vector<float>& samples, const QString& key, unsigned n, const stimulusTrial* trial,
-                   float factor = 1.0f);
-    // The removal rule: a property whose samples are final leaves timevaryingparameters.
-    void removeIfFinal(const QString& key);
+    // The parent's kind and design name (empty without a parent).
+    std::pair<QString, QString> parentDesign() const;
     // Converts the colour frame by frame into rgb (3 per frame), its values the samples where given,
     // its intensity the cnt entry / 100 where given; stops at the first failing frame (logged).
     long fillColourFrames(std::vector<float>& rgb, long space, const std::array<std::vector<float>, 3>& samples,
@@ -213,8 +230,9 @@ private:
 // of 0 or no images.
 void FreeTimeVaryingStimuli(unsigned count, TimeVaryingStimulus* record);
 // Deletes count texture names of the per-frame texture arrays (a name listed several times is
-// deleted once); the arrays keep their size. 1 when either array exists, else 0 (also for a null
-// record or a count of 0). Needs the stimulus window's context current.
+// deleted once) and leaves 0 in their place, so no deleted name is drawn or deleted again; the
+// arrays keep their size. 1 when either array exists, else 0 (also for a null record or a count of
+// 0). Needs the stimulus window's context current.
 int FreeTimeVaryingTextures(unsigned count, TimeVaryingTexture* record);
 
 }  // namespace tp

@@ -35,12 +35,27 @@ void StimulusEvent::finishRecord(GenericEvent& record, stimulusTrial* trial, std
     fillRecordSettings(record, trial);
 }
 
-void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record)
+void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record, std::array<float, 2> offset)
 {
     tvt.stimulustype = getEventType();
     record.timing = PayloadTiming::TimeVarying;
+    auto* carried = new TimeVaryingTexture(duplicateRecord(tvt));
+    for (float& x : carried->x)
+        x += offset[0];
+    for (float& y : carried->y)
+        y += offset[1];
     // freeGenEvent releases it with the record.
-    record.descriptor = new TimeVaryingTexture(duplicateRecord(tvt));
+    record.descriptor = carried;
+}
+
+GLColor StimulusEvent::backgroundColour() const
+{
+    if (controlsettings.ClearScreen && controlsettings.ClearColor)
+        return *controlsettings.ClearColor;
+    GLColor background{0.0f, 0.0f, 0.0f, 1.0f};
+    if (const Experiment* run = getExperiment())
+        run->getBackColor(background.data());
+    return background;
 }
 
 GenericEvent StimulusEvent::ComputeStimulus(stimulusTrial*)
@@ -79,12 +94,8 @@ void StimulusEvent::Run(stimulusTrial* trial)
     trial->setOnset(0.0f);
     Start(trial);
 
-    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GLColor background = backgroundColour();
     Experiment* run = getExperiment();
-    if (controlsettings.ClearScreen && controlsettings.ClearColor)
-        std::copy(controlsettings.ClearColor->begin(), controlsettings.ClearColor->end(), background);
-    else if (run)
-        run->getBackColor(background);
 
     WaitGenericInputEvent input;
     TimingInfo timing;
@@ -92,9 +103,9 @@ void StimulusEvent::Run(stimulusTrial* trial)
     setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 1);
     // The back buffer is cleared in the frame-buffer colour of the run's chromatic mode.
     if (theWindow)
-        theWindow->ClearStimuluswithBackColor(background, 0);
+        theWindow->ClearStimuluswithBackColor(background.data(), 0);
     const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
-    const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background, *this);
+    const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background.data(), *this);
     if (run)
         reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     End(result);

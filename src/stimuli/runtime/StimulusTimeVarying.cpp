@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <unordered_set>
 
 namespace tp {
@@ -226,8 +227,13 @@ long StimulusEvent::initColourFrames(int which, unsigned n)
 
 void StimulusEvent::report(const char* key, double value)
 {
+    report(QString::fromLatin1(key), value);
+}
+
+void StimulusEvent::report(const QString& key, double value)
+{
     if (currentreport)
-        currentreport->setValue(QString::fromLatin1(key), value);
+        currentreport->setValue(key, value);
 }
 
 bool StimulusEvent::UpdateParameters(stimulusTrial* trial)
@@ -468,10 +474,10 @@ int FreeTimeVaryingTextures(unsigned count, TimeVaryingTexture* record)
     if (!record || count == 0)
         return 0;
     std::unordered_set<GLuint> names;
-    for (const std::vector<std::uint32_t>* list : {&record->textures, &record->negtextures})
+    for (std::vector<std::uint32_t>* list : {&record->textures, &record->negtextures})
         for (std::size_t i = 0; i < std::min<std::size_t>(count, list->size()); ++i)
-            if ((*list)[i] != 0)
-                names.insert((*list)[i]);
+            if (const std::uint32_t name = std::exchange((*list)[i], 0u); name != 0)
+                names.insert(name);
     for (GLuint name : names)
         glDeleteTextures(1, &name);
     return record->textures.empty() && record->negtextures.empty() ? 0 : 1;

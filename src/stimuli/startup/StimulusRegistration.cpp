@@ -1,6 +1,7 @@
 #include "stimuli/startup/StimulusRegistration.h"
 
 #include "runner/startup/EventCreators.h"
+#include "stimuli/contrast/gratingStimulus.h"
 #include "stimuli/plates/IshiharaEvent.h"
 
 namespace tp {
@@ -12,13 +13,20 @@ struct StimulusFamily {
     std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
 };
 
+std::unique_ptr<RunEvent> createGrating(EventCreation& c)
+{
+    return gratingStimulus::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
+}
+
 std::unique_ptr<RunEvent> createPlate(EventCreation& c)
 {
     return IshiharaEvent::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
 }
 
-// A plate is offered both among the visual stimuli and among the miscellaneous ones.
+// The grating is the "Advanced" visual stimulus; a plate is offered both among the visual stimuli
+// and among the miscellaneous ones.
 constexpr StimulusFamily kStimulusFamilies[] = {
+    {"Visual Stimulus", "Advanced", createGrating},
     {"Visual Stimulus", "Ishihara", createPlate},
     {"Misc Stimulus", "Ishihara", createPlate},
 };

@@ -6,6 +6,7 @@
 #include "fakes/FakeInputDevices.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
+#include "presentation/display/GLCaps.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace tp {
@@ -150,6 +152,12 @@ TEST_F(FramedWindow, KeepsSettingsListsAndBookings)
     window->setUsedTextureMemory(2);
     EXPECT_EQ(window->getMaxUsedTextureMemory(), 2u);
     EXPECT_EQ(window->getUsedTextureMemory(), 2u);
+    // Bookings and the display's memory beyond 4 GB keep their size.
+    window->setUsedTextureMemory(std::uint64_t(5) << 30);
+    EXPECT_EQ(window->getUsedTextureMemory(), std::uint64_t(5) << 30);
+    EXPECT_EQ(window->getAvailableTextureMemory(),
+              std::uint64_t(std::max(0LL, textureVRAMForDisplay(unsigned(window->getDisplayIndex())).toLongLong())) << 20);
+    window->setUsedTextureMemory(0);
 
     window->setPrecisionFrameDuration(1.5f);
     window->setFrameDuration(0.01f);

@@ -1,0 +1,220 @@
+// The grating's images for a trial: its values evaluated, then one image, or one per frame with
+// frames of equal values sharing one and their texture memory checked as they are made; and the
+// dispatch to the element generator of each carrier shape.
+
+#include "stimuli/contrast/gratingStimulus.h"
+
+#include "model/files/Log.h"
+#include "model/parameters/Errors.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "stimuli/generators/EnvelopeElement.h"
+#include "stimuli/generators/GratingElement.h"
+#include "stimuli/generators/NoiseElement.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <cmath>
+
+namespace tp {
+
+ElementBuffer CreateGratingStimulus(int carrierShape, int width, int height, long lightingMode, float, float,
+                                    float spatialFrequency, float carrierPhase, float carrierOrientation,
+                                    float envelopeRadius, float envelopeSigma, float envelopeOrientation,
+                                    float aspectRatio, int squarewave, int hardedge, int circularshape, int noiseType,
+                                    int noiseDimension, int noiseColour)
+{
+    switch (carrierShape) {
+    case GratingCode::Radial:
+    case GratingCode::Angular:
+        return RadialAngularElement(width, height, spatialFrequency, carrierPhase, envelopeRadius, envelopeSigma,
+                                    envelopeOrientation, aspectRatio, squarewave, hardedge, circularshape,
+                                    carrierShape == GratingCode::Radial ? 1 : 0);
+    case GratingCode::Noise: {
+        // The generator's noise codes start at 0; it takes but does not use the lighting code.
+        const int lighting = lightingMode == 1 || lightingMode == 2 ? 1 : 2;
+        return NoiseElement(width, height, noiseType - 1, noiseDimension, noiseColour - 1, lighting, envelopeRadius,
+                            envelopeSigma, envelopeOrientation, aspectRatio, hardedge, circularshape);
+    }
+    case GratingCode::Mask:
+        return MaskElement(width, height, envelopeRadius, envelopeSigma, envelopeOrientation, aspectRatio, squarewave,
+                           hardedge, circularshape);
+    default:
+        return GratingElement(width, height, spatialFrequency, carrierOrientation, carrierPhase, envelopeRadius,
+                              envelopeSigma, envelopeOrientation, aspectRatio, squarewave, hardedge, circularshape);
+    }
+}
+
+const float* gratingStimulus::RecomputeTimeVarying(stimulusTrial* trial)
+{
+    // Computed once for the run: only the values of the presentation are evaluated.
+    if (precomptime != 0.0) {
+        UpdateParameters(trial);
+        return tvs.images.empty() ? image.get() : nullptr;
+    }
+    const QString pedestalName = trial ? trial->getPedestalName() : QString();
+    UpdateParameters(trial);
+    const std::array<float, 2> contrasts = contrastPair();
+    const unsigned frames = unsigned(std::max(0L, std::lround(double(StimDuration) / double(FrameDuration))));
+    const Values values = evaluateForTrial(trial, pedestalName, frames);
+    CompileShader(QStringLiteral("gratingstimulus"), glslParamsList);
+    if (tvs.images.empty())
+        return makeStaticImage(values, frames, contrasts);
+    makeFrameImages(values, frames, contrasts);
+    return nullptr;
+}
+
+std::array<float, 2> gratingStimulus::contrastPair() const
+{
+    switch (LightingMode) {
+    case 1: return {Contrast, 0.0f};
+    case 2: return {Luminance, 0.0f};
+    case 3: return {Luminance, Luminance2};
+    case 4: return {Contrast, Contrast2};
+    default: return {0.0f, 0.0f};
+    }
+}
+
+gratingStimulus::Values gratingStimulus::evaluateForTrial(stimulusTrial* trial, const QString& pedestalName,
+                                                          unsigned frames)
+{
+    Values values{};
+    for (std::size_t index = 0; index < kParameters; ++index) {
+        const NumericParameter& p = numericParameters()[index];
+        std::vector<float>& samples = tvs.*p.samples;
+        if (!samples.empty()) {
+            // Samples whose course depends on the trial are taken again; final ones stay.
+            if (sampleKey(samples, QString::fromLatin1(p.key), frames, trial))
+                for (float& v : samples)
+                    v = generatorValue(Parameter(index), v);
+            continue;
+        }
+        const float value = getVariableValue(this, this->*p.tag, this->*p.value, pedestalName, trial);
+        report(p.reportKey, value);
+        values[index] = generatorValue(Parameter(index), value);
+    }
+    return values;
+}
+
+ElementBuffer gratingStimulus::generate(const Values& values, int side, std::array<float, 2> contrasts) const
+{
+    return CreateGratingStimulus(codes.CarrierShape, side, side, LightingMode, contrasts[0], contrasts[1],
+                                 values[Frequency], values[Phase], values[Orientation], values[Radius], values[Sigma],
+                                 values[EnvelopeOrientation], values[AspectRatio], squarewave, hardedge, circularshape,
+                                 codes.NoiseType, codes.NoiseDim, codes.NoiseColor);
+}
+
+void gratingStimulus::outOfMemory()
+{
+    setFatalError(StimulusOutOfMemory);
+    logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': not enough memory!")
+                    .arg(getEventName()));
+}
+
+const float* gratingStimulus::makeStaticImage(const Values& values, unsigned frames, std::array<float, 2> contrasts)
+{
+    appLog(QString::asprintf("\tRecomputeTimeVarying: Static Stimulus with %d frames (previously was: %d frames)",
+                             int(frames), int(tvt.nbframes)));
+    image.reset();
+    const int side = NewStimulusSizeWithRadius(values[Radius], values[Sigma], values[AspectRatio]);
+    wpix = hpix = unsigned(side);
+    ElementBuffer made = generate(values, side, contrasts);
+    if (!made) {
+        outOfMemory();
+        return nullptr;
+    }
+    image = made.release();
+    // One image in per-frame colours: as many texture places as frames.
+    if (tvt.nbframes != 0 && tvt.nbframes != frames) {
+        if (!tvt.textures.empty())
+            tvt.textures.assign(frames, 0u);
+        if (!tvt.negtextures.empty())
+            tvt.negtextures.assign(frames, 0u);
+        tvt.nbframes = frames;
+    }
+    isThereEnoughMemoryForTextures();
+    return image.get();
+}
+
+gratingStimulus::FrameValues gratingStimulus::frameValues(unsigned frame, const Values& trialValues,
+                                                          std::array<float, 2> contrasts) const
+{
+    FrameValues values{};
+    for (std::size_t index = 0; index < kParameters; ++index)
+        values[index] = sampleOr(tvs.*numericParameters()[index].samples, frame, trialValues[index]);
+    values[kParameters] = frame < tvt.cnt.size() ? tvt.cnt[frame] / 100.0f : contrasts[0];
+    values[kParameters + 1] = frame < tvt.cnt2.size() ? tvt.cnt2[frame] / 100.0f : contrasts[1];
+    return values;
+}
+
+void gratingStimulus::makeFrameImages(const Values& trialValues, unsigned frames, std::array<float, 2> contrasts)
+{
+    FreeTimeVaryingStimuli(tvt.nbframes, &tvs);
+    if (FreeTimeVaryingTextures(tvt.nbframes, &tvt)) {
+        const std::uint64_t booked = bookedTextureMemory();
+        setBookedTextureMemory(booked - std::min<std::uint64_t>(booked, std::uint64_t(lastMemoryUsed)));
+    }
+    if (frames != tvt.nbframes) {
+        tvs.images.assign(frames, nullptr);
+        tvt.textures.assign(frames, 0u);
+        tvt.negtextures.assign(frames, 0u);
+        if (!tvt.w.empty())
+            tvt.w.assign(frames, 0);
+        if (!tvt.h.empty())
+            tvt.h.assign(frames, 0);
+        tvt.nbframes = frames;
+    }
+    const bool sized = !tvt.w.empty() && !tvt.h.empty();
+    const std::uint64_t used = bookedTextureMemory();
+    const std::uint64_t available = availableTextureMemory();
+    std::uint64_t needed = 0;
+
+    std::vector<FrameValues> made(frames);
+    std::vector<int> sides(frames, 0);
+    for (unsigned f = 0; f < frames; ++f) {
+        const FrameValues values = frameValues(f, trialValues, contrasts);
+        // The latest earlier frame of exactly the same values lends its image.
+        unsigned match = f;
+        for (unsigned j = f; j-- > 0;)
+            if (made[j] == values) {
+                match = j;
+                break;
+            }
+        int side = 0;
+        if (match < f && tvs.images[match]) {
+            tvs.images[f] = tvs.images[match];
+            side = sides[match];
+        } else {
+            side = NewStimulusSizeWithRadius(values[Radius], values[Sigma], values[AspectRatio]);
+            if (!sized)
+                wpix = hpix = unsigned(side);
+            Values generation{};
+            std::copy_n(values.begin(), kParameters, generation.begin());
+            ElementBuffer element = generate(generation, side, contrasts);
+            if (!element) {
+                outOfMemory();
+                break;
+            }
+            needed += std::uint64_t(side) * std::uint64_t(side) * 4u;
+            if (used + needed > available) {
+                appLog(QString::asprintf("Memory error for frame #%d (memory=%llu / lastMemoryUsed=%llu / maxmemory=%llu)",
+                                         int(f), static_cast<unsigned long long>(used),
+                                         static_cast<unsigned long long>(needed),
+                                         static_cast<unsigned long long>(available)));
+                textureMemoryError(used + needed);
+                break;
+            }
+            tvs.images[f] = element.release();
+        }
+        if (sized)
+            tvt.w[f] = tvt.h[f] = side;
+        made[f] = values;
+        sides[f] = side;
+    }
+    lastMemoryUsed = std::int64_t(needed);
+    setBookedTextureMemory(used + needed);
+    appLog(QString::asprintf("\t\tEstimation of Used Texture Memory: %llu/%llu MB",
+                             static_cast<unsigned long long>(bookedTextureMemory() >> 20),
+                             static_cast<unsigned long long>(available >> 20)));
+    image.reset();
+}
+
+}  // namespace tp
