@@ -59,6 +59,8 @@ public:
     float precisionFrameDuration = 1.1f;
     QRect propertiesSheet;
     std::optional<RGBAColor> blankingColor;
+    bool glsl = false;    // the user default "GLSL"
+    bool useGPU = false;  // the GPU preference
 
     FakeRunApplication() { setAppServices(this); }
     ~FakeRunApplication() override { setAppServices(nullptr); }
@@ -92,6 +94,8 @@ public:
     int getCheckVideoTimingSecs() const override { return timingCheckSeconds; }
     float getPrecisionFrameDuration() const override { return precisionFrameDuration; }
     QRect currentPropertiesSheet() const override { return propertiesSheet; }
+    bool isGLSLEnabled() const override { return glsl; }
+    bool getUseGPU() const override { return useGPU; }
 };
 
 // Calibrations by name (for any display and mode); colour matrices only when given.
