@@ -4,9 +4,8 @@
 // over one second at 60 Hz: with samples made once when the event was built ("Final"), or made again
 // every trial because the duration is a run variable ("PerTrial"). The console lines of a
 // presentation go to a captured application log.
-#include "BenchDisplay.h"
-#include "GuiApplication.h"
 #include "RepeatedStarts.h"
+#include "RunWindow.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -16,23 +15,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <memory>
 
 namespace {
 
-// A run with its stimulus window (no devices), the display description, and a ten-entry text event.
+// A run with its stimulus window, and a ten-entry text event.
 struct TextBench {
     explicit TextBench(const char* duration)
     {
-        auto node =
-            tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
-        node->simpleData()->setProperties(tp::bench::displaySettings());
-        if (run.setDisplaySettings(node) != 0 || run.openWindow(false) != 0)
+        if (!window.isOpen())
             return;
-        tp::thePsychDisplay =
-            tp::InitPsychDisplay(0, 1920, 1080, 520.0f / 1920.0f, 570.0f, nullptr, nullptr, nullptr, nullptr, nullptr);
+        tp::Experiment& run = window.run;
         run.setVariableWithFloatValue("[Dur]", 1.0f);
         tp::Array texts;
         for (int i = 0; i < 10; ++i)
@@ -47,16 +40,8 @@ struct TextBench {
             tp::SimpleTreeNode::create(tp::SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4)));
         trial.setFrameDuration(1.0f / 60.0f);
     }
-    ~TextBench()
-    {
-        event.reset();
-        if (run.getGLWindow())
-            run.restoreDisplay(false);
-    }
 
-    std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
-    tp::LogCapture log;
-    tp::Experiment run;
+    tp::bench::RunWindow window;
     std::unique_ptr<tp::TextEvent> event;
     tp::stimulusTrial trial;
 };
@@ -68,7 +53,7 @@ void presentationPreparation(benchmark::State& state, const char* duration)
         state.SkipWithError("no stimulus window or text event");
         return;
     }
-    tp::bench::startRepeatedly(state, *bench.event, bench.trial, bench.log);
+    tp::bench::startRepeatedly(state, *bench.event, bench.trial, bench.window.log);
 }
 
 void BM_TextPresentationPreparationFinal(benchmark::State& state)
