@@ -2,14 +2,18 @@
 // A run whose stimulus window opens under Xvfb, framed or full screen, paced by a fixed 60 Hz
 // refresh: a keyboard watched for Escape, a 640 x 480 main display, the experiment settings of
 // experimentSettings() and, full screen, the current mode with its gamma calibration. Tests of
-// events presented on the window derive from it and add their devices before open().
+// events presented on the window derive from it and add their devices before open(); present()
+// shows what was started into a trial as a procedure does.
 
 #include "fakes/FakeInputDevices.h"
 #include "fakes/FakeRunApplication.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
+#include "runner/trial/stimulusTrial.h"
 #include "support/ExperimentSettings.h"
 #include "support/FullScreenSettings.h"
 
@@ -46,6 +50,20 @@ protected:
         ASSERT_EQ(run.initExperiment(experimentNode(settings), full), 0);
         window = run.getGLWindow();
         ASSERT_TRUE(window->makeCurrent());
+    }
+
+    // The trial's records presented through the frame loop on the run's background; the caller is
+    // the event the loop reports to.
+    TimingResult present(stimulusTrial& trial, EventContext& caller)
+    {
+        WaitGenericInputEvent input;
+        TimingInfo timing;
+        FixationInfo fixation;
+        setPresentationInfo(trial.getPresentationSettings(), input, timing, fixation, 1);
+        float background[4];
+        run.getBackColor(background);
+        return WaitGenericEventRT(timing, GenericEventInfo{trial.getGenEventsList(), trial.getGenEventsListNumber()},
+                                  fixation, input, background, caller);
     }
 
     ScriptedDeviceTable table;

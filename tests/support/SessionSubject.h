@@ -3,11 +3,12 @@
 // display, the X server's keyboard and a "Session" in a temporary folder; the application, the
 // calibrations, the results view and the session sheet as fakes; the run's window paced by a fixed
 // 60 Hz refresh (Xvfb has no vertical blank); and a subject thread that presses Escape through XTest
-// once the start message is up and again after a number of presentations of an event. Also the text
-// events such sessions present. Include it after the test framework and after every Qt header (see
-// XTestKeys.h).
+// once the start message is up and again after a number of presentations of an event; the session's
+// files read back. Also the text events such sessions present. Include it after the test framework
+// and after every Qt header (see XTestKeys.h).
 
 #include "model/files/Log.h"
+#include "model/values/PropertyListIO.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/HIDDevices.h"
@@ -25,6 +26,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <thread>
 
 // X's macros (None, Unsorted, ...) clash with Qt's names: last.
@@ -131,6 +134,18 @@ public:
 
     // A file of the session folder.
     QString file(const QString& name) const { return folder.filePath(name); }
+    // The events report, as text (empty when there is none).
+    QString eventsReport() const
+    {
+        QFile report(file("Ann_3.rtspx"));
+        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
+    }
+    // The session data file, when one was written.
+    std::optional<Dictionary> sessionData() const
+    {
+        const std::optional<Value> data = plist::readFile(file("Ann_3.dtspx"));
+        return data ? std::optional<Dictionary>(data->toDictionary()) : std::nullopt;
+    }
 
     // The result records ("Data") of the session data file; none when it cannot be read.
     std::optional<Array> dataRecords() const
@@ -158,5 +173,30 @@ public:
     LogCapture log;
     Experiment run;
 };
+
+// Expects the events report to hold entries of the names in that order.
+inline void expectEntriesInOrder(const QString& records, std::initializer_list<const char*> names)
+{
+    qsizetype at = 0;
+    for (const char* name : names) {
+        const qsizetype found = records.indexOf(QStringLiteral("Name = %1;").arg(QLatin1String(name)), at);
+        ASSERT_GE(found, at) << name;
+        at = found + 1;
+    }
+}
+
+// The entries of the kind handed to the analysis side, each expected to have lasted the seconds.
+inline int entriesLasting(const Array& reported, const QString& kind, double seconds)
+{
+    int count = 0;
+    for (const Value& value : reported) {
+        const Dictionary entry = value.toDictionary();
+        if (entry.stringValue("Kind") != kind)
+            continue;
+        ++count;
+        EXPECT_NEAR(entry.doubleValue("Duration"), seconds, 1e-6) << entry.stringValue("Name").toStdString();
+    }
+    return count;
+}
 
 }  // namespace tp::test

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
@@ -108,11 +107,10 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
         EXPECT_EQ(texts, 4);
         EXPECT_EQ(shown, 3);
 
-        const std::optional<Value> data = plist::readFile(sessionRun.file("Ann_3.dtspx"));
-        ASSERT_TRUE(data.has_value());
-        const Dictionary session = data->toDictionary();
-        EXPECT_EQ(session.value("Experiment"), arrayFromItems({node}).first());
-        const Array results = session.arrayValue("Data");
+        const std::optional<Dictionary> session = sessionRun.sessionData();
+        ASSERT_TRUE(session.has_value());
+        EXPECT_EQ(session->value("Experiment"), arrayFromItems({node}).first());
+        const Array results = session->arrayValue("Data");
         ASSERT_EQ(results.count(), 2);
         const Dictionary methodRecord = results.at(0).toDictionary();
         EXPECT_EQ(methodRecord.value("MethodName"), Value("Stairs"));

@@ -9,8 +9,6 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/GratingElement.h"
@@ -198,6 +196,19 @@ TEST_F(ContrastTexturesTest, AFailedTextureDeletesTheTexturesMadeBeforeIt)
     EXPECT_EQ(livingTextures(std::set<unsigned>(next, next + 4)), 0);
     glDeleteTextures(4, next);
 
+    // Failing when the run is set up, it is reported then, and its node marked faulty.
+    ImageProbe constant(gratingProperties(), &run);
+    constant.setImage(nullptr, 64);
+    constant.record().nbframes = 5;
+    constant.PreAlloc(true, 5, false);
+    constant.generation().images = {a, b, a, nullptr, b};
+    const int errors = run.errorCount();
+    constant.Precompute();
+    EXPECT_EQ(constant.getFatalError(), 0x202);
+    EXPECT_EQ(run.errorCount(), errors + 1);
+    EXPECT_TRUE(log.contains("Error in stimulus generation while processing event 'Probe': could not create texture"));
+    EXPECT_EQ(simpleNodeData(constant.getEventNode())->isValid(), -3);
+
     // With no image at all there is nothing to make.
     probe.generation().images.clear();
     EXPECT_EQ(probe.CreateTexture(PerFrameTextures, colour, nullptr, background), 0x201);
@@ -371,15 +382,7 @@ TEST_F(ContrastTexturesTest, AlternativesOfOneDriftingGratingDrawTheirOwnTexture
         for (std::size_t i = 0; i < column.size(); i += 4)
             swing[std::size_t(half)] = std::max(swing[std::size_t(half)], std::abs(int(column[i]) - 128));
     });
-    WaitGenericInputEvent input;
-    TimingInfo timing;
-    FixationInfo fixation;
-    setPresentationInfo(both->getPresentationSettings(), input, timing, fixation, 1);
-    float background[4];
-    run.getBackColor(background);
-    const TimingResult result = WaitGenericEventRT(
-        timing, GenericEventInfo{both->getGenEventsList(), both->getGenEventsListNumber()}, fixation, input,
-        background, *event);
+    const TimingResult result = present(*both, *event);
     clock.setSwapObserver(nullptr);
     EXPECT_EQ(result.error, 0);
     EXPECT_NEAR(swing[0], 64, 3) << "50 % of the mid-grey";

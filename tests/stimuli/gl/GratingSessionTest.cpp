@@ -11,40 +11,22 @@
 
 #include <gtest/gtest.h>
 
-#include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "model/values/PropertyListIO.h"
-#include "presentation/input/HIDDevices.h"
-#include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/contrast/gratingStimulus.h"
 #include "stimuli/runtime/StimulusStartUp.h"
-#include "support/ExperimentSettings.h"
 #include "support/GratingStimuli.h"
-#include "support/SessionFixtures.h"
-#include "support/TrialStandIns.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTextDocument>
-
-#include "support/XTestKeys.h"
-
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <functional>
-#include <thread>
 #include <vector>
+
+#include "support/SessionSubject.h"
 
 namespace tp {
 namespace {
 
-using namespace std::chrono_literals;
 using Node = std::shared_ptr<SimpleTreeNode>;
 using Column = std::vector<int>;
 
@@ -117,38 +99,6 @@ bool matches(const Column& captured, const std::vector<double>& expected)
     return true;
 }
 
-// The presentations of an event reported so far on the application log.
-int reportedPresentations(const LogCapture& log, const QString& eventName)
-{
-    const QString name = QStringLiteral("Name = %1;").arg(eventName);
-    int count = 0;
-    for (const QString& line : log.lines())
-        count += line.startsWith("Report: ") && line.contains(name) ? 1 : 0;
-    return count;
-}
-
-QString coreKeyboardName()
-{
-    for (int i = 0; i < inputDeviceTable().getInputDeviceCount(); ++i) {
-        HIDDeviceRecord* device = nullptr;
-        if (inputDeviceTable().getValidInputDeviceAtIndex(unsigned(i), device) && device
-            && device->usage == HIDUsage::Keyboard)
-            return device->productName();
-    }
-    return {};
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 Node gratingNode(const QString& name, const Dictionary& properties)
 {
     return test::treeNode("Visual Stimulus", name, properties);
@@ -159,7 +109,7 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
     if (!x11input::available())
         GTEST_SKIP() << "no X server";
     ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = coreKeyboardName();
+    const QString keyboard = test::coreKeyboardName();
     ASSERT_FALSE(keyboard.isEmpty());
     const Dictionary gabor = test::gratingProperties(kGabor);
     const Dictionary drift = test::gratingProperties(kDrift);
@@ -175,22 +125,8 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
         eventCreators().add("Method", "Staircase",
                             test::standInCreator<test::StandInMethod>(EventType::Staircase, nullptr, 1, 2));
 
-        test::SessionApplication app;
-        app.suspending = false;
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::FakeCalibrationSource calibrations;
-        test::quietColourCalibration(calibrations);
-        test::RecordingResultsView view;
-        test::CountingSessionSource sessions;
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-
-        Dictionary settings = test::experimentSettings();
-        settings.setValue("Devices", Array{test::deviceEntry("Keyboard", keyboard, true)});
-        settings.setValue("Session", test::sessionIn(folder.path()));
-        settings.setValue("ExpID", "GRATINGS");
-        settings.setValue("ExpTitle", "A Gabor and a drift");
-        const Node node = test::experimentNode(settings);
+        test::SessionRun session;
+        const Node node = session.experiment(keyboard, "GRATINGS", "A Gabor and a drift");
         const Node procedure = test::treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}},
                                               {gratingNode("Drift", drift)});
         node->insertChild(gratingNode("Still", gabor), 0);
@@ -198,15 +134,9 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
                                          {procedure}),
                           1);
 
-        Experiment run;
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        FixedRateFrameClock clock(60.0);
-        run.setWindowFrameClock(&clock);
         // Every frame's column of pixels, read before the refresh wait.
-        clock.setSwapObserver([&](int) {
-            const GLWindow* window = run.getGLWindow();
+        session.clock.setSwapObserver([&](int) {
+            const GLWindow* window = session.run.getGLWindow();
             if (!window)
                 return;
             const QSize size = window->size() * window->devicePixelRatio();
@@ -220,53 +150,26 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
                 column.push_back(rgba[i]);
             frames.push_back(std::move(column));
         });
-        QTextDocument document;
-        LogCapture log;
-
-        std::atomic<bool> ended{false};
-        std::thread subject([&] {
-            if (waitFor([&] { return log.contains("Initialization took"); }, 30s))
-                test::pressKeyLater(XK_Escape, 50ms, 300ms);
-            if (waitFor([&] { return reportedPresentations(log, "Drift") == 2 || ended.load(); }, 60s) && !ended)
-                test::pressKeyLater(XK_Escape, 200ms, 100ms);
-        });
-        const int status = run.processExperiment(node, false, &document, std::nullopt, 0);
-        ended = true;
-        subject.join();
-        clock.setSwapObserver(nullptr);
+        const int status = session.present(node, "Drift", 2);
+        session.clock.setSwapObserver(nullptr);
+        const QTextDocument& document = session.document;
 
         EXPECT_EQ(status, 0) << document.toPlainText().toStdString();
         EXPECT_TRUE(document.toPlainText().endsWith("Experiment ended with 0 Warnings, 0 Errors\n"));
         for (const TreeNode::Ptr& built : {node->childAtIndex(0), procedure->childAtIndex(0)})
             EXPECT_EQ(simpleNodeData(built)->isValid(), 4);
 
-        QFile report(folder.filePath("Ann_3.rtspx"));
-        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-        const QString records = QString::fromUtf8(report.readAll());
-        const qsizetype still = records.indexOf("Name = Still;");
-        EXPECT_GE(still, 0);
-        const qsizetype firstDrift = records.indexOf("Name = Drift;", still);
-        EXPECT_GT(firstDrift, still);
-        EXPECT_GT(records.indexOf("Name = Drift;", firstDrift + 1), firstDrift);
-        int gratings = 0;
-        for (const Value& value : view.reported) {
-            const Dictionary entry = value.toDictionary();
-            if (entry.stringValue("Kind") != "Visual Stimulus")
-                continue;
-            ++gratings;
-            EXPECT_NEAR(entry.doubleValue("Duration"), 0.25, 1e-6) << entry.stringValue("Name").toStdString();
-        }
-        EXPECT_EQ(gratings, 3);
+        test::expectEntriesInOrder(session.eventsReport(), {"Still", "Drift", "Drift"});
+        EXPECT_EQ(test::entriesLasting(session.view.reported, "Visual Stimulus", 0.25), 3);
 
-        const std::optional<Value> data = plist::readFile(folder.filePath("Ann_3.dtspx"));
+        const std::optional<Dictionary> data = session.sessionData();
         ASSERT_TRUE(data.has_value());
-        const Dictionary session = data->toDictionary();
-        EXPECT_EQ(session.value("Experiment"), arrayFromItems({node}).first());
-        const Array results = session.arrayValue("Data");
+        EXPECT_EQ(data->value("Experiment"), arrayFromItems({node}).first());
+        const Array results = data->arrayValue("Data");
         ASSERT_EQ(results.count(), 2);
         EXPECT_EQ(results.at(1).toDictionary().dictionaryValue("Measurements").dictionaryValue("Trial Index").value("Data"),
                   Value(Array{1, 2}));
-        EXPECT_EQ(sessions.cleans, 0);
+        EXPECT_EQ(session.sessions.cleans, 0);
     }
     UnregisterHID();
 

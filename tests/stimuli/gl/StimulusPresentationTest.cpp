@@ -6,8 +6,6 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/PacedRunWindow.h"
@@ -120,15 +118,7 @@ TEST_F(StimulusPresentationTest, AlternativesOfOneStimulusAreEachDrawnWithTheirO
         else if (swap == firstSwap + 45)
             second = pixelAt(size, pixels(2.0f), 0.0f);
     });
-    WaitGenericInputEvent input;
-    TimingInfo timing;
-    FixationInfo fixation;
-    setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 1);
-    float background[4];
-    run.getBackColor(background);
-    const TimingResult result = WaitGenericEventRT(
-        timing, GenericEventInfo{trial->getGenEventsList(), trial->getGenEventsListNumber()}, fixation, input,
-        background, *event);
+    const TimingResult result = present(*trial, *event);
     clock.setSwapObserver(nullptr);
     EXPECT_EQ(result.error, 0);
     EXPECT_EQ(first[0], 128) << "2 degrees out lies outside the first alternative's 1-degree disk";
