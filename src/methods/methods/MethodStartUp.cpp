@@ -7,13 +7,8 @@
 namespace tp {
 namespace {
 
-struct MethodFamily {
-    const char* subKind;
-    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
-};
-
-constexpr MethodFamily kMethodFamilies[] = {
-    {"Staircase",
+constexpr FamilyCreator kMethodFamilies[] = {
+    {"Method", "Staircase",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
                                                       c.experiment, c.data);
@@ -29,8 +24,7 @@ constexpr MethodFamily kMethodFamilies[] = {
 
 void registerMethodEvents()
 {
-    for (const MethodFamily& family : kMethodFamilies)
-        eventCreators().add(QStringLiteral("Method"), QString::fromLatin1(family.subKind), family.create);
+    addFamilyCreators(kMethodFamilies);
 }
 
 }  // namespace tp

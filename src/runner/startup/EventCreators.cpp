@@ -24,4 +24,10 @@ EventCreators& eventCreators()
     return registered;
 }
 
+void addFamilyCreators(std::span<const FamilyCreator> creators)
+{
+    for (const FamilyCreator& family : creators)
+        eventCreators().add(QString::fromLatin1(family.category), QString::fromLatin1(family.subKind), family.create);
+}
+
 }  // namespace tp

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace tp {
@@ -54,5 +55,15 @@ private:
 
 // The creators of the process, filled at start-up; main thread only.
 EventCreators& eventCreators();
+
+// One sub-kind's creator as a family's start-up registration lists it.
+struct FamilyCreator {
+    const char* category;
+    const char* subKind;
+    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
+};
+
+// Registers each creator with the process's creators.
+void addFamilyCreators(std::span<const FamilyCreator> creators);
 
 }  // namespace tp

@@ -10,19 +10,13 @@
 namespace tp {
 namespace {
 
-struct RunnerFamily {
-    const char* category;
-    const char* subKind;
-    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
-};
-
 // A multimedia list's creator: its properties, kind, name, run and node.
 template <auto create> std::unique_ptr<RunEvent> multimedia(EventCreation& c)
 {
     return create(c.properties, c.kind, c.name, c.experiment, c.node);
 }
 
-constexpr RunnerFamily kRunnerFamilies[] = {
+constexpr FamilyCreator kRunnerFamilies[] = {
     {"Multimedia", "Text", &multimedia<&TextEvent::createTextEvent>},
     {"Multimedia", "Image", &multimedia<&ImageEvent::createImageEvent>},
     {"Multimedia", "Movie", &multimedia<&MovieEvent::createMovieEvent>},
@@ -33,8 +27,7 @@ constexpr RunnerFamily kRunnerFamilies[] = {
 
 void registerRunnerEvents()
 {
-    for (const RunnerFamily& family : kRunnerFamilies)
-        eventCreators().add(QString::fromLatin1(family.category), QString::fromLatin1(family.subKind), family.create);
+    addFamilyCreators(kRunnerFamilies);
     // The random-dot and element-field motions join here as their element sets land; until then the
     // frame loop reports their events' payloads as missing.
     registerElementSetUpdates(ElementSetUpdates{});

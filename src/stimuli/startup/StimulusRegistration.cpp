@@ -7,12 +7,6 @@
 namespace tp {
 namespace {
 
-struct StimulusFamily {
-    const char* category;
-    const char* subKind;
-    std::unique_ptr<RunEvent> (*create)(EventCreation& creation);
-};
-
 std::unique_ptr<RunEvent> createGrating(EventCreation& c)
 {
     return gratingStimulus::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
@@ -25,7 +19,7 @@ std::unique_ptr<RunEvent> createPlate(EventCreation& c)
 
 // The grating is the "Advanced" visual stimulus; a plate is offered both among the visual stimuli
 // and among the miscellaneous ones.
-constexpr StimulusFamily kStimulusFamilies[] = {
+constexpr FamilyCreator kStimulusFamilies[] = {
     {"Visual Stimulus", "Advanced", createGrating},
     {"Visual Stimulus", "Ishihara", createPlate},
     {"Misc Stimulus", "Ishihara", createPlate},
@@ -35,8 +29,7 @@ constexpr StimulusFamily kStimulusFamilies[] = {
 
 void registerStimulusEvents()
 {
-    for (const StimulusFamily& family : kStimulusFamilies)
-        eventCreators().add(QString::fromLatin1(family.category), QString::fromLatin1(family.subKind), family.create);
+    addFamilyCreators(kStimulusFamilies);
 }
 
 }  // namespace tp

@@ -16,7 +16,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/contrast/gratingStimulus.h"
-#include "stimuli/runtime/StimulusStartUp.h"
+#include "stimuli/startup/StimulusRegistration.h"
 #include "support/GratingStimuli.h"
 
 #include <cmath>
