@@ -8,7 +8,6 @@
 // and after every Qt header (see XTestKeys.h).
 
 #include "model/files/Log.h"
-#include "model/values/PropertyListIO.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/HIDDevices.h"
@@ -134,13 +133,8 @@ public:
 
     // A file of the session folder.
     QString file(const QString& name) const { return folder.filePath(name); }
-    // The events report, as text (empty when there is none).
-    QString eventsReport() const
-    {
-        QFile report(file("Ann_3.rtspx"));
-        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
-    }
-    // The session data file, when one was written.
+
+    // The session data file ({"Experiment", "Data"}); none when it cannot be read.
     std::optional<Dictionary> sessionData() const
     {
         const std::optional<Value> data = plist::readFile(file("Ann_3.dtspx"));
@@ -150,10 +144,8 @@ public:
     // The result records ("Data") of the session data file; none when it cannot be read.
     std::optional<Array> dataRecords() const
     {
-        const std::optional<Value> data = plist::readFile(file("Ann_3.dtspx"));
-        if (!data)
-            return std::nullopt;
-        return data->toDictionary().arrayValue("Data");
+        const std::optional<Dictionary> data = sessionData();
+        return data ? std::optional<Array>(data->arrayValue("Data")) : std::nullopt;
     }
 
     // The text of the events report; empty when it cannot be read.

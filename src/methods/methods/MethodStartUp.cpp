@@ -13,7 +13,7 @@ constexpr FamilyCreator kMethodFamilies[] = {
          return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
                                                       c.experiment, c.data);
      }},
-    {"Constant Stimuli",
+    {"Method", "Constant Stimuli",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return ConstantStimuliMethod::createConstantStimuliEvent(c.properties, c.kind, c.name, std::move(c.children),
                                                                   c.experiment, c.data);
