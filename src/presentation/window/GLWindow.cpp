@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace tp {
 namespace {
@@ -342,6 +343,10 @@ void GLWindow::initFrameStatistics()
 
 std::uint64_t GLWindow::getAvailableTextureMemory() const
 {
+    // A driver that does not tell its memory (no renderer query) sets no known limit: counting it
+    // as none would refuse every texture of a run.
+    if (maxAvailableTextureMemory == 0)
+        return std::numeric_limits<std::uint64_t>::max();
     return std::uint64_t(maxAvailableTextureMemory) << 20;
 }
 

@@ -93,6 +93,7 @@ public:
     // Texture memory in bytes, counted in 64 bits: displays offer more than 4 GB. Available is what
     // the display reports; used is what the run's stimuli have booked, its maximum kept for the
     // run's closing line (a booking of 0 starts it again).
+    // Bytes of texture memory the display offers; no limit when its driver does not tell.
     std::uint64_t getAvailableTextureMemory() const;
     std::uint64_t getUsedTextureMemory() const { return usedTextureMemory; }
     void setUsedTextureMemory(std::uint64_t bytes);

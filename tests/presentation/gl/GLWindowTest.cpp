@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <array>
 
@@ -155,8 +157,10 @@ TEST_F(FramedWindow, KeepsSettingsListsAndBookings)
     // Bookings and the display's memory beyond 4 GB keep their size.
     window->setUsedTextureMemory(std::uint64_t(5) << 30);
     EXPECT_EQ(window->getUsedTextureMemory(), std::uint64_t(5) << 30);
+    const long long megabytes = textureVRAMForDisplay(unsigned(window->getDisplayIndex())).toLongLong();
     EXPECT_EQ(window->getAvailableTextureMemory(),
-              std::uint64_t(std::max(0LL, textureVRAMForDisplay(unsigned(window->getDisplayIndex())).toLongLong())) << 20);
+              megabytes > 0 ? std::uint64_t(megabytes) << 20 : std::numeric_limits<std::uint64_t>::max())
+        << "a driver that does not tell its memory sets no limit";
     window->setUsedTextureMemory(0);
 
     window->setPrecisionFrameDuration(1.5f);
