@@ -53,7 +53,6 @@ QString textOf(std::span<const NamedCode> table, long code)
 bool troughsCount(long troughsPeaks) { return troughsPeaks == 0 || troughsPeaks == 2; }
 bool peaksCount(long troughsPeaks) { return troughsPeaks == 1 || troughsPeaks == 2; }
 
-bool isCorrect(long code) { return code == ProcedureResponse::Hit || code == ProcedureResponse::Test; }
 bool isWrong(long code) { return code == ProcedureResponse::Miss || code == ProcedureResponse::Standard; }
 
 // The upper and lower level limits: their keys, the warning of an abort and the settings-dump
@@ -330,11 +329,11 @@ void StaircaseMethod::Run(const Array& responses, const std::optional<Dictionary
 
     ++s.nbtrial;
     if (catchTrial) {
-        appLog(isCorrect(r) ? QStringLiteral("Catch trial: correct response skipped")
+        appLog(isCorrectResponse(r) ? QStringLiteral("Catch trial: correct response skipped")
                             : QStringLiteral("Catch trial: incorrect response skipped"));
     } else {
         appLogf("ParamVal(%u) = %f", s.nbtrial, double(x));
-        if (isCorrect(r)) {
+        if (isCorrectResponse(r)) {
             if (long(++s.nbright) == long(NbGood))
                 stepDown(s, x);
         } else if (isWrong(r)) {

@@ -25,6 +25,12 @@ constexpr long Test = 14;
 constexpr long Aborted = 255;  // Escape during the trial
 }  // namespace ProcedureResponse
 
+// Scored as correct by the methods: a hit, or the test interval chosen.
+inline bool isCorrectResponse(long code)
+{
+    return code == ProcedureResponse::Hit || code == ProcedureResponse::Test;
+}
+
 // The report text of a code; a null string for 0 and for every code outside the table (15 to 254
 // among them), whose report entry then has no "Response".
 QString procedureResponseText(long code);
