@@ -2,8 +2,11 @@
 // staircase built from an experiment tree by its registered creator over a procedure child that
 // answers as a subject; the trial numbers in [TRIAL], the response records the method scores, the
 // end of its trials, its place under a trial design, and the results that carry each instance's
-// variables.
+// variables; the trial design stepping through its own trials, or handing its conditions to the
+// staircase or the Bayesian method it encloses.
 
+#include "methods/methods/BayesianMethod.h"
+#include "methods/methods/BlockDesignMethod.h"
 #include "methods/methods/MethodStartUp.h"
 #include "methods/methods/StaircaseMethod.h"
 #include "model/files/Log.h"
@@ -155,6 +158,114 @@ TEST_F(MethodContract, UnderATrialDesignInstancesTakeTurnsAndTheResultsCarryThei
         ++methodRecords;
     }
     EXPECT_EQ(methodRecords, 2);
+}
+
+// A design of two conditions, one variable "Size" each: 1 and 2 under "Small", 3 and 4 under "Large".
+Dictionary twoConditionDesign(const QString& conditionOrder)
+{
+    const auto condition = [](const QString& name, const QString& first, const QString& second) {
+        return Dictionary{{"ConditionName", name},
+                          {"VarName", Array{Dictionary{{"VarName", "Size"},
+                                                       {"ValuesName", Array{Dictionary{{"ValuesName", first},
+                                                                                       {"TrialsName", "1"}},
+                                                                            Dictionary{{"ValuesName", second},
+                                                                                       {"TrialsName", "1"}}}}}}}};
+    };
+    return Dictionary{{"MethodName", "Trial Design"},
+                      {"BlockDesign", Array{condition("Small", "1", "2"), condition("Large", "3", "4")}},
+                      {"BlockRepeat", "1"},
+                      {"ConditionOrder", conditionOrder},
+                      {"TrialOrder", "Preorder"}};
+}
+
+TEST_F(MethodContract, ASelfManagedTrialDesignRunsItsTrialsNumberedThenResetsTRIAL)
+{
+    std::vector<float> sizes;
+    std::vector<test::StandInProcedure*> procedures;
+    eventCreators().add("Procedure", "Yes/No",
+                        test::standInCreator<test::StandInProcedure>(EventType::YesNo, &procedures));
+    const Node design = treeNode("Method", "Design", twoConditionDesign("Preorder"),
+                                 {treeNode("Procedure", "Answer", {{"ProcedureName", "Yes/No"}})});
+    std::optional<EventList> events = build({design});
+    ASSERT_TRUE(events);
+    auto* method = dynamic_cast<BlockDesignMethod*>(events->front().get());
+    ASSERT_TRUE(method);
+    EXPECT_TRUE(method->getSelfManaged()) << "no method or adjustment under it";
+    ASSERT_EQ(procedures.size(), 1u);
+    procedures[0]->onRun = [&](test::StandInProcedure&) {
+        trialNumbers.push_back(run.getTrial().toInt());
+        sizes.push_back(run.getFloatVariable("[Size]"));
+    };
+
+    EXPECT_EQ(run.Run(*events).count(), 0) << "the procedure's answers go to the design";
+    EXPECT_EQ(trialNumbers, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(sizes, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(run.getTrial().toInt(), 0);
+    EXPECT_EQ(procedures[0]->received[2], (Dictionary{{"ConditionName", "Large"}, {"[Size]", "3"}}));
+    EXPECT_TRUE(method->isEventFinished());
+    const Array report = method->getReport();
+    ASSERT_EQ(report.count(), 4);
+    for (qsizetype i = 0; i < 4; ++i)
+        EXPECT_EQ(report.at(i).toDictionary().value("Variables"), Value(*procedures[0]->received[std::size_t(i)]));
+}
+
+TEST_F(MethodContract, ATrialDesignHandsItsConditionsToTheStaircaseAsInstances)
+{
+    const Node design = treeNode("Method", "Design", twoConditionDesign("Interleaved"),
+                                 {treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedureNode()})});
+    std::optional<EventList> events = build({design});
+    ASSERT_TRUE(events);
+    auto* method = static_cast<BlockDesignMethod*>(events->front().get());
+    EXPECT_FALSE(method->getSelfManaged());
+    auto* stairs = static_cast<StaircaseMethod*>(method->getChildrenEventList()->front().get());
+    EXPECT_EQ(stairs->nbInstances(), 4);
+
+    run.Run(*events);
+    // Interleaved: the instances in turn, each trial numbered by its instance's count.
+    ASSERT_EQ(trialNumbers.size(), 24u);
+    EXPECT_EQ(std::vector<int>(trialNumbers.begin(), trialNumbers.begin() + 8),
+              (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(observers[0]->received[3], (Dictionary{{"ConditionName", "Large"}, {"[Size]", "4"}}));
+    EXPECT_TRUE(stairs->isEventFinished());
+    EXPECT_TRUE(method->isEventFinished());
+    ASSERT_EQ(method->getReport().count(), 1);
+    EXPECT_FALSE(method->getReport().at(0).toDictionary().contains("Variables"));
+}
+
+TEST_F(MethodContract, ABayesianMethodUnderATrialDesignRunsEveryInstance)
+{
+    const Dictionary bayesian{{"MethodName", "Bayesian"},
+                              {"NameLevel", "Contrast"},
+                              {"NbTraining", "1"},
+                              {"NbTrials", "3"},
+                              {"SelectionLevel", "Log 10"},
+                              {"FittingName", "Weibull"},
+                              {"FittingDirection", "Increasing"},
+                              {"MissRate", "1"},
+                              {"ChanceLevel", "50"},
+                              {"ParametersRange", Array{"1", "20", "6", "1", "4", "4", "1", "40", "8"}}};
+    const Node design = treeNode("Method", "Design", twoConditionDesign("Preorder"),
+                                 {treeNode("Method", "Bayes", bayesian, {procedureNode()})});
+    std::optional<EventList> events = build({design});
+    ASSERT_TRUE(events);
+    auto* method = static_cast<BlockDesignMethod*>(events->front().get());
+    auto* bayes = dynamic_cast<BayesianMethod*>(method->getChildrenEventList()->front().get());
+    ASSERT_TRUE(bayes);
+    EXPECT_TRUE(log.contains("	Bayesian Event:"));
+
+    run.Run(*events);
+    EXPECT_TRUE(bayes->isEventFinished());
+    EXPECT_EQ(observers[0]->levels.size(), 16u);
+    // In designed order each instance runs to its end before the next starts.
+    EXPECT_EQ(trialNumbers, (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+    run.collectResults(&*events);
+    int fitted = 0;
+    for (const Value& value : run.getResultsList()) {
+        const Dictionary record = value.toDictionary();
+        if (record.value("MethodName") == Value("Bayes") && record.contains("Fitting"))
+            ++fitted;
+    }
+    EXPECT_EQ(fitted, 4);
 }
 
 }  // namespace

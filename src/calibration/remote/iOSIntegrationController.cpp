@@ -2,6 +2,7 @@
 
 #include "model/colour/ChromaticityDiagram.h"
 #include "model/files/Log.h"
+#include "model/tree/CollectionExtensions.h"
 
 #include <algorithm>
 #include <array>
@@ -115,30 +116,8 @@ void iOSIntegrationController::tableViewAction(int row)
 // was before the move.
 bool iOSIntegrationController::acceptDrop(const QList<int>& rows, int row)
 {
-    if (row == -1)
+    if (!moveObjectsToRow(configurations, rows, row))
         return false;
-    QList<int> dragged;
-    for (int index : rows)
-        if (index >= 0 && index < configurations.count() && !dragged.contains(index))
-            dragged.append(index);
-    std::sort(dragged.begin(), dragged.end());
-    const int dropRow = std::clamp(row, 0, int(configurations.count()));
-    std::vector<Value> moving;
-    std::vector<Value> staying;
-    int insertAt = dropRow;
-    for (qsizetype i = 0; i < configurations.count(); ++i) {
-        if (dragged.contains(int(i))) {
-            moving.push_back(configurations.at(i));
-            if (i < dropRow)
-                --insertAt;
-        } else {
-            staying.push_back(configurations.at(i));
-        }
-    }
-    staying.insert(staying.begin() + insertAt, moving.begin(), moving.end());
-    configurations.clear();
-    for (const Value& configuration : staying)
-        configurations.append(configuration);
     Q_EMIT configurationsChanged();
     selectRow(kNoRow);
     return true;

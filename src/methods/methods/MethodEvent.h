@@ -69,6 +69,8 @@ protected:
     bool setTrialsList(const std::optional<Array>& list);
     // Records the error code and logs its message with the information on the run log.
     void refuse(long code, const Value& info = Value());
+    // Children given after creation (the trial design's, built after the design itself).
+    void setChildren(EventList children) { childrenEventList = std::move(children); }
 
     // A new report entry with "Kind", "Name", "StartTime" (startTime, seconds since the run's start)
     // and "EndTime" (now).

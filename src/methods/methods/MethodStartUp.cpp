@@ -1,5 +1,7 @@
 #include "methods/methods/MethodStartUp.h"
 
+#include "methods/methods/BayesianMethod.h"
+#include "methods/methods/BlockDesignMethod.h"
 #include "methods/methods/ConstantStimuliMethod.h"
 #include "methods/methods/StaircaseMethod.h"
 #include "runner/startup/EventCreators.h"
@@ -17,6 +19,15 @@ constexpr FamilyCreator kMethodFamilies[] = {
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return ConstantStimuliMethod::createConstantStimuliEvent(c.properties, c.kind, c.name, std::move(c.children),
                                                                   c.experiment, c.data);
+     }},
+    {"Method", "Trial Design",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return BlockDesignMethod::createBlockDesignEvent(c.properties, c.kind, c.name, c.experiment);
+     }},
+    {"Method", "Bayesian",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return BayesianMethod::createBayesianEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment,
+                                                    c.data);
      }},
 };
 

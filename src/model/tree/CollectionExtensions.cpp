@@ -1,5 +1,8 @@
 #include "model/tree/CollectionExtensions.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tp {
 
 namespace {
@@ -56,6 +59,35 @@ bool insertObjectsFromArray(Array& array, const Array& objects, qsizetype index)
     const std::vector<Value> inserted = objects.values();
     for (const Value& object : inserted)
         array.insert(index++, object);
+    return true;
+}
+
+bool moveObjectsToRow(Array& array, const QList<int>& indexes, int row)
+{
+    if (row < 0)
+        return false;
+    const qsizetype count = array.count();
+    std::vector<bool> moving(std::size_t(count), false);
+    for (int index : indexes)
+        if (index >= 0 && index < count)
+            moving[std::size_t(index)] = true;
+    const qsizetype dropRow = std::min(qsizetype(row), count);
+    std::vector<Value> moved;
+    std::vector<Value> staying;
+    qsizetype insertAt = dropRow;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (moving[std::size_t(i)]) {
+            moved.push_back(array.at(i));
+            if (i < dropRow)
+                --insertAt;
+        } else {
+            staying.push_back(array.at(i));
+        }
+    }
+    staying.insert(staying.begin() + insertAt, moved.begin(), moved.end());
+    array.clear();
+    for (const Value& value : staying)
+        array.append(value);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "model/values/PropertyList.h"
 
+#include <QList>
+
 #include <compare>
 #include <optional>
 
@@ -24,5 +26,11 @@ Value minimumValue(const Array& array);
 // Inserts the objects one after another from index on, keeping their order. An index beyond the
 // end inserts nothing and answers false.
 bool insertObjectsFromArray(Array& array, const Array& objects, qsizetype index);
+
+// Moves the elements at the indexes (in index order; repeats and indexes outside the array are
+// passed over) to stand where the element at row stood before the move, or at the end for a row at
+// or past it: the reordering of table rows dropped above a row. False, with nothing moved, for a
+// row below 0.
+bool moveObjectsToRow(Array& array, const QList<int>& indexes, int row);
 
 }  // namespace tp
