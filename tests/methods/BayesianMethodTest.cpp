@@ -176,8 +176,8 @@ TEST_F(Bayesian, OnlyHitsAndTestChoicesAreCorrect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Experiment fresh;
-        auto method = BayesianMethod::createBayesianEvent(bayesian(0, 5), "Method", "Bayes", children({EventType::NAFC}),
-                                                          &fresh, std::nullopt);
+        auto method = BayesianMethod::createBayesianEvent(bayesian(0, 5), "Method", "Bayes",
+                                                          children({EventType::NAFC}), &fresh, std::nullopt);
         ASSERT_TRUE(method);
         test::MethodDriver drive(fresh, *method, "[Contrast]");
         drive.trial(c.code);
@@ -281,8 +281,8 @@ TEST_F(Bayesian, SetUpErrorsRefuseTheMethod)
 TEST_F(Bayesian, ACountEvaluatedBelowTwoStopsTheRunAtTheInstancesFirstTrial)
 {
     run.setVariableWithFloatValue("[Count]", 1.0f);
-    auto method =
-        make(with(bayesian(0, 5), {{"ParametersRange", ranges({"0.5", "3", "[Count]", "1", "5", "5", "0.2", "4", "9"})}}));
+    const Array counted = ranges({"0.5", "3", "[Count]", "1", "5", "5", "0.2", "4", "9"});
+    auto method = make(with(bayesian(0, 5), {{"ParametersRange", counted}}));
     ASSERT_TRUE(method) << "not known when the method is built";
     EXPECT_FALSE(run.IsError());
     auto drive = driver(*method);
@@ -297,9 +297,9 @@ TEST_F(Bayesian, ACountEvaluatedBelowTwoStopsTheRunAtTheInstancesFirstTrial)
 TEST_F(Bayesian, AnAnswerTheGridHeldImpossibleIsAWarning)
 {
     // No guesses, no lapses and every level 0: the grid is certain of a wrong answer.
-    auto method = make(with(bayesian(0, 3), {{"ChanceLevel", "0"},
-                                             {"MissRate", "0"},
-                                             {"ParametersRange", ranges({"1", "3", "3", "1", "5", "3", "0", "0", "2"})}}));
+    const Array zeroLevels = ranges({"1", "3", "3", "1", "5", "3", "0", "0", "2"});
+    auto method =
+        make(with(bayesian(0, 3), {{"ChanceLevel", "0"}, {"MissRate", "0"}, {"ParametersRange", zeroLevels}}));
     ASSERT_TRUE(method);
     auto drive = driver(*method);
     drive.trial(C);

@@ -11,6 +11,8 @@
 //     sum_c q_c ln q_c = (1/m) sum_c w_c (ln prior_c + ln F_c) - ln m,  q_c = w_c / m,  w_c = prior_c F_c,
 // and the same for the wrong answer with 1 - F.
 
+#include "methods/methods/LevelSpacing.h"
+
 #include <QString>
 
 #include <vector>
@@ -69,9 +71,9 @@ struct BayesianData {
     bool isBuilt() const { return !prior.empty(); }
 };
 
-// Spacing codes of an axis.
-inline constexpr int kLinearSampling = 1;
-inline constexpr int kLogSampling = 2;
+// Spacing codes of an axis, those of the methods' level spacings.
+inline constexpr int kLinearSampling = int(LevelSpacing::Uniform);
+inline constexpr int kLogSampling = int(LevelSpacing::Log10);
 
 // The axis ("Alpha", "Beta", "Level") whose sample count is below 2, or null when every axis can be
 // built: the spacing divides by the count - 1, and a single level leaves nothing to choose.

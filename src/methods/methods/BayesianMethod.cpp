@@ -2,6 +2,7 @@
 
 #include "methods/PsychometricFunctions.h"
 #include "methods/methods/InstanceChoice.h"
+#include "methods/methods/LevelSpacing.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
@@ -14,13 +15,6 @@
 
 namespace tp {
 namespace {
-
-// The spacing of all three axes by its property text.
-struct SelectionMode {
-    const char* text;
-    long code;
-};
-constexpr SelectionMode kSelectionModes[] = {{"Uniform", kLinearSampling}, {"Log 10", kLogSampling}};
 
 // The keys of the nine texts of "ParametersRange", in their order.
 constexpr const char* kRangeKeys[] = {"AlphaMin", "AlphaMax", "AlphaSamples", "BetaMin",    "BetaMax",
@@ -91,32 +85,24 @@ bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Arr
     return true;
 }
 
-bool BayesianMethod::refuseSetting(const QString& reason)
-{
-    getExperiment()->LogError(QStringLiteral("Error in Bayesian event '%1': %2").arg(getEventName(), reason));
-    return false;
-}
-
 bool BayesianMethod::readSettings(const Dictionary& properties)
 {
     const int trials = properties.intValue(QStringLiteral("NbTrials"));
     const int training = properties.intValue(QStringLiteral("NbTraining"));
     if (trials < 1)
-        return refuseSetting(QStringLiteral("'NbTrials' is %1, so an instance would never finish").arg(trials));
+        return setUpError(QStringLiteral("'NbTrials' is %1, so an instance would never finish").arg(trials));
     if (training < 0)
-        return refuseSetting(QStringLiteral("'NbTraining' is %1, so an instance would never finish").arg(training));
+        return setUpError(QStringLiteral("'NbTraining' is %1, so an instance would never finish").arg(training));
     NbMaxTrials = unsigned(trials);
     NbTraining = unsigned(training);
 
     const QString selection = properties.stringValue(QStringLiteral("SelectionLevel"));
-    SelectionLevel = 0;
-    for (const SelectionMode& mode : kSelectionModes)
-        if (selection == QLatin1String(mode.text))
-            SelectionLevel = mode.code;
+    const LevelSpacing spacing = levelSpacingOf(selection);
+    SelectionLevel = isGeneratedSpacing(spacing) ? long(spacing) : 0;
     if (SelectionLevel == 0) {
         // A grid of an unknown spacing would hold zeros on every axis and estimate nothing.
         appLogf("Error in setup of Bayesian Method: Selection mode (%d) not supported yet", 0);
-        return refuseSetting(QStringLiteral("the selection '%1' is neither 'Uniform' nor 'Log 10'").arg(selection));
+        return setUpError(QStringLiteral("the selection '%1' is neither 'Uniform' nor 'Log 10'").arg(selection));
     }
 
     const QString family = properties.stringValue(QStringLiteral("FittingName"));
@@ -124,7 +110,7 @@ bool BayesianMethod::readSettings(const Dictionary& properties)
     FittingFunction = functionTag(family, direction);
     if (!psychometricFunctionForTag(int(FittingFunction)))
         // Without a model every answer would leave the prior as it was, reported as a fit.
-        return refuseSetting(
+        return setUpError(
             QStringLiteral("'%1 %2' is not a psychometric function").arg(direction, family).trimmed());
     MissRate = properties.doubleValue(QStringLiteral("MissRate")) / 100.0;
     ChanceLevel = properties.doubleValue(QStringLiteral("ChanceLevel")) / 100.0;
@@ -136,7 +122,7 @@ bool BayesianMethod::readRanges(const Dictionary& properties)
 {
     const Array texts = properties.arrayValue(QStringLiteral("ParametersRange"));
     if (texts.count() < kRangeCount)
-        return refuseSetting(
+        return setUpError(
             QStringLiteral("'ParametersRange' holds %1 texts instead of %2").arg(texts.count()).arg(kRangeCount));
     Dictionary ranges;
     for (qsizetype i = 0; i < kRangeCount; ++i)
@@ -162,9 +148,9 @@ bool BayesianMethod::checkSampleCounts(int alphaCount, int betaCount, int levelC
     if (!axis)
         return true;
     const int count = *axis == 'A' ? alphaCount : *axis == 'B' ? betaCount : levelCount;
-    return refuseSetting(QStringLiteral("the %1 axis%2 has %3 samples; a grid needs at least 2")
-                             .arg(QLatin1String(axis), whose)
-                             .arg(count));
+    return setUpError(QStringLiteral("the %1 axis%2 has %3 samples; a grid needs at least 2")
+                          .arg(QLatin1String(axis), whose)
+                          .arg(count));
 }
 
 bool BayesianMethod::buildGrid(unsigned instance)
@@ -281,7 +267,7 @@ Dictionary BayesianMethod::fitting(const BayesianData& grid) const
                       {QStringLiteral("Miss Rate"), MissRate},
                       {QStringLiteral("Criterion"), Criterion},
                       {QStringLiteral("FittingFunction"), int(FittingFunction)},
-                      {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)},
+                      {QStringLiteral("Variable Name"), getLevelName()},
                       {QStringLiteral("Levels"), levels},
                       {QStringLiteral("Scoring"), scoring},
                       {QStringLiteral("Nb Samples"), samples}};

@@ -65,12 +65,15 @@ private:
     bool setUp(const Dictionary& properties, const std::optional<Array>& data);
     bool readSettings(const Dictionary& properties);
     bool readRanges(const Dictionary& properties);
+    // The run error of a setting that keeps the method from running; false.
+    bool setUpError(const QString& problem) const
+    {
+        return MethodEvent::setUpError(QStringLiteral("Bayesian"), problem);
+    }
     std::array<RangeParameter*, 9> rangeParameters();
     // Logs the run error of an axis with fewer than 2 samples (whose: what the axis belongs to, or
     // empty); false then.
     bool checkSampleCounts(int alphaCount, int betaCount, int levelCount, const QString& whose);
-    // Logs the run error of a setting that keeps the method from running; false then.
-    bool refuseSetting(const QString& reason);
     // Builds the current instance's grid from the ranges evaluated now; false (after a run error
     // naming the axis) when an axis has fewer than 2 samples.
     bool buildGrid(unsigned instance);

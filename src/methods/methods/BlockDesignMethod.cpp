@@ -119,12 +119,13 @@ std::optional<Array> BlockDesignMethod::makeConditionTrialList(const Dictionary&
     std::vector<Array> values;
     for (const Value& variable : variables) {
         const Dictionary entry = variable.toDictionary();
-        names.push_back(u'[' + entry.stringValue(kVarName) + u']');
+        const QString name = entry.stringValue(kVarName);
+        names.push_back(u'[' + name + u']');
         values.push_back(entry.arrayValue(kValuesName));
         if (!getExperiment()->getTag(names.back()).isNull()) {
             setFatalError(ParameterAlreadyDeclared);
             getExperiment()->LogWarning(
-                ConversionErrorMsgWithInfo(ParameterAlreadyDeclared, getEventName(), Value(entry.stringValue(kVarName))));
+                ConversionErrorMsgWithInfo(ParameterAlreadyDeclared, getEventName(), Value(name)));
         }
     }
     const bool anyEmpty = std::any_of(values.begin(), values.end(), [](const Array& list) { return list.isEmpty(); });

@@ -99,8 +99,7 @@ std::unique_ptr<ConstantStimuliMethod> ConstantStimuliMethod::createConstantStim
 
 bool ConstantStimuliMethod::setUpError(const QString& problem) const
 {
-    getExperiment()->LogError(QStringLiteral("Error in Constant Stimuli event '%1': %2").arg(getEventName(), problem));
-    return false;
+    return MethodEvent::setUpError(QStringLiteral("Constant Stimuli"), problem);
 }
 
 bool ConstantStimuliMethod::setUp(const Dictionary& properties, const std::optional<Array>& data)

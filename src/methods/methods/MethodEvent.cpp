@@ -70,6 +70,12 @@ void MethodEvent::refuse(long code, const Value& info)
     getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
 }
 
+bool MethodEvent::setUpError(const QString& family, const QString& problem) const
+{
+    getExperiment()->LogError(QStringLiteral("Error in %1 event '%2': %3").arg(family, getEventName(), problem));
+    return false;
+}
+
 Dictionary MethodEvent::reportEntry(double startTime) const
 {
     return Dictionary{{QStringLiteral("Kind"), getEventKind()},

@@ -69,6 +69,9 @@ protected:
     bool setTrialsList(const std::optional<Array>& list);
     // Records the error code and logs its message with the information on the run log.
     void refuse(long code, const Value& info = Value());
+    // Logs the run error of a setting that keeps the method from running, "Error in <family> event
+    // '<name>': <problem>"; false, for the set-up to return.
+    bool setUpError(const QString& family, const QString& problem) const;
     // Children given after creation (the trial design's, built after the design itself).
     void setChildren(EventList children) { childrenEventList = std::move(children); }
 

@@ -202,13 +202,11 @@ bool StaircaseMethod::checkEndingSettings(const Dictionary& properties)
         {"NbWrong", double(NbWrong), !tagNbWrong, "the level would never move up"},
     };
     for (const Setting& setting : settings)
-        if (setting.known && std::trunc(setting.value) < 1.0) {
-            getExperiment()->LogError(QStringLiteral("Error in Staircase event '%1': '%2' is %3, so %4")
-                                          .arg(getEventName(), QLatin1String(setting.key))
-                                          .arg(setting.value)
-                                          .arg(QLatin1String(setting.consequence)));
-            return false;
-        }
+        if (setting.known && std::trunc(setting.value) < 1.0)
+            return setUpError(QStringLiteral("Staircase"), QStringLiteral("'%1' is %2, so %3")
+                                                               .arg(QLatin1String(setting.key))
+                                                               .arg(setting.value)
+                                                               .arg(QLatin1String(setting.consequence)));
     return true;
 }
 
