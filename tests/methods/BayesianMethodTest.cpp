@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
 #include "support/MethodDriver.h"
+#include "support/PropertyChanges.h"
 #include "support/SimulatedObserver.h"
 #include "support/StandInEvent.h"
 
@@ -18,6 +19,8 @@
 
 namespace tp {
 namespace {
+
+using test::with;
 
 constexpr long C = ProcedureResponse::Hit;
 constexpr long W = ProcedureResponse::Miss;
@@ -36,18 +39,6 @@ Dictionary bayesian(int training, int trials)
                       {"ChanceLevel", "50"},
                       {"Criterion", "75"},
                       {"ParametersRange", Array{"0.5", "3", "8", "1", "5", "5", "0.2", "4", "9"}}};
-}
-
-Dictionary with(Dictionary properties, std::initializer_list<std::pair<QString, Value>> changes)
-{
-    properties = properties.deepMutableCopy();
-    for (const auto& [key, value] : changes) {
-        if (value.isNull())
-            properties.remove(key);
-        else
-            properties.setValue(key, value);
-    }
-    return properties;
 }
 
 Array ranges(std::initializer_list<const char*> texts)

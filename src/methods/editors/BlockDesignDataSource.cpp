@@ -35,6 +35,14 @@ QString trialsText(int n, const char* singular, const char* plural)
     return QString::asprintf(n == 0 || n == 1 ? singular : plural, n);
 }
 
+// A count label of a variable or a condition: hidden for -1.
+void showCount(BlockDesignDataSource::CountLabel& label, int n)
+{
+    label.visible = n != -1;
+    if (label.visible)
+        label.text = trialsText(n, "%d trial", "%d trials");
+}
+
 bool isEditorTable(BlockDesignView::Table table) { return table != BlockDesignView::Table::Other; }
 
 }  // namespace
@@ -134,16 +142,12 @@ int BlockDesignDataSource::computeNbTrialsForBlock() const
 
 void BlockDesignDataSource::updateNbTrialsForVariable(int n)
 {
-    variableLabel.visible = n != -1;
-    if (variableLabel.visible)
-        variableLabel.text = trialsText(n, "%d trial", "%d trials");
+    showCount(variableLabel, n);
 }
 
 void BlockDesignDataSource::updateNbTrialsForCondition(int n)
 {
-    conditionLabel.visible = n != -1;
-    if (conditionLabel.visible)
-        conditionLabel.text = trialsText(n, "%d trial", "%d trials");
+    showCount(conditionLabel, n);
 }
 
 void BlockDesignDataSource::updateNbTrialsForBlock(int n)

@@ -63,20 +63,7 @@ bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Arr
     appLogf("Nb Method Instances = %u", NbInstances);
     appLog(QStringLiteral("TrialsList: %1").arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
 
-    const QString nameLevel = properties.stringValue(QStringLiteral("NameLevel"));
-    if (nameLevel.isEmpty()) {
-        refuse(ParameterNameNotSet);
-        return false;
-    }
-    variableName = u'[' + nameLevel + u']';
-    if (!getExperiment()->getTag(variableName).isNull()) {
-        refuse(ParameterAlreadyDeclared, Value(nameLevel));
-        return false;
-    }
-    // The factory's declaration of the level variable is kept for the run, as for the staircase: the
-    // level reads without an error before its first value is set, and a second method of that level
-    // is refused.
-    if (!readSettings(properties) || !readRanges(properties))
+    if (!setLevelVariable(properties) || !readSettings(properties) || !readRanges(properties))
         return false;
 
     bayesiandatasets.assign(NbInstances, BayesianData{});

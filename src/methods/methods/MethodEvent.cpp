@@ -70,6 +70,21 @@ void MethodEvent::refuse(long code, const Value& info)
     getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
 }
 
+bool MethodEvent::setLevelVariable(const Dictionary& properties)
+{
+    const QString nameLevel = properties.stringValue(QStringLiteral("NameLevel"));
+    if (nameLevel.isEmpty()) {
+        refuse(ParameterNameNotSet);
+        return false;
+    }
+    variableName = u'[' + nameLevel + u']';
+    if (!getExperiment()->getTag(variableName).isNull()) {
+        refuse(ParameterAlreadyDeclared, Value(nameLevel));
+        return false;
+    }
+    return true;
+}
+
 bool MethodEvent::setUpError(const QString& family, const QString& problem) const
 {
     getExperiment()->LogError(QStringLiteral("Error in %1 event '%2': %3").arg(family, getEventName(), problem));

@@ -69,6 +69,11 @@ protected:
     bool setTrialsList(const std::optional<Array>& list);
     // Records the error code and logs its message with the information on the run log.
     void refuse(long code, const Value& info = Value());
+    // Takes the level variable from "NameLevel" in bracket form. Refused with its error: an empty
+    // name (0x403), or a variable the run already has (0x406). The factory's declaration of the
+    // variable is kept for the run: the level reads without an error before its first value is set,
+    // and a second method of that level is refused.
+    bool setLevelVariable(const Dictionary& properties);
     // Logs the run error of a setting that keeps the method from running, "Error in <family> event
     // '<name>': <problem>"; false, for the set-up to return.
     bool setUpError(const QString& family, const QString& problem) const;

@@ -111,19 +111,7 @@ bool StaircaseMethod::setUp(const Dictionary& properties, const std::optional<Ar
     numberRepeatedEntries();
     readProperties(properties);
 
-    const QString nameLevel = properties.stringValue(QStringLiteral("NameLevel"));
-    if (nameLevel.isEmpty()) {
-        refuse(ParameterNameNotSet);
-        return false;
-    }
-    variableName = u'[' + nameLevel + u']';
-    if (!getExperiment()->getTag(variableName).isNull()) {
-        refuse(ParameterAlreadyDeclared, Value(nameLevel));
-        return false;
-    }
-    // The factory's declaration of the level variable is kept for the run: it lets the level be read
-    // without an error before its first value is set, and it refuses a second method of that level.
-    if (!checkEndingSettings(properties))
+    if (!setLevelVariable(properties) || !checkEndingSettings(properties))
         return false;
     initInstances();
 
