@@ -1,7 +1,11 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
 #include "app/EventRegistration.h"
+#include "app/preferences/Preferences.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/ApplicationServices.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/files/UserDefaults.h"
 #include "presentation/window/GlutInit.h"
 
 #include <QApplication>
@@ -12,12 +16,18 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tp::paths::applicationName));
-    QApplication::setApplicationVersion(QStringLiteral(TP_VERSION));
+    QApplication::setApplicationVersion(tp::getAppVersion());
     QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
 
     tp::redirectStandardErrorTo(tp::paths::applicationLog());
     tp::appLog(QStringLiteral("Running %1 Version %2...")
-                   .arg(QApplication::applicationName(), QApplication::applicationVersion()));
+                   .arg(QApplication::applicationName(), tp::getAppFullVersion()));
+
+    tp::UserDefaults prefs;
+    tp::applyIshiharaFeatureRule(prefs, tp::getAppBuildVersion());
+    tp::Preferences preferences(prefs);
+    const tp::ApplicationServices services(preferences);
+    preferences.setDefaultPrefs();
 
     tp::initGlut();
     tp::registerRunTimeEvents();
@@ -30,5 +40,10 @@ int main(int argc, char** argv)
 
     const int status = app.exec();
     tp::appLog(QStringLiteral("Application Shutdown..."));
+    // Only a completed first start ("version" stored) saves what the process holds.
+    if (prefs.contains(QStringLiteral("version"))) {
+        preferences.savePrefs();
+        prefs.synchronize();
+    }
     return status;
 }

@@ -121,6 +121,21 @@ public:
     virtual void setRunningStatus(bool running) { (void)running; }
     // Whether a session's data are also written as a text table beside its data file.
     virtual bool saveTextDataFile() const { return false; }
+
+    // ---- The user defaults ----
+    // The user defaults in which other subsystems keep keys of their own ("defaultcalibration",
+    // "CustomFittingFunctions", "GraphStyles"): the stored value or null, and storing a value
+    // (null removes the key).
+    virtual Value getPrefsForKey(const QString& key) const
+    {
+        (void)key;
+        return {};
+    }
+    virtual void setPrefsObject(const Value& object, const QString& key)
+    {
+        (void)object;
+        (void)key;
+    }
 };
 
 // The registered services, or the defaults when none are registered.

@@ -1,0 +1,134 @@
+#pragma once
+// The workstation's preferences: what each control of the preferences window shows, applied from
+// the user defaults at start-up, written back at shutdown and reset on request. Every getter reads
+// what the window shows, so an edit takes effect at once for every later reader. Keys of the
+// registered kind have no copy here: their controls edit the user defaults directly. Main thread
+// only.
+
+#include "model/values/PropertyList.h"
+#include "model/values/ValueStrings.h"
+
+#include <QFont>
+#include <QObject>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+namespace tp {
+
+struct PreferenceKey;
+class UserDefaults;
+
+class Preferences : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Preferences(UserDefaults& prefs, QObject* parent = nullptr);
+
+    UserDefaults& userDefaults() const { return prefs; }
+
+    // Puts the stored values, or the defaults, into the controls and registers the defaults of the
+    // registered keys; then writes the user defaults to disk.
+    void setDefaultPrefs();
+    // Writes the controls' values back under their keys.
+    void savePrefs();
+    // Removes the keys a reset clears and writes the user defaults to disk; the lock password, the
+    // calibration age, the version, the update choices and the feature switches stay.
+    void resetPrefs();
+
+    Value getPrefsForKey(const QString& key) const;
+    // Null removes the key.
+    void setPrefsObject(const Value& object, const QString& key);
+
+    // ---- What the controls show, by preference key (the window's side) ----
+    // Check boxes give flags, text fields texts (registered ones their stored numbers), pop-ups the
+    // selected title (empty when nothing is selected), sliders numbers, the events-report matrix its
+    // selected row (-1 for none), the suspended-applications list an array of texts.
+    Value controlValue(const QString& key) const;
+    // What a control's edit does: the value is taken as that control takes it (a title no item bears
+    // selects nothing, a slider stops at its ends); a registered key is stored at once.
+    void setControlValue(const QString& key, const Value& value);
+    QStringList popUpItems(const QString& key) const;
+    // The GPU check box is shown only with the feature switch "GLSL".
+    bool isUseGPUShown() const;
+    // The data folder shown by the preferences and used as the folder chooser's start.
+    QString getSessionDataFolder() const;
+
+    // ---- Getters ----
+    QString getDefaultFont() const;
+    // The blanking colour when blanking is on.
+    std::optional<RGBAColor> getBlankingColor() const;
+    RGBAColor getDefaultBackgroundColor() const;
+    QString getDefaultColorSpace() const;
+    QString getDefaultChromaticMode() const;
+    QString getDefaultRendering() const;
+    int getDefaultPreviewSize() const;
+    bool getUseGPU() const;
+    bool getAutoChecking() const;
+    bool getVBLSyncing() const;
+    bool getRealtimePriority() const;
+    bool getKeepTexturesResident() const;
+    bool isSuspendingApps() const;
+    bool keepLogFiles() const;
+    bool saveTextDataFile() const;
+    int getNbDaysCalibrationWarning() const;
+    // The designer's display-mode button (on: windowed test runs), kept here for the designer.
+    bool getPresentationMode() const;
+    void setPresentationMode(bool windowed);
+    // Seconds of the video-timing check, 0 when the check is off.
+    int getCheckVideoTimingSecs() const;
+    float getRelativeIOTiming() const;
+    // 1 + the frame tolerance in percent / 100: a frame longer than this many frame durations is late.
+    float getPrecisionFrameDuration() const;
+    float getSuspendPercentResources() const;
+    // -1 no events report, 0 written when the session closes, 1 written as the run goes.
+    int getTheCreateEventsReport() const { return whenCreateEventsReport; }
+
+    // ---- Actions ----
+    // The events-report option from the matrix's selected row.
+    void setTheCreateEventsReport(int row);
+    void setCheckUpdates(bool on);
+    // Adds the "App" text of each entry to the suspended-applications list when not yet listed.
+    void addSuspendAppsList(const Array& entries);
+    // A monochrome default chromatic mode makes "Achromatic" the default colour space.
+    void changeChromaticPrefs();
+    // The preview-size stepper: the preview size becomes its value times 128.
+    void changePreviewSizePrefs(int stepperValue);
+    // The font the font chooser starts with; a font text naming no font the system can give
+    // becomes "Times 36" first.
+    QFont chooseFont();
+    // The font chooser's choice becomes the default font text.
+    void changeFont(const QFont& font);
+    // The end of the folder chooser: OK (1) stores the folder as the data folder.
+    void pathChosenInPanel(const QString& folder, int returnCode);
+
+    // YES while an experiment runs; clearing it drops the input that arrived meanwhile.
+    void setRunningStatus(bool running);
+    bool getRunningStatus() const { return runningstatus; }
+    // Discards every pending input event of the application without waiting, and logs the count.
+    void flushEvents();
+
+Q_SIGNALS:
+    // Something a control shows has changed.
+    void controlsChanged();
+
+private:
+    void registerDefaults(std::initializer_list<const char*> keys);
+    void applyStored(std::initializer_list<const char*> keys);
+    void applyRendering();
+    void applyViewingDistance();
+    void setShown(const PreferenceKey& row, const Value& value);
+    Value registeredValue(const PreferenceKey& row) const;
+    Value shownValue(const char* key) const;
+    void notify();
+
+    UserDefaults& prefs;
+    Dictionary shown;
+    QStringList chromaticModeItems;
+    int whenCreateEventsReport = 0;
+    bool runningstatus = false;
+    bool batch = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,32 @@
+#pragma once
+// The application's answers to the lower levels: the preferences as the preferences window shows
+// them, and the user defaults. While an instance lives it is the registered AppServices.
+
+#include "model/services/AppServices.h"
+
+namespace tp {
+
+class Preferences;
+
+class ApplicationServices : public AppServices {
+public:
+    explicit ApplicationServices(Preferences& preferences);
+    ~ApplicationServices() override;
+    ApplicationServices(const ApplicationServices&) = delete;
+    ApplicationServices& operator=(const ApplicationServices&) = delete;
+
+    QString getDefaultFont() const override;
+    QString getDefaultDirectory() const override;
+    char getVBLSyncing() const override;
+    char getRealtimePriority() const override;
+    char getKeepTexturesResident() const override;
+    bool isGLSLEnabled() const override;
+    Array getSavedInputDevices() const override;
+    Value getPrefsForKey(const QString& key) const override;
+    void setPrefsObject(const Value& object, const QString& key) override;
+
+private:
+    Preferences& preferences;
+};
+
+}  // namespace tp
