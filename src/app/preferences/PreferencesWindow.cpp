@@ -344,6 +344,7 @@ QWidget* PreferencesWindow::makeDataFolderRow()
 {
     sessionDataFolder = new QLineEdit(this);
     sessionDataFolder->setReadOnly(true);
+    controls[QStringLiteral("defaultdirectory")] = sessionDataFolder;
     refreshers.push_back([this] { sessionDataFolder->setText(preferences.getSessionDataFolder()); });
     return withButton(sessionDataFolder, QStringLiteral("Choose…"), [this] { selectDataFolder(); });
 }

@@ -1,0 +1,118 @@
+// Keys typed at the keyboard while a run holds the screen must not reach the designer afterwards:
+// a subject's answers would otherwise land in whatever field had the focus. The keys are injected
+// with XTest into a focused field while the main thread is busy, as it is during a run.
+#include "app/preferences/Preferences.h"
+#include "model/files/Log.h"
+#include "model/files/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace tp;
+
+namespace {
+
+// A second connection that plays the subject. Letters no other test presses, each pressed and
+// released at once, so that tests beside this one on the same server are not disturbed.
+class Typist {
+public:
+    Typist() : display(XOpenDisplay(nullptr)) {}
+    ~Typist()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    explicit operator bool() const { return display != nullptr; }
+    void type(const char* letters)
+    {
+        for (const char* c = letters; *c; ++c) {
+            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(QByteArray(1, *c).constData()));
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+        }
+        XSync(display, False);
+    }
+
+private:
+    Display* display;
+};
+
+unsigned flushedCount(const LogCapture& log)
+{
+    static const QRegularExpression line(QStringLiteral("^Flushed (\\d+) events that occurred during OpenGL flying$"));
+    for (const QString& text : log.lines())
+        if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
+            return match.captured(1).toUInt();
+    return 0;
+}
+
+class FlushEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !typist)
+            GTEST_SKIP() << "no X server";
+        auto* layout = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        layout->addWidget(field);
+        window.show();
+    }
+    // Another test's window may take the focus at any moment: take it back first.
+    bool focusField()
+    {
+        window.activateWindow();
+        field->setFocus();
+        return QTest::qWaitForWindowActive(&window, 2000) && field->hasFocus();
+    }
+
+    tp::test::TemporaryHome home;
+    UserDefaults prefs;
+    Preferences preferences{prefs};
+    QWidget window;
+    QLineEdit* field = nullptr;
+    Typist typist;
+};
+
+}  // namespace
+
+TEST_F(FlushEvents, KeysTypedWhileNotRunningReachTheFocusedField)
+{
+    bool arrived = false;
+    for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+        field->clear();
+        ASSERT_TRUE(focusField());
+        typist.type("qwk");
+        arrived = QTest::qWaitFor([&] { return field->text() == QLatin1String("qwk"); }, 2000);
+    }
+    EXPECT_TRUE(arrived);
+}
+
+TEST_F(FlushEvents, KeysTypedDuringARunAreDroppedAndCounted)
+{
+    unsigned flushed = 0;
+    for (int attempt = 0; attempt < 3 && flushed < 6; ++attempt) {
+        field->clear();
+        ASSERT_TRUE(focusField());
+        preferences.setRunningStatus(true);
+        typist.type("qwk");  // the main thread handles no event meanwhile, as in a run
+        LogCapture log;
+        preferences.setRunningStatus(false);
+        EXPECT_FALSE(preferences.getRunningStatus());
+        flushed = flushedCount(log);
+        QTest::qWait(200);  // nothing arrives later either
+        EXPECT_EQ(field->text(), QString());
+    }
+    // Three keys pressed and released: at least six events were dropped.
+    EXPECT_GE(flushed, 6u);
+}
