@@ -15,38 +15,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: the X headers define macros such as None and Bool.
+#include "fakes/XTestInjector.h"
 
 using namespace tp;
 
 namespace {
-
-// A second connection that plays the subject. Letters no other test presses, each pressed and
-// released at once, so that tests beside this one on the same server are not disturbed.
-class Typist {
-public:
-    Typist() : display(XOpenDisplay(nullptr)) {}
-    ~Typist()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    explicit operator bool() const { return display != nullptr; }
-    void type(const char* letters)
-    {
-        for (const char* c = letters; *c; ++c) {
-            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(QByteArray(1, *c).constData()));
-            XTestFakeKeyEvent(display, code, True, CurrentTime);
-            XTestFakeKeyEvent(display, code, False, CurrentTime);
-        }
-        XSync(display, False);
-    }
-
-private:
-    Display* display;
-};
 
 unsigned flushedCount(const LogCapture& log)
 {
@@ -81,7 +55,9 @@ protected:
     Preferences preferences{prefs};
     QWidget window;
     QLineEdit* field = nullptr;
-    Typist typist;
+    // Letters no other test presses, so that tests beside this one on the same server are not
+    // disturbed.
+    tp::test::XTestInjector typist;
 };
 
 }  // namespace

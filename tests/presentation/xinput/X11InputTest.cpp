@@ -10,10 +10,11 @@
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/ResponseWaits.h"
 #include "presentation/input/X11Input.h"
+// After the program's headers: the X headers define macros such as InputOutput.
+#include "fakes/XTestInjector.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // X names a window class InputOutput; the response device of that name is meant here.
 #undef InputOutput
@@ -24,35 +25,7 @@
 namespace tp {
 namespace {
 
-// A second connection that plays the subject.
-class Injector {
-public:
-    Injector() : display(XOpenDisplay(nullptr)) {}
-    ~Injector()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    explicit operator bool() const { return display != nullptr; }
-    void key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
-        XSync(display, False);
-    }
-    void button(unsigned number, bool down)
-    {
-        XTestFakeButtonEvent(display, number, down, CurrentTime);
-        XSync(display, False);
-    }
-    void moveTo(int rootX, int rootY)
-    {
-        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-        XSync(display, False);
-    }
-
-private:
-    Display* display;
-};
+using Injector = test::XTestInjector;
 
 class X11Input : public ::testing::Test {
 protected:
