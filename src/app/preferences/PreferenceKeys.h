@@ -24,7 +24,9 @@ enum class StoredForm {
 // The kind of control that shows a key; External keys belong to controls of other panes (device
 // tables, volume sliders, display pop-ups, the designer's display-mode button), whose values are
 // kept as stored until those panes exist.
-enum class PreferenceControl { None, CheckBox, TextField, PopUp, ColourWell, Slider, Matrix, ComboBox, External };
+enum class PreferenceControl {
+    None, CheckBox, TextField, PopUp, ColourWell, Slider, Matrix, ComboBox, External
+};
 
 // How the application object treats a key.
 enum PreferenceHandling : unsigned {
@@ -61,63 +63,71 @@ struct PreferenceKey {
 inline constexpr const char* opaqueBlack = "0.000000;0.000000;0.000000;1.000000";
 inline constexpr const char* opaqueGrey = "0.500000;0.500000;0.500000;1.000000";
 
-inline constexpr PreferenceKey preferenceKeys[] = {
-    {"doBlankMainDisplay", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox, Registered | Reset},
-    {"BlankMainDisplayColor", StoredForm::ColourText, PreferenceDefault::text(opaqueBlack), PreferenceControl::ColourWell, Registered | Reset},
-    {"BackgroundColor", StoredForm::ColourText, PreferenceDefault::text(opaqueGrey), PreferenceControl::ColourWell, Registered | Reset},
-    {"Rendering", StoredForm::Text, PreferenceDefault::text("2D"), PreferenceControl::PopUp, Applied | Saved | Reset},
-    {"ChromaticMode", StoredForm::Text, PreferenceDefault::text("RGB"), PreferenceControl::PopUp, Applied | Saved | Reset},
-    {"ColorSpace", StoredForm::Text, PreferenceDefault::text("Achromatic"), PreferenceControl::PopUp, Applied | Saved | Reset},
-    {"DefaultFont", StoredForm::Text, PreferenceDefault::text("Times-Roman 36"), PreferenceControl::TextField, Applied | Saved | Reset},
-    {"PreviewSize", StoredForm::WholeNumber, PreferenceDefault::number(128), PreferenceControl::TextField, Applied | Saved | Reset},
-    {"CheckVideoTiming", StoredForm::Number, PreferenceDefault::number(1.0), PreferenceControl::TextField, Registered | Reset},
-    {"doCheckVideoTiming", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Registered | Reset},
-    {"NbDaysCalibrationWarning", StoredForm::WholeNumber, PreferenceDefault::number(30), PreferenceControl::TextField, Applied | WrittenOnEdit},
-    {"doUseGPU", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox, Registered | Reset},
-    {"SuspendApps", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox, Registered | Reset},
-    {"SuspendedAppsList", StoredForm::TextList, PreferenceDefault::emptyList(), PreferenceControl::ComboBox, Applied | Saved | Reset},
-    {"SuspendPercentResources", StoredForm::Number, PreferenceDefault::number(5.0), PreferenceControl::TextField, Registered | Reset},
-    {"RelativeIOTiming", StoredForm::Number, PreferenceDefault::number(0.5), PreferenceControl::Slider, Applied | Saved | Reset},
-    {"PrecisionFrameDuration", StoredForm::Number, PreferenceDefault::number(10), PreferenceControl::Slider, Applied | Saved | Reset},
-    {"VBLSyncing", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"RealtimePriority", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"KeepTexturesResident", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"createEventsReport", StoredForm::WholeNumber, PreferenceDefault::number(1), PreferenceControl::Matrix, Applied | Saved | Reset},
-    {"keepLogFiles", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"saveTextDataFile", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"presentationMode", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::External, Applied | Saved | Reset},
-    {"autoChecking", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | Saved | Reset},
-    {"checkUpdates", StoredForm::Flag, PreferenceDefault::flag(true), PreferenceControl::CheckBox, Applied | WrittenOnEdit},
-    {"MaxOutputVolume", StoredForm::Number, PreferenceDefault::number(1.0), PreferenceControl::External, Applied | Saved | Reset},
-    {"MaxInputVolume", StoredForm::Number, PreferenceDefault::number(1.0), PreferenceControl::External, Applied | Saved | Reset},
+namespace preferencetable {
+using enum StoredForm;
+using enum PreferenceControl;
+using D = PreferenceDefault;
+
+inline constexpr PreferenceKey rows[] = {
+    {"doBlankMainDisplay", Flag, D::flag(false), CheckBox, Registered | Reset},
+    {"BlankMainDisplayColor", ColourText, D::text(opaqueBlack), ColourWell, Registered | Reset},
+    {"BackgroundColor", ColourText, D::text(opaqueGrey), ColourWell, Registered | Reset},
+    {"Rendering", Text, D::text("2D"), PopUp, Applied | Saved | Reset},
+    {"ChromaticMode", Text, D::text("RGB"), PopUp, Applied | Saved | Reset},
+    {"ColorSpace", Text, D::text("Achromatic"), PopUp, Applied | Saved | Reset},
+    {"DefaultFont", Text, D::text("Times-Roman 36"), TextField, Applied | Saved | Reset},
+    {"PreviewSize", WholeNumber, D::number(128), TextField, Applied | Saved | Reset},
+    {"CheckVideoTiming", Number, D::number(1.0), TextField, Registered | Reset},
+    {"doCheckVideoTiming", Flag, D::flag(true), CheckBox, Registered | Reset},
+    {"NbDaysCalibrationWarning", WholeNumber, D::number(30), TextField, Applied | WrittenOnEdit},
+    {"doUseGPU", Flag, D::flag(false), CheckBox, Registered | Reset},
+    {"SuspendApps", Flag, D::flag(false), CheckBox, Registered | Reset},
+    {"SuspendedAppsList", TextList, D::emptyList(), ComboBox, Applied | Saved | Reset},
+    {"SuspendPercentResources", Number, D::number(5.0), TextField, Registered | Reset},
+    {"RelativeIOTiming", Number, D::number(0.5), Slider, Applied | Saved | Reset},
+    {"PrecisionFrameDuration", Number, D::number(10), Slider, Applied | Saved | Reset},
+    {"VBLSyncing", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
+    {"RealtimePriority", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
+    {"KeepTexturesResident", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
+    {"createEventsReport", WholeNumber, D::number(1), Matrix, Applied | Saved | Reset},
+    {"keepLogFiles", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
+    {"saveTextDataFile", Flag, D::flag(false), CheckBox, Applied | Saved | Reset},
+    {"presentationMode", Flag, D::flag(true), External, Applied | Saved | Reset},
+    {"autoChecking", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
+    {"checkUpdates", Flag, D::flag(true), CheckBox, Applied | WrittenOnEdit},
+    {"MaxOutputVolume", Number, D::number(1.0), External, Applied | Saved | Reset},
+    {"MaxInputVolume", Number, D::number(1.0), External, Applied | Saved | Reset},
     // A stored 0 counts as absent.
-    {"ViewingDistance", StoredForm::Number, PreferenceDefault::number(600), PreferenceControl::External, Applied | Saved | Reset},
+    {"ViewingDistance", Number, D::number(600), External, Applied | Saved | Reset},
     // The first item of the display and resolution pop-ups when absent.
-    {"Display", StoredForm::Text, PreferenceDefault::none(), PreferenceControl::External, Applied | Saved | Reset},
-    {"Resolution", StoredForm::Text, PreferenceDefault::none(), PreferenceControl::External, Applied | Saved | Reset},
-    {"serialDevices", StoredForm::DeviceList, PreferenceDefault::none(), PreferenceControl::External, Applied | Saved | Reset},
-    {"usbDevices", StoredForm::DeviceList, PreferenceDefault::none(), PreferenceControl::External, Applied | Saved | Reset},
-    {"networkDevices", StoredForm::DeviceList, PreferenceDefault::none(), PreferenceControl::External, Applied | Saved | Reset},
+    {"Display", Text, D::none(), External, Applied | Saved | Reset},
+    {"Resolution", Text, D::none(), External, Applied | Saved | Reset},
+    {"serialDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
+    {"usbDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
+    {"networkDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
     // The input-device list of the application, written back as it was read.
-    {"inputDevices", StoredForm::DeviceList, PreferenceDefault::none(), PreferenceControl::External, Saved | Reset},
-    {"Passwd", StoredForm::Data, PreferenceDefault::none(), PreferenceControl::None, ReadOnly},
-    {"version", StoredForm::Text, PreferenceDefault::none(), PreferenceControl::None, ReadOnly},
-    {"CheckUpdateAtStartup", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
+    {"inputDevices", DeviceList, D::none(), External, Saved | Reset},
+    {"Passwd", Data, D::none(), None, ReadOnly},
+    {"version", Text, D::none(), None, ReadOnly},
+    {"CheckUpdateAtStartup", Flag, D::flag(false), None, ReadOnly},
     // The data folder; its readers supply the default.
-    {"defaultdirectory", StoredForm::Text, PreferenceDefault::none(), PreferenceControl::None, Reset},
-    {"defaultcalibration", StoredForm::Text, PreferenceDefault::none(), PreferenceControl::None, Reset},
+    {"defaultdirectory", Text, D::none(), None, Reset},
+    {"defaultcalibration", Text, D::none(), None, Reset},
     // Kept by the windows' own bindings.
-    {"PreferencesTab", StoredForm::WholeNumber, PreferenceDefault::none(), PreferenceControl::None, Reset},
-    {"CalibrationPropertiesTab", StoredForm::WholeNumber, PreferenceDefault::none(), PreferenceControl::None, Reset},
-    {"CreateSubjectFolders", StoredForm::Flag, PreferenceDefault::none(), PreferenceControl::None, Reset},
-    {"BlankMainDisplay", StoredForm::Flag, PreferenceDefault::none(), PreferenceControl::None, Reset},
+    {"PreferencesTab", WholeNumber, D::none(), None, Reset},
+    {"CalibrationPropertiesTab", WholeNumber, D::none(), None, Reset},
+    {"CreateSubjectFolders", Flag, D::none(), None, Reset},
+    {"BlankMainDisplay", Flag, D::none(), None, Reset},
     // Feature switches: no window edits them, absent counts as off.
-    {"GLSL", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
-    {"Bits#", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
-    {"AnalyzerFeature", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
-    {"iOSFeature", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
-    {"IshiharaFeature", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::None, ReadOnly},
+    {"GLSL", Flag, D::flag(false), None, ReadOnly},
+    {"Bits#", Flag, D::flag(false), None, ReadOnly},
+    {"AnalyzerFeature", Flag, D::flag(false), None, ReadOnly},
+    {"iOSFeature", Flag, D::flag(false), None, ReadOnly},
+    {"IshiharaFeature", Flag, D::flag(false), None, ReadOnly},
 };
+}  // namespace preferencetable
+
+inline constexpr const auto& preferenceKeys = preferencetable::rows;
 
 // The range of a slider; a value outside it shows, and counts, as the nearest end.
 struct SliderRange {

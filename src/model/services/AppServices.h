@@ -21,7 +21,7 @@ public:
     virtual ~AppServices() = default;
 
     // The application's default font text, "name size".
-    virtual QString getDefaultFont() const { return QStringLiteral("Helvetica 24"); }
+    virtual QString getDefaultFont() const { return QStringLiteral("Times-Roman 36"); }
 
     // The data folder, preference "defaultdirectory"; may begin with "~" (see paths::resolve).
     virtual QString getDefaultDirectory() const { return paths::defaultDataFolder(); }
