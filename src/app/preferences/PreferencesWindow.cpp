@@ -4,6 +4,7 @@
 #include "app/preferences/Preferences.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
+#include "widgets/ControlSync.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -232,6 +233,9 @@ QWidget* PreferencesWindow::makePopUp(const QString& key)
 {
     auto* popUp = new QComboBox(this);
     popUp->addItems(preferences.popUpItems(key));
+    // The Bits# modes join the list; every item then looks alike.
+    if (key == QLatin1String("ChromaticMode") && popUp->findText(getChromaticModeForCode(10)) >= 0)
+        setSameAttributesForPopupMenu(popUp);
     connect(popUp, &QComboBox::currentTextChanged, this, [this, key](const QString& title) {
         preferences.setControlValue(key, title);
         if (key == QLatin1String("ChromaticMode"))
