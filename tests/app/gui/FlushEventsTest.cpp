@@ -22,6 +22,20 @@ using namespace tp;
 
 namespace {
 
+// The letters this test types, which no other test presses, each pressed and released at once so
+// that tests beside this one on the same server are not disturbed. Their keys may land in the
+// focused field too.
+constexpr char typed[] = "qwk";
+
+QString typedLetters(const QString& text)
+{
+    QString letters;
+    for (const QChar c : text)
+        if (QByteArrayView(typed).contains(char(c.unicode())))
+            letters += c;
+    return letters;
+}
+
 unsigned flushedCount(const LogCapture& log)
 {
     static const QRegularExpression line(QStringLiteral("^Flushed (\\d+) events that occurred during OpenGL flying$"));
@@ -55,8 +69,6 @@ protected:
     Preferences preferences{prefs};
     QWidget window;
     QLineEdit* field = nullptr;
-    // Letters no other test presses, so that tests beside this one on the same server are not
-    // disturbed.
     tp::test::XTestInjector typist;
 };
 
@@ -68,8 +80,8 @@ TEST_F(FlushEvents, KeysTypedWhileNotRunningReachTheFocusedField)
     for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
         field->clear();
         ASSERT_TRUE(focusField());
-        typist.type("qwk");
-        arrived = QTest::qWaitFor([&] { return field->text() == QLatin1String("qwk"); }, 2000);
+        typist.type(typed);
+        arrived = QTest::qWaitFor([&] { return typedLetters(field->text()) == QLatin1String(typed); }, 2000);
     }
     EXPECT_TRUE(arrived);
 }
@@ -78,16 +90,17 @@ TEST_F(FlushEvents, KeysTypedDuringARunAreDroppedAndCounted)
 {
     unsigned flushed = 0;
     for (int attempt = 0; attempt < 3 && flushed < 6; ++attempt) {
-        field->clear();
         ASSERT_TRUE(focusField());
+        field->clear();
         preferences.setRunningStatus(true);
-        typist.type("qwk");  // the main thread handles no event meanwhile, as in a run
+        typist.type(typed);  // the main thread handles no event meanwhile, as in a run
         LogCapture log;
         preferences.setRunningStatus(false);
         EXPECT_FALSE(preferences.getRunningStatus());
-        flushed = flushedCount(log);
-        QTest::qWait(200);  // nothing arrives later either
         EXPECT_EQ(field->text(), QString());
+        flushed = flushedCount(log);
+        QTest::qWait(200);  // nothing of the run arrives later either
+        EXPECT_EQ(typedLetters(field->text()), QString());
     }
     // Three keys pressed and released: at least six events were dropped.
     EXPECT_GE(flushed, 6u);
