@@ -23,8 +23,8 @@ using namespace tp;
 namespace {
 
 // The letters this test types, which no other test presses, each pressed and released at once so
-// that tests beside this one on the same server are not disturbed. Their keys may land in the
-// focused field too.
+// that tests beside this one on the same server are not disturbed; the keys those tests inject
+// may land in the focused field too.
 constexpr char typed[] = "qwk";
 
 QString typedLetters(const QString& text)
