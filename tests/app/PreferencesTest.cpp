@@ -393,6 +393,8 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         preferences->setControlValue("VBLSyncing", false);
         EXPECT_EQ(answers.getVBLSyncing(), 0);
         EXPECT_EQ(answers.getRealtimePriority(), 1);
+        preferences->setControlValue("createEventsReport", 0);
+        EXPECT_EQ(answers.getTheCreateEventsReport(), -1);
         answers.setPrefsObject("Lab monitor", "defaultcalibration");
         EXPECT_EQ(answers.getPrefsForKey("defaultcalibration"), Value("Lab monitor"));
     }

@@ -50,6 +50,11 @@ Array ApplicationServices::getSavedInputDevices() const
     return preferences.getPrefsForKey(QStringLiteral("inputDevices")).toArray();
 }
 
+int ApplicationServices::getTheCreateEventsReport() const
+{
+    return preferences.getTheCreateEventsReport();
+}
+
 Value ApplicationServices::getPrefsForKey(const QString& key) const
 {
     return preferences.getPrefsForKey(key);

@@ -22,6 +22,7 @@ public:
     char getKeepTexturesResident() const override;
     bool isGLSLEnabled() const override;
     Array getSavedInputDevices() const override;
+    int getTheCreateEventsReport() const override;
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
 
