@@ -395,6 +395,14 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         EXPECT_EQ(answers.getRealtimePriority(), 1);
         preferences->setControlValue("createEventsReport", 0);
         EXPECT_EQ(answers.getTheCreateEventsReport(), -1);
+        preferences->setControlValue("PrecisionFrameDuration", 20.0);
+        preferences->setControlValue("RelativeIOTiming", 0.25);
+        preferences->setControlValue("doCheckVideoTiming", false);
+        preferences->setControlValue("doBlankMainDisplay", true);
+        EXPECT_FLOAT_EQ(answers.getPrecisionFrameDuration(), 1.2f);
+        EXPECT_FLOAT_EQ(answers.getRelativeIOTiming(), 0.25f);
+        EXPECT_EQ(answers.getCheckVideoTimingSecs(), 0);
+        EXPECT_EQ(answers.getBlankingColor(), (RGBAColor{0, 0, 0, 1}));
         answers.setPrefsObject("Lab monitor", "defaultcalibration");
         EXPECT_EQ(answers.getPrefsForKey("defaultcalibration"), Value("Lab monitor"));
     }

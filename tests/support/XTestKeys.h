@@ -1,6 +1,9 @@
 #pragma once
-// A key pressed and released on the X server's keyboard through XTest, from a second connection, as
-// the subject would. Include after the test framework (X names a type None).
+// Keys, buttons and pointer moves made on the X server through XTest, from a second connection, as
+// the subject would. Include after the test framework and the program's headers (X names a type
+// None).
+
+#include <QByteArray>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -15,20 +18,59 @@
 
 namespace tp::test {
 
+// Each request is flushed to the server before the call returns.
+class XTestInjector {
+public:
+    XTestInjector() : display(XOpenDisplay(nullptr)) {}
+    ~XTestInjector()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    XTestInjector(const XTestInjector&) = delete;
+    XTestInjector& operator=(const XTestInjector&) = delete;
+
+    explicit operator bool() const { return display != nullptr; }
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
+        XSync(display, False);
+    }
+    // Presses and releases each letter in turn.
+    void type(const char* letters)
+    {
+        for (const char* c = letters; *c; ++c) {
+            const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(QByteArray(1, *c).constData()));
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+        }
+        XSync(display, False);
+    }
+    void button(unsigned number, bool down)
+    {
+        XTestFakeButtonEvent(display, number, down, CurrentTime);
+        XSync(display, False);
+    }
+    void moveTo(int rootX, int rootY)
+    {
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XSync(display, False);
+    }
+
+private:
+    Display* display;
+};
+
 // Waits `after`, holds the key for `held`, then lets it go; nothing without a server.
 inline void pressKeyLater(KeySym symbol, std::chrono::milliseconds after, std::chrono::milliseconds held)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    XTestInjector injector;
+    if (!injector)
         return;
-    const KeyCode code = XKeysymToKeycode(display, symbol);
     std::this_thread::sleep_for(after);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
+    injector.key(symbol, true);
     std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
+    injector.key(symbol, false);
 }
 
 }  // namespace tp::test

@@ -55,6 +55,26 @@ int ApplicationServices::getTheCreateEventsReport() const
     return preferences.getTheCreateEventsReport();
 }
 
+std::optional<RGBAColor> ApplicationServices::getBlankingColor() const
+{
+    return preferences.getBlankingColor();
+}
+
+int ApplicationServices::getCheckVideoTimingSecs() const
+{
+    return preferences.getCheckVideoTimingSecs();
+}
+
+float ApplicationServices::getRelativeIOTiming() const
+{
+    return preferences.getRelativeIOTiming();
+}
+
+float ApplicationServices::getPrecisionFrameDuration() const
+{
+    return preferences.getPrecisionFrameDuration();
+}
+
 Value ApplicationServices::getPrefsForKey(const QString& key) const
 {
     return preferences.getPrefsForKey(key);

@@ -23,6 +23,10 @@ public:
     bool isGLSLEnabled() const override;
     Array getSavedInputDevices() const override;
     int getTheCreateEventsReport() const override;
+    std::optional<RGBAColor> getBlankingColor() const override;
+    int getCheckVideoTimingSecs() const override;
+    float getRelativeIOTiming() const override;
+    float getPrecisionFrameDuration() const override;
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
 

@@ -16,7 +16,7 @@
 #include <QWidget>
 
 // Last: the X headers define macros such as None and Bool.
-#include "fakes/XTestInjector.h"
+#include "support/XTestKeys.h"
 
 using namespace tp;
 

@@ -11,13 +11,9 @@
 #include "presentation/input/ResponseWaits.h"
 #include "presentation/input/X11Input.h"
 // After the program's headers: the X headers define macros such as InputOutput.
-#include "fakes/XTestInjector.h"
+#include "support/XTestKeys.h"
 
 #include <SDL2/SDL.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-// X names a window class InputOutput; the response device of that name is meant here.
-#undef InputOutput
 
 #include <chrono>
 #include <thread>
