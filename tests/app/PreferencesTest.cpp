@@ -388,6 +388,9 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         EXPECT_EQ(&answers, &services);
         EXPECT_EQ(answers.getDefaultFont(), "Times-Roman 36");
         EXPECT_TRUE(answers.isGLSLEnabled());
+        EXPECT_FALSE(answers.isLabJackEnabled());
+        answers.setPrefsObject(true, "LabJack");
+        EXPECT_TRUE(answers.isLabJackEnabled());
         EXPECT_EQ(answers.getSavedInputDevices().count(), 1);
         EXPECT_EQ(answers.getDefaultDirectory(), paths::defaultDataFolder());
         preferences->setControlValue("VBLSyncing", false);

@@ -45,6 +45,11 @@ bool ApplicationServices::isGLSLEnabled() const
     return preferences.getPrefsForKey(QStringLiteral("GLSL")).toBool();
 }
 
+bool ApplicationServices::isLabJackEnabled() const
+{
+    return preferences.getPrefsForKey(QStringLiteral("LabJack")).toBool();
+}
+
 Array ApplicationServices::getSavedInputDevices() const
 {
     return preferences.getPrefsForKey(QStringLiteral("inputDevices")).toArray();

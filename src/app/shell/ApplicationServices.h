@@ -21,6 +21,7 @@ public:
     char getRealtimePriority() const override;
     char getKeepTexturesResident() const override;
     bool isGLSLEnabled() const override;
+    bool isLabJackEnabled() const override;
     Array getSavedInputDevices() const override;
     int getTheCreateEventsReport() const override;
     std::optional<RGBAColor> getBlankingColor() const override;
