@@ -3,6 +3,7 @@
 #include "app/preferences/Preferences.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
+#include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     tp::applyIshiharaFeatureRule(prefs, tp::getAppBuildVersion());
     tp::Preferences preferences(prefs);
     const tp::ApplicationServices services(preferences);
+    tp::DeviceTables deviceTables;
+    preferences.setDeviceTables(&deviceTables);
     preferences.setDefaultPrefs();
 
     tp::initGlut();

@@ -1,6 +1,9 @@
 #include "app/preferences/PreferenceKeys.h"
 #include "app/preferences/Preferences.h"
 #include "app/shell/ApplicationServices.h"
+#include "devices/network/NetStationController.h"
+#include "devices/tables/DeviceTables.h"
+#include "fakes/ManualDeviceTestTimers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -219,6 +222,38 @@ TEST_F(PreferencesTest, KeysOfLaterPanesAreWrittenBackAsReadWithoutLiveControlle
     EXPECT_EQ(prefs->objectForKey("CustomFittingFunctions"), Value(Array{"a*x"}));
 }
 
+TEST_F(PreferencesTest, DeviceTablesShowTheStoredListsAndGiveThemBackWithoutControllers)
+{
+    DeviceTables tables(std::make_unique<NetworkDevicesDataSource>(std::make_unique<test::ManualDeviceTestTimers>()),
+                        std::make_unique<USBDevicesDataSource>(std::make_unique<test::ManualDeviceTestTimers>()),
+                        std::make_unique<SerialDevicesDataSource>(std::make_unique<test::ManualDeviceTestTimers>()));
+    start(Dictionary{{"networkDevices", Array{Dictionary{{"DeviceProduct", "NetStation"},
+                                                         {"DeviceIP", "192.168.5.9"},
+                                                         {"DevicePort", "4000"},
+                                                         {"DeviceDefault", true},
+                                                         {"DeviceController", "live"}}}}});
+    preferences->setDeviceTables(&tables);
+    preferences->setDefaultPrefs();
+    EXPECT_EQ(tables.network().getPropertiesForDevice("NetStation")->stringValue("DeviceIP"), "192.168.5.9");
+    {
+        const ApplicationServices services(*preferences);
+        EXPECT_EQ(appServices().getControllerForDevice("NetStation"), &tables.network().netStation());
+        EXPECT_EQ(appServices().getPropertiesForDevice("NetStation")->stringValue("DevicePort"), "4000");
+    }
+
+    preferences->savePrefs();
+    for (const auto& [key, table] : {std::pair<const char*, DeviceTable*>{"networkDevices", &tables.network()},
+                                     {"usbDevices", &tables.usb()},
+                                     {"serialDevices", &tables.serial()}}) {
+        const Array stored = prefs->objectForKey(key).toArray();
+        EXPECT_EQ(stored, table->getDevicesList()) << key;
+        for (const Value& entry : stored)
+            EXPECT_FALSE(entry.toDictionary().contains("DeviceController")) << key;
+    }
+    EXPECT_EQ(prefs->objectForKey("networkDevices").toArray().first().toDictionary().stringValue("DeviceIP"),
+              "192.168.5.9");
+}
+
 TEST_F(PreferencesTest, ResetThenApplyRestoresTheDefaultsAndKeepsWhatAResetSpares)
 {
     const Dictionary kept{{"Passwd", QByteArray("secret")},
@@ -388,9 +423,14 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         EXPECT_EQ(&answers, &services);
         EXPECT_EQ(answers.getDefaultFont(), "Times-Roman 36");
         EXPECT_TRUE(answers.isGLSLEnabled());
-        EXPECT_FALSE(answers.isLabJackEnabled());
-        answers.setPrefsObject(true, "LabJack");
-        EXPECT_TRUE(answers.isLabJackEnabled());
+        using Switch = bool (AppServices::*)() const;
+        for (const auto& [key, isOn] : {std::pair<const char*, Switch>{"LabJack", &AppServices::isLabJackEnabled},
+                                        {"ActiveWire", &AppServices::isActiveWireEnabled},
+                                        {"Bits#", &AppServices::isBitsSharpEnabled}}) {
+            EXPECT_FALSE((answers.*isOn)()) << key;
+            answers.setPrefsObject(true, key);
+            EXPECT_TRUE((answers.*isOn)()) << key;
+        }
         EXPECT_EQ(answers.getSavedInputDevices().count(), 1);
         EXPECT_EQ(answers.getDefaultDirectory(), paths::defaultDataFolder());
         preferences->setControlValue("VBLSyncing", false);
@@ -406,6 +446,18 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         EXPECT_FLOAT_EQ(answers.getRelativeIOTiming(), 0.25f);
         EXPECT_EQ(answers.getCheckVideoTimingSecs(), 0);
         EXPECT_EQ(answers.getBlankingColor(), (RGBAColor{0, 0, 0, 1}));
+        preferences->setControlValue("SuspendApps", true);
+        preferences->setControlValue("saveTextDataFile", true);
+        EXPECT_TRUE(answers.isSuspendingApps());
+        EXPECT_FLOAT_EQ(answers.getSuspendPercentResources(), 5.0f);
+        EXPECT_TRUE(answers.saveTextDataFile());
+        answers.addSuspendAppsList(Array{Dictionary{{"App", "Mail"}}});
+        EXPECT_EQ(preferences->controlValue("SuspendedAppsList").toArray(), Array{"Mail"});
+        answers.setRunningStatus(true);
+        EXPECT_TRUE(preferences->getRunningStatus());
+        // Without device tables no device is known.
+        EXPECT_EQ(answers.getControllerForDevice("NetStation"), nullptr);
+        EXPECT_FALSE(answers.getPropertiesForDevice("NetStation").has_value());
         answers.setPrefsObject("Lab monitor", "defaultcalibration");
         EXPECT_EQ(answers.getPrefsForKey("defaultcalibration"), Value("Lab monitor"));
     }

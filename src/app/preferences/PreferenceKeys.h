@@ -22,8 +22,9 @@ enum class StoredForm {
 };
 
 // The kind of control that shows a key; External keys belong to controls of other panes (device
-// tables, volume sliders, display pop-ups, the designer's display-mode button), whose values are
-// kept as stored until those panes exist.
+// tables, volume sliders, display pop-ups, the designer's display-mode button). The device lists
+// go through the device tables when the application has them; the other values are kept as stored
+// until their panes exist.
 enum class PreferenceControl {
     None, CheckBox, TextField, PopUp, ColourWell, Slider, Matrix, ComboBox, External
 };

@@ -1,6 +1,7 @@
 #include "app/preferences/Preferences.h"
 
 #include "app/preferences/PreferenceKeys.h"
+#include "devices/tables/DeviceTables.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -140,9 +141,10 @@ void Preferences::setDefaultPrefs()
     setTheCreateEventsReport(shownValue("createEventsReport").toInt());
     applyStored({"MaxOutputVolume", "MaxInputVolume"});
     applyViewingDistance();
-    // The display, resolution and device panes keep the stored values until they exist; the lock's
-    // controls come with the lock.
-    applyStored({"Display", "Resolution", "serialDevices", "usbDevices", "networkDevices", "inputDevices"});
+    // The display pane and the input-device list keep the stored values until they exist; the
+    // lock's controls come with the lock.
+    applyStored({"Display", "Resolution", "inputDevices"});
+    applyDeviceLists();
     prefs.synchronize();
     batch = false;
     notify();
@@ -152,9 +154,12 @@ void Preferences::savePrefs()
 {
     batch = true;
     for (const PreferenceKey& row : preferenceKeys) {
-        if (!row.has(Saved) || !shown.contains(QLatin1String(row.key)))
+        if (!row.has(Saved))
             continue;
-        Value value = shownValue(row.key);
+        const DeviceTable* table = deviceTableFor(QLatin1String(row.key));
+        if (!table && !shown.contains(QLatin1String(row.key)))
+            continue;
+        Value value = table ? Value(table->getDevicesList()) : shownValue(row.key);
         // A pop-up with nothing selected has no title to store.
         if (row.control == PreferenceControl::PopUp && value.toString().isEmpty())
             value = Value();
@@ -213,6 +218,28 @@ void Preferences::applyViewingDistance()
     const PreferenceKey& row = rowOf("ViewingDistance");
     const Value stored = prefs.objectForKey(QLatin1String(row.key));
     setShown(row, stored.toDouble() != 0.0 ? stored : defaultValue(row));
+}
+
+void Preferences::applyDeviceLists()
+{
+    for (const char* key : {"serialDevices", "usbDevices", "networkDevices"}) {
+        applyStored({key});
+        if (DeviceTable* table = deviceTableFor(QLatin1String(key)))
+            table->setDevicesList(prefs.objectForKey(QLatin1String(key)).toArray());
+    }
+}
+
+DeviceTable* Preferences::deviceTableFor(const QString& key) const
+{
+    if (!deviceTables)
+        return nullptr;
+    if (key == QLatin1String("serialDevices"))
+        return &deviceTables->serial();
+    if (key == QLatin1String("usbDevices"))
+        return &deviceTables->usb();
+    if (key == QLatin1String("networkDevices"))
+        return &deviceTables->network();
+    return nullptr;
 }
 
 // ---- Controls ----

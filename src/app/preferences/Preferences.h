@@ -17,6 +17,8 @@
 
 namespace tp {
 
+class DeviceTable;
+class DeviceTables;
 struct PreferenceKey;
 class UserDefaults;
 
@@ -27,6 +29,10 @@ public:
     explicit Preferences(UserDefaults& prefs, QObject* parent = nullptr);
 
     UserDefaults& userDefaults() const { return prefs; }
+    // The serial, USB and network device tables that show the stored device lists; without them
+    // the lists are kept as stored. Not owned.
+    void setDeviceTables(DeviceTables* tables) { deviceTables = tables; }
+    DeviceTables* getDeviceTables() const { return deviceTables; }
 
     // Puts the stored values, or the defaults, into the controls and registers the defaults of the
     // registered keys; then writes the user defaults to disk.
@@ -118,12 +124,15 @@ private:
     void applyStored(std::initializer_list<const char*> keys);
     void applyRendering();
     void applyViewingDistance();
+    void applyDeviceLists();
+    DeviceTable* deviceTableFor(const QString& key) const;
     void setShown(const PreferenceKey& row, const Value& value);
     Value registeredValue(const PreferenceKey& row) const;
     Value shownValue(const char* key) const;
     void notify();
 
     UserDefaults& prefs;
+    DeviceTables* deviceTables = nullptr;
     Dictionary shown;
     QStringList chromaticModeItems;
     int whenCreateEventsReport = 0;

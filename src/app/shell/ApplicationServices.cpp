@@ -1,6 +1,7 @@
 #include "app/shell/ApplicationServices.h"
 
 #include "app/preferences/Preferences.h"
+#include "devices/tables/DeviceTables.h"
 
 namespace tp {
 
@@ -40,14 +41,41 @@ char ApplicationServices::getKeepTexturesResident() const
     return preferences.getKeepTexturesResident();
 }
 
+bool ApplicationServices::isSwitchedOn(const char* featureSwitch) const
+{
+    return preferences.getPrefsForKey(QLatin1String(featureSwitch)).toBool();
+}
+
 bool ApplicationServices::isGLSLEnabled() const
 {
-    return preferences.getPrefsForKey(QStringLiteral("GLSL")).toBool();
+    return isSwitchedOn("GLSL");
+}
+
+bool ApplicationServices::isActiveWireEnabled() const
+{
+    return isSwitchedOn("ActiveWire");
 }
 
 bool ApplicationServices::isLabJackEnabled() const
 {
-    return preferences.getPrefsForKey(QStringLiteral("LabJack")).toBool();
+    return isSwitchedOn("LabJack");
+}
+
+bool ApplicationServices::isBitsSharpEnabled() const
+{
+    return isSwitchedOn("Bits#");
+}
+
+IODeviceController* ApplicationServices::getControllerForDevice(const QString& deviceName) const
+{
+    DeviceTables* tables = preferences.getDeviceTables();
+    return tables ? tables->getControllerForDevice(deviceName) : nullptr;
+}
+
+std::optional<Dictionary> ApplicationServices::getPropertiesForDevice(const QString& deviceName) const
+{
+    const DeviceTables* tables = preferences.getDeviceTables();
+    return tables ? tables->getPropertiesForDevice(deviceName) : std::nullopt;
 }
 
 Array ApplicationServices::getSavedInputDevices() const
@@ -78,6 +106,31 @@ float ApplicationServices::getRelativeIOTiming() const
 float ApplicationServices::getPrecisionFrameDuration() const
 {
     return preferences.getPrecisionFrameDuration();
+}
+
+bool ApplicationServices::isSuspendingApps() const
+{
+    return preferences.isSuspendingApps();
+}
+
+float ApplicationServices::getSuspendPercentResources() const
+{
+    return preferences.getSuspendPercentResources();
+}
+
+void ApplicationServices::addSuspendAppsList(const Array& apps)
+{
+    preferences.addSuspendAppsList(apps);
+}
+
+void ApplicationServices::setRunningStatus(bool running)
+{
+    preferences.setRunningStatus(running);
+}
+
+bool ApplicationServices::saveTextDataFile() const
+{
+    return preferences.saveTextDataFile();
 }
 
 Value ApplicationServices::getPrefsForKey(const QString& key) const

@@ -21,17 +21,28 @@ public:
     char getRealtimePriority() const override;
     char getKeepTexturesResident() const override;
     bool isGLSLEnabled() const override;
+    bool isActiveWireEnabled() const override;
     bool isLabJackEnabled() const override;
+    bool isBitsSharpEnabled() const override;
+    IODeviceController* getControllerForDevice(const QString& deviceName) const override;
+    std::optional<Dictionary> getPropertiesForDevice(const QString& deviceName) const override;
     Array getSavedInputDevices() const override;
     int getTheCreateEventsReport() const override;
     std::optional<RGBAColor> getBlankingColor() const override;
     int getCheckVideoTimingSecs() const override;
     float getRelativeIOTiming() const override;
     float getPrecisionFrameDuration() const override;
+    bool isSuspendingApps() const override;
+    float getSuspendPercentResources() const override;
+    void addSuspendAppsList(const Array& apps) override;
+    void setRunningStatus(bool running) override;
+    bool saveTextDataFile() const override;
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
 
 private:
+    bool isSwitchedOn(const char* featureSwitch) const;
+
     Preferences& preferences;
 };
 
