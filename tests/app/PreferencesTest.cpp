@@ -451,6 +451,9 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
         EXPECT_TRUE(answers.isSuspendingApps());
         EXPECT_FLOAT_EQ(answers.getSuspendPercentResources(), 5.0f);
         EXPECT_TRUE(answers.saveTextDataFile());
+        EXPECT_FALSE(answers.getUseGPU());
+        preferences->setControlValue("doUseGPU", true);
+        EXPECT_TRUE(answers.getUseGPU());
         answers.addSuspendAppsList(Array{Dictionary{{"App", "Mail"}}});
         EXPECT_EQ(preferences->controlValue("SuspendedAppsList").toArray(), Array{"Mail"});
         answers.setRunningStatus(true);

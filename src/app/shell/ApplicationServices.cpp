@@ -51,6 +51,11 @@ bool ApplicationServices::isGLSLEnabled() const
     return isSwitchedOn("GLSL");
 }
 
+bool ApplicationServices::getUseGPU() const
+{
+    return preferences.getUseGPU();
+}
+
 bool ApplicationServices::isActiveWireEnabled() const
 {
     return isSwitchedOn("ActiveWire");

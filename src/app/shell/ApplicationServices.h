@@ -21,6 +21,7 @@ public:
     char getRealtimePriority() const override;
     char getKeepTexturesResident() const override;
     bool isGLSLEnabled() const override;
+    bool getUseGPU() const override;
     bool isActiveWireEnabled() const override;
     bool isLabJackEnabled() const override;
     bool isBitsSharpEnabled() const override;
