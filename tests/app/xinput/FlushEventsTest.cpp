@@ -22,9 +22,7 @@ using namespace tp;
 
 namespace {
 
-// The letters this test types, which no other test presses, each pressed and released at once so
-// that tests beside this one on the same server are not disturbed; the keys those tests inject
-// may land in the focused field too.
+// The letters this test types; only they count in what the field shows.
 constexpr char typed[] = "qwk";
 
 QString typedLetters(const QString& text)
