@@ -1,6 +1,8 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
 #include "app/EventRegistration.h"
+#include "app/help/ApplicationHelp.h"
 #include "app/preferences/Preferences.h"
+#include "app/preferences/PreferencesWindow.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
 #include "devices/tables/DeviceTables.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 
 int main(int argc, char** argv)
 {
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
     tp::DeviceTables deviceTables;
     preferences.setDeviceTables(&deviceTables);
     preferences.setDefaultPrefs();
+    tp::ApplicationHelp help(prefs);
 
     tp::initGlut();
     tp::registerRunTimeEvents();
@@ -39,6 +43,18 @@ int main(int argc, char** argv)
     window.setWindowTitle(QApplication::applicationName());
     window.setCentralWidget(new QLabel(QApplication::applicationName(), &window));
     window.resize(640, 400);
+    tp::PreferencesWindow preferencesWindow(preferences, &window);
+    help.setPreferencesWindow(&preferencesWindow);
+    QObject::connect(&preferencesWindow, &tp::PreferencesWindow::helpRequested,
+                     [&help](int tag) { help.localhelp(tag); });
+    QMenu* applicationMenu = window.menuBar()->addMenu(QApplication::applicationName());
+    QAction* preferencesItem = applicationMenu->addAction(QStringLiteral("Preferences…"));
+    preferencesItem->setMenuRole(QAction::PreferencesRole);
+    QObject::connect(preferencesItem, &QAction::triggered, &preferencesWindow,
+                     &tp::PreferencesWindow::setupPreferences);
+    QMenu* helpMenu = window.menuBar()->addMenu(QStringLiteral("Help"));
+    help.bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
+                         helpMenu->addAction(QStringLiteral("Forum")));
     window.show();
 
     const int status = app.exec();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 using namespace tp;
 
 namespace {
@@ -81,7 +83,7 @@ TEST(ApplicationHelp, OpensTheChosenHelpAndLogsATagOfNoRow)
     EXPECT_EQ(log.lines(), QStringList{"looking for anchor ''"});
 }
 
-TEST(ApplicationHelp, OnlineAddressesHaveNoBuiltInValue)
+TEST(ApplicationHelp, OnlineAddressesHaveNoBuiltInValueAndTheirItemsFollowThem)
 {
     const tp::test::TemporaryHome home;
     UserDefaults prefs;
@@ -90,6 +92,15 @@ TEST(ApplicationHelp, OnlineAddressesHaveNoBuiltInValue)
     EXPECT_TRUE(help.forumAddress().isEmpty());
     EXPECT_FALSE(help.help());
     EXPECT_FALSE(help.forum());
+    QAction helpItem, forumItem;
+    help.bindOnlineItems(&helpItem, &forumItem);
+    EXPECT_FALSE(helpItem.isEnabled());
+    EXPECT_FALSE(forumItem.isEnabled());
+
     prefs.setObject("https://docs.example.org/", helpAddressKey);
     EXPECT_EQ(help.helpAddress(), "https://docs.example.org/");
+    EXPECT_TRUE(helpItem.isEnabled());
+    EXPECT_FALSE(forumItem.isEnabled());
+    prefs.setObject(Value(), helpAddressKey);
+    EXPECT_FALSE(helpItem.isEnabled());
 }

@@ -127,14 +127,20 @@ TEST_F(PreferencesTest, AStoredStereoSelectsSideBySideAndSavesThatTitle)
     EXPECT_EQ(prefs->objectForKey("Rendering"), Value("Side by Side Stereo"));
 }
 
-TEST_F(PreferencesTest, TitlesNoItemBearsSelectNothingAndAreNotWrittenBack)
+TEST_F(PreferencesTest, TitlesNoItemBearsSelectNothingAndStayStored)
 {
     startAndApply(Dictionary{{"ChromaticMode", "Mono Bits#"}, {"ColorSpace", "Munsell"}, {"Rendering", "Anaglyph"}});
     EXPECT_EQ(preferences->getDefaultChromaticMode(), "");
     EXPECT_EQ(preferences->getDefaultColorSpace(), "");
     preferences->savePrefs();
-    EXPECT_FALSE(prefs->contains("ChromaticMode"));
-    EXPECT_FALSE(prefs->contains("ColorSpace"));
+    EXPECT_EQ(prefs->objectForKey("ChromaticMode"), Value("Mono Bits#"));
+    EXPECT_EQ(prefs->objectForKey("ColorSpace"), Value("Munsell"));
+
+    // Once the Bits# modes are offered again, the stored mode is selected.
+    prefs->setObject(true, "Bits#");
+    start();
+    preferences->setDefaultPrefs();
+    EXPECT_EQ(preferences->getDefaultChromaticMode(), "Mono Bits#");
 }
 
 TEST_F(PreferencesTest, TheBitsSharpSwitchOffersItsModesAfterTheBitStealingOnes)

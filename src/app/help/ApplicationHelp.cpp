@@ -6,6 +6,7 @@
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -56,6 +57,21 @@ bool ApplicationHelp::help() const
 bool ApplicationHelp::forum() const
 {
     return openAddress(forumAddress());
+}
+
+void ApplicationHelp::bindOnlineItems(QAction* helpItem, QAction* forumItem) const
+{
+    const auto enable = [this, helpItem, forumItem] {
+        helpItem->setEnabled(!helpAddress().isEmpty());
+        forumItem->setEnabled(!forumAddress().isEmpty());
+    };
+    enable();
+    QObject::connect(&prefs, &UserDefaults::valueChanged, helpItem, [enable](const QString& key) {
+        if (key == QLatin1String(helpAddressKey) || key == QLatin1String(forumAddressKey))
+            enable();
+    });
+    QObject::connect(helpItem, &QAction::triggered, helpItem, [this] { help(); });
+    QObject::connect(forumItem, &QAction::triggered, forumItem, [this] { forum(); });
 }
 
 }  // namespace tp

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QAction;
+
 namespace tp {
 
 class PreferencesWindow;
@@ -39,6 +41,9 @@ public:
     bool forum() const;
     QString helpAddress() const;
     QString forumAddress() const;
+    // Makes the two menu items open the documentation and the forum, each enabled only while its
+    // address is set; they follow later changes of the settings. Not owned; this object outlives them.
+    void bindOnlineItems(QAction* helpItem, QAction* forumItem) const;
 
 private:
     const UserDefaults& prefs;

@@ -159,10 +159,11 @@ void Preferences::savePrefs()
         const DeviceTable* table = deviceTableFor(QLatin1String(row.key));
         if (!table && !shown.contains(QLatin1String(row.key)))
             continue;
-        Value value = table ? Value(table->getDevicesList()) : shownValue(row.key);
-        // A pop-up with nothing selected has no title to store.
+        const Value value = table ? Value(table->getDevicesList()) : shownValue(row.key);
+        // A pop-up with nothing selected has no title to store; the stored one (a mode this
+        // session does not offer) stays for a session that offers it again.
         if (row.control == PreferenceControl::PopUp && value.toString().isEmpty())
-            value = Value();
+            continue;
         prefs.setObject(toStoredForm(row, value), QLatin1String(row.key));
     }
     batch = false;
