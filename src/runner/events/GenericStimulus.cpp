@@ -5,21 +5,14 @@
 #include "model/parameters/EventPropertyReaders.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/services/FirstErrorGuard.h"
-#include "model/timing/Timing.h"
-#include "presentation/loop/PresentationInfo.h"
-#include "presentation/window/GLWindow.h"
-#include "runner/trial/stimulusTrial.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace tp {
 namespace {
 
 constexpr float kDefaultDuration = 1.0f;
-constexpr float kDefaultFrameDuration = 1.0f / 60.0f;
 
 // What fills each placeholder of an error message, in order.
 enum class Fill : unsigned char { Name, Info, Explanation, Code };
@@ -71,30 +64,14 @@ QString orNull(const QString& text)
     return text.isNull() ? QStringLiteral("(null)") : text;
 }
 
-// A frame number of a time in seconds, held within what an unsigned frame counter holds.
-std::uint32_t frameNumber(float frames)
-{
-    if (!(frames > 0.0f))
-        return 0;
-    if (frames >= float(std::numeric_limits<std::uint32_t>::max()))
-        return std::numeric_limits<std::uint32_t>::max();
-    return std::uint32_t(frames);
-}
-
 }  // namespace
 
 GenericStimulus::GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
                                  Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : RunEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
+    : PresentableEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
 {
-    if (experiment) {
-        DisplayIndex = experiment->getDisplayIndex();
-        theWindow = experiment->getGLWindow();
-        const double frame = experiment->getFrameDuration();
-        FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
-    }
     readTextureParameters(properties);
-    readDuration(properties);
+    readStimulusDuration(properties);
     readOnset(properties);
     DynDuration = properties.floatValue(QStringLiteral("DynDuration"), 0.0f);
     isInitialised = readControlSettings(properties);
@@ -103,7 +80,6 @@ GenericStimulus::GenericStimulus(long eventType, const Dictionary& properties, Q
 GenericStimulus::~GenericStimulus()
 {
     appLog(QStringLiteral("dealloc GenericStimulus '%1'").arg(getEventName()));
-    freeControlSettingsInfo(controlsettings);
 }
 
 void GenericStimulus::readTextureParameters(const Dictionary& properties)
@@ -117,32 +93,21 @@ void GenericStimulus::readTextureParameters(const Dictionary& properties)
         storeValue(this, QStringLiteral("Alpha"), properties, &tagAlpha, &Alpha, nullptr);
 }
 
-void GenericStimulus::readDuration(const Dictionary& properties)
+void GenericStimulus::readStimulusDuration(const Dictionary& properties)
 {
-    const QString key = QStringLiteral("Duration");
-    isDurationSet = true;
-    if (!properties.contains(key)) {
+    switch (readDuration(properties)) {
+    case DurationKind::Missing:
         StimDuration = kDefaultDuration;
-        logRunWarning(QStringLiteral("No duration defined for event '%1', has been set to %2 by default!")
-                          .arg(getEventName(), QString::asprintf("%f", double(kDefaultDuration))));
-        return;
-    }
-    bool fixed = true;
-    storeValue(this, key, properties, &tagDuration, &StimDuration, &fixed);
-    if (timevaryingparameters.contains(key)) {
-        timevaryingparameters.remove(key);
-        StimDuration = kDefaultDuration;
-        tagDuration.reset();
-        logRunWarning(QStringLiteral("Duration for event '%1' cannot be a time-varying parameter, has been set to %2 "
-                                     "secs!")
-                          .arg(getEventName(), QString::asprintf("%f", double(kDefaultDuration))));
-    } else if (!fixed) {
+        warnNoDuration(kDefaultDuration);
+        break;
+    case DurationKind::PerTrial:
         // A placeholder until the first trial evaluates it.
-        isDurationSet = false;
         StimDuration = kDefaultDuration;
         canbeprecomputed = false;
-    } else {
-        StimDuration = getVariableValue(this, tagDuration, StimDuration, QString(), nullptr);
+        break;
+    case DurationKind::Fixed:
+    case DurationKind::TimeVarying:
+        break;
     }
 }
 
@@ -171,26 +136,6 @@ void GenericStimulus::readOnset(const Dictionary& properties)
     OnsetType = properties.intValue(QStringLiteral("OnsetMode")) == 1 ? 2 : 1;
 }
 
-bool GenericStimulus::readControlSettings(const Dictionary& properties)
-{
-    setControlSettingsInfo(*this, controlsettings, properties);
-    const QString key = QStringLiteral("TerminationDevice");
-    if (!properties.contains(key))
-        return true;
-    const QString device = properties.stringValue(key);
-    controlsettings.ioIndex = theWindow ? theWindow->getIOIndexForDeviceType(device) : -1;
-    if (controlsettings.ioIndex != -1)
-        return true;
-    setFatalError(InputDeviceMissing);
-    logRunError(ConversionErrorMsgWithInfo(InputDeviceMissing, getEventName(), device));
-    return false;
-}
-
-void GenericStimulus::setTimeVaryingParametersForKey(const Dictionary& format, const QString& key)
-{
-    timevaryingparameters.setValue(key, format);
-}
-
 QString GenericStimulus::ErrorMsg(long code, const Value& info, const QString& explanation) const
 {
     const ErrorRow& row = errorRow(code, !explanation.isNull());
@@ -211,68 +156,6 @@ void GenericStimulus::LogError(long code, const Value& info, const QString& expl
     setFatalError(code);
     logRunError(ErrorMsg(code, info, explanation));
     markNodeInvalid(*this);
-}
-
-void GenericStimulus::logRunWarning(const QString& message) const
-{
-    if (Experiment* run = getExperiment())
-        run->LogWarning(message);
-    else
-        appLog(message);
-}
-
-void GenericStimulus::logRunError(const QString& message) const
-{
-    if (Experiment* run = getExperiment())
-        run->LogError(message);
-    else
-        appLog(message);
-}
-
-void GenericStimulus::fillRecordSettings(GenericEvent& record, stimulusTrial* trial)
-{
-    if (Experiment* run = getExperiment())
-        record.triggerinfo = run->getEvaluatedTriggerInfo(controlsettings.TriggerInfo, trial, StimDuration, this);
-    record.fixation = controlsettings.KeepAsFixation;
-    record.removestandardfixation = controlsettings.RemoveStandardFixation;
-    record.loopwhilewaiting = controlsettings.loopwhilewaiting;
-    record.mousedriven = isMouseDriven;
-    if (currentreport)
-        record.report = *currentreport;
-    if (controlsettings.ioIndex != -1 && trial)
-        record.inputevent = trial->setControlSettingsInfo(controlsettings);
-    else
-        record.inputevent.terminate = -1;
-}
-
-void GenericStimulus::placeAtTrialOnset(GenericEvent& record, stimulusTrial* trial) const
-{
-    const float onset = trial->getOnset();
-    const float duration = record.duration;
-    trial->setOnset(onset + duration);
-    record.onset = onset;
-    record.firstframe = frameNumber(float(std::lroundf(onset / FrameDuration)));
-    // Both the first and the last frame belong to the stimulus: the last is one before the first
-    // frame of a stimulus started right after it.
-    record.lastframe = frameNumber(std::roundf((onset + duration) / FrameDuration) - 1.0f);
-}
-
-void GenericStimulus::End(const TimingResult& result)
-{
-    // Only a presentation that was started has an entry to close.
-    if (!currentreport)
-        return;
-    Dictionary& entry = *currentreport;
-    entry.setValue(QStringLiteral("Kind"), getEventKind());
-    entry.setValue(QStringLiteral("Name"), getEventName());
-    entry.setValue(QStringLiteral("EndTime"), GetSecsSinceStartTime());
-    entry.setValue(QStringLiteral("Onset"), result.onset);
-    entry.setValue(QStringLiteral("Duration"), result.offset - result.onset);
-    entry.setValue(QStringLiteral("Offset"), result.offset);
-    entry.setValue(QStringLiteral("stimulusRT"), result.RT);
-    addReport(entry);
-    LogReport(entry);
-    currentreport.reset();
 }
 
 }  // namespace tp

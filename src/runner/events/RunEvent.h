@@ -88,6 +88,12 @@ public:
     virtual float getStimOnset() const { return 0.0f; }
     virtual long getOnsetType() const { return 0; }
     virtual QString getSoaIsiEvent() const { return {}; }
+    // Seconds of the event's share of a dynamic composition's cycle ("DynDuration"; -1 when no
+    // duration was set for it): answered by the events a dynamic composition shows.
+    virtual float getDynDuration() const { return 0.0f; }
+    // The child an association interval presents for the trial; null for every other event (and for
+    // an association without a current child).
+    virtual RunEvent* getCurrentEvent(stimulusTrial*) { return nullptr; }
 
 protected:
     // experiment: the run (not owned); node: the tree node the event is built from.

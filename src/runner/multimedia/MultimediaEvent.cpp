@@ -3,11 +3,7 @@
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/timing/Timing.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
-#include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -186,12 +182,6 @@ QPointF MultimediaEvent::referencePoint(const stimulusTrial* trial) const
     return QPointF(DegToPix(float(degrees.x()), display.get()), DegToPix(float(degrees.y()), display.get()));
 }
 
-std::int32_t MultimediaEvent::stereoOfRun() const
-{
-    const Experiment* run = getExperiment();
-    return run && run->getRenderingMode() != 0 ? 3 : 0;
-}
-
 std::vector<float> MultimediaEvent::placedSamples(const std::vector<float>& samples, float offset)
 {
     std::vector<float> placed(samples.size());
@@ -249,19 +239,6 @@ std::optional<Dictionary> MultimediaEvent::Start(stimulusTrial* trial)
     return currentreport;
 }
 
-TimingResult MultimediaEvent::present(stimulusTrial* trial, const float* background)
-{
-    WaitGenericInputEvent input;
-    TimingInfo timing;
-    FixationInfo fixation;
-    setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 1);
-    PreFly = GetSecsSinceStartTime() - StartTime;
-    if (theWindow)
-        theWindow->ClearStimuluswithBackColor(background, 0);
-    const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
-    return WaitGenericEventRT(timing, events, fixation, input, background, *this);
-}
-
 void MultimediaEvent::Run(stimulusTrial* trial)
 {
     StartTime = GetSecsSinceStartTime();
@@ -273,19 +250,15 @@ void MultimediaEvent::Run(stimulusTrial* trial)
     Start(trial);
 
     float background[4];
-    if (controlsettings.ClearScreen && controlsettings.ClearColor)
-        std::copy(controlsettings.ClearColor->begin(), controlsettings.ClearColor->end(), background);
-    else if (Experiment* run = getExperiment())
-        run->getBackColor(background);
+    if (getExperiment() || (controlsettings.ClearScreen && controlsettings.ClearColor))
+        backgroundColour(background, true);
     else
         getBackColor(background);
 
-    const TimingResult result = present(trial, background);
+    const TimingResult result = presentTrialRecords(trial, background, StartTime, &PreFly);
     ShowTime = result.onset;
     StimulusRT = result.RT;
     FlyTime = result.offset - result.onset;
-    if (Experiment* run = getExperiment())
-        reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     EndTime = GetSecsSinceStartTime();
 
     Dictionary entry;

@@ -108,8 +108,6 @@ protected:
     // The trial's reference point (degrees) in pixels: (0, 0) without a trial or for an event kept
     // as a fixation mark.
     QPointF referencePoint(const stimulusTrial* trial) const;
-    // The record's eye mask for the run's rendering: both eyes in a stereo run, none in 2-D.
-    std::int32_t stereoOfRun() const;
     // The start of every presentation's record: a new report entry, the run's [SELECTION] cleared
     // (unless all entries are shown), the parameters evaluated for the trial (may be null), and the
     // record's eye mask.
@@ -158,8 +156,6 @@ private:
     void sample(std::vector<float>& samples, const Dictionary& format, const stimulusTrial* trial);
     // The frames of one presentation of the event's duration.
     unsigned framesOfDuration() const;
-    // Presents the trial's records through the frame loop with the background colour.
-    TimingResult present(stimulusTrial* trial, const float* background);
 };
 
 template <typename Item> bool MultimediaEvent::placeItem(Item& item, int e, QPointF reference) const

@@ -5,15 +5,8 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
-#include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-
-#include <algorithm>
 
 namespace tp {
 
@@ -50,11 +43,8 @@ void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record, std::array<floa
 
 GLColor StimulusEvent::backgroundColour() const
 {
-    if (controlsettings.ClearScreen && controlsettings.ClearColor)
-        return *controlsettings.ClearColor;
-    GLColor background{0.0f, 0.0f, 0.0f, 1.0f};
-    if (const Experiment* run = getExperiment())
-        run->getBackColor(background.data());
+    GLColor background;
+    PresentableEvent::backgroundColour(background.data(), true);
     return background;
 }
 
@@ -93,22 +83,8 @@ void StimulusEvent::Run(stimulusTrial* trial)
     trial->ResetGenEventsList(1);
     trial->setOnset(0.0f);
     Start(trial);
-
-    GLColor background = backgroundColour();
-    Experiment* run = getExperiment();
-
-    WaitGenericInputEvent input;
-    TimingInfo timing;
-    FixationInfo fixation;
-    setPresentationInfo(trial->getPresentationSettings(), input, timing, fixation, 1);
-    // The back buffer is cleared in the frame-buffer colour of the run's chromatic mode.
-    if (theWindow)
-        theWindow->ClearStimuluswithBackColor(background.data(), 0);
-    const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
-    const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background.data(), *this);
-    if (run)
-        reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
-    End(result);
+    const GLColor background = backgroundColour();
+    End(presentTrialRecords(trial, background.data()));
 }
 
 }  // namespace tp
