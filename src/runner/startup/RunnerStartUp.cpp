@@ -1,6 +1,8 @@
 #include "runner/startup/RunnerStartUp.h"
 
 #include "presentation/loop/FrameLoop.h"
+#include "runner/intervals/DynamicInterval.h"
+#include "runner/intervals/StaticInterval.h"
 #include "runner/multimedia/ImageEvent.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"
@@ -16,11 +18,21 @@ template <auto create> std::unique_ptr<RunEvent> multimedia(EventCreation& c)
     return create(c.properties, c.kind, c.name, c.experiment, c.node);
 }
 
+// A composed interval's creator: its properties, kind, name, the children built before it, run and
+// node.
+template <auto create> std::unique_ptr<RunEvent> interval(EventCreation& c)
+{
+    return create(c.properties, c.kind, c.name, c.children ? std::move(*c.children) : EventList(), c.experiment,
+                  c.node);
+}
+
 constexpr FamilyCreator kRunnerFamilies[] = {
     {"Multimedia", "Text", &multimedia<&TextEvent::createTextEvent>},
     {"Multimedia", "Image", &multimedia<&ImageEvent::createImageEvent>},
     {"Multimedia", "Movie", &multimedia<&MovieEvent::createMovieEvent>},
     {"Multimedia", "Sound", &multimedia<&SoundEvent::createSoundEvent>},
+    {"Composed Stimuli", "Static", &interval<&StaticInterval::createEvent>},
+    {"Composed Stimuli", "Dynamic", &interval<&DynamicInterval::createEvent>},
 };
 
 }  // namespace
