@@ -9,7 +9,7 @@
 #include "runner/intervals/IntervalEvent.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/RunDisplay.h"
-#include "support/ShapeRecordStimulus.h"
+#include "support/StandInContrastStimulus.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +64,12 @@ TEST_F(IntervalEventTest, TheDurationIsAParameterOrTheLongestAllowedWhenAbsent)
     const Case cases[] = {
         {nullptr, EventType::StaticComposition, 2.0f, true,
          "No duration defined for event 'Mix', has been set to 2.000000 by default!"},
-        {"undefined", EventType::DynamicComposition, 2.0f, true,
-         "No duration defined for event 'Mix', has been set to 2.000000 by default!"},
+        {"undefined", EventType::DynamicComposition, 3.0f, true,
+         "No duration defined for event 'Mix', has been set to 3.000000 by default!"},
         // An association takes its child's duration without a word.
-        {nullptr, EventType::AssociationComposition, 2.0f, true, nullptr},
+        {nullptr, EventType::AssociationComposition, 4.0f, true, nullptr},
         {"0.75", EventType::StaticComposition, 0.75f, true, nullptr},
+        // Evaluated for each presentation.
         {"[D]", EventType::StaticComposition, 0.5f, false, nullptr},
         {"1:5(2)", EventType::StaticComposition, 1.0f, true,
          "Duration for event 'Mix' cannot be a time-varying parameter, has been set to 1.000000 secs!"},
@@ -78,8 +79,11 @@ TEST_F(IntervalEventTest, TheDurationIsAParameterOrTheLongestAllowedWhenAbsent)
         if (c.duration)
             properties.setValue("Duration", c.duration);
         log.clear();
-        PlainInterval interval(properties, &run, {}, c.type);
-        EXPECT_FLOAT_EQ(interval.getStimDuration(), c.seconds) << c.duration;
+        const bool given = c.duration && QLatin1String(c.duration) != QLatin1String("undefined");
+        PlainInterval interval(properties, &run, {}, c.type, given ? 2.0f : c.seconds);
+        GenericEvent record = interval.ComputeStimulus(&trial);
+        EXPECT_FLOAT_EQ(record.duration, c.seconds) << c.duration;
+        freeGenEvent(record);
         EXPECT_EQ(interval.durationIsSet(), c.isSet) << c.duration;
         EXPECT_FALSE(interval.getTimeVaryingParameters().contains("Duration")) << c.duration;
         if (c.warning)
@@ -124,8 +128,11 @@ TEST_F(IntervalEventTest, ATerminationDeviceTheRunLacksRefusesTheInterval)
 TEST_F(IntervalEventTest, TheVariablesOfTheChildrenFollowTheIntervalsOwnWithoutRepeats)
 {
     EventList children;
-    children.push_back(test::ShapeRecordStimulus::create(Dictionary{{"Duration", "1"}, {"Radius", "[a]"}}, &run));
-    children.push_back(test::ShapeRecordStimulus::create(Dictionary{{"Duration", "[b]"}, {"Radius", "[$c]"}}, &run));
+    const auto picture = test::StandInPicture::uniform(2, 2, 1.0f);
+    children.push_back(
+        test::StandInContrastStimulus::create(Dictionary{{"Duration", "1"}, {"Alpha", "[a]"}}, &run, "G1", picture));
+    children.push_back(test::StandInContrastStimulus::create(Dictionary{{"TextureOrientation", "[b]"}, {"Alpha", "[$c]"}},
+                                                             &run, "G2", picture));
     PlainInterval interval(Dictionary{{"Duration", "1"}}, &run, std::move(children));
     interval.addToVarList("[a]");
     EXPECT_EQ(interval.getVarsList(), (QStringList{"[a]", "[b]", "[c]"}));

@@ -231,8 +231,6 @@ GenericEvent DynamicInterval::ComputeStimulus(stimulusTrial* trial)
     record.eventype = EventType::DynamicComposition;
     record.status = 0;
     const QString level = trial ? trial->getPedestalName() : QString();
-    if (!isDurationSet)
-        StimDuration = getVariableValue(this, tagDuration, StimDuration, level, trial);
     DynamicTF = getVariableValue(this, tagDynamicTF, DynamicTF, level, trial);
     currentreport->setValue(QStringLiteral("DynamicTF"), DynamicTF);
     const bool shared = computeShares();

@@ -1,6 +1,7 @@
 #include "runner/intervals/IntervalEvent.h"
 
 #include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
@@ -127,6 +128,9 @@ GenericEvent IntervalEvent::openRecord(stimulusTrial* trial)
         updateVarList();
     if (!currentreport)
         currentreport = Dictionary();
+    if (!isDurationSet)
+        StimDuration = getVariableValue(this, tagDuration, StimDuration, trial ? trial->getPedestalName() : QString(),
+                                        trial);
     GenericEvent record;
     record.stereo = stereoOfRun();
     return record;

@@ -70,7 +70,8 @@ protected:
     virtual GenericEvent computeRecord(stimulusTrial* trial, bool negative);
 
     // The start of every record the interval computes: the console line, the variables read again
-    // when the trial asks for it, the report entry opened when none is, and the record's eye mask.
+    // when the trial asks for it, the report entry opened when none is, a duration that depends on
+    // per-trial variables evaluated for the trial, and the record's eye mask.
     GenericEvent openRecord(stimulusTrial* trial);
     // What every record of the interval carries besides its type, timing and payload: its duration
     // (the interval's), onset 0 and frames 0 to the end of the duration, and the settings of

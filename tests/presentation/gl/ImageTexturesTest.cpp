@@ -78,12 +78,13 @@ TEST_F(ImageTextures, ValuesShowAlongTheAchromaticDirectionAroundMidGreyAndRever
 
     // 0.5 (1 + v) of each gun, and 0.5 (1 - v) reversed.
     const int levels[4] = {0, 128, 191, 255};
+    const int reversed[4] = {255, 128, 64, 0};
     const auto positive = firstRow(stimulus.textureName, 4);
     const auto negative = firstRow(stimulus.textureNameNeg, 4);
     for (int i = 0; i < 4; ++i)
         for (int gun = 0; gun < 3; ++gun) {
             EXPECT_NEAR(positive[std::size_t(i)][std::size_t(gun)], levels[i], 1) << i;
-            EXPECT_NEAR(negative[std::size_t(i)][std::size_t(gun)], levels[3 - i], 1) << i;
+            EXPECT_NEAR(negative[std::size_t(i)][std::size_t(gun)], reversed[i], 1) << i;
         }
 }
 
