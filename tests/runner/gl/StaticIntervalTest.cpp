@@ -1,7 +1,9 @@
 // The static composition on a run's stimulus window under Xvfb: the children it accepts, the square
 // work picture of the children's box, each child weighted and joined by its own operation, the one
 // texture of a fixed combination or one per frame when a child varies, the contrast-reversed
-// textures, and a frame no child takes part in.
+// textures, a frame no child takes part in, and who deletes the textures: the trial's copy of a
+// record (also inside a dynamic composition's table) or, after a presentation on its own, the
+// interval.
 
 #include <epoxy/gl.h>
 
@@ -9,6 +11,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
+#include "runner/intervals/DynamicInterval.h"
 #include "runner/intervals/StaticInterval.h"
 #include "support/PacedRunWindow.h"
 #include "support/StandInContrastStimulus.h"
@@ -215,6 +218,55 @@ TEST_F(StaticIntervalTest, AFrameNoChildTakesPartInIsEmpty)
     EXPECT_EQ(texture.width, 0u);
     EXPECT_EQ(interval->getImage().getWidth(), 0);
     freeGenEvent(record);
+}
+
+TEST_F(StaticIntervalTest, TexturesMadeForADynamicParentGoWithTheTrialsCopyOfItsRecord)
+{
+    EventList children;
+    children.push_back(child("Grating", StandInPicture::uniform(8, 8, 1.0f)));
+    EventList composition;
+    composition.push_back(make(std::move(children), Dictionary{{"Duration", "0.5"}, {"DynDuration", "-1"}}));
+    auto dynamic = DynamicInterval::createEvent(
+        Dictionary{{"DynamicMode", "Contrast Reversal"}, {"DynamicTF", "5"}, {"Duration", "0.5"}}, "Composed Stimuli",
+        "Reversal", std::move(composition), &run,
+        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Reversal", "Composed Stimuli", false, 4)));
+    ASSERT_TRUE(dynamic);
+    trial.ResetGenEventsList(1);
+    trial.setOnset(0.0f);
+    dynamic->Start(&trial);
+    ASSERT_EQ(trial.getGenEventsListNumber(), 1u);
+    const auto& table = *static_cast<const DynamicSequenceInfo*>(trial.getGenEventsList()[0].descriptor);
+    ASSERT_EQ(table.count(), 1u);
+    const auto& texture = *static_cast<const TextureStimulus*>(table.events[0].descriptor);
+    const GLuint names[2] = {texture.textureName, texture.textureNameNeg};
+    for (GLuint name : names)
+        EXPECT_TRUE(glIsTexture(name)) << "the trial's copy still shows them";
+    trial.ResetGenEventsList(1);
+    for (GLuint name : names)
+        EXPECT_FALSE(glIsTexture(name)) << "released with the trial's copy";
+}
+
+TEST_F(StaticIntervalTest, OnItsOwnTheIntervalKeepsItsTexturesUntilTheNextCombination)
+{
+    EventList children;
+    children.push_back(child("Grating", StandInPicture::uniform(8, 8, 1.0f)));
+    auto interval = make(std::move(children), Dictionary{{"Duration", "0.05"}});
+    stimulusTrial& own = *run.getDefaultTrial();
+    interval->Run(&own);
+    EXPECT_EQ(interval->getTextureStatus(), 1);
+    ASSERT_EQ(interval->getReport().count(), 1);
+    const Dictionary entry = interval->getReport().at(0).toDictionary();
+    EXPECT_EQ(entry.stringValue("Kind"), "Composed Stimuli");
+    EXPECT_NEAR(entry.doubleValue("Duration"), 0.05, 1e-3);
+
+    // The record the trial holds leaves the textures to the interval.
+    EXPECT_EQ(own.getGenEventsList()[0].status, 0);
+    const GLuint shown = static_cast<const TextureStimulus*>(own.getGenEventsList()[0].descriptor)->textureName;
+    own.ResetGenEventsList(1);
+    EXPECT_TRUE(glIsTexture(shown));
+    GenericEvent next = interval->ComputeStimulus(&trial);
+    EXPECT_FALSE(glIsTexture(shown)) << "the next combination deletes the previous one's";
+    freeGenEvent(next);
 }
 
 }  // namespace
