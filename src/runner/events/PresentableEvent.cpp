@@ -161,6 +161,14 @@ std::int32_t PresentableEvent::stereoOfRun() const
     return run && run->getRenderingMode() != 0 ? 3 : 0;
 }
 
+void PresentableEvent::beginPresentationAlone(stimulusTrial* trial, unsigned records)
+{
+    trial->setTerminate(0);
+    trial->setWaitRelease(false);
+    trial->ResetGenEventsList(records);
+    trial->setOnset(0.0f);
+}
+
 void PresentableEvent::backgroundColour(float* rgba, bool ownClearColour) const
 {
     std::fill(rgba, rgba + 4, 0.0f);

@@ -91,6 +91,9 @@ protected:
     // The record's eye mask for the run's rendering: both eyes in a stereo run, none in 2-D.
     std::int32_t stereoOfRun() const;
 
+    // The trial readied for a presentation on its own: no termination or release wait pending, an
+    // empty list of records of the capacity, and the running onset at 0.
+    static void beginPresentationAlone(stimulusTrial* trial, unsigned records);
     // The colour a presentation on its own clears to: the clear colour of the control settings when
     // the event clears the screen and clears with its own colour, else the run's background.
     void backgroundColour(float* rgba, bool ownClearColour) const;

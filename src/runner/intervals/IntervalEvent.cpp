@@ -6,6 +6,8 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
 
+#include <algorithm>
+
 namespace tp {
 namespace {
 
@@ -99,10 +101,7 @@ void IntervalEvent::Run(stimulusTrial* trial)
 {
     const double startTime = GetSecsSinceStartTime();
     prepareRunAlone();
-    trial->setTerminate(0);
-    trial->setWaitRelease(false);
-    trial->ResetGenEventsList(1);
-    trial->setOnset(0.0f);
+    beginPresentationAlone(trial, unsigned(std::max(0, getNbEvents(trial))));
     Start(trial);
     float background[4];
     backgroundColour(background, clearsWithOwnColour());

@@ -47,8 +47,8 @@ public:
     // record computed for the trial at onset 0, placed at the trial's running onset (which moves on
     // by its duration) and appended to the trial; answers the entry with "StartTime" and "Prefly".
     std::optional<Dictionary> Start(stimulusTrial* trial) override { return startRecord(trial, false); }
-    // Presents the interval on its own with the trial (the run's default trial), its report entry
-    // closed with the presentation's timing.
+    // Presents the interval on its own with the trial (the run's default trial), sized for the
+    // records getNbEvents answers, its report entry closed with the presentation's timing.
     void Run(stimulusTrial* trial) override;
     // The records the interval adds to a trial: one.
     int getNbEvents(stimulusTrial* trial) override;

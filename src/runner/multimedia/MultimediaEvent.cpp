@@ -242,11 +242,8 @@ std::optional<Dictionary> MultimediaEvent::Start(stimulusTrial* trial)
 void MultimediaEvent::Run(stimulusTrial* trial)
 {
     StartTime = GetSecsSinceStartTime();
-    trial->setTerminate(0);
-    trial->setWaitRelease(false);
     // One record carries every entry of the presentation.
-    trial->ResetGenEventsList(1);
-    trial->setOnset(0.0f);
+    beginPresentationAlone(trial, 1);
     Start(trial);
 
     float background[4];

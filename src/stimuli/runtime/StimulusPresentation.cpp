@@ -78,10 +78,7 @@ std::optional<Dictionary> StimulusEvent::Start(stimulusTrial* trial)
 
 void StimulusEvent::Run(stimulusTrial* trial)
 {
-    trial->setTerminate(0);
-    trial->setWaitRelease(false);
-    trial->ResetGenEventsList(1);
-    trial->setOnset(0.0f);
+    beginPresentationAlone(trial, 1);
     Start(trial);
     const GLColor background = backgroundColour();
     End(presentTrialRecords(trial, background.data()));
