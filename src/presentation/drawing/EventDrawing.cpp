@@ -511,8 +511,11 @@ int drawDynamicComposition(const GenericEvent& event, const FrameArgs& a)
     const auto* p = payloadOf<DynamicSequenceInfo>(event);
     if (!p)
         return 1;
+    // A presentation of no frames has an empty table; its record still covers its first frame.
+    if (p->nbSequence() == 0)
+        return 0;
     const std::uint32_t i = a.n - event.firstframe;
-    if (p->nbSequence() == 0 || i > p->nbSequence() - 1)
+    if (i > p->nbSequence() - 1)
         return 2;
     const int v = p->sequence[i];
     const int k = subEventIndex(v);

@@ -103,8 +103,10 @@ TEST_F(EventDrawing, DynamicCompositionPlaysItsSequence)
     EXPECT_EQ(draw(event, 5), 2);
     EXPECT_EQ(log.lines(), QStringList{"event index beyond available events: 2 >= 2"});
     EXPECT_EQ(draw(eventOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, nullptr), 0), 1);
+    sequence.sequence = {1, 2};
+    EXPECT_EQ(draw(event, 7), 2) << "past the table";
     sequence.sequence.clear();
-    EXPECT_EQ(draw(event, 5), 2);
+    EXPECT_EQ(draw(event, 5), 0) << "a table of no frames draws nothing";
 }
 
 TEST_F(EventDrawing, SubEventOfAStereoCompositionDrawsForItsEye)
