@@ -100,6 +100,37 @@ protected:
     stimulusTrial trial;
 };
 
+TEST_F(DynamicIntervalTest, TheSettingsDumpNamesModeLoopAndOrder)
+{
+    struct Case {
+        Dictionary properties;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {Dictionary{{"DynamicMode", "Contrast Reversal"},
+                    {"DynamicTF", "5"},
+                    {"DynamicLoop", "Play"},
+                    {"DynamicNbLoop", "3"},
+                    {"DynamicOrder", "Back and Forth"}},
+         {"\tDynamic Interval Event:", "\t\tContrast Reversal at 5.000000 Hz", "\t\tPlay 3 times",
+          "\t\tPlay Back and Forth"}},
+        {Dictionary{{"DynamicMode", "None"}, {"DynamicLoop", "Play until"}, {"DynamicOrder", "Random"}},
+         {"\tDynamic Interval Event:", "\t\tSequential presentation", "\t\tPlay until interrumpted",
+          "\t\tPlay Randomly"}},
+        {Dictionary{{"DynamicMode", "Sideways"}}, {"\tDynamic Interval Event:"}},
+    };
+    for (const Case& c : cases) {
+        EventList children;
+        children.push_back(child("A"));
+        Dictionary properties = c.properties;
+        properties.setValue("Duration", "1");
+        auto interval = make(properties, std::move(children));
+        log.clear();
+        interval->NSLog();
+        EXPECT_EQ(log.lines(), c.lines);
+    }
+}
+
 TEST_F(DynamicIntervalTest, SharesFollowTheDynamicDurations)
 {
     struct Case {

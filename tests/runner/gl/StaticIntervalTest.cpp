@@ -136,6 +136,23 @@ TEST_F(StaticIntervalTest, EachChildIsJoinedByItsOperationWithStrengthTimesContr
     }
 }
 
+TEST_F(StaticIntervalTest, TheSettingsDumpNamesEachChildsOperationAndStrength)
+{
+    EventList children;
+    children.push_back(child("Carrier", StandInPicture::uniform(8, 8, 1.0f)));
+    children.push_back(child("Mask", StandInPicture::uniform(8, 8, 1.0f), {}, 1.0f, CombineOperation::MultiplyBlend,
+                             0.25f));
+    children.push_back(child("Odd", StandInPicture::uniform(8, 8, 1.0f), {}, 1.0f, 7, 1.0f));
+    auto interval = make(std::move(children), Dictionary{{"Duration", "0.5"}});
+    log.clear();
+    interval->NSLog();
+    EXPECT_EQ(log.lines(),
+              (QStringList{"\tStatic Interval Event:",
+                           "\t\tStimulus #0 entitled 'Carrier' with 'Add' Operation and strength of 1.000000",
+                           "\t\tStimulus #1 entitled 'Mask' with 'Multiply-Blend' Operation and strength of 0.250000",
+                           "\t\tStimulus #2 entitled 'Odd' with 'UNDEFINED' Operation and strength of 1.000000"}));
+}
+
 TEST_F(StaticIntervalTest, OnlyContrastStimuliTakePart)
 {
     EventList children;
