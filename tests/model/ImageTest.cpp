@@ -185,7 +185,8 @@ TEST(Image, EachOperationCombinesWithStrengthTimesContrastAndKeepsTheLargerMask)
 TEST(Image, IntoAnEmptyPictureOnlyAddPutsValues)
 {
     const std::vector<float> patch = source(8, 8, 1.0f);
-    for (long operation : {CombineOperation::Multiply, CombineOperation::MultiplyBlend, CombineOperation::MultiplyAdd}) {
+    for (long operation :
+         {CombineOperation::Multiply, CombineOperation::MultiplyBlend, CombineOperation::MultiplyAdd}) {
         Image image;
         image.initImage(nullptr, 16, 16);
         image.CombineWith(patch.data(), 8, 8, 0, 0, operation, 1.0f, 1.0f);

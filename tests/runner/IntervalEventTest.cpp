@@ -131,8 +131,8 @@ TEST_F(IntervalEventTest, TheVariablesOfTheChildrenFollowTheIntervalsOwnWithoutR
     const auto picture = test::StandInPicture::uniform(2, 2, 1.0f);
     children.push_back(
         test::StandInContrastStimulus::create(Dictionary{{"Duration", "1"}, {"Alpha", "[a]"}}, &run, "G1", picture));
-    children.push_back(test::StandInContrastStimulus::create(Dictionary{{"TextureOrientation", "[b]"}, {"Alpha", "[$c]"}},
-                                                             &run, "G2", picture));
+    children.push_back(test::StandInContrastStimulus::create(
+        Dictionary{{"TextureOrientation", "[b]"}, {"Alpha", "[$c]"}}, &run, "G2", picture));
     PlainInterval interval(Dictionary{{"Duration", "1"}}, &run, std::move(children));
     interval.addToVarList("[a]");
     EXPECT_EQ(interval.getVarsList(), (QStringList{"[a]", "[b]", "[c]"}));

@@ -56,7 +56,10 @@ public:
     // TimeVarying, a TimeVaryingTexture); with negative, contrast-reversed textures as well.
     GenericEvent ComputeStimulus(stimulusTrial* trial, bool withNegative);
     GenericEvent ComputeStimulus(stimulusTrial* trial) override { return ComputeStimulus(trial, false); }
-    std::optional<Dictionary> Start(stimulusTrial* trial, bool withNegative) { return startRecord(trial, withNegative); }
+    std::optional<Dictionary> Start(stimulusTrial* trial, bool withNegative)
+    {
+        return startRecord(trial, withNegative);
+    }
     std::optional<Dictionary> Start(stimulusTrial* trial) override { return Start(trial, false); }
 
     // Releases what the last combination made: its per-frame arrays, and its textures when the

@@ -71,7 +71,10 @@ Node textChild(const QString& name, const char* colour)
                            {"PositionXR", "0"},
                            {"PositionYTheta", "0"}};
     return treeNode("Multimedia", name,
-                    {{"MultimediaName", "Text"}, {"Duration", "0.4"}, {"DynDuration", "-1"}, {"TextList", Array{entry}}});
+                    {{"MultimediaName", "Text"},
+                     {"Duration", "0.4"},
+                     {"DynDuration", "-1"},
+                     {"TextList", Array{entry}}});
 }
 
 // The tree: "Sum" (two children of 0.2 and 0.3 overlapping over 16 pixels), "Cycle" (red and green

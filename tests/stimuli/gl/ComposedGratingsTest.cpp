@@ -54,8 +54,8 @@ TEST_F(ComposedGratingsTest, APlaidIsTheSumOfItsGratingsWeightedByTheirContrasts
 {
     EventList children;
     children.push_back(grating({{"Operation", "Add"}, {"OpStrength", "1"}, {"Contrast", "50"}}, "Vertical"));
-    children.push_back(grating({{"Operation", "Add"}, {"OpStrength", "0.5"}, {"Contrast", "40"}, {"CarrierOrientation", "90"}},
-                               "Horizontal"));
+    children.push_back(grating(
+        {{"Operation", "Add"}, {"OpStrength", "0.5"}, {"Contrast", "40"}, {"CarrierOrientation", "90"}}, "Horizontal"));
     auto* vertical = dynamic_cast<ContrastStimulus*>(children[0].get());
     auto* horizontal = dynamic_cast<ContrastStimulus*>(children[1].get());
     ASSERT_TRUE(vertical && horizontal);
