@@ -156,6 +156,20 @@ TEST_F(DynamicIntervalTest, SharesFollowTheDynamicDurations)
     }
 }
 
+TEST_F(DynamicIntervalTest, AFrequencyGivenByAVariableIsReadForEachPresentation)
+{
+    run.setVariableWithFloatValue("[F]", 5.0f);
+    auto interval = twoChildren("Temporal Frequency", "1", "-1", "-1", "[F]");
+    auto& dynamic = static_cast<DynamicInterval&>(*interval);
+    for (const auto& [frequency, frames] : {std::pair{5.0f, 6u}, std::pair{2.5f, 12u}}) {
+        run.setVariableWithFloatValue("[F]", frequency);
+        GenericEvent record = dynamic.ComputeStimulus(&trial);
+        EXPECT_EQ(dynamic.getEventNbFrames(), (std::vector<std::uint32_t>{frames, frames})) << frequency;
+        EXPECT_FLOAT_EQ(dynamic.getCurrentReport()->floatValue("DynamicTF"), frequency);
+        freeGenEvent(record);
+    }
+}
+
 TEST_F(DynamicIntervalTest, APresentationOfTwoChildrenAtFiveHertz)
 {
     using Runs = std::vector<std::pair<int, int>>;
