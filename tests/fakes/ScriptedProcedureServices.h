@@ -9,10 +9,12 @@
 #include "methods/procedures/ProcedureServices.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "runner/trial/stimulusTrial.h"
 
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -56,6 +58,9 @@ public:
     std::deque<double> responseWaitResults;
     // Handed to the calling procedure with every presentation that asks for multiple responses.
     std::optional<Dictionary> multipleCollection;
+    // Called with the index of each presentation before its result is taken (to script the subject
+    // by what the presentation shows, or an abort).
+    std::function<void(std::size_t)> onPresentation;
     FixationInfo fixation;
     TimingInfo timing;
     double swapTime = 0.0;
@@ -81,6 +86,8 @@ public:
                                  fixationInfo, input, background});
         if (input.multiple != 0 && multipleCollection)
             caller.setMultiplecollection(*multipleCollection);
+        if (onPresentation)
+            onPresentation(presentations.size() - 1);
         const TimingResult result = next(presentationResults, TimingResult{});
         if (result.RT >= 0.0)
             poll(input);
@@ -126,11 +133,14 @@ public:
         calls << QStringLiteral("WaitInputRelease");
         releases.push_back(input);
     }
-    double WaitResponseWithEscape(stimulusTrial&, InputOutput* escape, double since) override
+    double WaitResponseWithEscape(stimulusTrial& trial, InputOutput* escape, double since) override
     {
         calls << QStringLiteral("WaitResponseWithEscape");
         responseWaits.push_back({escape, since});
-        return next(responseWaitResults, -1.0);
+        const double result = next(responseWaitResults, -1.0);
+        if (result >= 0.0)
+            poll(trialInput(trial));
+        return result;
     }
     void playSound(const QString& name) override
     {
@@ -155,6 +165,21 @@ private:
         T answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    // The trial's response device and accepted input, as its wait polls them.
+    WaitGenericInputEvent trialInput(const stimulusTrial& trial) const
+    {
+        WaitGenericInputEvent input;
+        input.inputHID = GetIOAtIndex(trial.getIoIndex());
+        input.theDevice = trial.getTheDevice();
+        switch (input.theDevice) {
+        case ResponseDevice::Keyboard: input.Event.whichKeys = trial.getKeysEvent(); break;
+        case ResponseDevice::Mouse: input.Event.whichButton = trial.getTheMouseEvent(); break;
+        case ResponseDevice::ButtonBox: input.Event.whichButton = trial.getTheBBoxEvent(); break;
+        default: input.Event.whichButton = trial.getTheGamingEvent(); break;
+        }
+        return input;
     }
 
     // One poll of the record's device for its accepted input, keeping the states.

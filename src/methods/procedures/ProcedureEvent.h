@@ -78,6 +78,18 @@ public:
     // n) or 0. Responses after the stimulus only: a response in the delay does not count.
     unsigned preStimulusRTDurationWithTrialInfo(ProcedureTrialInfo info, int n);
 
+    // ---- the stimulation loop
+    // Presents the trial's drawable records, prepared for one interval or one whole trial, and
+    // answers the presentation's result. Records with response settings of their own (input-based)
+    // get their devices; a leading input-based record is shown alone until its answer, the others
+    // then from the first frame of a second presentation; other mixes are shown one record at a
+    // time, each from its first frame. The result of several presentations is the last one's with
+    // the first one's onset. Presentation errors go to the run log, late frames as a warning when
+    // the run reports timing. The trial holds only drawable records: the other counts are 0, and
+    // nbGenEv is at least 1.
+    TimingResult ComplexAction(ProcedureTrialInfo info, unsigned nbSeq, unsigned nbTex, unsigned nbDotSet,
+                               unsigned nbGenEv);
+
     // ---- report entries
     // Fills the trial's entry, adds it to the report, writes it to the events report and clears
     // "[SELECTION]" for the next trial. A null input, variables or decision leave their key out.
@@ -100,6 +112,7 @@ protected:
     struct AlternativeInput {
         std::shared_ptr<const KeyboardEvent> keys;
         long mask = 0;
+        QString text;  // as the properties give it
     };
 
     int DisplayIndex = 0;
@@ -141,6 +154,11 @@ private:
     void addReactionTimes(Dictionary& entry) const;
     void addStimuliVariables(Dictionary& entry, const std::optional<Dictionary>& variables);
     void addMultipleInputs(Dictionary& entry) const;
+    // One presentation of count records from first, reported on the run log.
+    TimingResult present(const ProcedureTrialInfo& info, GenericEvent* first, unsigned count,
+                         const WaitGenericInputEvent& input);
+    TimingResult presentLeadingRecord(const ProcedureTrialInfo& info, GenericEvent* events, unsigned n);
+    TimingResult presentSequentially(const ProcedureTrialInfo& info, GenericEvent* events, unsigned n);
     // The number of records a child adds to the trial; logs an interval that has none for the
     // condition.
     int countRecords(RunEvent& child);
@@ -149,5 +167,8 @@ private:
     ProcedureServices* procedureServices;
     std::optional<EventList> childrenEventList;
 };
+
+// Blocks until the seconds have passed since the call, checking every millisecond.
+void WaitInterval(float seconds);
 
 }  // namespace tp
