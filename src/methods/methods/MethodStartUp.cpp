@@ -4,6 +4,7 @@
 #include "methods/methods/BlockDesignMethod.h"
 #include "methods/methods/ConstantStimuliMethod.h"
 #include "methods/methods/StaircaseMethod.h"
+#include "methods/procedures/nAFCProcedure.h"
 #include "runner/startup/EventCreators.h"
 
 namespace tp {
@@ -28,6 +29,10 @@ constexpr FamilyCreator kMethodFamilies[] = {
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return BayesianMethod::createBayesianEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment,
                                                     c.data);
+     }},
+    {"Procedure", "nAFC",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
      }},
 };
 

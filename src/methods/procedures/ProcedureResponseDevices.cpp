@@ -117,7 +117,7 @@ void ProcedureEvent::bindKeys(const Array& entries, unsigned n, const QString& d
                    Dictionary{{QStringLiteral("Device"), deviceText}, {QStringLiteral("Event"), entry}});
             break;
         }
-        inputEventforInterval.push_back({std::move(keys), 0});
+        inputEventforInterval.push_back({std::move(keys), 0, entry});
         theElements = i == 0 ? entry : QStringLiteral("%1,%2").arg(theElements, entry);
     }
     // One key set that accepts every alternative's keys, for the presentation's response wait.
@@ -139,7 +139,7 @@ void ProcedureEvent::bindButtons(const Array& entries, unsigned n, const QString
                    Dictionary{{QStringLiteral("Device"), deviceText}, {QStringLiteral("Event"), entry}});
             break;
         }
-        inputEventforInterval.push_back({nullptr, mask});
+        inputEventforInterval.push_back({nullptr, mask, entry});
         all |= mask;
     }
     setTrialButtons(*trial, deviceKind, all);
