@@ -17,6 +17,7 @@ public:
     bool suspending = true;
     bool textData = false;
     int reportMode = 0;
+    float relativeIOTiming = 0.0f;  // the preference's share of a frame for each response poll
     Array stopped{Dictionary{{"App", "Browser"}}};
     std::vector<Array> resumed;
     std::vector<bool> runningStatus;
@@ -33,6 +34,7 @@ public:
     void setRunningStatus(bool running) override { runningStatus.push_back(running); }
     bool saveTextDataFile() const override { return textData; }
     int getTheCreateEventsReport() const override { return reportMode; }
+    float getRelativeIOTiming() const override { return relativeIOTiming; }
 };
 
 class RecordingResultsView : public ResultsView {

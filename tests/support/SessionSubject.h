@@ -44,11 +44,12 @@ inline Dictionary textEntry(const QString& text)
                       {"PositionYTheta", "0"}};
 }
 
-// A text event shown for a quarter of a second.
-inline std::shared_ptr<SimpleTreeNode> textNode(const QString& name, const QString& text)
+// A text event shown for the duration, a quarter of a second unless given.
+inline std::shared_ptr<SimpleTreeNode> textNode(const QString& name, const QString& text,
+                                                const QString& duration = QStringLiteral("0.25"))
 {
     return treeNode("Multimedia", name,
-                    {{"MultimediaName", "Text"}, {"Duration", "0.25"}, {"TextList", Array{textEntry(text)}}});
+                    {{"MultimediaName", "Text"}, {"Duration", duration}, {"TextList", Array{textEntry(text)}}});
 }
 
 // The presentations of an event reported so far on the application log.
