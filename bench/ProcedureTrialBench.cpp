@@ -1,13 +1,18 @@
 // What a procedure pays per trial around its presentations: the trial sized and its children started
 // for every alternative, the presentation records filled, and the trial's report entry made and
-// written (here to a captured application log).
+// written (here to a captured application log). For the forced choice over four locations: the
+// preparation between the end of the inter-stimulus interval and the call of the frame loop, which
+// delays the stimulus onset, and its whole trial.
 #include "methods/procedures/ProcedureEvent.h"
+#include "methods/procedures/nAFCProcedure.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -126,5 +131,82 @@ void BM_ProcedureReportEntry(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProcedureReportEntry);
+
+// Services that present and wait for nothing, and time the procedure's own work from the end of the
+// last wait before a presentation to the presentation's call.
+class OnsetTimingServices final : public tp::ProcedureServices {
+public:
+    tp::TimingResult WaitGenericEventRT(const tp::TimingInfo&, tp::GenericEventInfo, const tp::FixationInfo&,
+                                        const tp::WaitGenericInputEvent&, const float*, tp::ProcedureEvent&) override
+    {
+        preparation += std::chrono::steady_clock::now() - lastWait;
+        tp::TimingResult result;
+        result.onset = 1.0;
+        result.RT = 0.3;
+        return result;
+    }
+    double ClearStimuluswithBackColor(const float*, long) override { return 0.0; }
+    tp::FixationInfo windowFixation() const override { return {}; }
+    tp::TimingInfo windowTiming() const override { return {}; }
+    int getIOIndexForDeviceType(const QString&) const override { return 0; }
+    tp::InputOutput* GetIOAtIndex(int) const override { return nullptr; }
+    void WaitSecs(double) override { lastWait = std::chrono::steady_clock::now(); }
+    double WaitEventDurationGetInputSince(const tp::WaitGenericInputEvent&, tp::ReferenceDate) override { return -1; }
+    void WaitInputRelease(const tp::WaitGenericInputEvent&) override {}
+    double WaitResponseWithEscape(tp::stimulusTrial&, tp::InputOutput*, double) override { return -1; }
+    void playSound(const QString&) override {}
+
+    std::chrono::steady_clock::time_point lastWait = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration preparation{};
+};
+
+std::unique_ptr<tp::nAFCProcedure> squareSplit(tp::Experiment* run, tp::ProcedureServices* services)
+{
+    tp::EventList children;
+    children.push_back(std::make_unique<ShapeChild>(run));
+    return tp::nAFCProcedure::createEvent(
+        tp::Dictionary{{"NameLevel", "Contrast"},
+                       {"AFCType", "Spatial"},
+                       {"AFCSpatialConf", "Square Split"},
+                       {"AFCn", "4"},
+                       {"AFCEccentricity", "5"},
+                       {"PedestalType", "Fixed"},
+                       {"PedestalValue", "0.1"},
+                       {"ISI", "[Delay]"},
+                       {"ResponseDevice", "Keyboard"},
+                       {"IntervalInput", tp::Array{"a", "b", "c", "d"}}},
+        "Procedure", "Choice", std::move(children), run, nullptr, services);
+}
+
+// The forced choice's own work before the onset of its four locations: the trial's parameters, the
+// trial sized, the child started at each location, the presentation records filled.
+void BM_ForcedChoiceSpatialPreparation(benchmark::State& state)
+{
+    BenchRun bench;
+    OnsetTimingServices services;
+    auto procedure = squareSplit(&bench.run, &services);
+    for (auto _ : state) {
+        services.preparation = {};
+        procedure->Run(std::nullopt);
+        state.SetIterationTime(std::chrono::duration<double>(services.preparation).count());
+        bench.log.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ForcedChoiceSpatialPreparation)->UseManualTime();
+
+// The whole trial with nothing shown: preparation, scoring and the report entry.
+void BM_ForcedChoiceSpatialTrial(benchmark::State& state)
+{
+    BenchRun bench;
+    OnsetTimingServices services;
+    auto procedure = squareSplit(&bench.run, &services);
+    for (auto _ : state) {
+        procedure->Run(std::nullopt);
+        bench.log.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ForcedChoiceSpatialTrial);
 
 }  // namespace
