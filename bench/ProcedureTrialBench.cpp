@@ -30,6 +30,9 @@ public:
         record.eventype = tp::EventType::Shape;
         record.duration = 0.2f;
         record.onset = trial->getOnset();
+        // No response settings of its own: it answers to the procedure's, as a stimulus without its
+        // own input does, so the procedure shows every location in one presentation.
+        record.inputevent.terminate = -1;
         record.triggerinfo = tp::Dictionary{{"Device", "TTL"}, {"Data", "3"}};
         trial->AddGenEventsList(record);
         trial->setOnset(trial->getOnset() + 0.2f);
