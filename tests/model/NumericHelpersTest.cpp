@@ -260,4 +260,7 @@ TEST(NumericHelpers, RegularPolygonSideAndRadius)
     EXPECT_FLOAT_EQ(convertRadiusToSide(1.0f, 4), std::sqrt(2.0f));
     EXPECT_FLOAT_EQ(convertSideToRadius(std::sqrt(2.0f), 4), 1.0f);
     EXPECT_FLOAT_EQ(convertSideToRadius(convertRadiusToSide(3.5f, 7), 7), 3.5f);
+    // Fewer than three sides make no polygon: no radius, and no division by a zero sine.
+    for (int sides : {2, 1, 0, -3})
+        EXPECT_EQ(convertSideToRadius(2.0f, sides), 0.0f) << sides;
 }

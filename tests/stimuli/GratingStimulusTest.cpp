@@ -303,7 +303,9 @@ TEST(StimulusParameterUnits, NamesAndConversions)
         {"Integer", 6, -2.7f, -2.0f},
         {"Image File", 7, 4.5f, 4.5f},
         {"Unitless", 0, 4.5f, 4.5f},
-        {"Pixel Scaled", 0, 4.5f, 4.5f},
+        {"Radians", 0, 4.5f, 4.5f},
+        // A phase shift per degree, brought into (-180, 180] first, per pixel.
+        {"Pixel Scaled", 8, 450.0f, float(std::numbers::pi / 2) / degree},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parameterUnitCode(c.unitName), c.code) << c.unitName;

@@ -185,6 +185,9 @@ float convertRadiusToSide(float radius, int sides)
 
 float convertSideToRadius(float side, int sides)
 {
+    // Fewer than three sides make no polygon, and no radius (the sine would be 0 or undefined).
+    if (sides < 3)
+        return 0.0f;
     return float(double(side) / (2.0 * std::sin(std::numbers::pi / sides)));
 }
 

@@ -42,7 +42,8 @@ void MulMat3toVect3(const double* matrix, const double* vector, double* result);
 // Prints the matrix to standard output, for diagnosis.
 void displayMatrix(const double* matrix, const char* name);
 
-// Side of a regular polygon from its circumradius, and back.
+// Side of a regular polygon from its circumradius, and back; fewer than three sides give a radius
+// of 0.
 float convertRadiusToSide(float radius, int sides);
 float convertSideToRadius(float side, int sides);
 

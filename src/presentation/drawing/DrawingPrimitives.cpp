@@ -400,6 +400,9 @@ void DrawRegularPolygon(float x, float y, const float* background, float contras
         appLog(QStringLiteral("Warning in DrawRegularPolygon: Background color undefined!"));
         return;
     }
+    // Fewer than three sides make no polygon.
+    if (sides < 3)
+        return;
     const auto step = static_cast<float>(2.0 * std::numbers::pi / sides);
     setLitColour(colour, background, lightingMode, alpha);
     enableMultisampling();

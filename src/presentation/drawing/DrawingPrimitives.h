@@ -55,7 +55,8 @@ constexpr long StippledLines = 4;
 }  // namespace ShapeMode
 
 // A regular polygon (RGB colour and background), its first vertex on the positive x axis through
-// (x, y): oriented, stretched horizontally by aspect, scaled, then rotated, all about (x, y).
+// (x, y): oriented, stretched horizontally by aspect, scaled, then rotated, all about (x, y). Fewer
+// than three sides draw nothing.
 void DrawRegularPolygon(float x, float y, const float* background, float contrast, float orientation,
                         float aspect, float radius, int sides, const float* colour, long shapeMode,
                         float shapeModeSize, unsigned char stippleFactor, unsigned short stipplePattern,

@@ -62,17 +62,6 @@ const float* gratingStimulus::RecomputeTimeVarying(stimulusTrial* trial)
     return nullptr;
 }
 
-std::array<float, 2> gratingStimulus::contrastPair() const
-{
-    switch (LightingMode) {
-    case 1: return {Contrast, 0.0f};
-    case 2: return {Luminance, 0.0f};
-    case 3: return {Luminance, Luminance2};
-    case 4: return {Contrast, Contrast2};
-    default: return {0.0f, 0.0f};
-    }
-}
-
 gratingStimulus::Values gratingStimulus::evaluateForTrial(stimulusTrial* trial, const QString& pedestalName,
                                                           unsigned frames)
 {
@@ -102,13 +91,6 @@ ElementBuffer gratingStimulus::generate(const Values& values, int side, std::arr
                                  codes.NoiseType, codes.NoiseDim, codes.NoiseColor);
 }
 
-void gratingStimulus::outOfMemory()
-{
-    setFatalError(StimulusOutOfMemory);
-    logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': not enough memory!")
-                    .arg(getEventName()));
-}
-
 const float* gratingStimulus::makeStaticImage(const Values& values, unsigned frames, std::array<float, 2> contrasts)
 {
     appLog(QString::asprintf("\tRecomputeTimeVarying: Static Stimulus with %d frames (previously was: %d frames)",
@@ -118,18 +100,11 @@ const float* gratingStimulus::makeStaticImage(const Values& values, unsigned fra
     wpix = hpix = unsigned(side);
     ElementBuffer made = generate(values, side, contrasts);
     if (!made) {
-        outOfMemory();
+        imageOutOfMemory();
         return nullptr;
     }
     image = made.release();
-    // One image in per-frame colours: as many texture places as frames.
-    if (tvt.nbframes != 0 && tvt.nbframes != frames) {
-        if (!tvt.textures.empty())
-            tvt.textures.assign(frames, 0u);
-        if (!tvt.negtextures.empty())
-            tvt.negtextures.assign(frames, 0u);
-        tvt.nbframes = frames;
-    }
+    fitTexturePlaces(frames);
     isThereEnoughMemoryForTextures();
     return image.get();
 }
@@ -147,74 +122,26 @@ gratingStimulus::FrameValues gratingStimulus::frameValues(unsigned frame, const 
 
 void gratingStimulus::makeFrameImages(const Values& trialValues, unsigned frames, std::array<float, 2> contrasts)
 {
-    FreeTimeVaryingStimuli(tvt.nbframes, &tvs);
-    if (FreeTimeVaryingTextures(tvt.nbframes, &tvt)) {
-        const std::uint64_t booked = bookedTextureMemory();
-        setBookedTextureMemory(booked - std::min<std::uint64_t>(booked, std::uint64_t(lastMemoryUsed)));
-    }
-    if (frames != tvt.nbframes) {
-        tvs.images.assign(frames, nullptr);
-        tvt.textures.assign(frames, 0u);
-        tvt.negtextures.assign(frames, 0u);
-        if (!tvt.w.empty())
-            tvt.w.assign(frames, 0);
-        if (!tvt.h.empty())
-            tvt.h.assign(frames, 0);
-        tvt.nbframes = frames;
-    }
-    const bool sized = !tvt.w.empty() && !tvt.h.empty();
-    const std::uint64_t used = bookedTextureMemory();
-    const std::uint64_t available = availableTextureMemory();
-    std::uint64_t needed = 0;
-
-    std::vector<FrameValues> made(frames);
-    std::vector<int> sides(frames, 0);
-    for (unsigned f = 0; f < frames; ++f) {
+    FrameImageSteps steps;
+    steps.key = [&](unsigned f) {
         const FrameValues values = frameValues(f, trialValues, contrasts);
-        // The latest earlier frame of exactly the same values lends its image.
-        unsigned match = f;
-        for (unsigned j = f; j-- > 0;)
-            if (made[j] == values) {
-                match = j;
-                break;
-            }
-        int side = 0;
-        if (match < f && tvs.images[match]) {
-            tvs.images[f] = tvs.images[match];
-            side = sides[match];
-        } else {
-            side = NewStimulusSizeWithRadius(values[Radius], values[Sigma], values[AspectRatio]);
-            if (!sized)
-                wpix = hpix = unsigned(side);
-            Values generation{};
-            std::copy_n(values.begin(), kParameters, generation.begin());
-            ElementBuffer element = generate(generation, side, contrasts);
-            if (!element) {
-                outOfMemory();
-                break;
-            }
-            needed += std::uint64_t(side) * std::uint64_t(side) * 4u;
-            if (used + needed > available) {
-                appLog(QString::asprintf("Memory error for frame #%d (memory=%llu / lastMemoryUsed=%llu / maxmemory=%llu)",
-                                         int(f), static_cast<unsigned long long>(used),
-                                         static_cast<unsigned long long>(needed),
-                                         static_cast<unsigned long long>(available)));
-                textureMemoryError(used + needed);
-                break;
-            }
-            tvs.images[f] = element.release();
+        return FrameKey(values.begin(), values.end());
+    };
+    steps.side = [&](const FrameKey& values) {
+        return NewStimulusSizeWithRadius(values[Radius], values[Sigma], values[AspectRatio]);
+    };
+    steps.make = [&](unsigned, const FrameKey& values, int side) -> FrameImage {
+        Values generation{};
+        std::copy_n(values.begin(), kParameters, generation.begin());
+        ElementBuffer element = generate(generation, side, contrasts);
+        if (!element) {
+            imageOutOfMemory();
+            return nullptr;
         }
-        if (sized)
-            tvt.w[f] = tvt.h[f] = side;
-        made[f] = values;
-        sides[f] = side;
-    }
-    lastMemoryUsed = std::int64_t(needed);
-    setBookedTextureMemory(used + needed);
-    appLog(QString::asprintf("\t\tEstimation of Used Texture Memory: %llu/%llu MB",
-                             static_cast<unsigned long long>(bookedTextureMemory() >> 20),
-                             static_cast<unsigned long long>(available >> 20)));
-    image.reset();
+        return element.release();
+    };
+    steps.logFrameMemory = true;
+    contrastStimulus::makeFrameImages(frames, steps);
 }
 
 }  // namespace tp

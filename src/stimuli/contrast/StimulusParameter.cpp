@@ -24,6 +24,7 @@ constexpr NamedUnit kUnits[] = {
     {"Spatial (arcmin)", ArcMinUnit},
     {"Integer", IntegerUnit},
     {"Image File", ImageFileUnit},
+    {"Pixel Scaled", PixelScaledUnit},
 };
 
 }  // namespace
@@ -55,6 +56,8 @@ float convertParameterValue(std::int32_t unit, float value)
         return DegToPix(value / 60.0f, display.get());
     case IntegerUnit:
         return std::trunc(value);
+    case PixelScaledUnit:
+        return setUpAngle(value) * float(std::numbers::pi / 180.0) / DegToPix(1.0f, display.get());
     default:
         return value;
     }

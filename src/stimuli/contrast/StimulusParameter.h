@@ -23,6 +23,7 @@ enum ParameterUnit : std::int32_t {
     ArcMinUnit = 5,            // "ArcMin", "Spatial (arcmin)": minutes of arc to pixels
     IntegerUnit = 6,           // "Integer": truncated toward zero
     ImageFileUnit = 7,         // "Image File": the value is a file, nothing to convert
+    PixelScaledUnit = 8,       // "Pixel Scaled": a phase shift per degree to radians per pixel
 };
 
 struct StimulusParameter {
@@ -42,7 +43,8 @@ std::int32_t parameterUnitCode(const QString& unitName);
 float convertParameterValue(std::int32_t unit, float value);
 
 // An angle as the grating and the checkerboard take it at set-up, before conversion: the remainder
-// of its division by 360 (with its sign), less 360 when above 180.
+// of its division by 360 (with its sign), less 360 when above 180. A phase shift in "Pixel Scaled"
+// units is brought into the same range whenever it is converted.
 float setUpAngle(float degrees);
 
 }  // namespace tp

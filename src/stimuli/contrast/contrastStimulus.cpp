@@ -8,6 +8,7 @@
 #include "model/files/Paths.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
+#include "model/parameters/ParameterEvaluation.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/trial/stimulusTrial.h"
@@ -251,6 +252,51 @@ void contrastStimulus::Precompute()
     // Reported now, at set-up, rather than as an undefined texture at the first frame.
     if (error != 0)
         LogError(error);
+}
+
+void contrastStimulus::storeShaderParameters(const QString& shaderName)
+{
+    paramsList.assign(std::size_t(glslParamsList.count()), StimulusParameter{});
+    for (int i = 0; i < glslParamsList.count(); ++i) {
+        const Dictionary entry = glslParamsList.at(i).toDictionary();
+        StimulusParameter& parameter = paramsList[std::size_t(i)];
+        parameter.name = entry.stringValue(QStringLiteral("varName"));
+        parameter.unit = parameterUnitCode(entry.stringValue(QStringLiteral("unitName")));
+        // A property that is missing reads as missing here too (its value stays 0).
+        Dictionary value;
+        const Value text = entry.value(QStringLiteral("valueName"));
+        if (!(text.isString() && text.toString().isEmpty()))
+            value.setValue(parameter.name, text);
+        storeValue(this, parameter.name, value, &parameter.tag, &parameter.value, &precomputedFLOAT);
+        parameter.timeVaryingIndex = -1;
+        const float given = parameter.unit == AngleUnit ? setUpAngle(parameter.value) : parameter.value;
+        parameter.pixelValue = convertParameterValue(parameter.unit, given);
+    }
+    CompileShader(shaderName, glslParamsList);
+}
+
+void contrastStimulus::updateParamsListWithPedestalName(const QString& pedestalName, stimulusTrial* trial,
+                                                       unsigned nbFrames)
+{
+    for (StimulusParameter& parameter : paramsList) {
+        const std::size_t index = std::size_t(parameter.timeVaryingIndex);
+        if (parameter.timeVaryingIndex >= 0 && index < tvs.timevaryingparams.size()) {
+            std::vector<float>& samples = tvs.timevaryingparams[index];
+            if (sampleKey(samples, parameter.name, nbFrames, trial))
+                for (float& v : samples)
+                    v = convertParameterValue(parameter.unit, v);
+            continue;
+        }
+        parameter.trialValue = getVariableValue(this, parameter.tag, parameter.value, pedestalName, trial);
+        if (parameter.unit == ImageFileUnit) {
+            if (currentreport)
+                currentreport->setValue(parameter.name,
+                                        parameter.tag ? parameter.tag->stringValue(QStringLiteral("Value")) : QString());
+        } else {
+            report(parameter.name, parameter.trialValue);
+        }
+        parameter.trialValue = convertParameterValue(parameter.unit, parameter.trialValue);
+    }
 }
 
 void contrastStimulus::CompileShader(const QString& shaderName, const Array&)

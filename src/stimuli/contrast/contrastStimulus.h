@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tp {
@@ -87,6 +88,10 @@ public:
     // uniforms, which without a program is nothing.
     void CompileShader(const QString& shaderName, const Array& parameters);
     virtual void UpdateShaderUniforms();
+    // The shader parameters for a trial, for a stimulus drawn by a shader program: each varying
+    // within the presentation sampled over nbFrames, each other one evaluated (and reported under
+    // its name), all converted by their units. Run-time stimuli hold no program and never call it.
+    void updateParamsListWithPedestalName(const QString& pedestalName, stimulusTrial* trial, unsigned nbFrames);
 
     // ---- What a test or a composition reads ----
     const std::vector<StimulusParameter>& getParamsList() const { return paramsList; }
@@ -111,6 +116,45 @@ protected:
     void setBookedTextureMemory(std::uint64_t bytes);
     // Keeps 0x206 and logs that the stimulus needs more texture memory than the window has.
     void textureMemoryError(std::uint64_t requiredBytes);
+
+    // ---- What the kinds share when they make their images ----
+    // The intensities (percent) that tell the frames of one image apart, by the lighting mode: the
+    // contrast or luminance, and in the light/dark modes the dark one; (0, 0) for the custom mode.
+    std::array<float, 2> contrastPair() const;
+    // The image could not be had: 0x205, and the run is told.
+    void imageOutOfMemory();
+    // A static image in per-frame colours has one texture place per frame of the presentation:
+    // the places follow a change of the presentation's frame count (a count of 0 stays 0).
+    void fitTexturePlaces(unsigned frames);
+
+    // One frame's generation values: frames whose values are all exactly equal share one image.
+    using FrameKey = std::vector<float>;
+    struct FrameImageSteps {
+        std::function<FrameKey(unsigned frame)> key;
+        // The side of a frame's image.
+        std::function<int(const FrameKey& key)> side;
+        // The frame's image at that side; null ends the sequence (the kind has reported why).
+        std::function<FrameImage(unsigned frame, const FrameKey& key, int side)> make;
+        // Logged for each earlier frame that differs from a new one in its last two values only
+        // (the image size); none: not looked for.
+        const char* sizeOnlyWarning = nullptr;
+        // The frame and the memory are logged when the sequence passes the texture memory.
+        bool logFrameMemory = false;
+    };
+    // Makes the presentation's per-frame images in tvs.images: the previous ones and their
+    // textures released (their booking taken back), the per-frame arrays sized to frames, and each
+    // frame given the image of the latest earlier frame of the same values or a new one, whose
+    // texture memory (side x side x 4 bytes) is booked as it is made. A sequence that passes the
+    // window's texture memory ends there with 0x206 (the frame's image discarded). The images made
+    // are booked and the single image released. False when make ended the sequence.
+    bool makeFrameImages(unsigned frames, const FrameImageSteps& steps);
+
+    // Makes a parameter record of each entry of glslParamsList (its value read as a stored
+    // parameter, angles brought into (-180, 180] first, then converted by its unit) and compiles the
+    // shader of that name.
+    void storeShaderParameters(const QString& shaderName);
+    // The smallest power of two not below a size (1 for sizes up to 1), as image sides are.
+    static unsigned powerOfTwoSide(double size);
 
     std::vector<StimulusParameter> paramsList;  // nbparameters entries
     Array glslParamsList;                       // {"varName", "valueName", "unitName"} per parameter

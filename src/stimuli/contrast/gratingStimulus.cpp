@@ -168,23 +168,7 @@ void gratingStimulus::readShaderParameters(const Dictionary& properties)
 {
     glslParamsList = Array();
     glslExpression = createGLSLGratingStimulusParamsList(glslParamsList, properties).value_or(QString());
-    paramsList.assign(std::size_t(glslParamsList.count()), StimulusParameter{});
-    for (int i = 0; i < glslParamsList.count(); ++i) {
-        const Dictionary entry = glslParamsList.at(i).toDictionary();
-        StimulusParameter& parameter = paramsList[std::size_t(i)];
-        parameter.name = entry.stringValue(QStringLiteral("varName"));
-        parameter.unit = parameterUnitCode(entry.stringValue(QStringLiteral("unitName")));
-        // A property that is missing reads as missing here too (its value stays 0).
-        Dictionary value;
-        const Value text = entry.value(QStringLiteral("valueName"));
-        if (!(text.isString() && text.toString().isEmpty()))
-            value.setValue(parameter.name, text);
-        storeValue(this, parameter.name, value, &parameter.tag, &parameter.value, &precomputedFLOAT);
-        parameter.timeVaryingIndex = -1;
-        const float given = parameter.unit == AngleUnit ? setUpAngle(parameter.value) : parameter.value;
-        parameter.pixelValue = convertParameterValue(parameter.unit, given);
-    }
-    CompileShader(QStringLiteral("gratingstimulus"), glslParamsList);
+    storeShaderParameters(QStringLiteral("gratingstimulus"));
 }
 
 bool gratingStimulus::initGratingTimeVarying(bool& sizeVaries)
@@ -237,35 +221,7 @@ int gratingStimulus::TrueStimulusSizeWithRadius(float radius, float sigma, float
 
 int gratingStimulus::NewStimulusSizeWithRadius(float radius, float sigma, float aspectRatio) const
 {
-    const int size = TrueStimulusSizeWithRadius(radius, sigma, aspectRatio);
-    int side = 1;
-    while (side < size)
-        side <<= 1;
-    return side;
-}
-
-void gratingStimulus::updateParamsListWithPedestalName(const QString& pedestalName, stimulusTrial* trial,
-                                                       unsigned nbFrames)
-{
-    for (StimulusParameter& parameter : paramsList) {
-        const std::size_t index = std::size_t(parameter.timeVaryingIndex);
-        if (parameter.timeVaryingIndex >= 0 && index < tvs.timevaryingparams.size()) {
-            std::vector<float>& samples = tvs.timevaryingparams[index];
-            if (sampleKey(samples, parameter.name, nbFrames, trial))
-                for (float& v : samples)
-                    v = convertParameterValue(parameter.unit, v);
-            continue;
-        }
-        parameter.trialValue = getVariableValue(this, parameter.tag, parameter.value, pedestalName, trial);
-        if (parameter.unit == ImageFileUnit) {
-            if (currentreport)
-                currentreport->setValue(parameter.name,
-                                        parameter.tag ? parameter.tag->stringValue(QStringLiteral("Value")) : QString());
-        } else {
-            report(parameter.name, parameter.trialValue);
-        }
-        parameter.trialValue = convertParameterValue(parameter.unit, parameter.trialValue);
-    }
+    return int(powerOfTwoSide(TrueStimulusSizeWithRadius(radius, sigma, aspectRatio)));
 }
 
 void gratingStimulus::NSLog() const

@@ -46,11 +46,6 @@ public:
     // only has its values evaluated again.
     const float* RecomputeTimeVarying(stimulusTrial* trial) override;
 
-    // The shader parameters for a trial, for a stimulus drawn by a shader program: each varying
-    // within the presentation sampled over nbFrames, each other one evaluated (and reported under
-    // its name), all converted by their units. Run-time gratings hold no program and never call it.
-    void updateParamsListWithPedestalName(const QString& pedestalName, stimulusTrial* trial, unsigned nbFrames);
-
     // The image side for an envelope of radius and sigma (pixels) and aspect ratio: the size the
     // envelope needs (a full field: the display's larger side), and that size rounded up to a
     // power of two (1 for a size of 0 or 1).
@@ -111,12 +106,10 @@ private:
     // The values of the trial, reported; a parameter with per-frame samples gets them again when
     // they depend on the trial, and 0 here.
     Values evaluateForTrial(stimulusTrial* trial, const QString& pedestalName, unsigned frames);
-    std::array<float, 2> contrastPair() const;
     ElementBuffer generate(const Values& values, int side, std::array<float, 2> contrasts) const;
     const float* makeStaticImage(const Values& values, unsigned frames, std::array<float, 2> contrasts);
     void makeFrameImages(const Values& values, unsigned frames, std::array<float, 2> contrasts);
     FrameValues frameValues(unsigned frame, const Values& trialValues, std::array<float, 2> contrasts) const;
-    void outOfMemory();
 
     std::optional<Dictionary> tagCarrierPhase, tagCarrierOrientation, tagCarrierSF_CPD, tagEnvelopAspectRatio,
         tagEnvelopOrientation, tagEnvelopRadius_DEG, tagEnvelopSigma_DEG;

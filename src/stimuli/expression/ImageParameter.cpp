@@ -93,10 +93,15 @@ void copyChannel(const QImage& bitmap, int channel, bool lastRowFirst, float* pl
 
 }  // namespace
 
+QString resolvedImageParameterPath(const QString& path)
+{
+    return QFileInfo(paths::resolve(pathRelativeToBundle(path))).canonicalFilePath();
+}
+
 bool loadImageFileAsParameter(const QString& path, const QString& varName, int w, int size)
 {
     const QString operation = QStringLiteral("loadImageFileAsParameter");
-    const QString file = QFileInfo(paths::resolve(pathRelativeToBundle(path))).canonicalFilePath();
+    const QString file = resolvedImageParameterPath(path);
     if (file.isEmpty()) {
         logError(operation, QStringLiteral("cannot load image because the file does not exist"));
         return false;

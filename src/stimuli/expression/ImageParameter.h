@@ -6,6 +6,10 @@
 
 namespace tp {
 
+// The file an image parameter names: a media path of the resources resolved and symbolic links
+// followed; empty when there is no such file.
+QString resolvedImageParameterPath(const QString& path);
+
 // Loads the image at path (a media path of the resources resolved, symbolic links followed) as
 // the per-pixel variables of a w x w element, the image drawn at size x size pixels centred on the
 // element (an element smaller than that shows the image's central part). A parameter named v

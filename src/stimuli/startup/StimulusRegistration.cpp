@@ -1,28 +1,32 @@
 #include "stimuli/startup/StimulusRegistration.h"
 
 #include "runner/startup/EventCreators.h"
+#include "runner/startup/RunCloseHooks.h"
+#include "stimuli/contrast/checkerStimulus.h"
+#include "stimuli/contrast/customStimulus.h"
 #include "stimuli/contrast/gratingStimulus.h"
 #include "stimuli/plates/IshiharaEvent.h"
+#include "stimuli/runtime/shapeStimulus.h"
 
 namespace tp {
 namespace {
 
-std::unique_ptr<RunEvent> createGrating(EventCreation& c)
+template <typename Event>
+std::unique_ptr<RunEvent> create(EventCreation& c)
 {
-    return gratingStimulus::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
+    return Event::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
 }
 
-std::unique_ptr<RunEvent> createPlate(EventCreation& c)
-{
-    return IshiharaEvent::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
-}
-
-// The grating is the "Advanced" visual stimulus; a plate is offered both among the visual stimuli
-// and among the miscellaneous ones.
+// The grating is the "Advanced" visual stimulus, the expression stimulus the "Custom" one and the
+// regular polygon the "Basic" one; a plate is offered both among the visual stimuli and among the
+// miscellaneous ones.
 constexpr FamilyCreator kStimulusFamilies[] = {
-    {"Visual Stimulus", "Advanced", createGrating},
-    {"Visual Stimulus", "Ishihara", createPlate},
-    {"Misc Stimulus", "Ishihara", createPlate},
+    {"Visual Stimulus", "Advanced", create<gratingStimulus>},
+    {"Visual Stimulus", "Checkerboard", create<checkerStimulus>},
+    {"Visual Stimulus", "Custom", create<customStimulus>},
+    {"Visual Stimulus", "Basic", create<shapeStimulus>},
+    {"Visual Stimulus", "Ishihara", create<IshiharaEvent>},
+    {"Misc Stimulus", "Ishihara", create<IshiharaEvent>},
 };
 
 }  // namespace
@@ -30,6 +34,8 @@ constexpr FamilyCreator kStimulusFamilies[] = {
 void registerStimulusEvents()
 {
     addFamilyCreators(kStimulusFamilies);
+    // The per-pixel evaluator keeps its coordinate planes from trial to trial while a run lasts.
+    registerRunCloseHook(customStimulus::ReleasePerPixelCaches);
 }
 
 }  // namespace tp

@@ -159,6 +159,21 @@ TEST_F(DrawingPrimitives, PolygonIsPlacedThenRotatedAndScaledAboutItsCentre)
     EXPECT_TRUE(containsVertex(vertices, {10.0f, 25.0f}, 1e-3f));
 }
 
+TEST_F(DrawingPrimitives, PolygonOfFewerThanThreeSidesDrawsNothing)
+{
+    for (int sides : {2, 1, 0, -1})
+        for (long mode : {0L, ShapeMode::Lines, ShapeMode::Points}) {
+            const auto draw = [&] {
+                DrawRegularPolygon(0, 0, black, 1, 0, 1, 20, sides, white, mode, 3, 1, 0xFFFF, 0, GL_ONE, GL_ZERO, 1,
+                                   0, 1, 0);
+            };
+            EXPECT_TRUE(feedback(draw).empty()) << sides << " sides, mode " << mode;
+            draw();
+            EXPECT_EQ(inkIn(-24, -24, 24, 24), 0) << sides << " sides, mode " << mode;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+}
+
 TEST_F(DrawingPrimitives, PolygonInLightingModeOneScalesTheBackground)
 {
     const float background[4] = {0.25f, 0.25f, 0.25f, 1.0f};
