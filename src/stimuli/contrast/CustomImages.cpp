@@ -26,15 +26,11 @@ constexpr float kBackground = -2.0f;  // a pixel the texture maker leaves to the
 
 const float* customStimulus::RecomputeTimeVarying(stimulusTrial* trial)
 {
-    // Computed once for the run: only the values of the presentation are evaluated.
-    if (precomptime != 0.0) {
-        UpdateParameters(trial);
-        return tvs.images.empty() ? image.get() : nullptr;
-    }
-    const QString pedestalName = trial ? trial->getPedestalName() : QString();
-    UpdateParameters(trial);
-    const unsigned frames = unsigned(std::max(0L, std::lround(double(StimDuration) / double(FrameDuration))));
-    evaluateForTrial(trial, pedestalName, frames);
+    const std::optional<TrialStart> start = startRecomputation(trial);
+    if (!start)
+        return precomputedImage();
+    const unsigned frames = start->frames;
+    evaluateForTrial(trial, start->pedestalName, frames);
 
     Array list;
     float estimated = updatedParametersList(list);

@@ -8,6 +8,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
+#include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
 
@@ -43,6 +44,15 @@ std::array<float, 2> contrastStimulus::contrastPair() const
     case LightDarkContrastType: return {Contrast, Contrast2};
     default: return {0.0f, 0.0f};
     }
+}
+
+std::optional<contrastStimulus::TrialStart> contrastStimulus::startRecomputation(stimulusTrial* trial)
+{
+    UpdateParameters(trial);
+    // Computed once for the run: only the values of the presentation are evaluated.
+    if (precomptime != 0.0)
+        return std::nullopt;
+    return TrialStart{trial ? trial->getPedestalName() : QString(), framesOfDuration()};
 }
 
 unsigned contrastStimulus::powerOfTwoSide(double size)

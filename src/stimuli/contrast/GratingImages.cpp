@@ -45,16 +45,12 @@ ElementBuffer CreateGratingStimulus(int carrierShape, int width, int height, lon
 
 const float* gratingStimulus::RecomputeTimeVarying(stimulusTrial* trial)
 {
-    // Computed once for the run: only the values of the presentation are evaluated.
-    if (precomptime != 0.0) {
-        UpdateParameters(trial);
-        return tvs.images.empty() ? image.get() : nullptr;
-    }
-    const QString pedestalName = trial ? trial->getPedestalName() : QString();
-    UpdateParameters(trial);
+    const std::optional<TrialStart> start = startRecomputation(trial);
+    if (!start)
+        return precomputedImage();
+    const unsigned frames = start->frames;
     const std::array<float, 2> contrasts = contrastPair();
-    const unsigned frames = unsigned(std::max(0L, std::lround(double(StimDuration) / double(FrameDuration))));
-    const Values values = evaluateForTrial(trial, pedestalName, frames);
+    const Values values = evaluateForTrial(trial, start->pedestalName, frames);
     CompileShader(QStringLiteral("gratingstimulus"), glslParamsList);
     if (tvs.images.empty())
         return makeStaticImage(values, frames, contrasts);

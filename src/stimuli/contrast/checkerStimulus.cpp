@@ -117,10 +117,7 @@ std::unique_ptr<checkerStimulus> checkerStimulus::createStimulusEvent(const Dict
                                                                       Experiment* experiment,
                                                                       std::shared_ptr<TreeNode> node)
 {
-    auto event = std::make_unique<checkerStimulus>(properties, kind, name, experiment, std::move(node));
-    if (!event->initialised())
-        return nullptr;
-    return event;
+    return createInitialised<checkerStimulus>(properties, kind, name, experiment, std::move(node));
 }
 
 checkerStimulus::checkerStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,

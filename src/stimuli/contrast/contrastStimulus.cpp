@@ -109,13 +109,7 @@ long contrastStimulus::storeTextures(const float* background, bool negative, boo
 
 void contrastStimulus::fillPayload(GenericEvent& record, stimulusTrial* trial)
 {
-    // A stimulus kept as fixation stays where it is whatever the trial's reference point.
-    const QPointF reference = trial && !controlsettings.KeepAsFixation ? trial->getRefPoint() : QPointF();
-    const auto display = thePsychDisplay.load();
-    const float dx = DegToPix(float(reference.x()), display.get());
-    const float dy = DegToPix(float(reference.y()), display.get());
-    const std::optional<GLColor> clear =
-        controlsettings.ClearScreen ? controlsettings.ClearColor : std::optional<GLColor>();
+    const auto [dx, dy] = referenceOffset(trial);
     const RGBColor rgb1{colour1.CCSrgb[0], colour1.CCSrgb[1], colour1.CCSrgb[2]};
     const RGBColor rgb2{colour2.CCSrgb[0], colour2.CCSrgb[1], colour2.CCSrgb[2]};
 
@@ -137,7 +131,7 @@ void contrastStimulus::fillPayload(GenericEvent& record, stimulusTrial* trial)
         payload->bldSrc = controlsettings.SrcMode;
         payload->bldDst = controlsettings.DstMode;
         payload->alpha = Alpha / 100.0f;
-        payload->clrColor = clear;
+        payload->clrColor = clearColour();
         record.timing = PayloadTiming::Fixed;
         // freeGenEvent releases it with the record.
         record.descriptor = payload;
@@ -148,28 +142,12 @@ void contrastStimulus::fillPayload(GenericEvent& record, stimulusTrial* trial)
         tvt.W = int(wpix);
         tvt.H = int(hpix);
     }
-    // The fixed values carry this presentation's reference point; the per-frame samples get it in
-    // the record's own copy.
-    if (tvt.x.empty())
-        tvt.X = position.PositionX_PIX + dx;
-    if (tvt.y.empty())
-        tvt.Y = position.PositionY_PIX + dy;
-    if (tvt.d.empty())
-        tvt.DISPARITY = PositionDISPARITY_PIX;
+    fillFixedFrameValues({dx, dy});
     if (tvt.textures.empty())
         tvt.TEXTURE = textureName;
     if (tvt.negtextures.empty())
         tvt.NEGTEXTURE = textureNameNeg;
     tvt.TEXENV = controlsettings.TextMode;
-    tvt.BLDSRC = controlsettings.SrcMode;
-    tvt.BLDDST = controlsettings.DstMode;
-    if (tvt.alpha.empty())
-        tvt.ALPHA = Alpha / 100.0f;
-    if (tvt.orientation.empty())
-        tvt.ORIENTATION = Orientation;
-    if (tvt.scaling.empty())
-        tvt.SCALING = Scaling;
-    tvt.CLRCOLOR = clear;
     tvt.shader = shader.get();
     if (tvt.rgb.empty())
         tvt.RGB = rgb1;

@@ -37,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tp {
@@ -121,6 +122,15 @@ protected:
     // The intensities (percent) that tell the frames of one image apart, by the lighting mode: the
     // contrast or luminance, and in the light/dark modes the dark one; (0, 0) for the custom mode.
     std::array<float, 2> contrastPair() const;
+    // The start of a trial's recomputation: the common values evaluated for the trial (may be
+    // null); then none for a stimulus computed once for the run (its images stay, answered by
+    // precomputedImage), else the trial's pedestal name and the presentation's frames.
+    struct TrialStart {
+        QString pedestalName;
+        unsigned frames = 0;
+    };
+    std::optional<TrialStart> startRecomputation(stimulusTrial* trial);
+    const float* precomputedImage() const { return tvs.images.empty() ? image.get() : nullptr; }
     // The image could not be had: 0x205, and the run is told.
     void imageOutOfMemory();
     // A static image in per-frame colours has one texture place per frame of the presentation:

@@ -63,10 +63,7 @@ std::unique_ptr<customStimulus> customStimulus::createStimulusEvent(const Dictio
                                                                     Experiment* experiment,
                                                                     std::shared_ptr<TreeNode> node)
 {
-    auto event = std::make_unique<customStimulus>(properties, kind, name, experiment, std::move(node));
-    if (!event->initialised())
-        return nullptr;
-    return event;
+    return createInitialised<customStimulus>(properties, kind, name, experiment, std::move(node));
 }
 
 customStimulus::customStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,

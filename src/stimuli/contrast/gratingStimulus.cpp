@@ -95,10 +95,7 @@ std::unique_ptr<gratingStimulus> gratingStimulus::createStimulusEvent(const Dict
                                                                       Experiment* experiment,
                                                                       std::shared_ptr<TreeNode> node)
 {
-    auto event = std::make_unique<gratingStimulus>(properties, kind, name, experiment, std::move(node));
-    if (!event->initialised())
-        return nullptr;
-    return event;
+    return createInitialised<gratingStimulus>(properties, kind, name, experiment, std::move(node));
 }
 
 gratingStimulus::gratingStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,

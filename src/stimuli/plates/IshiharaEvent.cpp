@@ -98,7 +98,7 @@ void IshiharaEvent::Precompute()
 const float* IshiharaEvent::RecomputeTimeVarying(stimulusTrial* trial)
 {
     const bool changed = UpdateParameters(trial);
-    const unsigned n = unsigned(std::max(0L, std::lroundf(StimDuration / FrameDuration)));
+    const unsigned n = framesOfDuration();
     evaluatePlateValues(trial);
     if (changed)
         tvt.nbframes = n;

@@ -138,11 +138,37 @@ protected:
     // every record.
     GenericEvent beginRecord();
     void finishRecord(GenericEvent& record, stimulusTrial* trial, std::int32_t status);
+
+    // The frames of a presentation: its duration in frames, rounded.
+    unsigned framesOfDuration() const;
+
+    // What each kind's createStimulusEvent answers: the event built from the properties, or none
+    // when its base could not be set up. A failure later in the set-up stays in the event's fatal
+    // error code (logged already).
+    template <typename Event>
+    static std::unique_ptr<Event> createInitialised(const Dictionary& properties, const QString& kind,
+                                                    const QString& name, Experiment* experiment,
+                                                    std::shared_ptr<TreeNode> node)
+    {
+        std::unique_ptr<Event> event(new Event(properties, kind, name, experiment, std::move(node)));
+        if (!event->initialised())
+            return nullptr;
+        return event;
+    }
     // The record carries the event's per-frame record, as it stands, as its payload (timing
     // TimeVarying): a copy the record owns, so the event may change its own for the next
     // presentation while this one is still to be drawn. offset (pixels) is added to the copy's
     // per-frame positions: the event's samples stay free of any presentation's reference point.
     void carryTimeVaryingRecord(GenericEvent& record, std::array<float, 2> offset = {0.0f, 0.0f});
+    // The trial's reference point in pixels, where the presentation is placed from; none without a
+    // trial or for a stimulus kept as fixation, which stays where it is.
+    std::array<float, 2> referenceOffset(const stimulusTrial* trial) const;
+    // The colour the screen is cleared to before the presentation, when the event clears it.
+    std::optional<GLColor> clearColour() const;
+    // The values of the per-frame record that do not vary by frame, as every kind fills them: the
+    // position placed by offset (pixels), the disparity, the blending, alpha, texture orientation,
+    // scaling and clear colour.
+    void fillFixedFrameValues(std::array<float, 2> offset);
     // A log line of a colour: format takes its colour-space name (%s) and its three values.
     static QString colourLine(const char* format, const StimulusColour& colour);
     // Writes an evaluated value into the report entry of the presentation, when one is open.

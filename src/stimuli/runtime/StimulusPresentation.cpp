@@ -4,6 +4,7 @@
 #include "stimuli/runtime/StimulusEvent.h"
 
 #include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
@@ -39,6 +40,41 @@ void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record, std::array<floa
         y += offset[1];
     // freeGenEvent releases it with the record.
     record.descriptor = carried;
+}
+
+std::array<float, 2> StimulusEvent::referenceOffset(const stimulusTrial* trial) const
+{
+    if (!trial || controlsettings.KeepAsFixation)
+        return {0.0f, 0.0f};
+    const QPointF reference = trial->getRefPoint();
+    const auto display = thePsychDisplay.load();
+    return {DegToPix(float(reference.x()), display.get()), DegToPix(float(reference.y()), display.get())};
+}
+
+std::optional<GLColor> StimulusEvent::clearColour() const
+{
+    return controlsettings.ClearScreen ? controlsettings.ClearColor : std::optional<GLColor>();
+}
+
+void StimulusEvent::fillFixedFrameValues(std::array<float, 2> offset)
+{
+    // The fixed values carry this presentation's reference point; the per-frame samples get it in
+    // the record's own copy.
+    if (tvt.x.empty())
+        tvt.X = position.PositionX_PIX + offset[0];
+    if (tvt.y.empty())
+        tvt.Y = position.PositionY_PIX + offset[1];
+    if (tvt.d.empty())
+        tvt.DISPARITY = PositionDISPARITY_PIX;
+    tvt.BLDSRC = controlsettings.SrcMode;
+    tvt.BLDDST = controlsettings.DstMode;
+    if (tvt.alpha.empty())
+        tvt.ALPHA = Alpha / 100.0f;
+    if (tvt.orientation.empty())
+        tvt.ORIENTATION = Orientation;
+    if (tvt.scaling.empty())
+        tvt.SCALING = Scaling;
+    tvt.CLRCOLOR = clearColour();
 }
 
 GLColor StimulusEvent::backgroundColour() const

@@ -113,10 +113,15 @@ long StimulusEvent::fillColourFrames(std::vector<float>& rgb, long space, const 
 
 // ---- When the event is built ----------------------------------------------------------------
 
+unsigned StimulusEvent::framesOfDuration() const
+{
+    return unsigned(std::max(0L, std::lroundf(StimDuration / FrameDuration)));
+}
+
 long StimulusEvent::initTimeVaryingParameters()
 {
     setFatalError(0);
-    const unsigned n = unsigned(std::max(0L, std::lroundf(StimDuration / FrameDuration)));
+    const unsigned n = framesOfDuration();
     tvt.nbframes = n;
     Presentation p{nullptr, QString(), n, thePsychDisplay.load()};
     const long coordinates = position.PositionCoordinates;
@@ -245,7 +250,7 @@ bool StimulusEvent::UpdateParameters(stimulusTrial* trial)
     report("StimDuration", StimDuration);
     StimOnset = getVariableValue(this, tagOnset, StimOnset, p.level, trial);
     report("StimOnset", StimOnset);
-    p.n = unsigned(std::max(0L, std::lroundf(StimDuration / FrameDuration)));
+    p.n = framesOfDuration();
 
     bool sampled = updateTextureValues(p);
     float intensity = 0.0f;

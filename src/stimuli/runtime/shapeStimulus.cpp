@@ -63,10 +63,7 @@ std::unique_ptr<shapeStimulus> shapeStimulus::createStimulusEvent(const Dictiona
                                                                   const QString& name, Experiment* experiment,
                                                                   std::shared_ptr<TreeNode> node)
 {
-    auto event = std::make_unique<shapeStimulus>(properties, kind, name, experiment, std::move(node));
-    if (!event->initialised())
-        return nullptr;
-    return event;
+    return createInitialised<shapeStimulus>(properties, kind, name, experiment, std::move(node));
 }
 
 shapeStimulus::shapeStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
@@ -163,7 +160,7 @@ const float* shapeStimulus::RecomputeTimeVarying(stimulusTrial* trial)
 {
     const QString pedestalName = trial ? trial->getPedestalName() : QString();
     bool changed = UpdateParameters(trial);
-    const unsigned frames = unsigned(std::max(0L, std::lround(double(StimDuration) / double(FrameDuration))));
+    const unsigned frames = framesOfDuration();
     NbSides = float(sideCount(getVariableValue(this, tagNbSides, NbSides, pedestalName, trial)));
     ShapeModeSize = getVariableValue(this, tagShapeModeSize, ShapeModeSize, pedestalName, trial);
 
@@ -212,11 +209,7 @@ GenericEvent shapeStimulus::ComputeStimulus(stimulusTrial* trial)
         appLog(QStringLiteral("\tAlready precomputed"));
         UpdateParameters(trial);
     }
-    // A shape kept as fixation stays where it is whatever the trial's reference point.
-    const QPointF reference = trial && !controlsettings.KeepAsFixation ? trial->getRefPoint() : QPointF();
-    const auto display = thePsychDisplay.load();
-    const float dx = DegToPix(float(reference.x()), display.get());
-    const float dy = DegToPix(float(reference.y()), display.get());
+    const auto [dx, dy] = referenceOffset(trial);
     if (tvt.nbframes == 0)
         fillFixedRecord(record, dx, dy);
     else
@@ -243,8 +236,7 @@ void shapeStimulus::fillFixedRecord(GenericEvent& record, float dx, float dy)
     shape->lightingMode = std::int32_t(LightingMode);
     shape->srcMode = controlsettings.SrcMode;
     shape->dstMode = controlsettings.DstMode;
-    if (controlsettings.ClearScreen)
-        shape->clearColor = controlsettings.ClearColor;
+    shape->clearColor = clearColour();
     shape->alpha = Alpha / 100.0f;
     shape->orientation = Orientation;
     shape->scaling = Scaling;
@@ -255,14 +247,7 @@ void shapeStimulus::fillFixedRecord(GenericEvent& record, float dx, float dy)
 
 void shapeStimulus::fillTimeVaryingRecord(GenericEvent& record, float dx, float dy)
 {
-    // The fixed values carry this presentation's reference point; the per-frame samples get it in
-    // the record's own copy.
-    if (tvt.x.empty())
-        tvt.X = position.PositionX_PIX + dx;
-    if (tvt.y.empty())
-        tvt.Y = position.PositionY_PIX + dy;
-    if (tvt.d.empty())
-        tvt.DISPARITY = PositionDISPARITY_PIX;
+    fillFixedFrameValues({dx, dy});
     if (tvt.rgb.empty())
         tvt.RGB = colour1.CCSrgb;
     if (tvs.envratio.empty())
@@ -277,15 +262,6 @@ void shapeStimulus::fillTimeVaryingRecord(GenericEvent& record, float dx, float 
     tvt.STIPPLEDSCALE = StippledScale;
     tvt.STIPPLEDPATTERN = StippledPattern;
     tvt.MODTYPE = LightingMode;
-    tvt.BLDSRC = controlsettings.SrcMode;
-    tvt.BLDDST = controlsettings.DstMode;
-    if (tvt.alpha.empty())
-        tvt.ALPHA = Alpha / 100.0f;
-    if (tvt.orientation.empty())
-        tvt.ORIENTATION = Orientation;
-    if (tvt.scaling.empty())
-        tvt.SCALING = Scaling;
-    tvt.CLRCOLOR = controlsettings.ClearScreen ? controlsettings.ClearColor : std::optional<GLColor>();
     carryTimeVaryingRecord(record, {dx, dy});
 }
 
