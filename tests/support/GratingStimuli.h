@@ -17,10 +17,12 @@ namespace tp::test {
 // Changes to the properties: key and value.
 using PropertyChanges = std::vector<std::pair<const char*, Value>>;
 
-inline Dictionary gratingProperties(const PropertyChanges& changes = {})
+// The keys every visual stimulus of these tests shares (a half-second, centred stimulus of 50 %
+// contrast in white RGB), over the kind's own properties; changes override or add keys.
+inline Dictionary visualProperties(const char* visualName, Dictionary properties, const PropertyChanges& changes)
 {
-    Dictionary properties{
-        {"VisualName", "Advanced"},
+    const Dictionary common{
+        {"VisualName", visualName},
         {"Duration", "0.5"},
         {"PositionXR", "0"},
         {"PositionYTheta", "0"},
@@ -28,26 +30,36 @@ inline Dictionary gratingProperties(const PropertyChanges& changes = {})
         {"ContrastLuminanceType", "Contrast"},
         {"Contrast", "50"},
         {"ContrastColorSpace", Dictionary{{"Name", "RGB"}, {"Val1", "1"}, {"Val2", "1"}, {"Val3", "1"}}},
-        {"CarrierShape", "Grating"},
-        {"CarrierType", "Sinusoidal"},
-        {"CarrierSF", "1"},
-        {"CarrierOrientation", "0"},
-        {"CarrierPhase", "0"},
-        {"MaskFunction", "Selection"},
-        {"NoiseDim", "1D"},
-        {"NoiseType", "Binary"},
-        {"NoiseColor", "White"},
-        {"EnvelopType", "Hard Edge"},
-        {"EnvelopShape", "Circular"},
-        {"EnvelopRadius", "1"},
-        {"EnvelopSigma", "0"},
-        {"EnvelopOrientation", "0"},
-        {"EnvelopAspectRatio", "1"},
         {"TextureMode", "GL_REPLACE"},
     };
+    for (const QString& key : common.keys())
+        properties.setValue(key, common.value(key));
     for (const auto& [key, value] : changes)
         properties.setValue(QString::fromLatin1(key), value);
     return properties;
+}
+
+inline Dictionary gratingProperties(const PropertyChanges& changes = {})
+{
+    return visualProperties("Advanced",
+                            Dictionary{
+                                {"CarrierShape", "Grating"},
+                                {"CarrierType", "Sinusoidal"},
+                                {"CarrierSF", "1"},
+                                {"CarrierOrientation", "0"},
+                                {"CarrierPhase", "0"},
+                                {"MaskFunction", "Selection"},
+                                {"NoiseDim", "1D"},
+                                {"NoiseType", "Binary"},
+                                {"NoiseColor", "White"},
+                                {"EnvelopType", "Hard Edge"},
+                                {"EnvelopShape", "Circular"},
+                                {"EnvelopRadius", "1"},
+                                {"EnvelopSigma", "0"},
+                                {"EnvelopOrientation", "0"},
+                                {"EnvelopAspectRatio", "1"},
+                            },
+                            changes);
 }
 
 inline std::unique_ptr<gratingStimulus> makeGrating(const Dictionary& properties, Experiment* run,

@@ -11,26 +11,6 @@
 
 namespace tp::test {
 
-inline Dictionary visualProperties(const char* visualName, Dictionary properties, const PropertyChanges& changes)
-{
-    const Dictionary common{
-        {"VisualName", visualName},
-        {"Duration", "0.5"},
-        {"PositionXR", "0"},
-        {"PositionYTheta", "0"},
-        {"PositionCoordinates", "Cartesian"},
-        {"ContrastLuminanceType", "Contrast"},
-        {"Contrast", "50"},
-        {"ContrastColorSpace", Dictionary{{"Name", "RGB"}, {"Val1", "1"}, {"Val2", "1"}, {"Val3", "1"}}},
-        {"TextureMode", "GL_REPLACE"},
-    };
-    for (const QString& key : common.keys())
-        properties.setValue(key, common.value(key));
-    for (const auto& [key, value] : changes)
-        properties.setValue(QString::fromLatin1(key), value);
-    return properties;
-}
-
 // A Cartesian 4 x 4 board of 1-degree square-wave checks.
 inline Dictionary checkerProperties(const PropertyChanges& changes = {})
 {

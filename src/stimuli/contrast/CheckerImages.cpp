@@ -5,6 +5,7 @@
 
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "stimuli/contrast/NumericParameterTable.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/CheckerElement.h"
 
@@ -31,33 +32,13 @@ const float* checkerStimulus::RecomputeTimeVarying(stimulusTrial* trial)
         return precomputedImage();
     const unsigned frames = start->frames;
     const std::array<float, 2> contrasts = contrastPair();
-    const Values values = evaluateForTrial(trial, start->pedestalName, frames);
+    const Values values = evaluateNumericParameters(
+        *this, numericParameters(), trial, *start, [this](std::size_t index, float v) { return generatorValue(index, v); });
     CompileShader(QStringLiteral("checkerstimulus"), glslParamsList);
     if (tvs.images.empty())
         return makeStaticImage(values, frames);
     makeBoardFrames(values, frames, contrasts);
     return nullptr;
-}
-
-checkerStimulus::Values checkerStimulus::evaluateForTrial(stimulusTrial* trial, const QString& pedestalName,
-                                                          unsigned frames)
-{
-    Values values{};
-    for (std::size_t index = 0; index < kParameters; ++index) {
-        const NumericParameter& p = numericParameters()[index];
-        std::vector<float>& samples = tvs.*p.samples;
-        if (!samples.empty()) {
-            // Samples whose course depends on the trial are taken again; final ones stay.
-            if (sampleKey(samples, QString::fromLatin1(p.key), frames, trial))
-                for (float& v : samples)
-                    v = generatorValue(index, v);
-            continue;
-        }
-        const float value = getVariableValue(this, this->*p.tag, this->*p.value, pedestalName, trial);
-        report(p.key, value);
-        values[index] = generatorValue(index, value);
-    }
-    return values;
 }
 
 unsigned checkerStimulus::sideOf(const Values& values) const

@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "stimuli/contrast/NumericParameterTable.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
 #include "stimuli/generators/NoiseElement.h"
@@ -50,33 +51,14 @@ const float* gratingStimulus::RecomputeTimeVarying(stimulusTrial* trial)
         return precomputedImage();
     const unsigned frames = start->frames;
     const std::array<float, 2> contrasts = contrastPair();
-    const Values values = evaluateForTrial(trial, start->pedestalName, frames);
+    const Values values = evaluateNumericParameters(
+        *this, numericParameters(), trial, *start,
+        [this](std::size_t index, float v) { return generatorValue(Parameter(index), v); });
     CompileShader(QStringLiteral("gratingstimulus"), glslParamsList);
     if (tvs.images.empty())
         return makeStaticImage(values, frames, contrasts);
     makeFrameImages(values, frames, contrasts);
     return nullptr;
-}
-
-gratingStimulus::Values gratingStimulus::evaluateForTrial(stimulusTrial* trial, const QString& pedestalName,
-                                                          unsigned frames)
-{
-    Values values{};
-    for (std::size_t index = 0; index < kParameters; ++index) {
-        const NumericParameter& p = numericParameters()[index];
-        std::vector<float>& samples = tvs.*p.samples;
-        if (!samples.empty()) {
-            // Samples whose course depends on the trial are taken again; final ones stay.
-            if (sampleKey(samples, QString::fromLatin1(p.key), frames, trial))
-                for (float& v : samples)
-                    v = generatorValue(Parameter(index), v);
-            continue;
-        }
-        const float value = getVariableValue(this, this->*p.tag, this->*p.value, pedestalName, trial);
-        report(p.reportKey, value);
-        values[index] = generatorValue(Parameter(index), value);
-    }
-    return values;
 }
 
 ElementBuffer gratingStimulus::generate(const Values& values, int side, std::array<float, 2> contrasts) const

@@ -6,6 +6,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "stimuli/contrast/NumericParameterTable.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "stimuli/previews/PropertyCodes.h"
 
@@ -19,16 +20,16 @@ const checkerStimulus::NumericParameter (&checkerStimulus::numericParameters())[
     using S = TimeVaryingStimulus;
     using C = checkerStimulus;
     static constexpr NumericParameter table[kParameters] = {
-        {"RXPhase", &C::RXPhase, &C::tagRXPhase, &S::rxphase, false},
-        {"ThetaYPhase", &C::ThetaYPhase, &C::tagThetaYPhase, &S::thetayphase, false},
-        {"NbRowRings", &C::NbRowRings, &C::tagNbRowRings, &S::nbrowrings, true},
-        {"NbColumnWedges", &C::NbColumnWedges, &C::tagNbColumnWedges, &S::nbcolumnwedges, true},
-        {"ColumnWedgePos", &C::ColumnWedgePos_DEG, &C::tagColumnWedgePos_DEG, &S::columnwedgepos, false},
-        {"RingRowPos", &C::RingRowPos_DEG, &C::tagRingRowPos_DEG, &S::ringrowpos, true},
-        {"RingRowSize", &C::RingRowSize_DEG, &C::tagRingRowSize_DEG, &S::ringrowsize, true},
-        {"ColumnWedgeSize", &C::ColumnWedgeSize_DEG, &C::tagColumnWedgeSize_DEG, &S::columnwedgesize, true},
-        {"RXShift", &C::RXShift, &C::tagRXShift, &S::rxshift, false},
-        {"ThetaYShift", &C::ThetaYShift, &C::tagThetaYShift, &S::thetayshift, false},
+        {"RXPhase", "RXPhase", &C::RXPhase, &C::tagRXPhase, &S::rxphase, false},
+        {"ThetaYPhase", "ThetaYPhase", &C::ThetaYPhase, &C::tagThetaYPhase, &S::thetayphase, false},
+        {"NbRowRings", "NbRowRings", &C::NbRowRings, &C::tagNbRowRings, &S::nbrowrings, true},
+        {"NbColumnWedges", "NbColumnWedges", &C::NbColumnWedges, &C::tagNbColumnWedges, &S::nbcolumnwedges, true},
+        {"ColumnWedgePos", "ColumnWedgePos", &C::ColumnWedgePos_DEG, &C::tagColumnWedgePos_DEG, &S::columnwedgepos, false},
+        {"RingRowPos", "RingRowPos", &C::RingRowPos_DEG, &C::tagRingRowPos_DEG, &S::ringrowpos, true},
+        {"RingRowSize", "RingRowSize", &C::RingRowSize_DEG, &C::tagRingRowSize_DEG, &S::ringrowsize, true},
+        {"ColumnWedgeSize", "ColumnWedgeSize", &C::ColumnWedgeSize_DEG, &C::tagColumnWedgeSize_DEG, &S::columnwedgesize, true},
+        {"RXShift", "RXShift", &C::RXShift, &C::tagRXShift, &S::rxshift, false},
+        {"ThetaYShift", "ThetaYShift", &C::ThetaYShift, &C::tagThetaYShift, &S::thetayshift, false},
     };
     return table;
 }
@@ -127,11 +128,7 @@ checkerStimulus::checkerStimulus(const Dictionary& properties, QString kind, QSt
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;
-    for (std::size_t index : kReadOrder) {
-        const NumericParameter& p = numericParameters()[index];
-        storeValue(this, QString::fromLatin1(p.key), properties, &(this->*p.tag), &(this->*p.value),
-                   &precomputedFLOAT);
-    }
+    storeNumericParameters(*this, properties, numericParameters(), kReadOrder);
     if (getFatalError() == ParameterEvaluationError)
         return;
 
@@ -180,22 +177,8 @@ void checkerStimulus::readShaderParameters(const Dictionary& properties)
 
 bool checkerStimulus::initCheckerTimeVarying(bool& sizeVaries)
 {
-    const unsigned n = tvt.nbframes;
-    bool changed = false;
-    for (std::size_t index : kSampleOrder) {
-        const NumericParameter& p = numericParameters()[index];
-        std::vector<float>& samples = tvs.*p.samples;
-        samples.clear();
-        const QString key = QString::fromLatin1(p.key);
-        if (!sampleKey(samples, key, n, nullptr))
-            continue;
-        for (float& v : samples)
-            v = generatorValue(index, v);
-        removeIfFinal(key);
-        changed = true;
-        sizeVaries |= p.sizing;
-    }
-    return changed;
+    return sampleNumericParameters(numericParameters(), kSampleOrder,
+                                   [this](std::size_t index, float v) { return generatorValue(index, v); }, sizeVaries);
 }
 
 float checkerStimulus::generatorValue(std::size_t parameter, float value) const

@@ -104,7 +104,8 @@ private:
     // A frame's values and its contrast pair: frames with all twelve equal share one image.
     using FrameValues = std::array<float, kParameters + 2>;
     struct NumericParameter {
-        const char* key;  // property, time-varying and report key
+        const char* key;        // property and time-varying key
+        const char* reportKey;  // of the trial's value in the report entry (the same)
         float checkerStimulus::*value;
         std::optional<Dictionary> checkerStimulus::*tag;
         std::vector<float> TimeVaryingStimulus::*samples;
@@ -119,7 +120,6 @@ private:
     // the column size in pixels on a Cartesian board, a continuous shift per pixel (the polar
     // radial shift stays per radian of angle), the others unchanged.
     float generatorValue(std::size_t parameter, float value) const;
-    Values evaluateForTrial(stimulusTrial* trial, const QString& pedestalName, unsigned frames);
     unsigned sideOf(const Values& values) const;
     const float* makeStaticImage(const Values& values, unsigned frames);
     void makeBoardFrames(const Values& values, unsigned frames, std::array<float, 2> contrasts);

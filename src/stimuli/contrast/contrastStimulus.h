@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tp {
@@ -131,6 +132,19 @@ protected:
     };
     std::optional<TrialStart> startRecomputation(stimulusTrial* trial);
     const float* precomputedImage() const { return tvs.images.empty() ? image.get() : nullptr; }
+    // The numeric properties of a kind built of a table of them (NumericParameterTable.h): stored
+    // in the order given; sampled per frame in the order given, converted (true when any was, and
+    // sizeVaries set when one of them sizes the image); evaluated for the trial, each reported and
+    // converted, samples that depend on the trial taken again (their value 0 here).
+    template <typename Event, typename Parameter, std::size_t N>
+    void storeNumericParameters(Event& event, const Dictionary& properties, const Parameter (&table)[N],
+                                std::span<const std::size_t> order);
+    template <typename Parameter, std::size_t N, typename Convert>
+    bool sampleNumericParameters(const Parameter (&table)[N], std::span<const std::size_t> order, Convert convert,
+                                 bool& sizeVaries);
+    template <typename Event, typename Parameter, std::size_t N, typename Convert>
+    std::array<float, N> evaluateNumericParameters(Event& event, const Parameter (&table)[N], stimulusTrial* trial,
+                                                   const TrialStart& start, Convert convert);
     // The image could not be had: 0x205, and the run is told.
     void imageOutOfMemory();
     // A static image in per-frame colours has one texture place per frame of the presentation:

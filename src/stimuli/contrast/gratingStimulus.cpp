@@ -6,6 +6,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "stimuli/contrast/NumericParameterTable.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/previews/GratingPreview.h"
@@ -105,11 +106,7 @@ gratingStimulus::gratingStimulus(const Dictionary& properties, QString kind, QSt
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;
-    for (std::size_t index : kReadOrder) {
-        const NumericParameter& p = numericParameters()[index];
-        storeValue(this, QString::fromLatin1(p.key), properties, &(this->*p.tag), &(this->*p.value),
-                   &precomputedFLOAT);
-    }
+    storeNumericParameters(*this, properties, numericParameters(), kReadOrder);
     if (getFatalError() == ParameterEvaluationError)
         return;
 
@@ -170,22 +167,10 @@ void gratingStimulus::readShaderParameters(const Dictionary& properties)
 
 bool gratingStimulus::initGratingTimeVarying(bool& sizeVaries)
 {
-    const unsigned n = tvt.nbframes;
-    bool changed = false;
-    for (std::size_t index = 0; index < kParameters; ++index) {
-        const NumericParameter& p = numericParameters()[index];
-        std::vector<float>& samples = tvs.*p.samples;
-        samples.clear();
-        const QString key = QString::fromLatin1(p.key);
-        if (!sampleKey(samples, key, n, nullptr))
-            continue;
-        for (float& v : samples)
-            v = generatorValue(Parameter(index), v);
-        removeIfFinal(key);
-        changed = true;
-        sizeVaries |= p.envelope;
-    }
-    return changed;
+    static constexpr std::size_t kSampleOrder[] = {0, 1, 2, 3, 4, 5, 6};
+    return sampleNumericParameters(numericParameters(), kSampleOrder,
+                                   [this](std::size_t index, float v) { return generatorValue(Parameter(index), v); },
+                                   sizeVaries);
 }
 
 float gratingStimulus::generatorValue(Parameter parameter, float value) const

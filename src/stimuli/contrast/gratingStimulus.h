@@ -91,7 +91,7 @@ private:
         float gratingStimulus::*value;
         std::optional<Dictionary> gratingStimulus::*tag;
         std::vector<float> TimeVaryingStimulus::*samples;
-        bool envelope;  // its per-frame values change the image size
+        bool sizing;  // its per-frame values change the image size
     };
     static const NumericParameter (&numericParameters())[kParameters];
 
@@ -103,9 +103,6 @@ private:
     // A value in the user's unit as the generators take it: spatial frequency in cycles per pixel
     // (the angular carrier's stays per turn), radius and sigma in pixels, the others unchanged.
     float generatorValue(Parameter parameter, float value) const;
-    // The values of the trial, reported; a parameter with per-frame samples gets them again when
-    // they depend on the trial, and 0 here.
-    Values evaluateForTrial(stimulusTrial* trial, const QString& pedestalName, unsigned frames);
     ElementBuffer generate(const Values& values, int side, std::array<float, 2> contrasts) const;
     const float* makeStaticImage(const Values& values, unsigned frames, std::array<float, 2> contrasts);
     void makeFrameImages(const Values& values, unsigned frames, std::array<float, 2> contrasts);
