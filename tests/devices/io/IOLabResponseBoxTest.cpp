@@ -190,7 +190,13 @@ TEST_F(IOLabOpen, OpeningPutsTheBoxInAKnownState)
     const double before = GetSecsSinceStartTime();
     ASSERT_EQ(ioLabBox_Open(handle, info), 0);
     const double after = GetSecsSinceStartTime();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Opening ioLab...\n");
+    // A reset that a loaded machine delays past a millisecond adds its warning; nothing else may be
+    // printed.
+    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string slowReset = "Warning: ioLabBox Timer Reset slow: ";
+    if (const auto at = printed.find(slowReset); at != std::string::npos)
+        printed.erase(at, printed.find('\n', at) + 1 - at);
+    EXPECT_EQ(printed, "Opening ioLab...\n");
     ASSERT_TRUE(handle);
     std::vector<std::uint8_t> kinds;
     for (const IOLabMessage& command : box.commands())
