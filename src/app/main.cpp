@@ -1,5 +1,8 @@
 // Entry point: reopen standard error on the application log, then run the application's event loop.
 #include "app/EventRegistration.h"
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/WidgetDesignerDialogs.h"
 #include "app/help/ApplicationHelp.h"
 #include "app/preferences/Preferences.h"
 #include "app/preferences/PreferencesWindow.h"
@@ -30,7 +33,7 @@ int main(int argc, char** argv)
     tp::UserDefaults prefs;
     tp::applyIshiharaFeatureRule(prefs, tp::getAppBuildVersion());
     tp::Preferences preferences(prefs);
-    const tp::ApplicationServices services(preferences);
+    tp::ApplicationServices services(preferences);
     tp::DeviceTables deviceTables;
     preferences.setDeviceTables(&deviceTables);
     preferences.setDefaultPrefs();
@@ -55,6 +58,14 @@ int main(int argc, char** argv)
     QMenu* helpMenu = window.menuBar()->addMenu(QStringLiteral("Help"));
     help.bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
                          helpMenu->addAction(QStringLiteral("Forum")));
+
+    tp::WidgetDesignerDialogs dialogs(&window);
+    tp::AppController designer(dialogs);
+    dialogs.attach(&designer);
+    services.setDesignerLog(&designer.designerLog());
+    designer.LogClean();
+    if (!designer.loadExperimentsAtSetUp())
+        return 1;
     window.show();
 
     const int status = app.exec();
@@ -63,6 +74,8 @@ int main(int argc, char** argv)
     if (prefs.contains(QStringLiteral("version"))) {
         preferences.savePrefs();
         prefs.synchronize();
+        designer.SaveExperiments();
     }
+    services.setDesignerLog(nullptr);
     return status;
 }

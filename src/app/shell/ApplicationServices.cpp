@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationServices.h"
 
+#include "app/designer/DesignerLog.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
 
@@ -146,6 +147,14 @@ Value ApplicationServices::getPrefsForKey(const QString& key) const
 void ApplicationServices::setPrefsObject(const Value& object, const QString& key)
 {
     preferences.setPrefsObject(object, key);
+}
+
+void ApplicationServices::LogError(const QString& text)
+{
+    if (designerLog)
+        designerLog->LogError(text);
+    else
+        AppServices::LogError(text);
 }
 
 }  // namespace tp

@@ -6,6 +6,7 @@
 
 namespace tp {
 
+class DesignerLog;
 class Preferences;
 
 class ApplicationServices : public AppServices {
@@ -40,11 +41,16 @@ public:
     bool saveTextDataFile() const override;
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
+    void LogError(const QString& text) override;
+
+    // The designer's log, which receives the lower levels' error lines; not owned.
+    void setDesignerLog(DesignerLog* log) { designerLog = log; }
 
 private:
     bool isSwitchedOn(const char* featureSwitch) const;
 
     Preferences& preferences;
+    DesignerLog* designerLog = nullptr;
 };
 
 }  // namespace tp

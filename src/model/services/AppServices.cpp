@@ -1,5 +1,6 @@
 #include "model/services/AppServices.h"
 
+#include "model/files/Log.h"
 #include "model/values/SoundExtensions.h"
 
 #include <QFileInfo>
@@ -17,6 +18,11 @@ QString AppServices::selectedMovie(const QString& soundName) const
         if (QFileInfo(path).completeBaseName() == soundName)
             return path;
     return QString();
+}
+
+void AppServices::LogError(const QString& text)
+{
+    appLog(text);
 }
 
 AppServices& appServices()

@@ -122,6 +122,11 @@ public:
     // Whether a session's data are also written as a text table beside its data file.
     virtual bool saveTextDataFile() const { return false; }
 
+    // ---- The designer log ----
+    // An error line for the experimenter: the designer log shows it in red; by default (no
+    // designer) it goes to the application log only.
+    virtual void LogError(const QString& text);
+
     // ---- The user defaults ----
     // The user defaults in which other subsystems keep keys of their own ("defaultcalibration",
     // "CustomFittingFunctions", "GraphStyles"): the stored value or null, and storing a value

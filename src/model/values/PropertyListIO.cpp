@@ -196,7 +196,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count: with
+    // a buffer, the flush inside commit() can lose the tail and still put the cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError ||
+        !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -1,0 +1,387 @@
+#include "app/designer/AppController.h"
+
+#include "app/designer/ClientExperimentsModel.h"
+#include "app/designer/DesignerDialogs.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/ExperimentDownload.h"
+#include "app/designer/ExperimentsFile.h"
+#include "app/designer/ExperimentsStore.h"
+#include "data/SessionInformationDataSource.h"
+#include "data/SetExportDataSource.h"
+#include "model/files/Backups.h"
+#include "model/files/FileHelpers.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/services/AppServices.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QEventLoop>
+#include <QThread>
+
+#include <atomic>
+
+namespace tp {
+
+namespace {
+
+const QString continueButton = QStringLiteral("Continue");
+const QString keySelect = QStringLiteral("selectName");
+const QString keyIndex = QStringLiteral("indexName");
+const QString keyProtectedRow = QStringLiteral("protectedName");
+const QString keyExpName = QStringLiteral("expName");
+
+bool isExperimentOrFolder(const SimpleNodeData* data)
+{
+    if (!data)
+        return false;
+    return data->kind() == QLatin1String("Experiment") ||
+           (data->isGroup() && data->kind() == QLatin1String("Undefined"));
+}
+
+// Where an address came from, without the identifiers it carries.
+QString serverOf(const QUrl& address)
+{
+    return address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                            QUrl::RemoveFragment)
+        .toString();
+}
+
+}  // namespace
+
+AppController::AppController(DesignerDialogs& dialogs, const DataController* database,
+                             QObject* parent)
+    : QObject(parent),
+      dialogs(dialogs),
+      log(new DesignerLog(this)),
+      sessionInfo(std::make_unique<SessionInformationDataSource>(database)),
+      store(std::make_unique<ExperimentsStore>(*log, dialogs, *sessionInfo)),
+      exportList(new SetExportDataSource(this)),
+      clientRows(new ClientExperimentsModel(this))
+{
+}
+
+AppController::~AppController()
+{
+    cleanup();
+}
+
+// ---- The store ----
+
+bool AppController::loadExperimentsAtSetUp()
+{
+    awakened = true;
+    if (!store->loadAtSetUp())
+        return false;
+    updateExperimentMenu();
+    return true;
+}
+
+std::shared_ptr<SimpleTreeNode> AppController::treeData() const { return store->treeData(); }
+TreeNode::Ptr AppController::storageNode() const { return store->storageNode(); }
+TreeNode::Ptr AppController::trashNode() const { return store->trashNode(); }
+QString AppController::currentexperimentsfile() const { return store->currentexperimentsfile(); }
+
+bool AppController::initWithExperimentsFileatPath(const QString& path)
+{
+    return store->initWithExperimentsFileatPath(path);
+}
+
+bool AppController::SaveExperiments(const QString& path) { return store->SaveExperiments(path); }
+bool AppController::SaveExperiments() { return store->SaveExperiments(); }
+
+TreeNode::Ptr AppController::lookForProtectedItem(const QString& name)
+{
+    return store->lookForProtectedItem(name);
+}
+
+void AppController::importExperimentsData(const Dictionary& root, bool doNotDuplicate)
+{
+    store->importExperimentsData(root, doNotDuplicate);
+}
+
+bool AppController::importExperimentsFile(const QString& path, bool doNotDuplicate)
+{
+    return store->importExperimentsFile(path, doNotDuplicate);
+}
+
+bool AppController::importExperimentsURL(const QUrl& address)
+{
+    QString reason;
+    std::optional<Dictionary> set;
+    if (const std::optional<QByteArray> body =
+            ExperimentDownload::fetch(address, ExperimentDownloadLimits{}, &reason))
+        set = experimentsfile::fromData(*body, &reason);
+    if (!set) {
+        appLog(QStringLiteral("Could not import data from %1").arg(serverOf(address)));
+        appLog(QStringLiteral("Error in importExperimentsURL: %1").arg(reason));
+        return false;
+    }
+    store->importExperimentsData(*set, false);
+    return true;
+}
+
+bool AppController::saveExperimentsSet(const TreeNode::List& nodes, const QString& name,
+                                       const QString& folder)
+{
+    return store->saveExperimentsSet(nodes, name, folder);
+}
+
+void AppController::addItemToStorage(const TreeNode::List& nodes) { store->addItemToStorage(nodes); }
+void AppController::addItemToTrash(const TreeNode::List& nodes) { store->addItemToTrash(nodes); }
+
+void AppController::cleanup()
+{
+    if (!store->treeData())
+        return;
+    appLog(QStringLiteral("AppController cleanup"));
+    clientRows->setRows({});
+    store->cleanup();
+}
+
+// ---- Actions ----
+
+void AppController::importExperiments()
+{
+    const QString path = dialogs.runOpenPanel(paths::desktop(), QStringLiteral("etspx"));
+    if (path.isEmpty())
+        return;
+    store->importExperimentsFile(path, false);
+    updateExperimentMenu();
+}
+
+bool AppController::canDownloadExperiments() const
+{
+    return !appServices().getPrefsForKey(QString::fromLatin1(dataServerKey)).toString().isEmpty();
+}
+
+void AppController::downloadExperiments()
+{
+    if (canDownloadExperiments())
+        dialogs.showSheet(DesignerDialogs::Sheet::Download);
+}
+
+void AppController::downloadSheetDidEnd(int returnCode)
+{
+    dialogs.hideSheet(DesignerDialogs::Sheet::Download);
+    if (returnCode != 1)
+        return;
+    const QString base =
+        appServices().getPrefsForKey(QString::fromLatin1(dataServerKey)).toString();
+    const std::optional<QUrl> address =
+        ExperimentDownload::setAddress(base, importCustomerID, importDataID);
+    if (!address)
+        appLog(QStringLiteral("Error in downloadExperiments: the server address must be https and "
+                              "the identifiers letters, digits, '-' and '_' only"));
+    if (address && importExperimentsURL(*address)) {
+        updateExperimentMenu();
+        return;
+    }
+    dialogs.beep();
+    dialogs.runAlert(QStringLiteral("Could not download the data!"),
+                     QStringLiteral("Check your log-in information and retry..."), {continueButton});
+}
+
+QString AppController::setExportDir() const
+{
+    return exportList->dirName();
+}
+
+void AppController::exportExperiments()
+{
+    Array rows;
+    const TreeNode::List children = store->treeData() ? store->treeData()->children() : TreeNode::List();
+    const bool passwordSet = dialogs.isPasswordSet();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const SimpleNodeData* data = simpleNodeData(children[i]);
+        if (!isExperimentOrFolder(data))
+            continue;
+        rows.append(Dictionary{{keyExpName, data->name()},
+                               {keyIndex, qint64(i)},
+                               {keyProtectedRow, data->isProtected() && passwordSet},
+                               {keySelect, false}});
+    }
+    exportList->setExpList(rows);
+    if (exportList->dirName().isEmpty())
+        exportList->setDirName(
+            appServices().getPrefsForKey(QStringLiteral("defaultsetdirectory")).toString());
+    dialogs.showSheet(DesignerDialogs::Sheet::Export);
+}
+
+void AppController::exportSheetOK()
+{
+    const TreeNode::List children = store->treeData() ? store->treeData()->children() : TreeNode::List();
+    TreeNode::List nodes;
+    bool anyProtected = false;
+    for (const Value& value : exportList->getExpList()) {
+        const Dictionary row = value.toDictionary();
+        if (!row.boolValue(keySelect))
+            continue;
+        const qint64 index = row.longLongValue(keyIndex, -1);
+        if (index < 0 || index >= qint64(children.size()))
+            continue;
+        nodes.push_back(children[size_t(index)]);
+        anyProtected = anyProtected || row.boolValue(keyProtectedRow);
+    }
+    if (nodes.empty()) {
+        dialogs.runAlert(QStringLiteral("Empty export!"),
+                         QStringLiteral("Make sure to check the 'Select' column."), {continueButton});
+        return;
+    }
+    if (setExportName.isEmpty()) {
+        dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
+                         {continueButton});
+        return;
+    }
+    if (anyProtected && !dialogs.checkUnlockAuthorization())
+        return;
+    if (store->saveExperimentsSet(nodes, setExportName, setExportDir()))
+        exportSheetDidEnd(1);
+}
+
+void AppController::exportSheetDidEnd(int returnCode)
+{
+    dialogs.hideSheet(DesignerDialogs::Sheet::Export);
+    if (returnCode != 1)
+        dialogs.beep();
+}
+
+QString AppController::backupArchiveName(const QDateTime& time)
+{
+    // The 12-hour clock, 01 to 12: a morning and an evening backup of one minute share a name.
+    const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
+    return time.toString(QStringLiteral("ddMMyyyy_")) + QStringLiteral("%1").arg(hour12, 2, 10, QChar(u'0')) +
+           time.toString(QStringLiteral("mmss")) + QStringLiteral(".ztspx");
+}
+
+bool AppController::runInBackground(const std::function<bool()>& work)
+{
+    dialogs.setProgressShown(true);
+    std::atomic<bool> result = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    dialogs.setProgressShown(false);
+    return result;
+}
+
+void AppController::backupArchive()
+{
+    const QString chosen = dialogs.runSavePanel(
+        paths::desktop(), backupArchiveName(QDateTime::currentDateTime()), QStringLiteral("ztspx"));
+    if (chosen.isEmpty())
+        return;
+    const QString archive = experimentsfile::expandTilde(chosen);
+    store->SaveExperiments();
+    if (!runInBackground([archive] { return ZipArchiveBackup(archive); }))
+        dialogs.runAlert(QStringLiteral("Backup failed!"),
+                         QStringLiteral("The backup archive could not be written whole: see the "
+                                        "application log."),
+                         {continueButton});
+}
+
+void AppController::restoreArchive()
+{
+    const QString archive = dialogs.runOpenPanel(paths::desktop(), QStringLiteral("ztspx"));
+    if (archive.isEmpty())
+        return;
+    store->SaveExperiments();
+    if (!runInBackground([archive] { return UnzipArchiveBackup(archive); }))
+        dialogs.runAlert(QStringLiteral("Restore failed!"),
+                         QStringLiteral("The backup archive could not be restored whole: see the "
+                                        "application log."),
+                         {continueButton});
+}
+
+void AppController::openLogFile()
+{
+    openLogsConsole();
+}
+
+void AppController::endModalSession(int code)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->done(code);
+}
+
+void AppController::returnOk() { endModalSession(1); }
+void AppController::returnCancel() { endModalSession(0); }
+
+// ---- Experiment identifiers ----
+
+QStringList AppController::getExperimentIDList() const { return store->getExperimentIDList(); }
+
+void AppController::getExperimentIDList(QStringList& list, const TreeNode::List& nodes) const
+{
+    ExperimentsStore::getExperimentIDList(list, nodes);
+}
+
+void AppController::updateExperimentID(const TreeNode::List& nodes) { store->updateExperimentID(nodes); }
+
+void AppController::updateExperimentID(const TreeNode::List& nodes, QStringList& list) const
+{
+    store->updateExperimentID(nodes, list);
+}
+
+// ---- Client experiments ----
+
+bool AppController::saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
+                                           const QString& folder)
+{
+    return store->saveExperimentsPackage(nodes, name, folder);
+}
+
+bool AppController::loadPackagedExperimentsFromFile(const QString& packagePath)
+{
+    if (!store->loadPackagedExperimentsFromFile(packagePath))
+        return false;
+    initClientExperiments();
+    updateExperimentMenu();
+    return true;
+}
+
+void AppController::initClientExperiments()
+{
+    Array rows;
+    const TreeNode::List children = store->treeData() ? store->treeData()->children() : TreeNode::List();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const SimpleNodeData* data = simpleNodeData(children[i]);
+        if (!data || data->kind() != QLatin1String("Experiment"))
+            continue;
+        rows.append(Dictionary{{keyExpName, data->name()}, {keyIndex, qint64(i)}});
+        appLog(QStringLiteral("Package Experiment #%1: %2").arg(i).arg(data->name()));
+    }
+    clientRows->setRows(rows);
+}
+
+void AppController::showClientExperimentInfo(int selectedRow)
+{
+    const Array rows = clientRows->rows();
+    const TreeNode::Ptr root = store->treeData();
+    if (!root || selectedRow < 0 || selectedRow >= rows.count())
+        return;
+    const qint64 index = rows.at(selectedRow).toDictionary().longLongValue(keyIndex, -1);
+    if (index < 0 || index >= root->numberOfChildren())
+        return;
+    const SimpleNodeData* data = simpleNodeData(root->childAtIndex(int(index)));
+    if (!data)
+        return;
+    appLog(QStringLiteral("Client Experiment '%1/%2' with properties: %3")
+               .arg(data->kind(), data->name(), describe(data->properties())));
+}
+
+// ---- Designer log ----
+
+void AppController::LogError(const QString& text) { log->LogError(text); }
+void AppController::LogError(const QString& text, bool isBold) { log->LogError(text, isBold); }
+void AppController::LogWarning(const QString& text) { log->LogWarning(text); }
+void AppController::LogMessage(const QString& text) { log->LogMessage(text); }
+void AppController::LogClean() { log->LogClean(); }
+bool AppController::allowLogMessages() const { return log->allowLogMessages(); }
+void AppController::setAllowLogMessages(bool allow) { log->setAllowLogMessages(allow); }
+
+}  // namespace tp

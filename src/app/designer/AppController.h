@@ -1,0 +1,140 @@
+#pragma once
+// The designer controller: the experiments store and its actions (import, download, export,
+// backup, restore, the log viewer), the experiment identifiers, the client experiments of a
+// package and the designer log. The work itself is done by plain classes (ExperimentsStore,
+// DesignerLog, SetExportDataSource, SessionInformationDataSource); this class gives them the
+// designer's names and asks the person at the screen through DesignerDialogs. Main thread only.
+
+#include "model/tree/SimpleTreeNode.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QDateTime;
+
+namespace tp {
+
+class ClientExperimentsModel;
+class DataController;
+class DesignerDialogs;
+class DesignerLog;
+class ExperimentsStore;
+class SessionInformationDataSource;
+class SetExportDataSource;
+
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    // The user default that holds the data server's base address of downloadable sets; there is
+    // no built-in server, so downloads stay off until it is set.
+    static constexpr const char* dataServerKey = "ExperimentsDataServer";
+
+    explicit AppController(DesignerDialogs& dialogs, const DataController* database = nullptr,
+                           QObject* parent = nullptr);
+    ~AppController() override;
+
+    DesignerLog& designerLog() const { return *log; }
+    ExperimentsStore& experimentsStore() const { return *store; }
+    SetExportDataSource& exportListDataSource() const { return *exportList; }
+    SessionInformationDataSource& getSessionInformationDataSource() const { return *sessionInfo; }
+    ClientExperimentsModel& clientExperimentsModel() const { return *clientRows; }
+
+    // ---- The store ----
+    // The load at the designer's set-up; false when not even an empty tree could be installed
+    // (the application then ends).
+    bool loadExperimentsAtSetUp();
+    bool didAwakeFromNib() const { return awakened; }
+    std::shared_ptr<SimpleTreeNode> treeData() const;
+    TreeNode::Ptr storageNode() const;
+    TreeNode::Ptr trashNode() const;
+    QString currentexperimentsfile() const;
+    bool initWithExperimentsFileatPath(const QString& path);
+    bool SaveExperiments(const QString& path);
+    bool SaveExperiments();
+    TreeNode::Ptr lookForProtectedItem(const QString& name);
+    void importExperimentsData(const Dictionary& root, bool doNotDuplicate);
+    bool importExperimentsFile(const QString& path, bool doNotDuplicate);
+    // Reads a set from an https address and merges it without the duplicate check.
+    bool importExperimentsURL(const QUrl& address);
+    bool saveExperimentsSet(const TreeNode::List& nodes, const QString& name, const QString& folder);
+    void addItemToStorage(const TreeNode::List& nodes);
+    void addItemToTrash(const TreeNode::List& nodes);
+    void cleanup();
+
+    // ---- Actions ----
+    void importExperiments();
+    // Off while no data server is set.
+    bool canDownloadExperiments() const;
+    void downloadExperiments();
+    void downloadSheetOK() { downloadSheetDidEnd(1); }
+    void downloadSheetCancel() { downloadSheetDidEnd(0); }
+    void downloadSheetDidEnd(int returnCode);
+    void exportExperiments();
+    void exportSheetOK();
+    void exportSheetCancel() { exportSheetDidEnd(0); }
+    void exportSheetDidEnd(int returnCode);
+    void backupArchive();
+    void restoreArchive();
+    void openLogFile();
+    // End the application's current modal dialog with code 1 and 0.
+    void returnOk();
+    void returnCancel();
+
+    // The texts of the export and download sheets.
+    QString setExportName;
+    QString importCustomerID;
+    QString importDataID;
+    // The export folder is the export list's folder box.
+    QString setExportDir() const;
+
+    // The proposed name of a backup archive: "ddMMyyyy_hhmmss.ztspx", the hour on the 12-hour clock.
+    static QString backupArchiveName(const QDateTime& time);
+
+    // ---- Experiment identifiers ----
+    QStringList getExperimentIDList() const;
+    void getExperimentIDList(QStringList& list, const TreeNode::List& nodes) const;
+    void updateExperimentID(const TreeNode::List& nodes);
+    void updateExperimentID(const TreeNode::List& nodes, QStringList& list) const;
+    // Asks for the Experiments menu to be rebuilt from the tree.
+    void updateExperimentMenu() { Q_EMIT experimentMenuChanged(); }
+
+    // ---- Client experiments ----
+    bool saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
+                                const QString& folder);
+    bool loadPackagedExperimentsFromFile(const QString& packagePath);
+    void initClientExperiments();
+    // Logs the experiment of a client row; a row out of range (no selection) does nothing.
+    void showClientExperimentInfo(int selectedRow);
+
+    // ---- Designer log ----
+    void LogError(const QString& text);
+    void LogError(const QString& text, bool isBold);
+    void LogWarning(const QString& text);
+    void LogMessage(const QString& text);
+    void LogClean();
+    bool allowLogMessages() const;
+    void setAllowLogMessages(bool allow);
+
+Q_SIGNALS:
+    void experimentMenuChanged();
+
+private:
+    bool runInBackground(const std::function<bool()>& work);
+    void endModalSession(int code);
+
+    DesignerDialogs& dialogs;
+    DesignerLog* log;
+    std::unique_ptr<SessionInformationDataSource> sessionInfo;
+    std::unique_ptr<ExperimentsStore> store;
+    SetExportDataSource* exportList;
+    ClientExperimentsModel* clientRows;
+    bool awakened = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,409 @@
+#include "app/designer/ExperimentsStore.h"
+
+#include "app/designer/DesignerDialogs.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/ExperimentsFile.h"
+#include "data/SessionInformationDataSource.h"
+#include "model/files/FileHelpers.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tp {
+
+namespace {
+
+const QString kindExperiment = QStringLiteral("Experiment");
+const QString kindUndefined = QStringLiteral("Undefined");
+const QString kindProtected = QStringLiteral("Protected");
+const QString storageName = QStringLiteral("Storage");
+const QString trashName = QStringLiteral("Trash");
+const QString keyExpID = QStringLiteral("ExpID");
+const QString continueButton = QStringLiteral("Continue");
+
+// The alerts of writing a set and of writing a package, which differ only in their words.
+struct WriteAlerts {
+    const char* existsAsFolder;
+    const char* existsAsFileTitle;
+    const char* failedTitle;
+    const char* failedMessage;
+};
+constexpr WriteAlerts kSetAlerts{"Please, change the set name.", "Export File already Exists!",
+                                 "Set Export failed!", "Check set name and folder."};
+constexpr WriteAlerts kPackageAlerts{"Please, change the package name.", "Package already Exists!",
+                                     "Package creation failed!", "Check package name and folder."};
+
+bool isExperiment(const SimpleNodeData* data)
+{
+    return data && data->kind() == kindExperiment;
+}
+
+bool isFolder(const SimpleNodeData* data)
+{
+    return data && data->isGroup() && data->kind() == kindUndefined;
+}
+
+std::shared_ptr<SimpleTreeNode> emptyTree()
+{
+    return SimpleTreeNode::treeFromDictionary(
+        Dictionary{{QStringLiteral("Group"), QString::fromLatin1(rootGroupName)}});
+}
+
+bool hasRootName(const std::shared_ptr<SimpleTreeNode>& tree)
+{
+    const SimpleNodeData* data = tree ? tree->simpleData() : nullptr;
+    return data && data->name() == QLatin1String(rootGroupName);
+}
+
+}  // namespace
+
+ExperimentsStore::ExperimentsStore(DesignerLog& log, DesignerDialogs& dialogs,
+                                   const SessionInformationDataSource& identifiers)
+    : log(log), dialogs(dialogs), identifiers(identifiers)
+{
+}
+
+ExperimentsStore::~ExperimentsStore() = default;
+
+QString ExperimentsStore::storePath()
+{
+    return pathForCustomDataFile(QStringLiteral("DefaultExperiments.etspx"));
+}
+
+// ---- The tree ----
+
+void ExperimentsStore::insertNodes(const TreeNode::Ptr& parent, const TreeNode::List& nodes,
+                                   int index)
+{
+    if (parent && !nodes.empty())
+        parent->insertChildren(nodes, index);
+}
+
+void ExperimentsStore::removeNode(const TreeNode::Ptr& node)
+{
+    if (node)
+        node->removeFromParent();
+}
+
+void ExperimentsStore::installTree(std::shared_ptr<SimpleTreeNode> tree)
+{
+    root = std::move(tree);
+    storage = lookForProtectedItem(storageName);
+    trash = lookForProtectedItem(trashName);
+}
+
+// ---- Loading and saving ----
+
+bool ExperimentsStore::loadAtSetUp()
+{
+    const QString path = storePath();
+    if (initWithExperimentsFileatPath(path))
+        return true;
+    const bool keepsUnreadable = QFileInfo::exists(path);
+    if (keepsUnreadable)
+        setAsideUnreadableStore(path);
+    if (!initWithExperimentsFileatPath(QString()))
+        return false;
+    // A store that could be neither read nor set aside is never written over: saves then go
+    // nowhere until the experimenter sees to it.
+    if (!QFileInfo::exists(path))
+        currentFile = path;
+    return true;
+}
+
+void ExperimentsStore::setAsideUnreadableStore(const QString& path)
+{
+    const QString aside =
+        path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(path, aside)) {
+        log.LogError(QStringLiteral("The unreadable experiments file was kept as: %1").arg(aside));
+        return;
+    }
+    log.LogError(QStringLiteral("The unreadable experiments file at %1 could not be set aside: it "
+                                "will not be written over, and the experiments are not saved")
+                     .arg(path));
+}
+
+bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
+{
+    std::shared_ptr<SimpleTreeNode> tree;
+    const bool fromFile = !path.isEmpty();
+    if (fromFile) {
+        QString reason;
+        const std::optional<Dictionary> contents = experimentsfile::read(path, &reason);
+        if (!contents) {
+            log.LogError(QStringLiteral("Cannot open experiment file at path: %1").arg(path));
+            appLog(QStringLiteral("Error in initWithExperimentsFileatPath: %1").arg(reason));
+            return false;
+        }
+        tree = SimpleTreeNode::treeFromDictionary(*contents);
+    } else {
+        tree = emptyTree();
+    }
+    if (!hasRootName(tree)) {
+        log.LogError(
+            QStringLiteral("Cannot create a valid representation of the experiment file at path: %1")
+                .arg(path));
+        return false;
+    }
+    if (!currentFile.isEmpty())
+        SaveExperiments(currentFile);
+
+    auto previousRoot = root;
+    auto previousStorage = storage;
+    auto previousTrash = trash;
+    installTree(std::move(tree));
+    if (!storage || !trash) {
+        log.LogError(
+            QStringLiteral("Cannot create a valid representation of the experiment file at path: %1")
+                .arg(path));
+        root = previousRoot;
+        storage = previousStorage;
+        trash = previousTrash;
+        return false;
+    }
+    mergeDemoExperiments(fromFile);
+    currentFile = path;
+    return true;
+}
+
+void ExperimentsStore::mergeDemoExperiments(bool readFromFile)
+{
+    const QString demo = paths::resource(QStringLiteral("DemoExperiments.etspx"));
+    if (QFileInfo::exists(demo))
+        importExperimentsFile(demo, readFromFile);
+    appLog(readFromFile ? QStringLiteral("DEFAULT_EXPERIMENTS may have been updated")
+                        : QStringLiteral("DEFAULT_EXPERIMENTS added"));
+}
+
+bool ExperimentsStore::SaveExperiments(const QString& path)
+{
+    if (!root || path.isEmpty())
+        return false;
+    QString reason;
+    if (!experimentsfile::write(path, rootFormFromItems(root->children()), &reason)) {
+        log.LogError(QStringLiteral("Could not save the experiments to %1: %2").arg(path, reason));
+        return false;
+    }
+    return true;
+}
+
+bool ExperimentsStore::SaveExperiments()
+{
+    appLog(QStringLiteral("Saving Experiments..."));
+    return SaveExperiments(currentFile);
+}
+
+TreeNode::Ptr ExperimentsStore::lookForProtectedItem(const QString& name)
+{
+    if (!root)
+        return nullptr;
+    for (const TreeNode::Ptr& child : root->children()) {
+        const SimpleNodeData* data = simpleNodeData(child);
+        if (data && data->name() == name && data->kind() == kindProtected)
+            return child;
+    }
+    auto group = SimpleTreeNode::create(SimpleNodeData::groupDataWithName(name, kindProtected, true, -2),
+                                        false);
+    insertNodes(root, {group}, root->numberOfChildren());
+    return group;
+}
+
+// ---- Sets ----
+
+void ExperimentsStore::importExperimentsData(const Dictionary& set, bool doNotDuplicate)
+{
+    const auto tree = SimpleTreeNode::treeFromDictionary(set);
+    if (!hasRootName(tree) || !storage)
+        return;
+    if (tree->numberOfChildren() == 0) {
+        log.LogWarning(QStringLiteral("The imported data is empty!"));
+        return;
+    }
+    QStringList namesInStorage;
+    if (doNotDuplicate)
+        for (const TreeNode::Ptr& child : storage->children())
+            if (const SimpleNodeData* data = simpleNodeData(child))
+                namesInStorage.append(data->name());
+
+    TreeNode::List taken;
+    for (const TreeNode::Ptr& child : tree->children()) {
+        const SimpleNodeData* data = simpleNodeData(child);
+        if (!data || data->name() == storageName || data->name() == trashName)
+            continue;
+        if (doNotDuplicate && namesInStorage.contains(data->name()))
+            continue;
+        log.LogMessage(
+            QStringLiteral("Experiment entitled '%1' imported in Storage area,").arg(data->name()));
+        taken.push_back(child);
+    }
+    tree->removeChildren();
+    addItemToStorage(taken);
+}
+
+bool ExperimentsStore::importExperimentsFile(const QString& path, bool doNotDuplicate)
+{
+    QString reason;
+    const std::optional<Dictionary> set = experimentsfile::read(path, &reason);
+    if (!set) {
+        appLog(QStringLiteral("Could not import data from %1").arg(path));
+        appLog(QStringLiteral("Error in importExperimentsFile: %1").arg(reason));
+        return false;
+    }
+    importExperimentsData(*set, doNotDuplicate);
+    return true;
+}
+
+bool ExperimentsStore::writeRootForm(const QString& target, const TreeNode::List& nodes,
+                                     const char* whatKind)
+{
+    const WriteAlerts& alerts = qstrcmp(whatKind, "package") == 0 ? kPackageAlerts : kSetAlerts;
+    const QFileInfo info(target);
+    if (info.isDir()) {
+        dialogs.runAlert(QStringLiteral("Export Name already Exists as a Folder!"),
+                         QString::fromLatin1(alerts.existsAsFolder), {continueButton});
+        return false;
+    }
+    if (info.exists() || info.isSymLink()) {
+        const int answer = dialogs.runAlert(QString::fromLatin1(alerts.existsAsFileTitle),
+                                            QStringLiteral("Do you want to overwrite it?"),
+                                            {QStringLiteral("No"), QStringLiteral("Yes")});
+        if (answer != 1)
+            return false;
+    }
+    QString reason;
+    const bool inside = experimentsfile::isInsideFolder(target, info.absolutePath());
+    if (!inside)
+        reason = QStringLiteral("the file links out of its folder");
+    if (!inside || !experimentsfile::write(target, rootFormFromItems(nodes), &reason)) {
+        appLog(QStringLiteral("Error in writing %1: %2").arg(target, reason));
+        dialogs.runAlert(QString::fromLatin1(alerts.failedTitle),
+                         QString::fromLatin1(alerts.failedMessage), {continueButton});
+        return false;
+    }
+    return true;
+}
+
+bool ExperimentsStore::saveExperimentsSet(const TreeNode::List& nodes, const QString& name,
+                                          const QString& folder)
+{
+    if (!experimentsfile::isValidSetName(name)) {
+        dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
+                         {continueButton});
+        return false;
+    }
+    const QString dir = experimentsfile::expandTilde(folder);
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    return writeRootForm(QDir(dir).absoluteFilePath(name + QStringLiteral(".etspx")), nodes, "set");
+}
+
+// ---- Packages ----
+
+bool ExperimentsStore::saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
+                                              const QString& folder)
+{
+    if (!experimentsfile::isValidSetName(name)) {
+        dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
+                         {continueButton});
+        return false;
+    }
+    const QString package = QDir(experimentsfile::expandTilde(folder))
+                                .absoluteFilePath(name + QStringLiteral(".ptspx"));
+    if (!QDir().mkpath(package))
+        appLog(QStringLiteral("Failed to create package named '%1'").arg(name));
+    return writeRootForm(package + QStringLiteral("/experiments.etspx"), nodes, "package");
+}
+
+bool ExperimentsStore::loadPackagedExperimentsFromFile(const QString& packagePath)
+{
+    const QString file = QDir(packagePath).absoluteFilePath(QStringLiteral("experiments.etspx"));
+    // A package comes from elsewhere: its file must be its own, not a link out of it.
+    const bool loaded =
+        experimentsfile::isInsideFolder(file, packagePath) && initWithExperimentsFileatPath(file);
+    appLog((loaded ? QStringLiteral("Succeeded to open file '%1'")
+                   : QStringLiteral("Failed to open file '%1'"))
+               .arg(packagePath));
+    return loaded;
+}
+
+// ---- Storage and Trash ----
+
+void ExperimentsStore::addItemToStorage(const TreeNode::List& nodes)
+{
+    if (nodes.empty() || !storage)
+        return;
+    updateExperimentID(nodes);
+    insertNodes(storage, nodes, 0);
+}
+
+void ExperimentsStore::addItemToTrash(const TreeNode::List& nodes)
+{
+    if (trash)
+        insertNodes(trash, nodes, 0);
+}
+
+// ---- Experiment identifiers ----
+
+QStringList ExperimentsStore::getExperimentIDList() const
+{
+    QStringList list;
+    if (root)
+        getExperimentIDList(list, root->children());
+    return list;
+}
+
+void ExperimentsStore::getExperimentIDList(QStringList& list, const TreeNode::List& nodes)
+{
+    for (const TreeNode::Ptr& node : nodes) {
+        const SimpleNodeData* data = simpleNodeData(node);
+        if (isExperiment(data)) {
+            const QString expID = data->properties().stringValue(keyExpID);
+            if (!expID.isEmpty())
+                list.append(expID);
+        } else if (isFolder(data)) {
+            getExperimentIDList(list, node->children());
+        }
+    }
+}
+
+void ExperimentsStore::updateExperimentID(const TreeNode::List& nodes)
+{
+    QStringList list = getExperimentIDList();
+    updateExperimentID(nodes, list);
+}
+
+void ExperimentsStore::updateExperimentID(const TreeNode::List& nodes, QStringList& list) const
+{
+    for (const TreeNode::Ptr& node : nodes) {
+        const SimpleNodeData* data = simpleNodeData(node);
+        if (isExperiment(data)) {
+            Dictionary properties = data->properties();
+            const QString previous = properties.stringValue(keyExpID);
+            if (previous.isEmpty() || !list.contains(previous))
+                continue;
+            const QString renewed = identifiers.getNewExpID(list, previous);
+            appLog(QStringLiteral("previousID: %1 newExpID: %2").arg(previous, renewed));
+            properties.setValue(keyExpID, renewed);
+            list.append(renewed);
+        } else if (isFolder(data)) {
+            updateExperimentID(node->children(), list);
+        }
+    }
+}
+
+void ExperimentsStore::cleanup()
+{
+    storage.reset();
+    trash.reset();
+    if (root)
+        root->removeChildren();
+    root.reset();
+}
+
+}  // namespace tp

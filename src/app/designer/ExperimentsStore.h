@@ -1,0 +1,106 @@
+#pragma once
+// Every experiment of the user in one tree, and how that tree lives on disk: the experiments store
+// file, its two protected groups "Storage" and "Trash", the demo experiments, imported and exported
+// sets, packages for client stations, and the experiment identifiers that must stay unique among
+// the experiments the designer runs. The tree changes only through insertNodes, removeNode and the
+// installation of a whole new tree, the points the outline view wraps with its notifications.
+// Main thread only.
+
+#include "model/tree/SimpleTreeNode.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tp {
+
+class DesignerDialogs;
+class DesignerLog;
+class SessionInformationDataSource;
+
+class ExperimentsStore {
+public:
+    ExperimentsStore(DesignerLog& log, DesignerDialogs& dialogs,
+                     const SessionInformationDataSource& identifiers);
+    ~ExperimentsStore();
+    ExperimentsStore(const ExperimentsStore&) = delete;
+    ExperimentsStore& operator=(const ExperimentsStore&) = delete;
+
+    // The store file in the application-support folder, "DefaultExperiments.etspx".
+    static QString storePath();
+
+    // ---- The tree ----
+    const std::shared_ptr<SimpleTreeNode>& treeData() const { return root; }
+    const TreeNode::Ptr& storageNode() const { return storage; }
+    const TreeNode::Ptr& trashNode() const { return trash; }
+    const QString& currentexperimentsfile() const { return currentFile; }
+
+    // Inserts nodes, in order, among the children of parent at index (clamped).
+    void insertNodes(const TreeNode::Ptr& parent, const TreeNode::List& nodes, int index);
+    void removeNode(const TreeNode::Ptr& node);
+
+    // ---- Loading and saving ----
+    // The load when the designer is set up: the store, or an empty tree with the demo
+    // experiments. False only when not even the empty tree could be installed.
+    bool loadAtSetUp();
+    // Reads an experiments file and installs its tree (an empty path installs an empty tree); the
+    // store installed before is saved first. False, with the tree unchanged, when the file could
+    // not be read.
+    bool initWithExperimentsFileatPath(const QString& path);
+    // Writes the tree, atomically; a failure is a designer-log error naming the file, the
+    // previous file staying whole.
+    bool SaveExperiments(const QString& path);
+    bool SaveExperiments();
+
+    // The protected top-level group of that name, created at the end of the top level when
+    // missing.
+    TreeNode::Ptr lookForProtectedItem(const QString& name);
+
+    // ---- Sets ----
+    // Merges a set's top-level nodes at the top of "Storage" (its own "Storage" and "Trash"
+    // groups excepted; with doNotDuplicate, namesakes of experiments directly in "Storage" too).
+    void importExperimentsData(const Dictionary& root, bool doNotDuplicate);
+    bool importExperimentsFile(const QString& path, bool doNotDuplicate);
+    // Writes nodes as a set file "<name>.etspx" in a folder ("~" allowed), asking before
+    // replacing a file; true when the file was written.
+    bool saveExperimentsSet(const TreeNode::List& nodes, const QString& name, const QString& folder);
+
+    // ---- Packages ----
+    bool saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
+                                const QString& folder);
+    bool loadPackagedExperimentsFromFile(const QString& packagePath);
+
+    // ---- Storage and Trash ----
+    // Renews clashing identifiers, then puts the nodes, in order, at the top of "Storage".
+    void addItemToStorage(const TreeNode::List& nodes);
+    void addItemToTrash(const TreeNode::List& nodes);
+
+    // ---- Experiment identifiers ----
+    // The "ExpID" of every experiment at the top level or in folders ("Undefined" groups) at any
+    // depth; "Storage", "Trash" and groups of other kinds do not count.
+    QStringList getExperimentIDList() const;
+    static void getExperimentIDList(QStringList& list, const TreeNode::List& nodes);
+    // Gives every experiment among the nodes (and in their folders) whose identifier is in the
+    // list a new one, adding each new identifier to the list.
+    void updateExperimentID(const TreeNode::List& nodes);
+    void updateExperimentID(const TreeNode::List& nodes, QStringList& list) const;
+
+    void cleanup();
+
+private:
+    void installTree(std::shared_ptr<SimpleTreeNode> tree);
+    void mergeDemoExperiments(bool readFromFile);
+    void setAsideUnreadableStore(const QString& path);
+    bool writeRootForm(const QString& target, const TreeNode::List& nodes, const char* whatKind);
+
+    DesignerLog& log;
+    DesignerDialogs& dialogs;
+    const SessionInformationDataSource& identifiers;
+    std::shared_ptr<SimpleTreeNode> root;
+    TreeNode::Ptr storage;
+    TreeNode::Ptr trash;
+    QString currentFile;
+};
+
+}  // namespace tp

@@ -1,0 +1,51 @@
+#pragma once
+// The designer's dialogs as windows: alerts, file panels and the export and download sheets,
+// attached to the application's main window.
+
+#include "app/designer/DesignerDialogs.h"
+
+#include <QPointer>
+
+class QDialog;
+class QLineEdit;
+class QComboBox;
+class QProgressDialog;
+class QWidget;
+
+namespace tp {
+
+class AppController;
+
+class WidgetDesignerDialogs : public DesignerDialogs {
+public:
+    explicit WidgetDesignerDialogs(QWidget* mainWindow = nullptr);
+    ~WidgetDesignerDialogs() override;
+
+    // The controller whose sheets these dialogs show; not owned.
+    void attach(AppController* controller) { designer = controller; }
+
+    int runAlert(const QString& title, const QString& message, const QStringList& buttons) override;
+    QString runOpenPanel(const QString& startFolder, const QString& extension) override;
+    QString runSavePanel(const QString& startFolder, const QString& proposedName,
+                         const QString& extension) override;
+    void showSheet(Sheet sheet) override;
+    void hideSheet(Sheet sheet) override;
+    void setProgressShown(bool shown) override;
+    void beep() override;
+
+private:
+    QDialog* exportSheet();
+    QDialog* downloadSheet();
+
+    QPointer<QWidget> mainWindow;
+    AppController* designer = nullptr;
+    QPointer<QDialog> exportDialog;
+    QPointer<QDialog> downloadDialog;
+    QPointer<QProgressDialog> progress;
+    QLineEdit* exportName = nullptr;
+    QComboBox* exportFolder = nullptr;
+    QLineEdit* customerID = nullptr;
+    QLineEdit* dataID = nullptr;
+};
+
+}  // namespace tp
