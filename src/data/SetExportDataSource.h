@@ -4,9 +4,8 @@
 // dictionaries ("expName", "indexName", "protectedName", "selectName"); each column of the table
 // shows and edits the row's value under the column's identifier. Main thread only.
 
-#include "model/values/PropertyList.h"
+#include "widgets/KeyedRowsModel.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 #include <functional>
@@ -14,7 +13,7 @@
 
 namespace tp {
 
-class SetExportDataSource : public QAbstractTableModel {
+class SetExportDataSource : public KeyedRowsModel {
     Q_OBJECT
 
 public:
@@ -24,8 +23,8 @@ public:
     explicit SetExportDataSource(QObject* parent = nullptr);
 
     // Keeps the given array itself as the list (none gives a new empty list) and reloads the table.
-    void setExpList(const std::optional<Array>& rows);
-    Array getExpList() const { return expList; }
+    void setExpList(const std::optional<Array>& rows) { setRows(rows ? *rows : Array()); }
+    Array getExpList() const { return rows(); }
     // Ticks every row when on, none otherwise.
     void selectAllNone(bool on);
 
@@ -45,22 +44,7 @@ public:
     // An item picked from the combo box's list becomes its text; -1 (no selection) does nothing.
     void comboBoxSelectionDidChange(int index);
 
-    // The columns and the identifiers they show.
-    void setColumnIdentifiers(const QStringList& identifiers);
-    QStringList columnIdentifiers() const { return columns; }
-    Value tableViewObjectValue(const QString& identifier, int row) const;
-    void tableViewSetObjectValue(const Value& value, const QString& identifier, int row);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
 private:
-    Array expList;
-    QStringList columns;
     QString folderText;
     QStringList folderItems;
     FolderChooser folderChooser;

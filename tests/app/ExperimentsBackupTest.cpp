@@ -1,8 +1,11 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
+#include "app/preferences/Preferences.h"
+#include "app/shell/ApplicationServices.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/files/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "support/ExperimentTrees.h"
 #include "support/ScriptedDesignerDialogs.h"
@@ -169,4 +172,21 @@ TEST(DesignerLog, DuringAPreviewNothingIsShownAndOnlyWarningsLeaveTheLogClosed)
     EXPECT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(log.plainText().isEmpty());
     EXPECT_EQ(capture.lines().size(), 3);
+}
+
+TEST(DesignerLog, ErrorsOfTheLowerLevelsReachItThroughTheApplicationServices)
+{
+    TemporaryHome home;
+    UserDefaults prefs;
+    Preferences preferences(prefs);
+    ApplicationServices services(preferences);
+    DesignerLog log;
+    services.setDesignerLog(&log);
+    appServices().LogError("Error in run set-up: no display");
+    EXPECT_EQ(log.plainText(), "Error in run set-up: no display\n");
+    services.setDesignerLog(nullptr);
+    LogCapture capture;
+    appServices().LogError("Error without a designer");
+    EXPECT_EQ(log.plainText(), "Error in run set-up: no display\n");
+    EXPECT_EQ(capture.lines(), QStringList{"Error without a designer"});
 }

@@ -30,11 +30,16 @@ public:
     int port() const;
 
     struct Answer {
-        int status = 200;
-        QByteArray body;
-        QList<QPair<QByteArray, QByteArray>> headers;
+        using Headers = QList<QPair<QByteArray, QByteArray>>;
         // Without a length header the body ends where the connection closes.
-        bool sendLength = true;
+        Answer(int status = 200, QByteArray body = {}, Headers headers = {}, bool sendLength = true)
+            : status(status), body(std::move(body)), headers(std::move(headers)), sendLength(sendLength)
+        {
+        }
+        int status;
+        QByteArray body;
+        Headers headers;
+        bool sendLength;
     };
     void serve(const QString& path, const Answer& answer);
 

@@ -1,6 +1,5 @@
 #include "app/designer/AppController.h"
 
-#include "app/designer/ClientExperimentsModel.h"
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentDownload.h"
@@ -13,6 +12,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "widgets/KeyedRowsModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -58,7 +58,7 @@ AppController::AppController(DesignerDialogs& dialogs, const DataController* dat
       sessionInfo(std::make_unique<SessionInformationDataSource>(database)),
       store(std::make_unique<ExperimentsStore>(*log, dialogs, *sessionInfo)),
       exportList(new SetExportDataSource(this)),
-      clientRows(new ClientExperimentsModel(this))
+      clientRows(new KeyedRowsModel({QStringLiteral("expName")}, this))
 {
 }
 
@@ -153,7 +153,7 @@ void AppController::importExperiments()
 
 bool AppController::canDownloadExperiments() const
 {
-    return !appServices().getPrefsForKey(QString::fromLatin1(dataServerKey)).toString().isEmpty();
+    return !appServices().getPrefsForKey(QString::fromLatin1(dataServerAddressKey)).toString().isEmpty();
 }
 
 void AppController::downloadExperiments()
@@ -168,7 +168,7 @@ void AppController::downloadSheetDidEnd(int returnCode)
     if (returnCode != 1)
         return;
     const QString base =
-        appServices().getPrefsForKey(QString::fromLatin1(dataServerKey)).toString();
+        appServices().getPrefsForKey(QString::fromLatin1(dataServerAddressKey)).toString();
     const std::optional<QUrl> address =
         ExperimentDownload::setAddress(base, importCustomerID, importDataID);
     if (!address)

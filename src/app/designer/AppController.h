@@ -19,11 +19,11 @@ class QDateTime;
 
 namespace tp {
 
-class ClientExperimentsModel;
 class DataController;
 class DesignerDialogs;
 class DesignerLog;
 class ExperimentsStore;
+class KeyedRowsModel;
 class SessionInformationDataSource;
 class SetExportDataSource;
 
@@ -33,7 +33,7 @@ class AppController : public QObject {
 public:
     // The user default that holds the data server's base address of downloadable sets; there is
     // no built-in server, so downloads stay off until it is set.
-    static constexpr const char* dataServerKey = "ExperimentsDataServer";
+    static constexpr const char* dataServerAddressKey = "DataServerAddress";
 
     explicit AppController(DesignerDialogs& dialogs, const DataController* database = nullptr,
                            QObject* parent = nullptr);
@@ -43,7 +43,8 @@ public:
     ExperimentsStore& experimentsStore() const { return *store; }
     SetExportDataSource& exportListDataSource() const { return *exportList; }
     SessionInformationDataSource& getSessionInformationDataSource() const { return *sessionInfo; }
-    ClientExperimentsModel& clientExperimentsModel() const { return *clientRows; }
+    // The client window's table: {"expName", "indexName"} per top-level experiment.
+    KeyedRowsModel& clientExperimentsModel() const { return *clientRows; }
 
     // ---- The store ----
     // The load at the designer's set-up; false when not even an empty tree could be installed
@@ -133,7 +134,7 @@ private:
     std::unique_ptr<SessionInformationDataSource> sessionInfo;
     std::unique_ptr<ExperimentsStore> store;
     SetExportDataSource* exportList;
-    ClientExperimentsModel* clientRows;
+    KeyedRowsModel* clientRows;
     bool awakened = false;
 };
 

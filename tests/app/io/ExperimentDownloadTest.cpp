@@ -23,7 +23,7 @@ class ExperimentDownloadTest : public ::testing::Test {
 protected:
     ExperimentDownloadTest()
     {
-        prefs.setPrefsObject(server.baseAddress(), AppController::dataServerKey);
+        prefs.setPrefsObject(server.baseAddress(), AppController::dataServerAddressKey);
         designer.loadExperimentsAtSetUp();
     }
 
@@ -94,7 +94,7 @@ TEST_F(ExperimentDownloadTest, EveryFailureGivesTheAlertAndNoLineShowsTheCustome
         {"customer identifier with a slash", server.baseAddress(), "a/" + customer, "lab-7"},
     };
     for (const Case& c : cases) {
-        prefs.setPrefsObject(c.base, AppController::dataServerKey);
+        prefs.setPrefsObject(c.base, AppController::dataServerAddressKey);
         EXPECT_FALSE(download(c.customerID, c.dataID)) << c.what;
         ASSERT_EQ(dialogs.alerts.size(), 1u) << c.what;
         EXPECT_EQ(dialogs.alerts.front().title, "Could not download the data!");
@@ -111,7 +111,7 @@ TEST_F(ExperimentDownloadTest, EveryFailureGivesTheAlertAndNoLineShowsTheCustome
 
 TEST_F(ExperimentDownloadTest, WithoutAServerTheDownloadIsOff)
 {
-    prefs.setPrefsObject({}, AppController::dataServerKey);
+    prefs.setPrefsObject({}, AppController::dataServerAddressKey);
     EXPECT_FALSE(designer.canDownloadExperiments());
     designer.downloadExperiments();
     EXPECT_TRUE(dialogs.shown.empty());
@@ -129,4 +129,19 @@ TEST_F(ExperimentDownloadTest, ABodyWithoutLengthIsCutAtTheBound)
     const auto body = ExperimentDownload::fetch(QUrl(server.baseAddress() + "stream.etspx"), limits);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->size(), 5000);
+}
+
+TEST(ExperimentDownload, AServerWhoseCertificateIsNotTrustedGivesNothing)
+{
+    const QSslConfiguration untrusting = QSslConfiguration::defaultConfiguration();
+    FakeDataServer server;
+    server.serve("/set.etspx", {200, plist::toData(setOf({experimentEntry("Downloaded")}))});
+    ASSERT_TRUE(ExperimentDownload::fetch(QUrl(server.baseAddress() + "set.etspx"), {}));
+
+    const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(untrusting);
+    QString reason;
+    EXPECT_FALSE(ExperimentDownload::fetch(QUrl(server.baseAddress() + "set.etspx"), {}, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    QSslConfiguration::setDefaultConfiguration(trusting);
 }
