@@ -506,8 +506,11 @@ TEST_F(ExperimentsStoreTest, APackageListsItsExperimentsAsClientRows)
     ASSERT_TRUE(designer->saveExperimentsPackage(nodes, "Station", home.file("Packages")));
     const QString package = home.file("Packages/Station.ptspx");
 
+    // The store in use is saved before the package takes its place.
+    designer->addItemToStorage(nodesOf({experimentEntry("Unsaved")}));
     LogCapture capture;
     ASSERT_TRUE(designer->loadPackagedExperimentsFromFile(package));
+    EXPECT_TRUE(readFile(ExperimentsStore::storePath()).contains("<string>Unsaved</string>"));
     EXPECT_EQ(designer->currentexperimentsfile(), package + "/experiments.etspx");
     EXPECT_EQ(tree(), "First,Folder[],Second,Storage[],Trash[]");
     const Array rows = designer->clientExperimentsModel().rows();

@@ -255,6 +255,19 @@ QString AppController::backupArchiveName(const QDateTime& time)
            time.toString(QStringLiteral("mmss")) + QStringLiteral(".ztspx");
 }
 
+void AppController::runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
+                                   const QString& done)
+{
+    // The archive holds the store as it is now.
+    store->SaveExperiments();
+    if (!runInBackground(work))
+        dialogs.runAlert(failureTitle,
+                         QStringLiteral("The backup archive could not be %1 whole: see the "
+                                        "application log.")
+                             .arg(done),
+                         {continueButton});
+}
+
 bool AppController::runInBackground(const std::function<bool()>& work)
 {
     dialogs.setProgressShown(true);
@@ -276,12 +289,8 @@ void AppController::backupArchive()
     if (chosen.isEmpty())
         return;
     const QString archive = experimentsfile::expandTilde(chosen);
-    store->SaveExperiments();
-    if (!runInBackground([archive] { return ZipArchiveBackup(archive); }))
-        dialogs.runAlert(QStringLiteral("Backup failed!"),
-                         QStringLiteral("The backup archive could not be written whole: see the "
-                                        "application log."),
-                         {continueButton});
+    runArchiveTask([archive] { return ZipArchiveBackup(archive); }, QStringLiteral("Backup failed!"),
+                   QStringLiteral("written"));
 }
 
 void AppController::restoreArchive()
@@ -289,12 +298,8 @@ void AppController::restoreArchive()
     const QString archive = dialogs.runOpenPanel(paths::desktop(), QStringLiteral("ztspx"));
     if (archive.isEmpty())
         return;
-    store->SaveExperiments();
-    if (!runInBackground([archive] { return UnzipArchiveBackup(archive); }))
-        dialogs.runAlert(QStringLiteral("Restore failed!"),
-                         QStringLiteral("The backup archive could not be restored whole: see the "
-                                        "application log."),
-                         {continueButton});
+    runArchiveTask([archive] { return UnzipArchiveBackup(archive); },
+                   QStringLiteral("Restore failed!"), QStringLiteral("restored"));
 }
 
 void AppController::openLogFile()

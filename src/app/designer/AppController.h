@@ -126,6 +126,10 @@ Q_SIGNALS:
     void experimentMenuChanged();
 
 private:
+    // Runs a backup or restore off the main thread with the progress indicator shown; a failure
+    // is an alert.
+    void runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
+                        const QString& done);
     bool runInBackground(const std::function<bool()>& work);
     void endModalSession(int code);
 

@@ -289,14 +289,20 @@ bool ExperimentsStore::writeRootForm(const QString& target, const TreeNode::List
     return true;
 }
 
+bool ExperimentsStore::acceptsName(const QString& name)
+{
+    if (experimentsfile::isValidSetName(name))
+        return true;
+    dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
+                     {continueButton});
+    return false;
+}
+
 bool ExperimentsStore::saveExperimentsSet(const TreeNode::List& nodes, const QString& name,
                                           const QString& folder)
 {
-    if (!experimentsfile::isValidSetName(name)) {
-        dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
-                         {continueButton});
+    if (!acceptsName(name))
         return false;
-    }
     const QString dir = experimentsfile::expandTilde(folder);
     if (!dir.isEmpty())
         QDir().mkpath(dir);
@@ -308,11 +314,8 @@ bool ExperimentsStore::saveExperimentsSet(const TreeNode::List& nodes, const QSt
 bool ExperimentsStore::saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
                                               const QString& folder)
 {
-    if (!experimentsfile::isValidSetName(name)) {
-        dialogs.runAlert(QStringLiteral("Set Name is Invalid!"), QStringLiteral("Check set name."),
-                         {continueButton});
+    if (!acceptsName(name))
         return false;
-    }
     const QString package = QDir(experimentsfile::expandTilde(folder))
                                 .absoluteFilePath(name + QStringLiteral(".ptspx"));
     if (!QDir().mkpath(package))

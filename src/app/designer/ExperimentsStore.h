@@ -92,6 +92,8 @@ private:
     void installTree(std::shared_ptr<SimpleTreeNode> tree);
     void mergeDemoExperiments(bool readFromFile);
     void setAsideUnreadableStore(const QString& path);
+    // A set or package name that names one file; otherwise the invalid-name alert.
+    bool acceptsName(const QString& name);
     bool writeRootForm(const QString& target, const TreeNode::List& nodes, const char* whatKind);
 
     DesignerLog& log;
