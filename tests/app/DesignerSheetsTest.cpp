@@ -1,0 +1,98 @@
+// The designer's dialogs as windows, on Qt's offscreen platform: the export sheet writes the set
+// ticked in its table, alerts answer the button pressed, and the modal-session actions end the
+// dialog in front.
+#include "app/designer/AppController.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/designer/WidgetDesignerDialogs.h"
+#include "model/values/PropertyListIO.h"
+#include "support/ExperimentTrees.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+class DesignerSheetsTest : public ::testing::Test {
+protected:
+    DesignerSheetsTest()
+    {
+        plist::writeFile(ExperimentsStore::storePath(),
+                         setOf({experimentEntry("Contrast", "00001"), experimentEntry("Motion", "00002")}));
+        dialogs.attach(&designer);
+        designer.loadExperimentsAtSetUp();
+    }
+
+    QDialog* sheetTitled(const QString& title) const
+    {
+        for (QDialog* dialog : window.findChildren<QDialog*>())
+            if (dialog->windowTitle() == title)
+                return dialog;
+        return nullptr;
+    }
+
+    TemporaryHome home;
+    QMainWindow window;
+    WidgetDesignerDialogs dialogs{&window};
+    AppController designer{dialogs};
+};
+
+}  // namespace
+
+TEST_F(DesignerSheetsTest, TheExportSheetWritesTheTickedExperiments)
+{
+    designer.exportExperiments();
+    QDialog* sheet = sheetTitled("Export Experiments");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+
+    QAbstractItemModel* table = sheet->findChild<QTableView*>()->model();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->headerData(0, Qt::Horizontal).toString(), "Select");
+    EXPECT_TRUE(table->flags(table->index(1, 0)) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(table->setData(table->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    sheet->findChild<QLineEdit*>()->setText("Lab");
+    sheet->findChild<QComboBox*>()->setCurrentText(home.file("Sets"));
+    sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+
+    EXPECT_FALSE(sheet->isVisible());
+    const auto set = plist::readFile(home.file("Sets/Lab.etspx"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(picture(SimpleTreeNode::treeFromDictionary(set->toDictionary())->children()), "Motion");
+}
+
+TEST_F(DesignerSheetsTest, AnAlertAnswersTheButtonPressed)
+{
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Do you want to overwrite it?");
+        box->buttons().at(1)->click();
+    });
+    EXPECT_EQ(dialogs.runAlert("Export File already Exists!", "Do you want to overwrite it?",
+                               {"No", "Yes"}),
+              1);
+}
+
+TEST_F(DesignerSheetsTest, TheModalSessionActionsEndTheDialogInFront)
+{
+    QDialog modal(&window);
+    QTimer::singleShot(0, [&] { designer.returnOk(); });
+    EXPECT_EQ(modal.exec(), 1);
+    QTimer::singleShot(0, [&] { designer.returnCancel(); });
+    EXPECT_EQ(modal.exec(), 0);
+}
