@@ -572,3 +572,17 @@ TEST_F(ExperimentsStoreTest, APackagesFileMayNotLinkOutOfThePackage)
     EXPECT_EQ(readFile(home.file("elsewhere.etspx")), outside);
     EXPECT_EQ(dialogs.alertTitles().last(), "Package creation failed!");
 }
+
+TEST_F(ExperimentsStoreTest, CancelledPanelsDoNothing)
+{
+    startWith({experimentEntry("Contrast", "00001")});
+    int menuUpdates = 0;
+    QObject::connect(designer.get(), &AppController::experimentMenuChanged, [&] { ++menuUpdates; });
+    designer->importExperiments();
+    designer->backupArchive();
+    designer->restoreArchive();
+    EXPECT_EQ(menuUpdates, 0);
+    EXPECT_EQ(dialogs.progressShown, 0);
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(tree(), "Contrast,Storage[],Trash[]");
+}

@@ -145,7 +145,12 @@ void AppController::cleanup()
 void AppController::importExperiments()
 {
     const QString path = dialogs.runOpenPanel(paths::desktop(), QStringLiteral("etspx"));
-    if (path.isEmpty())
+    imporPanelDidEnd(path.isEmpty() ? 0 : 1, path);
+}
+
+void AppController::imporPanelDidEnd(int returnCode, const QString& path)
+{
+    if (returnCode != 1 || path.isEmpty())
         return;
     store->importExperimentsFile(path, false);
     updateExperimentMenu();
@@ -286,9 +291,14 @@ void AppController::backupArchive()
 {
     const QString chosen = dialogs.runSavePanel(
         paths::desktop(), backupArchiveName(QDateTime::currentDateTime()), QStringLiteral("ztspx"));
-    if (chosen.isEmpty())
+    backupArchivePanelDidEnd(chosen.isEmpty() ? 0 : 1, chosen);
+}
+
+void AppController::backupArchivePanelDidEnd(int returnCode, const QString& path)
+{
+    if (returnCode != 1 || path.isEmpty())
         return;
-    const QString archive = experimentsfile::expandTilde(chosen);
+    const QString archive = experimentsfile::expandTilde(path);
     runArchiveTask([archive] { return ZipArchiveBackup(archive); }, QStringLiteral("Backup failed!"),
                    QStringLiteral("written"));
 }
@@ -296,7 +306,12 @@ void AppController::backupArchive()
 void AppController::restoreArchive()
 {
     const QString archive = dialogs.runOpenPanel(paths::desktop(), QStringLiteral("ztspx"));
-    if (archive.isEmpty())
+    restoreArchivePanelDidEnd(archive.isEmpty() ? 0 : 1, archive);
+}
+
+void AppController::restoreArchivePanelDidEnd(int returnCode, const QString& archive)
+{
+    if (returnCode != 1 || archive.isEmpty())
         return;
     runArchiveTask([archive] { return UnzipArchiveBackup(archive); },
                    QStringLiteral("Restore failed!"), QStringLiteral("restored"));
@@ -386,6 +401,7 @@ void AppController::LogError(const QString& text, bool isBold) { log->LogError(t
 void AppController::LogWarning(const QString& text) { log->LogWarning(text); }
 void AppController::LogMessage(const QString& text) { log->LogMessage(text); }
 void AppController::LogClean() { log->LogClean(); }
+void AppController::LogScrollToEnd() { log->LogScrollToEnd(); }
 bool AppController::allowLogMessages() const { return log->allowLogMessages(); }
 void AppController::setAllowLogMessages(bool allow) { log->setAllowLogMessages(allow); }
 

@@ -69,7 +69,9 @@ public:
     void cleanup();
 
     // ---- Actions ----
+    // The panel actions end in their *PanelDidEnd operations with code 1 (a file chosen) or 0.
     void importExperiments();
+    void imporPanelDidEnd(int returnCode, const QString& path);
     // Off while no data server is set.
     bool canDownloadExperiments() const;
     void downloadExperiments();
@@ -81,7 +83,9 @@ public:
     void exportSheetCancel() { exportSheetDidEnd(0); }
     void exportSheetDidEnd(int returnCode);
     void backupArchive();
+    void backupArchivePanelDidEnd(int returnCode, const QString& path);
     void restoreArchive();
+    void restoreArchivePanelDidEnd(int returnCode, const QString& archive);
     void openLogFile();
     // End the application's current modal dialog with code 1 and 0.
     void returnOk();
@@ -119,6 +123,8 @@ public:
     void LogWarning(const QString& text);
     void LogMessage(const QString& text);
     void LogClean();
+    void cleanLogView() { LogClean(); }
+    void LogScrollToEnd();
     bool allowLogMessages() const;
     void setAllowLogMessages(bool allow);
 

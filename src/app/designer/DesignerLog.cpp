@@ -37,7 +37,7 @@ void DesignerLog::appendLine(const QString& text, const QColor& color, bool isBo
     appendTextToLog(text + u'\n', color, isBold);
     appLog(text);
     if (scroll)
-        Q_EMIT scrolledToEnd();
+        LogScrollToEnd();
 }
 
 void DesignerLog::LogError(const QString& text, bool isBold)

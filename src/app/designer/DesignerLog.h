@@ -31,6 +31,8 @@ public:
     void appendTextToLog(const QString& text, const QColor& color, bool isBold);
     // Empties the log and writes its heading.
     void LogClean();
+    // Asks the view to show the log's end (and to open the log).
+    void LogScrollToEnd() { Q_EMIT scrolledToEnd(); }
 
     // Off while an event preview runs: nothing is appended then.
     void setAllowLogMessages(bool allow) { allowed = allow; }
