@@ -3,6 +3,7 @@
 #include "app/designer/ExperimentsStore.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Log.h"
+#include "model/files/Paths.h"
 #include "model/values/PropertyListIO.h"
 #include "widgets/KeyedRowsModel.h"
 #include "support/ExperimentTrees.h"
@@ -400,6 +401,10 @@ TEST_F(ExperimentsStoreTest, TheExportOffersTopLevelExperimentsAndFoldersOnly)
     EXPECT_EQ(exportedRowNames(*designer), (Array{Array{"Contrast", 0}, Array{"Pilot", 2}}));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown.front(), DesignerDialogs::Sheet::Export);
+    // Without a stored export folder the sheet proposes the Desktop; no folder writes nothing.
+    EXPECT_EQ(designer->setExportDir(), paths::desktop());
+    EXPECT_FALSE(designer->saveExperimentsSet(designer->treeData()->children(), "Lab", ""));
+    EXPECT_EQ(dialogs.alertTitles(), QStringList{"Set Export failed!"});
 }
 
 TEST_F(ExperimentsStoreTest, TheExportSheetsAlertsKeepItOpenUntilASetIsWritten)

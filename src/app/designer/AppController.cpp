@@ -208,9 +208,15 @@ void AppController::exportExperiments()
                                {keySelect, false}});
     }
     exportList->setExpList(rows);
-    if (exportList->dirName().isEmpty())
-        exportList->setDirName(
-            appServices().getPrefsForKey(QStringLiteral("defaultsetdirectory")).toString());
+    if (exportList->dirName().isEmpty()) {
+        QString folder =
+            appServices().getPrefsForKey(QStringLiteral("defaultsetdirectory")).toString();
+        if (folder.isEmpty())
+            folder = paths::desktop();
+        exportList->setDirName(folder);
+        if (!exportList->dirNameItems().contains(folder))
+            exportList->setDirNameItems(exportList->dirNameItems() << folder);
+    }
     dialogs.showSheet(DesignerDialogs::Sheet::Export);
 }
 

@@ -39,8 +39,11 @@ std::optional<QUrl> ExperimentDownload::setAddress(const QString& base, const QS
     const QString text = base + QString::fromLatin1(QUrl::toPercentEncoding(customerID)) +
                          QString::fromLatin1(QUrl::toPercentEncoding(dataID)) +
                          QStringLiteral(".etspx");
+    // The identifiers go after the base as they are, so a base without a path would let them
+    // run on into its host name: the set must live on the base's own server.
+    const QUrl server(base, QUrl::StrictMode);
     const QUrl address(text, QUrl::StrictMode);
-    if (!isHttps(address))
+    if (!isHttps(address) || address.host() != server.host() || address.port() != server.port())
         return std::nullopt;
     return address;
 }

@@ -304,8 +304,13 @@ bool ExperimentsStore::saveExperimentsSet(const TreeNode::List& nodes, const QSt
     if (!acceptsName(name))
         return false;
     const QString dir = experimentsfile::expandTilde(folder);
-    if (!dir.isEmpty())
-        QDir().mkpath(dir);
+    // No folder would mean the program's working folder: never where the experimenter looks.
+    if (dir.isEmpty()) {
+        dialogs.runAlert(QString::fromLatin1(kSetAlerts.failedTitle),
+                         QString::fromLatin1(kSetAlerts.failedMessage), {continueButton});
+        return false;
+    }
+    QDir().mkpath(dir);
     return writeRootForm(QDir(dir).absoluteFilePath(name + QStringLiteral(".etspx")), nodes, "set");
 }
 

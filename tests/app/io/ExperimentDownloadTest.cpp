@@ -91,6 +91,8 @@ TEST_F(ExperimentDownloadTest, EveryFailureGivesTheAlertAndNoLineShowsTheCustome
         {"garbage body", server.baseAddress(), customer, "garbage"},
         {"http address", QStringLiteral("http://localhost:%1/").arg(server.port()), customer, "lab-7"},
         {"identifier with a slash", server.baseAddress(), customer, "../lab-7"},
+        {"identifiers running on into the host name", QStringLiteral("https://localhost"), customer,
+         "lab-7"},
         {"customer identifier with a slash", server.baseAddress(), "a/" + customer, "lab-7"},
     };
     for (const Case& c : cases) {
