@@ -137,6 +137,8 @@ void FakeDataServer::answer(QTcpSocket* socket, const QByteArray& request)
     const QString path = words.size() > 1 ? QString::fromLatin1(words.at(1)) : QString();
     asked.append(path);
     const Answer reply = answers.value(path, Answer{404, "not found", {}, true});
+    if (reply.status == 0)
+        return;
 
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                        reasonPhrase(reply.status) + "\r\n";

@@ -31,7 +31,8 @@ public:
 
     struct Answer {
         using Headers = QList<QPair<QByteArray, QByteArray>>;
-        // Without a length header the body ends where the connection closes.
+        // Without a length header the body ends where the connection closes. A status of 0 never
+        // answers: the connection stays open and silent.
         Answer(int status = 200, QByteArray body = {}, Headers headers = {}, bool sendLength = true)
             : status(status), body(std::move(body)), headers(std::move(headers)), sendLength(sendLength)
         {

@@ -147,3 +147,13 @@ TEST(ExperimentDownload, AServerWhoseCertificateIsNotTrustedGivesNothing)
     EXPECT_FALSE(reason.isEmpty());
     QSslConfiguration::setDefaultConfiguration(trusting);
 }
+
+TEST_F(ExperimentDownloadTest, AServerThatNeverAnswersIsGivenUpOnInTime)
+{
+    server.serve("/silent.etspx", {0});
+    ExperimentDownloadLimits limits;
+    limits.timeoutMs = 300;
+    QString reason;
+    EXPECT_FALSE(ExperimentDownload::fetch(QUrl(server.baseAddress() + "silent.etspx"), limits, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+}
