@@ -32,14 +32,6 @@ const QString keyIndex = QStringLiteral("indexName");
 const QString keyProtectedRow = QStringLiteral("protectedName");
 const QString keyExpName = QStringLiteral("expName");
 
-bool isExperimentOrFolder(const SimpleNodeData* data)
-{
-    if (!data)
-        return false;
-    return data->kind() == QLatin1String("Experiment") ||
-           (data->isGroup() && data->kind() == QLatin1String("Undefined"));
-}
-
 // Where an address came from, without the identifiers it carries.
 QString serverOf(const QUrl& address)
 {
@@ -200,7 +192,7 @@ void AppController::exportExperiments()
     const bool passwordSet = dialogs.isPasswordSet();
     for (size_t i = 0; i < children.size(); ++i) {
         const SimpleNodeData* data = simpleNodeData(children[i]);
-        if (!isExperimentOrFolder(data))
+        if (!ExperimentsStore::isExperiment(data) && !ExperimentsStore::isFolder(data))
             continue;
         rows.append(Dictionary{{keyExpName, data->name()},
                                {keyIndex, qint64(i)},
@@ -376,7 +368,7 @@ void AppController::initClientExperiments()
     const TreeNode::List children = store->treeData() ? store->treeData()->children() : TreeNode::List();
     for (size_t i = 0; i < children.size(); ++i) {
         const SimpleNodeData* data = simpleNodeData(children[i]);
-        if (!data || data->kind() != QLatin1String("Experiment"))
+        if (!ExperimentsStore::isExperiment(data))
             continue;
         rows.append(Dictionary{{keyExpName, data->name()}, {keyIndex, qint64(i)}});
         appLog(QStringLiteral("Package Experiment #%1: %2").arg(i).arg(data->name()));

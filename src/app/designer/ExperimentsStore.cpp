@@ -37,16 +37,6 @@ constexpr WriteAlerts kSetAlerts{"Please, change the set name.", "Export File al
 constexpr WriteAlerts kPackageAlerts{"Please, change the package name.", "Package already Exists!",
                                      "Package creation failed!", "Check package name and folder."};
 
-bool isExperiment(const SimpleNodeData* data)
-{
-    return data && data->kind() == kindExperiment;
-}
-
-bool isFolder(const SimpleNodeData* data)
-{
-    return data && data->isGroup() && data->kind() == kindUndefined;
-}
-
 std::shared_ptr<SimpleTreeNode> emptyTree()
 {
     return SimpleTreeNode::treeFromDictionary(
@@ -68,6 +58,16 @@ ExperimentsStore::ExperimentsStore(DesignerLog& log, DesignerDialogs& dialogs,
 }
 
 ExperimentsStore::~ExperimentsStore() = default;
+
+bool ExperimentsStore::isExperiment(const SimpleNodeData* data)
+{
+    return data && data->kind() == kindExperiment;
+}
+
+bool ExperimentsStore::isFolder(const SimpleNodeData* data)
+{
+    return data && data->isGroup() && data->kind() == kindUndefined;
+}
 
 QString ExperimentsStore::storePath()
 {

@@ -27,6 +27,10 @@ public:
     ExperimentsStore(const ExperimentsStore&) = delete;
     ExperimentsStore& operator=(const ExperimentsStore&) = delete;
 
+    // An experiment node, and a folder of experiments (a group of kind "Undefined").
+    static bool isExperiment(const SimpleNodeData* data);
+    static bool isFolder(const SimpleNodeData* data);
+
     // The store file in the application-support folder, "DefaultExperiments.etspx".
     static QString storePath();
 
