@@ -7,6 +7,7 @@
 #include "model/values/PropertyListIO.h"
 #include "widgets/KeyedRowsModel.h"
 #include "support/ExperimentTrees.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace tp;
 using namespace tp::test;
@@ -152,15 +151,11 @@ TEST_F(ExperimentsStoreTest, AFailedSaveIsLoggedAndLeavesThePreviousFileWhole)
     // system refuses the bytes instead.
     const QString folder = QFileInfo(ExperimentsStore::storePath()).absolutePath();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool savedAgain = designer->SaveExperiments();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool savedAgain = true;
+    {
+        const test::FileSizeLimit fullDisk(16);
+        savedAgain = designer->SaveExperiments();
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_FALSE(savedAgain);

@@ -1,4 +1,5 @@
 #include "model/files/Log.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 #include "widgets/DataSummaryTable.h"
 
@@ -82,4 +83,19 @@ TEST_F(SummaryTable, TextLatin1CannotHoldOrAnUnwritablePathIsReported)
     EXPECT_FALSE(saveDataSummaryAsTextFile(home.file("euro.txt"), &view));
     EXPECT_FALSE(QFile::exists(home.file("euro.txt")));
     EXPECT_TRUE(log.contains("ISO Latin 1"));
+}
+
+TEST_F(SummaryTable, ADiskThatTakesOnlyPartOfTheTextLeavesThePreviousFileWhole)
+{
+    TemporaryHome home;
+    const QString path = home.writeFile("summary.txt", "previous");
+    LogCapture log;
+    bool saved = true;
+    {
+        const test::FileSizeLimit fullDisk(16);
+        saved = saveDataSummaryAsTextFile(path, &view);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.contains("Error in saveDataSummaryAsTextFile"));
+    EXPECT_EQ(readFile(path), "previous");
 }

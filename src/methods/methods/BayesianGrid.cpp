@@ -2,8 +2,8 @@
 
 #include "methods/PsychometricFunctions.h"
 #include "model/files/Log.h"
+#include "model/values/PropertyListIO.h"
 
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -225,9 +225,6 @@ void releaseBayesian(BayesianData& data)
 
 bool savePrior(const QString& path, const BayesianData& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text;
     const std::size_t B = std::size_t(data.betaCount);
     for (std::size_t a = 0; a < std::size_t(data.alphaCount) && data.isBuilt(); ++a) {
@@ -235,8 +232,7 @@ bool savePrior(const QString& path, const BayesianData& data)
             text += QString::asprintf("%f ", data.prior[a * B + b]).toLatin1();
         text += '\n';
     }
-    file.write(text);
-    return file.commit();
+    return plist::replaceFileWhole(path, text);
 }
 
 }  // namespace tp

@@ -2,10 +2,11 @@
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/values/PropertyListIO.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -63,11 +64,12 @@ struct ChromaticPixel {
 
 bool writeTiff(const QImage& picture, const QString& filePath)
 {
-    QSaveFile file(paths::resolve(filePath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "tiff");
-    return writer.write(picture) && file.commit();
+    // Encoded whole first: the image writer does not tell a short write on a full disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    return writer.write(picture) && plist::replaceFileWhole(paths::resolve(filePath), bytes);
 }
 
 void finishPreview(QImage& picture, const QString& filePath, int overlaySize)

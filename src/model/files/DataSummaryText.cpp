@@ -2,9 +2,9 @@
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/values/PropertyListIO.h"
 
 #include <QAbstractItemModel>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
@@ -65,9 +65,9 @@ bool saveDataSummaryAsTextFile(const QString& path, const QAbstractItemModel& mo
         return false;
     }
     const QString target = paths::resolve(path);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0 || !out.commit()) {
-        logError(operation, "cannot write " + target + ": " + out.errorString());
+    QString reason;
+    if (!plist::replaceFileWhole(target, text.toLatin1(), &reason)) {
+        logError(operation, "cannot write " + target + ": " + reason);
         return false;
     }
     return true;

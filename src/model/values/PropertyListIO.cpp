@@ -195,6 +195,11 @@ QByteArray toData(const Value& value, Format format)
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    return replaceFileWhole(path, bytes, error);
+}
+
+bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count: with
     // a buffer, the flush inside commit() can lose the tail and still put the cut file in place.

@@ -26,7 +26,10 @@ QByteArray toData(const Value& value, Format format = Format::Xml);
 bool writeFile(const QString& path, const Value& value, Format format = Format::Xml,
                QString* error = nullptr);
 
-// Writes bytes the same way; shared by every writer of user files.
+// Writes bytes the same way, making the folder first; shared by every writer of user files.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The same into a folder that must already exist.
+bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace tp::plist
