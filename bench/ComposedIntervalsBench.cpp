@@ -69,3 +69,112 @@ void DynamicFrameTable(benchmark::State& state)
 BENCHMARK(DynamicFrameTable)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// What the choosing and placing compositions pay per trial. "TimelineStart" starts a timeline of the
+// argument's number of children, each linked by SOA to the one before, into an emptied trial: every
+// child's record computed, appended and placed along its chain. "AssociationChoice" chooses among
+// eight numeric values and "max" by a run variable. "MultiElementValue" reads one set parameter for
+// a trial: 0 a constant, 1 a text through its kept format; "MultiElementFrames" samples a text over
+// 60 frames.
+#include "runner/core/Experiment.h"
+#include "runner/intervals/AssociationInterval.h"
+#include "runner/intervals/MEInterval.h"
+#include "runner/intervals/TimelineInterval.h"
+#include "support/TimedStandIn.h"
+
+namespace {
+
+std::shared_ptr<tp::SimpleTreeNode> groupNode(const char* name)
+{
+    return tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName(name, "Composed Stimuli", false, 4));
+}
+
+void TimelineStart(benchmark::State& state)
+{
+    tp::LogCapture log;
+    tp::Experiment run;
+    tp::EventList children;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+        children.push_back(std::make_unique<tp::test::TimedStandIn>(
+            QStringLiteral("E%1").arg(i), 0.1f, 0.05f, i == 0 ? 0 : 1, i == 0 ? QString() : QStringLiteral("E%1").arg(i - 1)));
+    auto line = tp::TimelineInterval::createEvent(tp::Dictionary{{"Duration", "1"}}, "Composed Stimuli", "Line",
+                                                  std::move(children), &run, groupNode("Line"));
+    tp::stimulusTrial trial;
+    int presentations = 0;
+    for (auto _ : state) {
+        trial.ResetGenEventsList(unsigned(n));
+        trial.setOnset(0.0f);
+        benchmark::DoNotOptimize(line->Start(&trial));
+        if (++presentations % 64 == 0) {
+            state.PauseTiming();
+            log.clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(TimelineStart)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void AssociationChoice(benchmark::State& state)
+{
+    tp::LogCapture log;
+    tp::Experiment run;
+    tp::EventList children;
+    tp::Array values;
+    for (int i = 0; i < 9; ++i) {
+        children.push_back(std::make_unique<tp::test::TimedStandIn>(QStringLiteral("C%1").arg(i), 0.1f));
+        values.append(i < 8 ? QString::number(0.1 * (i + 1)) : QStringLiteral("max"));
+    }
+    auto pairs = tp::AssociationInterval::createEvent(tp::Dictionary{{"NameLevel", "level"}, {"Associations", values}},
+                                                      "Composed Stimuli", "Pairs", std::move(children), &run,
+                                                      groupNode("Pairs"));
+    tp::stimulusTrial trial;
+    run.setVariableWithFloatValue("[level]", 0.9f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pairs->getCurrentEvent(&trial));
+}
+BENCHMARK(AssociationChoice)->Unit(benchmark::kMicrosecond);
+
+class BenchElements final : public tp::MEInterval {
+public:
+    explicit BenchElements(tp::Experiment* run)
+        : MEInterval(tp::EventType::RandomDotSet, tp::Dictionary{{"Duration", "1"}}, "Multi-Elements", "Dots", {},
+                     run, groupNode("Dots"))
+    {
+        nbframes = 60;
+    }
+    void NSLog() const override {}
+};
+
+void MultiElementValue(benchmark::State& state)
+{
+    tp::LogCapture log;
+    tp::Experiment run;
+    run.setVariableWithFloatValue("[a]", 0.5f);
+    BenchElements dots(&run);
+    tp::TaggedValue value;
+    dots.storeValue(&value, state.range(0) == 0 ? QStringLiteral("0.25") : QStringLiteral("[a]*2+1"),
+                    tp::TaggedValueTag::FloatConstant, 0.0f);
+    tp::stimulusTrial trial;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dots.getValue(&value, &trial));
+}
+BENCHMARK(MultiElementValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void MultiElementFrames(benchmark::State& state)
+{
+    tp::LogCapture log;
+    tp::Experiment run;
+    BenchElements dots(&run);
+    tp::TaggedValue value;
+    dots.storeValue(&value, QStringLiteral("sin([TIME]*6.28)"), tp::TaggedValueTag::FloatConstant, 0.0f);
+    tp::stimulusTrial trial;
+    std::vector<float> frames;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dots.getValue(&value, &trial, frames));
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(MultiElementFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -263,6 +263,8 @@ TEST_F(DynamicIntervalTest, AnAssociationShowsItsCurrentChildForItsOwnShare)
     const auto& sequence = *static_cast<const DynamicSequenceInfo*>(record.descriptor);
     ASSERT_EQ(sequence.count(), 2u);
     EXPECT_EQ(sequence.events[1].descriptor, nullptr);
+    EXPECT_TRUE(log.contains("Run-time warning in Dynamic Composing 'Flicker': Type of event 'Pairs' not supported "
+                             "in dynamic composing, event will be skipped!"));
     freeGenEvent(record);
 }
 

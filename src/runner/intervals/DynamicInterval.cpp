@@ -207,8 +207,12 @@ GenericEvent DynamicInterval::childRecord(std::size_t i, stimulusTrial* trial)
     RunEvent* child = setEventList[i];
     if (child->getEventType() == EventType::AssociationComposition)
         child = child->getCurrentEvent(trial);
-    if (!child)
+    if (!child) {
+        // An association without a child for the trial's value shows nothing, like a child of a
+        // kind the composition cannot show.
+        warnUnsupportedChild(*setEventList[i]);
         return {};
+    }
     const long type = child->getEventType();
     const bool negative = DynamicMode == DynamicModes::ContrastReversal;
     if (type == EventType::ContrastStimulus)
@@ -219,10 +223,15 @@ GenericEvent DynamicInterval::childRecord(std::size_t i, stimulusTrial* trial)
             return composition->ComputeStimulus(trial, negative);
     if (listed(kComputedPlainly, type))
         return child->ComputeStimulus(trial);
+    warnUnsupportedChild(*child);
+    return {};
+}
+
+void DynamicInterval::warnUnsupportedChild(const RunEvent& child) const
+{
     logRunWarning(QStringLiteral("Run-time warning in Dynamic Composing '%1': Type of event '%2' not supported in "
                                  "dynamic composing, event will be skipped!")
-                      .arg(getEventName(), child->getEventName()));
-    return {};
+                      .arg(getEventName(), child.getEventName()));
 }
 
 GenericEvent DynamicInterval::ComputeStimulus(stimulusTrial* trial)

@@ -56,8 +56,11 @@ private:
     // every child at 0 frames) when the mode needs a temporal frequency that gives no share.
     bool computeShares();
     // Step 6: the record of child i for the trial (its current child for an association); an empty
-    // record, drawn as nothing and sending no trigger, when none can be computed.
+    // record, drawn as nothing and sending no trigger, when none can be computed (with the run
+    // warning of an unsupported child).
     GenericEvent childRecord(std::size_t i, stimulusTrial* trial);
+    // The run warning of a child that cannot be shown at presentation time.
+    void warnUnsupportedChild(const RunEvent& child) const;
     // The console lines of the frame accounting of modes 2 to 5.
     void logCycleAccounting(std::uint64_t pass) const;
 

@@ -101,7 +101,7 @@ void IntervalEvent::Run(stimulusTrial* trial)
 {
     const double startTime = GetSecsSinceStartTime();
     prepareRunAlone();
-    beginPresentationAlone(trial, unsigned(std::max(0, getNbEvents(trial))));
+    beginPresentationAlone(trial, recordsOnItsOwn(trial));
     Start(trial);
     float background[4];
     backgroundColour(background, clearsWithOwnColour());
@@ -113,6 +113,11 @@ void IntervalEvent::Run(stimulusTrial* trial)
         currentreport->setValue(QStringLiteral("Prefly"), prefly);
     }
     End(result);
+}
+
+unsigned IntervalEvent::recordsOnItsOwn(stimulusTrial* trial)
+{
+    return unsigned(std::max(0, getNbEvents(trial)));
 }
 
 int IntervalEvent::getNbEvents(stimulusTrial*)

@@ -84,6 +84,8 @@ protected:
     virtual void prepareRunAlone() {}
     virtual void beforeFrameLoop(stimulusTrial*) {}
     virtual bool clearsWithOwnColour() const { return true; }
+    // The capacity of the trial's list on its own: the records getNbEvents answers.
+    virtual unsigned recordsOnItsOwn(stimulusTrial* trial);
 
     EventList childrenEventList;
 

@@ -1,8 +1,11 @@
 #include "runner/startup/RunnerStartUp.h"
 
 #include "presentation/loop/FrameLoop.h"
+#include "runner/intervals/AssociationInterval.h"
+#include "runner/intervals/ConditionalInterval.h"
 #include "runner/intervals/DynamicInterval.h"
 #include "runner/intervals/StaticInterval.h"
+#include "runner/intervals/TimelineInterval.h"
 #include "runner/multimedia/ImageEvent.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"
@@ -33,6 +36,9 @@ constexpr FamilyCreator kRunnerFamilies[] = {
     {"Multimedia", "Sound", &multimedia<&SoundEvent::createSoundEvent>},
     {"Composed Stimuli", "Static", &interval<&StaticInterval::createEvent>},
     {"Composed Stimuli", "Dynamic", &interval<&DynamicInterval::createEvent>},
+    {"Composed Stimuli", "Timeline", &interval<&TimelineInterval::createEvent>},
+    {"Composed Stimuli", "Conditional", &interval<&ConditionalInterval::createEvent>},
+    {"Composed Stimuli", "Association", &interval<&AssociationInterval::createEvent>},
 };
 
 }  // namespace

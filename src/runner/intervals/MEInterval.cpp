@@ -1,0 +1,124 @@
+#include "runner/intervals/MEInterval.h"
+
+#include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+#include "model/services/FirstErrorGuard.h"
+#include "runner/trial/stimulusTrial.h"
+
+namespace tp {
+namespace {
+
+// Every element variable at 0 ahead of a parameter text: a per-element expression then has a value,
+// and any text is an expression whose value is its last statement's.
+const QString kElementVariables = QStringLiteral("x=0;y=0;r=0;theta=0;k=0;i=0;");
+
+const QString kDummyKey = QStringLiteral("Dummy");
+
+bool isFloatType(int type)
+{
+    return type == TaggedValueTag::FloatConstant || type == TaggedValueTag::ElementConstant;
+}
+
+// A kept format that could not be made.
+const std::optional<Dictionary> kNoFormat;
+
+}  // namespace
+
+MEInterval::MEInterval(long eventType, const Dictionary& properties, const QString& kind, const QString& name,
+                       EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
+    : IntervalEvent(eventType, properties, kind, name, std::move(children), experiment, std::move(node))
+{
+}
+
+bool MEInterval::storeValue(TaggedValue* v, const QString& fromString, int ofType, float withDefault)
+{
+    Experiment* run = getExperiment();
+    const int code = run ? run->whatVariableTag(fromString) : whatIsParameter(fromString);
+    if (code == SingleNumber) {
+        v->TAG = ofType;
+        if (isFloatType(ofType))
+            v->value.FLOAT = float(doubleValueOf(fromString));
+        else if (ofType == TaggedValueTag::UnsignedConstant)
+            v->value.UINT = std::uint32_t(intValueOf(fromString));
+        return false;
+    }
+    const std::optional<Dictionary> format = run ? run->getVariableFormat(fromString) : getVariableFormat(fromString);
+    if (!format) {
+        logRunError(QStringLiteral("Error in MEInterval storeValue: %1 has an unsupported tag (%2)!")
+                        .arg(fromString)
+                        .arg(code));
+        return false;
+    }
+
+    // Evaluated once now: its variables join the interval's, and a value known for the whole run
+    // becomes the default.
+    const QString text = ofType == TaggedValueTag::ElementConstant ? kElementVariables + fromString : fromString;
+    std::optional<Dictionary> evaluated;
+    float value = withDefault;
+    bool precomputable = true;
+    const bool timeVarying =
+        tp::storeValue(this, kDummyKey, Dictionary{{kDummyKey, text}}, &evaluated, &value, &precomputable);
+    const float defaultValue = precomputable ? value : withDefault;
+
+    qsizetype index = variablesList.indexOf(fromString);
+    if (index < 0) {
+        variablesList.append(fromString);
+        const QString prefixed = kElementVariables + fromString;
+        variableFormats.push_back(run ? run->getVariableFormat(prefixed) : getVariableFormat(prefixed));
+        index = variablesList.size() - 1;
+    }
+    v->TAG = int(index);
+    if (isFloatType(ofType))
+        v->value.FLOAT = defaultValue;
+    else if (ofType == TaggedValueTag::UnsignedConstant)
+        v->value.UINT = defaultValue > 0.0f ? std::uint32_t(defaultValue) : 0u;
+    return timeVarying;
+}
+
+const std::optional<Dictionary>& MEInterval::formatAt(int tag) const
+{
+    return tag >= 0 && std::size_t(tag) < variableFormats.size() ? variableFormats[std::size_t(tag)] : kNoFormat;
+}
+
+float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial)
+{
+    FirstErrorGuard guard(*this);
+    if (v->TAG >= 0)
+        return getVariableValue(this, formatAt(v->TAG), 0.0f, withTrial ? withTrial->getPedestalName() : QString(),
+                                withTrial);
+    if (v->TAG == TaggedValueTag::UnsignedConstant)
+        return float(v->value.UINT);
+    if (isFloatType(v->TAG))
+        return v->value.FLOAT;
+    logRunError(QStringLiteral("Error in MEInterval getValue: %1 is not a valid Parameter type!").arg(v->TAG));
+    return 0.0f;
+}
+
+float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial, std::vector<float>& toTimeVaryingArray)
+{
+    FirstErrorGuard guard(*this);
+    if (v->TAG < 0) {
+        logRunError(QStringLiteral("Error in MEInterval getValue:toTimeVaryingArray: %1 is not a valid Parameter type!")
+                        .arg(v->TAG));
+        return 0.0f;
+    }
+    toTimeVaryingArray.assign(nbframes, 0.0f);
+    const std::optional<Dictionary>& format = formatAt(v->TAG);
+    if (format && nbframes > 0)
+        TimeVaryingSamples(toTimeVaryingArray.data(), *format, FrameDuration, nbframes, this, withTrial);
+    return toTimeVaryingArray.empty() ? 0.0f : toTimeVaryingArray.front();
+}
+
+int MEInterval::getNbEvents(stimulusTrial*)
+{
+    return 1;
+}
+
+GenericEvent MEInterval::ComputeStimulus(stimulusTrial*)
+{
+    appLog(QStringLiteral("Dummy ComputeStimulus Called in MEInterval: this is unexpected!!!"));
+    return {};
+}
+
+}  // namespace tp

@@ -1,0 +1,73 @@
+#pragma once
+// The base of the multi-element intervals (random-dot kinematograms 0x900, multi-element fields
+// 0x901, sampled-shape sets 0x902): a composed interval whose children make element sets, one set
+// per child the interval's element list names. Every per-set parameter is a TaggedValue: a constant,
+// read without parsing, or the index of its text among the interval's parameter texts. Each text is
+// parsed once, with every element variable set to 0 ahead of it ("x=0;y=0;r=0;theta=0;k=0;i=0;"), and
+// its format is kept: it is evaluated again for each trial, or sampled frame by frame before the
+// frame loop. The whole interval is presented as one record whose payload carries every set; each
+// subclass computes that record.
+
+#include "runner/intervals/IntervalEvent.h"
+#include "runner/intervals/TaggedValue.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tp {
+
+class MEInterval : public IntervalEvent {
+public:
+    // Stores the parameter text s as the tagged value: one plain number as a constant of the type
+    // (TaggedValueTag; false), else the index of s among the texts, its default replaced by its
+    // value when that is known when the run is set up. True when the parameter varies within a
+    // presentation. A text that has no format is the run error "unsupported tag" and leaves v as
+    // it was.
+    bool storeValue(TaggedValue* v, const QString& fromString, int ofType, float withDefault);
+    // The value of v for the trial: a text evaluated (with the trial's level), a constant as stored.
+    // A tag of no kind is the run error "not a valid Parameter type!" and 0.
+    float getValue(const TaggedValue* v, const stimulusTrial* withTrial);
+    // The per-frame values of a text over nbframes frames into toTimeVaryingArray; the value of the
+    // first frame. Constants have no such values: the run error "not a valid Parameter type!", 0,
+    // and the array untouched.
+    float getValue(const TaggedValue* v, const stimulusTrial* withTrial, std::vector<float>& toTimeVaryingArray);
+
+    // One record per presentation, whatever the number of sets.
+    int getNbEvents(stimulusTrial* trial) override;
+    float getDynDuration() const override { return DynDuration; }
+    void setDynDuration(float seconds) { DynDuration = seconds; }
+    const QStringList& getVariablesList() const { return variablesList; }
+    unsigned getNbSets() const { return nbsets; }
+
+    // Overridden by every kind; the base only says so.
+    GenericEvent ComputeStimulus(stimulusTrial* trial) override;
+
+protected:
+    // The composed-interval base with the kind's type code; the kind fills the fields below.
+    MEInterval(long eventType, const Dictionary& properties, const QString& kind, const QString& name,
+               EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node);
+
+    // On its own the trial's list holds one record per set.
+    unsigned recordsOnItsOwn(stimulusTrial*) override { return nbevents; }
+
+    unsigned nbsets = 0;
+    unsigned nbevents = 0;
+    std::vector<RunEvent*> setEventList;
+    float DynDuration = 0.0f;
+    // Frames of one presentation when a parameter varies within it or the duration depends on the
+    // trial, else 0: the length of every per-frame array.
+    unsigned nbframes = 0;
+    std::vector<float> orientationArray;  // degrees per frame
+    std::vector<float> scalingArray;      // scale factor per frame
+
+private:
+    // The kept format of text index tag, or none.
+    const std::optional<Dictionary>& formatAt(int tag) const;
+
+    QStringList variablesList;
+    std::vector<std::optional<Dictionary>> variableFormats;  // parallel to variablesList
+};
+
+}  // namespace tp

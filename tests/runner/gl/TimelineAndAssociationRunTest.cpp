@@ -1,0 +1,177 @@
+// A timeline and an association composition in whole runs on Xvfb, built by the event factory from
+// an experiment tree with the runner's registered creators and presented by the trial loop through
+// the real frame loop, paced by a fixed 60 Hz refresh. The timeline holds a red text and a green
+// text shown 0.1 s after the red one ends; the association shows the green one of its two texts for
+// the session variable "level" at 0.4. An OpenGL preview captures every frame (openglImages), read
+// back pixel by pixel; a session of the same tree writes its data file, whose "Data" is read back.
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "fakes/FakeRunApplication.h"
+#include "model/files/Log.h"
+#include "model/timing/Timing.h"
+#include "model/values/PropertyListIO.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/loop/FrameClock.h"
+#include "runner/core/Experiment.h"
+#include "runner/startup/RunnerStartUp.h"
+#include "support/ExperimentSettings.h"
+#include "support/SessionFixtures.h"
+#include "support/TrialStandIns.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <string>
+
+namespace tp {
+namespace {
+
+using test::deviceEntry;
+using test::treeNode;
+using Node = std::shared_ptr<SimpleTreeNode>;
+
+constexpr int kUsageEscape = 41;
+constexpr int kPreviewSize = 128;
+constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
+constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
+
+// A text event of one entry shown for 0.1 s, with its onset properties inside a timeline.
+Node text(const QString& name, const char* shown, const char* colour, Dictionary onset = {})
+{
+    const Dictionary entry{{"textName", shown},
+                           {"TextFont", "Helvetica 48"},
+                           {"TextColor", colour},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    Dictionary properties{{"MultimediaName", "Text"}, {"Duration", "0.1"}, {"TextList", Array{entry}}};
+    for (const QString& key : onset.keys())
+        properties.setValue(key, onset.value(key));
+    return treeNode("Multimedia", name, properties);
+}
+
+// "Pair": "First" (red "AAAA") at the timeline's start, "Second" (green "BBBB") 0.1 s after First
+// ends. "Pick": "Low" (red "CCCC") for 0.2 and "High" (green "DDDD") for 0.4, chosen by [level].
+Node choiceTree(Dictionary settings)
+{
+    settings.setValue("Parameters", Array{Dictionary{{"varName", "level"}, {"valueName", "0.4"}}});
+    Node experiment = test::experimentNode(settings);
+    const Node pair = treeNode("Composed Stimuli", "Pair", {{"ComposeName", "Timeline"}, {"Duration", "1"}},
+                               {text("First", "AAAA", kRed, {{"Onset", "0"}, {"OnsetMode", "0"}}),
+                                text("Second", "BBBB", kGreen,
+                                     {{"Onset", "0.1"}, {"OnsetMode", "1"}, {"SOAEvent", "First"}})});
+    const Node pick = treeNode("Composed Stimuli", "Pick",
+                               {{"ComposeName", "Association"},
+                                {"NameLevel", "level"},
+                                {"Associations", Array{"0.2", "0.4"}}},
+                               {text("Low", "CCCC", kRed), text("High", "DDDD", kGreen)});
+    for (const Node& node : {pair, pick})
+        experiment->insertChild(node, experiment->numberOfChildren());
+    return experiment;
+}
+
+// What a frame shows of the texts: 'r' red text, 'g' green text, '.' neither.
+char textIn(const QImage& frame)
+{
+    int red = 0;
+    int green = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 ? 1 : 0;
+            green += c.green() > 200 && c.red() < 80 ? 1 : 0;
+        }
+    return red > 20 && green == 0 ? 'r' : green > 20 && red == 0 ? 'g' : '.';
+}
+
+class TimelineAndAssociationRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(folder.isValid());
+        keys = &table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
+        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+        test::quietColourCalibration(calibrations);
+        settings = test::experimentSettings();
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+        registerRunnerEvents();
+        run.attachCalibrationController(&calibrations);
+        run.attachResultsTableView(&view);
+        run.attachSessionInformatioController(&sessions);
+        run.setWindowFrameClock(&clock);
+    }
+    void TearDown() override { clock.setSwapObserver(nullptr); }
+
+    // Escape tapped for the start message of a session, and again once the association's child has
+    // had its 6 frames, for the end message: a tap during the presentations would stop the session.
+    void tapEscapeAroundThePresentations()
+    {
+        keys->presses = {{kUsageEscape, 0.2, 0.3}};
+        keys->restart();
+        clock.setSwapObserver([this](int) {
+            if (!log.contains("Computing Stimulus 'High'") || ++lastFrames != 6)
+                return;
+            const double now = GetSecsSince(keys->start);
+            keys->presses.push_back({kUsageEscape, now + 0.3, now + 0.4});
+        });
+    }
+
+    test::ScopedEventCreators restoreCreators;
+    test::ScriptedDeviceTable table;
+    test::ScriptedSource* keys = nullptr;
+    test::SessionApplication app;
+    test::FakeCalibrationSource calibrations;
+    test::RecordingResultsView view;
+    test::CountingSessionSource sessions;
+    QTemporaryDir folder;
+    FixedRateFrameClock clock{60.0};
+    Dictionary settings;
+    QTextDocument document;
+    LogCapture log;
+    int lastFrames = 0;
+    Experiment run;
+};
+
+TEST_F(TimelineAndAssociationRun, APreviewShowsTheTimelinesTextsApartAndTheAssociatedText)
+{
+    const int status = run.processExperiment(choiceTree(settings), false, &document,
+                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+    std::string shown;
+    for (const QImage& frame : *run.openglImages())
+        shown += textIn(frame);
+    // The timeline: 6 frames of red, the 6 frames of the interval, 6 of green; then the association's
+    // green text.
+    const std::size_t first = shown.find('r');
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(first, 18), "rrrrrr......gggggg") << shown;
+    std::string rest;
+    for (char c : shown.substr(first + 18))
+        if (c != '.')
+            rest += c;
+    EXPECT_EQ(rest, "gggggg") << shown;
+}
+
+TEST_F(TimelineAndAssociationRun, ASessionWritesTheSelectionsOfTheChildrenShown)
+{
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    tapEscapeAroundThePresentations();
+    const int status = run.processExperiment(choiceTree(settings), false, &document, std::nullopt, 0);
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+
+    const std::optional<Value> file = plist::readFile(folder.filePath("Ann_3.dtspx"));
+    ASSERT_TRUE(file.has_value());
+    const Array data = file->toDictionary().arrayValue("Data");
+    const Array expected{
+        Dictionary{{"StimulusName", "Pair"}, {"Selection", Dictionary{{"Data", Array{"AAAA", "BBBB"}}}}},
+        Dictionary{{"StimulusName", "Pick"}, {"Selection", Dictionary{{"Data", Array{"DDDD"}}}}},
+    };
+    EXPECT_EQ(data, expected) << describe(data).toStdString();
+}
+
+}  // namespace
+}  // namespace tp
