@@ -5,9 +5,22 @@
 // texture maker's own cases. "DynamicFrameTable" builds the frame table of one second at 60 Hz of two
 // children in the mode of the argument (1 Fused, 2 Temporal Frequency, 3 None, 4 Contrast Reversal,
 // 5 On-Off) at 5 Hz.
+// What the choosing and placing compositions pay per trial: "TimelineStart" starts a timeline of the
+// argument's number of children, each linked by SOA to the one before, into an emptied trial (every
+// child's record computed, appended and placed along its chain); "AssociationChoice" chooses among
+// eight numeric values and "max" by a run variable; "MultiElementValue" reads one set parameter for
+// a trial (0 a constant, 1 a text through its kept format); "MultiElementFrames" samples a text over
+// 60 frames.
+#include "model/files/Log.h"
 #include "model/imaging/Image.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "runner/core/Experiment.h"
+#include "runner/intervals/AssociationInterval.h"
 #include "runner/intervals/DynamicFrameTable.h"
+#include "runner/intervals/MEInterval.h"
+#include "runner/intervals/TimelineInterval.h"
+#include "support/TimedStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,17 +83,6 @@ BENCHMARK(DynamicFrameTable)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// What the choosing and placing compositions pay per trial. "TimelineStart" starts a timeline of the
-// argument's number of children, each linked by SOA to the one before, into an emptied trial: every
-// child's record computed, appended and placed along its chain. "AssociationChoice" chooses among
-// eight numeric values and "max" by a run variable. "MultiElementValue" reads one set parameter for
-// a trial: 0 a constant, 1 a text through its kept format; "MultiElementFrames" samples a text over
-// 60 frames.
-#include "runner/core/Experiment.h"
-#include "runner/intervals/AssociationInterval.h"
-#include "runner/intervals/MEInterval.h"
-#include "runner/intervals/TimelineInterval.h"
-#include "support/TimedStandIn.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // text; the run variable it declares; the level's pedestal; and what it does without a child.
 
 #include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/trial/stimulusTrial.h"
@@ -156,7 +157,7 @@ TEST_F(AssociationIntervalTest, ValuesTakenTwiceAndChildrenItCannotShowAreWarned
     children.push_back(std::make_unique<test::StandInEvent>(EventType::NAFC, "Choice"));
     children.push_back(std::make_unique<TimedStandIn>("Unlisted", 0.1f));
     auto pairs = AssociationInterval::createEvent(
-        Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1,2", "2,3", "4", "5"}}, {"Duration", "1"}},
+        Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1,2", "2,3", "4"}}, {"Duration", "1"}},
         "Composed Stimuli", "Pairs", std::move(children), &run,
         SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Pairs", "Composed Stimuli", false, 4)));
     ASSERT_TRUE(pairs);
@@ -164,10 +165,26 @@ TEST_F(AssociationIntervalTest, ValuesTakenTwiceAndChildrenItCannotShowAreWarned
                              "event 'B'!"));
     EXPECT_TRUE(
         log.contains("Warning in Association Event: Type of event 'Choice' not supported, event will be skipped!"));
-    EXPECT_EQ(static_cast<AssociationInterval&>(*pairs).getNbValues(), 3) << "1, 2 and 3";
+    EXPECT_EQ(static_cast<AssociationInterval&>(*pairs).getNbValues(), 3)
+        << "1, 2 and 3; the child beyond the values has none";
     EXPECT_EQ(chosenAt(*pairs, 2.0f), "A");
     EXPECT_EQ(chosenAt(*pairs, 4.0f), "-");
-    EXPECT_EQ(chosenAt(*pairs, 5.0f), "-") << "a child beyond the values is never shown";
+
+    // A value beyond the children is ignored.
+    EventList one;
+    one.push_back(std::make_unique<TimedStandIn>("Only", 0.1f));
+    auto single = AssociationInterval::createEvent(
+        Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1", "2"}}}, "Composed Stimuli", "Pairs",
+        std::move(one), &run,
+        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Pairs", "Composed Stimuli", false, 4)));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(static_cast<AssociationInterval&>(*single).getNbValues(), 1);
+}
+
+TEST_F(AssociationIntervalTest, AVariableThatCannotTakeTheValuesRefusesTheInterval)
+{
+    EXPECT_FALSE(make("level", {}));
+    EXPECT_TRUE(log.contains("Error in Association Event 'Pairs': value format is uncorrect!"));
 }
 
 TEST_F(AssociationIntervalTest, WithoutAChildNothingIsShownAndTheRunIsWarnedOnce)
@@ -190,7 +207,7 @@ TEST_F(AssociationIntervalTest, WithoutAChildNothingIsShownAndTheRunIsWarnedOnce
     EXPECT_TRUE(log.contains("Cannot find an associated event for '[level] = 0.300000' while running event 'Pairs'"));
 
     // On its own, nothing to present without associated children at all.
-    auto empty = make("1+1", {});
+    auto empty = make("2*[a]", {});
     ASSERT_TRUE(empty);
     log.clear();
     empty->Run(&trial);

@@ -2,6 +2,7 @@
 // counted, computed and started; an unmapped condition shows nothing, with the error naming it.
 
 #include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
 #include "runner/intervals/ConditionalInterval.h"
 #include "runner/trial/stimulusTrial.h"

@@ -3,6 +3,7 @@
 // presentation placed on the trial's timeline.
 
 #include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/core/Experiment.h"
 #include "runner/intervals/MEInterval.h"

@@ -3,6 +3,7 @@
 // running onset, leaves out what its children could not make and leaves the onset at the latest end.
 
 #include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
 #include "runner/intervals/TimelineInterval.h"
 #include "runner/trial/stimulusTrial.h"
@@ -101,12 +102,15 @@ TEST_F(TimelineIntervalTest, LinksThatLeadNowhereOrInACircleRefuseTheTimeline)
         const char* what;
         std::vector<Child> children;
         const char* error;
+        const char* warning = nullptr;  // the run log drops a warning equal to the one before
     };
     const Case cases[] = {
         {"unknown name", {{"A", nullptr, EventType::Text}, {"B", "Z", EventType::Text}},
          "Error in Timeline Event: Linked SOA/ISI event 'Z' does not exist!"},
         {"skipped child", {{"Inner", nullptr, EventType::TimelineComposition}, {"B", "Inner", EventType::Text}},
-         "Error in Timeline Event: Linked SOA/ISI event 'Inner' does not exist!"},
+         "Error in Timeline Event: Linked SOA/ISI event 'Inner' does not exist!",
+         "Warning in Timeline Composing 'Line': stimulus event of type 'Inner' not supported in Timeline, event will "
+         "be skipped!"},
         {"itself", {{"A", nullptr, EventType::Text}, {"B", "B", EventType::Text}},
          "Error in Timeline Composing 'Line': the onset of event 'B' is linked to itself through its SOA/ISI "
          "events!"},
@@ -125,9 +129,9 @@ TEST_F(TimelineIntervalTest, LinksThatLeadNowhereOrInACircleRefuseTheTimeline)
                                                               child.type));
         EXPECT_FALSE(make(std::move(children))) << c.what;
         EXPECT_TRUE(log.contains(c.error)) << c.what;
+        if (c.warning)
+            EXPECT_TRUE(log.contains(c.warning)) << c.what;
     }
-    EXPECT_TRUE(log.contains("Warning in Timeline Composing 'Line': stimulus event of type 'Inner' not supported in "
-                             "Timeline, event will be skipped!"));
 }
 
 TEST_F(TimelineIntervalTest, AStartPlacesTheChildrensCopiesFromTheRunningOnset)

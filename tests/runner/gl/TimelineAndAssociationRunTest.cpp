@@ -11,6 +11,7 @@
 #include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
