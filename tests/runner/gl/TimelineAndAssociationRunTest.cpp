@@ -3,7 +3,8 @@
 // the real frame loop, paced by a fixed 60 Hz refresh. The timeline holds a red text and a green
 // text shown 0.1 s after the red one ends; the association shows the green one of its two texts for
 // the session variable "level" at 0.4. An OpenGL preview captures every frame (openglImages), read
-// back pixel by pixel; a session of the same tree writes its data file, whose "Data" is read back.
+// back pixel by pixel; a session of the same tree writes its data file, whose "Data" (the selection
+// columns of the children shown) is read back.
 
 #include <gtest/gtest.h>
 
@@ -167,9 +168,12 @@ TEST_F(TimelineAndAssociationRun, ASessionWritesTheSelectionsOfTheChildrenShown)
     const std::optional<Value> file = plist::readFile(folder.filePath("Ann_3.dtspx"));
     ASSERT_TRUE(file.has_value());
     const Array data = file->toDictionary().arrayValue("Data");
+    // One column per child shown, by its name; the timeline's two children share one presentation,
+    // each column holding "NA" where the other child's value is.
     const Array expected{
-        Dictionary{{"StimulusName", "Pair"}, {"Selection", Dictionary{{"Data", Array{"AAAA", "BBBB"}}}}},
-        Dictionary{{"StimulusName", "Pick"}, {"Selection", Dictionary{{"Data", Array{"DDDD"}}}}},
+        Dictionary{{"StimulusName", "First"}, {"Selection", Dictionary{{"Data", Array{"AAAA", "NA"}}}}},
+        Dictionary{{"StimulusName", "Second"}, {"Selection", Dictionary{{"Data", Array{"NA", "BBBB"}}}}},
+        Dictionary{{"StimulusName", "High"}, {"Selection", Dictionary{{"Data", Array{"DDDD"}}}}},
     };
     EXPECT_EQ(data, expected) << describe(data).toStdString();
 }
