@@ -4,7 +4,6 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "model/timing/Timing.h"
 #include "runner/intervals/ComposableEvents.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -185,39 +184,30 @@ int AssociationInterval::getNbEvents(stimulusTrial* trial)
 GenericEvent AssociationInterval::ComputeStimulus(stimulusTrial* trial)
 {
     appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
-    if (RunEvent* child = getCurrentEvent(trial)) {
-        StimDuration = child->getStimDuration();
-        return child->ComputeStimulus(trial);
+    RunEvent* child = getCurrentEvent(trial);
+    if (!child) {
+        appLog(QStringLiteral("Warning in AssociationInterval ComputeStimulus: missing event!"));
+        const Value entry = conditionEntry(trial);
+        // The value the choice was made with: the condition's text, or the parameter's value.
+        const QString value = entry.isNull() ? QString::asprintf("%f", double(lastValue)) : entry.toString();
+        logRunError(ConversionErrorMsgWithInfo(RunMissingAssociation, getEventName(),
+                                               QStringLiteral("%1 = %2").arg(paramName, value)));
     }
-    appLog(QStringLiteral("Warning in AssociationInterval ComputeStimulus: missing event!"));
-    const Value entry = conditionEntry(trial);
-    // The value the choice was made with: the condition's text, or the parameter's value.
-    const QString info = entry.isNull()
-                             ? QStringLiteral("%1 = %2").arg(paramName, QString::asprintf("%f", double(lastValue)))
-                             : QStringLiteral("%1 = %2").arg(paramName, entry.toString());
-    logRunError(ConversionErrorMsgWithInfo(RunMissingAssociation, getEventName(), info));
-    return {};
+    return computeChosenChild(child, trial);
 }
 
 std::optional<Dictionary> AssociationInterval::Start(stimulusTrial* trial)
 {
-    currentreport = Dictionary();
-    const double startTime = GetSecsSinceStartTime();
-    if (RunEvent* child = getCurrentEvent(trial)) {
-        if (const std::optional<Dictionary> childReport = child->Start(trial))
-            currentreport->setValue(QStringLiteral("ChildReport"), *childReport);
-        else
-            appLog(QStringLiteral("Warning: 'childrenReports' undefined in AssociationInterval Start:"));
-    } else {
+    RunEvent* child = getCurrentEvent(trial);
+    if (!child) {
         appLog(QStringLiteral("Warning in AssociationInterval Start: missing event!"));
         // Once in each run: every later trial would repeat it.
         if (!missingWarned)
             logRunWarning(ConversionErrorMsgWithInfo(RunMissingAssociation, getEventName(), Value()));
         missingWarned = true;
     }
-    currentreport->setValue(QStringLiteral("StartTime"), startTime);
-    currentreport->setValue(QStringLiteral("Prefly"), GetSecsSinceStartTime() - startTime);
-    return currentreport;
+    return startChosenChild(child, trial,
+                            QStringLiteral("Warning: 'childrenReports' undefined in AssociationInterval Start:"), false);
 }
 
 void AssociationInterval::Run(stimulusTrial* trial)

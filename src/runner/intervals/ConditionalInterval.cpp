@@ -2,7 +2,6 @@
 
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
-#include "model/timing/Timing.h"
 #include "runner/intervals/ComposableEvents.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -78,27 +77,16 @@ int ConditionalInterval::getNbEvents(stimulusTrial* trial)
 GenericEvent ConditionalInterval::ComputeStimulus(stimulusTrial* trial)
 {
     appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
-    if (RunEvent* child = chosenEvent(trial)) {
-        StimDuration = child->getStimDuration();
-        return child->ComputeStimulus(trial);
-    }
-    logRunError(ConversionErrorMsgWithInfo(RunMissingCondition, getEventName(), conditionName(trial)));
-    return {};
+    RunEvent* child = chosenEvent(trial);
+    if (!child)
+        logRunError(ConversionErrorMsgWithInfo(RunMissingCondition, getEventName(), conditionName(trial)));
+    return computeChosenChild(child, trial);
 }
 
 std::optional<Dictionary> ConditionalInterval::Start(stimulusTrial* trial)
 {
-    currentreport = Dictionary();
-    const double startTime = GetSecsSinceStartTime();
-    RunEvent* child = chosenEvent(trial);
-    const std::optional<Dictionary> childReport = child ? child->Start(trial) : std::nullopt;
-    if (childReport)
-        currentreport->setValue(QStringLiteral("ChildReport"), *childReport);
-    else
-        appLog(QStringLiteral("Warning: 'childrenReports' undefined in ConditionInterval Start:"));
-    currentreport->setValue(QStringLiteral("StartTime"), startTime);
-    currentreport->setValue(QStringLiteral("Prefly"), GetSecsSinceStartTime() - startTime);
-    return currentreport;
+    return startChosenChild(chosenEvent(trial), trial,
+                            QStringLiteral("Warning: 'childrenReports' undefined in ConditionInterval Start:"), true);
 }
 
 void ConditionalInterval::Run(stimulusTrial* trial)

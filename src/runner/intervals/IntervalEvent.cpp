@@ -97,6 +97,29 @@ std::optional<Dictionary> IntervalEvent::startRecord(stimulusTrial* trial, bool 
     return currentreport;
 }
 
+GenericEvent IntervalEvent::computeChosenChild(RunEvent* child, stimulusTrial* trial)
+{
+    if (!child)
+        return {};
+    StimDuration = child->getStimDuration();
+    return child->ComputeStimulus(trial);
+}
+
+std::optional<Dictionary> IntervalEvent::startChosenChild(RunEvent* child, stimulusTrial* trial,
+                                                          const QString& undefinedReport, bool undefinedWithoutChild)
+{
+    currentreport = Dictionary();
+    const double startTime = GetSecsSinceStartTime();
+    const std::optional<Dictionary> childReport = child ? child->Start(trial) : std::nullopt;
+    if (childReport)
+        currentreport->setValue(QStringLiteral("ChildReport"), *childReport);
+    else if (child || undefinedWithoutChild)
+        appLog(undefinedReport);
+    currentreport->setValue(QStringLiteral("StartTime"), startTime);
+    currentreport->setValue(QStringLiteral("Prefly"), GetSecsSinceStartTime() - startTime);
+    return currentreport;
+}
+
 void IntervalEvent::Run(stimulusTrial* trial)
 {
     const double startTime = GetSecsSinceStartTime();

@@ -78,6 +78,16 @@ protected:
     // fillRecordSettings.
     void finishRecord(GenericEvent& record, stimulusTrial* trial);
 
+    // What the compositions that stand for one chosen child (conditional, association) do with it.
+    // Its record, its duration becoming the interval's; an empty record, which draws nothing and
+    // which a containing timeline leaves out, without one.
+    GenericEvent computeChosenChild(RunEvent* child, stimulusTrial* trial);
+    // A fresh report entry; the child started on the trial (it appends its own records) with its
+    // entry as "ChildReport", or the console line undefinedReport when it gives none (or there is no
+    // child, when undefinedWithoutChild); answers the entry with "StartTime" and "Prefly".
+    std::optional<Dictionary> startChosenChild(RunEvent* child, stimulusTrial* trial, const QString& undefinedReport,
+                                               bool undefinedWithoutChild);
+
     // Hooks of the presentation on its own: what precedes its start, what precedes the frame loop
     // once the trial holds its records, and whether the screen is cleared with the interval's own
     // clear colour (else the run's background).

@@ -16,6 +16,7 @@
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
+#include "support/CapturedTexts.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
 #include "support/StandInContrastStimulus.h"
@@ -113,20 +114,6 @@ int deviation(const QImage& frame, int x, const QColor& reference)
     return pixel.red() - reference.red() + pixel.green() - reference.green() + pixel.blue() - reference.blue();
 }
 
-// What a frame shows of the texts: 'r' red text, 'g' green text, '.' neither.
-char textIn(const QImage& frame)
-{
-    int red = 0;
-    int green = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const QColor c = frame.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 80 ? 1 : 0;
-            green += c.green() > 200 && c.red() < 80 ? 1 : 0;
-        }
-    return red > 20 && green == 0 ? 'r' : green > 20 && red == 0 ? 'g' : '.';
-}
-
 class ComposedIntervalRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -209,7 +196,7 @@ TEST_F(ComposedIntervalRun, APreviewShowsTheSumTheCyclesAndTheReversedPasses)
     // The cycle: runs of 6 frames, red and green in turn, 24 frames in all.
     std::string texts;
     for (const QImage& frame : frames)
-        if (const char shown = textIn(frame); shown != '.')
+        if (const char shown = test::textColourIn(frame); shown != '.')
             texts += shown;
     EXPECT_EQ(texts, "rrrrrrggggggrrrrrrgggggg");
 
@@ -218,7 +205,7 @@ TEST_F(ComposedIntervalRun, APreviewShowsTheSumTheCyclesAndTheReversedPasses)
     for (const QImage& frame : frames) {
         const QColor outside = frame.pixelColor(2, 2);
         const int patch = deviation(frame, 24, outside);
-        if (textIn(frame) == '.' && deviation(frame, -16, outside) == patch && std::abs(patch) > 20)
+        if (test::textColourIn(frame) == '.' && deviation(frame, -16, outside) == patch && std::abs(patch) > 20)
             passes += patch > 0 ? '+' : '-';
     }
     EXPECT_EQ(passes, "++++++------++++++------");

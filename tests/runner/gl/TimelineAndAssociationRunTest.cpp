@@ -18,6 +18,7 @@
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
+#include "support/CapturedTexts.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
 #include "support/TrialStandIns.h"
@@ -72,20 +73,6 @@ Node choiceTree(Dictionary settings)
     for (const Node& node : {pair, pick})
         experiment->insertChild(node, experiment->numberOfChildren());
     return experiment;
-}
-
-// What a frame shows of the texts: 'r' red text, 'g' green text, '.' neither.
-char textIn(const QImage& frame)
-{
-    int red = 0;
-    int green = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const QColor c = frame.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 80 ? 1 : 0;
-            green += c.green() > 200 && c.red() < 80 ? 1 : 0;
-        }
-    return red > 20 && green == 0 ? 'r' : green > 20 && red == 0 ? 'g' : '.';
 }
 
 class TimelineAndAssociationRun : public ::testing::Test {
@@ -145,7 +132,7 @@ TEST_F(TimelineAndAssociationRun, APreviewShowsTheTimelinesTextsApartAndTheAssoc
     ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
     std::string shown;
     for (const QImage& frame : *run.openglImages())
-        shown += textIn(frame);
+        shown += test::textColourIn(frame);
     // The timeline: 6 frames of red, the 6 frames of the interval, 6 of green; then the association's
     // green text.
     const std::size_t first = shown.find('r');
