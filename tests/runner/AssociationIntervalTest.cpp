@@ -25,7 +25,7 @@ protected:
 
     // One child per value text, named "C0", "C1", ..., lasting 0.1 s more than the one before.
     std::unique_ptr<RunEvent> make(const QString& level, const std::vector<const char*>& values,
-                                   Dictionary properties = {})
+                                   Dictionary properties = {}, Experiment* in = nullptr)
     {
         EventList children;
         Array texts;
@@ -35,7 +35,8 @@ protected:
         }
         properties.setValue("NameLevel", level);
         properties.setValue("Associations", texts);
-        return AssociationInterval::createEvent(properties, "Composed Stimuli", "Pairs", std::move(children), &run,
+        return AssociationInterval::createEvent(properties, "Composed Stimuli", "Pairs", std::move(children),
+                                                in ? in : &run,
                                                 SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
                                                     "Pairs", "Composed Stimuli", false, 4)));
     }
@@ -201,6 +202,13 @@ TEST_F(AssociationIntervalTest, WithoutAChildNothingIsShownAndTheRunIsWarnedOnce
     EXPECT_EQ(trial.getGenEventsListNumber(), 0u);
     EXPECT_EQ(log.lines().filter("Warning: Missing association while running event 'Pairs'").size(), 1);
     EXPECT_EQ(run.warningCount(), 1);
+    // The next run of the same tree is warned again.
+    Experiment nextRun;
+    auto again = make("level", {"0.1", "0.2"}, {}, &nextRun);
+    ASSERT_TRUE(again);
+    nextRun.setVariableWithFloatValue("[level]", 0.3f);
+    again->Start(&trial);
+    EXPECT_EQ(nextRun.warningCount(), 1);
 
     const GenericEvent record = pairs->ComputeStimulus(&trial);
     EXPECT_EQ(record.eventype, EventType::None) << "draws nothing; a timeline leaves it out";
