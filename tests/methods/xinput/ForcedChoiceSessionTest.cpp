@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include "support/ForcedChoiceSettings.h"
 #include "support/SessionSubject.h"
 
 #include <atomic>
@@ -62,17 +63,8 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
         // The preferences give each response poll a quarter of a frame.
         session.app.relativeIOTiming = 0.25f;
         const auto node = session.experiment(keyboard, "Choice", "A forced choice");
-        const auto procedure = treeNode("Procedure", "Choice",
-                                        {{"ProcedureName", "nAFC"},
-                                         {"AFCType", "Temporal"},
-                                         {"AFCn", "2"},
-                                         {"NameLevel", "Contrast"},
-                                         {"ISI", "0.1"},
-                                         {"TempMod", "None"},
-                                         {"ResponseDevice", "Keyboard"},
-                                         {"IntervalInput", Array{"j", "k"}},
-                                         {"ResponsePostStimulus", "No"}},
-                                        {textNode("Target", "X", "1.0")});
+        const auto procedure =
+            treeNode("Procedure", "Choice", test::twoIntervalChoice(false), {textNode("Target", "X", "1.0")});
         node->insertChild(
             treeNode("Method", "Stairs", {{"MethodName", "Staircase"}, {"NameLevel", "Contrast"}}, {procedure}), 0);
 

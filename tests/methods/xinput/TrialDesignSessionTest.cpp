@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ForcedChoiceSettings.h"
 #include "support/StaircaseSettings.h"
 
 #include "support/MethodSession.h"
@@ -30,23 +31,6 @@ Dictionary sizeCondition(const QString& name, const QString& size)
     const Dictionary value{{"ValuesName", size}, {"TrialsName", "1"}};
     return Dictionary{{"ConditionName", name},
                       {"VarName", Array{Dictionary{{"VarName", "Size"}, {"ValuesName", Array{value}}}}}};
-}
-
-// A temporal two-interval forced choice of the "Contrast" level answered with "j" (first interval)
-// or "k" (second) after both intervals, with no time limit: the answer has no window to miss.
-std::shared_ptr<SimpleTreeNode> twoIntervalChoice()
-{
-    return treeNode("Procedure", "Choice",
-                    {{"ProcedureName", "nAFC"},
-                     {"AFCType", "Temporal"},
-                     {"AFCn", "2"},
-                     {"NameLevel", "Contrast"},
-                     {"ISI", "0.1"},
-                     {"TempMod", "None"},
-                     {"ResponseDevice", "Keyboard"},
-                     {"IntervalInput", Array{"j", "k"}},
-                     {"ResponsePostStimulus", "Yes"}},
-                    {test::textNode("Target", "X", "0.25")});
 }
 
 // Lines of the application log holding the fragment.
@@ -116,9 +100,11 @@ TEST_F(TrialDesignSession, EachConditionsStaircaseOverATwoIntervalChoiceRunsToIt
                             {"BlockRepeat", "1"},
                             {"ConditionOrder", "Interleaved"},
                             {"TrialOrder", "Preorder"}};
-    node->insertChild(treeNode("Method", "Design", design,
-                               {treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {twoIntervalChoice()})}),
-                      0);
+    // The answer is taken once both intervals are over, with no time limit: it has no window to miss.
+    const auto procedure =
+        treeNode("Procedure", "Choice", test::twoIntervalChoice(true), {test::textNode("Target", "X", "0.25")});
+    const auto staircase = treeNode("Method", "Stairs", test::twoDownOneUpStaircase(2), {procedure});
+    node->insertChild(treeNode("Method", "Design", design, {staircase}), 0);
 
     StaircaseSubject subject(session);
     std::atomic<bool> ended{false};
