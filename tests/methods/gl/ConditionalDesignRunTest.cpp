@@ -1,0 +1,127 @@
+// A conditional composition chosen by a trial design's conditions, in a whole run on Xvfb: the event
+// factory builds the tree with the registered creators of the runner and the methods, the trial loop
+// steps through the self-managed design and presents the composition through the real frame loop,
+// paced by a fixed 60 Hz refresh. The composition shows a red text in the "Red" condition and a
+// green one in the "Green" condition; an OpenGL preview captures every frame (openglImages), read
+// back pixel by pixel, and the design's report names each trial's condition.
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeInputDevices.h"
+#include "fakes/FakeRunApplication.h"
+#include "methods/methods/MethodStartUp.h"
+#include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/loop/FrameClock.h"
+#include "runner/core/Experiment.h"
+#include "runner/startup/RunnerStartUp.h"
+#include "support/CapturedTexts.h"
+#include "support/ExperimentSettings.h"
+#include "support/SessionFixtures.h"
+#include "support/TrialStandIns.h"
+
+#include <QImage>
+#include <QTextDocument>
+
+#include <string>
+
+namespace tp {
+namespace {
+
+using test::deviceEntry;
+using test::treeNode;
+using Node = std::shared_ptr<SimpleTreeNode>;
+
+constexpr int kPreviewSize = 128;
+constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
+constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
+
+Node text(const QString& name, const char* shown, const char* colour)
+{
+    const Dictionary entry{{"textName", shown},
+                           {"TextFont", "Helvetica 48"},
+                           {"TextColor", colour},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    return treeNode("Multimedia", name, {{"MultimediaName", "Text"}, {"Duration", "0.1"}, {"TextList", Array{entry}}});
+}
+
+// A condition of one trial, with a variable of one value (a condition holds at least one).
+Dictionary condition(const QString& name)
+{
+    const Dictionary value{{"ValuesName", name == "Red" ? "1" : "2"}, {"TrialsName", "1"}};
+    return Dictionary{{"ConditionName", name},
+                      {"VarName", Array{Dictionary{{"VarName", "Shade"}, {"ValuesName", Array{value}}}}}};
+}
+
+// "Design" steps through Green, then Red, in its designed order; "Pick" shows "Low" (red) in the
+// "Red" condition and "High" (green) in the "Green" one.
+Node designTree(Dictionary settings)
+{
+    Node experiment = test::experimentNode(settings);
+    const Node pick = treeNode("Composed Stimuli", "Pick",
+                               {{"ComposeName", "Conditional"},
+                                {"Duration", "0.1"},
+                                {"Conditions", Dictionary{{"Red", 0}, {"Green", 1}}}},
+                               {text("Low", "CCCC", kRed), text("High", "DDDD", kGreen)});
+    const Dictionary design{{"MethodName", "Trial Design"},
+                            {"BlockDesign", Array{condition("Green"), condition("Red")}},
+                            {"BlockRepeat", "1"},
+                            {"ConditionOrder", "Preorder"},
+                            {"TrialOrder", "Preorder"}};
+    experiment->insertChild(treeNode("Method", "Design", design, {pick}), 0);
+    return experiment;
+}
+
+TEST(ConditionalDesignRun, EachTrialShowsTheChildOfItsCondition)
+{
+    if (!x11input::available())
+        GTEST_SKIP() << "no X server";
+    test::ScopedEventCreators restoreCreators;
+    registerRunnerEvents();
+    registerMethodEvents();
+    test::ScriptedDeviceTable table;
+    table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
+    test::SessionApplication app;
+    app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+    test::FakeCalibrationSource calibrations;
+    test::quietColourCalibration(calibrations);
+    test::RecordingResultsView view;
+    test::CountingSessionSource sessions;
+    FixedRateFrameClock clock{60.0};
+    Dictionary settings = test::experimentSettings();
+    settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+    Experiment run;
+    run.attachCalibrationController(&calibrations);
+    run.attachResultsTableView(&view);
+    run.attachSessionInformatioController(&sessions);
+    run.setWindowFrameClock(&clock);
+    QTextDocument document;
+    LogCapture log;
+
+    const int status = run.processExperiment(designTree(settings), false, &document,
+                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+
+    // Runs of the colours shown, blank frames between them left out.
+    std::string runs;
+    for (const QImage& frame : *run.openglImages()) {
+        const char shown = test::textColourIn(frame);
+        if (shown != '.' && (runs.empty() || runs.back() != shown))
+            runs += shown;
+    }
+    EXPECT_EQ(runs, "gr") << "the design's designed order: Green, then Red";
+
+    std::vector<QString> conditions;
+    for (const Value& entry : view.reported) {
+        const Dictionary record = entry.toDictionary();
+        if (record.stringValue("Name") == "Design" && record.contains("Variables"))
+            conditions.push_back(record.dictionaryValue("Variables").stringValue("ConditionName"));
+    }
+    EXPECT_EQ(conditions, (std::vector<QString>{"Green", "Red"}));
+    EXPECT_FALSE(log.contains("will be skipped")) << "every trial's condition has its child";
+}
+
+}  // namespace
+}  // namespace tp
