@@ -1,10 +1,16 @@
 #include "app/designer/AppController.h"
 
 #include "app/designer/DesignerDialogs.h"
+#include "app/designer/DesignerImages.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentDownload.h"
 #include "app/designer/ExperimentsFile.h"
+#include "app/designer/ExperimentVariables.h"
 #include "app/designer/ExperimentsStore.h"
+#include "app/designer/StructureCheck.h"
+#include "app/designer/TreeLookups.h"
+#include "app/preferences/PreferenceKeys.h"
+#include "app/preferences/Preferences.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Backups.h"
@@ -12,6 +18,8 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/tree/ParentExperimentNode.h"
+#include "model/values/SoundExtensions.h"
 #include "widgets/KeyedRowsModel.h"
 
 #include <QApplication>
@@ -50,7 +58,10 @@ AppController::AppController(DesignerDialogs& dialogs, const DataController* dat
       sessionInfo(std::make_unique<SessionInformationDataSource>(database)),
       store(std::make_unique<ExperimentsStore>(*log, dialogs, *sessionInfo)),
       exportList(new SetExportDataSource(this)),
-      clientRows(new KeyedRowsModel({QStringLiteral("expName")}, this))
+      clientRows(new KeyedRowsModel({QStringLiteral("expName")}, this)),
+      checker(std::make_unique<StructureCheck>(*log)),
+      variableList(new ExperimentVariables(*log, this)),
+      vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {
 }
 
@@ -402,5 +413,139 @@ void AppController::LogClean() { log->LogClean(); }
 void AppController::LogScrollToEnd() { log->LogScrollToEnd(); }
 bool AppController::allowLogMessages() const { return log->allowLogMessages(); }
 void AppController::setAllowLogMessages(bool allow) { log->setAllowLogMessages(allow); }
+
+// ---- Kinds, the structure check and look-ups ----
+
+namespace {
+
+// A preference's default, for a designer without preferences.
+QString preferenceDefault(const char* key)
+{
+    const PreferenceKey* row = findPreferenceKey(QLatin1String(key));
+    return row ? defaultValue(*row).toString() : QString();
+}
+
+QString defaultChromaticMode(const Preferences* prefs)
+{
+    return prefs ? prefs->getDefaultChromaticMode() : preferenceDefault("ChromaticMode");
+}
+
+QString defaultColorSpace(const Preferences* prefs)
+{
+    return prefs ? prefs->getDefaultColorSpace() : preferenceDefault("ColorSpace");
+}
+
+}  // namespace
+
+AcceptedKindList AppController::acceptedKindForNode(const TreeNode::Ptr& node)
+{
+    return kinds::acceptedKindForNode(node);
+}
+
+QStringList AppController::lookForValueInArray(AcceptedKindList list, const QString& category)
+{
+    return kinds::lookForValueInArray(list, category);
+}
+
+QString AppController::convertKindNameToNatural(const QString& subKind)
+{
+    return kinds::convertKindNameToNatural(subKind);
+}
+
+QString AppController::convertNaturalToKindName(const QString& name)
+{
+    return kinds::convertNaturalToKindName(name);
+}
+
+int AppController::checkGroupEvent(const TreeNode::Ptr& node) { return checker->checkGroupEvent(node); }
+
+int AppController::checkErrorforNode(const TreeNode::Ptr& parent, const TreeNode::Ptr& child)
+{
+    return checker->checkErrorforNode(parent, child);
+}
+
+void AppController::checkEventStructure(const TreeNode::List& selectedNodes)
+{
+    checker->checkEventStructure(selectedNodes);
+}
+
+void AppController::doCheckEventStructure(const TreeNode::List& selectedNodes)
+{
+    checker->doCheckEventStructure(selectedNodes);
+}
+
+QImage AppController::_getIconforSelection(const TreeNode::Ptr& node) const
+{
+    return iconforSelection(node);
+}
+
+TreeNode::Ptr AppController::findParentExperimentNode(const TreeNode::Ptr& node)
+{
+    return tp::findParentExperimentNode(node);
+}
+
+TreeNode::Ptr AppController::findTopParentNode(const TreeNode::Ptr& node)
+{
+    return tp::findTopParentNode(node);
+}
+
+Value AppController::getPropertyNode(const TreeNode::Ptr& node, const QString& key)
+{
+    return tp::getPropertyNode(node, key);
+}
+
+QStringList AppController::retrieveConditionsList(const TreeNode::Ptr& node)
+{
+    return tp::retrieveConditionsList(node);
+}
+
+int AppController::getChromaticMode() const
+{
+    return getCodeForChromaticMode(chromaticModeNameOf(experimentNode, defaultChromaticMode(prefs)));
+}
+
+QString AppController::getCurrentColorSpace() const
+{
+    return colorSpaceForChromaticMode(chromaticModeNameOf(experimentNode, defaultChromaticMode(prefs)),
+                                      defaultColorSpace(prefs));
+}
+
+// ---- Experiment variables ----
+
+void AppController::getVariablesFromSingleNode(const TreeNode::Ptr& node)
+{
+    variableList->getVariablesFromSingleNode(node);
+}
+
+void AppController::getVariablesFromNodes(const TreeNode::List& nodes)
+{
+    variableList->getVariablesFromNodes(nodes);
+}
+
+void AppController::initVariablesFromDictionary(const Dictionary& node)
+{
+    variableList->initVariablesFromDictionary(node);
+}
+
+int AppController::addVariable(const QString& name) { return variableList->addVariable(name); }
+QStringList AppController::getTheVariablesList() const { return variableList->getTheVariablesList(); }
+
+QStringList AppController::getSystemVariablesList()
+{
+    return ExperimentVariables::getSystemVariablesList();
+}
+
+QString AppController::getEventDuration() const { return variableList->getEventDuration(); }
+void AppController::setEventDuration(const QString& duration) { variableList->setEventDuration(duration); }
+
+int AppController::numberOfItemsInComboBox(const QComboBox* box) const
+{
+    return variableList->numberOfItemsInComboBox(box);
+}
+
+QString AppController::comboBox(const QComboBox* box, int index) const
+{
+    return variableList->comboBox(box, index);
+}
 
 }  // namespace tp

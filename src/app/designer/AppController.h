@@ -5,6 +5,8 @@
 // DesignerLog, SetExportDataSource, SessionInformationDataSource); this class gives them the
 // designer's names and asks the person at the screen through DesignerDialogs. Main thread only.
 
+#include "app/designer/KindCatalogue.h"
+#include "app/designer/ResponseVocabularies.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QObject>
@@ -15,7 +17,9 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QDateTime;
+class QImage;
 
 namespace tp {
 
@@ -23,6 +27,9 @@ class DataController;
 class DesignerDialogs;
 class DesignerLog;
 class ExperimentsStore;
+class ExperimentVariables;
+class Preferences;
+class StructureCheck;
 class KeyedRowsModel;
 class SessionInformationDataSource;
 class SetExportDataSource;
@@ -128,6 +135,46 @@ public:
     bool allowLogMessages() const;
     void setAllowLogMessages(bool allow);
 
+    // ---- Kinds, the structure check and look-ups ----
+    StructureCheck& structureCheck() const { return *checker; }
+    static AcceptedKindList acceptedKindForNode(const TreeNode::Ptr& node);
+    static QStringList lookForValueInArray(AcceptedKindList list, const QString& category);
+    static QString convertKindNameToNatural(const QString& subKind);
+    static QString convertNaturalToKindName(const QString& name);
+    int checkGroupEvent(const TreeNode::Ptr& node);
+    int checkErrorforNode(const TreeNode::Ptr& parent, const TreeNode::Ptr& child);
+    // The outline hands over its selection, in selection order.
+    void checkEventStructure(const TreeNode::List& selectedNodes);
+    void doCheckEventStructure(const TreeNode::List& selectedNodes);
+    QImage _getIconforSelection(const TreeNode::Ptr& node) const;
+    static TreeNode::Ptr findParentExperimentNode(const TreeNode::Ptr& node);
+    static TreeNode::Ptr findTopParentNode(const TreeNode::Ptr& node);
+    static Value getPropertyNode(const TreeNode::Ptr& node, const QString& key);
+    static QStringList retrieveConditionsList(const TreeNode::Ptr& node);
+    // The preferences that give the default chromatic mode and colour space; without them the
+    // preferences' own defaults answer. Not owned.
+    void setPreferences(const Preferences* preferences) { prefs = preferences; }
+    // The chromatic-mode code and colour space of the edited experiment (experimentNode).
+    int getChromaticMode() const;
+    QString getCurrentColorSpace() const;
+    // The experiment above the node whose property sheet is open.
+    TreeNode::Ptr experimentNode;
+    // The menus' fixed vocabularies, with the sounds found at start.
+    const ResponseVocabularies& responseVocabularies() const { return vocabularies; }
+
+    // ---- Experiment variables ----
+    ExperimentVariables& variables() const { return *variableList; }
+    void getVariablesFromSingleNode(const TreeNode::Ptr& node);
+    void getVariablesFromNodes(const TreeNode::List& nodes);
+    void initVariablesFromDictionary(const Dictionary& node);
+    int addVariable(const QString& name);
+    QStringList getTheVariablesList() const;
+    static QStringList getSystemVariablesList();
+    QString getEventDuration() const;
+    void setEventDuration(const QString& duration);
+    int numberOfItemsInComboBox(const QComboBox* box) const;
+    QString comboBox(const QComboBox* box, int index) const;
+
 Q_SIGNALS:
     void experimentMenuChanged();
 
@@ -145,6 +192,10 @@ private:
     std::unique_ptr<ExperimentsStore> store;
     SetExportDataSource* exportList;
     KeyedRowsModel* clientRows;
+    std::unique_ptr<StructureCheck> checker;
+    ExperimentVariables* variableList;
+    ResponseVocabularies vocabularies;
+    const Preferences* prefs = nullptr;
     bool awakened = false;
 };
 

@@ -386,6 +386,12 @@ QString Preferences::getDefaultChromaticMode() const
     return shownValue("ChromaticMode").toString();
 }
 
+bool Preferences::isMonochromeChromaticMode(const QString& mode)
+{
+    return std::any_of(std::begin(monochromeModes), std::end(monochromeModes),
+                       [&](const char* name) { return mode == QLatin1String(name); });
+}
+
 QString Preferences::getDefaultRendering() const
 {
     return shownValue("Rendering").toString();
@@ -505,9 +511,7 @@ void Preferences::addSuspendAppsList(const Array& entries)
 void Preferences::changeChromaticPrefs()
 {
     const QString mode = getDefaultChromaticMode();
-    const bool monochrome = std::any_of(std::begin(monochromeModes), std::end(monochromeModes),
-                                        [&](const char* name) { return mode == QLatin1String(name); });
-    if (monochrome)
+    if (isMonochromeChromaticMode(mode))
         setControlValue(QStringLiteral("ColorSpace"), QStringLiteral("Achromatic"));
 }
 

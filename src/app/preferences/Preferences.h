@@ -68,6 +68,8 @@ public:
     RGBAColor getDefaultBackgroundColor() const;
     QString getDefaultColorSpace() const;
     QString getDefaultChromaticMode() const;
+    // The chromatic modes that show grey levels only, whose colour space is "Achromatic".
+    static bool isMonochromeChromaticMode(const QString& mode);
     QString getDefaultRendering() const;
     int getDefaultPreviewSize() const;
     bool getUseGPU() const;

@@ -44,6 +44,9 @@ public:
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
     // The user default "GLSL": the optional shading-language support is switched on.
     virtual bool isGLSLEnabled() const { return false; }
+    // The chromatic-mode code of the experiment being edited, else of the preferences (0, RGB, by
+    // default); the stimulus editors and previews draw for it.
+    virtual int getChromaticMode() const { return 0; }
     // The preference that asks for stimuli to be generated on the graphics processor (shaders).
     virtual bool getUseGPU() const { return false; }
     // The user defaults "ActiveWire", "LabJack" and "Bits#": the ActiveWire board, the LabJack U3

@@ -95,4 +95,13 @@ QString trimmingCharactersInSet(const QString& text, QStringView characters)
     return text.mid(start, end - start);
 }
 
+QStringList stringListOf(std::span<const char* const> names)
+{
+    QStringList list;
+    list.reserve(qsizetype(names.size()));
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
 }  // namespace tp

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 namespace tp {
 
 class Value;
@@ -23,5 +25,8 @@ QString trimmingCharactersInSet(const QString& text, QStringView characters);
 // The text with the accented Latin letters of the fold table replaced by their plain letters
 // (é -> e, Ÿ -> Y); other characters, such as å, ø or ß, stay.
 QString stringWithoutAccents(const QString& text);
+
+// A fixed table of Latin-1 names as a list, in order.
+QStringList stringListOf(std::span<const char* const> names);
 
 }  // namespace tp

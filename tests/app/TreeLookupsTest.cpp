@@ -1,0 +1,114 @@
+#include "app/designer/AppController.h"
+#include "app/designer/TreeLookups.h"
+#include "app/preferences/Preferences.h"
+#include "model/files/UserDefaults.h"
+#include "support/DesignerTrees.h"
+#include "support/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+Dictionary blockDesign(std::initializer_list<Value> blocks)
+{
+    return Dictionary{{"BlockDesign", Array(blocks)}};
+}
+
+Dictionary block(const char* condition)
+{
+    return Dictionary{{"ConditionName", condition}};
+}
+
+TEST(TreeLookupsTest, ConditionsListTheNodesOwnBeforeItsAncestors)
+{
+    const TreeNode::Ptr stimulus = leafNode("S", "Visual Stimulus", blockDesign({block("leaf")}));
+    const TreeNode::Ptr inner = groupNode("Inner", "Method", blockDesign({block("near"), Dictionary()}),
+                                          {stimulus});
+    // Malformed designs name no conditions, and the walk goes on above them.
+    const TreeNode::Ptr odd = groupNode("Odd", "Procedure", Dictionary{{"BlockDesign", "not a list"}},
+                                        {inner});
+    const TreeNode::Ptr outer = groupNode(
+        "Outer", "Method", blockDesign({block("far 1"), "a string", block("far 2")}), {odd});
+    const TreeNode::Ptr experiment = groupNode("E", "Experiment", {}, {outer});
+    const TreeNode::Ptr root = groupNode("OVRoot", "", blockDesign({block("root")}), {experiment});
+
+    EXPECT_EQ(retrieveConditionsList(stimulus), QStringList({"leaf", "near", "far 1", "far 2"}));
+    EXPECT_EQ(retrieveConditionsList(outer), QStringList({"far 1", "far 2"}));
+    EXPECT_TRUE(retrieveConditionsList(nullptr).isEmpty());
+
+    // Outside a tree the walk ends at the top-most node.
+    const TreeNode::Ptr loose = groupNode("Loose", "Method", blockDesign({block("a")}),
+                                          {leafNode("L", "Visual Stimulus", blockDesign({block("b")}))});
+    EXPECT_EQ(retrieveConditionsList(loose->childAtIndex(0)), QStringList({"b", "a"}));
+}
+
+TEST(TreeLookupsTest, TopParentIsTheNodeDirectlyUnderTheRoot)
+{
+    const TreeNode::Ptr stimulus = leafNode("S", "Visual Stimulus");
+    const TreeNode::Ptr experiment = groupNode("E", "Experiment", {}, {groupNode("P", "Procedure", {}, {stimulus})});
+    const TreeNode::Ptr root = rootNode({experiment});
+    EXPECT_EQ(findTopParentNode(stimulus), experiment);
+    EXPECT_EQ(findTopParentNode(experiment), experiment);
+    EXPECT_EQ(findTopParentNode(root), nullptr);
+    EXPECT_EQ(findTopParentNode(groupNode("Detached", "Method", {}, {leafNode("x", "Multimedia")})->childAtIndex(0)),
+              nullptr);
+    EXPECT_EQ(AppController::findParentExperimentNode(stimulus), experiment);
+}
+
+TEST(TreeLookupsTest, PropertyOfANode)
+{
+    const TreeNode::Ptr node = leafNode("S", "Visual Stimulus", {{"Duration", 0.5}});
+    EXPECT_EQ(getPropertyNode(node, "Duration").toDouble(), 0.5);
+    EXPECT_TRUE(getPropertyNode(node, "Missing").isNull());
+    EXPECT_TRUE(getPropertyNode(nullptr, "Duration").isNull());
+}
+
+class ChromaticModeTest : public ::testing::Test {
+protected:
+    TemporaryHome home;
+    ScriptedDesignerDialogs dialogs;
+    UserDefaults userDefaults;
+    Preferences preferences{userDefaults};
+    AppController designer{dialogs};
+};
+
+TEST_F(ChromaticModeTest, TheEditedExperimentsModeElseThePreference)
+{
+    // Without preferences, their defaults: RGB and the achromatic colour space.
+    EXPECT_EQ(designer.getChromaticMode(), 0);
+    EXPECT_EQ(designer.getCurrentColorSpace(), "Achromatic");
+
+    preferences.setDefaultPrefs();
+    preferences.setControlValue("ChromaticMode", "Color Bits++");
+    preferences.setControlValue("ColorSpace", "CIE xyY");
+    designer.setPreferences(&preferences);
+    const struct {
+        const char* experimentMode;  // null: no "DisplayChromaticMode"
+        bool edited;
+        int code;
+        const char* colorSpace;
+    } cases[] = {
+        {nullptr, false, 3, nullptr},
+        {nullptr, true, 3, nullptr},
+        {"Mono Bits#", true, 10, "Achromatic"},
+        {"Mono 10.8 bits Bit-Stealing", true, 4, "Achromatic"},
+        {"4x4 Dithering", true, 7, nullptr},
+        {"No such mode", true, 0, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.experimentMode ? row.experimentMode : "none");
+        Dictionary properties;
+        if (row.experimentMode)
+            properties.setValue("DisplayChromaticMode", row.experimentMode);
+        designer.experimentNode = row.edited ? groupNode("E", "Experiment", properties) : nullptr;
+        EXPECT_EQ(designer.getChromaticMode(), row.code);
+        EXPECT_EQ(designer.getCurrentColorSpace(),
+                  row.colorSpace ? QString(row.colorSpace) : preferences.getDefaultColorSpace());
+    }
+}
+
+}  // namespace
