@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QUrl>
 #include <QDial>
 #include <QFont>
 #include <QLabel>
@@ -97,6 +98,17 @@ double synchedTextFieldOrientation(double sliderValue)
 {
     const double angle = 90.0 - sliderValue;
     return angle <= -180.0 ? angle + 360.0 : angle;
+}
+
+QString hyperlinkFromString(const QString& text, const QString& url, Qt::Alignment alignment)
+{
+    const char* align = alignment & Qt::AlignRight     ? "right"
+                        : alignment & Qt::AlignHCenter ? "center"
+                        : alignment & Qt::AlignJustify ? "justify"
+                                                       : "left";
+    return QStringLiteral("<p align=\"%1\"><a href=\"%2\" style=\"color:#0000ff\">%3</a></p>")
+        .arg(QLatin1String(align), QUrl(url).toString(QUrl::FullyEncoded).toHtmlEscaped(),
+             text.toHtmlEscaped());
 }
 
 void setHyperlinkWithTextField(const QString& text, const QString& url, QLabel* field, Qt::Alignment alignment)

@@ -24,6 +24,9 @@ double synchedSliderOrientation(double angle);
 double synchedTextFieldOrientation(double sliderValue);
 
 // The field shows text as a link to url, selectable, with the given alignment.
+// A text as one link (rich text): the address's absolute form, in blue, in a paragraph of the given
+// alignment.
+QString hyperlinkFromString(const QString& text, const QString& url, Qt::Alignment alignment);
 void setHyperlinkWithTextField(const QString& text, const QString& url, QLabel* field, Qt::Alignment alignment);
 // Every item of the pop-up gets the menu font at 11 points in black.
 void setSameAttributesForPopupMenu(QComboBox* popup);

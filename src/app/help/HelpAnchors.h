@@ -90,3 +90,28 @@ QString preferencesPageAnchor(const QString& pageIdentifier);
 HelpTarget helpTargetForTag(int tag, const QString& selectedPreferencesPage);
 
 }  // namespace tp
+
+namespace tp {
+
+// The designer's context help: a sheet's help button gives its tag, the sheet's selected tab picks
+// the anchor on the sheet's help page.
+struct DesignerTabAnchor {
+    const char* tab;
+    const char* anchor;
+};
+struct DesignerHelpRow {
+    int tag;
+    const char* page;
+    const DesignerTabAnchor* tabs;  // null: the row's one anchor, whatever the tab
+    int tabCount;
+    const char* anchor;
+};
+
+struct DesignerHelpTarget {
+    QString page;
+    QString anchor;  // empty when the selected tab has no anchor
+};
+// The page and anchor of a sheet's help button; an unknown tag gives an empty page.
+DesignerHelpTarget designerHelpTarget(int tag, const QString& selectedTab);
+
+}  // namespace tp

@@ -1,0 +1,212 @@
+#include "app/designer/DesignerPage.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerLog.h"
+#include "app/help/HelpAnchors.h"
+#include "app/help/HelpPages.h"
+#include "app/preferences/Preferences.h"
+#include "model/files/Log.h"
+#include "model/files/UserDefaults.h"
+
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace tp {
+
+DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
+                           Preferences& preferences, QWidget* parent)
+    : QMainWindow(parent, Qt::Widget),
+      controller(controller),
+      prefs(prefs),
+      logDock(new QDockWidget(QStringLiteral("Log"), this)),
+      reportDock(new QDockWidget(QStringLiteral("Report"), this)),
+      logView(new QTextEdit(logDock)),
+      reportView(new QTextEdit(reportDock)),
+      logToggle(new QPushButton(QStringLiteral("Log"), this)),
+      run(new QPushButton(QStringLiteral("Run"), this)),
+      presentationMode(new QPushButton(QStringLiteral("Windowed"), this)),
+      helpWindow(new QWidget(this, Qt::Window)),
+      helpView(new QTextBrowser(helpWindow))
+{
+    setObjectName(QStringLiteral("Designer"));
+    setWindowTitle(QStringLiteral("Designer"));
+
+    logView->setDocument(controller.designerLog().document());
+    logView->setReadOnly(true);
+    logView->setLineWrapMode(QTextEdit::NoWrap);
+    baseFontSize = controller.designerLog().document()->defaultFont().pointSizeF();
+    logDock->setObjectName(QStringLiteral("logDrawer"));
+    logDock->setWidget(logView);
+    reportView->setReadOnly(true);
+    reportDock->setObjectName(QStringLiteral("reportDrawer"));
+    reportDock->setWidget(reportView);
+    addDockWidget(Qt::BottomDockWidgetArea, logDock);
+    addDockWidget(Qt::RightDockWidgetArea, reportDock);
+    logDock->hide();
+    reportDock->hide();
+    connect(logDock, &QDockWidget::visibilityChanged, logToggle, [this] {
+        logToggle->setChecked(!logDock->isHidden());
+    });
+
+    logToggle->setCheckable(true);
+    connect(logToggle, &QPushButton::clicked, this, &DesignerPage::openLogDrawerAction);
+    auto* zoomIn = new QPushButton(QStringLiteral("A+"), this);
+    auto* zoomOut = new QPushButton(QStringLiteral("A−"), this);
+    auto* clean = new QPushButton(QStringLiteral("Clear Log"), this);
+    connect(zoomIn, &QPushButton::clicked, this, &DesignerPage::increaseSessionLogSize);
+    connect(zoomOut, &QPushButton::clicked, this, &DesignerPage::decreaseSessionLogSize);
+    connect(clean, &QPushButton::clicked, &controller, [&controller] { controller.cleanLogView(); });
+
+    // On: test runs in a window; off: on the full screen.
+    presentationMode->setObjectName(QStringLiteral("presentationMode"));
+    presentationMode->setCheckable(true);
+    presentationMode->setChecked(preferences.getPresentationMode());
+    connect(presentationMode, &QPushButton::toggled, this,
+            [&preferences](bool windowed) { preferences.setPresentationMode(windowed); });
+    run->setObjectName(QStringLiteral("runButton"));
+    run->setEnabled(false);
+
+    auto* central = new QWidget(this);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run)})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    for (QWidget* button : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
+                            static_cast<QWidget*>(clean), static_cast<QWidget*>(logToggle)})
+        buttons->addWidget(button);
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(buttons);
+    layout->addWidget(new QLabel(QStringLiteral("Experiments"), central), 1, Qt::AlignCenter);
+    setCentralWidget(central);
+
+    helpWindow->setWindowTitle(QStringLiteral("Designer Help"));
+    auto* helpLayout = new QVBoxLayout(helpWindow);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpLayout->addWidget(helpView);
+    helpView->setOpenExternalLinks(true);
+    helpWindow->resize(640, 560);
+
+    connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, this, [this] {
+        logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
+        openLogDrawer();
+    });
+}
+
+DesignerPage::~DesignerPage()
+{
+    // The document belongs to the designer log, which outlives this view.
+    logView->setDocument(nullptr);
+}
+
+bool DesignerPage::detached() const
+{
+    return prefs.objectForKey(QLatin1String(detachDrawersKey)).toBool();
+}
+
+void DesignerPage::showDrawer(QDockWidget* drawer)
+{
+    drawer->setFloating(detached());
+    drawer->show();
+    if (detached()) {
+        drawer->raise();
+        drawer->activateWindow();
+    }
+}
+
+void DesignerPage::openLogDrawer()
+{
+    if (logDock->isHidden())
+        showDrawer(logDock);
+    else if (detached())
+        logDock->raise();
+    logToggle->setChecked(true);
+}
+
+void DesignerPage::openLogDrawerAction()
+{
+    if (!logDock->isHidden()) {
+        closeLogDrawer();
+        return;
+    }
+    closeReportDrawer();
+    openLogDrawer();
+}
+
+void DesignerPage::closeLogDrawer()
+{
+    logDock->hide();
+    logToggle->setChecked(false);
+}
+
+void DesignerPage::openReportDrawer()
+{
+    if (!reportDock->isHidden()) {
+        closeReportDrawer();
+        return;
+    }
+    closeLogDrawer();
+    showDrawer(reportDock);
+}
+
+void DesignerPage::closeReportDrawer()
+{
+    reportDock->hide();
+}
+
+void DesignerPage::closeAllDrawer()
+{
+    if (detached())
+        return;
+    closeLogDrawer();
+    closeReportDrawer();
+}
+
+void DesignerPage::increaseSessionLogSize()
+{
+    zoom *= 2;
+    applyZoom();
+}
+
+void DesignerPage::decreaseSessionLogSize()
+{
+    zoom /= 2;
+    applyZoom();
+}
+
+void DesignerPage::applyZoom()
+{
+    QFont font = logView->document()->defaultFont();
+    font.setPointSizeF(baseFontSize * zoom);
+    logView->document()->setDefaultFont(font);
+}
+
+void DesignerPage::localhelp(int tag, const QString& selectedTab)
+{
+    const DesignerHelpTarget target = designerHelpTarget(tag, selectedTab);
+    appLog(QStringLiteral("AnchorName: %1").arg(target.anchor));
+    if (!target.page.isEmpty() && !target.anchor.isEmpty())
+        showCustomHelpAnchor(target.anchor, target.page);
+}
+
+bool DesignerPage::showCustomHelpAnchor(const QString& anchor, const QString& page)
+{
+    const QString path = helpPagePath(page);
+    if (path.isEmpty()) {
+        appLog(QStringLiteral("Can't find %1.html in Help folder!").arg(page));
+        return false;
+    }
+    helpView->setSource(helpPageAddress(path, anchor));
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
+    appLog(QStringLiteral("Custom Help: '%1' in '%2'").arg(anchor, path));
+    return true;
+}
+
+}  // namespace tp

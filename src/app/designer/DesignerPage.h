@@ -1,0 +1,78 @@
+#pragma once
+// The designer panel: its window with the log and report drawers (dock widgets, or separate windows
+// with "DetachDrawers"), the log view over the designer log's document, the display-mode and Run
+// buttons, and the designer's help window. The experiment tree and the sheets join it as they come.
+
+#include <QMainWindow>
+
+class QDockWidget;
+class QPushButton;
+class QTextBrowser;
+class QTextEdit;
+
+namespace tp {
+
+class AppController;
+class Preferences;
+class UserDefaults;
+
+class DesignerPage : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr const char* detachDrawersKey = "DetachDrawers";
+
+    DesignerPage(AppController& controller, const UserDefaults& prefs, Preferences& preferences,
+                 QWidget* parent = nullptr);
+    ~DesignerPage() override;
+
+    // Shows the log without toggling it.
+    void openLogDrawer();
+    // The log button: toggles the log drawer (closing the report drawer when it opens).
+    void openLogDrawerAction();
+    void closeLogDrawer();
+    // Toggles the report drawer (closing the log drawer when it opens).
+    void openReportDrawer();
+    void closeReportDrawer();
+    // Sent when the toolbar leaves the designer: detached windows stay as they are.
+    Q_INVOKABLE void closeAllDrawer();
+
+    void increaseSessionLogSize();
+    void decreaseSessionLogSize();
+    double logZoomFactor() const { return zoom; }
+
+    // The designer's context help: a sheet's help button tag and its selected tab.
+    void localhelp(int tag, const QString& selectedTab);
+    // Opens a help page at an anchor in the designer's help window; a missing page is logged.
+    bool showCustomHelpAnchor(const QString& anchor, const QString& page);
+
+    QDockWidget* logDrawer() const { return logDock; }
+    QDockWidget* reportDrawer() const { return reportDock; }
+    QTextEdit* logTextView() const { return logView; }
+    QPushButton* logButton() const { return logToggle; }
+    QPushButton* runButton() const { return run; }
+    QPushButton* presentationModeButton() const { return presentationMode; }
+    QWidget* customHelpWindow() const { return helpWindow; }
+    QTextBrowser* customHelpWebView() const { return helpView; }
+
+private:
+    bool detached() const;
+    void showDrawer(QDockWidget* drawer);
+    void applyZoom();
+
+    AppController& controller;
+    const UserDefaults& prefs;
+    QDockWidget* logDock;
+    QDockWidget* reportDock;
+    QTextEdit* logView;
+    QTextEdit* reportView;
+    QPushButton* logToggle;
+    QPushButton* run;
+    QPushButton* presentationMode;
+    QWidget* helpWindow;
+    QTextBrowser* helpView;
+    double baseFontSize = 0;
+    double zoom = 1;
+};
+
+}  // namespace tp

@@ -1,0 +1,480 @@
+#include "app/shell/App.h"
+
+#include "app/EventRegistration.h"
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/DesignerPage.h"
+#include "app/designer/WidgetDesignerDialogs.h"
+#include "app/help/HelpController.h"
+#include "app/help/SetupAssistant.h"
+#include "app/preferences/Preferences.h"
+#include "app/preferences/PreferencesWindow.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/ApplicationServices.h"
+#include "app/shell/BusyIndicator.h"
+#include "app/shell/SplashScreenWindow.h"
+#include "app/shell/TerminationSignals.h"
+#include "calibration/colorimeters/ColorCal2.h"
+#include "calibration/colorimeters/Spyder3ColorVision.h"
+#include "calibration/colorimeters/Spyder4ColorVision.h"
+#include "calibration/colorimeters/SpyderColorVision.h"
+#include "devices/tables/DeviceTables.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/files/UserDefaults.h"
+#include "platform/update/CrashReporter.h"
+#include "platform/update/UpdateChecker.h"
+#include "presentation/input/HIDDevices.h"
+#include "presentation/window/GlutInit.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace tp {
+
+namespace {
+
+App* theApp = nullptr;
+
+// The panels: the interface file that makes each, the line logged before loading it, and the name
+// its failure line gives.
+struct PanelFileRow {
+    const char* panel;
+    const char* file;
+    const char* loadedLine;
+    const char* failureName;
+};
+constexpr PanelFileRow panelFiles[] = {
+    {"Designer", "Designer", "Designer loaded", "Designer"},
+    {"Calibration", "Calibration", "Calibration loaded", "Calibration"},
+    {"Plotter", "SessionData", "Plotter loaded", "SessionData"},
+    {"Results", "SessionData", "Results loaded", "SessionData"},
+    {"Subjects", "SessionData", "Subjects loaded", "SessionData"},
+    {"Help", "Help", "Help loaded", "Help"},
+    {"IODevices", "IODevices", "IODevices loaded", "IODevices"},
+    {"Client", "Designer", "Client loaded", "Client"},
+    {"iOSDevice", "iOSIntegration", "iOS Device loaded", "iOSIntegration"},
+};
+
+const PanelFileRow* panelFileRow(const QString& panel)
+{
+    for (const PanelFileRow& row : panelFiles)
+        if (panel == QLatin1String(row.panel))
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+int applicationMain(int argc, char** argv)
+{
+    std::unique_ptr<QApplication> owned;
+    if (!QCoreApplication::instance())
+        owned = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(paths::applicationName));
+    QApplication::setApplicationVersion(getAppVersion());
+    QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
+    redirectStandardErrorTo(paths::applicationLog());
+
+    int status = 0;
+    {
+        TerminationSignals signals;
+        App app;
+        QObject::connect(&signals, &TerminationSignals::received, &app, &App::terminate);
+        app.start();
+        status = QApplication::exec();
+        app.applicationWillTerminate();
+    }
+    return status;
+}
+
+App* App::instance()
+{
+    return theApp;
+}
+
+App::App()
+{
+    Q_ASSERT(!theApp);
+    theApp = this;
+    defaults = std::make_unique<UserDefaults>();
+    prefsModel = std::make_unique<Preferences>(*defaults);
+    // The lower levels reach the preferences through AppServices: registered before anything else.
+    services = std::make_unique<ApplicationServices>(*prefsModel);
+    version = getAppVersion();
+    appLog(QStringLiteral("Running %1 Version %2...")
+               .arg(QString::fromLatin1(paths::applicationName), getAppFullVersion()));
+    // initApp: the build-dependent feature rule.
+    applyIshiharaFeatureRule(*defaults, getAppBuildVersion());
+
+    deviceTables = std::make_unique<DeviceTables>();
+    prefsModel->setDeviceTables(deviceTables.get());
+    helpActions = std::make_unique<ApplicationHelp>(*defaults);
+    helpActions->setViewer(this);
+    suupdater = std::make_unique<UpdateChecker>();
+    connect(suupdater.get(), &UpdateChecker::checkDone, this, &App::postUpdateReport);
+
+    window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(QString::fromLatin1(paths::applicationName));
+    window->resize(960, 640);
+    toolBar = new MainToolBar(*window, *defaults, *this, this);
+    prefsWindow = new PreferencesWindow(*prefsModel, window.get());
+    helpActions->setPreferencesWindow(prefsWindow);
+    connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
+    dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
+    appController = std::make_unique<AppController>(*dialogs);
+    dialogs->attach(appController.get());
+    services->setDesignerLog(&appController->designerLog());
+    appController->LogClean();
+
+    makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
+    makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
+    makeMenus();
+}
+
+App::~App()
+{
+    applicationWillTerminate();
+    services->setDesignerLog(nullptr);
+    // The panels show the designer's log and tree: they go before the designer.
+    delete assistantController;
+    delete splash;
+    window.reset();
+    theApp = nullptr;
+}
+
+void App::makeMenus()
+{
+    QMenuBar* bar = window->menuBar();
+    QMenu* applicationMenu = bar->addMenu(QString::fromLatin1(paths::applicationName));
+    QAction* preferencesItem = applicationMenu->addAction(QStringLiteral("Preferences…"));
+    preferencesItem->setMenuRole(QAction::PreferencesRole);
+    connect(preferencesItem, &QAction::triggered, prefsWindow, &PreferencesWindow::setupPreferences);
+    applicationMenu->addSeparator();
+    connect(applicationMenu->addAction(QStringLiteral("Customize Toolbar…")), &QAction::triggered,
+            toolBar, &MainToolBar::customize);
+    connect(applicationMenu->addAction(QStringLiteral("Show/Hide Toolbar")), &QAction::triggered,
+            toolBar, &MainToolBar::showhide);
+    applicationMenu->addSeparator();
+    QAction* quitItem = applicationMenu->addAction(QStringLiteral("Quit"));
+    quitItem->setShortcut(QKeySequence::Quit);
+    quitItem->setMenuRole(QAction::QuitRole);
+    connect(quitItem, &QAction::triggered, this, &App::terminate);
+
+    AppController* designerController = appController.get();
+    QMenu* experimentsMenu = bar->addMenu(QStringLiteral("Experiments"));
+    const auto addItem = [experimentsMenu, designerController](const char* title, void (AppController::*action)()) {
+        connect(experimentsMenu->addAction(QString::fromUtf8(title)), &QAction::triggered,
+                designerController, action);
+    };
+    addItem("Import Experiments…", &AppController::importExperiments);
+    QAction* download = experimentsMenu->addAction(QStringLiteral("Download Experiments…"));
+    download->setEnabled(designerController->canDownloadExperiments());
+    connect(download, &QAction::triggered, designerController, &AppController::downloadExperiments);
+    addItem("Export Experiments…", &AppController::exportExperiments);
+    experimentsMenu->addSeparator();
+    addItem("Backup Experiments…", &AppController::backupArchive);
+    addItem("Restore Experiments…", &AppController::restoreArchive);
+    experimentsMenu->addSeparator();
+    addItem("Open Log File", &AppController::openLogFile);
+
+    QMenu* helpMenu = bar->addMenu(QStringLiteral("Help"));
+    connect(helpMenu->addAction(QStringLiteral("%1 Help").arg(QString::fromLatin1(paths::applicationName))),
+            &QAction::triggered, toolBar, &MainToolBar::showHelpPanel);
+    helpActions->bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
+                                 helpMenu->addAction(QStringLiteral("Forum")));
+    mainMenu = bar;
+}
+
+void App::start()
+{
+    // What the user sees at once: the window with its toolbar, and the splash over it.
+    toolBar->awakeFromNib();
+    toolBar->progressIndicator()->startAnimation();
+    window->show();
+    splash = new ASplashScreenWindow(QSize(420, 260));
+    splash->awakeFromNib();
+    splash->show();
+    QTimer::singleShot(0, this, &App::awakeFromNib);
+}
+
+void App::queueSteps(std::vector<std::function<void()>> steps)
+{
+    if (steps.empty())
+        return;
+    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto runNext = std::make_shared<std::function<void(std::size_t)>>();
+    *runNext = [this, remaining, runNext](std::size_t index) {
+        (*remaining)[index]();
+        if (index + 1 < remaining->size())
+            QTimer::singleShot(0, this, [runNext, index] { (*runNext)(index + 1); });
+        else
+            runNext->operator=(nullptr);  // ends the cycle of the shared pointers
+    };
+    QTimer::singleShot(0, this, [runNext] { (*runNext)(0); });
+}
+
+void App::awakeFromNib()
+{
+    if (awakened)
+        return;
+    awakened = true;
+    queueSteps({
+        [this] { loadNibForPanel(QStringLiteral("Calibration")); },
+        [this] { loadNibForPanel(QStringLiteral("Help")); },
+        [this] { loadNibForPanel(QStringLiteral("Designer")); },
+        [this] {
+            const auto line = [this](const char* text) {
+                return [this, text] { displayReconfigured(QString::fromLatin1(text)); };
+            };
+            auto* application = qGuiApp;
+            screenConnections = {
+                connect(application, &QGuiApplication::screenAdded, this, line("A display has been attached")),
+                connect(application, &QGuiApplication::screenRemoved, this, line("A display has been disconnected")),
+                connect(application, &QGuiApplication::primaryScreenChanged, this, line("Main display has been changed")),
+            };
+        },
+        [this] { prefsModel->setDefaultPrefs(); },
+        [] {
+            initGlut();
+            registerRunTimeEvents();
+            appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
+        },
+        // No calibration manager yet: nothing to synchronise with the display.
+        [] { appLog(QStringLiteral("Calibration Init passed")); },
+        [this] { prefsModel->setTheCreateEventsReport(prefsModel->getTheCreateEventsReport()); },
+        [] { appLog(QStringLiteral("Notification Init passed")); },
+        [this] {
+            bitsplusplus = true;
+            bitstealing = true;
+        },
+        [this] { applicationWillFinishLaunching(); },
+        [this] { applicationDidFinishLaunching(); },
+    });
+}
+
+void App::setPanelMaker(const QString& file, PanelMaker maker)
+{
+    makers[file] = std::move(maker);
+}
+
+int App::nibLoadCount(const QString& file) const
+{
+    const auto found = nibLoads.find(file);
+    return found == nibLoads.end() ? 0 : found->second;
+}
+
+bool App::hasPanel(const QString& name) const
+{
+    if (panelFields.count(name))
+        return true;
+    const PanelFileRow* row = panelFileRow(name);
+    return row && makers.count(QLatin1String(row->file)) && !nibLoadCount(QLatin1String(row->file));
+}
+
+QWidget* App::loadNibForPanel(const QString& name)
+{
+    const PanelFileRow* row = panelFileRow(name);
+    if (!row) {
+        appLog(QStringLiteral("Panel named '%1' not supported!!!").arg(name));
+        return nullptr;
+    }
+    if (const auto found = panelFields.find(name); found != panelFields.end())
+        return found->second;
+    appLog(QString::fromLatin1(row->loadedLine));
+    const QString file = QLatin1String(row->file);
+    // An interface file is made once: its other panels come with it.
+    if (const auto maker = makers.find(file); maker != makers.end() && !nibLoadCount(file)) {
+        ++nibLoads[file];
+        for (const auto& [panel, widget] : maker->second()) {
+            if (!widget)
+                continue;
+            widget->setParent(window.get());
+            widget->hide();
+            panelFields[panel] = widget;
+        }
+    }
+    const auto found = panelFields.find(name);
+    if (found == panelFields.end()) {
+        appLog(QStringLiteral("Error loading Nib for '%1'!").arg(QLatin1String(row->failureName)));
+        return nullptr;
+    }
+    return found->second;
+}
+
+std::map<QString, QWidget*> App::makeDesignerPanels()
+{
+    designer = new DesignerPage(*appController, *defaults, *prefsModel);
+    if (!appController->loadExperimentsAtSetUp()) {
+        // Not even an empty tree: the designer cannot work, so the application ends.
+        QCoreApplication::exit(1);
+    }
+    return {{QStringLiteral("Designer"), designer}};
+}
+
+std::map<QString, QWidget*> App::makeHelpPanels()
+{
+    help = new HelpController(*defaults);
+    help->awakeFromNib();
+    return {{QStringLiteral("Help"), help}};
+}
+
+void App::applicationWillFinishLaunching()
+{
+    const QString fullVersion = getAppFullVersion();
+    if (!defaults->contains(QLatin1String(versionKey))) {
+        firstStart = true;
+        mainMenu->hide();
+        defaults->setObject(fullVersion, QLatin1String(versionKey));
+        assistantController = new SetupAssistant(*this);
+        assistantController->awakeFromNib();
+        assistantController->showCentred();
+        return;
+    }
+    showFirstPanel();
+    if (defaults->objectForKey(QLatin1String(versionKey)).toString() != fullVersion)
+        defaults->setObject(fullVersion, QLatin1String(versionKey));
+}
+
+void App::applicationDidFinishLaunching()
+{
+    if (CrashReporter::newCrashLogExists()) {
+        splash->closeSplashScreen();
+        CrashReporter::submitCrashReport();
+        postCrashReport();
+    } else {
+        postSplashScreen();
+    }
+}
+
+void App::postSplashScreen(const QDateTime& now)
+{
+    if (defaults->objectForKey(QLatin1String(checkUpdateAtStartupKey)).toBool()) {
+        const Value stored = defaults->objectForKey(QLatin1String(UpdateChecker::lastCheckTimeKey));
+        const QDateTime lastCheck =
+            stored.isNull() ? now : QDateTime::fromSecsSinceEpoch(qint64(stored.toDouble()), Qt::UTC);
+        const qint64 elapsed = lastCheck.secsTo(now);
+        const Value storedInterval = defaults->objectForKey(QLatin1String(UpdateChecker::checkIntervalKey));
+        const qint64 interval =
+            storedInterval.isNull() ? UpdateChecker::defaultCheckInterval : storedInterval.toInt();
+        if (elapsed > interval) {
+            ++statusChecks;
+            defaults->setObject(double(now.toSecsSinceEpoch()), QLatin1String(UpdateChecker::lastCheckTimeKey));
+            suupdater->checkStatus(
+                [this](const QString& found, bool isNew) { statusChecker(found, isNew); });
+            return;
+        }
+    }
+    postUpdateCheck();
+}
+
+void App::statusChecker(const QString& foundVersion, bool isNewVersion)
+{
+    if (!foundVersion.isEmpty() && isNewVersion)
+        suupdater->checkForUpdates();
+    else
+        postUpdateCheck();
+}
+
+void App::postUpdateCheck()
+{
+    if (updateCheckDone)
+        return;
+    updateCheckDone = true;
+    if (!firstStart)
+        showFirstPanel();
+    QTimer::singleShot(0, this, &App::calibrationWarning);
+}
+
+void App::calibrationWarning()
+{
+    // No calibration manager yet: no stored calibration, so none has expired.
+    const int expired = 0;
+    const QString line = QStringLiteral("Calibration reminder: %1 calibrations have expired!").arg(expired);
+    appLog(line);
+    toolBar->progressIndicator()->stopAnimation();
+    launched = true;
+    if (expired == 0 || firstStart)
+        return;
+    QMessageBox alert(QMessageBox::Warning, line,
+                      QStringLiteral("Those for the current display settings are highlighted in red in "
+                                     "the popup menu of the Calibration panel. Would you like to check "
+                                     "them now?"),
+                      QMessageBox::NoButton, window.get());
+    QPushButton* recalibrate = alert.addButton(QStringLiteral("Re-Calibrate"), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
+    alert.setDefaultButton(recalibrate);
+    alert.exec();
+    if (alert.clickedButton() == recalibrate)
+        toolBar->showCalibrationPanel();
+}
+
+void App::displayReconfigured(const QString& line)
+{
+    appLog(line);
+}
+
+BusyIndicator* App::getProgressIndicator() const
+{
+    return toolBar->progressIndicator();
+}
+
+bool App::hasMainMenu() const
+{
+    return !mainMenu->isHidden();
+}
+
+void App::restoreMenu()
+{
+    mainMenu->show();
+}
+
+void App::showCustomHelpAnchor(const QString& anchor, const QString& page)
+{
+    loadNibForPanel(QStringLiteral("Designer"));
+    if (designer)
+        designer->showCustomHelpAnchor(anchor, page);
+}
+
+void App::openHelpBookAnchor(const QString& anchor, const QString& /*book*/)
+{
+    toolBar->showHelpPanel();
+    if (help)
+        help->showAnchor(anchor);
+}
+
+void App::terminate()
+{
+    QCoreApplication::quit();
+}
+
+void App::applicationWillTerminate()
+{
+    if (terminated)
+        return;
+    terminated = true;
+    appLog(QStringLiteral("Application Shutdown..."));
+    stopSpyderColorVision();
+    stopSpyder3ColorVision();
+    stopSpyder4ColorVision();
+    stopColorCal2();
+    for (const QMetaObject::Connection& connection : screenConnections)
+        disconnect(connection);
+    screenConnections.clear();
+    disconnect(suupdater.get(), nullptr, this, nullptr);
+    // Only a completed first start ("version" stored) saves what the process holds.
+    if (defaults->contains(QLatin1String(versionKey))) {
+        appController->SaveExperiments();
+        prefsModel->savePrefs();
+    }
+    defaults->synchronize();
+    UnregisterHID();
+}
+
+}  // namespace tp

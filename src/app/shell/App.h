@@ -1,0 +1,163 @@
+#pragma once
+// The application object: one per process, from the entry function's start to its end. It owns the
+// user defaults and the preferences (registered as the lower levels' AppServices before anything
+// else), the main window with its toolbar and panels, the splash window and the set-up assistant,
+// runs the awakening steps and the launching chain from the event loop, and the ordered shutdown
+// that saves what the process holds. Main thread only.
+
+#include "app/help/ApplicationHelp.h"
+#include "app/shell/MainToolBar.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QMainWindow;
+class QMenuBar;
+class QWidget;
+
+namespace tp {
+
+class AppController;
+class ApplicationServices;
+class ASplashScreenWindow;
+class BusyIndicator;
+class DesignerPage;
+class DeviceTables;
+class HelpController;
+class Preferences;
+class PreferencesWindow;
+class SetupAssistant;
+class UpdateChecker;
+class UserDefaults;
+class WidgetDesignerDialogs;
+
+// Runs the application: the whole life of the process after `main`. Makes the QApplication unless
+// one exists (the tests make theirs), reopens standard error on the application log and returns
+// the exit status.
+int applicationMain(int argc, char** argv);
+
+class App : public QObject, public PanelSource, public HelpViewer {
+    Q_OBJECT
+
+public:
+    // The user default that holds the version of the last completed start; absent on a first start
+    // and after quitting the set-up assistant.
+    static constexpr const char* versionKey = "version";
+    static constexpr const char* checkUpdateAtStartupKey = "CheckUpdateAtStartup";
+
+    App();
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The one instance while it lives, else null.
+    static App* instance();
+
+    // Shows the main window and the splash, then queues the awakening and launching steps.
+    void start();
+
+    // ---- Panels ----
+    // A panel interface: makes every panel of one file by name.
+    using PanelMaker = std::function<std::map<QString, QWidget*>()>;
+    // Replaces the maker of an interface file (the panels of later subsystems join here).
+    void setPanelMaker(const QString& file, PanelMaker maker);
+    QWidget* loadNibForPanel(const QString& name) override;
+    bool hasPanel(const QString& name) const override;
+    int nibLoadCount(const QString& file) const;
+
+    // ---- Awakening and launching ----
+    void awakeFromNib();
+    bool didAwakeFromNib() const { return awakened; }
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void postSplashScreen() { postSplashScreen(QDateTime::currentDateTimeUtc()); }
+    // The update check's due rule at a given time.
+    void postSplashScreen(const QDateTime& now);
+    void statusChecker(const QString& foundVersion, bool isNewVersion);
+    void postUpdateReport() { postUpdateCheck(); }
+    void postCrashReport() { postSplashScreen(); }
+    void postUpdateCheck();
+    void calibrationWarning();
+    bool isLaunched() const { return launched; }
+    int statusCheckCount() const { return statusChecks; }
+    // Three reconfiguration lines, from the screens' signals.
+    void displayReconfigured(const QString& line);
+
+    // ---- Shutdown ----
+    // Runs once; later calls do nothing.
+    void applicationWillTerminate();
+    // Ends the session through the ordered shutdown (Quit, closing the window, SIGTERM, SIGHUP).
+    void terminate();
+
+    // ---- Getters ----
+    UserDefaults& prefs() const { return *defaults; }
+    Preferences& preferences() const { return *prefsModel; }
+    AppController* getAppController() const { return appController.get(); }
+    BusyIndicator* getProgressIndicator() const;
+    QWidget* toolbarWindow() const { return toolBar->currentWindow(); }
+    MainToolBar& mainToolBar() const { return *toolBar; }
+    QMainWindow& mainWindow() const { return *window; }
+    ASplashScreenWindow* splashScreen() const { return splash; }
+    SetupAssistant* setupAssistant() const { return assistantController; }
+    PreferencesWindow& preferencesWindow() const { return *prefsWindow; }
+    HelpController* helpController() const { return help; }
+    DesignerPage* designerPage() const { return designer; }
+    bool hasMainMenu() const;
+    bool doEnableMenu = true;
+    bool bitsplusplus = false;
+    bool bitstealing = false;
+
+    void showFirstPanel() { toolBar->showHelpPanel(); }
+    void hideFirstPanel() { toolBar->hideWindow(); }
+    void showCalibrationPanel() { toolBar->showCalibrationPanel(); }
+    void showPlotterPanel() { toolBar->showPlotterPanel(); }
+    void restoreMenu();
+    void localhelp(int tag) const { helpActions->localhelp(tag); }
+
+    // ---- HelpViewer ----
+    void showCustomHelpAnchor(const QString& anchor, const QString& page) override;
+    void openHelpBookAnchor(const QString& anchor, const QString& book) override;
+
+private:
+    void makeMenus();
+    void queueSteps(std::vector<std::function<void()>> steps);
+    std::map<QString, QWidget*> makeDesignerPanels();
+    std::map<QString, QWidget*> makeHelpPanels();
+    bool isFirstStart() const { return firstStart; }
+
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<Preferences> prefsModel;
+    std::unique_ptr<ApplicationServices> services;
+    std::unique_ptr<DeviceTables> deviceTables;
+    std::unique_ptr<ApplicationHelp> helpActions;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<WidgetDesignerDialogs> dialogs;
+    std::unique_ptr<AppController> appController;
+    std::unique_ptr<UpdateChecker> suupdater;
+    MainToolBar* toolBar = nullptr;
+    PreferencesWindow* prefsWindow = nullptr;
+    ASplashScreenWindow* splash = nullptr;
+    SetupAssistant* assistantController = nullptr;
+    HelpController* help = nullptr;
+    DesignerPage* designer = nullptr;
+    QMenuBar* mainMenu = nullptr;
+    std::map<QString, PanelMaker> makers;
+    std::map<QString, QWidget*> panelFields;
+    std::map<QString, int> nibLoads;
+    QString version;
+    bool awakened = false;
+    bool firstStart = false;
+    bool updateCheckDone = false;
+    bool launched = false;
+    bool terminated = false;
+    int statusChecks = 0;
+    std::vector<QMetaObject::Connection> screenConnections;
+};
+
+}  // namespace tp

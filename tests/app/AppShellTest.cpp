@@ -1,0 +1,311 @@
+// The application in the test's process, offscreen in a temporary home: the first start with its
+// set-up assistant, a later start with the toolbar and its panels, the launching chain and the
+// panel table.
+#include "app/designer/DesignerPage.h"
+#include "app/help/HelpController.h"
+#include "app/help/SetupAssistant.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/BusyIndicator.h"
+#include "app/shell/MainToolBar.h"
+#include "app/preferences/PreferencesWindow.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/files/UserDefaults.h"
+#include "platform/update/UpdateChecker.h"
+#include "support/ApplicationRun.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace tp;
+
+namespace {
+
+QString storeFile()
+{
+    return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
+}
+
+void storeVersion(const QString& version = getAppFullVersion())
+{
+    UserDefaults prefs;
+    prefs.setObject(version, QLatin1String(App::versionKey));
+    prefs.synchronize();
+}
+
+// The lines of the capture from the first that starts with each prefix, in order; the missing
+// prefixes are listed.
+QStringList missingInOrder(const QStringList& lines, const QStringList& prefixes)
+{
+    QStringList missing;
+    int from = 0;
+    for (const QString& prefix : prefixes) {
+        int at = from;
+        while (at < lines.size() && !lines[at].startsWith(prefix))
+            ++at;
+        if (at == lines.size())
+            missing << prefix;
+        else
+            from = at + 1;
+    }
+    return missing;
+}
+
+// Closes the modal dialog that the next event loop runs.
+void closeNextModal()
+{
+    QTimer::singleShot(50, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+
+class AppShellTest : public ::testing::Test {
+protected:
+    tp::test::TemporaryHome home;
+    LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
+{
+    bool assistantAtStepOne = false, menuRemoved = false, noPanel = false, busyStopped = false;
+    const int status = tp::test::runApplication([&](App& app) {
+        SetupAssistant* assistant = app.setupAssistant();
+        ASSERT_NE(assistant, nullptr);
+        assistantAtStepOne = assistant->isVisible() && assistant->stepsTabView()->currentIndex() == 0;
+        menuRemoved = !app.hasMainMenu();
+        noPanel = app.toolbarWindow() == nullptr;
+        busyStopped = !app.getProgressIndicator()->isAnimating();
+        assistant->nextStepButton()->click();  // leaves the introduction
+        assistant->nextStepButton()->click();  // an off button: asks to quit
+        ASSERT_NE(assistant->quitQuestion(), nullptr);
+        assistant->sheetDidEndShouldDelete(1);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(assistantAtStepOne);
+    EXPECT_TRUE(menuRemoved);
+    EXPECT_TRUE(noPanel);
+    EXPECT_TRUE(busyStopped);
+    EXPECT_EQ(missingInOrder(log.lines(),
+                             {"Running Tessaphorine Version", "Calibration loaded",
+                              "Error loading Nib for 'Calibration'!", "Help loaded", "Designer loaded",
+                              "Number of accepted HID devices: ", "Calibration Init passed",
+                              "Notification Init passed",
+                              "Calibration reminder: 0 calibrations have expired!",
+                              "Application Shutdown..."}),
+              QStringList());
+    EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
+    EXPECT_FALSE(QFileInfo::exists(storeFile()));
+}
+
+TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
+{
+    storeVersion(QStringLiteral("0.1 (build 0)"));
+    QStringList items, disabled;
+    bool helpShown = false, busyStopped = false, menuShown = false;
+    bool designerShown = false, secondClickKept = false, drawersClosed = false;
+    const int status = tp::test::runApplication([&](App& app) {
+        MainToolBar& toolbar = app.mainToolBar();
+        items = toolbar.currentItemIdentifiers();
+        for (const QString& item : items)
+            if (!toolbar.itemForItemIdentifier(item)->isEnabled())
+                disabled << item;
+        helpShown = app.toolbarWindow() && app.toolbarWindow() == app.helpController();
+        busyStopped = !app.getProgressIndicator()->isAnimating();
+        menuShown = app.hasMainMenu();
+
+        toolbar.itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
+        QWidget* designer = app.toolbarWindow();
+        designerShown = designer == app.designerPage() && designer->isVisible();
+        app.designerPage()->openLogDrawer();
+        toolbar.itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
+        secondClickKept = app.toolbarWindow() == designer && app.designerPage()->logDrawer()->isVisible();
+        toolbar.showHelpPanel();
+        drawersClosed = app.designerPage()->logDrawer()->isHidden();
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(items, (QStringList{"Designer", "Calibration", "Subjects", "Plotter", "Help",
+                                  "FlexibleSpace", "Busy"}));
+    EXPECT_EQ(disabled, (QStringList{"Calibration", "Subjects", "Plotter"}));
+    EXPECT_TRUE(helpShown);
+    EXPECT_TRUE(busyStopped);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(designerShown);
+    EXPECT_TRUE(secondClickKept);
+    EXPECT_TRUE(drawersClosed);
+    UserDefaults saved;
+    EXPECT_EQ(saved.objectForKey(QLatin1String(App::versionKey)).toString(), getAppFullVersion());
+    EXPECT_TRUE(QFileInfo::exists(storeFile()));
+}
+
+TEST_F(AppShellTest, FeatureSwitchesAddTheirItemsBeforeHelp)
+{
+    UserDefaults prefs;
+    prefs.setObject(true, QStringLiteral("AnalyzerFeature"));
+    prefs.setObject(true, QStringLiteral("iOSFeature"));
+    prefs.synchronize();
+    App app;
+    app.mainToolBar().awakeFromNib();
+    EXPECT_EQ(app.mainToolBar().currentItemIdentifiers(),
+              (QStringList{"Designer", "Calibration", "Subjects", "Plotter", "Analyzer", "iOS Device",
+                           "Help", "FlexibleSpace", "Busy"}));
+    EXPECT_EQ(MainToolBar::toolTipFor(QStringLiteral("Analyzer")),
+              QStringLiteral("View the experiment results in details"));
+    EXPECT_EQ(MainToolBar::toolTipFor(QStringLiteral("Busy")), QString());
+    EXPECT_TRUE(MainToolBar::validateToolbarItem(QStringLiteral("Analyzer")));
+    EXPECT_FALSE(MainToolBar::validateToolbarItem(QStringLiteral("Results")));
+    EXPECT_FALSE(MainToolBar::validateToolbarItem(QStringLiteral("Custom")));
+}
+
+TEST_F(AppShellTest, ArrangementOfTheToolbarIsKeptInTheUserDefaults)
+{
+    {
+        App app;
+        app.mainToolBar().awakeFromNib();
+        app.mainToolBar().setArrangement({"Help", "Designer", "Unknown", "Busy"});
+        EXPECT_EQ(app.mainToolBar().currentItemIdentifiers(), (QStringList{"Help", "Designer", "Busy"}));
+        app.mainToolBar().showhide();
+        EXPECT_TRUE(app.mainToolBar().toolbar()->isHidden());
+    }
+    App again;
+    again.mainToolBar().awakeFromNib();
+    EXPECT_EQ(again.mainToolBar().currentItemIdentifiers(), (QStringList{"Help", "Designer", "Busy"}));
+}
+
+TEST_F(AppShellTest, UpdateCheckIsDueOnlyStrictlyAfterItsInterval)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    struct Case {
+        const char* name;
+        bool checkAtStartup;
+        qint64 secondsSinceLastCheck;  // negative: no last check stored
+        int statusChecks;
+    };
+    const Case cases[] = {
+        {"check off", false, 100000, 0},
+        {"no last check", true, -1, 0},
+        {"exactly one interval ago", true, 86400, 0},
+        {"a second later", true, 86401, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tp::test::TemporaryHome caseHome;
+        storeVersion();
+        App app;
+        app.prefs().setObject(c.checkAtStartup, QLatin1String(App::checkUpdateAtStartupKey));
+        app.prefs().setObject(86400, QLatin1String(UpdateChecker::checkIntervalKey));
+        if (c.secondsSinceLastCheck >= 0)
+            app.prefs().setObject(double(now.toSecsSinceEpoch() - c.secondsSinceLastCheck),
+                                  QLatin1String(UpdateChecker::lastCheckTimeKey));
+        log.clear();
+        app.postSplashScreen(now);
+        EXPECT_EQ(app.statusCheckCount(), c.statusChecks);
+        // With no update server the answer finds nothing: the chain goes on to the reminder.
+        QTRY_VERIFY(app.isLaunched());
+        app.postUpdateCheck();
+        QTest::qWait(20);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("Calibration reminder")).size(), 1);
+    }
+}
+
+TEST_F(AppShellTest, PanelTableLoadsEachInterfaceOnce)
+{
+    App app;
+    EXPECT_EQ(app.loadNibForPanel(QStringLiteral("Nowhere")), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("Panel named 'Nowhere' not supported!!!")));
+
+    QWidget* plotter = nullptr;
+    app.setPanelMaker(QStringLiteral("SessionData"), [&plotter] {
+        plotter = new QWidget;
+        return std::map<QString, QWidget*>{{QStringLiteral("Plotter"), plotter},
+                                           {QStringLiteral("Results"), new QWidget},
+                                           {QStringLiteral("Subjects"), new QWidget}};
+    });
+    EXPECT_EQ(app.loadNibForPanel(QStringLiteral("Plotter")), plotter);
+    EXPECT_NE(app.loadNibForPanel(QStringLiteral("Results")), nullptr);
+    EXPECT_NE(app.loadNibForPanel(QStringLiteral("Subjects")), nullptr);
+    EXPECT_EQ(app.nibLoadCount(QStringLiteral("SessionData")), 1);
+
+    log.clear();
+    EXPECT_EQ(app.loadNibForPanel(QStringLiteral("iOSDevice")), nullptr);
+    EXPECT_EQ(log.lines(), (QStringList{"iOS Device loaded", "Error loading Nib for 'iOSIntegration'!"}));
+}
+
+TEST_F(AppShellTest, PanelWithoutAPageKeepsTheCurrentOneAndTurnsItsItemOff)
+{
+    App app;
+    app.mainToolBar().awakeFromNib();
+    app.showFirstPanel();
+    QWidget* help = app.toolbarWindow();
+    ASSERT_NE(help, nullptr);
+    app.mainToolBar().toolbaritemclicked(QStringLiteral("Calibration"));
+    EXPECT_EQ(app.toolbarWindow(), help);
+    EXPECT_FALSE(app.mainToolBar().itemForItemIdentifier(QStringLiteral("Calibration"))->isEnabled());
+    EXPECT_TRUE(help->isVisible() || !app.mainWindow().isVisible());
+}
+
+TEST_F(AppShellTest, AssistantStepsLeadToHelpAndUpdateChecks)
+{
+    App app;
+    app.mainToolBar().awakeFromNib();
+    app.applicationWillFinishLaunching();
+    SetupAssistant* assistant = app.setupAssistant();
+    ASSERT_NE(assistant, nullptr);
+    QPushButton* next = assistant->nextStepButton();
+    EXPECT_FALSE(app.hasMainMenu());
+    EXPECT_TRUE(next->isChecked());
+
+    next->click();
+    EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 1);
+    EXPECT_FALSE(next->isChecked());
+    next->click();  // an off button asks to quit; "Cancel" flips it back
+    ASSERT_NE(assistant->quitQuestion(), nullptr);
+    assistant->quitQuestion()->reject();
+    QTRY_VERIFY(assistant->quitQuestion() == nullptr);
+    EXPECT_FALSE(next->isChecked());
+    EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 1);
+
+    // A link of the preferences document opens its page and ticks the step.
+    closeNextModal();
+    EXPECT_TRUE(assistant->textViewClickedOnLink(assistant->stepText(1), QUrl(QStringLiteral("prefs/Timing"))));
+    EXPECT_EQ(app.preferencesWindow().selectedPageIdentifier(), QStringLiteral("Timing"));
+    EXPECT_TRUE(assistant->isStepTicked(0));
+    EXPECT_TRUE(next->isChecked());
+    EXPECT_FALSE(assistant->textViewClickedOnLink(assistant->stepText(0), QUrl(QStringLiteral("https://example.org/"))));
+
+    next->click();
+    EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 2);
+    log.clear();
+    assistant->setCalibration();  // no calibration panel yet: logged, and the step is done
+    EXPECT_TRUE(log.contains(QStringLiteral("Error loading Nib for 'Calibration'!")));
+    EXPECT_TRUE(assistant->isStepTicked(1));
+    EXPECT_TRUE(next->isChecked());
+
+    EXPECT_FALSE(app.prefs().contains(QLatin1String(App::checkUpdateAtStartupKey)));
+    next->click();  // leaves the step before the last
+    EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 3);
+    EXPECT_TRUE(next->isChecked());
+    EXPECT_EQ(next->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(app.prefs().objectForKey(QLatin1String(App::checkUpdateAtStartupKey)).toBool());
+
+    next->click();  // "Done"
+    EXPECT_FALSE(assistant->isVisible());
+    EXPECT_TRUE(app.hasMainMenu());
+    EXPECT_EQ(app.toolbarWindow(), app.helpController());
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The application's entry function run in the test's process: `whenLaunched` runs once the
+// launching chain has ended (and must end the session, directly or through the set-up assistant).
+// Standard error, which the entry function reopens on the application log, is given back after.
+
+#include "app/shell/App.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace tp::test {
+
+inline int runApplication(const std::function<void(App&)>& whenLaunched, int boundMs = 30000)
+{
+    const int savedStandardError = ::dup(2);
+    bool called = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        App* app = App::instance();
+        if (!called && app && app->isLaunched()) {
+            called = true;
+            whenLaunched(*app);
+        }
+    });
+    poll.start();
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        if (App* app = App::instance())
+            app->terminate();
+    });
+    bound.start(boundMs);
+    char name[] = "tessaphorine";
+    char* arguments[] = {name, nullptr};
+    const int status = applicationMain(1, arguments);
+    std::fflush(stderr);
+    ::dup2(savedStandardError, 2);
+    ::close(savedStandardError);
+    return called ? status : -1;
+}
+
+}  // namespace tp::test
