@@ -8,6 +8,7 @@
 #include "app/shell/AppVersion.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
+#include "app/shell/SplashScreenWindow.h"
 #include "app/preferences/PreferencesWindow.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -308,4 +309,40 @@ TEST_F(AppShellTest, AssistantStepsLeadToHelpAndUpdateChecks)
     EXPECT_FALSE(assistant->isVisible());
     EXPECT_TRUE(app.hasMainMenu());
     EXPECT_EQ(app.toolbarWindow(), app.helpController());
+}
+
+TEST_F(AppShellTest, SplashShowsTheVersionAndHidesItselfAfterASecond)
+{
+    storeVersion();
+    App app;
+    app.start();
+    ASplashScreenWindow* splash = app.splashScreen();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(app.mainWindow().isVisible());
+    EXPECT_TRUE(app.getProgressIndicator()->isAnimating());
+    EXPECT_EQ(splash->versionText(),
+              QStringLiteral("Version %1\n(build %2)").arg(getAppVersion(), getAppBuildVersion()));
+    EXPECT_EQ(splash->devstageText(), OfficialReleaseName());
+    QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 3000);
+    QTRY_VERIFY(app.isLaunched());
+    EXPECT_FALSE(app.getProgressIndicator()->isAnimating());
+}
+
+TEST_F(AppShellTest, EachPanelKeepsItsSizeUnderItsAutosaveName)
+{
+    App app;
+    app.mainToolBar().awakeFromNib();
+    app.mainWindow().show();
+    app.mainToolBar().showHelpPanel();
+    app.mainWindow().resize(700, 500);
+    app.mainToolBar().showDesignerPanel();
+    app.mainWindow().resize(900, 650);
+    app.mainToolBar().showHelpPanel();
+    EXPECT_EQ(app.mainWindow().size(), QSize(700, 500));
+    app.mainToolBar().showDesignerPanel();
+    EXPECT_EQ(app.mainWindow().size(), QSize(900, 650));
+    const Array kept = app.prefs().objectForKey(QStringLiteral("HelpWindow Size")).toArray();
+    ASSERT_EQ(kept.count(), 2);
+    EXPECT_EQ(kept.at(0).toInt(), 700);
 }

@@ -1,0 +1,71 @@
+// A start of the application in the benchmark's process, offscreen, in a fresh home with a
+// completed first start: the time to the main window shown (the splash over it) and to the end of
+// launching (the toolbar's Busy stopped, the Help panel shown).
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "GuiApplication.h"
+#include "model/files/Log.h"
+#include "model/files/UserDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+// HOME and the XDG folders in a fresh folder whose defaults hold "version".
+struct FreshHome {
+    FreshHome()
+    {
+        const QByteArray root = QFile::encodeName(dir.path());
+        setenv("HOME", root.constData(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
+        setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
+        setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/.cache").constData(), 1);
+        tp::UserDefaults prefs;
+        prefs.setObject(tp::getAppFullVersion(), QStringLiteral("version"));
+        prefs.synchronize();
+    }
+    QTemporaryDir dir;
+};
+
+void startTo(benchmark::State& state, bool toLaunched)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static auto application = tp::bench::makeGuiApplication();
+    tp::LogCapture log;
+    for (auto _ : state) {
+        FreshHome home;
+        QElapsedTimer clock;
+        clock.start();
+        tp::App app;
+        app.start();
+        if (toLaunched)
+            while (!app.isLaunched())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        benchmark::DoNotOptimize(app.mainWindow().isVisible());
+        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
+        log.clear();
+    }
+}
+
+void BM_ApplicationStartToWindowShown(benchmark::State& state)
+{
+    startTo(state, false);
+}
+BENCHMARK(BM_ApplicationStartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ApplicationStartToLaunched(benchmark::State& state)
+{
+    startTo(state, true);
+}
+BENCHMARK(BM_ApplicationStartToLaunched)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
