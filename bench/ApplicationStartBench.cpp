@@ -6,34 +6,27 @@
 #include "GuiApplication.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
+#include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
 namespace {
 
-// HOME and the XDG folders in a fresh folder whose defaults hold "version".
+// A temporary home whose defaults hold "version".
 struct FreshHome {
     FreshHome()
     {
-        const QByteArray root = QFile::encodeName(dir.path());
-        setenv("HOME", root.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
-        setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
-        setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/.cache").constData(), 1);
         tp::UserDefaults prefs;
         prefs.setObject(tp::getAppFullVersion(), QStringLiteral("version"));
         prefs.synchronize();
     }
-    QTemporaryDir dir;
+    tp::test::TemporaryHome home;
 };
 
 void startTo(benchmark::State& state, bool toLaunched)
