@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QDialog>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -265,6 +267,9 @@ TEST_F(AppShellTest, AssistantStepsLeadToHelpAndUpdateChecks)
 {
     App app;
     app.mainToolBar().awakeFromNib();
+    // As at a real start the main window is on screen: closing the assistant does not close the
+    // last window (which would post the application's quit to the next event loop).
+    app.mainWindow().show();
     app.applicationWillFinishLaunching();
     SetupAssistant* assistant = app.setupAssistant();
     ASSERT_NE(assistant, nullptr);
@@ -345,4 +350,25 @@ TEST_F(AppShellTest, EachPanelKeepsItsSizeUnderItsAutosaveName)
     const Array kept = app.prefs().objectForKey(QStringLiteral("HelpWindow Size")).toArray();
     ASSERT_EQ(kept.count(), 2);
     EXPECT_EQ(kept.at(0).toInt(), 700);
+}
+
+TEST_F(AppShellTest, CustomizeKeepsTheTickedItemsInTheirOrder)
+{
+    App app;
+    app.mainToolBar().awakeFromNib();
+    QTimer::singleShot(50, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QStringLiteral("Plotter"))
+                list->item(i)->setCheckState(Qt::Unchecked);
+        dialog->accept();
+    });
+    app.mainToolBar().customize();
+    const QStringList expected{"Designer", "Calibration", "Subjects", "Help", "FlexibleSpace", "Busy"};
+    EXPECT_EQ(app.mainToolBar().currentItemIdentifiers(), expected);
+    EXPECT_EQ(app.prefs().objectForKey(QLatin1String(MainToolBar::toolbarIdentifier)).toArray().toStringList(),
+              expected);
 }

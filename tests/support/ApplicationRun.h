@@ -5,6 +5,7 @@
 
 #include "app/shell/App.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,6 +38,9 @@ inline int runApplication(const std::function<void(App&)>& whenLaunched, int bou
     char name[] = "tessaphorine";
     char* arguments[] = {name, nullptr};
     const int status = applicationMain(1, arguments);
+    // Closing the windows on the way out may have posted a second quit, which would end the next
+    // test's first event loop.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     std::fflush(stderr);
     ::dup2(savedStandardError, 2);
     ::close(savedStandardError);

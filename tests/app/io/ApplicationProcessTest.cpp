@@ -106,3 +106,20 @@ TEST(ApplicationProcess, LaterStartEndsOnSigtermAndKeepsItsFiles)
     EXPECT_FALSE(secondLog.contains("unreadable")) << secondLog.constData();
     ASSERT_TRUE(experimentsfile::read(store).has_value());
 }
+
+TEST(ApplicationProcess, FirstStartInAnEmptyHomeEndedBySigtermCountsAsCompleted)
+{
+    // SIGTERM while the set-up assistant is shown is not its "Quit": the version stored at launching
+    // stays, so the shutdown saves, and the next start is a later one that reads the store back.
+    tp::test::TemporaryHome home;
+    const Start first = startAndTerminate();
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_TRUE(tp::test::readFile(paths::applicationLog()).contains("DEFAULT_EXPERIMENTS added"));
+    EXPECT_EQ(UserDefaults().objectForKey(QStringLiteral("version")).toString(), getAppFullVersion());
+    const QString store = paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
+    ASSERT_TRUE(experimentsfile::read(store).has_value());
+
+    const Start second = startAndTerminate();
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_TRUE(tp::test::readFile(paths::applicationLog()).contains("DEFAULT_EXPERIMENTS may have been updated"));
+}
