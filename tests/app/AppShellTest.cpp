@@ -1,6 +1,7 @@
 // The application in the test's process, offscreen in a temporary home: the first start with its
 // set-up assistant, a later start with the toolbar and its panels, the launching chain and the
 // panel table.
+#include "app/designer/AppController.h"
 #include "app/designer/DesignerPage.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
@@ -9,12 +10,15 @@
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
 #include "app/shell/SplashScreenWindow.h"
+#include "app/preferences/Preferences.h"
 #include "app/preferences/PreferencesWindow.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
+#include "model/services/AppServices.h"
 #include "platform/update/UpdateChecker.h"
 #include "support/ApplicationRun.h"
+#include "support/DesignerTrees.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +178,17 @@ TEST_F(AppShellTest, FeatureSwitchesAddTheirItemsBeforeHelp)
     EXPECT_TRUE(MainToolBar::validateToolbarItem(QStringLiteral("Analyzer")));
     EXPECT_FALSE(MainToolBar::validateToolbarItem(QStringLiteral("Results")));
     EXPECT_FALSE(MainToolBar::validateToolbarItem(QStringLiteral("Custom")));
+}
+
+TEST_F(AppShellTest, TheLowerLevelsReadTheEditedExperimentsChromaticModeElseThePreferences)
+{
+    App app;
+    app.preferences().setDefaultPrefs();
+    app.preferences().setControlValue("ChromaticMode", "Color Bits++");
+    EXPECT_EQ(appServices().getChromaticMode(), 3);
+    app.getAppController()->experimentNode =
+        test::groupNode("E", "Experiment", Dictionary{{"DisplayChromaticMode", "Mono Bits#"}});
+    EXPECT_EQ(appServices().getChromaticMode(), 10);
 }
 
 TEST_F(AppShellTest, ArrangementOfTheToolbarIsKeptInTheUserDefaults)

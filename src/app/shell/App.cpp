@@ -130,7 +130,9 @@ App::App()
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     appController = std::make_unique<AppController>(*dialogs);
     dialogs->attach(appController.get());
+    appController->setPreferences(prefsModel.get());
     services->setDesignerLog(&appController->designerLog());
+    services->setDesigner(appController.get());
     appController->LogClean();
 
     makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
@@ -142,6 +144,7 @@ App::~App()
 {
     applicationWillTerminate();
     services->setDesignerLog(nullptr);
+    services->setDesigner(nullptr);
     // The panels show the designer's log and tree: they go before the designer.
     delete assistantController;
     delete splash;

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationServices.h"
 
+#include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
@@ -147,6 +148,13 @@ Value ApplicationServices::getPrefsForKey(const QString& key) const
 void ApplicationServices::setPrefsObject(const Value& object, const QString& key)
 {
     preferences.setPrefsObject(object, key);
+}
+
+int ApplicationServices::getChromaticMode() const
+{
+    if (designer)
+        return designer->getChromaticMode();
+    return getCodeForChromaticMode(preferences.getDefaultChromaticMode());
 }
 
 void ApplicationServices::LogError(const QString& text)

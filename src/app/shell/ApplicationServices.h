@@ -6,6 +6,7 @@
 
 namespace tp {
 
+class AppController;
 class DesignerLog;
 class Preferences;
 
@@ -42,15 +43,20 @@ public:
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
     void LogError(const QString& text) override;
+    // The edited experiment's chromatic mode, else the preferences'.
+    int getChromaticMode() const override;
 
     // The designer's log, which receives the lower levels' error lines; not owned.
     void setDesignerLog(DesignerLog* log) { designerLog = log; }
+    // The designer, which knows the edited experiment; not owned.
+    void setDesigner(const AppController* controller) { designer = controller; }
 
 private:
     bool isSwitchedOn(const char* featureSwitch) const;
 
     Preferences& preferences;
     DesignerLog* designerLog = nullptr;
+    const AppController* designer = nullptr;
 };
 
 }  // namespace tp
