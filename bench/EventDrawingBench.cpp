@@ -123,12 +123,13 @@ struct Scene {
     }
     ~Scene() { glDeleteTextures(5, textures); }
 
-    static tp::GenericEvent event(std::int32_t type, void* payload)
+    template <typename Record>
+    static tp::GenericEvent event(std::int32_t type, const Record* payload)
     {
         tp::GenericEvent e;
         e.eventype = type;
         e.timing = tp::PayloadTiming::Fixed;
-        e.descriptor = payload;
+        e.descriptor = tp::makePayload(*payload);
         e.enabled = true;
         e.lastframe = 1000;
         return e;

@@ -60,7 +60,7 @@ public:
     void readEscapeKey(InputOutput&) override {}
     bool IsExperimentAborting(InputOutput&) override { return false; }
     bool statusMousePosition(InputOutput&, float&, float&) override { return false; }
-    QString whichInputPressed(InputOutput&, const WaitGenericInputEvent&) override { return {}; }
+    const char* whichInputPressed(InputOutput&, const WaitGenericInputEvent&) override { return nullptr; }
 };
 
 void BM_FrameLoopPerFrame(benchmark::State& state)

@@ -79,12 +79,12 @@ BENCHMARK(BM_XServerKeymapRead)->UseRealTime();
 
 void BM_DuplicateAndFreeImageList(benchmark::State& state)
 {
-    auto* images = new tp::EventItemList<tp::TextureStimulus>;
-    images->items.resize(10);
+    tp::EventItemList<tp::TextureStimulus> images;
+    images.items.resize(10);
     tp::GenericEvent original;
     original.eventype = tp::EventType::Image;
     original.timing = tp::PayloadTiming::Fixed;
-    original.descriptor = images;
+    original.descriptor = tp::makePayload(std::move(images));
     for (auto _ : state) {
         tp::GenericEvent copy = tp::duplicateGenEvent(original);
         tp::freeGenEvent(copy);

@@ -1,11 +1,13 @@
 #pragma once
 // Response devices without hardware: HID devices whose elements follow a timed script, registered
 // in the application's input-device table, and a response-box controller with scripted inputs.
+// Scripts run on the host clock, so a test that installs a stepped clock gets exact times.
 
 #include "model/services/IODeviceController.h"
 #include "model/timing/Timing.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
+#include "presentation/loop/HostClock.h"
 
 #include <memory>
 #include <vector>
@@ -26,20 +28,20 @@ struct ScriptedPress {
 class ScriptedSource : public HIDValueSource {
 public:
     std::vector<ScriptedPress> presses;
-    MonotonicTime start = MonotonicClock::now();
+    MonotonicTime start = hostClock().now();
     int refreshes = 0;
     float x = 100.0f, y = 200.0f;
 
     void restart()
     {
-        start = MonotonicClock::now();
+        start = hostClock().now();
         for (ScriptedPress& p : presses)
             p.firstSeenRefresh = 0;
     }
     void refresh() override
     {
         ++refreshes;
-        now = GetSecsSince(start);
+        now = hostSecsSince(start);
         for (ScriptedPress& p : presses)
             if (p.firstSeenRefresh == 0 && now >= p.pressAt)
                 p.firstSeenRefresh = refreshes;
@@ -118,7 +120,8 @@ public:
     int flushes = 0;
     int timerResets = 0;
     double alarmPeriod = 0.0;
-    MonotonicTime start = MonotonicClock::now();
+    int infoReads = 0;
+    MonotonicTime start = hostClock().now();
 
     int getDeviceStatus() override { return 1; }
     int sendEventData(const std::optional<Dictionary>&) override { return 0; }
@@ -126,7 +129,7 @@ public:
     double initInputTimer() override
     {
         ++timerResets;
-        return GetSecsSinceStartTime();
+        return hostSecsSinceStartTime();
     }
     void initTrialAlarm(double period) override
     {
@@ -135,7 +138,7 @@ public:
     }
     int getInputValue(int, double* time) override
     {
-        const double now = GetSecsSince(start);
+        const double now = hostSecsSince(start);
         for (const Held& h : script)
             if (now >= h.from && now < h.to) {
                 *time = h.boxTime;
@@ -145,6 +148,7 @@ public:
     }
     std::optional<Dictionary> getDeviceInfo() override
     {
+        ++infoReads;
         if (!hasInfo)
             return std::nullopt;
         return Dictionary{{"modelID", modelID}};

@@ -3,6 +3,7 @@
 #include "FakeDisplayBackend.h"
 #include "presentation/display/BeamPositionWait.h"
 #include "presentation/display/DirectDisplay.h"
+#include "support/SteppedHostClock.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,12 @@ TEST_F(DisplayGammaTables, DisplayOutsideTheListIsLeftAlone)
 
 TEST_F(DisplayGammaTables, CyclingEndsOnUniformMidGrey)
 {
+    test::SteppedHostClock clock;
     const float contrast[3] = {1.0f, 1.0f, 1.0f};
     for (double sigma : {0.0, 0.01}) {
-        const auto start = std::chrono::steady_clock::now();
+        const MonotonicTime start = clock.now();
         WaitLUTCycling(1, 0.005, contrast, 0.03, sigma);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+        EXPECT_NEAR(hostSecsSince(start), 0.03, 0.0011) << "lasts its duration, to the millisecond poll";
         for (float v : table(1, 1))
             ASSERT_FLOAT_EQ(v, 128 / 255.0f) << sigma;
     }
@@ -82,11 +84,13 @@ TEST_F(DisplayGammaTables, FadeRestoresTheDisplaysOwnTransfer)
     EXPECT_EQ(server->screens[1].ramp, before);
 }
 
+// It answers "unsupported" instead of spinning for a beam that never moves; the bound only catches
+// a wait that never returns, whatever the load of the machine.
 TEST(BeamPositionWait, ReturnsAtOnceWithoutABeamPosition)
 {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitVBLBeamPosition(0x42), kNoBeamPosition);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(EventTriggers, OnlyTTLModesTurnOver)
 // sub-event with trigger information starts.
 GenericEvent composition(std::vector<GenericEvent> events, std::vector<int> sequence)
 {
-    auto* p = new DynamicSequenceInfo;
+    DynamicSequenceInfo composed;
+    DynamicSequenceInfo* p = &composed;
     p->events = std::move(events);
     p->sequence = std::move(sequence);
     p->triggerFlags.assign(p->sequence.size(), 0);
@@ -171,14 +172,13 @@ GenericEvent composition(std::vector<GenericEvent> events, std::vector<int> sequ
     GenericEvent event;
     event.eventype = EventType::DynamicComposition;
     event.timing = PayloadTiming::TimeVarying;
-    event.descriptor = p;
+    event.descriptor = makePayload(std::move(composed));
     return event;
 }
 
 struct OwnedComposition {
     GenericEvent event;
-    ~OwnedComposition() { delete static_cast<DynamicSequenceInfo*>(event.descriptor); }
-    DynamicSequenceInfo& payload() { return *static_cast<DynamicSequenceInfo*>(event.descriptor); }
+    DynamicSequenceInfo& payload() { return *payloadOf<DynamicSequenceInfo>(event); }
 };
 
 TEST_F(EventTriggers, CompositionPulsesEndOnTheirFirstDueFrame)

@@ -147,7 +147,7 @@ public:
         return clock.swapCount() >= escapeFrom && clock.swapCount() < escapeUntil;
     }
     bool statusMousePosition(InputOutput&, float&, float&) override { return false; }
-    QString whichInputPressed(InputOutput&, const WaitGenericInputEvent&) override { return inputName; }
+    const char* whichInputPressed(InputOutput&, const WaitGenericInputEvent&) override { return inputName; }
 
     FixedRateFrameClock& clock;
     GenericEvent* events;
@@ -164,7 +164,7 @@ public:
     std::vector<double> pollDurations;
     int responseFrame = 0;  // frames shown when the response comes; 0 = never
     double responseDelay = 0.0;
-    QString inputName = QStringLiteral("Key A");
+    const char* inputName = "Key A";
     int escapeFrom = 1 << 30;
     int escapeUntil = 1 << 30;
 };

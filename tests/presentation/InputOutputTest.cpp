@@ -261,7 +261,34 @@ TEST(InputOutputBox, TimerAlarmAndFlushGoToTheController)
     input.Event.whichButton = 31;
     controller.script = {{0.0, 1e9, 16, 0.1}};
     box->statusButton(31);
+    LogCapture log;
     EXPECT_EQ(box->whichInputPressed(input), "Bottom Button");
+    EXPECT_EQ(log.lines(), QStringList{"whichInputPressed"});
+}
+
+// The frame loop names a response in the frame it came: from fixed names, with the box's model
+// looked up once when its timer starts, and without a log line.
+TEST(InputOutputBox, NamingInAFrameReadsNoDeviceInformationAndLogsNothing)
+{
+    FakeBoxController controller;
+    auto box = InputOutput::initDevice("Button Box", &controller, 0);
+    box->initInputTimer();
+    EXPECT_EQ(controller.infoReads, 1);
+    WaitGenericInputEvent input;
+    input.theDevice = 3;
+    input.Event.whichButton = 31;
+    controller.script = {{0.0, 1e9, 2, 0.1}};
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        box->statusButton(31);
+        const char* name = box->pressedInputName(input);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, "Right Button");
+    }
+    EXPECT_EQ(controller.infoReads, 1);
+    EXPECT_TRUE(log.lines().isEmpty());
+    input.Event.whichButton = 4;
+    EXPECT_EQ(box->pressedInputName(input), nullptr);
 }
 
 TEST(InputDeviceTable, HoldsAtMostTwentyDevicesAndTakesSavedChoices)

@@ -2,6 +2,7 @@
 #include "presentation/media/Movie.h"
 #include "presentation/media/VideoDecoder.h"
 #include "support/MediaFixtures.h"
+#include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -81,28 +82,35 @@ TEST_F(MovieTest, JumpsBackAndFarAheadShowTheFrameOfTheNewTime)
     }
 }
 
+// The play clock runs on the host clock; a stepped one makes every reading exact (up to the
+// rounding of the movie's 600 units per second).
 TEST_F(MovieTest, PlayClockRunsAtItsRateStopsAndRewinds)
 {
+    SteppedHostClock clock;
     QString error;
     const auto movie = Movie::open(path, &error);
     ASSERT_TRUE(movie);
     EXPECT_EQ(movie->currentTime(), 0);
-    WaitSecs(0.02);
+    clock.sleep(0.02);
     EXPECT_EQ(movie->currentTime(), 0) << "a stopped movie keeps its time";
 
     movie->setRate(1.0);
-    WaitSecs(0.1);
+    clock.sleep(0.1);
     const std::int64_t played = movie->currentTime();
-    EXPECT_GE(played, 60);
-    EXPECT_LT(played, 600);
+    EXPECT_NEAR(played, 60, 1);
     movie->setRate(0.0);
     const std::int64_t stopped = movie->currentTime();
-    WaitSecs(0.02);
+    clock.sleep(0.02);
     EXPECT_EQ(movie->currentTime(), stopped);
+
+    movie->setRate(2.0);
+    clock.sleep(0.05);
+    EXPECT_NEAR(movie->currentTime(), stopped + 60, 1) << "twice the rate";
+    movie->setRate(0.0);
 
     movie->setTimeValue(550);
     movie->setRate(1.0);
-    WaitSecs(0.2);
+    clock.sleep(0.2);
     EXPECT_EQ(movie->currentTime(), 600) << "playing stops at the end";
     movie->setRate(0.0);
     movie->gotoBeginning();

@@ -154,82 +154,126 @@ TEST(ControlSettings, TriggersOnlyForDevicesOfTheSetupAndTheExperiment)
     setAppServices(nullptr);
 }
 
-GenericEvent recordOf(std::int32_t type, std::int32_t timing, void* payload)
+GenericEvent recordOf(std::int32_t type, std::int32_t timing, std::shared_ptr<EventPayload> payload)
 {
     GenericEvent record;
     record.eventype = type;
     record.timing = timing;
-    record.descriptor = payload;
+    record.descriptor = std::move(payload);
     record.triggerinfo = Dictionary{{"Commands", "1"}};
     return record;
 }
 
-// Each payload kind: a copy is freed first, then the original is read and freed (ASan checks that
-// nothing is read after release or released twice).
-TEST(GenericEventCopies, CopyFreeAndReuseOfEveryPayload)
+// Each payload kind: a duplicate gets a copy of its own or shares the one payload, as its kind says;
+// the duplicate is freed first, then the original is read and freed, and the payload goes with its
+// last holder (ASan checks that nothing is read after release or released twice).
+TEST(GenericEventCopies, DuplicatesCopyOrShareEachKindAndTheLastHolderFrees)
 {
-    auto images = new EventItemList<TextureStimulus>;
-    images->items.resize(3);
-    auto texts = new EventItemList<TextItemInfo>;
-    texts->items.resize(2);
-    auto media = new EventItemList<MediaItemInfo>;
-    media->items.resize(1);
-    auto plate = new IshiharaPlateInfo;
-    plate->disks.resize(4);
-    auto varying = new TimeVaryingTexture;
-    varying->nbframes = 3;
-    varying->x = {1, 2, 3};
-    varying->rgb.resize(9);
-    GenericEvent records[] = {
-        recordOf(EventType::ContrastStimulus, PayloadTiming::Fixed, new TextureStimulus),
-        recordOf(EventType::Shape, PayloadTiming::Fixed, new ShapeStimulusInfo),
-        recordOf(EventType::Shape, PayloadTiming::TimeVarying, varying),
-        recordOf(EventType::Text, PayloadTiming::Fixed, texts),
-        recordOf(EventType::Image, PayloadTiming::Fixed, images),
-        recordOf(EventType::Movie, PayloadTiming::TimeVarying, media),
-        recordOf(EventType::Plate, PayloadTiming::Fixed, plate),
-        recordOf(EventType::RandomDotSet, PayloadTiming::Fixed, new RDKDotSetInfo),
-        recordOf(EventType::MultiElementField, PayloadTiming::Fixed, new MEFDotSetInfo),
+    EventItemList<TextureStimulus> images;
+    images.items.resize(3);
+    EventItemList<TextItemInfo> texts;
+    texts.items.resize(2);
+    EventItemList<MediaItemInfo> media;
+    media.items.resize(1);
+    IshiharaPlateInfo plate;
+    plate.disks.resize(4);
+    TimeVaryingTexture varying;
+    varying.nbframes = 3;
+    varying.x = {1, 2, 3};
+    varying.rgb.resize(9);
+    struct {
+        GenericEvent record;
+        bool shared;
+    } cases[] = {
+        {recordOf(EventType::ContrastStimulus, PayloadTiming::Fixed, makePayload<TextureStimulus>()), false},
+        {recordOf(EventType::Shape, PayloadTiming::Fixed, makePayload<ShapeStimulusInfo>()), false},
+        {recordOf(EventType::Shape, PayloadTiming::TimeVarying, makePayload(varying)), false},
+        {recordOf(EventType::Text, PayloadTiming::Fixed, makePayload(texts)), false},
+        {recordOf(EventType::Image, PayloadTiming::Fixed, makePayload(images)), false},
+        {recordOf(EventType::Movie, PayloadTiming::TimeVarying, makePayload(media)), false},
+        {recordOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, makePayload<DynamicSequenceInfo>()),
+         false},
+        {recordOf(EventType::Plate, PayloadTiming::Fixed, makePayload(plate)), true},
+        {recordOf(EventType::RandomDotSet, PayloadTiming::Fixed, makePayload<RDKDotSetInfo>()), true},
+        {recordOf(EventType::MultiElementField, PayloadTiming::Fixed, makePayload<MEFDotSetInfo>()), true},
     };
-    for (GenericEvent& original : records) {
-        SCOPED_TRACE(original.eventype);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.record.eventype);
+        GenericEvent original = std::move(c.record);
+        const std::weak_ptr<EventPayload> payload = original.descriptor;
         GenericEvent copy = duplicateGenEvent(original);
         ASSERT_NE(copy.descriptor, nullptr);
+        EXPECT_EQ(copy.descriptor == original.descriptor, c.shared);
         EXPECT_FALSE(copy.triggerinfo->isIdenticalTo(*original.triggerinfo));
         freeGenEvent(copy);
         EXPECT_EQ(copy.descriptor, nullptr);
+        EXPECT_FALSE(copy.triggerinfo);
         GenericEvent second = duplicateGenEvent(original);
         freeGenEvent(original);
+        EXPECT_EQ(payload.expired(), !c.shared) << "a shared payload stays with its last holder";
         freeGenEvent(second);
+        EXPECT_TRUE(payload.expired());
     }
+}
+
+TEST(GenericEventCopies, ReadersSeeOnlyThePayloadOfTheirKind)
+{
+    const GenericEvent record = recordOf(EventType::Image, PayloadTiming::Fixed, makePayload(EventItemList<TextureStimulus>{}));
+    EXPECT_NE(payloadOf<EventItemList<TextureStimulus>>(record), nullptr);
+    EXPECT_EQ(payloadOf<EventItemList<TextItemInfo>>(record), nullptr);
+    EXPECT_EQ(payloadOf<TextureStimulus>(record), nullptr);
+    EXPECT_EQ(payloadOf<TextureStimulus>(GenericEvent{}), nullptr);
 }
 
 TEST(GenericEventCopies, ImageListCopiesOwnTheirItems)
 {
-    auto images = new EventItemList<TextureStimulus>;
-    images->items.resize(2);
-    GenericEvent original = recordOf(EventType::Image, PayloadTiming::Fixed, images);
+    EventItemList<TextureStimulus> images;
+    images.items.resize(2);
+    GenericEvent original = recordOf(EventType::Image, PayloadTiming::Fixed, makePayload(images));
     GenericEvent copy = duplicateGenEvent(original);
-    EXPECT_NE(copy.descriptor, original.descriptor);
+    payloadOf<EventItemList<TextureStimulus>>(copy)->items.pop_back();
     freeGenEvent(copy);
-    EXPECT_EQ(static_cast<EventItemList<TextureStimulus>*>(original.descriptor)->count(), 2u);
+    EXPECT_EQ(payloadOf<EventItemList<TextureStimulus>>(original)->count(), 2u);
     freeGenEvent(original);
 }
 
-TEST(GenericEventCopies, DynamicSequenceCopiesItsSubEventsOnce)
+// A stimulus started once per alternative of a trial writes its time-varying record again for each:
+// the copy the trial kept for the first alternative keeps its own per-frame values.
+TEST(GenericEventCopies, TimeVaryingCopiesKeepTheirOwnGenerationValues)
 {
-    auto plate = new IshiharaPlateInfo;
-    auto sequence = new DynamicSequenceInfo;
-    sequence->events.push_back(recordOf(EventType::Shape, PayloadTiming::Fixed, new ShapeStimulusInfo));
-    sequence->events.push_back(recordOf(EventType::Plate, PayloadTiming::Fixed, plate));
-    sequence->sequence = {1, 2, -1};
-    GenericEvent original = recordOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, sequence);
+    TimeVaryingTexture shape;
+    shape.nbframes = 2;
+    shape.tvs = TimeVaryingStimulus{};
+    shape.tvs->envradius = {10.0f, 10.0f};
+    GenericEvent written = recordOf(EventType::Shape, PayloadTiming::TimeVarying, makePayload(shape));
+    const GenericEvent first = duplicateGenEvent(written);
+    auto* rewritten = payloadOf<TimeVaryingTexture>(written);
+    rewritten->tvs->envradius = {20.0f, 20.0f};
+    rewritten->x = {5, 5};
+    const auto* kept = payloadOf<TimeVaryingTexture>(first);
+    ASSERT_TRUE(kept->tvs);
+    EXPECT_EQ(kept->tvs->envradius, (std::vector<float>{10.0f, 10.0f}));
+    EXPECT_TRUE(kept->x.empty());
+}
+
+TEST(GenericEventCopies, DynamicSequenceDuplicatesItsSubEventsOnce)
+{
+    DynamicSequenceInfo sequence;
+    sequence.events.push_back(recordOf(EventType::Shape, PayloadTiming::Fixed, makePayload<ShapeStimulusInfo>()));
+    sequence.events.push_back(recordOf(EventType::Plate, PayloadTiming::Fixed, makePayload<IshiharaPlateInfo>()));
+    sequence.sequence = {1, 2, -1};
+    GenericEvent original = recordOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, makePayload(sequence));
+    const auto* given = payloadOf<DynamicSequenceInfo>(original);
     GenericEvent copy = duplicateGenEvent(original);
-    const auto* copied = static_cast<DynamicSequenceInfo*>(copy.descriptor);
-    EXPECT_NE(copied->events[0].descriptor, sequence->events[0].descriptor);
-    EXPECT_EQ(copied->events[1].descriptor, plate);
+    const auto* copied = payloadOf<DynamicSequenceInfo>(copy);
+    ASSERT_NE(copied, given);
+    EXPECT_NE(copied->events[0].descriptor, given->events[0].descriptor);
+    EXPECT_EQ(copied->events[1].descriptor, given->events[1].descriptor);
+    EXPECT_FALSE(copied->events[0].triggerinfo->isIdenticalTo(*given->events[0].triggerinfo));
+    const std::weak_ptr<EventPayload> copiedShape = copied->events[0].descriptor;
     freeGenEvent(copy);
-    EXPECT_EQ(sequence->nbSequence(), 3u);
+    EXPECT_TRUE(copiedShape.expired()) << "the sub-events go with the composition";
+    EXPECT_EQ(given->nbSequence(), 3u);
     freeGenEvent(original);
 
     GenericEvent empty;

@@ -4,6 +4,7 @@
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/ResponseWaits.h"
+#include "support/SteppedHostClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,10 @@ using test::ScriptedSource;
 
 constexpr int kLeft = 1, kUsageA = 4, kUsageEscape = 41;
 constexpr double kNever = 1e9;
-// Reaction times are read by polls about a millisecond apart on a shared machine.
-constexpr double kTolerance = 0.04;
+// The waits run on a stepped host clock: each poll comes exactly one millisecond after the one
+// before, so a press is seen at most that late and a wait lasts its length to the poll.
+constexpr double kPoll = 0.001;
+constexpr double kTolerance = kPoll + 1e-9;
 
 class ResponseWaits : public ::testing::Test {
 protected:
@@ -49,6 +52,7 @@ protected:
         return input;
     }
 
+    test::SteppedHostClock clock;
     ScriptedDeviceTable table;
     ScriptedSource* mouseSource = nullptr;
     ScriptedSource* keyboardSource = nullptr;
@@ -76,15 +80,14 @@ TEST_F(ResponseWaits, FlagsDecideWhenTheWaitEnds)
     for (const auto& c : cases) {
         WaitGenericInputEvent input = mouseInput(c.duration);
         script({{kLeft, c.pressAt, c.releaseAt}}, {{kUsageEscape, c.escapeAt, kNever}});
-        const MonotonicTime start = MonotonicClock::now();
+        const MonotonicTime start = hostClock().now();
         const double result = WaitEventSince(input, std::nullopt, c.flags);
-        const double elapsed = GetSecsSince(start);
+        const double elapsed = hostSecsSince(start);
         if (c.result >= 0.0)
             EXPECT_NEAR(result, c.result, kTolerance) << c.name;
         else
             EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_GE(elapsed, c.minElapsed - 0.002) << c.name;
-        EXPECT_LT(elapsed, c.minElapsed + 0.5) << c.name;
+        EXPECT_NEAR(elapsed, c.minElapsed, kTolerance) << c.name;
     }
 }
 
@@ -107,8 +110,8 @@ TEST_F(ResponseWaits, EscapeEndsAWaitWhoseEscapeDeviceIsTheResponseDevice)
 TEST_F(ResponseWaits, ReactionTimesCountFromTheReferenceDate)
 {
     WaitGenericInputEvent input = mouseInput(1.0);
-    const MonotonicTime since = MonotonicClock::now();
-    WaitSecs(0.1);
+    const MonotonicTime since = hostClock().now();
+    hostClock().sleep(0.1);
     script({{kLeft, 0.05, kNever}}, {});
     EXPECT_NEAR(WaitEventSince(input, since, 3), 0.15, kTolerance);
 }
@@ -117,9 +120,9 @@ TEST_F(ResponseWaits, DurationWaitRunsOutAndReportsTheFirstPress)
 {
     WaitGenericInputEvent input = mouseInput(0.25);
     script({{kLeft, 0.05, 0.08}, {kLeft, 0.15, kNever}}, {});
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     EXPECT_NEAR(WaitEventDurationGetInputSince(input, std::nullopt), 0.05, kTolerance);
-    EXPECT_GE(GetSecsSince(start), 0.25);
+    EXPECT_NEAR(hostSecsSince(start), 0.25, kTolerance);
 
     script({}, {{kUsageEscape, 0.05, kNever}});
     EXPECT_EQ(WaitEventDurationGetInputSince(input, std::nullopt), kEscaped);
@@ -144,20 +147,20 @@ TEST_F(ResponseWaits, BoxAnswersWithItsOwnClock)
     EXPECT_EQ(controller.timerResets, 1);
     EXPECT_EQ(controller.alarmPeriod, 2.0);
 
-    controller.start = MonotonicClock::now();
+    controller.start = hostClock().now();
     controller.script = {{0.05, kNever, 2, 0.321}};
-    const MonotonicTime longAgo = MonotonicClock::now() - std::chrono::seconds(100);
+    const MonotonicTime longAgo = hostClock().now() - std::chrono::seconds(100);
     EXPECT_EQ(WaitEventSince(input, longAgo, 3), 0.321);
 
-    controller.start = MonotonicClock::now();
+    controller.start = hostClock().now();
     EXPECT_EQ(WaitEventDurationGetInputSince(input, longAgo), 0.321);
     EXPECT_EQ(controller.flushes, 0);
-    controller.start = MonotonicClock::now();
+    controller.start = hostClock().now();
     controller.script = {{0.05, kNever, 2, 0.321}};
     EXPECT_NEAR(WaitEventDurationGetInputSince(input, std::nullopt), 0.05, kTolerance);
     EXPECT_EQ(controller.flushes, 1);
 
-    controller.start = MonotonicClock::now();
+    controller.start = hostClock().now();
     EXPECT_EQ(WaitBBoxUntilEventSince(box.get(), 1, 31, nullptr, longAgo), 0.321);
     WaitGenericInputEvent none;
     EXPECT_EQ(InitInputTimer(none), -1.0);
@@ -166,10 +169,10 @@ TEST_F(ResponseWaits, BoxAnswersWithItsOwnClock)
 TEST_F(ResponseWaits, DeviceWaitsHoldUntilReleaseWithTerminateFive)
 {
     script({{kLeft, 0.03, 0.20}}, {});
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     EXPECT_NEAR(WaitMouseUntilEvent(mouse.get(), kTerminateOnRelease, kLeft, keyboard.get()), 0.03,
                 kTolerance);
-    EXPECT_GE(GetSecsSince(start), 0.20);
+    EXPECT_NEAR(hostSecsSince(start), 0.20, kTolerance);
 
     script({}, {{kUsageA, 0.03, 0.05}});
     EXPECT_NEAR(WaitKeyboardUntilEvent(keyboard.get(), 1, *keys, nullptr), 0.03, kTolerance);

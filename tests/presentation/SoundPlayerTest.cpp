@@ -227,12 +227,13 @@ protected:
         }
     }
 
-    GenericEvent soundEvent(EventItemList<MediaItemInfo>* payload, unsigned firstframe)
+    GenericEvent soundEvent(const EventItemList<MediaItemInfo>* payload, unsigned firstframe)
     {
         GenericEvent event;
         event.eventype = EventType::Sound;
         event.timing = PayloadTiming::TimeVarying;
-        event.descriptor = payload;
+        if (payload)
+            event.descriptor = makePayload(*payload);
         event.firstframe = firstframe;
         event.enabled = true;
         return event;

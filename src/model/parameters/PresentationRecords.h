@@ -90,9 +90,18 @@ struct WaitGenericInputEvent {
     double isi = 0.0;             // inter-stimulus interval, seconds
 };
 
+// What a GenericEvent carries for its drawing: one record whose layout the event's type and timing
+// name. The kinds, how they are made and read, and how a new kind is added are in
+// presentation/payloads/EventPayloads.h. A payload is reference-counted: copies of a GenericEvent
+// share it, and the last holder frees it with everything it owns.
+class EventPayload : public std::enable_shared_from_this<EventPayload> {
+public:
+    virtual ~EventPayload() = default;
+    // The payload a duplicated record carries (duplicateGenEvent): a copy of its own, or this one.
+    virtual std::shared_ptr<EventPayload> duplicate() const = 0;
+};
+
 // One drawable event of a trial.
-// descriptor: the payload laid out by eventype and timing (see presentation/payloads/EventPayloads.h). The
-// record that holds a payload owns it: freeGenEvent releases it by type, duplicateGenEvent copies it.
 struct GenericEvent {
     std::int32_t eventype = EventType::None;
     std::int32_t timing = 0;
@@ -100,13 +109,13 @@ struct GenericEvent {
     bool fixation = false;    // last frame drawn again while clearing
     bool removestandardfixation = false;
     bool mousedriven = false;
-    void* descriptor = nullptr;
+    std::shared_ptr<EventPayload> descriptor;  // null: no payload
     float duration = 0.0f;  // seconds
     float onset = 0.0f;     // seconds after the start of the presentation
     std::uint32_t firstframe = 0;
     std::uint32_t lastframe = 0;  // inclusive
     std::uint32_t nbframes = 0;
-    std::int32_t status = 0;      // 1: textures of contrast and time-varying shape payloads are freed with it
+    std::int32_t status = 0;      // 1: its contrast or time-varying payload has taken its textures (ownTextures)
     bool enabled = false;
     bool loopwhilewaiting = false;
     std::optional<Dictionary> triggerinfo;  // evaluated trigger settings sent at onset

@@ -2,6 +2,7 @@
 
 #include "model/timing/Timing.h"
 #include "presentation/display/DirectDisplay.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/textures/BitsEncoding.h"
 
 #include <epoxy/gl.h>
@@ -48,13 +49,14 @@ void LoadCLUTGAMMA(int displayIndex, const float contrast[3])
 
 void WaitLUTCycling(int displayIndex, double step, const float contrast[3], double duration, double sigma)
 {
-    const MonotonicTime start = MonotonicClock::now();
+    HostClock& clock = hostClock();
+    const MonotonicTime start = clock.now();
     if (sigma == 0.0)
         LoadCLUTGAMMA(displayIndex, contrast);
     const double denominator = 2.0 * sigma * sigma;
     double nextUpdate = 0.0;
-    for (float t = float(GetSecsSince(start)); t < duration; t = float(GetSecsSince(start))) {
-        WaitSecs(0.001);
+    for (float t = float(hostSecsSince(start)); t < duration; t = float(hostSecsSince(start))) {
+        clock.sleep(0.001);
         if (sigma != 0.0 && t >= nextUpdate) {
             const double half = t - duration / 2.0;
             const float g = float(std::exp(-half * half / denominator));

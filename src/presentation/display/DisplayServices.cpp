@@ -103,25 +103,24 @@ int DisplayServices::getGammaTableCapacity()
     return list.GammaTableCapacity(DisplayIndex);
 }
 
-char DisplayServices::getTransferByFormulaForRed(float* red, float* ForGreen, float* ForBlue)
+char DisplayServices::getTransferByFormulaForRed(float* red, float* green, float* blue)
 {
     GunFormula r, g, b;
-    if (!red || !ForGreen || !ForBlue || !list.GetDisplayTransferByFormula(DisplayIndex, r, g, b))
+    if (!red || !green || !blue || !list.GetDisplayTransferByFormula(DisplayIndex, r, g, b))
         return 0;
     writeTriple(r, red);
-    writeTriple(g, ForGreen);
-    writeTriple(b, ForBlue);
+    writeTriple(g, green);
+    writeTriple(b, blue);
     return 1;
 }
 
-char DisplayServices::setTransferByFormulaForRed(const float* red, const float* ForGreen,
-                                                 const float* ForBlue)
+char DisplayServices::setTransferByFormulaForRed(const float* red, const float* green, const float* blue)
 {
-    if (!red || !ForGreen || !ForBlue)
+    if (!red || !green || !blue)
         return 0;
     const int capacity = list.GammaTableCapacity(DisplayIndex);
     appLog(QString::asprintf("setTransferByTable (%d entries)", capacity));
-    const GunFormula guns[3] = {formulaOf(red), formulaOf(ForGreen), formulaOf(ForBlue)};
+    const GunFormula guns[3] = {formulaOf(red), formulaOf(green), formulaOf(blue)};
     static constexpr const char* kGunLines[3] = {"Red Gamma = (%f,%f,%f)",
                                                  "Green Gamma = (%f,%f,%f)",
                                                  "Blue Gamma = (%f,%f,%f)"};
@@ -143,25 +142,20 @@ char DisplayServices::setTransferByFormulaForRed(const float* red, const float* 
     return loaded ? 1 : 0;
 }
 
-char DisplayServices::setFixedIdentityDisplayTransferForRed(const float* red,
-                                                            const float* ForGreen,
-                                                            const float* ForBlue)
+char DisplayServices::setFixedIdentityDisplayTransferForRed(const float* red, const float* green,
+                                                            const float* blue)
 {
-    if (!red || !ForGreen || !ForBlue)
+    if (!red || !green || !blue)
         return list.SetDisplayTransferToLinearGamma(DisplayIndex, GraphicsVendor == 1 ? 0 : 1)
                    ? 1
                    : 0;
     appLog("Use Fixed Id LUT for Bits#!");
-    return list.SetDisplayTransferByTable(DisplayIndex, kTransferTableEntries, red, ForGreen,
-                                          ForBlue)
-               ? 1
-               : 0;
+    return list.SetDisplayTransferByTable(DisplayIndex, kTransferTableEntries, red, green, blue) ? 1 : 0;
 }
 
-char DisplayServices::checkDisplayTransferTableForRed(const float* red, const float* ForGreen,
-                                                      const float* ForBlue)
+char DisplayServices::checkDisplayTransferTableForRed(const float* red, const float* green, const float* blue)
 {
-    if (!red || !ForGreen || !ForBlue)
+    if (!red || !green || !blue)
         return 0;
     float current[3][kTransferTableEntries];
     int sampleCount = 0;
@@ -173,7 +167,7 @@ char DisplayServices::checkDisplayTransferTableForRed(const float* red, const fl
                                  read ? 0 : 1, sampleCount));
         return 0;
     }
-    const float* expected[3] = {red, ForGreen, ForBlue};
+    const float* expected[3] = {red, green, blue};
     static constexpr const char* kMismatchLines[3] = {"Red mismtaches: %f instead of %f",
                                                       "Green mismtaches: %f instead of %f",
                                                       "Blue mismtaches: %f instead of %f"};

@@ -41,15 +41,13 @@ public:
     int getBitsPerSample();
     int getGammaTableCapacity();
     // Each argument points at a (minimum, maximum, gamma) triple. 1 on success, else 0.
-    char getTransferByFormulaForRed(float* red, float* ForGreen, float* ForBlue);
+    char getTransferByFormulaForRed(float* red, float* green, float* blue);
     // Loads the transfer table computed from the triples (maxima above 1.0 are used as 1.0).
-    char setTransferByFormulaForRed(const float* red, const float* ForGreen, const float* ForBlue);
+    char setTransferByFormulaForRed(const float* red, const float* green, const float* blue);
     // Loads three 256-entry tables unchanged; with any of them null, the linear table.
-    char setFixedIdentityDisplayTransferForRed(const float* red, const float* ForGreen,
-                                               const float* ForBlue);
+    char setFixedIdentityDisplayTransferForRed(const float* red, const float* green, const float* blue);
     // 1 when the display's current transfer equals the three 256-entry tables entry for entry.
-    char checkDisplayTransferTableForRed(const float* red, const float* ForGreen,
-                                         const float* ForBlue);
+    char checkDisplayTransferTableForRed(const float* red, const float* green, const float* blue);
 
     // The display side of ending the full-screen form: restores the permanent display
     // configuration and releases the capture of display i, logging a mismatch with DisplayIndex

@@ -1,11 +1,11 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 
-#include "model/files/Log.h"
 #include "model/numerics/SinCosTables.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingSteps.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/window/GlutInit.h"
+#include "presentation/window/FrameReports.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -297,15 +297,15 @@ void DrawStimulus(int size, unsigned int texture, const float* background, float
                   float alpha, long environmentMode)
 {
     if (texture == 0) {
-        appLog(QStringLiteral("Error in DrawStimulus: texName '%1' is not valid!").arg(0));
+        reportDrawingProblem(DrawingProblem::StimulusTextureInvalid);
         return;
     }
     if (size == 0) {
-        appLog(QStringLiteral("Warning in DrawStimulus: size is zero for texture #%1!").arg(texture));
+        reportDrawingProblem(DrawingProblem::StimulusSizeZero, long(texture));
         return;
     }
     if (!background) {
-        appLog(QStringLiteral("Warning in DrawStimulus: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::StimulusBackgroundUndefined);
         return;
     }
     setBlending(eq, src, dst);
@@ -337,15 +337,15 @@ void DrawRectMaskImage(float tw, float th, float w, float h, unsigned int textur
                        const float* colour)
 {
     if (texture == 0) {
-        appLog(QStringLiteral("Error in DrawRectImage: texName '%1' is not valid!").arg(0));
+        reportDrawingProblem(DrawingProblem::RectImageTextureInvalid);
         return;
     }
     if (tw == 0.0f || th == 0.0f || w == 0.0f || h == 0.0f) {
-        appLog(QStringLiteral("Warning in DrawRectImage: some size are zero for texture #%1!").arg(texture));
+        reportDrawingProblem(DrawingProblem::RectImageSizeZero, long(texture));
         return;
     }
     if (!background) {
-        appLog(QStringLiteral("Warning in DrawRectImage: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::RectImageBackgroundUndefined);
         return;
     }
     if (eq != 0) {
@@ -397,7 +397,7 @@ void DrawRegularPolygon(float x, float y, const float* background, float contras
                         float scaling, signed char keepMatrix)
 {
     if (!background) {
-        appLog(QStringLiteral("Warning in DrawRegularPolygon: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::PolygonBackgroundUndefined);
         return;
     }
     // Fewer than three sides make no polygon.
@@ -446,7 +446,7 @@ void DrawMultipleDisks(const Disk* disks, unsigned int count, const float* backg
                        float scaling)
 {
     if (lightingMode == 1 && !background) {
-        appLog(QStringLiteral("Warning in DrawMultipleDisks: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::DisksBackgroundUndefined);
         return;
     }
     enableMultisampling();

@@ -1,11 +1,11 @@
 #include "presentation/drawing/ElementFieldDrawing.h"
 
-#include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/drawing/DrawingSteps.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
+#include "presentation/window/FrameReports.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -220,15 +220,16 @@ bool isShapeTiming(const GenericEvent& e)
     return e.timing == PayloadTiming::Fixed || e.timing == PayloadTiming::TimeVarying;
 }
 
-bool isFixedShape(const GenericEvent& e)
+// The shape template of an element field, of the timing it says.
+const ShapeStimulusInfo* fixedShape(const GenericEvent& e)
 {
-    return e.timing == PayloadTiming::Fixed && e.descriptor != nullptr;
+    return e.timing == PayloadTiming::Fixed ? payloadOf<ShapeStimulusInfo>(e) : nullptr;
 }
 
-bool isTimeVaryingShape(const GenericEvent& e)
+const TimeVaryingTexture* timeVaryingShape(const GenericEvent& e)
 {
-    return e.timing == PayloadTiming::TimeVarying && e.descriptor != nullptr
-        && static_cast<const TimeVaryingTexture*>(e.descriptor)->tvs.has_value();
+    const TimeVaryingTexture* t = e.timing == PayloadTiming::TimeVarying ? payloadOf<TimeVaryingTexture>(e) : nullptr;
+    return t && t->tvs ? t : nullptr;
 }
 
 }  // namespace
@@ -240,7 +241,9 @@ int DrawMultiElementsFieldShape(const DOTElement* elements, unsigned int count, 
 {
     beginSetBlending(eq, src, dst, alpha);
     beginShapeGroup(cx, cy, rotation);
-    if (!isFixedShape(shape) && !isTimeVaryingShape(shape)) {
+    const ShapeStimulusInfo* fixed = fixedShape(shape);
+    const TimeVaryingTexture* varying = timeVaryingShape(shape);
+    if (!fixed && !varying) {
         endGroup();
         return isShapeTiming(shape) ? 1 : 0;
     }
@@ -251,14 +254,11 @@ int DrawMultiElementsFieldShape(const DOTElement* elements, unsigned int count, 
             continue;
         const float px = cx + k * e.x;
         const float py = cy + k * e.y;
-        if (shape.timing == PayloadTiming::Fixed) {
-            drawFixedShape(*static_cast<const ShapeStimulusInfo*>(shape.descriptor), px, py, background,
-                           contrast, src, dst, alpha, e.orientation, scaling);
-        } else {
-            const auto& t = *static_cast<const TimeVaryingTexture*>(shape.descriptor);
-            drawTimeVaryingShape(t, *t.tvs, e.frameIndex, px, py, background, contrast, src, dst, alpha,
-                                 e.orientation, scaling);
-        }
+        if (fixed)
+            drawFixedShape(*fixed, px, py, background, contrast, src, dst, alpha, e.orientation, scaling);
+        else
+            drawTimeVaryingShape(*varying, *varying->tvs, e.frameIndex, px, py, background, contrast, src, dst,
+                                 alpha, e.orientation, scaling);
     }
     endGroup();
     Effect_ShowGLErrors(siteFieldDrawers);
@@ -273,10 +273,11 @@ int DrawMultiElementsRDK_Shape(const DOTElement* dots, unsigned int count, const
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     beginShapeGroup(cx, cy, rotation);
     int result = 0;
-    if (shape.timing == PayloadTiming::Fixed && shape.descriptor == nullptr) {
+    const ShapeStimulusInfo* fixed = fixedShape(shape);
+    if (shape.timing == PayloadTiming::Fixed && !fixed) {
         result = 1;
-    } else if (shape.timing == PayloadTiming::Fixed) {
-        const auto& r = *static_cast<const ShapeStimulusInfo*>(shape.descriptor);
+    } else if (fixed) {
+        const ShapeStimulusInfo& r = *fixed;
         for (unsigned int j = 0; j < count; ++j) {
             const DOTElement& d = dots[j];
             if (d.hidden == 0)
@@ -298,7 +299,7 @@ int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float
 {
     if (images.timing != PayloadTiming::Fixed)
         return 0;
-    const auto* list = static_cast<const EventItemList<TextureStimulus>*>(images.descriptor);
+    const auto* list = payloadOf<EventItemList<TextureStimulus>>(images);
     if (!list)
         return 1;
     const std::uint32_t items = list->count();
@@ -409,8 +410,7 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
                                     float cx, float cy, float rotation, float scaling, unsigned int textureCount)
 {
     if (!positive || (textureCount != 1 && (!widths || !heights))) {
-        appLog(QStringLiteral(
-            "Error in DrawMultiElements_ClampedPosNeg: one or more textures have not been allocated!"));
+        reportDrawingProblem(DrawingProblem::ElementTexturesMissing);
         return 1;
     }
     setBlending(eq, src, dst);

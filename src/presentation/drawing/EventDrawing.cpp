@@ -1,6 +1,5 @@
 #include "presentation/drawing/EventDrawing.h"
 
-#include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
@@ -11,6 +10,7 @@
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
+#include "presentation/window/FrameReports.h"
 
 #include <epoxy/gl.h>
 
@@ -32,12 +32,6 @@ struct FrameArgs {
     long eye;
 };
 
-template <typename Payload>
-const Payload* payloadOf(const GenericEvent& event)
-{
-    return static_cast<const Payload*>(event.descriptor);
-}
-
 const float* colourOf(const std::optional<GLColor>& colour)
 {
     return colour ? colour->data() : nullptr;
@@ -48,12 +42,12 @@ const float* colourOf(const std::optional<RGBColor>& colour)
     return colour ? colour->data() : nullptr;
 }
 
-// A message about an event that cannot be drawn, logged at its first frame only so that the frame
-// loop is not flooded.
-void logAtFirstFrame(const GenericEvent& event, unsigned int n, const QString& message)
+// A problem of an event that cannot be drawn, reported at its first frame only (nothing is made of
+// it on the other frames) so that the frame loop is not flooded.
+void reportAtFirstFrame(const GenericEvent& event, unsigned int n, DrawingProblem problem, long value = 0)
 {
     if (n == event.firstframe)
-        appLog(message);
+        reportDrawingProblem(problem, value);
 }
 
 float mouseX(bool follows)
@@ -72,10 +66,20 @@ template <typename Item, typename Member>
 const float* firstItemColour(const GenericEvent& event, Member member)
 {
     const auto* list = payloadOf<EventItemList<Item>>(event);
+    if (!list)
+        return nullptr;
     for (const Item& item : list->items)
         if (item.*member)
             return (item.*member)->data();
     return nullptr;
+}
+
+// The colour a payload of that kind brings, or null when the event has no such payload.
+template <typename Record>
+const float* payloadColour(const GenericEvent& event, std::optional<GLColor> Record::*member)
+{
+    const Record* record = payloadOf<Record>(event);
+    return record ? colourOf(record->*member) : nullptr;
 }
 
 const float* broughtColour(const GenericEvent& event)
@@ -86,20 +90,20 @@ const float* broughtColour(const GenericEvent& event)
     const bool varying = event.timing == PayloadTiming::TimeVarying;
     switch (event.eventype) {
     case EventType::Plate:
-        return fixed ? colourOf(payloadOf<IshiharaPlateInfo>(event)->clearColor) : nullptr;
+        return fixed ? payloadColour(event, &IshiharaPlateInfo::clearColor) : nullptr;
     case EventType::RandomDotSet:
-        return fixed ? colourOf(payloadOf<RDKDotSetInfo>(event)->clearColor) : nullptr;
+        return fixed ? payloadColour(event, &RDKDotSetInfo::clearColor) : nullptr;
     case EventType::MultiElementField:
     case EventType::SampledShapeField:
-        return fixed ? colourOf(payloadOf<MEFDotSetInfo>(event)->clearColor) : nullptr;
+        return fixed ? payloadColour(event, &MEFDotSetInfo::clearColor) : nullptr;
     case EventType::Shape:
         if (fixed)
-            return colourOf(payloadOf<ShapeStimulusInfo>(event)->clearColor);
-        return varying ? colourOf(payloadOf<TimeVaryingTexture>(event)->CLRCOLOR) : nullptr;
+            return payloadColour(event, &ShapeStimulusInfo::clearColor);
+        return varying ? payloadColour(event, &TimeVaryingTexture::CLRCOLOR) : nullptr;
     case EventType::ContrastStimulus:
         if (fixed)
-            return colourOf(payloadOf<TextureStimulus>(event)->clrColor);
-        return varying ? colourOf(payloadOf<TimeVaryingTexture>(event)->CLRCOLOR) : nullptr;
+            return payloadColour(event, &TextureStimulus::clrColor);
+        return varying ? payloadColour(event, &TimeVaryingTexture::CLRCOLOR) : nullptr;
     case EventType::Image:
         return fixed || varying ? firstItemColour<TextureStimulus>(event, &TextureStimulus::clrColor) : nullptr;
     case EventType::Text:
@@ -113,34 +117,28 @@ const float* broughtColour(const GenericEvent& event)
 }
 
 // ---- contrast stimuli and shapes -------------------------------------------------------------
+// Both come as a fixed payload or as a time-varying one sampled at the frame's index; either is
+// read into the values of one frame, which one routine draws.
 
 float shaderContrast(float gain, int seqValue)
 {
     return (seqValue < 0 ? -1.0f : 1.0f) * gain * 100.0f;
 }
 
-int drawFixedStimulus(const GenericEvent& event, const FrameArgs& a, int seqValue)
-{
-    const auto* r = payloadOf<TextureStimulus>(event);
-    if (!r)
-        return 1;
-    const float shift = disparityShift(a.shift, r->disp, a.eye);
-    const unsigned int texture = seqValue < 0 ? r->textureNameNeg : r->textureName;
-    const float x = shift + r->xpos + mouseX(event.mousedriven);
-    const float y = r->ypos + mouseY(event.mousedriven);
-    const auto size = static_cast<int>(r->width);
-    if (r->shader) {
-        DrawShader(r->shader, size, a.background, shaderContrast(a.gain, seqValue), x, y, r->orient, r->scale,
-                   GL_FUNC_ADD, r->bldSrc, r->bldDst, r->alpha, colourOf(r->rgb1), colourOf(r->rgb2), nullptr,
-                   nullptr, 0, a.fd);
-        return 0;
-    }
-    if (texture == 0)
-        return 3;
-    DrawStimulus(size, texture, a.clear, a.gain, x, y, r->orient, r->scale, GL_FUNC_ADD, r->bldSrc, r->bldDst,
-                 r->alpha, static_cast<long>(r->texEnv));
-    return 0;
-}
+// What a contrast stimulus shows in one frame.
+struct StimulusFrame {
+    unsigned int texture = 0;  // the positive or negative image, by the sequence value
+    int size = 0;
+    float x = 0.0f, y = 0.0f;  // centre, disparity and mouse included
+    float orientation = 0.0f, scaling = 1.0f, alpha = 1.0f;
+    std::uint32_t src = GL_ONE, dst = GL_ZERO, environment = GL_REPLACE;
+    const Shader* shader = nullptr;
+    const float* rgb1 = nullptr;
+    const float* rgb2 = nullptr;
+    const long* locations = nullptr;
+    const std::vector<std::vector<float>>* parameters = nullptr;
+    int index = 0;  // sample index of the shader parameters
+};
 
 // The uniform locations of a stimulus's shader parameters, when the list is properly ended.
 const long* parameterLocations(const TimeVaryingStimulus& s)
@@ -149,7 +147,29 @@ const long* parameterLocations(const TimeVaryingStimulus& s)
     return !locations.empty() && locations.back() == -1 ? locations.data() : nullptr;
 }
 
-int drawTimeVaryingStimulus(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex)
+int fixedStimulusFrame(const GenericEvent& event, const FrameArgs& a, int seqValue, int, StimulusFrame& f)
+{
+    const auto* r = payloadOf<TextureStimulus>(event);
+    if (!r)
+        return 1;
+    f.texture = seqValue < 0 ? r->textureNameNeg : r->textureName;
+    f.size = static_cast<int>(r->width);
+    f.x = disparityShift(a.shift, r->disp, a.eye) + r->xpos + mouseX(event.mousedriven);
+    f.y = r->ypos + mouseY(event.mousedriven);
+    f.orientation = r->orient;
+    f.scaling = r->scale;
+    f.alpha = r->alpha;
+    f.src = r->bldSrc;
+    f.dst = r->bldDst;
+    f.environment = r->texEnv;
+    f.shader = r->shader;
+    f.rgb1 = colourOf(r->rgb1);
+    f.rgb2 = colourOf(r->rgb2);
+    return 0;
+}
+
+int timeVaryingStimulusFrame(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex,
+                             StimulusFrame& f)
 {
     const auto* t = payloadOf<TimeVaryingTexture>(event);
     if (!t)
@@ -157,28 +177,115 @@ int drawTimeVaryingStimulus(const GenericEvent& event, const FrameArgs& a, int s
     std::uint32_t i = 0;
     if (!payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i))
         return 2;
-    const unsigned int texture =
-        seqValue < 0 ? sampleOr(t->negtextures, i, t->NEGTEXTURE) : sampleOr(t->textures, i, t->TEXTURE);
-    const int size = sampleOr(t->w, i, t->W);
-    const float x = sampleOr(t->x, i, t->X) + mouseX(event.mousedriven);
-    const float y = sampleOr(t->y, i, t->Y) + mouseY(event.mousedriven);
-    const float orientation = sampleOr(t->orientation, i, t->ORIENTATION);
-    const float scaling = sampleOr(t->scaling, i, t->SCALING);
-    const float alpha = sampleOr(t->alpha, i, t->ALPHA);
-    const float shift = disparityShift(a.shift, sampleOr(t->d, i, t->DISPARITY), a.eye);
-    if (t->shader) {
-        if (!t->tvs)
-            return 1;
-        DrawShader(t->shader, size, a.background, shaderContrast(a.gain, seqValue), x + shift, y, orientation,
-                   scaling, GL_FUNC_ADD, t->BLDSRC, t->BLDDST, alpha, colourSampleOr(t->rgb, i, t->RGB),
-                   colourSampleOr(t->rgb2, i, t->RGB2), parameterLocations(*t->tvs), &t->tvs->timevaryingparams,
-                   static_cast<int>(i), a.fd);
+    if (t->shader && !t->tvs)
+        return 1;
+    f.texture = seqValue < 0 ? sampleOr(t->negtextures, i, t->NEGTEXTURE) : sampleOr(t->textures, i, t->TEXTURE);
+    f.size = sampleOr(t->w, i, t->W);
+    f.x = sampleOr(t->x, i, t->X) + mouseX(event.mousedriven)
+          + disparityShift(a.shift, sampleOr(t->d, i, t->DISPARITY), a.eye);
+    f.y = sampleOr(t->y, i, t->Y) + mouseY(event.mousedriven);
+    f.orientation = sampleOr(t->orientation, i, t->ORIENTATION);
+    f.scaling = sampleOr(t->scaling, i, t->SCALING);
+    f.alpha = sampleOr(t->alpha, i, t->ALPHA);
+    f.src = t->BLDSRC;
+    f.dst = t->BLDDST;
+    f.environment = t->TEXENV;
+    f.shader = t->shader;
+    f.rgb1 = colourSampleOr(t->rgb, i, t->RGB);
+    f.rgb2 = colourSampleOr(t->rgb2, i, t->RGB2);
+    if (t->tvs) {
+        f.locations = parameterLocations(*t->tvs);
+        f.parameters = &t->tvs->timevaryingparams;
+    }
+    f.index = static_cast<int>(i);
+    return 0;
+}
+
+int drawStimulusFrame(const StimulusFrame& f, const FrameArgs& a, int seqValue)
+{
+    if (f.shader) {
+        DrawShader(f.shader, f.size, a.background, shaderContrast(a.gain, seqValue), f.x, f.y, f.orientation,
+                   f.scaling, GL_FUNC_ADD, f.src, f.dst, f.alpha, f.rgb1, f.rgb2, f.locations, f.parameters, f.index,
+                   a.fd);
         return 0;
     }
-    if (texture == 0)
+    if (f.texture == 0)
         return 3;
-    DrawStimulus(size, texture, a.clear, a.gain, x + shift, y, orientation, scaling, GL_FUNC_ADD, t->BLDSRC,
-                 t->BLDDST, alpha, static_cast<long>(t->TEXENV));
+    DrawStimulus(f.size, f.texture, a.clear, a.gain, f.x, f.y, f.orientation, f.scaling, GL_FUNC_ADD, f.src, f.dst,
+                 f.alpha, static_cast<long>(f.environment));
+    return 0;
+}
+
+const float kWhite[3] = {1.0f, 1.0f, 1.0f};
+
+// What a shape shows in one frame.
+struct ShapeFrame {
+    float x = 0.0f, y = 0.0f;  // centre, disparity and mouse included
+    float envOrientation = 0.0f, aspectRatio = 1.0f, radius = 0.0f;
+    int nbSides = 0;
+    const float* rgb = kWhite;
+    long shapeMode = 0;
+    float shapeModeSize = 1.0f;
+    std::uint8_t stippledScale = 1;
+    std::uint16_t stippledPattern = 0xFFFF;
+    long lightingMode = 0;
+    std::uint32_t src = GL_ONE, dst = GL_ZERO;
+    float alpha = 1.0f, orientation = 0.0f, scaling = 1.0f;
+};
+
+int fixedShapeFrame(const GenericEvent& event, const FrameArgs& a, int, int, ShapeFrame& f)
+{
+    const auto* r = payloadOf<ShapeStimulusInfo>(event);
+    if (!r)
+        return 1;
+    f.x = r->x + mouseX(event.mousedriven) + disparityShift(a.shift, r->disparity, a.eye);
+    f.y = r->y + mouseY(event.mousedriven);
+    f.envOrientation = r->envOrientation;
+    f.aspectRatio = r->aspectRatio;
+    f.radius = r->radius;
+    f.nbSides = r->nbSides;
+    f.rgb = r->rgb.data();
+    f.shapeMode = r->shapeMode;
+    f.shapeModeSize = r->shapeModeSize;
+    f.stippledScale = r->stippledScale;
+    f.stippledPattern = r->stippledPattern;
+    f.lightingMode = r->lightingMode;
+    f.src = r->srcMode;
+    f.dst = r->dstMode;
+    f.alpha = r->alpha;
+    f.orientation = r->orientation;
+    f.scaling = r->scaling;
+    return 0;
+}
+
+int timeVaryingShapeFrame(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex, ShapeFrame& f)
+{
+    const auto* t = payloadOf<TimeVaryingTexture>(event);
+    if (!t || !t->tvs)
+        return 1;
+    std::uint32_t i = 0;
+    if (!payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i))
+        return 2;
+    const TimeVaryingStimulus& s = *t->tvs;
+    f.x = sampleOr(t->x, i, t->X) + mouseX(event.mousedriven)
+          + disparityShift(a.shift, sampleOr(t->d, i, t->DISPARITY), a.eye);
+    f.y = sampleOr(t->y, i, t->Y) + mouseY(event.mousedriven);
+    f.envOrientation = sampleOr(s.envorientation, i, s.ENVORIENTATION);
+    f.aspectRatio = sampleOr(s.envratio, i, s.ASPRATIO);
+    f.radius = sampleOr(s.envradius, i, s.RADIUS);
+    f.nbSides = t->NBSIDES;
+    if (const float* rgb = colourSampleOr(t->rgb, i, t->RGB))
+        f.rgb = rgb;
+    f.shapeMode = t->SHAPEMODE;
+    f.shapeModeSize = t->SHAPEMODESIZE;
+    f.stippledScale = t->STIPPLEDSCALE;
+    f.stippledPattern = t->STIPPLEDPATTERN;
+    f.lightingMode = t->MODTYPE;
+    f.src = t->BLDSRC;
+    f.dst = t->BLDDST;
+    f.alpha = sampleOr(t->alpha, i, t->ALPHA);
+    f.orientation = sampleOr(t->orientation, i, t->ORIENTATION);
+    f.scaling = sampleOr(t->scaling, i, t->SCALING);
     return 0;
 }
 
@@ -192,42 +299,32 @@ RGBColor shapeColour(const float* colour, const float* clear, int seqValue)
     return c;
 }
 
-const float kWhite[3] = {1.0f, 1.0f, 1.0f};
-
-int drawFixedShape(const GenericEvent& event, const FrameArgs& a, int seqValue)
+int drawShapeFrame(const ShapeFrame& f, const FrameArgs& a, int seqValue)
 {
-    const auto* r = payloadOf<ShapeStimulusInfo>(event);
-    if (!r)
-        return 1;
-    const float shift = disparityShift(a.shift, r->disparity, a.eye);
-    const RGBColor colour = shapeColour(r->rgb.data(), a.clear, seqValue);
-    DrawRegularPolygon(r->x + mouseX(event.mousedriven) + shift, r->y + mouseY(event.mousedriven), a.clear, a.gain,
-                       r->envOrientation, r->aspectRatio, r->radius, r->nbSides, colour.data(), r->shapeMode,
-                       r->shapeModeSize, r->stippledScale, r->stippledPattern, r->lightingMode, r->srcMode,
-                       r->dstMode, r->alpha, r->orientation, r->scaling, 0);
+    const RGBColor colour = shapeColour(f.rgb, a.clear, seqValue);
+    DrawRegularPolygon(f.x, f.y, a.clear, a.gain, f.envOrientation, f.aspectRatio, f.radius, f.nbSides, colour.data(),
+                       f.shapeMode, f.shapeModeSize, f.stippledScale, f.stippledPattern, f.lightingMode, f.src, f.dst,
+                       f.alpha, f.orientation, f.scaling, 0);
     return 0;
 }
 
-int drawTimeVaryingShape(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex)
+// The common course of a contrast stimulus or a shape: the frame's values read from the payload of
+// the event's timing, then drawn; an event of another timing draws nothing.
+template <typename Frame>
+using FrameReader = int (*)(const GenericEvent&, const FrameArgs&, int seqValue, int seqIndex, Frame&);
+
+template <typename Frame>
+int drawByTiming(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex, FrameReader<Frame> fixed,
+                 FrameReader<Frame> varying, int (*draw)(const Frame&, const FrameArgs&, int))
 {
-    const auto* t = payloadOf<TimeVaryingTexture>(event);
-    if (!t || !t->tvs)
-        return 1;
-    std::uint32_t i = 0;
-    if (!payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i))
-        return 2;
-    const TimeVaryingStimulus& s = *t->tvs;
-    const float* rgb = colourSampleOr(t->rgb, i, t->RGB);
-    const RGBColor colour = shapeColour(rgb ? rgb : kWhite, a.clear, seqValue);
-    const float shift = disparityShift(a.shift, sampleOr(t->d, i, t->DISPARITY), a.eye);
-    DrawRegularPolygon(sampleOr(t->x, i, t->X) + mouseX(event.mousedriven) + shift,
-                       sampleOr(t->y, i, t->Y) + mouseY(event.mousedriven), a.clear, a.gain,
-                       sampleOr(s.envorientation, i, s.ENVORIENTATION), sampleOr(s.envratio, i, s.ASPRATIO),
-                       sampleOr(s.envradius, i, s.RADIUS), t->NBSIDES, colour.data(), t->SHAPEMODE,
-                       t->SHAPEMODESIZE, t->STIPPLEDSCALE, t->STIPPLEDPATTERN, t->MODTYPE, t->BLDSRC, t->BLDDST,
-                       sampleOr(t->alpha, i, t->ALPHA), sampleOr(t->orientation, i, t->ORIENTATION),
-                       sampleOr(t->scaling, i, t->SCALING), 0);
-    return 0;
+    const FrameReader<Frame> read = event.timing == PayloadTiming::Fixed         ? fixed
+                                    : event.timing == PayloadTiming::TimeVarying ? varying
+                                                                                 : nullptr;
+    if (!read)
+        return 0;
+    Frame frame;
+    const int code = read(event, a, seqValue, seqIndex, frame);
+    return code != 0 ? code : draw(frame, a, seqValue);
 }
 
 // ---- text and images -------------------------------------------------------------------------
@@ -299,7 +396,7 @@ bool setFrameIndex(const GenericEvent& event, unsigned int n, std::uint32_t nbfr
     if (hasPerFrameValues && (nbframes == 0 || i > nbframes - 1)) {
         // Past the last frame the event is only drawn on while waiting: not an error (see DrawGenericEvent).
         if (n <= event.lastframe)
-            appLog(QStringLiteral("firstframe = %1 frameindex = %2").arg(event.firstframe).arg(n));
+            reportDrawingProblem(DrawingProblem::FrameIndexBeyondArrays, long(event.firstframe), long(n));
         return false;
     }
     return true;
@@ -400,15 +497,13 @@ void drawElementSet(const MEFDotsSet& set, const MEFDotSetInfo& p, std::uint32_t
                                    GL_ONE_MINUS_SRC_ALPHA, set.alpha, GL_REPLACE, cx + shift, cy, orientation,
                                    scaling, lifetime);
         else
-            logAtFirstFrame(event, a.n,
-                            QStringLiteral("DrawMEFEvent does not know how to render stimulus of type '%1'")
-                                .arg(shape.eventype));
+            reportAtFirstFrame(event, a.n, DrawingProblem::ElementTemplateUnknown, shape.eventype);
         return;
     }
     std::array<ElementPass, 4> passes{};
     const std::size_t nbPasses = elementPasses(e, p, passes);
     if (nbPasses == 0)
-        logAtFirstFrame(event, a.n, QStringLiteral("Undefined ptrMEFSet->modtype!!!: %1").arg(e.modtype));
+        reportAtFirstFrame(event, a.n, DrawingProblem::ElementModeUnknown, e.modtype);
     for (std::size_t k = 0; k < nbPasses; ++k) {
         const ElementPass& pass = passes[k];
         const std::uint32_t textureCount = pass.perElement ? e.nbTextures : 1;
@@ -421,13 +516,11 @@ void drawElementSet(const MEFDotsSet& set, const MEFDotSetInfo& p, std::uint32_t
 // The common course of a random-dot or element-field event: fixed payloads only, checked, then
 // each set drawn at the payload's frame index.
 template <typename Info, typename HasPerFrameValues, typename DrawSet>
-int drawSetsEvent(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex, const char* kind,
-                  HasPerFrameValues hasPerFrameValues, DrawSet drawSet)
+int drawSetsEvent(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex,
+                  DrawingProblem timeVaryingUnsupported, HasPerFrameValues hasPerFrameValues, DrawSet drawSet)
 {
     if (event.timing == PayloadTiming::TimeVarying) {
-        logAtFirstFrame(event, a.n,
-                        QStringLiteral("%1 Dynamic elements is not supported in this version of Tessaphorine")
-                            .arg(QLatin1String(kind)));
+        reportAtFirstFrame(event, a.n, timeVaryingUnsupported);
         return 0;
     }
     if (event.timing != PayloadTiming::Fixed)
@@ -522,7 +615,7 @@ int drawDynamicComposition(const GenericEvent& event, const FrameArgs& a)
     if (k < 0)
         return 0;
     if (static_cast<std::uint32_t>(k) >= p->count()) {
-        appLog(QStringLiteral("event index beyond available events: %1 >= %2").arg(k).arg(p->count()));
+        reportDrawingProblem(DrawingProblem::SubEventBeyondEvents, k, long(p->count()));
         return 2;
     }
     const GenericEvent& s = p->events[static_cast<std::size_t>(k)];
@@ -582,22 +675,16 @@ int DrawStimulusEvent(const GenericEvent& event, unsigned int n, const float* cl
                       float gain, double fd, float shift, long eye, int seqValue, int seqIndex)
 {
     const FrameArgs a{n, clear, background, gain, fd, shift, eye};
-    if (event.timing == PayloadTiming::Fixed)
-        return drawFixedStimulus(event, a, seqValue);
-    if (event.timing == PayloadTiming::TimeVarying)
-        return drawTimeVaryingStimulus(event, a, seqValue, seqIndex);
-    return 0;
+    return drawByTiming<StimulusFrame>(event, a, seqValue, seqIndex, fixedStimulusFrame, timeVaryingStimulusFrame,
+                                       drawStimulusFrame);
 }
 
 int DrawShapeEvent(const GenericEvent& event, unsigned int n, const float* clear, float gain, double fd,
                    float shift, long eye, int seqValue, int seqIndex)
 {
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
-    if (event.timing == PayloadTiming::Fixed)
-        return drawFixedShape(event, a, seqValue);
-    if (event.timing == PayloadTiming::TimeVarying)
-        return drawTimeVaryingShape(event, a, seqValue, seqIndex);
-    return 0;
+    return drawByTiming<ShapeFrame>(event, a, seqValue, seqIndex, fixedShapeFrame, timeVaryingShapeFrame,
+                                    drawShapeFrame);
 }
 
 int DrawTextEvent(const GenericEvent& event, unsigned int n, const float* clear, float gain, double fd,
@@ -641,7 +728,7 @@ int DrawIshiharaEvent(const GenericEvent& event, unsigned int n, const float* cl
                       float shift, long eye, int, int)
 {
     if (event.timing == PayloadTiming::TimeVarying) {
-        logAtFirstFrame(event, n, QStringLiteral("eventDYNAMIC not supported yet for eventISHIHARA"));
+        reportAtFirstFrame(event, n, DrawingProblem::DynamicPlateUnsupported);
         return 0;
     }
     if (event.timing != PayloadTiming::Fixed)
@@ -662,7 +749,7 @@ int DrawRDKEvent(const GenericEvent& event, unsigned int n, const float* clear, 
 {
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
     return drawSetsEvent<RDKDotSetInfo>(
-        event, a, seqValue, seqIndex, "RDK",
+        event, a, seqValue, seqIndex, DrawingProblem::DynamicDotsUnsupported,
         [](const RDKDotSetInfo& p) { return !p.orientation.empty() || !p.scaling.empty(); },
         [&](const RDKDotSetInfo& p, std::uint32_t k, std::uint32_t i) { drawDotSet(p.sets[k], p, i, a); });
 }
@@ -672,7 +759,7 @@ int DrawMEFEvent(const GenericEvent& event, unsigned int n, const float* clear, 
 {
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
     return drawSetsEvent<MEFDotSetInfo>(
-        event, a, seqValue, seqIndex, "MEF", [](const MEFDotSetInfo& p) { return !p.orientation.empty(); },
+        event, a, seqValue, seqIndex, DrawingProblem::DynamicElementsUnsupported, [](const MEFDotSetInfo& p) { return !p.orientation.empty(); },
         [&](const MEFDotSetInfo& p, std::uint32_t k, std::uint32_t i) { drawElementSet(p.sets[k], p, i, event, a); });
 }
 

@@ -1,9 +1,9 @@
 #include "presentation/drawing/ShaderDrawing.h"
 
-#include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingSteps.h"
 #include "presentation/drawing/ShaderHandle.h"
+#include "presentation/window/FrameReports.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -76,7 +76,7 @@ void DrawShader(const ShaderHandle* shader, int size, const float* background, f
                 const std::vector<std::vector<float>>* parameters, int i, double fd)
 {
     if (!background) {
-        appLog(QStringLiteral("Warning in DrawShader: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::ShaderBackgroundUndefined);
         return;
     }
     setBlending(eq, src, dst);

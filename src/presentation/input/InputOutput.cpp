@@ -7,6 +7,7 @@
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
+#include "presentation/loop/HostClock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,10 @@ constexpr NamedBits fixedInputNames[] = {
     {"TTL", InputBits::TTL},                    {"TA", InputBits::TrialAlarm},
 };
 
+constexpr const char* gamingButtonNames[16] = {"Button 1",  "Button 2",  "Button 3",  "Button 4",
+                                               "Button 5",  "Button 6",  "Button 7",  "Button 8",
+                                               "Button 9",  "Button 10", "Button 11", "Button 12",
+                                               "Button 13", "Button 14", "Button 15", "Button 16"};
 constexpr const char* digitNames[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
 constexpr const char* keypadNames[12] = {"Keypad Return", "1", "2", "3", "4",       "5",
                                          "6",             "7", "8", "9", "0", "Keypad ."};
@@ -62,19 +67,24 @@ constexpr BoxInput ioLabInputs[] = {{1, "Key 1"},  {2, "Key 2"},  {4, "Key 3"}, 
                                     {0x200, "TA"}};
 constexpr BoxInput bitsSharpInputs[] = {{1, "Key 1"},  {2, "Key 2"},  {4, "Key 3"},     {8, "Key 4"},
                                         {16, "Key 5"}, {32, "Key 6"}, {0x100, "TTL"}, {0x200, "TA"}};
-struct BoxModel {
+}  // namespace
+
+struct ResponseBoxModel {
     const char* modelID;
     std::span<const BoxInput> inputs;
     long any;
 };
-constexpr BoxModel boxModels[] = {
+
+namespace {
+
+constexpr ResponseBoxModel boxModels[] = {
     {"RB-530", rb530Inputs, 31},        {"LSC-400", lsc400Inputs, 0xFFFF},
     {"RB-730", eightKeyInputs, 0xFFFF}, {"RB-830", eightKeyInputs, 0xFFFF},
     {"RB-834", eightKeyInputs, 0xFFFF}, {"ioLabBox", ioLabInputs, 0xFFFF},
     {"Bits# CB6/CT6", bitsSharpInputs, 0xFFFF},
 };
 
-const char* boxInputName(const BoxModel& model, long bit)
+const char* boxInputName(const ResponseBoxModel& model, long bit)
 {
     for (const BoxInput& input : model.inputs)
         if (input.bit == bit)
@@ -290,105 +300,99 @@ char InputOutput::GetDigitChar() const
 void InputOutput::stamp(int value)
 {
     if (value && RT == -1.0)
-        RT = GetSecsSinceStartTime();
+        RT = hostSecsSinceStartTime();
+}
+
+template <typename Asked, typename Read, typename StateOf>
+int InputOutput::pollInputs(std::size_t count, Asked&& asked, Read&& read, StateOf&& stateOf, PollRule rule)
+{
+    int result = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!asked(i))
+            continue;
+        const int value = read(i);
+        if (rule.stamp)
+            stamp(value);
+        if (rule.record)
+            stateOf(i) = state(value);
+        result |= value;
+        if (rule.stopAtFirst && value)
+            break;
+    }
+    return result;
 }
 
 template <std::size_t N>
 int InputOutput::readKeys(const std::array<HIDElement, N>& elements, std::array<signed char, N>& states,
                           const std::array<char, N>& accepted, bool doKeyRecord)
 {
-    int result = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (!accepted[i])
-            continue;
-        const int value = elements[i].read();
-        stamp(value);
-        if (doKeyRecord)
-            states[i] = state(value);
-        result |= value;
-    }
-    return result;
+    return pollInputs(
+        N, [&](std::size_t i) { return accepted[i] != 0; }, [&](std::size_t i) { return elements[i].read(); },
+        [&](std::size_t i) -> signed char& { return states[i]; }, {doKeyRecord, false, true});
 }
 
-signed char InputOutput::pollMouse(long mask, bool reset, bool doKeyRecord)
+signed char InputOutput::pollMouse(long mask, const ButtonPoll& poll)
 {
     pDevice->source->refresh();
-    if (reset) {
+    if (poll.resetMouse) {
         xPosition = yPosition = -1;
         leftbuttonStatus = rightbuttonStatus = middlebuttonStatus = 0;
     }
-    const std::pair<long, std::pair<const HIDElement*, signed char*>> buttons[] = {
-        {InputBits::LeftButton, {&leftbuttonElement, &leftbuttonStatus}},
-        {InputBits::RightButton, {&rightbuttonElement, &rightbuttonStatus}},
-        {InputBits::MiddleButton, {&middlebuttonElement, &middlebuttonStatus}},
+    const struct {
+        long bit;
+        const HIDElement* element;
+        signed char* status;
+    } buttons[] = {
+        {InputBits::LeftButton, &leftbuttonElement, &leftbuttonStatus},
+        {InputBits::RightButton, &rightbuttonElement, &rightbuttonStatus},
+        {InputBits::MiddleButton, &middlebuttonElement, &middlebuttonStatus},
     };
-    int result = 0;
-    for (const auto& [bit, button] : buttons) {
-        if (!(mask & bit) || !button.first->valid())
-            continue;
-        const int value = button.first->read();
-        stamp(value);
-        if (doKeyRecord)
-            *button.second = state(value);
-        result |= value;
-    }
+    const int result = pollInputs(
+        std::size(buttons), [&](std::size_t i) { return (mask & buttons[i].bit) && buttons[i].element->valid(); },
+        [&](std::size_t i) { return buttons[i].element->read(); },
+        [&](std::size_t i) -> signed char& { return *buttons[i].status; }, {poll.record, false, true});
     float x = 0.0f, y = 0.0f;
-    if (reset && pDevice->source->pointerLocation(x, y)) {
+    if (poll.resetMouse && pDevice->source->pointerLocation(x, y)) {
         xPosition = int(std::trunc(x));
         yPosition = int(std::trunc(y));
     }
     return state(result);
 }
 
-signed char InputOutput::pollGaming(long mask, bool stopAtFirst, bool doKeyRecord)
+signed char InputOutput::pollGaming(long mask, const ButtonPoll& poll)
 {
     pDevice->source->refresh();
-    int result = 0;
-    for (std::size_t n = 0; n < gamingbuttonsElement.size(); ++n) {
-        if (!(mask & (1L << n)))
-            continue;
-        const int value = gamingbuttonsElement[n].read();
-        stamp(value);
-        if (doKeyRecord)
-            gamingbuttonsStatus[n] = state(value);
-        result |= value;
-        if (stopAtFirst && value)
-            break;
-    }
-    return state(result);
+    return state(pollInputs(
+        gamingbuttonsElement.size(), [&](std::size_t n) { return (mask & (1L << n)) != 0; },
+        [&](std::size_t n) { return gamingbuttonsElement[n].read(); },
+        [&](std::size_t n) -> signed char& { return gamingbuttonsStatus[n]; },
+        {poll.record, poll.stopAtFirst, true}));
 }
 
-signed char InputOutput::pollBox(long mask, bool stopAtFirst, bool doKeyRecord)
+signed char InputOutput::pollBox(long mask, const ButtonPoll& poll)
 {
+    // The box times its own events: its clock's reading is the response time.
     const int value = nonHIDController->getInputValue(int(mask), &RT);
-    int result = 0;
-    for (std::size_t i = 0; i < buttonsStatus.size(); ++i) {
-        if (!(mask & (1L << i)))
-            continue;
-        const int bit = (value >> i) & 1;
-        if (doKeyRecord)
-            buttonsStatus[i] = state(bit);
-        result |= bit;
-        if (stopAtFirst && bit)
-            break;
-    }
-    return state(result);
+    return state(pollInputs(
+        buttonsStatus.size(), [&](std::size_t i) { return (mask & (1L << i)) != 0; },
+        [&](std::size_t i) { return (value >> i) & 1; },
+        [&](std::size_t i) -> signed char& { return buttonsStatus[i]; }, {poll.record, poll.stopAtFirst, false}));
 }
 
-signed char InputOutput::pollButtons(long mask, bool raw, bool doKeyRecord)
+signed char InputOutput::pollButtons(long mask, const ButtonPoll& poll)
 {
     RT = -1.0;
     switch (trueUsage) {
     case HIDUsage::Mouse:
-        return pollMouse(mask, raw, doKeyRecord);
+        return pollMouse(mask, poll);
     case HIDUsage::GamePad:
     case HIDUsage::Joystick:
-        return pollGaming(mask, raw, doKeyRecord);
+        return pollGaming(mask, poll);
     case HIDUsage::ButtonBox:
-        return pollBox(mask, raw, doKeyRecord);
+        return pollBox(mask, poll);
     default:
         LogError(QStringLiteral("Error in %1: device '%2' is not a USB Mouse or a serial BBox!")
-                     .arg(raw ? QStringLiteral("statusButton") : QStringLiteral("statusButton:doKeyRecord"))
+                     .arg(QLatin1String(poll.caller))
                      .arg(trueUsage));
         return 0;
     }
@@ -396,12 +400,12 @@ signed char InputOutput::pollButtons(long mask, bool raw, bool doKeyRecord)
 
 signed char InputOutput::statusButton(long mask)
 {
-    return pollButtons(mask, true, true);
+    return pollButtons(mask, {true, true, true, "statusButton"});
 }
 
 signed char InputOutput::statusButton(long mask, bool doKeyRecord)
 {
-    return pollButtons(mask, false, doKeyRecord);
+    return pollButtons(mask, {false, false, doKeyRecord, "statusButton:doKeyRecord"});
 }
 
 signed char InputOutput::statusKeyboard(long mask)
@@ -461,21 +465,20 @@ signed char InputOutput::statusKeyboardwithAcceptedKeys(const KeyboardEvent& key
         result |= readKeys(arrowsElement, arrowsStatus, keys.getarrowsAccepted(), doKeyRecord);
     if (groups & KeyGroup::Modifiers)
         result |= readKeys(modifiersElement, modifiersStatus, keys.getmodifiersAccepted(), doKeyRecord);
-    const std::array<std::pair<std::pair<const HIDElement*, signed char*>, bool>, 4> singles{{
-        {{&periodElement, &periodStatus}, (groups & KeyGroup::Period) && keys.getperiodAccepted()},
-        {{&returnElement, &returnStatus}, keys.getreturnAccepted() != 0},
-        {{&spacebarElement, &spacebarStatus}, keys.getspacebarAccepted() != 0},
-        {{&deleteElement, &deleteStatus}, keys.getdeleteAccepted() != 0},
-    }};
-    for (const auto& [key, accepted] : singles) {
-        if (!accepted)
-            continue;
-        const int value = key.first->read();
-        stamp(value);
-        if (doKeyRecord)
-            *key.second = state(value);
-        result |= value;
-    }
+    const struct {
+        const HIDElement* element;
+        signed char* status;
+        bool accepted;
+    } singles[] = {
+        {&periodElement, &periodStatus, (groups & KeyGroup::Period) && keys.getperiodAccepted()},
+        {&returnElement, &returnStatus, keys.getreturnAccepted() != 0},
+        {&spacebarElement, &spacebarStatus, keys.getspacebarAccepted() != 0},
+        {&deleteElement, &deleteStatus, keys.getdeleteAccepted() != 0},
+    };
+    result |= pollInputs(
+        std::size(singles), [&](std::size_t i) { return singles[i].accepted; },
+        [&](std::size_t i) { return singles[i].element->read(); },
+        [&](std::size_t i) -> signed char& { return *singles[i].status; }, {doKeyRecord, false, true});
     // Escape is the experimenter's: it is noted for the abort check but never answers.
     if (escapeElement.read())
         escapeStatus = 1;
@@ -484,10 +487,10 @@ signed char InputOutput::statusKeyboardwithAcceptedKeys(const KeyboardEvent& key
 
 bool InputOutput::wasMouseButtonPressed(long bits)
 {
-    lastMouseInput = QString();
+    lastMouseInput = nullptr;
     const auto named = [this](bool pressed, const char* text) {
-        if (pressed && lastMouseInput.isNull())
-            lastMouseInput = QString::fromLatin1(text);
+        if (pressed && !lastMouseInput)
+            lastMouseInput = text;
     };
     switch (bits) {
     case InputBits::LeftButton:
@@ -507,39 +510,44 @@ bool InputOutput::wasMouseButtonPressed(long bits)
     default:
         break;
     }
-    return !lastMouseInput.isNull();
+    return lastMouseInput != nullptr;
 }
 
 bool InputOutput::wasGamingButtonPressed(long bits)
 {
-    lastGamingInput = QString();
+    lastGamingInput = nullptr;
     for (std::size_t n = 0; n < gamingbuttonsStatus.size(); ++n) {
         const bool asked = bits == InputBits::AnyKey || bits == (1L << n);
         if (asked && gamingbuttonsStatus[n]) {
-            lastGamingInput = QStringLiteral("Button %1").arg(n + 1);
+            lastGamingInput = gamingButtonNames[n];
             break;
         }
     }
-    return !lastGamingInput.isNull();
+    return lastGamingInput != nullptr;
+}
+
+const ResponseBoxModel* InputOutput::boxModel()
+{
+    if (knownBoxModel || trueUsage != HIDUsage::ButtonBox || !nonHIDController)
+        return knownBoxModel;
+    const std::optional<Dictionary> info = nonHIDController->getDeviceInfo();
+    if (!info)
+        return nullptr;
+    const QString modelID = info->stringValue("modelID");
+    for (const ResponseBoxModel& candidate : boxModels)
+        if (modelID == QLatin1String(candidate.modelID))
+            knownBoxModel = &candidate;
+    if (!knownBoxModel)
+        LogError(QStringLiteral("Unknown ModelID in wasBBoxButtonPressed: %1").arg(modelID));
+    return knownBoxModel;
 }
 
 bool InputOutput::wasBBoxButtonPressed(long bits)
 {
-    lastBBoxInput = QString();
-    if (trueUsage != HIDUsage::ButtonBox || !nonHIDController)
+    lastBBoxInput = nullptr;
+    const ResponseBoxModel* model = boxModel();
+    if (!model)
         return false;
-    const std::optional<Dictionary> info = nonHIDController->getDeviceInfo();
-    if (!info)
-        return false;
-    const QString modelID = info->stringValue("modelID");
-    const BoxModel* model = nullptr;
-    for (const BoxModel& candidate : boxModels)
-        if (modelID == QLatin1String(candidate.modelID))
-            model = &candidate;
-    if (!model) {
-        LogError(QStringLiteral("Unknown ModelID in wasBBoxButtonPressed: %1").arg(modelID));
-        return false;
-    }
     long bit = 0;
     if (bits == model->any) {
         for (std::size_t i = 0; i < buttonsStatus.size() && !bit; ++i)
@@ -549,14 +557,14 @@ bool InputOutput::wasBBoxButtonPressed(long bits)
                && buttonsStatus[std::size_t(bitIndex(bits))]) {
         bit = bits;
     }
-    if (const char* text = bit ? boxInputName(*model, bit) : nullptr)
-        lastBBoxInput = QString::fromLatin1(text);
-    return !lastBBoxInput.isNull();
+    if (bit)
+        lastBBoxInput = boxInputName(*model, bit);
+    return lastBBoxInput != nullptr;
 }
 
 bool InputOutput::wasKeyboardKeyPressed(const KeyboardEvent& keys)
 {
-    lastKeyboardInput = QString();
+    lastKeyboardInput = nullptr;
     const std::int32_t groups = keys.getkeysAccepted();
     static constexpr const char* letterNames[26] = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
                                                     "j", "k", "l", "m", "n", "o", "p", "q", "r",
@@ -582,34 +590,40 @@ bool InputOutput::wasKeyboardKeyPressed(const KeyboardEvent& keys)
     }
     if (!found && (groups & KeyGroup::Escape) && escapeStatus)
         found = "Escape";
-    if (found)
-        lastKeyboardInput = QString::fromLatin1(found);
+    lastKeyboardInput = found;
     return found != nullptr;
+}
+
+const char* InputOutput::pressedInputName(const WaitGenericInputEvent& input)
+{
+    switch (input.theDevice) {
+    case 1:
+        return wasMouseButtonPressed(input.Event.whichButton) ? lastMouseInput : nullptr;
+    case 2:
+        return input.Event.whichKeys && wasKeyboardKeyPressed(*input.Event.whichKeys) ? lastKeyboardInput : nullptr;
+    case 3:
+        return wasBBoxButtonPressed(input.Event.whichButton) ? lastBBoxInput : nullptr;
+    case 4:
+        return wasGamingButtonPressed(input.Event.whichButton) ? lastGamingInput : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 QString InputOutput::whichInputPressed(const WaitGenericInputEvent& input)
 {
     appLog(QStringLiteral("whichInputPressed"));
-    switch (input.theDevice) {
-    case 1:
-        return wasMouseButtonPressed(input.Event.whichButton) ? lastMouseInput : QString();
-    case 2:
-        return input.Event.whichKeys && wasKeyboardKeyPressed(*input.Event.whichKeys) ? lastKeyboardInput
-                                                                                       : QString();
-    case 3:
-        return wasBBoxButtonPressed(input.Event.whichButton) ? lastBBoxInput : QString();
-    case 4:
-        return wasGamingButtonPressed(input.Event.whichButton) ? lastGamingInput : QString();
-    default:
-        return QString();
-    }
+    return QString::fromLatin1(pressedInputName(input));
 }
 
 double InputOutput::initInputTimer()
 {
-    if (trueUsage == HIDUsage::ButtonBox && nonHIDController)
-        return nonHIDController->initInputTimer();
-    return GetSecsSinceStartTime();
+    if (trueUsage == HIDUsage::ButtonBox && nonHIDController) {
+        const double origin = nonHIDController->initInputTimer();
+        boxModel();
+        return origin;
+    }
+    return hostSecsSinceStartTime();
 }
 
 void InputOutput::initTrialAlarm(double period)

@@ -17,6 +17,7 @@ namespace tp {
 class IODeviceController;
 class KeyboardEvent;
 struct WaitGenericInputEvent;
+struct ResponseBoxModel;
 
 // Bits of button and box input names (one vocabulary for mice, game pads and boxes).
 namespace InputBits {
@@ -54,10 +55,11 @@ public:
     bool IsDeletePressed() const { return deleteStatus != 0; }
     bool IsExperimentAborting() const { return escapeStatus != 0; }
     bool SupportAbortionThroughEscape() const { return trueUsage == HIDUsage::Keyboard; }
-    const QString& whichMouseButtonPressed() const { return lastMouseInput; }
-    const QString& whichGamingButtonPressed() const { return lastGamingInput; }
-    const QString& whichBBoxButtonPressed() const { return lastBBoxInput; }
-    const QString& whichKeyboardKeyPressed() const { return lastKeyboardInput; }
+    // The names stored by the wasXPressed calls, or null strings.
+    QString whichMouseButtonPressed() const { return QString::fromLatin1(lastMouseInput); }
+    QString whichGamingButtonPressed() const { return QString::fromLatin1(lastGamingInput); }
+    QString whichBBoxButtonPressed() const { return QString::fromLatin1(lastBBoxInput); }
+    QString whichKeyboardKeyPressed() const { return QString::fromLatin1(lastKeyboardInput); }
     // The typed digit after statusKeyboard(0x86): '0'..'9', 13 for keypad Enter, '.', or 0.
     char GetDigitChar() const;
 
@@ -72,9 +74,14 @@ public:
     bool wasGamingButtonPressed(long bits);
     bool wasBBoxButtonPressed(long bits);
     bool wasKeyboardKeyPressed(const KeyboardEvent& keys);
-    // The name of what the record's device answered with, or a null string.
+    // The name of what the record's device answered with, or a null string; logs "whichInputPressed".
     QString whichInputPressed(const WaitGenericInputEvent& input);
+    // The same name without a log line or any text made: one of the devices' fixed names, or null.
+    // The frame loop names responses with it during the frames.
+    const char* pressedInputName(const WaitGenericInputEvent& input);
 
+    // Starts the response timing (a response box resets its clock and its model is looked up here,
+    // before any frame asks for its input names).
     double initInputTimer();
     void initTrialAlarm(double period);
     void flushInputEvents();
@@ -85,17 +92,39 @@ public:
 
 private:
     InputOutput() = default;
+    // How a poll reads its inputs: record keeps each input's state; stopAtFirst ends the poll at the
+    // first pressed input; stamp notes the host time of the first press as the response time (a
+    // response box answers with its own clock instead).
+    struct PollRule {
+        bool record;
+        bool stopAtFirst;
+        bool stamp;
+    };
+    // How a button poll goes: the plain poll (statusButton(mask)) starts the mouse afresh, clearing
+    // its position and button states, and stops at the first pressed pad or box input; the
+    // recording poll does neither and keeps the states only when asked.
+    struct ButtonPoll {
+        bool resetMouse;
+        bool stopAtFirst;
+        bool record;
+        const char* caller;  // named in the message of a device without buttons
+    };
+
     void bindElements();
+    // The one course of every poll: asked(i) says whether input i is read, read(i) reads it, and
+    // stateOf(i) is where its state is kept; the answer is the OR of the values read.
+    template <typename Asked, typename Read, typename StateOf>
+    int pollInputs(std::size_t count, Asked&& asked, Read&& read, StateOf&& stateOf, PollRule rule);
     template <std::size_t N>
     int readKeys(const std::array<HIDElement, N>& elements, std::array<signed char, N>& states,
                  const std::array<char, N>& accepted, bool doKeyRecord);
     void stamp(int value);
-    // The raw poll resets the mouse and stops at the first pressed input; the recording poll reads
-    // every masked input and keeps states only when asked.
-    signed char pollButtons(long mask, bool raw, bool doKeyRecord);
-    signed char pollMouse(long mask, bool reset, bool doKeyRecord);
-    signed char pollGaming(long mask, bool stopAtFirst, bool doKeyRecord);
-    signed char pollBox(long mask, bool stopAtFirst, bool doKeyRecord);
+    signed char pollButtons(long mask, const ButtonPoll& poll);
+    signed char pollMouse(long mask, const ButtonPoll& poll);
+    signed char pollGaming(long mask, const ButtonPoll& poll);
+    signed char pollBox(long mask, const ButtonPoll& poll);
+    // The box's model from its controller's device information, looked up once.
+    const ResponseBoxModel* boxModel();
     static signed char state(int value) { return static_cast<signed char>(value); }
 
     QString name;
@@ -109,11 +138,11 @@ private:
     int wheelPosition = 0;
     HIDElement leftbuttonElement, rightbuttonElement, middlebuttonElement;
     signed char leftbuttonStatus = 0, rightbuttonStatus = 0, middlebuttonStatus = 0;
-    QString lastMouseInput;
+    const char* lastMouseInput = nullptr;
 
     std::array<HIDElement, 16> gamingbuttonsElement{};
     std::array<signed char, 16> gamingbuttonsStatus{};
-    QString lastGamingInput;
+    const char* lastGamingInput = nullptr;
 
     std::array<HIDElement, 26> AZlettersElement{};
     std::array<signed char, 26> AZlettersStatus{};
@@ -128,10 +157,11 @@ private:
     HIDElement returnElement, escapeElement, spacebarElement, deleteElement, periodElement;
     signed char returnStatus = 0, escapeStatus = 0, spacebarStatus = 0, deleteStatus = 0,
                 periodStatus = 0;
-    QString lastKeyboardInput;
+    const char* lastKeyboardInput = nullptr;
 
     std::array<signed char, 10> buttonsStatus{};
-    QString lastBBoxInput;
+    const char* lastBBoxInput = nullptr;
+    const ResponseBoxModel* knownBoxModel = nullptr;
 
     double RT = -1.0;
 };

@@ -24,7 +24,7 @@ Array multipleResponseHistory(const std::vector<ResponseChange>& history)
     array.reserve(qsizetype(history.size()));
     for (const ResponseChange& change : history)
         array.append(Dictionary{{QStringLiteral("Time"), Value(change.time)},
-                                {QStringLiteral("Input"), Value(change.input)}});
+                                {QStringLiteral("Input"), Value(QString::fromLatin1(change.input))}});
     return array;
 }
 
@@ -53,8 +53,10 @@ Dictionary analyseMultipleResponses(const std::vector<ResponseChange>& history, 
         if (counts && name)
             previous = *name;
     };
-    for (const ResponseChange& change : history)
-        step(&change.input, double(change.time));
+    for (const ResponseChange& change : history) {
+        const QString name = QString::fromLatin1(change.input);
+        step(&name, double(change.time));
+    }
     step(nullptr, double(endTime));
 
     Dictionary analysis;

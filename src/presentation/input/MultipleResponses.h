@@ -12,10 +12,11 @@ namespace tp {
 
 inline constexpr const char* kNoInputName = "None";
 
-// One change of the input held: its time on the response clock (seconds) and its name.
+// One change of the input held: its time on the response clock (seconds) and its name, one of the
+// fixed input names of the devices (kept during the frames without making text).
 struct ResponseChange {
     float time = 0.0f;
-    QString input;
+    const char* input = kNoInputName;
 };
 
 // Bit of the multiple flag: releases ("None") end a period and are measured like any input.

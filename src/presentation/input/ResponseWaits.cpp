@@ -4,6 +4,7 @@
 #include "model/parameters/PresentationRecords.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/media/Movie.h"
 
 namespace tp {
@@ -17,7 +18,7 @@ using namespace ResponseDevice;
 void nextPass()
 {
     MoviesTask();
-    WaitSecs(kPollPeriod);
+    hostClock().sleep(kPollPeriod);
 }
 
 bool supported(int code)
@@ -62,7 +63,7 @@ template <typename Poll>
 void waitWhileHeld(Poll&& held)
 {
     do
-        WaitSecs(kPollPeriod);
+        hostClock().sleep(kPollPeriod);
     while (held());
 }
 
@@ -70,7 +71,7 @@ void waitWhileHeld(Poll&& held)
 
 double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags)
 {
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     const MonotonicTime reference = since.value_or(start);
     bool responded = false;
     bool escaped = false;
@@ -88,7 +89,7 @@ double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, l
         }
         escaped = escapePressed(input.escapeHID);
         if (escaped || ((flags & WaitFlags::FirstResponse) && responded)
-            || ((flags & WaitFlags::Duration) && GetSecsSince(start) >= input.duration))
+            || ((flags & WaitFlags::Duration) && hostSecsSince(start) >= input.duration))
             break;
     }
     if (escaped)
@@ -105,12 +106,12 @@ double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, Refere
 {
     if (!since)
         FlushInputEvents(input);
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     bool responded = false;
     bool escaped = false;
     bool measured = true;
     double recorded = kNoResponse;
-    while (GetSecsSince(start) < input.duration) {
+    while (hostSecsSince(start) < input.duration) {
         if (escaped)
             return kEscaped;
         nextPass();
@@ -125,7 +126,7 @@ double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, Refere
             } else if (pollResponse(input)) {
                 responded = true;
                 if (!since)
-                    recorded = GetSecsSince(start);
+                    recorded = hostSecsSince(start);
             }
         }
         escaped = escapePressed(input.escapeHID);
@@ -165,7 +166,7 @@ double InitInputTimer(const WaitGenericInputEvent& input)
 
 double WaitUntilEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long terminate)
 {
-    const MonotonicTime reference = since.value_or(MonotonicClock::now());
+    const MonotonicTime reference = since.value_or(hostClock().now());
     switch (input.theDevice) {
     case Keyboard:
         if (!input.Event.whichKeys)
@@ -207,7 +208,7 @@ double waitButtons(int deviceCode, InputOutput* device, long terminate, long but
 {
     if (!device)
         return kNoResponse;
-    const MonotonicTime reference = since.value_or(MonotonicClock::now());
+    const MonotonicTime reference = since.value_or(hostClock().now());
     if (!waitForAnswerOrEscape([&] { return device->statusButton(buttons, true); },
                                [&] { return escapePressed(escape); }))
         return kEscaped;
@@ -236,7 +237,7 @@ double WaitKeyboardUntilEventSince(InputOutput* device, long terminate, const Ke
 {
     if (!device)
         return kNoResponse;
-    const MonotonicTime reference = since.value_or(MonotonicClock::now());
+    const MonotonicTime reference = since.value_or(hostClock().now());
     if (!waitForAnswerOrEscape([&] { return device->statusKeyboardwithAcceptedKeys(keys, true); },
                                [&] { return escape ? escapePressed(escape) : device->IsExperimentAborting(); }))
         return kEscaped;
@@ -269,9 +270,9 @@ double firstPressDuring(InputOutput* device, double duration, Poll&& poll)
 {
     if (!device)
         return kNoResponse;
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     bool pressed = false;
-    while (GetSecsSince(start) < duration) {
+    while (hostSecsSince(start) < duration) {
         nextPass();
         if (!pressed)
             pressed = poll() != 0;

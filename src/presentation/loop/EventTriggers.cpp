@@ -112,7 +112,7 @@ int endSubEventPulses(const DynamicSequenceInfo& p, std::uint32_t i, unsigned in
 
 int triggerComposition(const GenericEvent& event, unsigned int n, MonotonicTime date)
 {
-    const auto* p = static_cast<const DynamicSequenceInfo*>(event.descriptor);
+    const auto* p = payloadOf<DynamicSequenceInfo>(event);
     if (!p)
         return kSent;
     const std::uint32_t i = n - event.firstframe;

@@ -64,10 +64,11 @@ MonotonicTime GLFrameClock::waitForRefresh()
             return MonotonicTime(std::chrono::microseconds(ust));
         }
     }
-    glBegin(GL_POINTS);
-    glVertex2f(10.0f, 10.0f);
-    glEnd();
-    glFinish();
+    // Reading back one pixel of the new back buffer waits until the swap that released it is done,
+    // and changes no pixel of the frame being drawn next.
+    static GLubyte pixel[4];
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return MonotonicClock::now();
 }
 

@@ -27,8 +27,9 @@ FrameClock* currentFrameClock();
 void setCurrentFrameClock(FrameClock* clock);
 
 // The stimulus window's swaps with swap interval 1. With GLX_OML_sync_control the time stamp is the
-// driver's time of the swap; otherwise the pipeline is drained (one point drawn, glFinish) and the
-// clock is read right after.
+// driver's time of the swap; otherwise one pixel of the new back buffer is read back, which waits
+// for the swap to complete without touching a pixel of the next frame, and the clock is read right
+// after.
 class GLFrameClock final : public FrameClock {
 public:
     // The context must be current on the surface whenever the clock is used.

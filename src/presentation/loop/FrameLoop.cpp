@@ -12,10 +12,12 @@
 #include "presentation/input/MultipleResponses.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoopServices.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/loop/PresentationRun.h"
 #include "presentation/loop/TemporalEnvelope.h"
 #include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "presentation/window/FrameReports.h"
 
 #include <epoxy/gl.h>
 
@@ -23,6 +25,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tp {
@@ -31,6 +35,8 @@ namespace {
 
 ElementSetUpdates registeredUpdates;
 
+// Reads the centred size of the given colour buffer into the image (of that size), top row first.
+void readFrame(QImage& image, unsigned int buffer);
 // Appends the centred size of the given colour buffer as an image.
 void captureFrame(QList<QImage>* images, QSize size, unsigned int buffer);
 
@@ -96,6 +102,8 @@ private:
     bool escapeReleasedNow();
     void runFrames();
     void recordInterval(double t);
+    void captureWhileEscapeHeld();
+    void writeFrameLines();
     void endPresentation();
     void clearAfterPresentation(double& stimulusEnd);
     TimingResult fillResult();
@@ -122,6 +130,10 @@ private:
     bool preview = false;
     QList<QImage>* images = nullptr;
     int previewSize = 0;
+    // The screen as it was when Escape was first held: storage made before the frames, read once.
+    QImage escapeCapture;
+    bool escapeCaptured = false;
+    std::optional<FrameReports> reports;
 
     std::array<float, 4> backgroundColour{};
     std::array<float, 4> clearColour{};
@@ -146,9 +158,9 @@ private:
     bool markAnnouncedInFrames = false;
 
     double responseTime = -1.0;
-    const QString noneName = QString::fromLatin1(kNoInputName);
-    QString lastInput = noneName;
+    const char* lastInput = kNoInputName;
     std::vector<ResponseChange> history;
+    int namingCalls = 0;  // the device was asked to name its input; one log line each after the frames
 
     bool escapeDown = false;
     bool escapeSeen = false;
@@ -178,13 +190,10 @@ TimingResult FrameLoop::run(RunServices& runServices)
     presentation = dynamic_cast<PresentationRun*>(experiment);
     failures.reserve(8);
     prepare();
+    reports.emplace();
     runFrames();
-    for (const FrameFailure& failure : failures)
-        appLog(QString::asprintf(failure.format, failure.code, failure.index));
-    if (escapeSeen)
-        appLog(QStringLiteral("ESC detected, waiting for release..."));
-    if (escapeReleased)
-        appLog(QStringLiteral("ESC released!"));
+    writeFrameLines();
+    reports.reset();
     endPresentation();
     const TimingResult result = fillResult();
     appLog(QStringLiteral(" "));
@@ -207,6 +216,8 @@ void FrameLoop::prepare()
     if (preview && presentation) {
         images = presentation->openglImages();
         previewSize = presentation->getPreviewSize();
+    } else if (presentation && presentation->openglImages()) {
+        escapeCapture = QImage(GL_VIEWPORT_params[2], GL_VIEWPORT_params[3], QImage::Format_RGB32);
     }
     logEventsAndMeasure();
 
@@ -446,14 +457,17 @@ void FrameLoop::pollResponses()
         return;
     }
     float r = float(services.WaitEventDurationGetInputSince(input, inputDate));
-    QString name;
+    const char* name = nullptr;
     if (r == -1.0f) {
-        name = noneName;
-        r = float(GetSecsSince(inputDate));
+        name = kNoInputName;
+        r = float(hostSecsSince(inputDate));
     } else if (r >= 0.0f && device) {
         name = services.whichInputPressed(*device, input);
+        ++namingCalls;
     }
-    if (!name.isNull() && name != lastInput) {
+    // The history is sized for a change in every frame of the presentation; only frames past that
+    // (a presentation that waits for the subject) may make it grow.
+    if (name && std::strcmp(name, lastInput) != 0) {
         history.push_back({r, name});
         lastInput = name;
     }
@@ -521,9 +535,33 @@ bool FrameLoop::escapeReleasedNow()
             presentation->setHasAborted(true);
         return true;
     }
-    if (!preview && presentation)
-        addImageFrame(presentation->openglImages(), QSize(GL_VIEWPORT_params[2], GL_VIEWPORT_params[3]));
+    captureWhileEscapeHeld();
     return false;
+}
+
+// The screen is read once, into storage made before the frames, and kept after them.
+void FrameLoop::captureWhileEscapeHeld()
+{
+    if (preview || escapeCaptured || escapeCapture.isNull())
+        return;
+    readFrame(escapeCapture, GL_FRONT);
+    escapeCaptured = true;
+}
+
+// The lines of what happened during the frames, written once they are over.
+void FrameLoop::writeFrameLines()
+{
+    for (const FrameFailure& failure : failures)
+        appLog(QString::asprintf(failure.format, failure.code, failure.index));
+    reports->writeLines();
+    for (int i = 0; i < namingCalls; ++i)
+        appLog(QStringLiteral("whichInputPressed"));
+    if (escapeSeen)
+        appLog(QStringLiteral("ESC detected, waiting for release..."));
+    if (escapeReleased)
+        appLog(QStringLiteral("ESC released!"));
+    if (escapeCaptured && presentation && presentation->openglImages())
+        presentation->openglImages()->append(escapeCapture);
 }
 
 void FrameLoop::runFrames()
@@ -542,11 +580,15 @@ void FrameLoop::runFrames()
             onset = t;
         else
             recordInterval(t);
-        if (!drawn)
+        if (!drawn) {
+            reports->checkGLErrors();
             break;
+        }
         const bool proceeds = (preview || sendTriggers(n, date)) && updateEvents();
         previousStamp = t;
         hasPreviousStamp = true;
+        // Once per frame, after its last draw and once its triggers are out.
+        reports->checkGLErrors();
         if (!proceeds)
             break;
         updateComputerTimer(update, t);
@@ -599,7 +641,7 @@ void FrameLoop::clearAfterPresentation(double& stimulusEnd)
         glFinish();
         const double toff = GetSecsSinceStartTimeForDate(date);
         ++frames;
-        stimulusEnd = GetSecsSince(inputDate);
+        stimulusEnd = hostSecsSince(inputDate);
         if (!input.waitRelease)
             recordInterval(toff);
         // With no frame shown the clearing frame is the first one on screen.
@@ -651,7 +693,7 @@ void FrameLoop::endPresentation()
         const Array stored = multipleResponseHistory(history);
         QStringList entries;
         for (const ResponseChange& change : history)
-            entries << QStringLiteral("{Time = %1; Input = %2;}").arg(change.time).arg(change.input);
+            entries << QStringLiteral("{Time = %1; Input = %2;}").arg(change.time).arg(QLatin1String(change.input));
         appLog(QStringLiteral("multipleInputs: (%1)").arg(entries.join(QStringLiteral(", "))));
         collector->setMultiplecollection(
             Dictionary{{QStringLiteral("History"), Value(stored)},
@@ -720,7 +762,7 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
 {
     switch (event.eventype) {
     case EventType::RandomDotSet: {
-        const auto* dots = static_cast<const RDKDotSetInfo*>(event.descriptor);
+        const auto* dots = payloadOf<RDKDotSetInfo>(event);
         if (!dots || dots->count == 0 || !dots->sets || !registeredUpdates.updateRDKDotSets)
             return 1;
         // Sets without frames of their own stay at their first.
@@ -730,7 +772,7 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
     }
     case EventType::MultiElementField:
     case EventType::SampledShapeField: {
-        const auto* field = static_cast<const MEFDotSetInfo*>(event.descriptor);
+        const auto* field = payloadOf<MEFDotSetInfo>(event);
         if (!field || field->count == 0 || !field->sets || !registeredUpdates.updateMEFDotSets)
             return 1;
         registeredUpdates.updateMEFDotSets(field->sets, field->count, float(frameDuration),
@@ -742,9 +784,9 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
         if (event.timing != PayloadTiming::TimeVarying)
             return 0;
         // The movie's frames are taken when it is drawn; only its payload is needed here.
-        return event.descriptor ? 0 : 1;
+        return payloadOf<EventItemList<MediaItemInfo>>(event) ? 0 : 1;
     case EventType::DynamicComposition: {
-        const auto* composition = static_cast<const DynamicSequenceInfo*>(event.descriptor);
+        const auto* composition = payloadOf<DynamicSequenceInfo>(event);
         if (!composition)
             return 0;
         for (std::size_t i = 0; i < composition->events.size(); ++i) {
@@ -769,13 +811,19 @@ void captureFrame(QList<QImage>* images, QSize size, unsigned int buffer)
 {
     if (!images)
         return;
-    const int w = size.width();
-    const int h = size.height();
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
         appLog(QStringLiteral("Error in addImageFrame: cannot allocate image memory"));
         return;
     }
+    readFrame(image, buffer);
+    images->append(image);
+}
+
+void readFrame(QImage& image, unsigned int buffer)
+{
+    const int w = image.width();
+    const int h = image.height();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -786,7 +834,7 @@ void captureFrame(QList<QImage>* images, QSize size, unsigned int buffer)
     glReadPixels((GL_VIEWPORT_params[2] - w) / 2, (GL_VIEWPORT_params[3] - h) / 2, w, h, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
     glReadBuffer(GL_BACK);
-    images->append(image.mirrored());
+    image.mirror();
 }
 
 }  // namespace

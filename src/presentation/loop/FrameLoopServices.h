@@ -6,8 +6,6 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/timing/Timing.h"
 
-#include <QString>
-
 #include <cstdint>
 
 namespace tp {
@@ -59,8 +57,9 @@ public:
     virtual bool IsExperimentAborting(InputOutput& device) = 0;
     // The pointer position in global coordinates; false when the device has none.
     virtual bool statusMousePosition(InputOutput& device, float& x, float& y) = 0;
-    // The name of the input that answered the last poll, or a null string.
-    virtual QString whichInputPressed(InputOutput& device, const WaitGenericInputEvent& input) = 0;
+    // The name of the input that answered the last poll (one of the devices' fixed names), or null.
+    // Called during the frames: it neither logs nor makes text.
+    virtual const char* whichInputPressed(InputOutput& device, const WaitGenericInputEvent& input) = 0;
 };
 
 // The engine's own implementation (process-wide, stateless).

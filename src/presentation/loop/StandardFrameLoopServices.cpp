@@ -92,9 +92,9 @@ public:
         device.statusMousePosition(x, y);
         return x != -1.0f && y != -1.0f;
     }
-    QString whichInputPressed(InputOutput& device, const WaitGenericInputEvent& input) override
+    const char* whichInputPressed(InputOutput& device, const WaitGenericInputEvent& input) override
     {
-        return device.whichInputPressed(input);
+        return device.pressedInputName(input);
     }
 };
 

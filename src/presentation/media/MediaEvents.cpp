@@ -1,12 +1,13 @@
 #include "presentation/media/MediaEvents.h"
 
-#include "model/files/Log.h"
 #include "model/timing/Timing.h"
 #include "presentation/drawing/DrawingSteps.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieFrame.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "presentation/window/FrameReports.h"
 #include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -28,7 +29,7 @@ MediaList* mediaPayload(const GenericEvent& event, std::int32_t type)
 {
     if (!event.enabled || event.eventype != type || event.timing != PayloadTiming::TimeVarying)
         return nullptr;
-    return static_cast<MediaList*>(event.descriptor);
+    return payloadOf<MediaList>(event);
 }
 
 void stopAndRewind(Movie& media)
@@ -44,7 +45,7 @@ void prepareMovie(MediaItemInfo& item)
     stopAndRewind(media);
     if (item.stepMode)
         item.movieTime = media.currentTime();
-    item.timeStamp = MediaTimeStamp{media.timeScale(), 0, GetSecsSinceStartTime(), kVideoTimeValid | kHostTimeValid};
+    item.timeStamp = MediaTimeStamp{media.timeScale(), 0, hostSecsSinceStartTime(), kVideoTimeValid | kHostTimeValid};
 }
 
 void closeMovie(MediaItemInfo& item)
@@ -76,7 +77,7 @@ int drawMediaItems(const GenericEvent& event, std::int32_t type, Draw&& draw)
 {
     if (event.eventype != type || event.timing != PayloadTiming::TimeVarying)
         return 0;
-    auto* media = static_cast<MediaList*>(event.descriptor);
+    auto* media = payloadOf<MediaList>(event);
     if (!media)
         return 1;
     int answer = 0;
@@ -141,7 +142,7 @@ int DrawMovieEvent(const GenericEvent& event, unsigned n, const float* clearColo
             if (std::shared_ptr<MovieFrame> newer = item.visualContext->copyImageForTime())
                 item.currentFrame = std::move(newer);
         if (!item.currentFrame)
-            appLog(QStringLiteral("Movie Texture #%1 (no texture)").arg(n));
+            reportDrawingProblem(DrawingProblem::MovieTextureMissing, long(n));
         else
             DrawMovieFrame(item.width, item.height, item.currentFrame.get(), clearColor, gain, item.xpos + xShift,
                            item.ypos, item.orient, item.scale, GL_FUNC_ADD, item.bldSrc, item.bldDst, item.alpha,
@@ -156,15 +157,15 @@ void DrawMovieFrame(float w, float h, const MovieFrame* image, const float* clea
                     float alpha, long textureEnvironment)
 {
     if (!image) {
-        appLog(QStringLiteral("Error in DrawMovieFrame: currentFrame is NULL!"));
+        reportDrawingProblem(DrawingProblem::MovieFrameMissing);
         return;
     }
     if (w == 0.0f || h == 0.0f) {
-        appLog(QStringLiteral("Warning in DrawMovieFrame: some size are zero!"));
+        reportDrawingProblem(DrawingProblem::MovieSizeZero);
         return;
     }
     if (!clearColor) {
-        appLog(QStringLiteral("Warning in DrawMovieFrame: Background color undefined!"));
+        reportDrawingProblem(DrawingProblem::MovieBackgroundUndefined);
         return;
     }
     const float* lowerLeft = image->cleanTexCoords[0];

@@ -2,6 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/media/SoundPlayer.h"
 
@@ -59,7 +60,7 @@ std::int64_t Movie::unfoldedTime() const
 {
     if (playRate == 0.0)
         return anchorTime;
-    const double elapsed = (GetSecsSinceStartTime() - anchorHost) * kMovieTimeScale * playRate;
+    const double elapsed = (hostSecsSinceStartTime() - anchorHost) * kMovieTimeScale * playRate;
     return anchorTime + static_cast<std::int64_t>(std::floor(elapsed));
 }
 
@@ -114,7 +115,7 @@ void Movie::setRate(double newRate)
     if (newRate == playRate)
         return;
     anchorTime = currentTime();
-    anchorHost = GetSecsSinceStartTime();
+    anchorHost = hostSecsSinceStartTime();
     playRate = newRate;
     if (!sound)
         return;
@@ -130,7 +131,7 @@ void Movie::setTimeValue(std::int64_t time)
 {
     time = std::clamp<std::int64_t>(time, 0, totalDuration);
     anchorTime = time;
-    anchorHost = GetSecsSinceStartTime();
+    anchorHost = hostSecsSinceStartTime();
     if (video && (time < lastTaken || time > std::max<std::int64_t>(lastTaken, 0) + kSeekAheadLimit)) {
         video->seek(time);
         lastTaken = -1;

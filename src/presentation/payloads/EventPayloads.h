@@ -1,5 +1,5 @@
 #pragma once
-// The payloads that a GenericEvent's descriptor points at, by event type and timing:
+// The payloads a GenericEvent carries in its descriptor, by event type and timing:
 //
 //   eventype                   timing Fixed                          timing TimeVarying
 //   Text                       EventItemList<TextItemInfo>           none
@@ -13,11 +13,32 @@
 //   MultiElementField,
 //   SampledShapeField          MEFDotSetInfo                         not supported
 //
-// Ownership: a payload owns its own per-frame arrays and item lists (vectors: an empty vector stands
-// for "no per-frame values", the fixed value is used on every frame), so copying a payload copies
-// them and destroying it frees them. Objects made by the events (textures, fonts, shaders, movies,
-// element sets, disks' generators) belong to the event that wrote the payload; the payload only
-// names them, except where a field says otherwise.
+// Ownership, one rule for every kind. A payload is a plain record wrapped in a reference-counted
+// Payload<Record>: copying a GenericEvent shares its payload, and the last record that holds it
+// frees it with everything it owns. A payload owns what the drawing reads from it: its per-frame
+// arrays and item lists (vectors: an empty vector stands for "no per-frame values", the fixed value
+// is used on every frame), the sub-events of a dynamic composition, and the textures it has taken
+// with ownTextures (an OwnedTextures handle, shared by its copies). Objects made by the events
+// (fonts, shaders, movies, element sets) belong to the event that wrote the payload, which keeps
+// them alive while its records are presented; the payload only names them.
+//
+// duplicateGenEvent (GenericEventCopies.h) makes the copy a trial keeps. Payloads that the writing
+// event may rewrite for its next presentation are CopiedPayload: the duplicate gets a copy of its
+// own, arrays and all. The others are SharedPayload: the duplicate shares the one payload.
+//
+// A payload is made with makePayload and read with payloadOf, which answers null when the record has
+// no payload or one of another kind: no reader can misread a payload, and a kind that is not listed
+// here cannot be made at all.
+//
+// Adding a kind of payload:
+//  1. define its record here (or beside its family, as TimeVaryingTexture.h does): a plain struct,
+//     vectors for per-frame arrays;
+//  2. say how duplicates carry it, right after the record:
+//         template <> struct PayloadKind<NewRecord> : CopiedPayload {};   // or SharedPayload
+//  3. when a duplicate must do more than copy the record (nested GenericEvents are duplicated in
+//     turn), declare an overload `NewRecord duplicateRecord(const NewRecord&)` beside it;
+//  4. add its row to the table above and read it with payloadOf<NewRecord>(event) where its event
+//     type is drawn, updated and triggered.
 
 #include "model/parameters/PresentationRecords.h"
 #include "presentation/payloads/Disk.h"
@@ -25,9 +46,11 @@
 #include <QString>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tp {
@@ -41,8 +64,31 @@ struct GridPosition;
 class Movie;
 class MovieVisualContext;
 class MovieFrame;
+class OwnedTextures;
 
 using RGBColor = std::array<float, 3>;
+
+// How duplicateGenEvent carries a kind of payload: every payload record names one (step 2 above).
+template <typename Record>
+struct PayloadKind;
+struct CopiedPayload {
+    static constexpr bool sharedByDuplicates = false;
+};
+struct SharedPayload {
+    static constexpr bool sharedByDuplicates = true;
+};
+
+template <typename Record>
+concept PayloadRecord = requires {
+    { PayloadKind<Record>::sharedByDuplicates } -> std::convertible_to<bool>;
+};
+
+// The record a duplicate of a CopiedPayload starts from: a plain copy unless the kind says more.
+template <typename Record>
+Record duplicateRecord(const Record& record)
+{
+    return record;
+}
 
 // Items of a text, image, movie or sound event, in drawing order.
 template <typename Item>
@@ -75,8 +121,8 @@ struct TextItemInfo {
     std::optional<GLColor> clearColor;  // full-screen colour at the event's first frame
 };
 
-// One image item, and the fixed payload of a contrast stimulus.
-// The textures belong to the writing event, or to the GenericEvent when its status is 1.
+// One image item, and the fixed payload of a contrast stimulus. The textures belong to the writing
+// event, unless the payload has taken them (ownTextures).
 struct TextureStimulus {
     std::uint32_t textureName = 0;     // image (contrast stimulus: the positive image)
     std::uint32_t textureNameNeg = 0;  // negative image (contrast stimulus)
@@ -102,7 +148,10 @@ struct TextureStimulus {
     std::optional<GLColor> clrColor;
     float w = 0.0f;  // texture extent in texels (image items)
     float h = 0.0f;
+    std::shared_ptr<const OwnedTextures> ownedTextures;  // set by ownTextures; shared by copies
 };
+template <>
+struct PayloadKind<TextureStimulus> : CopiedPayload {};
 
 // When and how a movie's frames were last taken.
 struct MediaTimeStamp {
@@ -134,6 +183,13 @@ struct MediaItemInfo {
     bool stepMode = false;  // set to each frame's time instead of playing at its own rate
 };
 
+template <>
+struct PayloadKind<EventItemList<TextItemInfo>> : CopiedPayload {};
+template <>
+struct PayloadKind<EventItemList<TextureStimulus>> : CopiedPayload {};
+template <>
+struct PayloadKind<EventItemList<MediaItemInfo>> : CopiedPayload {};
+
 // Fixed payload of a shape.
 struct ShapeStimulusInfo {
     float x = 0.0f;
@@ -156,6 +212,8 @@ struct ShapeStimulusInfo {
     float orientation = 0.0f;
     float scaling = 1.0f;
 };
+template <>
+struct PayloadKind<ShapeStimulusInfo> : CopiedPayload {};
 
 // Fixed payload of a pseudo-isochromatic plate. The disks are the payload's own.
 struct IshiharaPlateInfo {
@@ -177,6 +235,8 @@ struct IshiharaPlateInfo {
 
     std::uint32_t nbDisks() const { return static_cast<std::uint32_t>(disks.size()); }
 };
+template <>
+struct PayloadKind<IshiharaPlateInfo> : SharedPayload {};
 
 // Fixed payload of a random-dot event. The sets belong to the random-dot interval.
 struct RDKDotSetInfo {
@@ -190,6 +250,8 @@ struct RDKDotSetInfo {
     std::uint32_t dstMode = 0;
     std::optional<GLColor> clearColor;
 };
+template <>
+struct PayloadKind<RDKDotSetInfo> : SharedPayload {};
 
 // Fixed payload of multi-element and sampled-shape fields. The sets, element arrays and grid
 // places belong to the writing interval.
@@ -208,9 +270,11 @@ struct MEFDotSetInfo {
     std::uint32_t dstMode = 0;
     std::optional<GLColor> clearColor;
 };
+template <>
+struct PayloadKind<MEFDotSetInfo> : SharedPayload {};
 
 // Payload of a dynamic composition. The sub-events are the payload's own: releasing it releases
-// each sub-event's payload in turn.
+// each sub-event's payload in turn, and a duplicate duplicates each sub-event.
 struct DynamicSequenceInfo {
     std::vector<GenericEvent> events;
     std::vector<int> sequence;              // per frame position: k + 1 sub-event k, -(k + 1) negative, 0 none
@@ -221,5 +285,46 @@ struct DynamicSequenceInfo {
     std::uint32_t count() const { return static_cast<std::uint32_t>(events.size()); }
     std::uint32_t nbSequence() const { return static_cast<std::uint32_t>(sequence.size()); }
 };
+template <>
+struct PayloadKind<DynamicSequenceInfo> : CopiedPayload {};
+DynamicSequenceInfo duplicateRecord(const DynamicSequenceInfo& composition);
+
+// ---- making and reading payloads
+
+template <PayloadRecord Record>
+class Payload final : public EventPayload {
+public:
+    explicit Payload(Record value) : record(std::move(value)) {}
+
+    std::shared_ptr<EventPayload> duplicate() const override
+    {
+        if constexpr (PayloadKind<Record>::sharedByDuplicates)
+            return std::const_pointer_cast<EventPayload>(shared_from_this());
+        else
+            return std::make_shared<Payload>(duplicateRecord(record));
+    }
+
+    Record record;
+};
+
+// A payload holding the record, for GenericEvent::descriptor.
+template <PayloadRecord Record>
+std::shared_ptr<EventPayload> makePayload(Record record = {})
+{
+    return std::make_shared<Payload<Record>>(std::move(record));
+}
+
+// The event's payload record of that kind, or null when it has no payload or one of another kind.
+// The record stays alive as long as a GenericEvent holds the payload.
+template <PayloadRecord Record>
+Record* payloadOf(const GenericEvent& event)
+{
+    auto* payload = dynamic_cast<Payload<Record>*>(event.descriptor.get());
+    return payload ? &payload->record : nullptr;
+}
+
+// The payload takes its textures (the positive and the negative image): they are deleted with the
+// last copy of the payload. Called by the writer of a record whose status is 1.
+void ownTextures(TextureStimulus& stimulus);
 
 }  // namespace tp

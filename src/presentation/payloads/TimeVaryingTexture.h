@@ -79,7 +79,15 @@ struct TimeVaryingTexture {
     float ALPHA = 1.0f;
     float ORIENTATION = 0.0f;
     float SCALING = 1.0f;
+    std::shared_ptr<const OwnedTextures> ownedTextures;  // set by ownTextures; shared by copies
 };
+template <>
+struct PayloadKind<TimeVaryingTexture> : CopiedPayload {};
+
+// The payload takes its textures (every frame's positive and negative textures and the fixed
+// ones): they are deleted with the last copy of the payload. Called by the writer of a record whose
+// status is 1.
+void ownTextures(TimeVaryingTexture& stimulus);
 
 // The copy of a record that a trial keeps for one presentation: every array the drawing reads,
 // with generation values of its own limited to what the drawing reads (the envelope orientation,

@@ -502,8 +502,13 @@ double GLWindow::ClearStimuluswithBackColor(const float* rgba, long tag)
     double swapTime = 0.0;
     if (tag & ClearTag::Swap) {
         bitspp_drawDefaultFFL(1);
-        swapBuffers();
-        swapTime = GetSecsSinceStartTime();
+        // Swapped and stamped as the frame loop does: the time the swap reached the screen.
+        FrameClock* clock = currentFrameClock() ? currentFrameClock() : frameClock.get();
+        if (clock) {
+            GetSecsSinceStartTime();  // the start time is set by the first reading
+            clock->swapBuffers();
+            swapTime = GetSecsSinceStartTimeForDate(clock->waitForRefresh());
+        }
     }
     if (tag & ClearTag::ClearAfterSwap)
         glClear(GL_COLOR_BUFFER_BIT);
@@ -618,7 +623,7 @@ float GLWindow::getFontSizeAtIndex(unsigned index) const
     return font ? font->getFontSize() : 0.0f;
 }
 
-char GLWindow::setDisplayTransfer(const double* red, const double* ForGreen, const double* ForBlue, char doReset)
+char GLWindow::setDisplayTransfer(const double* red, const double* green, const double* blue, char doReset)
 {
     appLog("resetDisplayTransfer");
     const struct {
@@ -626,8 +631,8 @@ char GLWindow::setDisplayTransfer(const double* red, const double* ForGreen, con
         float* gamma;
         float* gain;
     } guns[] = {{red, &redCorrectedGammaValue, &redCorrectedGainValue},
-                {ForGreen, &greenCorrectedGammaValue, &greenCorrectedGainValue},
-                {ForBlue, &blueCorrectedGammaValue, &blueCorrectedGainValue}};
+                {green, &greenCorrectedGammaValue, &greenCorrectedGainValue},
+                {blue, &blueCorrectedGammaValue, &blueCorrectedGainValue}};
     for (const auto& gun : guns) {
         *gun.gamma = gun.pair ? float(gun.pair[0]) : 1.0f;
         *gun.gain = gun.pair ? float(gun.pair[1]) : 1.0f;

@@ -125,8 +125,9 @@ public:
     void setPostFixationColor(const float* rgba);
     const float* getPostFixationColor() const { return PostFixationColor.data(); }
 
-    // Clears the back buffer, draws at most one fixation mark and swaps as the tag says; the swap
-    // time in seconds since the start time, or 0 without a swap.
+    // Clears the back buffer, draws at most one fixation mark and swaps as the tag says; the time the
+    // swapped frame reached the screen, in seconds since the start time, from the frame clock the
+    // frame loops use; 0 without a swap.
     double ClearStimuluswithBackColor(const float* rgba, long tag);
     // The older form that hides the swap behind a flat gamma table.
     void ClearStimuluswithBackColorOld(const float* rgba, long tag);
@@ -145,7 +146,7 @@ public:
 
     // Sets the texture gamma values ((gamma, gain) pairs, null for 1.0) and with doReset loads the
     // linear table into the window's display.
-    char setDisplayTransfer(const double* red, const double* ForGreen, const double* ForBlue, char doReset);
+    char setDisplayTransfer(const double* red, const double* green, const double* blue, char doReset);
     // The display side of closing the full-screen form.
     void closeFullScreen();
 

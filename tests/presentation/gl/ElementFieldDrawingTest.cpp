@@ -31,13 +31,19 @@ protected:
         DrawBlankStimulus(grey);
     }
 
-    static GenericEvent templateOf(std::int32_t type, std::int32_t timing, void* payload)
+    static GenericEvent templateOf(std::int32_t type, std::int32_t timing, std::shared_ptr<EventPayload> payload)
     {
         GenericEvent event;
         event.eventype = type;
         event.timing = timing;
-        event.descriptor = payload;
+        event.descriptor = std::move(payload);
         return event;
+    }
+    // A record holding a copy of the given payload record.
+    template <typename Record>
+    static GenericEvent templateOf(std::int32_t type, std::int32_t timing, const Record* record)
+    {
+        return templateOf(type, timing, makePayload(*record));
     }
 
     static ShapeStimulusInfo smallSquare()
@@ -241,9 +247,10 @@ TEST_F(ElementFieldDrawing, TimeVaryingShapeOffsets)
     EXPECT_EQ(pixel(-30, 10)[0], 255) << "offset (x[2], y[2]) as given";
 
     DrawBlankStimulus(grey);
-    shape.x.clear();
-    shape.X = 10.0f;
-    shape.y = {0, 0, 0};
+    TimeVaryingTexture& drawn = *payloadOf<TimeVaryingTexture>(event);
+    drawn.x.clear();
+    drawn.X = 10.0f;
+    drawn.y = {0, 0, 0};
     ASSERT_EQ(DrawMultiElementsFieldShape(&element, 1, 1.0f, event, grey, 1.0f, GL_FUNC_ADD, GL_SRC_ALPHA,
                                           GL_ONE_MINUS_SRC_ALPHA, 1.0f, 0, 0, 0, 1, kNoLifetimeLimit),
               0);

@@ -36,14 +36,20 @@ protected:
         return shape;
     }
 
-    static GenericEvent eventOf(std::int32_t type, std::int32_t timing, void* payload)
+    static GenericEvent eventOf(std::int32_t type, std::int32_t timing, std::shared_ptr<EventPayload> payload)
     {
         GenericEvent event;
         event.eventype = type;
         event.timing = timing;
-        event.descriptor = payload;
+        event.descriptor = std::move(payload);
         event.enabled = true;
         return event;
+    }
+    // A record holding a copy of the given payload record.
+    template <typename Record>
+    static GenericEvent eventOf(std::int32_t type, std::int32_t timing, const Record* record)
+    {
+        return eventOf(type, timing, makePayload(*record));
     }
 
     int draw(const GenericEvent& event, unsigned int n, float gain = 1.0f)
@@ -99,13 +105,14 @@ TEST_F(EventDrawing, DynamicCompositionPlaysItsSequence)
     }
 
     LogCapture log;
-    sequence.sequence = {3};
+    DynamicSequenceInfo& played = *payloadOf<DynamicSequenceInfo>(event);
+    played.sequence = {3};
     EXPECT_EQ(draw(event, 5), 2);
     EXPECT_EQ(log.lines(), QStringList{"event index beyond available events: 2 >= 2"});
     EXPECT_EQ(draw(eventOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, nullptr), 0), 1);
-    sequence.sequence = {1, 2};
+    played.sequence = {1, 2};
     EXPECT_EQ(draw(event, 7), 2) << "past the table";
-    sequence.sequence.clear();
+    played.sequence.clear();
     EXPECT_EQ(draw(event, 5), 0) << "a table of no frames draws nothing";
 }
 
@@ -158,7 +165,7 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     EXPECT_NEAR(p[2], 191, 1) << "parameter at frame 30";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    varying.tvs.reset();
+    payloadOf<TimeVaryingTexture>(timed)->tvs.reset();
     EXPECT_EQ(DrawStimulusEvent(timed, 30, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 1);
 }
 
@@ -263,8 +270,8 @@ TEST_F(EventDrawing, DotSetsDrawForTheirEyesAndFollowTheMouse)
     XMousePosition = YMousePosition = 0.0f;
 
     LogCapture log;
-    info.orientation = {0.0f, 0.0f};
-    info.nbframes = 2;
+    payloadOf<RDKDotSetInfo>(event)->orientation = {0.0f, 0.0f};
+    payloadOf<RDKDotSetInfo>(event)->nbframes = 2;
     GenericEvent late = event;
     late.lastframe = 5;
     EXPECT_EQ(draw(late, 3), 2);

@@ -140,8 +140,9 @@ TEST_F(FrameLoopTest, EscapeHeldThenReleasedAbortsAtTheRelease)
     const TimingResult result = present();
     EXPECT_EQ(result.RT, -2.0);
     EXPECT_TRUE(run.aborted);
-    // While held after it was seen, each frame keeps the whole viewport in the run's image list.
-    ASSERT_EQ(run.images.size(), 9);
+    // The screen as it was when Escape was first held goes to the run's image list, read once into
+    // storage made before the frames.
+    ASSERT_EQ(run.images.size(), 1);
     EXPECT_EQ(run.images.front().size(), QSize(width, height));
     EXPECT_EQ(result.nbframes, 21);  // frame 20 sees the release, then the clearing frame
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ESC detected, waiting for release...")));
@@ -220,12 +221,12 @@ TEST_F(FrameLoopTest, FailuresEndThePresentationWithTheirError)
 
 TEST_F(FrameLoopTest, ANestedUpdateFailureStopsThePresentation)
 {
-    auto composition = std::make_unique<DynamicSequenceInfo>();
-    composition->events.push_back(makeEvent(0.0f, 1.0f));
-    composition->events.back().eventype = EventType::RandomDotSet;  // no payload
+    DynamicSequenceInfo composition;
+    composition.events.push_back(makeEvent(0.0f, 1.0f));
+    composition.events.back().eventype = EventType::RandomDotSet;  // no payload
     events = {makeEvent(0.0f, 1.0f)};
     events[0].eventype = EventType::DynamicComposition;
-    events[0].descriptor = composition.get();
+    events[0].descriptor = makePayload(std::move(composition));
     const TimingResult result = present();
     EXPECT_EQ(result.error, 0x901);
     EXPECT_EQ(result.nbframes, 2);
@@ -420,6 +421,30 @@ TEST_F(FrameLoopTest, FixationMarkSwitchesAtEveryChanceWithProbabilityOne)
 
 namespace tp::test {
 namespace {
+
+// Without swap time stamps the clock waits for the swap by reading a pixel back: the frame drawn
+// next starts from the buffer exactly as the last frame left it (a frame that is not fully cleared
+// keeps what it holds), nothing is drawn into it.
+TEST_F(GLDrawingTest, WindowClockWaitsForTheSwapWithoutTouchingTheNextFrame)
+{
+    GLFrameClock clock(&context, &surface);
+    if (clock.usesSwapTimeStamps())
+        GTEST_SKIP() << "the driver stamps swaps itself";
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    std::vector<unsigned char> before(std::size_t(width * height * 4));
+    std::vector<unsigned char> after(before.size());
+    for (int frame = 0; frame < 2; ++frame) {
+        glClearColor(0.0f, 0.25f * float(frame), 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, before.data());
+        clock.swapBuffers();
+        clock.waitForRefresh();
+        glFinish();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, after.data());
+        EXPECT_EQ(after, before) << frame;
+    }
+}
 
 TEST_F(GLDrawingTest, WindowClockStampsEachSwapAfterItIsDone)
 {

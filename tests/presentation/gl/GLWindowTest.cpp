@@ -117,6 +117,23 @@ TEST_F(FramedWindow, ClearsWithEachTag)
     EXPECT_EQ(pixelAt(80, 60), (Rgb{0, 0, 255}));
 }
 
+// The swap of a clearing is timed as the frame loop times its frames: by the frame clock in use, at
+// the refresh that shows it, not when the swap call returns.
+TEST_F(FramedWindow, ClearingSwapsAreStampedByTheFrameClock)
+{
+    FixedRateFrameClock clock(60.0);
+    clock.setBufferSwap([this] { window->swapBuffers(); });
+    FrameClock* windowClock = currentFrameClock();
+    setCurrentFrameClock(&clock);
+    const float black[4] = {0, 0, 0, 1};
+    const double first = window->ClearStimuluswithBackColor(black, ClearTag::Swap);
+    const double second = window->ClearStimuluswithBackColor(black, ClearTag::Swap);
+    setCurrentFrameClock(windowClock);
+    ASSERT_EQ(clock.swapCount(), 2);
+    EXPECT_EQ(first, GetSecsSinceStartTimeForDate(clock.timeStamps()[0]));
+    EXPECT_NEAR(second - first, 1.0 / 60.0, 1e-9);
+}
+
 TEST_F(FramedWindow, DrawsAtMostOneFixationMark)
 {
     const float black[4] = {0, 0, 0, 1};

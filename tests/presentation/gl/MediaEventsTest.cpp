@@ -49,16 +49,16 @@ protected:
         item.height = 48;
         item.visualContext = visualContext.get();
         item.texEnv = GL_REPLACE;
-        payload.items.push_back(item);
+        payload = makePayload(EventItemList<MediaItemInfo>{{item}});
         event.eventype = EventType::Movie;
         event.timing = PayloadTiming::TimeVarying;
-        event.descriptor = &payload;
+        event.descriptor = payload;
         event.enabled = true;
     }
 
     void TearDown() override
     {
-        payload.items.clear();
+        items().clear();
         visualContext.reset();
         GLDrawingTest::TearDown();
     }
@@ -69,7 +69,11 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    MediaItemInfo& drawnItem() { return payload.items.front(); }
+    std::vector<MediaItemInfo>& items()
+    {
+        return static_cast<Payload<EventItemList<MediaItemInfo>>&>(*payload).record.items;
+    }
+    MediaItemInfo& drawnItem() { return items().front(); }
 
     // Lets the decoder catch up with the movie's time, as a real frame period would.
     void waitForDecoder() { ASSERT_TRUE(movie->videoDecoder()->waitForImage(movie->currentTime(), 5.0)); }
@@ -85,7 +89,7 @@ protected:
     std::unique_ptr<Movie> movie;
     std::unique_ptr<MovieVisualContext> visualContext;
     MediaItemInfo item;
-    EventItemList<MediaItemInfo> payload;
+    std::shared_ptr<EventPayload> payload;  // the movie list, also while the event is without it
     GenericEvent event;
     float clear[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 };
@@ -256,7 +260,7 @@ TEST_F(MediaEventsTest, MissingPiecesAreLoggedAndNothingIsDrawn)
 
     event.descriptor = nullptr;
     EXPECT_EQ(draw(5), 1);
-    event.descriptor = &payload;
+    event.descriptor = payload;
     drawnItem().media = nullptr;
     EXPECT_EQ(draw(5), 1);
 }

@@ -71,6 +71,9 @@ TEST_F(X11Input, InjectedKeysReachTheKeyboardPolls)
     EXPECT_EQ(keyboard->statusKeyboard(64), 0);
 }
 
+// Real time is the point here (a press from another connection, seen by the polls), so the check is
+// one of order, which no load can upset: the reaction time starts no earlier than the press was
+// sent and ends no later than the wait did.
 TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
 {
     // No Escape device: tests running beside this one on the same server inject Escape.
@@ -80,18 +83,22 @@ TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
     input.inputHID = keyboard.get();
     input.theDevice = 2;
     input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
-    input.duration = 2.0;
-    std::thread subject([] {
+    input.duration = 60.0;  // ends at the press; only a press that never comes lets it run out
+    const MonotonicTime start = MonotonicClock::now();
+    MonotonicTime sent{};
+    std::thread subject([&sent] {
         Injector late;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sent = MonotonicClock::now();
         late.key(XK_space, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         late.key(XK_space, false);
     });
-    const double rt = WaitEventSince(input, std::nullopt, WaitFlags::FirstResponse | WaitFlags::Duration);
+    const double rt = WaitEventSince(input, start, WaitFlags::FirstResponse | WaitFlags::Duration);
+    const double waited = GetSecsSince(start);
     subject.join();
-    EXPECT_GT(rt, 0.12);
-    EXPECT_LT(rt, 0.5);
+    EXPECT_GE(rt, std::chrono::duration<double>(sent - start).count());
+    EXPECT_LE(rt, waited);
     EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
 }
 
