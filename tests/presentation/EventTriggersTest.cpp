@@ -260,5 +260,25 @@ TEST_F(EventTriggers, FlaggedPositionNamingNoSubEventIsRefused)
     EXPECT_EQ(controller.sends.size(), 1u);
 }
 
+// Before the frames every trigger dictionary, a composition's sub-events' included, already holds
+// the entry a send fills, so a send in a frame only replaces a value.
+TEST_F(EventTriggers, TriggersAreReadiedBeforeTheFrames)
+{
+    GenericEvent pulsed;
+    pulsed.triggerinfo = ttlTrigger("On", 2);
+    GenericEvent events[3] = {pulsed, GenericEvent{}, composition({pulsed, GenericEvent{}}, {1, 2})};
+    events[0].triggerinfo = ttlTrigger("On", 2);
+    PrepareTriggers(events, 3);
+    EXPECT_EQ(events[0].triggerinfo->doubleValue(QStringLiteral("Time")), -1.0);
+    EXPECT_FALSE(events[1].triggerinfo);
+    const DynamicSequenceInfo& sub = *payloadOf<DynamicSequenceInfo>(events[2]);
+    EXPECT_EQ(sub.events[0].triggerinfo->doubleValue(QStringLiteral("Time")), -1.0);
+    GetSecsSinceStartTime();
+    const qsizetype entries = events[0].triggerinfo->count();
+    ASSERT_EQ(TriggerGenericEvent(events[0], 0, MonotonicClock::now()), 0);
+    EXPECT_EQ(events[0].triggerinfo->count(), entries);
+    EXPECT_GE(events[0].triggerinfo->doubleValue(QStringLiteral("Time")), 0.0);
+}
+
 }  // namespace
 }  // namespace tp

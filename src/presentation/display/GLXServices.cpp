@@ -61,6 +61,23 @@ bool queryScreenRenderer(RendererInfo& info)
     return true;
 }
 
+bool swapCurrentBuffers()
+{
+    if (GLXContext context = glXGetCurrentContext(); context) {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (!display || !drawable)
+            return false;
+        glXSwapBuffers(display, drawable);
+        return true;
+    }
+    if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+        return surface != EGL_NO_SURFACE && eglSwapBuffers(eglGetCurrentDisplay(), surface) == EGL_TRUE;
+    }
+    return false;
+}
+
 bool setSwapInterval(int interval)
 {
     if (glXGetCurrentContext())

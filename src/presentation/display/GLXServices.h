@@ -20,4 +20,9 @@ bool queryScreenRenderer(RendererInfo& info);
 // false when no swap-control extension accepted it.
 bool setSwapInterval(int interval);
 
+// Swaps the buffers of the current context's drawable straight through GLX (or EGL), as a frame
+// needs it: the toolkit's swap copies the window's surface format, an allocation on every frame.
+// False when no context is current.
+bool swapCurrentBuffers();
+
 }  // namespace tp

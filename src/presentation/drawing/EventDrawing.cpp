@@ -759,7 +759,8 @@ int DrawMEFEvent(const GenericEvent& event, unsigned int n, const float* clear, 
 {
     const FrameArgs a{n, clear, nullptr, gain, fd, shift, eye};
     return drawSetsEvent<MEFDotSetInfo>(
-        event, a, seqValue, seqIndex, DrawingProblem::DynamicElementsUnsupported, [](const MEFDotSetInfo& p) { return !p.orientation.empty(); },
+        event, a, seqValue, seqIndex, DrawingProblem::DynamicElementsUnsupported,
+        [](const MEFDotSetInfo& p) { return !p.orientation.empty(); },
         [&](const MEFDotSetInfo& p, std::uint32_t k, std::uint32_t i) { drawElementSet(p.sets[k], p, i, event, a); });
 }
 

@@ -27,6 +27,12 @@ const QString& keyMode()
     return key;
 }
 
+const QString& keyTime()
+{
+    static const QString key = QStringLiteral("Time");
+    return key;
+}
+
 // Calls f with each command dictionary of a trigger dictionary, stopping when f answers true.
 template <typename F>
 bool anyCommand(const Dictionary& triggerinfo, F&& f)
@@ -144,11 +150,22 @@ int PerformTrigger(const Dictionary* triggerinfo, unsigned int, MonotonicTime da
         appLog(QStringLiteral("triggerinfo could not be sent because device has not been initialized"));
         return kNotSent;
     }
-    trigger.setValue(QStringLiteral("Time"), GetSecsSinceStartTimeForDate(date));
+    trigger.setValue(keyTime(), GetSecsSinceStartTimeForDate(date));
     if (controller->sendEventData(trigger) == kSendFailure)
         return kSendFailed;
     toggleModes(trigger);
     return kSent;
+}
+
+void PrepareTriggers(const GenericEvent* events, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i) {
+        const GenericEvent& event = events[i];
+        if (event.triggerinfo && !event.triggerinfo->contains(keyTime()))
+            Dictionary(*event.triggerinfo).setValue(keyTime(), -1.0);
+        if (const auto* composition = payloadOf<DynamicSequenceInfo>(event))
+            PrepareTriggers(composition->events.data(), composition->count());
+    }
 }
 
 int TriggerGenericEvent(const GenericEvent& event, unsigned int n, MonotonicTime date)

@@ -20,6 +20,11 @@ namespace tp {
 
 int PerformTrigger(const Dictionary* triggerinfo, unsigned int frame, MonotonicTime date);
 
+// Gives every trigger dictionary of the events, and of the sub-events of their dynamic
+// compositions, its "Time" entry (-1.0) before the frames, so that a send during the frames only
+// replaces values and allocates nothing.
+void PrepareTriggers(const GenericEvent* events, unsigned int count);
+
 int TriggerGenericEvent(const GenericEvent& event, unsigned int frame, MonotonicTime date);
 
 }  // namespace tp

@@ -47,7 +47,8 @@ GLFrameClock::GLFrameClock(QOpenGLContext* glContext, QSurface* glSurface)
 
 void GLFrameClock::swapBuffers()
 {
-    context->swapBuffers(surface);
+    if (QOpenGLContext::currentContext() != context || context->surface() != surface || !swapCurrentBuffers())
+        context->swapBuffers(surface);
     ++targetSwapCount;
 }
 

@@ -18,7 +18,8 @@ public:
     virtual ~FrameLoopServices() = default;
 
     // ---- events of a presentation
-    // Stops and rewinds the events' movies and sounds before and after a presentation.
+    // Readies the events before a presentation: movies and sounds stopped and rewound, trigger
+    // dictionaries given room for their send time. CloseGenericEvent stops the media after it.
     virtual void InitGenericEvent(GenericEvent* events, std::uint32_t count) = 0;
     virtual void CloseGenericEvent(GenericEvent* events, std::uint32_t count) = 0;
     // Top of every frame: clears the back buffers or fills them with the full-screen colour of an

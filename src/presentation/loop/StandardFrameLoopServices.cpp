@@ -26,6 +26,7 @@ public:
     void InitGenericEvent(GenericEvent* events, std::uint32_t count) override
     {
         tp::InitGenericEvent(events, count);
+        PrepareTriggers(events, count);
     }
     void CloseGenericEvent(GenericEvent* events, std::uint32_t count) override
     {

@@ -8,6 +8,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/display/DisplayGammaTables.h"
 #include "presentation/display/Edid.h"
+#include "presentation/display/GLXServices.h"
 #include "presentation/display/GLCaps.h"
 #include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
@@ -305,7 +306,10 @@ bool GLWindow::makeCurrent()
 
 void GLWindow::swapBuffers()
 {
-    if (context)
+    if (!context)
+        return;
+    const bool currentHere = QOpenGLContext::currentContext() == context.get() && context->surface() == this;
+    if (!currentHere || !swapCurrentBuffers())
         context->swapBuffers(this);
 }
 

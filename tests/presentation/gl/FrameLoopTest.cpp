@@ -1,81 +1,9 @@
-#include "../FrameLoopFakes.h"
-#include "GLDrawingFixture.h"
+#include "FrameLoopFixture.h"
 
-#include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/TimingResults.h"
-#include "presentation/payloads/EventPayloads.h"
-
-#include "support/AllocationCount.h"
-
-#include <array>
+#include "presentation/loop/FrameClock.h"
 
 namespace tp::test {
 namespace {
-
-GenericEvent makeEvent(float onset, float duration, double fd = 1.0 / 60.0)
-{
-    GenericEvent event;
-    event.eventype = EventType::Text;
-    event.timing = PayloadTiming::Fixed;
-    event.enabled = true;
-    event.onset = onset;
-    event.duration = duration;
-    event.firstframe = std::uint32_t(std::lround(onset / fd));
-    event.nbframes = std::uint32_t(std::lround(duration / fd));
-    event.lastframe = event.firstframe + event.nbframes - 1;
-    return event;
-}
-
-class FrameLoopTest : public GLDrawingTest {
-protected:
-    void SetUp() override
-    {
-        GLDrawingTest::SetUp();
-        GetSecsSinceStartTime();
-        initComputerTimer(FrameStatistics, 0.0);
-        timing.frameDuration = 1.0 / 60.0;
-        timing.relativeIOTiming = 0.1f;
-        timing.precisionFrameDuration = 1.5f;
-        run.keyboard = keyboard();
-    }
-    void TearDown() override
-    {
-        RenderingMode = 0;
-        GLDrawingTest::TearDown();
-    }
-
-    // Never dereferenced by the loop: it only hands devices to the services.
-    InputOutput* keyboard() { return reinterpret_cast<InputOutput*>(&keyboardToken); }
-    InputOutput* responseDevice() { return reinterpret_cast<InputOutput*>(&responseToken); }
-
-    TimingResult present(FakeCaller& caller)
-    {
-        GenericEventInfo info;
-        info.genericEvents = events.data();
-        info.nbGenericEvents = std::uint32_t(events.size());
-        services.events = events.data();
-        return WaitGenericEventRT(timing, info, fixation, input, background.data(), caller, clock, services);
-    }
-    TimingResult present()
-    {
-        FakeCaller caller(&run);
-        return present(caller);
-    }
-
-    LogCapture log;
-    FixedRateFrameClock clock{60.0};
-    std::vector<GenericEvent> events;
-    ScriptedServices services{clock, nullptr};
-    FakeRun run;
-    TimingInfo timing;
-    FixationInfo fixation;
-    WaitGenericInputEvent input;
-    std::array<float, 4> background{0.5f, 0.5f, 0.5f, 1.0f};
-    int keyboardToken = 0;
-    int responseToken = 0;
-};
 
 TEST_F(FrameLoopTest, OneSecondAtSixtyHertzShowsSixtyFramesOnRefreshBoundaries)
 {
@@ -322,27 +250,6 @@ TEST_F(FrameLoopTest, BlueLineModeSwapsTwicePerFrameAndTimesTheSecond)
     EXPECT_EQ(services.blueLines, 30);
     EXPECT_EQ(services.draws.size(), 60u);
     EXPECT_EQ(clock.swapCount(), 61);
-}
-
-TEST_F(FrameLoopTest, FramesAllocateNothing)
-{
-    events = {makeEvent(0.0f, 1.0f), makeEvent(0.0f, 1.0f)};
-    events[1].eventype = EventType::DynamicComposition;
-    input.inputHID = responseDevice();
-    input.RT = true;
-    input.collection = 1;
-    services.recording = false;
-    clock.setSwapObserver([](int swap) {
-        if (swap == 5)
-            countingAllocations = true;
-        if (swap == 55)
-            countingAllocations = false;
-    });
-    allocations = 0;
-    const TimingResult result = present();
-    countingAllocations = false;
-    EXPECT_EQ(result.nbframes, 61);
-    EXPECT_EQ(allocations.load(), 0);
 }
 
 TEST_F(FrameLoopTest, MultipleResponsesGoToTheHistoryAndNeverEndTheFrames)

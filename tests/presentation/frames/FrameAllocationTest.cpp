@@ -1,0 +1,60 @@
+// The frame loop's own work per frame, with the engine's services scripted: nothing allocated.
+
+#include "../gl/FrameLoopFixture.h"
+
+#include "support/AllocationCounting.h"
+
+#include <new>
+
+namespace tp::test {
+namespace {
+
+// Kept where the compiler cannot see it, so that a new and its delete are not left out.
+void* volatile escaped = nullptr;
+
+template <typename T>
+T* kept(T* p)
+{
+    escaped = p;
+    return static_cast<T*>(escaped);
+}
+
+// The count the frame checks rely on sees every form of allocation, and only while counting.
+TEST(AllocationCount, SeesEveryFormOfNew)
+{
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    AllocationCount::start();
+    delete kept(new int(1));
+    delete[] kept(new int[4]);
+    delete kept(new (std::nothrow) int(2));
+    delete kept(new Wide);
+    delete[] kept(new (std::nothrow) Wide[2]);
+    AllocationCount::stop();
+    delete kept(new int(3));
+    EXPECT_EQ(AllocationCount::count(), 5);
+}
+
+TEST_F(FrameLoopTest, FramesAllocateNothing)
+{
+    events = {makeEvent(0.0f, 1.0f), makeEvent(0.0f, 1.0f)};
+    events[1].eventype = EventType::DynamicComposition;
+    input.inputHID = responseDevice();
+    input.RT = true;
+    input.collection = 1;
+    services.recording = false;
+    clock.setSwapObserver([](int swap) {
+        if (swap == 5)
+            AllocationCount::start();
+        if (swap == 55)
+            AllocationCount::stop();
+    });
+    const TimingResult result = present();
+    AllocationCount::stop();
+    EXPECT_EQ(result.nbframes, 61);
+    EXPECT_EQ(AllocationCount::count(), 0);
+}
+
+}  // namespace
+}  // namespace tp::test

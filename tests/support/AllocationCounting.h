@@ -1,0 +1,19 @@
+#pragma once
+// Counts the allocations the counting thread makes through operator new while counting is on. The
+// definition replaces every form of the global operators (plain and array, sized, nothrow and
+// aligned) for the whole process, so it is linked only into the executable of the frame checks;
+// every form allocates with malloc (aligned_alloc when aligned) and frees with free, so the
+// sanitizers see matching pairs whoever allocates.
+
+namespace tp::test {
+
+class AllocationCount {
+public:
+    // Starts counting the calling thread's allocations from zero.
+    static void start();
+    static void stop();
+    static bool counting();
+    static long count();
+};
+
+}  // namespace tp::test
