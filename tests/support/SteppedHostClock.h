@@ -9,7 +9,8 @@ namespace tp::test {
 
 class SteppedHostClock final : public HostClock {
 public:
-    SteppedHostClock() : current(MonotonicClock::now()) { setHostClock(this); }
+    // Starts at the real now, after the run's start time (set here when none is set yet).
+    SteppedHostClock() : current((GetSecsSinceStartTime(), MonotonicClock::now())) { setHostClock(this); }
     ~SteppedHostClock() override { setHostClock(nullptr); }
     SteppedHostClock(const SteppedHostClock&) = delete;
     SteppedHostClock& operator=(const SteppedHostClock&) = delete;
