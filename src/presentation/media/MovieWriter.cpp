@@ -108,17 +108,17 @@ void MovieWriter::fail(const QString& message)
         failure = message;
 }
 
-void MovieWriter::addNSImagesAsMPEG4(const QList<QImage>* images, float atFramerate, const QString& withCodec,
-                                     long withQuality)
+void MovieWriter::addNSImagesAsMPEG4(const QList<QImage>* images, float frameRate, const QString& codecCode,
+                                     long quality)
 {
     if (!images || images->isEmpty() || hasError())
         return;
-    if (!(atFramerate > 0.0f) || !std::isfinite(atFramerate) || std::trunc(kTimeScale / atFramerate) < 1.0) {
-        fail(QStringLiteral("invalid frame rate %1").arg(atFramerate));
+    if (!(frameRate > 0.0f) || !std::isfinite(frameRate) || std::trunc(kTimeScale / frameRate) < 1.0) {
+        fail(QStringLiteral("invalid frame rate %1").arg(frameRate));
         return;
     }
-    frameDuration = static_cast<std::int64_t>(std::trunc(kTimeScale / atFramerate));
-    if (!format && !begin(images->first(), atFramerate, withCodec, withQuality))
+    frameDuration = static_cast<std::int64_t>(std::trunc(kTimeScale / frameRate));
+    if (!format && !begin(images->first(), frameRate, codecCode, quality))
         return;
     for (const QImage& image : *images)
         if (!encode(image))

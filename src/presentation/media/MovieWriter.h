@@ -33,7 +33,7 @@ public:
     // Appends every image, in order, each lasting truncate(600 / rate) units of a 600-per-second time
     // scale, with the codec named by its four-character code and a quality from 0 (minimum) to 1024
     // (lossless). A null list adds nothing.
-    void addNSImagesAsMPEG4(const QList<QImage>* images, float atFramerate, const QString& withCodec, long withQuality);
+    void addNSImagesAsMPEG4(const QList<QImage>* images, float frameRate, const QString& codecCode, long quality);
     // Adds each entry as a metadata item whose key is the four-character code of the entry's key.
     void addMovieMetaData(const Dictionary& metadata);
     // Finishes the movie and writes it, self-contained, to path (atomically). False on any failure,
