@@ -168,15 +168,24 @@ int fixedStimulusFrame(const GenericEvent& event, const FrameArgs& a, int seqVal
     return 0;
 }
 
+// The time-varying payload (with its generation values, when asked for) and the sample index of
+// this frame; 0, or the drawing code of what is missing.
+int timeVaryingSample(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex,
+                      bool needsGeneration, const TimeVaryingTexture*& t, std::uint32_t& i)
+{
+    t = payloadOf<TimeVaryingTexture>(event);
+    if (!t || (needsGeneration && !t->tvs))
+        return 1;
+    return payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i) ? 0 : 2;
+}
+
 int timeVaryingStimulusFrame(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex,
                              StimulusFrame& f)
 {
-    const auto* t = payloadOf<TimeVaryingTexture>(event);
-    if (!t)
-        return 1;
+    const TimeVaryingTexture* t = nullptr;
     std::uint32_t i = 0;
-    if (!payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i))
-        return 2;
+    if (const int code = timeVaryingSample(event, a, seqValue, seqIndex, false, t, i); code != 0)
+        return code;
     if (t->shader && !t->tvs)
         return 1;
     f.texture = seqValue < 0 ? sampleOr(t->negtextures, i, t->NEGTEXTURE) : sampleOr(t->textures, i, t->TEXTURE);
@@ -260,12 +269,10 @@ int fixedShapeFrame(const GenericEvent& event, const FrameArgs& a, int, int, Sha
 
 int timeVaryingShapeFrame(const GenericEvent& event, const FrameArgs& a, int seqValue, int seqIndex, ShapeFrame& f)
 {
-    const auto* t = payloadOf<TimeVaryingTexture>(event);
-    if (!t || !t->tvs)
-        return 1;
+    const TimeVaryingTexture* t = nullptr;
     std::uint32_t i = 0;
-    if (!payloadFrameIndex(a.n, event.firstframe, t->nbframes, seqValue, seqIndex, i))
-        return 2;
+    if (const int code = timeVaryingSample(event, a, seqValue, seqIndex, true, t, i); code != 0)
+        return code;
     const TimeVaryingStimulus& s = *t->tvs;
     f.x = sampleOr(t->x, i, t->X) + mouseX(event.mousedriven)
           + disparityShift(a.shift, sampleOr(t->d, i, t->DISPARITY), a.eye);

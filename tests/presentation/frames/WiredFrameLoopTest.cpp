@@ -16,14 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// X names a window class InputOutput; the response device of that name is meant here.
-#undef InputOutput
-
 #include <array>
 #include <vector>
+
+// Last: the X headers' macros would break the headers above.
+#include "support/XTestSubject.h"
 
 namespace tp::test {
 namespace {
@@ -31,26 +28,6 @@ namespace {
 constexpr int kKeyDownFrame = 12;  // the key goes down right after this frame's swap
 constexpr int kKeyUpFrame = 20;
 constexpr int kCapturedFrame = 15;
-
-// A second connection to the X server that plays the subject.
-class Subject {
-public:
-    Subject() : display(XOpenDisplay(nullptr)) {}
-    ~Subject()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    explicit operator bool() const { return display != nullptr; }
-    void key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
-        XSync(display, False);
-    }
-
-private:
-    Display* display;
-};
 
 struct RGBA {
     int r, g, b;
@@ -84,7 +61,7 @@ protected:
         return n;
     }
 
-    Subject subject;
+    XTestSubject subject;
     WiredTrial trial;
     std::vector<unsigned char> captured;
 };

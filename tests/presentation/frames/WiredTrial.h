@@ -23,6 +23,7 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/textures/TextureMaking.h"
 #include "presentation/window/GLWindow.h"
+#include "../../support/GLTextures.h"
 
 #include <QImage>
 
@@ -167,23 +168,6 @@ private:
                 dot.x = dot.x >= kWidth / 2 ? float(-kWidth / 2) : dot.x + 1.0f;
     }
 
-    GLuint solidTexture(GLenum target, int w, int h, std::array<unsigned char, 4> rgba)
-    {
-        std::vector<unsigned char> texels;
-        for (int i = 0; i < w * h; ++i)
-            texels.insert(texels.end(), rgba.begin(), rgba.end());
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(target, texture);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(target, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindTexture(target, 0);
-        textures.push_back(texture);
-        return texture;
-    }
-
     static GenericEvent eventOf(std::int32_t type, unsigned firstframe, std::shared_ptr<EventPayload> payload)
     {
         GenericEvent event;
@@ -240,7 +224,8 @@ private:
         dots.element.nbTextures = 1;
         dots.element.width = dots.element.height = 4;
         dots.element.modtype = 1;
-        dots.element.textureName = {solidTexture(GL_TEXTURE_2D, 2, 2, {255, 255, 255, 255})};
+        dots.element.textureName = {makeSolidTexture(GL_TEXTURE_2D, 2, 2, {255, 255, 255, 255})};
+        textures.push_back(dots.element.textureName.front());
         std::mt19937 random(18);
         std::uniform_real_distribution<float> across(-kWidth / 2 + 4, kWidth / 2 - 4);
         std::uniform_real_distribution<float> band(-kDotBand + 3, kDotBand - 3);

@@ -4,6 +4,7 @@
 // The window's back buffer is read back (Mesa's pbuffers read back empty under Xvfb).
 
 #include "presentation/display/PresentationState.h"
+#include "support/GLTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -135,19 +136,10 @@ protected:
         return false;
     }
 
-    // A texture of one colour.
+    // A texture of one grey (alpha included).
     GLuint makeTexture(GLenum target, int w, int h, unsigned char grey) const
     {
-        std::vector<unsigned char> texels(static_cast<std::size_t>(w * h * 4), grey);
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(target, texture);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(target, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindTexture(target, 0);
-        return texture;
+        return makeSolidTexture(target, w, h, {grey, grey, grey, grey});
     }
 
     QWindow surface;
