@@ -17,7 +17,7 @@ tp::GenericEvent textRecord()
     tp::GenericEvent record;
     record.eventype = tp::EventType::Text;
     record.timing = tp::PayloadTiming::Fixed;
-    record.descriptor = new tp::EventItemList<tp::TextItemInfo>{{tp::TextItemInfo{}, tp::TextItemInfo{}}};
+    record.descriptor = tp::makePayload(tp::EventItemList<tp::TextItemInfo>{{tp::TextItemInfo{}, tp::TextItemInfo{}}});
     record.triggerinfo = tp::Dictionary{{"Device", "Pulse"}, {"Data", "3"}};
     return record;
 }

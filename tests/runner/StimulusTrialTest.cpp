@@ -21,7 +21,7 @@ GenericEvent textRecord()
     GenericEvent record;
     record.eventype = EventType::Text;
     record.timing = PayloadTiming::Fixed;
-    record.descriptor = new EventItemList<TextItemInfo>{{TextItemInfo{}}};
+    record.descriptor = makePayload(EventItemList<TextItemInfo>{{TextItemInfo{}}});
     record.triggerinfo = Dictionary{{"Device", "Pulse"}, {"Data", "[TRIAL]"}};
     return record;
 }
@@ -113,11 +113,11 @@ TEST(StimulusTrial, AddAndResetCyclesReleaseEveryPayloadOnce)
         GenericEvent plate;
         plate.eventype = EventType::Plate;
         plate.timing = PayloadTiming::Fixed;
-        plate.descriptor = new IshiharaPlateInfo{};
+        plate.descriptor = makePayload<IshiharaPlateInfo>();
         GenericEvent dots;
         dots.eventype = EventType::RandomDotSet;
         dots.timing = PayloadTiming::Fixed;
-        dots.descriptor = new RDKDotSetInfo{};
+        dots.descriptor = makePayload<RDKDotSetInfo>();
         GenericEvent text = textRecord();
 
         trial.ResetGenEventsList(4);
@@ -144,7 +144,7 @@ TEST(StimulusTrial, AddAndResetCyclesReleaseEveryPayloadOnce)
     GenericEvent plate;
     plate.eventype = EventType::Plate;
     plate.timing = PayloadTiming::Fixed;
-    plate.descriptor = new IshiharaPlateInfo{};
+    plate.descriptor = makePayload<IshiharaPlateInfo>();
     trial.ResetGenEventsList(1);
     trial.AddGenEventsList(plate);
     freeGenEvent(plate);

@@ -44,9 +44,10 @@ public:
     std::array<bool, kCapacity> on{};
 
     int getDeviceStatus() override { return 1; }
-    int sendEventData(const Dictionary& data) override
+    int sendEventData(const std::optional<Dictionary>& eventData) override
     {
-        if (sends < kCapacity) {
+        if (eventData && sends < kCapacity) {
+            const Dictionary& data = *eventData;
             times[std::size_t(sends)] = data.doubleValue(QStringLiteral("Time"));
             const Dictionary command = data.value(QStringLiteral("Commands")).toArray().at(0).toDictionary();
             on[std::size_t(sends)] = command.value(QStringLiteral("Mode")).toString() == QLatin1String("On");
