@@ -37,7 +37,7 @@ const DeviceBinding* deviceBinding(const QString& text)
 struct ButtonQuery {
     int kind;
     bool (InputOutput::*was)(long);
-    const QString& (InputOutput::*which)() const;
+    QString (InputOutput::*which)() const;
 };
 
 constexpr ButtonQuery kButtonQueries[] = {

@@ -148,8 +148,8 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
 
     record.eventype = EventType::Text;
     record.timing = PayloadTiming::Fixed;
-    // The record owns its payload; freeGenEvent releases it.
-    record.descriptor = new EventItemList<TextItemInfo>(std::move(texts));
+    // The record and its copies hold the payload; the last of them to go releases it.
+    record.descriptor = makePayload(std::move(texts));
     record.duration = StimDuration;
     record.status = 255;
     fillRecordSettings(record, trial);

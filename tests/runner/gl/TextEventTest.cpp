@@ -46,7 +46,7 @@ Dictionary textEntry(const QString& text, const char* font = "Helvetica 36", con
 // The text records of a presentation's record.
 const EventItemList<TextItemInfo>& textsOf(const GenericEvent& record)
 {
-    return *static_cast<const EventItemList<TextItemInfo>*>(record.descriptor);
+    return *payloadOf<EventItemList<TextItemInfo>>(record);
 }
 
 // The brightest red value in a square of the back buffer, centred on a place in window pixels from
