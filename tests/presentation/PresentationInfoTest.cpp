@@ -216,6 +216,18 @@ TEST(GenericEventCopies, DuplicatesCopyOrShareEachKindAndTheLastHolderFrees)
     }
 }
 
+TEST(GenericEventCopies, TheLastHolderOfADotFieldLogsItsRelease)
+{
+    GenericEvent original = recordOf(EventType::RandomDotSet, PayloadTiming::Fixed, makePayload<RDKDotSetInfo>());
+    GenericEvent copy = duplicateGenEvent(original);
+    LogCapture log;
+    freeGenEvent(copy);
+    EXPECT_TRUE(log.lines().isEmpty());
+    freeGenEvent(original);
+    EXPECT_EQ(log.lines(), (QStringList{"freeGenEvent called for eventRDKINTERVAL",
+                                        "freeGenEvent called for eventRDKINTERVAL"}));
+}
+
 TEST(GenericEventCopies, ReadersSeeOnlyThePayloadOfTheirKind)
 {
     const GenericEvent record = recordOf(EventType::Image, PayloadTiming::Fixed, makePayload(EventItemList<TextureStimulus>{}));

@@ -1,5 +1,6 @@
 #include "presentation/payloads/GenericEventCopies.h"
 
+#include "model/files/Log.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 #include "presentation/textures/OwnedTextures.h"
@@ -21,7 +22,13 @@ void freeGenEvent(GenericEvent& record)
     if (!record.descriptor)
         return;
     record.triggerinfo.reset();
+    // The release of a random-dot payload is logged when this record was its last holder.
+    const bool lastDotSets = payloadOf<RDKDotSetInfo>(record) && record.descriptor.use_count() == 1;
+    if (lastDotSets)
+        appLog(QStringLiteral("freeGenEvent called for eventRDKINTERVAL"));
     record.descriptor.reset();
+    if (lastDotSets)
+        appLog(QStringLiteral("freeGenEvent called for eventRDKINTERVAL"));
 }
 
 DynamicSequenceInfo duplicateRecord(const DynamicSequenceInfo& composition)
