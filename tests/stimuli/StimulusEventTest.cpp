@@ -37,9 +37,9 @@ float pixels(float degrees)
 }
 
 // The payload of a trial's stored record.
-const TimeVaryingTexture& payloadOf(stimulusTrial& trial, int index)
+const TimeVaryingTexture& storedPayload(stimulusTrial& trial, int index)
 {
-    return *static_cast<const TimeVaryingTexture*>(trial.getGenEventAtIndex(index)->descriptor);
+    return *payloadOf<TimeVaryingTexture>(*trial.getGenEventAtIndex(index));
 }
 
 class StimulusEventTest : public ::testing::Test {
@@ -454,8 +454,8 @@ TEST_F(StimulusEventTest, EachAlternativeStartedIntoATrialKeepsItsOwnGenerationV
     run.setVariableWithFloatValue("[R]", 3.0f);
     event->Start(&trial);
 
-    const TimeVaryingTexture& first = payloadOf(trial, 0);
-    const TimeVaryingTexture& second = payloadOf(trial, 1);
+    const TimeVaryingTexture& first = storedPayload(trial, 0);
+    const TimeVaryingTexture& second = storedPayload(trial, 1);
     ASSERT_TRUE(first.tvs && second.tvs);
     EXPECT_NEAR(first.tvs->RADIUS, pixels(1.0f), 1e-3f);
     EXPECT_NEAR(second.tvs->RADIUS, pixels(3.0f), 1e-3f);
@@ -468,7 +468,7 @@ TEST_F(StimulusEventTest, EachAlternativeStartedIntoATrialKeepsItsOwnGenerationV
     // A copy of a copy is as independent.
     GenericEvent copy = duplicateGenEvent(*trial.getGenEventAtIndex(0));
     trial.ResetGenEventsList(0);
-    EXPECT_NEAR(static_cast<const TimeVaryingTexture*>(copy.descriptor)->tvs->RADIUS, pixels(1.0f), 1e-3f);
+    EXPECT_NEAR(payloadOf<TimeVaryingTexture>(copy)->tvs->RADIUS, pixels(1.0f), 1e-3f);
     freeGenEvent(copy);
 }
 

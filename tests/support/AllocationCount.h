@@ -1,32 +1,19 @@
 #pragma once
-// Counts the allocations made while a test watches a stretch of code (a frame, a trigger sent at
-// onset). Every operator new of the test executable goes through the replacement below, so this
-// header belongs in exactly one file of an executable (a second one fails to link).
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// Counts the allocations the counting thread makes through operator new while a test watches a
+// stretch of code (a frame, a trigger sent at onset). AllocationCount.cpp replaces every form of the
+// global operators (plain and array, sized, nothrow and aligned) for the whole executable, so it is
+// linked only into the executables that count; every form allocates with malloc (aligned_alloc when
+// aligned) and frees with free, so the sanitizers see matching pairs whoever allocates.
 
 namespace tp::test {
 
-inline std::atomic<bool> countingAllocations{false};
-inline std::atomic<int> allocations{0};
+class AllocationCount {
+public:
+    // Starts counting the calling thread's allocations from zero.
+    static void start();
+    static void stop();
+    static bool counting();
+    static long count();
+};
 
 }  // namespace tp::test
-
-void* operator new(std::size_t size)
-{
-    if (tp::test::countingAllocations.load(std::memory_order_relaxed))
-        tp::test::allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}

@@ -132,7 +132,7 @@ struct StimulusFrame {
     float x = 0.0f, y = 0.0f;  // centre, disparity and mouse included
     float orientation = 0.0f, scaling = 1.0f, alpha = 1.0f;
     std::uint32_t src = GL_ONE, dst = GL_ZERO, environment = GL_REPLACE;
-    const Shader* shader = nullptr;
+    const ShaderHandle* shader = nullptr;
     const float* rgb1 = nullptr;
     const float* rgb2 = nullptr;
     const long* locations = nullptr;

@@ -33,13 +33,13 @@ void StimulusEvent::carryTimeVaryingRecord(GenericEvent& record, std::array<floa
 {
     tvt.stimulustype = getEventType();
     record.timing = PayloadTiming::TimeVarying;
-    auto* carried = new TimeVaryingTexture(duplicateRecord(tvt));
-    for (float& x : carried->x)
+    TimeVaryingTexture carried = duplicateRecord(tvt);
+    for (float& x : carried.x)
         x += offset[0];
-    for (float& y : carried->y)
+    for (float& y : carried.y)
         y += offset[1];
-    // freeGenEvent releases it with the record.
-    record.descriptor = carried;
+    // The record and its copies hold the payload; the last of them to go releases it.
+    record.descriptor = makePayload(std::move(carried));
 }
 
 std::array<float, 2> StimulusEvent::referenceOffset(const stimulusTrial* trial) const

@@ -18,8 +18,7 @@
 namespace tp {
 namespace {
 
-using test::allocations;
-using test::countingAllocations;
+using test::AllocationCount;
 
 class NetStationLink : public testing::Test {
 protected:
@@ -120,18 +119,17 @@ TEST_F(NetStationLink, SendingAnEventAllocatesNothing)
                            {"Keys", keys}, {"Time", 1.5}};
     ASSERT_EQ(controller.sendEventData(event), 2);  // the first send makes what stays
 
-    allocations = 0;
-    countingAllocations = true;
+    AllocationCount::start();
     const int sent = controller.sendEventData(event);
-    countingAllocations = false;
+    AllocationCount::stop();
     EXPECT_EQ(sent, 2);
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(AllocationCount::count(), 0);
 
     // The count sees what does allocate: the editor's settings are a new dictionary.
-    countingAllocations = true;
+    AllocationCount::start();
     (void)controller.getEventProperties();
-    countingAllocations = false;
-    EXPECT_GT(allocations.load(), 0);
+    AllocationCount::stop();
+    EXPECT_GT(AllocationCount::count(), 0);
 }
 
 TEST_F(NetStationLink, AStationThatClosedFailsTheSendsAndTheProcessGoesOn)

@@ -2,7 +2,7 @@
 
 #include "../gl/FrameLoopFixture.h"
 
-#include "support/AllocationCounting.h"
+#include "support/AllocationCount.h"
 
 #include <new>
 

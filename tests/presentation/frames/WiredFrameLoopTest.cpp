@@ -11,7 +11,7 @@
 #include "WiredTrial.h"
 
 #include "model/files/Log.h"
-#include "support/AllocationCounting.h"
+#include "support/AllocationCount.h"
 #include "support/GLErrorReads.h"
 
 #include <gtest/gtest.h>

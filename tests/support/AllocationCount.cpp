@@ -1,4 +1,4 @@
-#include "support/AllocationCounting.h"
+#include "support/AllocationCount.h"
 
 #include <atomic>
 #include <cstdlib>
