@@ -50,7 +50,7 @@ Dictionary fileEntry(const QString& path, Dictionary more = {})
 
 const EventItemList<TextureStimulus>& imagesOf(const GenericEvent& record)
 {
-    return *static_cast<const EventItemList<TextureStimulus>*>(record.descriptor);
+    return *payloadOf<EventItemList<TextureStimulus>>(record);
 }
 
 class ImageEventTest : public ::testing::Test {

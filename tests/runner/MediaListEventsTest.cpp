@@ -27,7 +27,7 @@ namespace {
 
 const EventItemList<MediaItemInfo>& mediaOf(const GenericEvent& record)
 {
-    return *static_cast<const EventItemList<MediaItemInfo>*>(record.descriptor);
+    return *payloadOf<EventItemList<MediaItemInfo>>(record);
 }
 
 class MediaListEventsTest : public ::testing::Test {

@@ -1,7 +1,6 @@
-// epoxy first: it must come before any other OpenGL header.
-#include <epoxy/gl.h>
-
 #include "presentation/textures/OwnedTextures.h"
+
+#include "presentation/window/CurrentContextScope.h"
 
 #include <QOpenGLContext>
 
@@ -25,22 +24,7 @@ OwnedTextures::OwnedTextures(std::vector<std::uint32_t> names, QOpenGLContext* m
 
 OwnedTextures::~OwnedTextures()
 {
-    if (!context)
-        return;
-    QOpenGLContext* previous = QOpenGLContext::currentContext();
-    if (previous == context) {
-        glDeleteTextures(GLsizei(textureNames.size()), textureNames.data());
-        return;
-    }
-    QSurface* previousSurface = previous ? previous->surface() : nullptr;
-    QSurface* surface = context->surface();
-    if (!surface || !context->makeCurrent(surface))
-        return;
-    glDeleteTextures(GLsizei(textureNames.size()), textureNames.data());
-    if (previous && previousSurface)
-        previous->makeCurrent(previousSurface);
-    else
-        context->doneCurrent();
+    deleteTexturesInContext(textureNames, context);
 }
 
 }  // namespace tp

@@ -24,12 +24,12 @@ public:
     OwnedTextures(const OwnedTextures&) = delete;
     OwnedTextures& operator=(const OwnedTextures&) = delete;
 
-    const std::vector<std::uint32_t>& names() const { return textureNames; }
+    const std::vector<unsigned>& names() const { return textureNames; }
 
 private:
     OwnedTextures(std::vector<std::uint32_t> names, QOpenGLContext* context);
 
-    std::vector<std::uint32_t> textureNames;
+    std::vector<unsigned> textureNames;
     QPointer<QOpenGLContext> context;
 };
 

@@ -276,8 +276,8 @@ GenericEvent ImageEvent::ComputeStimulus(stimulusTrial* trial)
 
     record.eventype = EventType::Image;
     record.timing = rsvpMode ? PayloadTiming::TimeVarying : PayloadTiming::Fixed;
-    // The record owns its payload; freeGenEvent releases it.
-    record.descriptor = new EventItemList<TextureStimulus>(std::move(images));
+    // The record and its copies hold the payload; the last of them to go releases it.
+    record.descriptor = makePayload(std::move(images));
     // Each picture of an RSVP lasts a whole number of frames.
     record.duration = rsvpMode ? float(rsvpNbImages) * FrameDuration * std::roundf(StimDuration / FrameDuration)
                                : StimDuration;

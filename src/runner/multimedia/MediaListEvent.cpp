@@ -75,8 +75,8 @@ void MediaListEvent::finishMediaRecord(GenericEvent& record, EventItemList<Media
         longest = std::max(longest, item.duration);
     record.eventype = std::int32_t(getEventType());
     record.timing = PayloadTiming::TimeVarying;
-    // The record owns its payload; freeGenEvent releases it.
-    record.descriptor = new EventItemList<MediaItemInfo>(std::move(items));
+    // The record and its copies hold the payload; the last of them to go releases it.
+    record.descriptor = makePayload(std::move(items));
     record.duration = longest;
     StimDuration = longest;
     record.status = 255;
