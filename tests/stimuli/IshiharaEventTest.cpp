@@ -76,7 +76,7 @@ protected:
     }
     static const IshiharaPlateInfo& plateOf(const GenericEvent& record)
     {
-        return *static_cast<const IshiharaPlateInfo*>(record.descriptor);
+        return *payloadOf<IshiharaPlateInfo>(record);
     }
 
     test::RunDisplay display;
@@ -225,7 +225,7 @@ TEST_F(IshiharaEventTest, APlateWhoseColourVariesWithinThePresentationIsWarnedOf
     for (int presentation = 0; presentation < 2; ++presentation) {
         const GenericEvent& record = present(*event);
         EXPECT_EQ(record.timing, PayloadTiming::TimeVarying);
-        const auto& frames = *static_cast<const TimeVaryingTexture*>(record.descriptor);
+        const auto& frames = *payloadOf<TimeVaryingTexture>(record);
         EXPECT_EQ(frames.stimulustype, EventType::Plate);
         EXPECT_EQ(frames.rgb.size(), 90u);
     }

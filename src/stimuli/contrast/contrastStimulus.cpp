@@ -11,6 +11,7 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/TimeVaryingTexture.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/shader/Shader.h"
 
@@ -68,8 +69,14 @@ GenericEvent contrastStimulus::ComputeStimulus(stimulusTrial* trial, bool negati
 
     fillPayload(record, trial);
     finishRecord(record, trial, status);
-    if (status == 1)
+    if (status == 1) {
+        // The presentation's records hold these textures now: the last of them deletes them.
+        if (auto* fixed = payloadOf<TextureStimulus>(record))
+            ownTextures(*fixed);
+        else if (auto* varying = payloadOf<TimeVaryingTexture>(record))
+            ownTextures(*varying);
         forgetPresentationTextures();
+    }
 
     const double seconds = GetSecsSinceStartTime() - start;
     const double pixels = double(wpix) * double(hpix) * double(n);
@@ -114,27 +121,26 @@ void contrastStimulus::fillPayload(GenericEvent& record, stimulusTrial* trial)
     const RGBColor rgb2{colour2.CCSrgb[0], colour2.CCSrgb[1], colour2.CCSrgb[2]};
 
     if (tvt.nbframes == 0) {
-        auto* payload = new TextureStimulus;
-        payload->textureName = textureName;
-        payload->textureNameNeg = textureNameNeg;
-        payload->width = wpix;
-        payload->height = hpix;
-        payload->xpos = position.PositionX_PIX + dx;
-        payload->ypos = position.PositionY_PIX + dy;
-        payload->disp = PositionDISPARITY_PIX;
-        payload->orient = Orientation;
-        payload->scale = Scaling;
-        payload->shader = shader.get();
-        payload->rgb1 = rgb1;
-        payload->rgb2 = rgb2;
-        payload->texEnv = controlsettings.TextMode;
-        payload->bldSrc = controlsettings.SrcMode;
-        payload->bldDst = controlsettings.DstMode;
-        payload->alpha = Alpha / 100.0f;
-        payload->clrColor = clearColour();
+        TextureStimulus stimulus;
+        stimulus.textureName = textureName;
+        stimulus.textureNameNeg = textureNameNeg;
+        stimulus.width = wpix;
+        stimulus.height = hpix;
+        stimulus.xpos = position.PositionX_PIX + dx;
+        stimulus.ypos = position.PositionY_PIX + dy;
+        stimulus.disp = PositionDISPARITY_PIX;
+        stimulus.orient = Orientation;
+        stimulus.scale = Scaling;
+        stimulus.shader = shader.get();
+        stimulus.rgb1 = rgb1;
+        stimulus.rgb2 = rgb2;
+        stimulus.texEnv = controlsettings.TextMode;
+        stimulus.bldSrc = controlsettings.SrcMode;
+        stimulus.bldDst = controlsettings.DstMode;
+        stimulus.alpha = Alpha / 100.0f;
+        stimulus.clrColor = clearColour();
         record.timing = PayloadTiming::Fixed;
-        // freeGenEvent releases it with the record.
-        record.descriptor = payload;
+        record.descriptor = makePayload(std::move(stimulus));
         return;
     }
 

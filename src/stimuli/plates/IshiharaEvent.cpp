@@ -168,30 +168,30 @@ QPointF IshiharaEvent::referenceOffset(const stimulusTrial* trial) const
     return {DegToPix(float(degrees.x()), display.get()), DegToPix(float(degrees.y()), display.get())};
 }
 
-void* IshiharaEvent::platePayload(stimulusTrial* trial, std::vector<Disk> disks) const
+std::shared_ptr<EventPayload> IshiharaEvent::platePayload(stimulusTrial* trial, std::vector<Disk> disks) const
 {
     const QPointF offset = referenceOffset(trial);
-    auto* plate = new IshiharaPlateInfo;
-    plate->x = std::round(position.PositionX_PIX + float(offset.x()));
-    plate->y = std::round(position.PositionY_PIX + float(offset.y()));
-    plate->disparity = PositionDISPARITY_PIX;
-    plate->lightingMode = kPlateDrawingMode;
-    plate->srcMode = controlsettings.SrcMode;
-    plate->dstMode = controlsettings.DstMode;
+    IshiharaPlateInfo plate;
+    plate.x = std::round(position.PositionX_PIX + float(offset.x()));
+    plate.y = std::round(position.PositionY_PIX + float(offset.y()));
+    plate.disparity = PositionDISPARITY_PIX;
+    plate.lightingMode = kPlateDrawingMode;
+    plate.srcMode = controlsettings.SrcMode;
+    plate.dstMode = controlsettings.DstMode;
     if (controlsettings.ClearScreen)
-        plate->clearColor = controlsettings.ClearColor;
-    plate->alpha = Alpha / 100.0f;
-    plate->orientation = Orientation;
-    plate->scaling = Scaling;
-    plate->disks = std::move(disks);
-    plate->rgb1 = rgbOf(colour1);
-    plate->rgb2 = rgbOf(colour2);
-    plate->targetVar = TargetVar;
-    plate->groundVar = GroundVar;
-    return plate;
+        plate.clearColor = controlsettings.ClearColor;
+    plate.alpha = Alpha / 100.0f;
+    plate.orientation = Orientation;
+    plate.scaling = Scaling;
+    plate.disks = std::move(disks);
+    plate.rgb1 = rgbOf(colour1);
+    plate.rgb2 = rgbOf(colour2);
+    plate.targetVar = TargetVar;
+    plate.groundVar = GroundVar;
+    return makePayload(std::move(plate));
 }
 
-void* IshiharaEvent::timeVaryingPayload(stimulusTrial* trial)
+std::shared_ptr<EventPayload> IshiharaEvent::timeVaryingPayload(stimulusTrial* trial)
 {
     const QPointF offset = referenceOffset(trial);
     tvt.stimulustype = getEventType();
@@ -220,8 +220,8 @@ void* IshiharaEvent::timeVaryingPayload(stimulusTrial* trial)
     tvt.ORIENTATION = Orientation;
     tvt.SCALING = Scaling;
     tvt.CLRCOLOR = controlsettings.ClearScreen ? controlsettings.ClearColor : std::nullopt;
-    // The record is the event's own: the trial's copies name it and leave it to the event.
-    return &tvt;
+    // The presentation's records own a copy, arrays and all: the next presentation rewrites these.
+    return makePayload(duplicateRecord(tvt));
 }
 
 void IshiharaEvent::NSLog() const

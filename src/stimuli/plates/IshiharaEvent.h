@@ -56,9 +56,9 @@ private:
     // The trial's reference point in pixels, unless the plate stays as the fixation.
     QPointF referenceOffset(const stimulusTrial* trial) const;
     // The plate's own drawing record, with the disks made for the presentation.
-    void* platePayload(stimulusTrial* trial, std::vector<Disk> disks) const;
+    std::shared_ptr<EventPayload> platePayload(stimulusTrial* trial, std::vector<Disk> disks) const;
     // The per-frame record, completed for the presentation.
-    void* timeVaryingPayload(stimulusTrial* trial);
+    std::shared_ptr<EventPayload> timeVaryingPayload(stimulusTrial* trial);
 
     std::optional<Dictionary> tagGroundSize_DEG, tagTargetSize_DEG;
     std::optional<Dictionary> tagGroundVar, tagTargetVar;

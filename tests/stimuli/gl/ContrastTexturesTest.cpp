@@ -29,12 +29,12 @@ using test::gratingProperties;
 
 const TimeVaryingTexture& varyingPayload(const GenericEvent& record)
 {
-    return *static_cast<const TimeVaryingTexture*>(record.descriptor);
+    return *payloadOf<TimeVaryingTexture>(record);
 }
 
 const TextureStimulus& fixedPayload(const GenericEvent& record)
 {
-    return *static_cast<const TextureStimulus*>(record.descriptor);
+    return *payloadOf<TextureStimulus>(record);
 }
 
 std::set<unsigned> distinct(const std::vector<std::uint32_t>& names)

@@ -68,7 +68,7 @@ TEST_F(PlatePresentationTest, TargetAndGroundDisksShowTheirColoursTimesTheirShad
 
     const GenericEvent* record = run.getDefaultTrial()->getGenEventAtIndex(0);
     ASSERT_NE(record, nullptr);
-    const auto& plate = *static_cast<const IshiharaPlateInfo*>(record->descriptor);
+    const auto& plate = *payloadOf<IshiharaPlateInfo>(*record);
     ASSERT_GT(plate.nbDisks(), 500u);
     EXPECT_EQ(event->getReport().at(0).toDictionary().stringValue("Selection"), run.getSelection().toString());
 
