@@ -1,21 +1,22 @@
 #include "support/AllocationCount.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
-#include <thread>
 
 namespace tp::test {
 namespace {
 
-std::atomic<bool> on{false};
-std::atomic<long> allocations{0};
-std::atomic<std::thread::id> counted{};
+// Each thread counts for itself: only the thread that armed its count is counted, so work of other
+// threads (a socket reader, a driver's worker, the test runner) never enters the figure. Plain
+// thread-locals of the executable need no initialisation, so they are safe to touch from inside
+// operator new at any point of a thread's life.
+thread_local bool armed = false;
+thread_local long allocations = 0;
 
 void note()
 {
-    if (on.load(std::memory_order_relaxed) && std::this_thread::get_id() == counted.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (armed)
+        ++allocations;
 }
 
 void* allocate(std::size_t size)
@@ -43,19 +44,18 @@ void* orThrow(void* p)
 
 void AllocationCount::start()
 {
-    counted = std::this_thread::get_id();
     allocations = 0;
-    on = true;
+    armed = true;
 }
 
 void AllocationCount::stop()
 {
-    on = false;
+    armed = false;
 }
 
 bool AllocationCount::counting()
 {
-    return on;
+    return armed;
 }
 
 long AllocationCount::count()

@@ -7,12 +7,15 @@
 
 namespace tp::test {
 
+// Every member speaks of the calling thread only: a count armed on the measuring thread sees that
+// thread's allocations and none of another thread's.
 class AllocationCount {
 public:
     // Starts counting the calling thread's allocations from zero.
     static void start();
     static void stop();
     static bool counting();
+    // The calling thread's allocations since its last start.
     static long count();
 };
 

@@ -4,7 +4,9 @@
 
 #include "support/AllocationCount.h"
 
+#include <atomic>
 #include <new>
+#include <thread>
 
 namespace tp::test {
 namespace {
@@ -34,6 +36,34 @@ TEST(AllocationCount, SeesEveryFormOfNew)
     AllocationCount::stop();
     delete kept(new int(3));
     EXPECT_EQ(AllocationCount::count(), 5);
+}
+
+// Another thread allocating while a count runs (a socket reader, a driver's worker) is not counted,
+// and the counting thread's own allocations still are.
+TEST(AllocationCount, CountsOnlyTheThreadThatStartedIt)
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> done{false};
+    std::atomic<long> othersCount{-1};
+    std::thread other([&] {
+        AllocationCount::start();  // a count of its own does not disturb the measuring thread's
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 100; ++i)
+            delete kept(new int(i));
+        othersCount = AllocationCount::count();
+        AllocationCount::stop();
+        done = true;
+    });
+    AllocationCount::start();
+    go = true;
+    while (!done.load())
+        std::this_thread::yield();
+    delete kept(new int(0));
+    AllocationCount::stop();
+    other.join();
+    EXPECT_EQ(AllocationCount::count(), 1);
+    EXPECT_EQ(othersCount.load(), 100);
 }
 
 TEST_F(FrameLoopTest, FramesAllocateNothing)
