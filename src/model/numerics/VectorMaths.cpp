@@ -142,12 +142,17 @@ HWY_INLINE void unaryLoop(Unary op, A in, float* out, std::size_t n)
         floatLoop(in, none, out, n, [&](DF d, VF x, VF, MF& ok) { ok = allLanes(d); return f(d, x); },
                   [op](float x, float) { return scalar(op, x); });
     };
+    // The approximations see only lanes inside their range (the others are computed on zero and
+    // then replaced by the scalar form): on the scalar target an angle or exponent out of range,
+    // or NaN, would reach a float-to-integer conversion that C++ leaves undefined.
     const auto approximate = [&](auto f, auto range) {
-        floatLoop(in, none, out, n, [&](DF d, VF x, VF, MF& ok) { ok = range(d, x); return f(d, x); },
+        floatLoop(in, none, out, n,
+                  [&](DF d, VF x, VF, MF& ok) { ok = range(d, x); return f(d, hn::IfThenElseZero(ok, x)); },
                   [op](float x, float) { return scalar(op, x); });
     };
     const auto precise = [&](auto f, auto range) {
-        doubleLoop(in, none, out, n, [&](DD d, VD x, VD, hn::Mask<DD>& ok) { ok = range(d, x); return f(d, x); },
+        doubleLoop(in, none, out, n,
+                   [&](DD d, VD x, VD, hn::Mask<DD>& ok) { ok = range(d, x); return f(d, hn::IfThenElseZero(ok, x)); },
                    [op](float x, float) { return scalar(op, x); });
     };
     const auto anyFinite = [](auto d, auto x) { return finite(d, x); };
