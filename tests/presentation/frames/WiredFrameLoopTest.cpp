@@ -20,7 +20,7 @@
 #include <vector>
 
 // Last: the X headers' macros would break the headers above.
-#include "support/XTestSubject.h"
+#include "support/XTestKeys.h"
 
 namespace tp::test {
 namespace {
@@ -61,7 +61,7 @@ protected:
         return n;
     }
 
-    XTestSubject subject;
+    XTestInjector subject;
     WiredTrial trial;
     std::vector<unsigned char> captured;
 };
