@@ -74,7 +74,7 @@ protected:
         GenericEvent record = interval.ComputeStimulus(&trial);
         EXPECT_EQ(record.eventype, EventType::DynamicComposition);
         EXPECT_EQ(record.timing, PayloadTiming::TimeVarying);
-        const auto* sequence = static_cast<const DynamicSequenceInfo*>(record.descriptor);
+        const auto* sequence = payloadOf<DynamicSequenceInfo>(record);
         std::vector<int> entries = sequence ? sequence->sequence : std::vector<int>{};
         if (kept)
             *kept = duplicateGenEvent(record);
@@ -194,7 +194,7 @@ TEST_F(DynamicIntervalTest, TheRecordCarriesEveryChildsRecordAndTheFramesOfItsDu
     GenericEvent record = interval->ComputeStimulus(&trial);
     EXPECT_EQ(record.firstframe, 0u);
     EXPECT_EQ(record.lastframe, 59u);
-    const auto& sequence = *static_cast<const DynamicSequenceInfo*>(record.descriptor);
+    const auto& sequence = *payloadOf<DynamicSequenceInfo>(record);
     ASSERT_EQ(sequence.count(), 2u);
     for (const GenericEvent& child : sequence.events) {
         EXPECT_EQ(child.eventype, EventType::ContrastStimulus);
@@ -260,7 +260,7 @@ TEST_F(DynamicIntervalTest, AnAssociationShowsItsCurrentChildForItsOwnShare)
     auto lonely = make(Dictionary{{"DynamicMode", "Temporal Frequency"}, {"DynamicTF", "5"}, {"Duration", "1"}},
                        std::move(orphaned));
     GenericEvent record = lonely->ComputeStimulus(&trial);
-    const auto& sequence = *static_cast<const DynamicSequenceInfo*>(record.descriptor);
+    const auto& sequence = *payloadOf<DynamicSequenceInfo>(record);
     ASSERT_EQ(sequence.count(), 2u);
     EXPECT_EQ(sequence.events[1].descriptor, nullptr);
     EXPECT_TRUE(log.contains("Run-time warning in Dynamic Composing 'Flicker': Type of event 'Pairs' not supported "

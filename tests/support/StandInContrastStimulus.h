@@ -80,23 +80,24 @@ public:
         record.duration = StimDuration;
         // The record owns its textures.
         record.status = 1;
-        auto* texture = new TextureStimulus;
+        TextureStimulus texture;
         const StandInPicture& p = pictures.front();
-        texture->width = unsigned(p.width);
-        texture->height = unsigned(p.height);
-        texture->xpos = float(place.x());
-        texture->ypos = float(place.y());
+        texture.width = unsigned(p.width);
+        texture.height = unsigned(p.height);
+        texture.xpos = float(place.x());
+        texture.ypos = float(place.y());
         if (QOpenGLContext::currentContext()) {
             const float white[3] = {contrast, contrast, contrast};
             const float reversed[3] = {-contrast, -contrast, -contrast};
             const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-            texture->textureName =
+            texture.textureName =
                 MakeCCSTextureWithMode(p.planes.data(), unsigned(p.width), unsigned(p.height), white, nullptr, grey, 0);
             if (negative)
-                texture->textureNameNeg = MakeCCSTextureWithMode(p.planes.data(), unsigned(p.width),
-                                                                 unsigned(p.height), reversed, nullptr, grey, 0);
+                texture.textureNameNeg = MakeCCSTextureWithMode(p.planes.data(), unsigned(p.width),
+                                                                unsigned(p.height), reversed, nullptr, grey, 0);
+            ownTextures(texture);
         }
-        record.descriptor = texture;
+        record.descriptor = makePayload(std::move(texture));
         fillRecordSettings(record, trial);
         return record;
     }

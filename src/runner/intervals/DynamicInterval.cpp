@@ -282,7 +282,7 @@ GenericEvent DynamicInterval::ComputeStimulus(stimulusTrial* trial)
     StimDuration = float(double(frames) * double(FrameDuration));
 
     record.timing = PayloadTiming::TimeVarying;
-    record.descriptor = new DynamicSequenceInfo(std::move(table));
+    record.descriptor = makePayload(std::move(table));
     finishRecord(record, trial);
     return record;
 }

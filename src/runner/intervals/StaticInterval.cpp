@@ -160,12 +160,18 @@ GenericEvent StaticInterval::ComputeStimulus(stimulusTrial* trial, bool withNega
     CleanUpData();
     if (theWindow)
         theWindow->makeCurrent();
+    // Textures the records own are taken by their payload, with the window's context current.
+    const auto carry = [&](auto payload) {
+        if (record.status == 1)
+            ownTextures(payload);
+        record.descriptor = makePayload(std::move(payload));
+    };
     if (frames == 0) {
         record.timing = PayloadTiming::Fixed;
-        record.descriptor = new TextureStimulus(singleTexture(reference, withNegative, longest));
+        carry(singleTexture(reference, withNegative, longest));
     } else {
         record.timing = PayloadTiming::TimeVarying;
-        record.descriptor = new TimeVaryingTexture(texturePerFrame(reference, withNegative, longest));
+        carry(texturePerFrame(reference, withNegative, longest));
     }
     appLog(QString::asprintf("StaticInterval Combined in %f secs", GetSecsSinceStartTime() - combineStart));
     finishRecord(record, trial);

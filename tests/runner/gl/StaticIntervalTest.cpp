@@ -79,7 +79,7 @@ TEST_F(StaticIntervalTest, TheWorkPictureIsThePowerOfTwoSquareOfTheChildrensBox)
     EXPECT_EQ(record.eventype, EventType::ContrastStimulus);
     EXPECT_EQ(record.timing, PayloadTiming::Fixed);
     EXPECT_EQ(record.status, 1) << "the record owns the textures of a procedure's presentation";
-    const auto& texture = *static_cast<const TextureStimulus*>(record.descriptor);
+    const auto& texture = *payloadOf<TextureStimulus>(record);
     // The box spans -132 to 132 by -32 to 32: max(2^9, 2^6).
     EXPECT_EQ(texture.width, 512u);
     EXPECT_EQ(texture.height, 512u);
@@ -186,7 +186,7 @@ TEST_F(StaticIntervalTest, AChildVaryingWithinThePresentationGivesATexturePerFra
     for (bool negative : {false, true}) {
         GenericEvent record = interval->ComputeStimulus(&trial, negative);
         ASSERT_EQ(record.timing, PayloadTiming::TimeVarying);
-        const auto& frames = *static_cast<const TimeVaryingTexture*>(record.descriptor);
+        const auto& frames = *payloadOf<TimeVaryingTexture>(record);
         EXPECT_EQ(frames.nbframes, 3u);
         EXPECT_EQ(frames.w, (std::vector<int>{128, 16, 16}));
         EXPECT_EQ(frames.textures.size(), 3u);
@@ -215,8 +215,8 @@ TEST_F(StaticIntervalTest, TheNegativeFlagMakesTheReversedTexture)
     interval->Start(&trial, true);
     interval->Start(&trial);
     ASSERT_EQ(trial.getGenEventsListNumber(), 2u);
-    const auto* reversed = static_cast<const TextureStimulus*>(trial.getGenEventsList()[0].descriptor);
-    const auto* plain = static_cast<const TextureStimulus*>(trial.getGenEventsList()[1].descriptor);
+    const auto* reversed = payloadOf<TextureStimulus>(trial.getGenEventsList()[0]);
+    const auto* plain = payloadOf<TextureStimulus>(trial.getGenEventsList()[1]);
     EXPECT_NE(reversed->textureNameNeg, 0u);
     EXPECT_TRUE(glIsTexture(reversed->textureNameNeg));
     EXPECT_EQ(plain->textureNameNeg, 0u);
@@ -231,7 +231,7 @@ TEST_F(StaticIntervalTest, AFrameNoChildTakesPartInIsEmpty)
                              "0.001"));
     auto interval = make(std::move(children), Dictionary{{"Duration", "0.5"}});
     GenericEvent record = interval->ComputeStimulus(&trial);
-    const auto& texture = *static_cast<const TextureStimulus*>(record.descriptor);
+    const auto& texture = *payloadOf<TextureStimulus>(record);
     EXPECT_EQ(texture.textureName, 0u);
     EXPECT_EQ(texture.width, 0u);
     EXPECT_EQ(interval->getImage().getWidth(), 0);
@@ -253,9 +253,9 @@ TEST_F(StaticIntervalTest, TexturesMadeForADynamicParentGoWithTheTrialsCopyOfIts
     trial.setOnset(0.0f);
     dynamic->Start(&trial);
     ASSERT_EQ(trial.getGenEventsListNumber(), 1u);
-    const auto& table = *static_cast<const DynamicSequenceInfo*>(trial.getGenEventsList()[0].descriptor);
+    const auto& table = *payloadOf<DynamicSequenceInfo>(trial.getGenEventsList()[0]);
     ASSERT_EQ(table.count(), 1u);
-    const auto& texture = *static_cast<const TextureStimulus*>(table.events[0].descriptor);
+    const auto& texture = *payloadOf<TextureStimulus>(table.events[0]);
     const GLuint names[2] = {texture.textureName, texture.textureNameNeg};
     for (GLuint name : names)
         EXPECT_TRUE(glIsTexture(name)) << "the trial's copy still shows them";
@@ -279,7 +279,7 @@ TEST_F(StaticIntervalTest, OnItsOwnTheIntervalKeepsItsTexturesUntilTheNextCombin
 
     // The record the trial holds leaves the textures to the interval.
     EXPECT_EQ(own.getGenEventsList()[0].status, 0);
-    const GLuint shown = static_cast<const TextureStimulus*>(own.getGenEventsList()[0].descriptor)->textureName;
+    const GLuint shown = payloadOf<TextureStimulus>(own.getGenEventsList()[0])->textureName;
     own.ResetGenEventsList(1);
     EXPECT_TRUE(glIsTexture(shown));
     GenericEvent next = interval->ComputeStimulus(&trial);

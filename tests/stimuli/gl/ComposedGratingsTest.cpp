@@ -65,7 +65,7 @@ TEST_F(ComposedGratingsTest, APlaidIsTheSumOfItsGratingsWeightedByTheirContrasts
 
     GenericEvent record = plaid->ComputeStimulus(run.getDefaultTrial());
     ASSERT_EQ(record.timing, PayloadTiming::Fixed);
-    const auto& texture = *static_cast<const TextureStimulus*>(record.descriptor);
+    const auto& texture = *payloadOf<TextureStimulus>(record);
     EXPECT_NE(texture.textureName, 0u);
 
     const StimulusImageInfo a = vertical->getImageInfoAtFrame(0);
@@ -105,7 +105,7 @@ TEST_F(ComposedGratingsTest, ADriftingGratingMakesATexturePerFrame)
     ASSERT_TRUE(plaid);
     GenericEvent record = plaid->ComputeStimulus(run.getDefaultTrial(), true);
     ASSERT_EQ(record.timing, PayloadTiming::TimeVarying);
-    const auto& frames = *static_cast<const TimeVaryingTexture*>(record.descriptor);
+    const auto& frames = *payloadOf<TimeVaryingTexture>(record);
     EXPECT_EQ(frames.nbframes, 6u);
     ASSERT_EQ(frames.textures.size(), 6u);
     ASSERT_EQ(frames.negtextures.size(), 6u);
