@@ -41,8 +41,9 @@ protected:
     {
         GenericEvent record = shape.ComputeStimulus(trial);
         ASSERT_EQ(record.timing, PayloadTiming::Fixed);
-        ASSERT_NE(record.descriptor, nullptr);
-        check(*static_cast<const ShapeStimulusInfo*>(record.descriptor), record);
+        const ShapeStimulusInfo* shapeRecord = payloadOf<ShapeStimulusInfo>(record);
+        ASSERT_NE(shapeRecord, nullptr);
+        check(*shapeRecord, record);
         freeGenEvent(record);
     }
 
@@ -130,7 +131,7 @@ TEST_F(ShapeStimulusTest, ATurningShapeIsHandedOverFrameByFrame)
     trial.setRefPoint({1.0, 0.5});
     GenericEvent record = turning->ComputeStimulus(&trial);
     ASSERT_EQ(record.timing, PayloadTiming::TimeVarying);
-    const auto* frames = static_cast<const TimeVaryingTexture*>(record.descriptor);
+    const auto* frames = payloadOf<TimeVaryingTexture>(record);
     ASSERT_NE(frames, nullptr);
     ASSERT_TRUE(frames->tvs.has_value());
     ASSERT_EQ(frames->tvs->envorientation.size(), 30u);

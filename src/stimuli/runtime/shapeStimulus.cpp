@@ -220,29 +220,28 @@ GenericEvent shapeStimulus::ComputeStimulus(stimulusTrial* trial)
 
 void shapeStimulus::fillFixedRecord(GenericEvent& record, float dx, float dy)
 {
-    auto* shape = new ShapeStimulusInfo;
-    shape->x = position.PositionX_PIX + dx;
-    shape->y = position.PositionY_PIX + dy;
-    shape->disparity = PositionDISPARITY_PIX;
-    shape->envOrientation = EnvOrientation;
-    shape->aspectRatio = AspectRatio;
-    shape->radius = Radius_PIX;
-    shape->nbSides = sideCount(NbSides);
-    shape->rgb = colour1.CCSrgb;
-    shape->shapeMode = ShapeMode;
-    shape->shapeModeSize = ShapeModeSize;
-    shape->stippledScale = StippledScale;
-    shape->stippledPattern = StippledPattern;
-    shape->lightingMode = std::int32_t(LightingMode);
-    shape->srcMode = controlsettings.SrcMode;
-    shape->dstMode = controlsettings.DstMode;
-    shape->clearColor = clearColour();
-    shape->alpha = Alpha / 100.0f;
-    shape->orientation = Orientation;
-    shape->scaling = Scaling;
+    ShapeStimulusInfo shape;
+    shape.x = position.PositionX_PIX + dx;
+    shape.y = position.PositionY_PIX + dy;
+    shape.disparity = PositionDISPARITY_PIX;
+    shape.envOrientation = EnvOrientation;
+    shape.aspectRatio = AspectRatio;
+    shape.radius = Radius_PIX;
+    shape.nbSides = sideCount(NbSides);
+    shape.rgb = colour1.CCSrgb;
+    shape.shapeMode = ShapeMode;
+    shape.shapeModeSize = ShapeModeSize;
+    shape.stippledScale = StippledScale;
+    shape.stippledPattern = StippledPattern;
+    shape.lightingMode = std::int32_t(LightingMode);
+    shape.srcMode = controlsettings.SrcMode;
+    shape.dstMode = controlsettings.DstMode;
+    shape.clearColor = clearColour();
+    shape.alpha = Alpha / 100.0f;
+    shape.orientation = Orientation;
+    shape.scaling = Scaling;
     record.timing = PayloadTiming::Fixed;
-    // freeGenEvent releases it with the record.
-    record.descriptor = shape;
+    record.descriptor = makePayload(std::move(shape));
 }
 
 void shapeStimulus::fillTimeVaryingRecord(GenericEvent& record, float dx, float dy)
