@@ -178,9 +178,12 @@ struct IshiharaPlateInfo {
     std::uint32_t nbDisks() const { return static_cast<std::uint32_t>(disks.size()); }
 };
 
-// Fixed payload of a random-dot event. The sets belong to the random-dot interval.
+// Fixed payload of a random-dot event. The sets, their dots and their textures are the
+// presentation's own: owner keeps them alive until the last record holding the payload releases
+// it, so a second presentation of the same interval never changes what the first still draws.
 struct RDKDotSetInfo {
     RDKDotsSet* sets = nullptr;
+    std::shared_ptr<void> owner;
     std::uint32_t count = 0;
     std::uint32_t nbframes = 1;
     std::vector<float> orientation;  // per frame; empty: each set's own

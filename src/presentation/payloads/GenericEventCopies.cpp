@@ -202,8 +202,8 @@ void freeGenEvent(GenericEvent& record)
     case PayloadKind::Shared:
         if (!sharedPayloads().release(payload))
             break;
-        // The element sets named by dot and element fields belong to their interval; only the
-        // payload record is the event's.
+        // A random-dot payload releases the sets it owns with it; the element sets named by
+        // element fields belong to their interval.
         if (record.eventype == EventType::RandomDotSet && record.timing == PayloadTiming::Fixed) {
             appLog("freeGenEvent called for eventRDKINTERVAL");
             delete static_cast<RDKDotSetInfo*>(payload);
