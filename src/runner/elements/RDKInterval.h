@@ -50,7 +50,7 @@ struct RDKPresentationSets {
     ~RDKPresentationSets();
 };
 
-class RDKInterval final : public MEInterval {
+class RDKInterval : public MEInterval {
 public:
     RDKInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
                 Experiment* experiment, std::shared_ptr<TreeNode> node);
