@@ -25,6 +25,44 @@ struct DOTElement {
     float signalDirection = 0.0f;  // degrees, when the dot is a signal dot
     float randomDirection = 0.0f;  // degrees, when it is a noise dot
     float step = 0.0f;             // pixels per frame; negative for inward or anticlockwise motion
+    // Placement of a multi-element element: its place (x and y are the place plus its jitter), its
+    // orientation before jitter, the grid place it holds (-1 none) and its set's distribution.
+    float xPlace = 0.0f;
+    float yPlace = 0.0f;
+    float baseOrientation = 0.0f;
+    std::int32_t gridIndex = 0;
+    std::int32_t distribution = 0;
+};
+
+// One place of a multi-element grid, relative to the grid centre, and the element holding it.
+struct GridPosition {
+    float x = 0.0f;
+    float y = 0.0f;
+    DOTElement* element = nullptr;
+    std::uint8_t valid = 0;  // the place belongs to the grid
+};
+
+// How the elements of a multi-element set are renewed when their life phase ends.
+namespace ElementLifetimeMode {
+constexpr long OnOffAsync = 0;
+constexpr long OnOffSync = 1;
+constexpr long FieldUpdateAsync = 2;
+constexpr long FieldUpdateSync = 3;
+constexpr long ShuffleSync = 4;
+constexpr long ShuffleAsync = 5;
+}  // namespace ElementLifetimeMode
+
+// Element distribution whose elements turn with their place's angle (a Glass pattern).
+constexpr std::int32_t kGlassPatternDistribution = 3;
+
+// What renews the elements of a multi-element set, fixed when the presentation is computed.
+struct MEFElementMotion {
+    long lifetimeMode = ElementLifetimeMode::OnOffAsync;
+    std::int32_t distribution = 0;
+    float spatialJitterPix = 0.0f;
+    long spatialJitterType = 0;  // 0 uniform, 1 Gaussian
+    float orientationJitterDeg = 0.0f;  // a negative value is a fixed turn
+    long orientationJitterType = 0;
 };
 
 // What every element of a set looks like. Texture arrays are indexed by an element's frame index;
@@ -117,6 +155,7 @@ public:
     float x = 0.0f;
     float y = 0.0f;
     float disparity = 0.0f;
+    MEFElementMotion motion;
 
     std::uint32_t dotCount() const
     {

@@ -202,6 +202,8 @@ struct MEFDotSetInfo {
     DOTElement** dotElementsList = nullptr;
     GridPosition* gridArrayPosition = nullptr;
     int nbGridPositions = 0;
+    // One int per grid place, made with the grid: the per-frame reshuffle allocates nothing.
+    mutable std::vector<int> reshufflePool;  // scratch of the per-frame update
     std::uint32_t nbframes = 1;
     std::vector<float> orientation, scaling;
     std::vector<float> gridScale;  // empty: 1.0

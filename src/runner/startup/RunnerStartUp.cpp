@@ -1,6 +1,7 @@
 #include "runner/startup/RunnerStartUp.h"
 
 #include "presentation/loop/FrameLoop.h"
+#include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
 #include "runner/intervals/AssociationInterval.h"
@@ -49,9 +50,8 @@ constexpr FamilyCreator kRunnerFamilies[] = {
 void registerRunnerEvents()
 {
     addFamilyCreators(kRunnerFamilies);
-    // The element-field motion joins here as its element sets land; until then the frame loop
-    // reports those events' payloads as missing.
-    registerElementSetUpdates(ElementSetUpdates{.updateRDKDotSets = &updateRDKDotSets});
+    registerElementSetUpdates(
+        ElementSetUpdates{.updateRDKDotSets = &updateRDKDotSets, .updateMEFDotSets = &updateMEFDotSets});
 }
 
 }  // namespace tp
