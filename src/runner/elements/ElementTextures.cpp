@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace tp {
@@ -42,7 +43,18 @@ constexpr int kNegative = -1;
 constexpr int kPlainMode = 2;
 constexpr int kFullMode = 3;
 
+constexpr std::uint32_t kAlphaBlending = 0x302;
+
 }  // namespace
+
+ElementTextureRules elementTextureRules(const char* kind, std::uint32_t srcMode, std::uint32_t textureMode)
+{
+    const bool dots = std::strcmp(kind, "RDK") == 0;
+    return ElementTextureRules{.fullProperties = srcMode == kAlphaBlending,
+                               .textureMode = textureMode,
+                               .contrastFullAlways = !dots,
+                               .lastFrameSize = !dots};
+}
 
 ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* trial, const float* background,
                                         const ElementTextureRules& rules, ElementDefinition& e,
@@ -67,7 +79,9 @@ ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* 
     e.nbTextures = n;
     e.textureName1.assign(n, 0);
     e.textureName2.assign(rule && rule->signedPair ? n : 0, 0);
-    e.textureName.assign(rules.fullProperties ? n : 0, 0);
+    const bool contrastFull = rule && rule->signedPair && rules.contrastFullAlways;
+    const bool makesFull = rules.fullProperties || contrastFull;
+    e.textureName.assign(makesFull ? n : 0, 0);
     e.textureWidth.assign(n, 0);
     e.textureHeight.assign(n, 0);
     const TimeVaryingTexture tvt = frames > 0 ? child.getTVT() : TimeVaryingTexture{};
@@ -103,8 +117,8 @@ ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* 
         }
         e.textureWidth[f] = w;
         e.textureHeight[f] = h;
-        e.width = std::max(e.width, w);
-        e.height = std::max(e.height, h);
+        e.width = rules.lastFrameSize ? w : std::max(e.width, w);
+        e.height = rules.lastFrameSize ? h : std::max(e.height, h);
         if (!rule || !frameImage)
             continue;
         const float* c1 = rule->firstColour ? rgb : nullptr;
@@ -120,9 +134,13 @@ ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* 
             e.textureName1[f] = keep(MakeCCSTextureWithFullProperties(frameImage, w, h, e.modtype, c1, c2, background,
                                                                       kPlainMode, rules.textureMode, 1.0f));
         }
-        if (rules.fullProperties)
+        if (makesFull) {
+            // A contrast child's full-property texture of a field blends in plain mode unless the
+            // interval blends by alpha (a light/dark child) or always (a plain contrast child).
+            const int mode = contrastFull && (e.modtype == 1 || !rules.fullProperties) ? kPlainMode : kFullMode;
             e.textureName[f] = keep(MakeCCSTextureWithFullProperties(frameImage, w, h, e.modtype, c1, c2, background,
-                                                                     kFullMode, rules.textureMode, 1.0f));
+                                                                     mode, rules.textureMode, 1.0f));
+        }
     }
     if (!rule || !rule->signedPair)
         return count;

@@ -14,10 +14,18 @@ namespace tp {
 class ContrastStimulus;
 class stimulusTrial;
 
+// What differs between the kinds of sets: random-dot sets make the full-property texture of a
+// contrast child only for alpha blending and size their uniform textures by the largest frame;
+// multi-element fields and sampled-shape sets always make it and take the last frame's size.
 struct ElementTextureRules {
-    bool fullProperties = false;        // also the textures made with the full blending properties
-    std::uint32_t textureMode = 0x1E01;  // texture environment of those
+    bool fullProperties = false;         // alpha blending (source factor 0x302): full-property textures too
+    std::uint32_t textureMode = 0x1E01;  // texture environment of the full-property textures
+    bool contrastFullAlways = false;     // contrast children always get a full-property texture
+    bool lastFrameSize = false;          // element size of the last frame, else of the largest
 };
+
+// The rules of a kind of set ("RDK", "MEF" or "SSS") with the interval's blending.
+ElementTextureRules elementTextureRules(const char* kind, std::uint32_t srcMode, std::uint32_t textureMode);
 
 struct ElementTextureCount {
     int textures = 0;        // textures made

@@ -466,8 +466,7 @@ ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* c, std
     } else if (Experiment* run = getExperiment()) {
         run->getBackColor(background);
     }
-    const ElementTextureRules rules{.fullProperties = controlsettings.SrcMode == 0x302,
-                                    .textureMode = controlsettings.TextMode};
+    const ElementTextureRules rules = elementTextureRules("RDK", controlsettings.SrcMode, controlsettings.TextMode);
     ElementDefinition element;
     const ElementTextureCount madeCount = makeElementTextures(*stimulus, trial, background, rules, element, made);
     if (madeCount.missingImage) {

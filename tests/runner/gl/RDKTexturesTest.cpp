@@ -9,10 +9,14 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/window/CurrentContextScope.h"
+#include "runner/elements/ElementTextures.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
 #include "support/PacedRunWindow.h"
 #include "support/StandInContrastStimulus.h"
+
+#include <QOpenGLContext>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,35 @@ TEST_F(RDKTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThe
                 ASSERT_EQ(set.dotsList[i].frameIndex, (start[i] + frame) % 10);
         }
         freeGenEvent(record);
+    }
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// The textures of a field's contrast child of 10 frames: per frame the signed pair and the
+// full-property texture (30), and the two uniform ones.
+TEST_F(RDKTexturesTest, AFieldsTenFrameContrastChildGetsThreeTexturesPerFrame)
+{
+    auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                 StandInPicture::uniform(16, 16, 0.5f));
+    child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
+    const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (const char* kind : {"MEF", "SSS", "RDK"}) {
+        SCOPED_TRACE(kind);
+        ElementDefinition element;
+        std::vector<unsigned> made;
+        const ElementTextureCount count =
+            makeElementTextures(*child, &trial, background, elementTextureRules(kind, 1, 0x1E01), element, made);
+        const bool field = QLatin1String(kind) != QLatin1String("RDK");
+        EXPECT_EQ(element.textureName1.size(), 10u);
+        EXPECT_EQ(element.textureName2.size(), 10u);
+        EXPECT_EQ(element.textureName.size(), field ? 10u : 0u);
+        EXPECT_EQ(count.textures, field ? 32 : 22);
+        deleteTexturesInContext(made, QOpenGLContext::currentContext());
     }
 }
 
