@@ -15,6 +15,7 @@
 
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -123,7 +124,20 @@ public:
     }
     unsigned getNbFrames() const override { return perFrame ? unsigned(pictures.size()) : 0; }
     TimeVaryingTexture getTVT() const override { return {}; }
-    TimeVaryingStimulus getTVS() const override { return {}; }
+    // The per-frame pictures' first planes, as the element sets read them.
+    TimeVaryingStimulus getTVS() const override
+    {
+        TimeVaryingStimulus s;
+        if (!perFrame)
+            return s;
+        for (const StandInPicture& p : pictures) {
+            const std::size_t n = std::size_t(p.width) * std::size_t(p.height);
+            FrameImage image(new float[n]);
+            std::copy_n(p.planes.begin(), n, image.get());
+            s.images.push_back(image);
+        }
+        return s;
+    }
     long getOperation() const override { return operation; }
     float getOpStrength() const override { return strength; }
     unsigned getTextureWidth() const override { return unsigned(pictures.front().width); }

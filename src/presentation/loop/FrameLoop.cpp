@@ -777,7 +777,8 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
             return 1;
         registeredUpdates.updateMEFDotSets(field->sets, field->count, float(frameDuration),
                                            field->dotElementsList, field->gridArrayPosition,
-                                           field->nbGridPositions);
+                                           field->nbGridPositions,
+                                           field->reshufflePool.empty() ? nullptr : field->reshufflePool.data());
         return 0;
     }
     case EventType::Movie:

@@ -45,8 +45,9 @@ TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, Fixa
 struct ElementSetUpdates {
     void (*updateRDKDotSets)(RDKDotsSet* sets, std::uint32_t count, float frameDuration,
                              std::uint32_t frame) = nullptr;
+    // pool: one int per grid place, made with the grid, for the elements that move this frame.
     void (*updateMEFDotSets)(MEFDotsSet* sets, std::uint32_t count, float frameDuration,
-                             DOTElement** elements, GridPosition* grid, int gridPositions) = nullptr;
+                             DOTElement** elements, GridPosition* grid, int gridPositions, int* pool) = nullptr;
 };
 void registerElementSetUpdates(const ElementSetUpdates& updates);
 const ElementSetUpdates& elementSetUpdates();

@@ -238,9 +238,12 @@ struct IshiharaPlateInfo {
 template <>
 struct PayloadKind<IshiharaPlateInfo> : SharedPayload {};
 
-// Fixed payload of a random-dot event. The sets belong to the random-dot interval.
+// Fixed payload of a random-dot event. The sets, their dots and their textures are the
+// presentation's own: owner keeps them alive until the last record holding the payload releases
+// it, so a second presentation of the same interval never changes what the first still draws.
 struct RDKDotSetInfo {
     RDKDotsSet* sets = nullptr;
+    std::shared_ptr<void> owner;
     std::uint32_t count = 0;
     std::uint32_t nbframes = 1;
     std::vector<float> orientation;  // per frame; empty: each set's own
@@ -261,6 +264,8 @@ struct MEFDotSetInfo {
     DOTElement** dotElementsList = nullptr;
     GridPosition* gridArrayPosition = nullptr;
     int nbGridPositions = 0;
+    // One int per grid place, made with the grid: the per-frame reshuffle allocates nothing.
+    mutable std::vector<int> reshufflePool;  // scratch of the per-frame update
     std::uint32_t nbframes = 1;
     std::vector<float> orientation, scaling;
     std::vector<float> gridScale;  // empty: 1.0

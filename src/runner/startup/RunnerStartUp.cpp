@@ -1,6 +1,9 @@
 #include "runner/startup/RunnerStartUp.h"
 
 #include "presentation/loop/FrameLoop.h"
+#include "runner/elements/MEFElementUpdate.h"
+#include "runner/elements/RDKDotMotion.h"
+#include "runner/elements/RDKInterval.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/intervals/ConditionalInterval.h"
 #include "runner/intervals/DynamicInterval.h"
@@ -39,6 +42,7 @@ constexpr FamilyCreator kRunnerFamilies[] = {
     {"Composed Stimuli", "Timeline", &interval<&TimelineInterval::createEvent>},
     {"Composed Stimuli", "Conditional", &interval<&ConditionalInterval::createEvent>},
     {"Composed Stimuli", "Association", &interval<&AssociationInterval::createEvent>},
+    {"Multi-Elements", "RDK", &interval<&RDKInterval::createEvent>},
 };
 
 }  // namespace
@@ -46,9 +50,8 @@ constexpr FamilyCreator kRunnerFamilies[] = {
 void registerRunnerEvents()
 {
     addFamilyCreators(kRunnerFamilies);
-    // The random-dot and element-field motions join here as their element sets land; until then the
-    // frame loop reports their events' payloads as missing.
-    registerElementSetUpdates(ElementSetUpdates{});
+    registerElementSetUpdates(
+        ElementSetUpdates{.updateRDKDotSets = &updateRDKDotSets, .updateMEFDotSets = &updateMEFDotSets});
 }
 
 }  // namespace tp

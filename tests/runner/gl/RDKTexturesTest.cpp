@@ -1,0 +1,141 @@
+// The element textures of random-dot sets on a run's stimulus window under Xvfb: a static contrast
+// child gives one signed pair and the two uniform textures, a child of 10 frames one entry per frame
+// in each per-frame array, with the dots' texture indexes stepping through them frame by frame; the
+// textures go with the presentation's payload.
+
+#include <epoxy/gl.h>
+
+#include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/window/CurrentContextScope.h"
+#include "runner/elements/ElementTextures.h"
+#include "runner/elements/RDKDotMotion.h"
+#include "runner/elements/RDKInterval.h"
+#include "support/PacedRunWindow.h"
+#include "support/StandInContrastStimulus.h"
+
+#include <QOpenGLContext>
+
+#include <gtest/gtest.h>
+
+namespace tp {
+namespace {
+
+using test::StandInContrastStimulus;
+using test::StandInPicture;
+
+class RDKTexturesTest : public test::PacedRunWindow {
+protected:
+    void SetUp() override
+    {
+        test::PacedRunWindow::SetUp();
+        if (IsSkipped())
+            return;
+        open();
+        trial.setFrameDuration(1.0f / 60.0f);
+    }
+
+    std::unique_ptr<RunEvent> make(std::unique_ptr<StandInContrastStimulus> child, const char* dynamicMode)
+    {
+        const Dictionary row{{"StimulusName", "Blob"},    {"Duration", "0.5"},        {"Lifetime", "infinity"},
+                             {"LifetimeMode", "On-Off Async"}, {"DynamicMode", dynamicMode}, {"DotsNumber", "20"},
+                             {"CoherenceLevel", "100"},   {"DotSpeed", "1"},          {"CoherentDirection", "0"},
+                             {"MotionType", "Uniform"},   {"ZoneShape", "Square"},    {"ZoneSize", "4"},
+                             {"ZoneHoleSize", "0"},       {"PositionXR", "0"},        {"PositionYTheta", "0"},
+                             {"PositionCoordinates", "Cartesian"}};
+        EventList children;
+        children.push_back(std::move(child));
+        return RDKInterval::createEvent(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}},
+                                        "Multi-Elements", "Dots", std::move(children), &run,
+                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
+                                            "Dots", "Multi-Elements", false, 4)));
+    }
+
+    LogCapture log;
+    stimulusTrial trial;
+};
+
+TEST_F(RDKTexturesTest, AStaticContrastChildGivesOneSignedPairAndTheUniformTextures)
+{
+    auto interval = make(StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                         StandInPicture::uniform(16, 16, 0.5f)),
+                         "Async Dyn");
+    ASSERT_TRUE(interval);
+    GenericEvent record = interval->ComputeStimulus(&trial);
+    const RDKDotsSet& set = payloadOf<RDKDotSetInfo>(record)->sets[0];
+    EXPECT_EQ(set.element.nbTextures, 1u);
+    EXPECT_EQ(set.element.width, 16u);
+    ASSERT_EQ(set.element.textureName1.size(), 1u);
+    ASSERT_EQ(set.element.textureName2.size(), 1u);
+    ASSERT_EQ(set.element.textureNameMax.size(), 1u);
+    const GLuint texture = set.element.textureName1[0];
+    EXPECT_NE(texture, 0u);
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_TRUE(log.contains("Nb textures created by RDK: 4 (potential duplicates = 0)"));
+    freeGenEvent(record);
+    EXPECT_FALSE(glIsTexture(texture)) << "released with the payload";
+}
+
+TEST_F(RDKTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThem)
+{
+    for (const char* mode : {"Sync Dyn", "Async Dyn"}) {
+        SCOPED_TRACE(mode);
+        auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                     StandInPicture::uniform(16, 16, 0.5f));
+        child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
+        auto interval = make(std::move(child), mode);
+        ASSERT_TRUE(interval);
+        GenericEvent record = interval->ComputeStimulus(&trial);
+        RDKDotsSet& set = payloadOf<RDKDotSetInfo>(record)->sets[0];
+        EXPECT_EQ(set.element.nbTextures, 10u);
+        EXPECT_EQ(set.element.textureName1.size(), 10u);
+        EXPECT_EQ(set.element.textureName2.size(), 10u);
+        EXPECT_EQ(set.element.textureWidth.size(), 10u);
+        std::vector<std::uint32_t> start;
+        for (const DOTElement& dot : set.dotsList)
+            start.push_back(dot.frameIndex);
+        if (QLatin1String(mode) == QLatin1String("Sync Dyn")) {
+            EXPECT_EQ(start, std::vector<std::uint32_t>(start.size(), 0u));
+        }
+        for (std::uint32_t frame = 1; frame <= 10; ++frame) {
+            updateRDKDotSets(&set, 1, 1.0f / 60.0f, frame - 1);
+            for (std::size_t i = 0; i < start.size(); ++i)
+                ASSERT_EQ(set.dotsList[i].frameIndex, (start[i] + frame) % 10);
+        }
+        freeGenEvent(record);
+    }
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// The textures of a field's contrast child of 10 frames: per frame the signed pair and the
+// full-property texture (30), and the two uniform ones.
+TEST_F(RDKTexturesTest, AFieldsTenFrameContrastChildGetsThreeTexturesPerFrame)
+{
+    auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                 StandInPicture::uniform(16, 16, 0.5f));
+    child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
+    const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (const char* kind : {"MEF", "SSS", "RDK"}) {
+        SCOPED_TRACE(kind);
+        ElementDefinition element;
+        std::vector<unsigned> made;
+        const ElementTextureCount count =
+            makeElementTextures(*child, &trial, background, elementTextureRules(kind, 1, 0x1E01), element, made);
+        const bool field = QLatin1String(kind) != QLatin1String("RDK");
+        EXPECT_EQ(element.textureName1.size(), 10u);
+        EXPECT_EQ(element.textureName2.size(), 10u);
+        EXPECT_EQ(element.textureName.size(), field ? 10u : 0u);
+        EXPECT_EQ(count.textures, field ? 32 : 22);
+        deleteTexturesInContext(made, QOpenGLContext::currentContext());
+    }
+}
+
+}  // namespace
+}  // namespace tp
