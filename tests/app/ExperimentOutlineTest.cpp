@@ -9,6 +9,7 @@
 #include "app/outline/NodeArchive.h"
 #include "app/outline/OutlineEditor.h"
 #include "app/outline/OutlineView.h"
+#include "app/outline/PromisedFiles.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 #include "support/DesignerTrees.h"
@@ -22,7 +23,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -517,4 +520,24 @@ TEST_F(OutlineTest, TheExperimentsMenuNumbersTopLevelExperimentsAndListsFoldersA
 
     ASSERT_TRUE(model->setData(model->indexForNode(node({"E1"})), "First"));
     EXPECT_EQ(menu.actions()[2]->text(), "First");
+}
+
+// ---- Files for dragged nodes ----
+
+TEST(PromisedFilesTest, EachNodeGetsANewNumberedFileAndAnUnwritableFolderNone)
+{
+    TemporaryHome home;
+    const QString folder = home.file("Desktop");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const TreeNode::List nodes{leafNode("First", "Visual Stimulus"), groupNode("Second", "Method")};
+    EXPECT_EQ(namesOfPromisedFilesDroppedAtDestination(folder, nodes),
+              (QStringList{"PromiseTestFile.txt", "PromiseTestFile-1.txt"}));
+    EXPECT_EQ(readFile(folder + "/PromiseTestFile.txt"), "{First}");
+    EXPECT_EQ(readFile(folder + "/PromiseTestFile-1.txt"), "{Second}");
+    // Existing files are never written over.
+    EXPECT_EQ(namesOfPromisedFilesDroppedAtDestination(folder, {nodes[1]}), QStringList{"PromiseTestFile-2.txt"});
+    EXPECT_EQ(readFile(folder + "/PromiseTestFile.txt"), "{First}");
+
+    EXPECT_TRUE(namesOfPromisedFilesDroppedAtDestination(home.file("missing/folder"), nodes).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.file("missing")));
 }
