@@ -204,7 +204,7 @@ TEST_F(OutlineTest, ColumnsShowNameLockAndKindAndFreezeTheKindOnceASheetFilledIt
     const QModelIndex staircase = model->indexForNode(node({"Staircase"}));
     EXPECT_EQ(model->data(staircase.siblingAtColumn(ExperimentTreeModel::NodeKindColumn), Qt::EditRole).toInt(),
               int(kinds::groupKinds().indexOf("Method")));
-    EXPECT_FALSE(model->flags(staircase.siblingAtColumn(ExperimentTreeModel::NodeKindColumn)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->canChangeKind(node({"Staircase"})));
     EXPECT_EQ(model->data(model->indexForNode(node({"Odd"}), ExperimentTreeModel::NodeKindColumn), Qt::EditRole), -1);
     EXPECT_TRUE(log.contains("Probably a bug... The Group Kind was not found in the Kind List!"));
     // The protected groups show no lock and kind 0, and are never selected.
@@ -473,6 +473,14 @@ TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGrou
     editor->tableDidReceiveEnterOrSpaceKey(view.get());
     EXPECT_FALSE(view->isItemExpanded(node({"Open"})));
     EXPECT_TRUE(view->isItemExpanded(node({"Shut"})));
+
+    // A click on the kind cell of a node not yet filled by its sheet pops up its kinds.
+    editor->showKindMenu(model->indexForNode(node({"Shut"}), ExperimentTreeModel::NodeKindColumn));
+    auto* popUp = view->findChild<QMenu*>();
+    ASSERT_TRUE(popUp);
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(popUp->actions().first()->text(), kinds::groupKinds().first());
+    popUp->close();
 
     const QModelIndex lock = model->indexForNode(node({"Shut"}), ExperimentTreeModel::IsProtectedColumn);
     ASSERT_TRUE(model->setData(lock, Qt::Checked, Qt::CheckStateRole));

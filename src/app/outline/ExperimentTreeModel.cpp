@@ -326,12 +326,10 @@ Qt::ItemFlags ExperimentTreeModel::flags(const QModelIndex& index) const
             flags |= Qt::ItemIsEditable;
         break;
     case IsProtectedColumn:
+        // The check box edits the lock; the kind changes through its pop-up (OutlineEditor), not
+        // through an item editor.
         if (!protectedGroup)
-            flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
-        break;
-    case NodeKindColumn:
-        if (canChangeKind(node))
-            flags |= Qt::ItemIsEditable;
+            flags |= Qt::ItemIsUserCheckable;
         break;
     default:
         break;

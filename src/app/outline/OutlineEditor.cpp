@@ -44,6 +44,7 @@ OutlineEditor::OutlineEditor(OutlineView& view, DesignerLog& log, DesignerDialog
 {
     connect(&model(), &ExperimentTreeModel::experimentMenuChanged, this, &OutlineEditor::experimentMenuChanged);
     connect(&view, &OutlineView::outlineAction, this, &OutlineEditor::outlineViewAction);
+    connect(&view, &QAbstractItemView::clicked, this, &OutlineEditor::showKindMenu);
 }
 
 ExperimentTreeModel& OutlineEditor::model() const
@@ -161,6 +162,16 @@ void OutlineEditor::fillKindMenu(QMenu& menu, const TreeNode::Ptr& node)
         }
         item->setMenu(submenu);
     }
+}
+
+void OutlineEditor::showKindMenu(const QModelIndex& index)
+{
+    if (index.column() != ExperimentTreeModel::NodeKindColumn || !model().canChangeKind(model().nodeForIndex(index)))
+        return;
+    auto* popUp = new QMenu(&view);
+    popUp->setAttribute(Qt::WA_DeleteOnClose);
+    fillKindMenu(*popUp, model().nodeForIndex(index));
+    popUp->popup(view.viewport()->mapToGlobal(view.visualRect(index).bottomLeft()));
 }
 
 void OutlineEditor::selectCategorySubtype(const QAction* item)

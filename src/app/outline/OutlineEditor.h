@@ -50,6 +50,8 @@ public:
     // Fills a kind pop-up for the node: its list of kinds, the categories with sub-kinds holding a
     // submenu of their natural names. Every item's action is selectCategorySubtype.
     void fillKindMenu(QMenu& menu, const TreeNode::Ptr& node);
+    // Opens the kind pop-up under a kind cell the user clicked, when that node's kind may change.
+    void showKindMenu(const QModelIndex& index);
     // The kind menu's action on the first selected node.
     void selectCategorySubtype(const QAction* item);
     // The same with the category and the sub-kind's natural name (empty for none).
