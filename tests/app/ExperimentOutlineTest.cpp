@@ -396,6 +396,17 @@ TEST_F(OutlineTest, DeletingMovesCopiesToTheTrashAndAsksOnlyForBranches)
     EXPECT_EQ(tree(), "Storage[],Trash[]");
 }
 
+TEST_F(OutlineTest, ABranchThatCannotBeCopiedToTheTrashStaysWhereItIs)
+{
+    startWith({groupEntry("Folder", "Undefined", {leafEntry("Leaf", "Undefined")})});
+    // A node without experiment data does not read back from the archive.
+    designer->experimentsStore().insertNodes(node({"Folder"}), {TreeNode::treeNodeWithData(std::make_shared<TreeNodeData>())}, 1);
+    select({"Folder"});
+    editor->deleteSelections();
+    EXPECT_EQ(tree(), "Folder[Leaf,?],Storage[],Trash[]");
+    EXPECT_TRUE(designerLog().contains("could not be copied to the Trash: nothing was deleted"));
+}
+
 TEST_F(OutlineTest, LockedNodesAreNeitherDeletedNorDragged)
 {
     startWith({groupEntry("Guarded", "Undefined", {lockedLeaf("Locked")}), leafEntry("Free", "Undefined")});
