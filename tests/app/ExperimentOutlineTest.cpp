@@ -485,6 +485,12 @@ TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGrou
     EXPECT_FALSE(view->isItemExpanded(node({"Open"})));
     EXPECT_TRUE(view->isItemExpanded(node({"Shut"})));
 
+    // Off, only a sideways motion begins a drag.
+    EXPECT_TRUE(view->motionBeginsDrag({0, 12}));
+    view->toggleVerticalBeginsDrag(false);
+    EXPECT_FALSE(view->motionBeginsDrag({2, 12}));
+    EXPECT_TRUE(view->motionBeginsDrag({12, 2}));
+
     // A click on the kind cell of a node not yet filled by its sheet pops up its kinds.
     editor->showKindMenu(model->indexForNode(node({"Shut"}), ExperimentTreeModel::NodeKindColumn));
     auto* popUp = view->findChild<QMenu*>();

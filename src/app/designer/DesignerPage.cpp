@@ -13,6 +13,7 @@
 #include "model/files/UserDefaults.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -109,6 +110,10 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     connect(check, &QPushButton::clicked, this,
             [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
     treeButtons->addWidget(check);
+    auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
+    verticalDrag->setChecked(outline->verticalMotionCanBeginDrag());
+    connect(verticalDrag, &QCheckBox::toggled, outline, &OutlineView::toggleVerticalBeginsDrag);
+    treeButtons->addWidget(verticalDrag);
     treeButtons->addStretch();
     layout->addLayout(treeButtons);
     setCentralWidget(central);

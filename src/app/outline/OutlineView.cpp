@@ -2,7 +2,11 @@
 
 #include "app/outline/ExperimentTreeModel.h"
 
+#include <QCursor>
 #include <QHeaderView>
+#include <QMouseEvent>
+
+#include <cstdlib>
 
 namespace tp {
 
@@ -60,6 +64,24 @@ void OutlineView::selectNodes(const TreeNode::List& nodes)
             selection.select(index, index.siblingAtColumn(tree.columnCount() - 1));
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool OutlineView::motionBeginsDrag(const QPoint& offset) const
+{
+    return verticalBeginsDrag || std::abs(offset.x()) >= std::abs(offset.y());
+}
+
+void OutlineView::mousePressEvent(QMouseEvent* event)
+{
+    pressPosition = event->position().toPoint();
+    QTreeView::mousePressEvent(event);
+}
+
+void OutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    if (!motionBeginsDrag(viewport()->mapFromGlobal(QCursor::pos()) - pressPosition))
+        return;
+    QTreeView::startDrag(supportedActions);
 }
 
 }  // namespace tp
