@@ -217,6 +217,24 @@ TEST_F(OutlineTest, ColumnsShowNameLockAndKindAndFreezeTheKindOnceASheetFilledIt
     select({"Staircase"});
     editor->selectCategorySubtype("Procedure", QString());
     EXPECT_EQ(dataOf(node({"Staircase"})).kind(), "Method");
+
+    // -1 in the kind column makes an unknown kind "Undefined"; other numbers change nothing.
+    const QModelIndex odd = model->indexForNode(node({"Odd"}), ExperimentTreeModel::NodeKindColumn);
+    EXPECT_FALSE(model->setData(odd, 2));
+    EXPECT_TRUE(model->setData(odd, -1));
+    EXPECT_EQ(dataOf(node({"Odd"})).kind(), "Undefined");
+    EXPECT_TRUE(log.contains("Probably a bug... Selection set to Undefined by default!"));
+}
+
+TEST_F(OutlineTest, AClickChecksTheSelectedExperimentOnlyWhileAutomaticCheckingIsOn)
+{
+    startWith({experimentEntry("Exp", "00001", {leafEntry("Stray", "Experiment")})});
+    select({"Exp", "Stray"});
+    editor->outlineViewAction();
+    EXPECT_EQ(validityOf(node({"Exp", "Stray"})), 1);
+    autoChecking = true;
+    editor->outlineViewAction();
+    EXPECT_NE(validityOf(node({"Exp", "Stray"})), 1);
 }
 
 // ---- New nodes and kinds ----

@@ -104,6 +104,7 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     };
     addTreeButton(QStringLiteral("Add Folder"), &OutlineEditor::addGroup);
     addTreeButton(QStringLiteral("Add Event"), &OutlineEditor::addLeaf);
+    addTreeButton(QStringLiteral("Duplicate"), &OutlineEditor::duplicateSelections);
     addTreeButton(QStringLiteral("Sort"), &OutlineEditor::sortData);
     addTreeButton(QStringLiteral("Empty Trash"), &OutlineEditor::emptyTrash);
     auto* check = new QPushButton(QStringLiteral("Check"), this);
