@@ -480,13 +480,17 @@ TEST_F(OutlineTest, MovedNodesStayAdjacentAndInOrderAndACopyingDropRenewsIdentif
     EXPECT_EQ(tree(), "C,D,A,B,Exp,Folder[Exp],Storage[],Trash[]");
     EXPECT_NE(expID(node({"Folder", "Exp"})), "00001");
 
+    // At an index below a leaf: into it, which becomes a group.
+    ASSERT_TRUE(dragAndDrop({node({"D"})}, node({"C"}), 0));
+    EXPECT_EQ(tree(), "C[D],A,B,Exp,Folder[Exp],Storage[],Trash[]");
+
     // Text from another program only logs.
     LogCapture log;
     QMimeData text;
     text.setText("{Exp}");
     EXPECT_TRUE(model->dropMimeData(&text, Qt::MoveAction, 0, 0, model->indexForNode(node({"Folder"}))));
     EXPECT_TRUE(log.contains("Potential error in _performDropOperation: availableTypeFromArray not valid!"));
-    EXPECT_EQ(tree(), "C,D,A,B,Exp,Folder[Exp],Storage[],Trash[]");
+    EXPECT_EQ(tree(), "C[D],A,B,Exp,Folder[Exp],Storage[],Trash[]");
 }
 
 // ---- The outline as a widget ----
