@@ -47,6 +47,7 @@ public:
     ~AppController() override;
 
     DesignerLog& designerLog() const { return *log; }
+    DesignerDialogs& designerDialogs() const { return dialogs; }
     ExperimentsStore& experimentsStore() const { return *store; }
     SetExportDataSource& exportListDataSource() const { return *exportList; }
     SessionInformationDataSource& getSessionInformationDataSource() const { return *sessionInfo; }

@@ -2,15 +2,20 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
+#include "app/designer/StructureCheck.h"
 #include "app/help/HelpAnchors.h"
 #include "app/help/HelpPages.h"
+#include "app/outline/ExperimentTreeModel.h"
+#include "app/outline/OutlineEditor.h"
+#include "app/outline/OutlineView.h"
 #include "app/preferences/Preferences.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -32,8 +37,16 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
       run(new QPushButton(QStringLiteral("Run"), this)),
       presentationMode(new QPushButton(QStringLiteral("Windowed"), this)),
       helpWindow(new QWidget(this, Qt::Window)),
-      helpView(new QTextBrowser(helpWindow))
+      helpView(new QTextBrowser(helpWindow)),
+      treeModel(new ExperimentTreeModel(controller.experimentsStore(), controller.designerDialogs(), this)),
+      outline(new OutlineView(*treeModel, this)),
+      editor(new OutlineEditor(*outline, controller.designerLog(), controller.designerDialogs(),
+                               controller.structureCheck(),
+                               [&preferences] { return preferences.getAutoChecking(); }, this))
 {
+    outline->setObjectName(QStringLiteral("outlineView"));
+    controller.structureCheck().setOutline(outline);
+    connect(editor, &OutlineEditor::experimentMenuChanged, &controller, &AppController::updateExperimentMenu);
     setObjectName(QStringLiteral("Designer"));
     setWindowTitle(QStringLiteral("Designer"));
 
@@ -82,8 +95,43 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(buttons);
-    layout->addWidget(new QLabel(QStringLiteral("Experiments"), central), 1, Qt::AlignCenter);
+    layout->addWidget(outline, 1);
+    auto* treeButtons = new QHBoxLayout;
+    const auto addTreeButton = [this, treeButtons](const QString& title, void (OutlineEditor::*action)()) {
+        auto* button = new QPushButton(title, this);
+        connect(button, &QPushButton::clicked, editor, action);
+        treeButtons->addWidget(button);
+    };
+    addTreeButton(QStringLiteral("Add Folder"), &OutlineEditor::addGroup);
+    addTreeButton(QStringLiteral("Add Event"), &OutlineEditor::addLeaf);
+    addTreeButton(QStringLiteral("Duplicate"), &OutlineEditor::duplicateSelections);
+    addTreeButton(QStringLiteral("Sort"), &OutlineEditor::sortData);
+    addTreeButton(QStringLiteral("Empty Trash"), &OutlineEditor::emptyTrash);
+    auto* check = new QPushButton(QStringLiteral("Check"), this);
+    connect(check, &QPushButton::clicked, this,
+            [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
+    treeButtons->addWidget(check);
+    auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
+    verticalDrag->setChecked(outline->verticalMotionCanBeginDrag());
+    connect(verticalDrag, &QCheckBox::toggled, outline, &OutlineView::toggleVerticalBeginsDrag);
+    treeButtons->addWidget(verticalDrag);
+    treeButtons->addStretch();
+    layout->addLayout(treeButtons);
     setCentralWidget(central);
+
+    // The standard edit keys act on the outline while it has the focus.
+    const auto addEditKey = [this](QKeySequence::StandardKey key, void (OutlineEditor::*action)()) {
+        auto* shortcut = new QAction(outline);
+        shortcut->setShortcuts(key);
+        shortcut->setShortcutContext(Qt::WidgetShortcut);
+        connect(shortcut, &QAction::triggered, editor, action);
+        outline->addAction(shortcut);
+    };
+    addEditKey(QKeySequence::Copy, &OutlineEditor::copy);
+    addEditKey(QKeySequence::Paste, &OutlineEditor::paste);
+    addEditKey(QKeySequence::Cut, &OutlineEditor::cut);
+    addEditKey(QKeySequence::Delete, &OutlineEditor::deleteSelections);
+    new EnterOrSpaceKeyFilter(*outline, editor);
 
     helpWindow->setWindowTitle(QStringLiteral("Designer Help"));
     auto* helpLayout = new QVBoxLayout(helpWindow);
@@ -102,6 +150,11 @@ DesignerPage::~DesignerPage()
 {
     // The document belongs to the designer log, which outlives this view.
     logView->setDocument(nullptr);
+    // The check and the store outlive the outline: they forget it before it goes.
+    controller.structureCheck().setOutline(nullptr);
+    delete editor;
+    delete outline;
+    delete treeModel;
 }
 
 bool DesignerPage::detached() const

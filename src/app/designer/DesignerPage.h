@@ -13,6 +13,9 @@ class QTextEdit;
 namespace tp {
 
 class AppController;
+class ExperimentTreeModel;
+class OutlineEditor;
+class OutlineView;
 class Preferences;
 class UserDefaults;
 
@@ -53,6 +56,8 @@ public:
     QPushButton* runButton() const { return run; }
     QPushButton* presentationModeButton() const { return presentationMode; }
     QWidget* customHelpWindow() const { return helpWindow; }
+    OutlineView* outlineView() const { return outline; }
+    OutlineEditor* outlineEditor() const { return editor; }
     QTextBrowser* customHelpWebView() const { return helpView; }
 
 private:
@@ -71,6 +76,9 @@ private:
     QPushButton* presentationMode;
     QWidget* helpWindow;
     QTextBrowser* helpView;
+    ExperimentTreeModel* treeModel;
+    OutlineView* outline;
+    OutlineEditor* editor;
     double baseFontSize = 0;
     double zoom = 1;
 };

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 namespace tp {
 
 namespace {
@@ -79,21 +82,74 @@ QString ExperimentsStore::storePath()
 void ExperimentsStore::insertNodes(const TreeNode::Ptr& parent, const TreeNode::List& nodes,
                                    int index)
 {
-    if (parent && !nodes.empty())
-        parent->insertChildren(nodes, index);
+    if (!parent || nodes.empty())
+        return;
+    index = std::clamp(index, 0, parent->numberOfChildren());
+    if (observer)
+        observer->treeWillInsert(parent, index, int(nodes.size()));
+    parent->insertChildren(nodes, index);
+    if (observer)
+        observer->treeDidInsert();
 }
 
 void ExperimentsStore::removeNode(const TreeNode::Ptr& node)
 {
-    if (node)
-        node->removeFromParent();
+    const TreeNode::Ptr parent = node ? node->nodeParent() : nullptr;
+    if (!parent)
+        return;
+    const int index = parent->indexOfChild(node);
+    const bool removable = index != TreeNode::notFound && !(node->nodeData() && node->nodeData()->isProtectedData());
+    if (removable && observer)
+        observer->treeWillRemove(parent, index, 1);
+    node->removeFromParent();  // a refused removal is logged there
+    if (removable && observer)
+        observer->treeDidRemove();
+}
+
+bool ExperimentsStore::moveNode(const TreeNode::Ptr& node, const TreeNode::Ptr& parent, int index)
+{
+    const TreeNode::Ptr from = node ? node->nodeParent() : nullptr;
+    if (!from || !parent || parent->isDescendantOfNode(node) ||
+        (node->nodeData() && node->nodeData()->isProtectedData()))
+        return false;
+    const int row = from->indexOfChild(node);
+    if (row == TreeNode::notFound)
+        return false;
+    index = std::clamp(index, 0, parent->numberOfChildren());
+    if (from == parent && (index == row || index == row + 1))
+        return true;
+    if (observer)
+        observer->treeWillMove(from, row, parent, index);
+    from->removeChild(node);
+    parent->insertChild(node, from == parent && index > row ? index - 1 : index);
+    if (observer)
+        observer->treeDidMove();
+    return true;
+}
+
+void ExperimentsStore::removeAllChildren(const TreeNode::Ptr& group)
+{
+    if (!group || group->numberOfChildren() == 0)
+        return;
+    if (observer)
+        observer->treeWillRemove(group, 0, group->numberOfChildren());
+    group->removeChildren();
+    if (observer)
+        observer->treeDidRemove();
 }
 
 void ExperimentsStore::installTree(std::shared_ptr<SimpleTreeNode> tree)
 {
+    // The protected groups a new tree lacks are added before the view sees it.
+    ExperimentTreeObserver* watcher = std::exchange(observer, nullptr);
+    if (watcher)
+        watcher->treeWillBeReplaced();
     root = std::move(tree);
     storage = lookForProtectedItem(storageName);
     trash = lookForProtectedItem(trashName);
+    observer = watcher;
+    if (watcher)
+        watcher->treeWasReplaced();
 }
 
 // ---- Loading and saving ----
@@ -162,9 +218,13 @@ bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
         log.LogError(
             QStringLiteral("Cannot create a valid representation of the experiment file at path: %1")
                 .arg(path));
+        if (observer)
+            observer->treeWillBeReplaced();
         root = previousRoot;
         storage = previousStorage;
         trash = previousTrash;
+        if (observer)
+            observer->treeWasReplaced();
         return false;
     }
     mergeDemoExperiments(fromFile);
@@ -407,11 +467,15 @@ void ExperimentsStore::updateExperimentID(const TreeNode::List& nodes, QStringLi
 
 void ExperimentsStore::cleanup()
 {
+    if (observer)
+        observer->treeWillBeReplaced();
     storage.reset();
     trash.reset();
     if (root)
         root->removeChildren();
     root.reset();
+    if (observer)
+        observer->treeWasReplaced();
 }
 
 }  // namespace tp

@@ -19,6 +19,25 @@ class DesignerDialogs;
 class DesignerLog;
 class SessionInformationDataSource;
 
+// Told around every change of the tree's shape, so that a view keeps its rows, selection and
+// expansion in step: before and after an insertion or a removal among one parent's children, and
+// around the installation of a whole new tree.
+class ExperimentTreeObserver {
+public:
+    virtual ~ExperimentTreeObserver() = default;
+    virtual void treeWillInsert(const TreeNode::Ptr& parent, int first, int count) = 0;
+    virtual void treeDidInsert() = 0;
+    virtual void treeWillRemove(const TreeNode::Ptr& parent, int first, int count) = 0;
+    virtual void treeDidRemove() = 0;
+    // A node leaves row sourceRow of sourceParent for position index of parent, the index counted
+    // before it leaves.
+    virtual void treeWillMove(const TreeNode::Ptr& sourceParent, int sourceRow,
+                              const TreeNode::Ptr& parent, int index) = 0;
+    virtual void treeDidMove() = 0;
+    virtual void treeWillBeReplaced() = 0;
+    virtual void treeWasReplaced() = 0;
+};
+
 class ExperimentsStore {
 public:
     ExperimentsStore(DesignerLog& log, DesignerDialogs& dialogs,
@@ -42,7 +61,16 @@ public:
 
     // Inserts nodes, in order, among the children of parent at index (clamped).
     void insertNodes(const TreeNode::Ptr& parent, const TreeNode::List& nodes, int index);
+    // Removes a node from its parent; a protected node stays (logged, see TreeNode::removeChild).
     void removeNode(const TreeNode::Ptr& node);
+    // Moves a node to position index among parent's children, the index counted before the node
+    // leaves its place. False, with nothing moved, for a protected node or a parent inside the
+    // node's own subtree; a move onto its own place changes nothing and is true.
+    bool moveNode(const TreeNode::Ptr& node, const TreeNode::Ptr& parent, int index);
+    // Erases every child of a group (emptying the Trash).
+    void removeAllChildren(const TreeNode::Ptr& group);
+    // The one observer of the tree's shape (the outline model); null for none.
+    void setObserver(ExperimentTreeObserver* watcher) { observer = watcher; }
 
     // ---- Loading and saving ----
     // The load when the designer is set up: the store, or an empty tree with the demo
@@ -107,6 +135,7 @@ private:
     TreeNode::Ptr storage;
     TreeNode::Ptr trash;
     QString currentFile;
+    ExperimentTreeObserver* observer = nullptr;
 };
 
 }  // namespace tp

@@ -5,6 +5,7 @@
 #include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
 #include "app/designer/WidgetDesignerDialogs.h"
+#include "app/outline/ExperimentsMenu.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
 #include "app/preferences/Preferences.h"
@@ -186,6 +187,11 @@ void App::makeMenus()
     addItem("Restore Experiments…", &AppController::restoreArchive);
     experimentsMenu->addSeparator();
     addItem("Open Log File", &AppController::openLogFile);
+    // The experiments of the tree follow the commands; their items stay off until a run can start
+    // from the menu.
+    auto* experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
+    connect(designerController, &AppController::experimentMenuChanged, experimentItems,
+            [experimentItems, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
 
     QMenu* helpMenu = bar->addMenu(QStringLiteral("Help"));
     connect(helpMenu->addAction(QStringLiteral("%1 Help").arg(QString::fromLatin1(paths::applicationName))),

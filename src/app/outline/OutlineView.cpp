@@ -1,0 +1,87 @@
+#include "app/outline/OutlineView.h"
+
+#include "app/outline/ExperimentTreeModel.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <cstdlib>
+
+namespace tp {
+
+OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeView(parent), tree(model)
+{
+    setModel(&model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    header()->setSectionResizeMode(ExperimentTreeModel::NameColumn, QHeaderView::Stretch);
+    header()->setStretchLastSection(false);
+    for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
+        header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    connect(this, &QAbstractItemView::clicked, this, [this] { Q_EMIT outlineAction(); });
+    connect(&model, &ExperimentTreeModel::nodeLocked, this, [this](const QModelIndex& index) {
+        if (isExpanded(index))
+            collapse(index);
+    });
+    connect(&model, &ExperimentTreeModel::selectionShouldClear, this, [this] { clearSelection(); });
+}
+
+bool OutlineView::isItemExpanded(const TreeNode::Ptr& node) const
+{
+    return isExpanded(tree.indexForNode(node));
+}
+
+void OutlineView::expandItem(const TreeNode::Ptr& node)
+{
+    expand(tree.indexForNode(node));
+}
+
+void OutlineView::collapseItem(const TreeNode::Ptr& node)
+{
+    collapse(tree.indexForNode(node));
+}
+
+void OutlineView::redraw()
+{
+    tree.marksChanged();
+    viewport()->update();
+}
+
+void OutlineView::selectNodes(const TreeNode::List& nodes)
+{
+    QItemSelection selection;
+    for (const TreeNode::Ptr& node : nodes) {
+        const QModelIndex index = tree.indexForNode(node);
+        if (index.isValid())
+            selection.select(index, index.siblingAtColumn(tree.columnCount() - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool OutlineView::motionBeginsDrag(const QPoint& offset) const
+{
+    return verticalBeginsDrag || std::abs(offset.x()) >= std::abs(offset.y());
+}
+
+void OutlineView::mousePressEvent(QMouseEvent* event)
+{
+    pressPosition = event->position().toPoint();
+    QTreeView::mousePressEvent(event);
+}
+
+void OutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    if (!motionBeginsDrag(viewport()->mapFromGlobal(QCursor::pos()) - pressPosition))
+        return;
+    QTreeView::startDrag(supportedActions);
+}
+
+}  // namespace tp

@@ -1,0 +1,50 @@
+#pragma once
+// The designer's outline: a tree view over the experiment tree model that the structure check can
+// open and close, that hands Return and Space to its editor and collapses a node when it is locked.
+
+#include "app/designer/OutlineExpansion.h"
+
+#include <QTreeView>
+
+namespace tp {
+
+class ExperimentTreeModel;
+
+class OutlineView : public QTreeView, public OutlineExpansion {
+    Q_OBJECT
+
+public:
+    explicit OutlineView(ExperimentTreeModel& model, QWidget* parent = nullptr);
+
+    ExperimentTreeModel& treeModel() const { return tree; }
+
+    bool isItemExpanded(const TreeNode::Ptr& node) const override;
+    void expandItem(const TreeNode::Ptr& node) override;
+    void collapseItem(const TreeNode::Ptr& node) override;
+    void redraw() override;
+
+    // Selects exactly the rows of the nodes (those shown), in the given order.
+    void selectNodes(const TreeNode::List& nodes);
+
+    // Whether a mostly vertical mouse motion from a pressed row begins a drag (on from the start);
+    // off, only a sideways motion does, so that a vertical one can sweep a selection.
+    void toggleVerticalBeginsDrag(bool on) { verticalBeginsDrag = on; }
+    bool verticalMotionCanBeginDrag() const { return verticalBeginsDrag; }
+    // Whether a drag may begin for a motion from the press by this offset.
+    bool motionBeginsDrag(const QPoint& offset) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+Q_SIGNALS:
+    // A click on a row (the outline's action).
+    void outlineAction();
+
+private:
+    ExperimentTreeModel& tree;
+    bool verticalBeginsDrag = true;
+    QPoint pressPosition;
+};
+
+}  // namespace tp

@@ -1,0 +1,98 @@
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerPage.h"
+#include "app/outline/ExperimentTreeModel.h"
+#include "app/outline/OutlineEditor.h"
+#include "app/outline/OutlineView.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "model/files/UserDefaults.h"
+#include "support/ApplicationRun.h"
+#include "support/ExperimentTrees.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+
+using namespace tp;
+
+namespace {
+
+// Types a name into the name editor that a new node opened, as the user does.
+void typeName(OutlineView& view, const QString& name)
+{
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    ASSERT_TRUE(editor);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the item delegate commits on the next turn of the loop
+}
+
+}  // namespace
+
+// The real application offscreen in a temporary home: a folder and an experiment are made, named
+// and typed, the experiment is dragged into the folder, and after a restart the tree is the same.
+TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    QString edited;
+    QString experimentItem;
+    const int first = test::runApplication([&](App& app) {
+        app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
+        OutlineEditor& editor = *app.designerPage()->outlineEditor();
+        OutlineView& view = *app.designerPage()->outlineView();
+        ExperimentTreeModel& model = view.treeModel();
+
+        view.clearSelection();
+        editor.addGroup();
+        typeName(view, QStringLiteral("Folder"));
+        const TreeNode::Ptr folder = editor.getSelectedEvent();
+        view.clearSelection();
+        editor.addGroup();
+        editor.selectCategorySubtype(QStringLiteral("Experiment"), QString());
+        typeName(view, QStringLiteral("Study"));
+        const TreeNode::Ptr study = editor.getSelectedEvent();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+                for (QAction* item : bar->actions())
+                    if (item->text() == QLatin1String("Experiments"))
+                        for (QAction* entry : item->menu()->actions())
+                            if (entry->text() == QLatin1String("Study"))
+                                experimentItem = entry->shortcut().toString();
+
+        std::unique_ptr<QMimeData> drag(model.mimeData({model.indexForNode(study)}));
+        EXPECT_TRUE(model.dropMimeData(drag.get(), Qt::MoveAction, -1, 0, model.indexForNode(folder)));
+        edited = test::picture(app.getAppController()->treeData()->children());
+        app.terminate();
+    });
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(edited.startsWith("Folder[Study],")) << edited.toStdString();
+    EXPECT_EQ(experimentItem, "Ctrl+1");
+
+    QString readBack;
+    QString studyKind;
+    const int second = test::runApplication([&](App& app) {
+        readBack = test::picture(app.getAppController()->treeData()->children());
+        const TreeNode::Ptr folder = app.getAppController()->treeData()->childAtIndex(0);
+        studyKind = simpleNodeData(folder->childAtIndex(0))->kind();
+        app.terminate();
+    });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(readBack, edited);
+    EXPECT_EQ(studyKind, "Experiment");
+}
