@@ -1,5 +1,7 @@
 #include "methods/methods/InstanceChoice.h"
 
+#include "runner/core/Experiment.h"
+
 #include <cstdlib>
 
 namespace tp {
@@ -62,6 +64,14 @@ InstanceChoice nextInstance(int current, int count, const std::optional<Dictiona
         --budget;
     }
     return {candidate, budget == 0};
+}
+
+void setConditionVariables(Experiment& run, const Dictionary& condition)
+{
+    condition.forEach([&run](const QString& key, const Value& value) {
+        if (key != QLatin1String("ConditionName"))
+            run.setVariableWithFloatValue(key, value.toFloat());
+    });
 }
 
 }  // namespace tp

@@ -13,6 +13,8 @@
 
 namespace tp {
 
+class Experiment;
+
 // Keys of a trial design's information dictionary.
 namespace MethodInfo {
 inline constexpr char ConditionOrder[] = "ConditionOrder";
@@ -63,5 +65,9 @@ struct InstanceChoice {
 // finished ones. Without information the instances are taken in turn.
 InstanceChoice nextInstance(int current, int count, const std::optional<Dictionary>& info,
                             const std::function<bool(int)>& isFinished);
+
+// Writes an instance's condition (its trial-list entry) into the run: every key except
+// "ConditionName" as a variable, to the number its value reads.
+void setConditionVariables(Experiment& run, const Dictionary& condition);
 
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include "methods/methods/MethodEvent.h"
 
+#include "methods/methods/InstanceChoice.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/timing/Timing.h"
@@ -43,10 +44,7 @@ void MethodEvent::setVariableWithTrialAtIndex(unsigned i)
     const std::optional<Dictionary> entry = getVariableAtIndex(int(i));
     if (!entry || !getExperiment())
         return;
-    entry->forEach([this](const QString& key, const Value& value) {
-        if (key != QLatin1String("ConditionName"))
-            getExperiment()->setVariableWithFloatValue(key, value.toFloat());
-    });
+    setConditionVariables(*getExperiment(), *entry);
 }
 
 bool MethodEvent::setTrialsList(const std::optional<Array>& list)

@@ -4,6 +4,9 @@
 #include "methods/methods/BlockDesignMethod.h"
 #include "methods/methods/ConstantStimuliMethod.h"
 #include "methods/methods/StaircaseMethod.h"
+#include "methods/procedures/AdjustProcedure.h"
+#include "methods/procedures/DiscProcedure.h"
+#include "methods/procedures/YesNoProcedure.h"
 #include "methods/procedures/nAFCProcedure.h"
 #include "runner/startup/EventCreators.h"
 
@@ -33,6 +36,19 @@ constexpr FamilyCreator kMethodFamilies[] = {
     {"Procedure", "nAFC",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+     }},
+    {"Procedure", "Yes/No",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return YesNoProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+     }},
+    {"Procedure", "Disc",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return DiscProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+     }},
+    {"Procedure", "Adjust",
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
+         return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node,
+                                             c.data);
      }},
 };
 

@@ -4,6 +4,8 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "runner/trial/stimulusTrial.h"
 
+#include <algorithm>
+
 #include <span>
 
 namespace tp {
@@ -33,6 +35,22 @@ long namedType(std::span<const NamedType> table, const QString& text, long fallb
         if (text == QLatin1String(entry.name))
             return entry.type;
     return fallback;
+}
+
+// The children whose presentation entries a trial closes: contrast stimuli, shapes, the timeline,
+// conditional and association intervals, images, texts, movies and sounds.
+constexpr long kReportingChildren[] = {
+    EventType::ContrastStimulus,       EventType::Shape,
+    EventType::TimelineComposition,    EventType::ConditionalComposition,
+    EventType::AssociationComposition, EventType::Image,
+    EventType::Text,                   EventType::Movie,
+    EventType::Sound,
+};
+
+bool closesReport(long type)
+{
+    return std::find(std::begin(kReportingChildren), std::end(kReportingChildren), type)
+           != std::end(kReportingChildren);
 }
 
 bool isYes(const Dictionary& properties, const char* key)
@@ -149,6 +167,56 @@ const EventList* ProcedureEvent::getChildrenEventList() const
 void ProcedureEvent::setMultiplecollection(const Dictionary& collection)
 {
     MultipleResponseCollectionReport = collection;
+}
+
+void ProcedureEvent::resetReactionTimes()
+{
+    prestimulusRT = -1.0;
+    stimulusRT = -1.0;
+    poststimulusRT = -1.0;
+    preRTduration = 0.0f;
+}
+
+void ProcedureEvent::evaluateResponseTiming(const QString& level)
+{
+    ResponseTime = getVariableValue(this, tagResponseTime, ResponseTime, level, trial.get());
+    ISI = getVariableValue(this, tagISI, ISI, level, trial.get());
+}
+
+void ProcedureEvent::waitBeforePresentation(float part, long clearTag)
+{
+    if (ISI * 0.5f >= FrameDuration)
+        services().ClearStimuluswithBackColor(nullptr, clearTag);
+    services().WaitSecs(double(part));
+    if (trial->getAuditoryInd())
+        services().playSound(QStringLiteral("auditory"));
+    services().WaitSecs(double(part));
+}
+
+void ProcedureEvent::endChildren(const TimingResult& result)
+{
+    if (const EventList* children = getChildrenEventList())
+        for (const auto& child : *children)
+            if (child && closesReport(child->getEventType()))
+                child->End(result);
+}
+
+bool ProcedureEvent::abortOnEscape()
+{
+    const auto escaped = [](double rt) { return rt == -2.0; };
+    if (!escaped(prestimulusRT) && !escaped(stimulusRT) && !escaped(poststimulusRT))
+        return false;
+    appLog(QString::asprintf("ESC occurred during prestimulusRT (%d) stimulusRT (%d) poststimulusRT (%d)",
+                             int(escaped(prestimulusRT)), int(escaped(stimulusRT)), int(escaped(poststimulusRT))));
+    getExperiment()->setHasAborted(true);
+    lastIntervalInput = QStringLiteral("ESC");
+    return true;
+}
+
+void ProcedureEvent::feedbackSound(const char* name)
+{
+    if (Feedback)
+        services().playSound(QString::fromLatin1(name));
 }
 
 }  // namespace tp

@@ -143,6 +143,25 @@ protected:
     double StartTime = 0.0;  // seconds since the run's start time
     double EndTime = 0.0;
 
+    // ---- steps of a trial that the procedures share
+    // Clears the three reaction times and the pre-stimulus delay for a new trial.
+    void resetReactionTimes();
+    // "ResponseTime" and "ISI" for this trial; level is the trial's level variable (may be empty).
+    void evaluateResponseTiming(const QString& level);
+    // The pause before a presentation: the window cleared with clearTag when half the inter-stimulus
+    // interval lasts at least a frame, then two waits of part with the auditory indicator between.
+    void waitBeforePresentation(float part, long clearTag);
+    // Closes the report entries of the children that report their presentations.
+    void endChildren(const TimingResult& result);
+    // Escape in one of the three response periods: logs which, aborts the run and reports the input
+    // "ESC"; true then.
+    bool abortOnEscape();
+    // Plays a feedback sound when feedback is on.
+    void feedbackSound(const char* name);
+    // One presentation of count records from first, reported on the run log.
+    TimingResult present(const ProcedureTrialInfo& info, GenericEvent* first, unsigned count,
+                         const WaitGenericInputEvent& input);
+
 private:
     void readSharedSettings(const Dictionary& properties);
     void setUpTrial(const Dictionary& properties);
@@ -154,9 +173,6 @@ private:
     void addReactionTimes(Dictionary& entry) const;
     void addStimuliVariables(Dictionary& entry, const std::optional<Dictionary>& variables);
     void addMultipleInputs(Dictionary& entry) const;
-    // One presentation of count records from first, reported on the run log.
-    TimingResult present(const ProcedureTrialInfo& info, GenericEvent* first, unsigned count,
-                         const WaitGenericInputEvent& input);
     TimingResult presentLeadingRecord(const ProcedureTrialInfo& info, GenericEvent* events, unsigned n);
     TimingResult presentSequentially(const ProcedureTrialInfo& info, GenericEvent* events, unsigned n);
     // The number of records a child adds to the trial; logs an interval that has none for the

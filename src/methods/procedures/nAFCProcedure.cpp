@@ -73,21 +73,6 @@ long namedCode(std::span<const NamedCode> table, const QString& text, long fallb
     return fallback;
 }
 
-// The children whose presentation entries a trial closes.
-constexpr long kReportingChildren[] = {
-    EventType::ContrastStimulus,       EventType::Shape,
-    EventType::TimelineComposition,    EventType::ConditionalComposition,
-    EventType::AssociationComposition, EventType::Image,
-    EventType::Text,                   EventType::Movie,
-    EventType::Sound,
-};
-
-bool closesReport(long type)
-{
-    return std::find(std::begin(kReportingChildren), std::end(kReportingChildren), type)
-           != std::end(kReportingChildren);
-}
-
 // The target alternative and the others, as the stimuli read them on the trial.
 constexpr long kTargetAlternative = 2;
 constexpr long kOtherAlternative = 1;
@@ -226,10 +211,7 @@ long nAFCProcedure::Run(const std::optional<Dictionary>& data)
 
 void nAFCProcedure::resetTrial()
 {
-    prestimulusRT = -1.0;
-    stimulusRT = -1.0;
-    poststimulusRT = -1.0;
-    preRTduration = 0.0f;
+    resetReactionTimes();
     selectedInterval = 0;
     StartTime = GetSecsSinceStartTime();
     getExperiment()->getBackColor(backColor.data());
@@ -251,18 +233,7 @@ void nAFCProcedure::evaluateTrialParameters()
     }
     trial->setPedestal(pedestal);
     appLog(QString::asprintf("Pedestal = %f", double(pedestal)));
-    ResponseTime = getVariableValue(this, tagResponseTime, ResponseTime, level, current);
-    ISI = getVariableValue(this, tagISI, ISI, level, current);
-}
-
-void nAFCProcedure::waitBeforePresentation(float part, long clearTag)
-{
-    if (ISI * 0.5f >= FrameDuration)
-        services().ClearStimuluswithBackColor(nullptr, clearTag);
-    services().WaitSecs(double(part));
-    if (trial->getAuditoryInd())
-        services().playSound(QStringLiteral("auditory"));
-    services().WaitSecs(double(part));
+    evaluateResponseTiming(level);
 }
 
 bool nAFCProcedure::presentSpatially(unsigned target)
@@ -366,14 +337,6 @@ TimingResult nAFCProcedure::Action(int remaining)
     return result;
 }
 
-void nAFCProcedure::endChildren(const TimingResult& result)
-{
-    if (const EventList* children = getChildrenEventList())
-        for (const auto& child : *children)
-            if (child && closesReport(child->getEventType()))
-                child->End(result);
-}
-
 void nAFCProcedure::collectAnswer(const TimingResult& result)
 {
     appLog(QString::asprintf("selectedInterval (nbResponses = %u): %u", nbResponses, selectedInterval));
@@ -410,29 +373,18 @@ void nAFCProcedure::collectAnswer(const TimingResult& result)
 
 long nAFCProcedure::score(unsigned target)
 {
-    const auto escaped = [](double rt) { return rt == -2.0; };
-    if (escaped(prestimulusRT) || escaped(stimulusRT) || escaped(poststimulusRT)) {
-        appLog(QString::asprintf("ESC occurred during prestimulusRT (%d) stimulusRT (%d) poststimulusRT (%d)",
-                                 int(escaped(prestimulusRT)), int(escaped(stimulusRT)),
-                                 int(escaped(poststimulusRT))));
-        getExperiment()->setHasAborted(true);
-        lastIntervalInput = QStringLiteral("ESC");
+    if (abortOnEscape())
         return ProcedureResponse::Aborted;
-    }
-    const auto feedback = [this](const char* sound) {
-        if (Feedback)
-            services().playSound(QString::fromLatin1(sound));
-    };
     if (selectedInterval == 0) {
         lastIntervalInput = QStringLiteral("NA");
-        feedback("wrong");
+        feedbackSound("wrong");
         return ProcedureResponse::NoResponse;
     }
     if (selectedInterval - 1 == target) {
-        feedback("right");
+        feedbackSound("right");
         return ProcedureResponse::Hit;
     }
-    feedback("wrong");
+    feedbackSound("wrong");
     return ProcedureResponse::Miss;
 }
 

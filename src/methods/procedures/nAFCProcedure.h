@@ -68,10 +68,6 @@ private:
     // The trial's presentations; false when Escape aborted them.
     bool presentSpatially(unsigned target);
     bool presentTemporally(unsigned target);
-    // The pause before a presentation, with the auditory indicator in its middle; clearTag shows the
-    // pre-fixation screen when the pause lasts at least a frame.
-    void waitBeforePresentation(float half, long clearTag);
-    void endChildren(const TimingResult& result);
     void collectAnswer(const TimingResult& result);
     long score(unsigned target);
 
