@@ -50,6 +50,7 @@ public:
     using ProcedureEvent::tagResponseTime;
     using ProcedureEvent::theElements;
     using ProcedureEvent::trial;
+    using ProcedureEvent::waitBeforePresentation;
 };
 
 }  // namespace tp::test
