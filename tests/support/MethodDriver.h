@@ -77,4 +77,54 @@ private:
     QString procedureName;
 };
 
+// The same contract played for the adjustment procedure, which runs its own trials: per trial
+// Prerun with the information, the level read from the level variable, the subject scripted for that
+// level, then Run with the current condition and the information, until it reports itself finished.
+class AdjustmentDriver {
+public:
+    // Scripts the subject's answer to the trial about to run at the level.
+    using Subject = std::function<void(float level)>;
+
+    AdjustmentDriver(Experiment& run, AdjustmentTrials& adjustment, QString levelVariable)
+        : run(run), adjustment(adjustment), levelVariable(std::move(levelVariable))
+    {
+    }
+
+    // One trial; returns its response code.
+    long trial(const Subject& subject)
+    {
+        adjustment.Prerun(info);
+        const float level = run.getFloatVariable(levelVariable);
+        levels.push_back(level);
+        const std::optional<Dictionary> condition = adjustment.getVariableAtCurrentIndex();
+        data.push_back(condition);
+        subject(level);
+        const long code = adjustment.Run(condition, info);
+        codes.push_back(code);
+        return code;
+    }
+
+    // Trials until the procedure is finished or the limit is reached; the number of trials run.
+    int runUntilFinished(const Subject& subject, int limit = 100000)
+    {
+        int trials = 0;
+        while (!adjustment.isEventFinished() && trials < limit) {
+            trial(subject);
+            ++trials;
+        }
+        return trials;
+    }
+
+    std::optional<Dictionary> info;
+    // Per trial: the level presented, the condition handed to the trial, its code.
+    std::vector<float> levels;
+    std::vector<std::optional<Dictionary>> data;
+    std::vector<long> codes;
+
+private:
+    Experiment& run;
+    AdjustmentTrials& adjustment;
+    QString levelVariable;
+};
+
 }  // namespace tp::test
