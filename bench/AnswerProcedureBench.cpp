@@ -60,6 +60,21 @@ struct AnswerBench {
         log.clear();
     }
 
+    // Trials of a yes/no or discrimination procedure at the method's level 0.25, once checked to be
+    // answered.
+    void runTrials(benchmark::State& state, tp::TrialProcedure* procedure)
+    {
+        const Dictionary data{{"[Contrast]", 0.25}};
+        nextTrial();
+        if (!procedure || procedure->Run(data) == tp::ProcedureResponse::NoResponse)
+            state.SkipWithError("the trial was not answered");
+        for (auto _ : state) {
+            nextTrial();
+            benchmark::DoNotOptimize(procedure->Run(data));
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+
     tp::test::ScriptedDeviceTable table;
     tp::test::ScriptedSource* keyboard = nullptr;
     tp::LogCapture log;
@@ -94,15 +109,7 @@ void BM_YesNoTrial(benchmark::State& state)
     }
     auto procedure = tp::YesNoProcedure::createEvent(properties, "Procedure", "Detection", bench.children(2),
                                                      &bench.run, nullptr, &bench.services);
-    const Dictionary data{{"[Contrast]", 0.25}};
-    bench.nextTrial();
-    if (!procedure || procedure->Run(data) == tp::ProcedureResponse::NoResponse)
-        state.SkipWithError("the trial was not answered");
-    for (auto _ : state) {
-        bench.nextTrial();
-        benchmark::DoNotOptimize(procedure->Run(data));
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench.runTrials(state, procedure.get());
 }
 BENCHMARK(BM_YesNoTrial)->Arg(0)->Arg(1)->ArgName("ordered");
 
@@ -122,15 +129,7 @@ void BM_DiscTrial(benchmark::State& state)
                    {"ISI", "[Delay]"},
                    {"DecisionVarList", sets}},
         "Procedure", "Odd One", bench.children(1), &bench.run, nullptr, &bench.services);
-    const Dictionary data{{"[Contrast]", 0.25}};
-    bench.nextTrial();
-    if (!procedure || procedure->Run(data) == tp::ProcedureResponse::NoResponse)
-        state.SkipWithError("the trial was not answered");
-    for (auto _ : state) {
-        bench.nextTrial();
-        benchmark::DoNotOptimize(procedure->Run(data));
-    }
-    state.SetItemsProcessed(state.iterations());
+    bench.runTrials(state, procedure.get());
 }
 BENCHMARK(BM_DiscTrial);
 

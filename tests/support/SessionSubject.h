@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // X's macros (None, Unsorted, ...) clash with Qt's names: last.
 #include "support/XTestKeys.h"
@@ -60,6 +61,22 @@ inline int reportedPresentations(const LogCapture& log, const QString& eventName
     for (const QString& line : log.lines())
         count += line.startsWith("Report: ") && line.contains(name) ? 1 : 0;
     return count;
+}
+
+// The presentations of one record each that procedures have started so far.
+inline int singleRecordPresentations(const LogCapture& log)
+{
+    return int(log.lines().count(QStringLiteral("Running 1 events in stimulation loop")));
+}
+
+// The report entries of an event handed to the results view, in the order the run made them.
+inline std::vector<Dictionary> entriesOf(const Array& reported, const QString& name)
+{
+    std::vector<Dictionary> entries;
+    for (const Value& value : reported)
+        if (value.toDictionary().stringValue("Name") == name)
+            entries.push_back(value.toDictionary());
+    return entries;
 }
 
 // The X server's keyboard as the input-device table names it; empty when there is none.

@@ -66,6 +66,13 @@ InstanceChoice nextInstance(int current, int count, const std::optional<Dictiona
     return {candidate, budget == 0};
 }
 
+std::optional<Dictionary> conditionAt(const std::optional<Array>& list, int index)
+{
+    if (!list || index < 0 || index >= list->count())
+        return std::nullopt;
+    return list->at(index).toDictionary();
+}
+
 void setConditionVariables(Experiment& run, const Dictionary& condition)
 {
     condition.forEach([&run](const QString& key, const Value& value) {

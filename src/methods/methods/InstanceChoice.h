@@ -66,6 +66,9 @@ struct InstanceChoice {
 InstanceChoice nextInstance(int current, int count, const std::optional<Dictionary>& info,
                             const std::function<bool(int)>& isFinished);
 
+// Entry index of a trial list (an instance's condition); none past its end or without a list.
+std::optional<Dictionary> conditionAt(const std::optional<Array>& list, int index);
+
 // Writes an instance's condition (its trial-list entry) into the run: every key except
 // "ConditionName" as a variable, to the number its value reads.
 void setConditionVariables(Experiment& run, const Dictionary& condition);

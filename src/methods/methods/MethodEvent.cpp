@@ -34,9 +34,7 @@ MethodEvent::~MethodEvent()
 
 std::optional<Dictionary> MethodEvent::getVariableAtIndex(int i) const
 {
-    if (!TrialsList || i < 0 || i >= TrialsList->count())
-        return std::nullopt;
-    return TrialsList->at(i).toDictionary();
+    return conditionAt(TrialsList, i);
 }
 
 void MethodEvent::setVariableWithTrialAtIndex(unsigned i)

@@ -4,7 +4,6 @@
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
-#include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/FirstErrorGuard.h"
@@ -29,8 +28,6 @@ constexpr unsigned kIncrease = 1;
 constexpr unsigned kDecrease = 2;
 constexpr unsigned kThirdInput = 3;
 constexpr unsigned kInputs = 3;
-
-const QLatin1String kLevelKey("NameLevel");
 
 QString describeOptional(const std::optional<Dictionary>& value)
 {
@@ -58,14 +55,8 @@ std::unique_ptr<AdjustProcedure> AdjustProcedure::createEvent(const Dictionary& 
     if (!procedure->readTrialsList(data))
         return nullptr;
     procedure->readSettings(properties);
-    if (!procedure->readLevel(properties))
-        return nullptr;
-    if (const long code = procedure->getFatalError()) {
-        experiment->LogError(ConversionErrorMsg(code, name));
-        return nullptr;
-    }
-    procedure->setResponceDevice(properties, kInputs, QStringLiteral("ResponseInput"));
-    if (procedure->getFatalError() != 0)
+    if (!procedure->readLevelVariable(properties, procedure->variableName)
+        || !procedure->bindResponsesUnlessFailed(properties, kInputs, QStringLiteral("ResponseInput")))
         return nullptr;
 
     procedure->adjustments.assign(procedure->NbAdjustments, Adjustment{});
@@ -112,19 +103,6 @@ void AdjustProcedure::readSettings(const Dictionary& properties)
                        : FixedStep;
 }
 
-bool AdjustProcedure::readLevel(const Dictionary& properties)
-{
-    const QString level = properties.stringValue(kLevelKey);
-    if (level.isEmpty()) {
-        setFatalError(ParameterNameNotSet);
-        getExperiment()->LogError(ConversionErrorMsg(ParameterNameNotSet, getEventName()));
-        return false;
-    }
-    variableName = u'[' + level + u']';
-    addToVarList(variableName);
-    return true;
-}
-
 void AdjustProcedure::makeCurrent(unsigned i)
 {
     adjustmentindex = i;
@@ -141,9 +119,7 @@ void AdjustProcedure::setVariableWithTrialAtIndex(unsigned i)
 
 std::optional<Dictionary> AdjustProcedure::getVariableAtIndex(int index) const
 {
-    if (!TrialsList || index < 0 || index >= TrialsList->count())
-        return std::nullopt;
-    return TrialsList->at(index).toDictionary();
+    return conditionAt(TrialsList, index);
 }
 
 std::optional<Dictionary> AdjustProcedure::getVariableAtCurrentIndex()

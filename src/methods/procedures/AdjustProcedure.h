@@ -87,7 +87,6 @@ private:
     // Construction steps; false when the procedure cannot run.
     bool readTrialsList(const std::optional<Array>& data);
     void readSettings(const Dictionary& properties);
-    bool readLevel(const Dictionary& properties);
 
     // Makes adjustment i current: its value and condition written into the run.
     void makeCurrent(unsigned i);

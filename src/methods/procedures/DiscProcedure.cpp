@@ -68,12 +68,7 @@ std::unique_ptr<DiscProcedure> DiscProcedure::createEvent(const Dictionary& prop
         experiment->LogError(ConversionErrorMsg(ParameterDecisionVariablesMissing, name));
         return nullptr;
     }
-    if (const long code = procedure->getFatalError()) {
-        experiment->LogError(ConversionErrorMsg(code, name));
-        return nullptr;
-    }
-    procedure->setResponceDevice(properties, procedure->DiscN, QStringLiteral("IntervalInput"));
-    if (procedure->getFatalError() != 0)
+    if (!procedure->bindResponsesUnlessFailed(properties, procedure->DiscN, QStringLiteral("IntervalInput")))
         return nullptr;
     return procedure;
 }

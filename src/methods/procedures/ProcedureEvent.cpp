@@ -1,6 +1,7 @@
 #include "methods/procedures/ProcedureEvent.h"
 
 #include "model/files/Log.h"
+#include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -217,6 +218,30 @@ void ProcedureEvent::feedbackSound(const char* name)
 {
     if (Feedback)
         services().playSound(QString::fromLatin1(name));
+}
+
+bool ProcedureEvent::readLevelVariable(const Dictionary& properties, QString& variableName)
+{
+    const QString level = properties.stringValue(QStringLiteral("NameLevel"));
+    if (level.isEmpty()) {
+        setFatalError(ParameterNameNotSet);
+        getExperiment()->LogError(ConversionErrorMsg(ParameterNameNotSet, getEventName()));
+        return false;
+    }
+    variableName = u'[' + level + u']';
+    addToVarList(variableName);
+    return true;
+}
+
+bool ProcedureEvent::bindResponsesUnlessFailed(const Dictionary& properties, unsigned nbRelations,
+                                               const QString& relationType)
+{
+    if (const long code = getFatalError()) {
+        getExperiment()->LogError(ConversionErrorMsg(code, getEventName()));
+        return false;
+    }
+    setResponceDevice(properties, nbRelations, relationType);
+    return getFatalError() == 0;
 }
 
 }  // namespace tp

@@ -108,6 +108,14 @@ protected:
 
     ProcedureServices& services() const { return *procedureServices; }
 
+    // ---- steps of a subclass's set-up
+    // The level variable named by "NameLevel", bracketed and listed as the procedure's variable; an
+    // empty name is the fatal error 0x403 on the run log (false).
+    bool readLevelVariable(const Dictionary& properties, QString& variableName);
+    // The last step: a fatal error recorded so far goes to the run log, else the response device
+    // and the inputs of nbRelations alternatives are bound. False when the procedure cannot run.
+    bool bindResponsesUnlessFailed(const Dictionary& properties, unsigned nbRelations, const QString& relationType);
+
     // One response alternative's input: a key set (keyboard, keypad) or a button mask.
     struct AlternativeInput {
         std::shared_ptr<const KeyboardEvent> keys;

@@ -3,7 +3,6 @@
 #include "methods/procedures/DecisionExpressions.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
-#include "model/parameters/Errors.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -84,13 +83,8 @@ std::unique_ptr<YesNoProcedure> YesNoProcedure::createEvent(const Dictionary& pr
     procedure->readDecisionVariables(properties);
     if (!procedure->readStandardTestOrder(properties))
         return nullptr;
-    if (const long code = procedure->getFatalError()) {
-        experiment->LogError(ConversionErrorMsg(code, name));
-        return nullptr;
-    }
     appLog(QStringLiteral("setResponceDevice: %1").arg(describe(properties)));
-    procedure->setResponceDevice(properties, 3, QStringLiteral("ResponseInput"));
-    if (procedure->getFatalError() != 0)
+    if (!procedure->bindResponsesUnlessFailed(properties, 3, QStringLiteral("ResponseInput")))
         return nullptr;
     return procedure;
 }

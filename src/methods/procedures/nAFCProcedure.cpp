@@ -3,7 +3,6 @@
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
-#include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/services/FirstErrorGuard.h"
 #include "model/timing/Timing.h"
@@ -84,8 +83,6 @@ constexpr std::int32_t kResponseLeavesInterval = 3;
 constexpr long kBeforeLocations = ClearTag::Swap | ClearTag::PreFixationMark | ClearTag::KeepFrame;
 constexpr long kBeforeInterval = ClearTag::Swap | ClearTag::PreFixationMark;
 
-const QLatin1String kLevelKey("NameLevel");
-
 // "AFCn" as entered; a negative count is no count of alternatives.
 unsigned enteredAlternatives(const Dictionary& properties)
 {
@@ -115,11 +112,9 @@ std::unique_ptr<nAFCProcedure> nAFCProcedure::createEvent(const Dictionary& prop
     // Reaction times need one presentation of all alternatives: only the spatial form has it.
     if (procedure->AFCType != Spatial)
         procedure->CollectRT = false;
-    if (procedure->refuseWithFatalError())
-        return nullptr;
     // Every entered alternative gets its input, also where the layout shows fewer.
-    procedure->setResponceDevice(properties, enteredAlternatives(properties), QStringLiteral("IntervalInput"));
-    if (procedure->getFatalError() != 0)
+    if (!procedure->bindResponsesUnlessFailed(properties, enteredAlternatives(properties),
+                                              QStringLiteral("IntervalInput")))
         return nullptr;
     return procedure;
 }
@@ -148,27 +143,12 @@ void nAFCProcedure::readAlternatives(const Dictionary& properties)
 
 bool nAFCProcedure::readLevel(const Dictionary& properties)
 {
-    const QString level = properties.stringValue(kLevelKey);
-    if (level.isEmpty()) {
-        setFatalError(ParameterNameNotSet);
-        getExperiment()->LogError(ConversionErrorMsg(ParameterNameNotSet, getEventName()));
+    if (!readLevelVariable(properties, variableName))
         return false;
-    }
-    variableName = u'[' + level + u']';
-    addToVarList(variableName);
     storeValue(this, QStringLiteral("PedestalValue"), properties, &tagPedestalValue, &PedestalValue, nullptr);
     storeValue(this, QStringLiteral("PedestalRange"), properties, &tagPedestalRange, &PedestalRange, nullptr);
     PedestalType = namedCode(kPedestals, properties.stringValue(QStringLiteral("PedestalType")), NoPedestal);
     trial->setPedestalName(variableName);
-    return true;
-}
-
-bool nAFCProcedure::refuseWithFatalError()
-{
-    const long code = getFatalError();
-    if (code == 0)
-        return false;
-    getExperiment()->LogError(ConversionErrorMsg(code, getEventName()));
     return true;
 }
 

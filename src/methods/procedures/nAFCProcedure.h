@@ -60,7 +60,6 @@ private:
     // Construction steps; false when the procedure cannot run.
     void readAlternatives(const Dictionary& properties);
     bool readLevel(const Dictionary& properties);
-    bool refuseWithFatalError();
 
     // Trial steps.
     void resetTrial();

@@ -26,20 +26,6 @@ using test::treeNode;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-int presentationsStarted(const LogCapture& log)
-{
-    return int(log.lines().count(QStringLiteral("Running 1 events in stimulation loop")));
-}
-
-std::vector<Dictionary> entriesOf(const Array& reported, const QString& name)
-{
-    std::vector<Dictionary> entries;
-    for (const Value& value : reported)
-        if (value.toDictionary().stringValue("Name") == name)
-            entries.push_back(value.toDictionary());
-    return entries;
-}
-
 TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
 {
     if (!x11input::available())
@@ -76,7 +62,7 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
         std::thread subject([&] {
             const KeySym keys[] = {XK_j, XK_l};
             for (int trial = 1; trial <= 2 && !ended; ++trial) {
-                if (!test::waitFor([&] { return presentationsStarted(session.log) >= trial || ended.load(); }, 60s)
+                if (!test::waitFor([&] { return test::singleRecordPresentations(session.log) >= trial || ended.load(); }, 60s)
                     || ended)
                     return;
                 test::pressKeyLater(keys[trial - 1], 250ms, 100ms);
@@ -91,7 +77,7 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
         EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
 
         // The procedure's two trials: the level shown, the key, and the result with the stop.
-        const std::vector<Dictionary> trials = entriesOf(session.view.reported, "Match");
+        const std::vector<Dictionary> trials = test::entriesOf(session.view.reported, "Match");
         ASSERT_EQ(trials.size(), 2u);
         const float shown[] = {10.0f, 10.5f};
         const char* keys[] = {"j", "l"};
@@ -106,7 +92,7 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
         EXPECT_FLOAT_EQ(trials[1].dictionaryValue("Threshold").floatValue("Mean"), 10.5f);
 
         // Each trial closed the text's entry with its presentation, the key timed inside it.
-        const std::vector<Dictionary> patches = entriesOf(session.view.reported, "Patch");
+        const std::vector<Dictionary> patches = test::entriesOf(session.view.reported, "Patch");
         ASSERT_EQ(patches.size(), 2u);
         for (const Dictionary& patch : patches) {
             const double frames = patch.doubleValue("Duration") / kFrame;

@@ -30,21 +30,6 @@ using test::treeNode;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-int presentationsStarted(const LogCapture& log)
-{
-    return int(log.lines().count(QStringLiteral("Running 1 events in stimulation loop")));
-}
-
-// The report entries of an event, in the order the run made them.
-std::vector<Dictionary> entriesOf(const Array& reported, const QString& name)
-{
-    std::vector<Dictionary> entries;
-    for (const Value& value : reported)
-        if (value.toDictionary().stringValue("Name") == name)
-            entries.push_back(value.toDictionary());
-    return entries;
-}
-
 TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
 {
     if (!x11input::available())
@@ -73,7 +58,7 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
         // fails on the interval's answer rather than hanging.
         std::atomic<bool> ended{false};
         std::thread subject([&] {
-            if (test::waitFor([&] { return presentationsStarted(session.log) >= 2 || ended.load(); }, 60s) && !ended)
+            if (test::waitFor([&] { return test::singleRecordPresentations(session.log) >= 2 || ended.load(); }, 60s) && !ended)
                 test::pressKeyLater(XK_k, 250ms, 100ms);
             if (!test::waitFor([&] { return test::reportedPresentations(session.log, "Target") == 2 || ended.load(); },
                                10s))
@@ -86,7 +71,7 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
 
         const int target = session.run.getnFC().toInt();
         ASSERT_TRUE(target == 1 || target == 2) << target;
-        const std::vector<Dictionary> choices = entriesOf(session.view.reported, "Choice");
+        const std::vector<Dictionary> choices = test::entriesOf(session.view.reported, "Choice");
         ASSERT_EQ(choices.size(), 1u);
         EXPECT_EQ(choices[0].value("Response"), Value(target == 2 ? "Hit" : "Miss"));
         EXPECT_EQ(choices[0].value("Input"), Value("k"));
@@ -94,7 +79,7 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
 
         // Each interval closed the text's entry with its presentation: a second on the 60 Hz grid,
         // the answer timed inside the second one.
-        const std::vector<Dictionary> intervals = entriesOf(session.view.reported, "Target");
+        const std::vector<Dictionary> intervals = test::entriesOf(session.view.reported, "Target");
         ASSERT_EQ(intervals.size(), 2u);
         for (const Dictionary& interval : intervals) {
             const double frames = interval.doubleValue("Duration") / kFrame;
