@@ -153,7 +153,7 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
         resetReactionTimes();
         selectedDecision = 0;
         StartTime = GetSecsSinceStartTime();
-        prepareTrial(adjustment, c);
+        prepareTrial(adjustment, c, data);
         value = adjustment.paramVal;
 
         waitBeforePresentation(ISI * 0.25f, kBeforeTrial);
@@ -199,10 +199,11 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
     return code;
 }
 
-void AdjustProcedure::prepareTrial(Adjustment& adjustment, unsigned c)
+void AdjustProcedure::prepareTrial(Adjustment& adjustment, unsigned c, const std::optional<Dictionary>& data)
 {
     getExperiment()->getBackColor(backColor.data());
     trial->setRefPoint(QPointF(0.0, 0.0));
+    trial->setCondition(data);
     updateVarList();
     const QString level = trial->getPedestalName();
     evaluateResponseTiming(level);

@@ -90,7 +90,7 @@ private:
 
     // Makes adjustment i current: its value and condition written into the run.
     void makeCurrent(unsigned i);
-    void prepareTrial(Adjustment& adjustment, unsigned c);
+    void prepareTrial(Adjustment& adjustment, unsigned c, const std::optional<Dictionary>& data);
     void collectAnswer(const TimingResult& result);
     long adjustSimply(Adjustment& adjustment, float step);
     long adjustAdaptively(Adjustment& adjustment, unsigned c, float step, float value);
