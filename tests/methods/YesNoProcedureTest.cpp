@@ -284,6 +284,40 @@ TEST_F(YesNo, AnAnswerAfterThePresentationIsTimedFromItsOnset)
     EXPECT_FALSE(entry.contains("stimulusRT"));
 }
 
+TEST_F(YesNo, TheReactionTimesFollowTheResponseWindow)
+{
+    const struct {
+        const char* name;
+        Dictionary extra;
+        double presentedRT;  // the presentation's answer, -1 none
+        std::optional<double> stimulusRT, poststimulusRT;  // none: not reported
+    } cases[] = {
+        {"answered in the stimulus", {}, 0.3, 0.3, std::nullopt},
+        {"answered in the limited window after it", {{"ResponseTimeLimited", "Yes"}, {"ResponseTime", "1"}}, 0.8,
+         std::nullopt, 0.8},
+        {"answered in the stimulus, limited window", {{"ResponseTimeLimited", "Yes"}, {"ResponseTime", "1"}}, 0.3, 0.3,
+         std::nullopt},
+        {"awaited after it", {}, -1.0, std::nullopt, 0.4 + 1.9 - 2.0},
+    };
+    for (const auto& c : cases) {
+        auto procedure = make(properties(with({{"CollectRT", "Yes"}}, c.extra)));
+        ASSERT_NE(procedure, nullptr) << c.name;
+        hold(kYes);
+        services.presentationResults = {presented(c.presentedRT)};
+        services.responseWaitResults = {0.4};
+        EXPECT_EQ(procedure->Run(std::nullopt), Yes) << c.name;
+        const Dictionary entry = lastEntry(*procedure);
+        EXPECT_EQ(entry.contains("stimulusRT"), c.stimulusRT.has_value()) << c.name;
+        EXPECT_EQ(entry.contains("poststimulusRT"), c.poststimulusRT.has_value()) << c.name;
+        if (c.stimulusRT) {
+            EXPECT_NEAR(entry.doubleValue("stimulusRT"), *c.stimulusRT, 1e-9) << c.name;
+        }
+        if (c.poststimulusRT) {
+            EXPECT_NEAR(entry.doubleValue("poststimulusRT"), *c.poststimulusRT, 1e-9) << c.name;
+        }
+    }
+}
+
 TEST_F(YesNo, AnAnswerBeforeAStimulusItEndsPresentsNothing)
 {
     auto procedure = make(properties({{"CollectRT", "Yes"},
