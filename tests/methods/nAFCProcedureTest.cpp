@@ -10,6 +10,7 @@
 #include "model/parameters/Errors.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
+#include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,10 @@ using test::ScriptedSource;
 
 constexpr int kUsageA = 4;  // keys a, b, c, d: usages 4 to 7
 
+// A presentation answered at rt (-1 none).
 TimingResult answered(double rt)
 {
-    TimingResult r;
-    r.onset = 2.0;
-    r.offset = 2.5;
-    r.duration = 0.5;
-    r.inputorigin = 1.9;
-    r.RT = rt;
-    r.nbframes = 30;
-    return r;
+    return test::scriptedPresentation(rt);
 }
 
 class ForcedChoice : public ::testing::Test {

@@ -17,6 +17,20 @@
 
 namespace tp::test {
 
+// A scripted presentation's result: onset 2 s, half a second long, the response clock from 1.9 s,
+// the answer at rt (-1 none, -2 Escape).
+inline TimingResult scriptedPresentation(double rt)
+{
+    TimingResult r;
+    r.onset = 2.0;
+    r.offset = 2.5;
+    r.duration = 0.5;
+    r.inputorigin = 1.9;
+    r.RT = rt;
+    r.nbframes = 30;
+    return r;
+}
+
 class ScriptedAnswers : public ::testing::Test {
 protected:
     static constexpr int kUsageA = 4;  // keys a, b, c, d: usages 4 to 7
@@ -27,18 +41,7 @@ protected:
         ASSERT_EQ(services.addDevice("Keyboard"), 0);
     }
 
-    // A presentation's result: onset 2 s, half a second long, the response clock from 1.9 s.
-    static TimingResult presented(double rt)
-    {
-        TimingResult r;
-        r.onset = 2.0;
-        r.offset = 2.5;
-        r.duration = 0.5;
-        r.inputorigin = 1.9;
-        r.RT = rt;
-        r.nbframes = 30;
-        return r;
-    }
+    static TimingResult presented(double rt) { return scriptedPresentation(rt); }
 
     // Child events of the given names, each adding one record; kept in stimuli.
     EventList children(std::initializer_list<const char*> names, long type = EventType::Shape)
