@@ -64,6 +64,22 @@ float degToPix(float degrees)
     return DegToPix(degrees, display.get());
 }
 
+// The console's account of a set's element textures: how many, their largest size and the first
+// texture of each kind (0 where the set has none of that kind).
+void logTextureInfo(const ElementDefinition& e)
+{
+    auto first = [](const std::vector<std::uint32_t>& names) { return names.empty() ? 0u : names.front(); };
+    appLog(QStringLiteral("\t\tTexture Info"));
+    appLog(QStringLiteral("\t\t\tTexture Info"));
+    appLog(QString::asprintf("\t\t\t%d Textures of size %d x %d pixels", int(e.nbTextures), int(e.width),
+                             int(e.height)));
+    appLog(QString::asprintf("\t\t\tTextures 1: 0x%x", first(e.textureName1)));
+    appLog(QString::asprintf("\t\t\tTextures 2: 0x%x", first(e.textureName2)));
+    appLog(QString::asprintf("\t\t\tTextures Max: 0x%x", first(e.textureNameMax)));
+    appLog(QString::asprintf("\t\t\tTextures Min: 0x%x", first(e.textureNameMin)));
+    appLog(QString::asprintf("\t\t\tTextures Full: 0x%x", first(e.textureName)));
+}
+
 }  // namespace
 
 RDKPresentationSets::~RDKPresentationSets()
@@ -299,6 +315,8 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
     for (unsigned i = 0; i < nbsets; ++i) {
         RDKDotsSet& set = owner->sets[i];
         DotSetInit(&set, setList[i], trial, p, setEventList[i], *owner);
+        appLog(QString::asprintf("\t\tRDK Set #%d", int(i)));
+        logTextureInfo(set.element);
         set.alpha = controlsettings.Alpha;
         set.orientation = Orientation;
         set.scaling = Scaling;
@@ -590,6 +608,9 @@ void RDKInterval::NSLog() const
         const float disparity = b.disparity.TAG < 0 ? b.disparity.value.FLOAT : 0.0f;
         appLog(QString::asprintf("\t\t\tdisparity: %f pixels, %f arcmin", double(degToPix(disparity / 60.0f)),
                                  double(disparity)));
+        // The interval keeps no textures: each presentation makes its own and writes this block
+        // again with them, once they exist.
+        logTextureInfo(ElementDefinition{});
     }
 }
 

@@ -78,6 +78,60 @@ TEST_F(RDKTexturesTest, AStaticContrastChildGivesOneSignedPairAndTheUniformTextu
     EXPECT_FALSE(glIsTexture(texture)) << "released with the payload";
 }
 
+// The console's texture block of a set: the lines that follow its "Texture Info" heading.
+QStringList textureBlock(const QStringList& lines, qsizetype from = 0)
+{
+    const qsizetype at = lines.indexOf(QStringLiteral("\t\tTexture Info"), from);
+    return at < 0 ? QStringList() : lines.mid(at, 8);
+}
+
+QString hex(std::uint32_t name)
+{
+    return QStringLiteral("0x%1").arg(name, 0, 16);
+}
+
+TEST_F(RDKTexturesTest, TheConsoleShowsEachPresentationsTexturesOnceTheyExist)
+{
+    auto interval = make(StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                         StandInPicture::uniform(16, 16, 0.5f)),
+                         "Async Dyn");
+    ASSERT_TRUE(interval);
+    // Before any presentation the interval holds no textures.
+    log.clear();
+    interval->NSLog();
+    EXPECT_EQ(textureBlock(log.lines()),
+              (QStringList{"\t\tTexture Info", "\t\t\tTexture Info", "\t\t\t0 Textures of size 0 x 0 pixels",
+                           "\t\t\tTextures 1: 0x0", "\t\t\tTextures 2: 0x0", "\t\t\tTextures Max: 0x0",
+                           "\t\t\tTextures Min: 0x0", "\t\t\tTextures Full: 0x0"}));
+
+    // Each presentation writes the block of the textures it made, after the set's count of them.
+    for (int presentation = 0; presentation < 2; ++presentation) {
+        log.clear();
+        GenericEvent record = interval->ComputeStimulus(&trial);
+        const RDKDotsSet& set = payloadOf<RDKDotSetInfo>(record)->sets[0];
+        const ElementDefinition& e = set.element;
+        ASSERT_EQ(e.textureName1.size(), 1u);
+        ASSERT_EQ(e.textureName2.size(), 1u);
+        ASSERT_EQ(e.textureNameMax.size(), 1u);
+        ASSERT_EQ(e.textureNameMin.size(), 1u);
+        const QStringList lines = log.lines();
+        const qsizetype made = lines.indexOf(QStringLiteral("Nb textures created by RDK: 4 (potential duplicates = 0)"));
+        ASSERT_GE(made, 0);
+        EXPECT_TRUE(lines.contains(QStringLiteral("\t\tRDK Set #0")));
+        EXPECT_EQ(textureBlock(lines, made),
+                  (QStringList{"\t\tTexture Info", "\t\t\tTexture Info", "\t\t\t1 Textures of size 16 x 16 pixels",
+                               "\t\t\tTextures 1: " + hex(e.textureName1[0]),
+                               "\t\t\tTextures 2: " + hex(e.textureName2[0]),
+                               "\t\t\tTextures Max: " + hex(e.textureNameMax[0]),
+                               "\t\t\tTextures Min: " + hex(e.textureNameMin[0]),
+                               // Full-property textures are made only for a source-alpha blend.
+                               "\t\t\tTextures Full: 0x0"}));
+        EXPECT_NE(e.textureName1[0], 0u);
+        EXPECT_NE(e.textureName1[0], e.textureName2[0]);
+        freeGenEvent(record);
+    }
+}
+
 TEST_F(RDKTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThem)
 {
     for (const char* mode : {"Sync Dyn", "Async Dyn"}) {
