@@ -26,12 +26,12 @@ struct AxisSpec {
     const char* undefinedMessage;
 };
 
-void buildAxis(const AxisSpec& spec, double& min, double& max, int& count, int& sampling, std::vector<double>& values)
+void buildAxis(const AxisSpec& axis, double& min, double& max, int& count, int& sampling, std::vector<double>& values)
 {
-    min = spec.min;
-    max = spec.max;
-    count = spec.count;
-    sampling = spec.sampling;
+    min = axis.min;
+    max = axis.max;
+    count = axis.count;
+    sampling = axis.sampling;
     values.assign(std::size_t(count), 0.0);
     for (int i = 0; i < count; ++i) {
         if (sampling == kLinearSampling)
@@ -39,7 +39,7 @@ void buildAxis(const AxisSpec& spec, double& min, double& max, int& count, int& 
         else if (sampling == kLogSampling)
             values[std::size_t(i)] = logParam(i, min, max, count);
         else
-            appLog(QString::fromLatin1(spec.undefinedMessage));
+            appLog(QString::fromLatin1(axis.undefinedMessage));
     }
 }
 
