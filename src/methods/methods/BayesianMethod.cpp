@@ -53,11 +53,7 @@ std::unique_ptr<BayesianMethod> BayesianMethod::createBayesianEvent(const Dictio
 
 bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Array>& data)
 {
-    if (NbProcedureResponses != 1) {
-        refuse(MethodInvalidResponseCount, Value(QString::number(NbProcedureResponses)));
-        return false;
-    }
-    if (!setTrialsList(data))
+    if (!setUpOneResponseTrials(data))
         return false;
     NbInstances = TrialsList ? unsigned(TrialsList->count()) : 1u;
     appLogf("Nb Method Instances = %u", NbInstances);

@@ -45,6 +45,15 @@ void MethodEvent::setVariableWithTrialAtIndex(unsigned i)
     setConditionVariables(*getExperiment(), *entry);
 }
 
+bool MethodEvent::setUpOneResponseTrials(const std::optional<Array>& list)
+{
+    if (NbProcedureResponses != 1) {
+        refuse(MethodInvalidResponseCount, Value(QString::number(NbProcedureResponses)));
+        return false;
+    }
+    return setTrialsList(list);
+}
+
 bool MethodEvent::setTrialsList(const std::optional<Array>& list)
 {
     if (list && list->isEmpty()) {

@@ -67,6 +67,9 @@ protected:
     // Keeps the trial list handed down by an enclosing trial design. An empty list has no instance to
     // run: it is refused with a run error naming the method (false).
     bool setTrialsList(const std::optional<Array>& list);
+    // The opening of a method that scores one answer per trial: exactly one procedure response
+    // (refused otherwise, with the count as information), then the trial list as setTrialsList takes it.
+    bool setUpOneResponseTrials(const std::optional<Array>& list);
     // Records the error code and logs its message with the information on the run log.
     void refuse(long code, const Value& info = Value());
     // Takes the level variable from "NameLevel" in bracket form. Refused with its error: an empty

@@ -101,11 +101,7 @@ std::unique_ptr<StaircaseMethod> StaircaseMethod::createStaircaseEvent(const Dic
 
 bool StaircaseMethod::setUp(const Dictionary& properties, const std::optional<Array>& data)
 {
-    if (NbProcedureResponses != 1) {
-        refuse(MethodInvalidResponseCount, Value(QString::number(NbProcedureResponses)));
-        return false;
-    }
-    if (!setTrialsList(data))
+    if (!setUpOneResponseTrials(data))
         return false;
     NbStaircases = TrialsList ? unsigned(TrialsList->count()) : 1u;
     numberRepeatedEntries();
