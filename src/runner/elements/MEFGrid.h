@@ -1,0 +1,48 @@
+#pragma once
+// The grid of a multi-element field: its places (Cartesian, polar rings, or the
+// Cartesian places inscribed in a disk), its capacity and the shuffled order in
+// which elements take its places.
+
+#include "presentation/payloads/ElementSets.h"
+
+#include <vector>
+
+namespace tp {
+
+namespace MEFGridType {
+constexpr long None = 0;
+constexpr long Cartesian = 1;
+constexpr long Polar = 2;
+constexpr long CartesianDisk = 3;
+} // namespace MEFGridType
+
+// The grid type of a "GridType" text; None for any other text.
+long gridTypeNamed(const QString &text);
+
+// Every place of the grid, usable or not: samples x samples for the Cartesian
+// kinds, samples x rings for the polar one, none otherwise.
+int gridPlaceCount(long gridType, int samples, int rings);
+
+// The usable places of a disk grid of the given diameter in pixels, counted row
+// by row from the outline inwards as the field's initialiser does; it equals
+// the valid places initGridPosition makes.
+int cartesianDiskCount(int samples, float sizePix);
+
+// The number of elements the grid can hold: its usable places.
+unsigned gridCapacity(long gridType, int samples, int rings, float sizePix);
+
+// The places of the grid about its centre, in pixels. One sample per side puts
+// the single place at the centre; no sample gives no place.
+std::vector<GridPosition> initGridPosition(long gridType, int samples,
+                                           int rings, float sizePix);
+
+// Fills indices (one entry per place) with a shuffled order of the grid's
+// places: all of them for the Cartesian and polar grids; for the disk grid its
+// valid places first, shuffled, then -1 for the rest. A seed other than -1
+// shuffles with a generator of its own seeded with it, so a fixed seed gives
+// the same order at every presentation and leaves the run's generator
+// untouched.
+void randomizeGridIndex(long gridType, int *indices, int count,
+                        const GridPosition *grid, int seed);
+
+} // namespace tp
