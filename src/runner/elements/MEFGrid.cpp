@@ -1,5 +1,6 @@
 #include "runner/elements/MEFGrid.h"
 
+#include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/numerics/SeededRandom.h"
 
@@ -16,153 +17,224 @@ namespace tp {
 namespace {
 
 struct GridTypeName {
-  const char *text;
-  long type;
+    const char* text;
+    long type;
 };
-constexpr std::array<GridTypeName, 3> gridTypeNames{{
+constexpr std::array<GridTypeName, 3> gridTypeNames {{
     {"Cartesian", MEFGridType::Cartesian},
     {"Polar", MEFGridType::Polar},
     {"Cartesian Disk", MEFGridType::CartesianDisk},
 }};
 
 // The spacing of a Cartesian row; zero when a row has a single place (or none).
-double gridStep(int samples, float sizePix) {
-  return samples >= 2 ? double(sizePix) / double(samples - 1) : 0.0;
+double gridStep(int samples, float sizePix)
+{
+    return samples >= 2 ? double(sizePix) / double(samples - 1) : 0.0;
 }
 
 // The coordinate of a column (or row) about the grid's centre. Measured from
 // the centre, the grid is exactly symmetric, so the row scan of the disk and
 // the places it counts agree to the last bit; a single place per side stands at
 // the centre rather than at a corner.
-double gridCoordinate(int index, int samples, double step) {
-  return (double(index) - double(samples - 1) / 2.0) * step;
+double gridCoordinate(int index, int samples, double step)
+{
+    return (double(index) - double(samples - 1) / 2.0) * step;
 }
 
-bool insideDisk(double x, double y, double diameter) {
-  return std::sqrt(x * x + y * y) - diameter / 2.0 <= 0.0;
+bool insideDisk(double x, double y, double diameter)
+{
+    return std::sqrt(x * x + y * y) - diameter / 2.0 <= 0.0;
 }
 
 // Fisher-Yates from the end with the given draw, in the order randomIndexList
 // uses.
-template <typename Draw> void shuffleWith(int *list, int n, Draw draw) {
-  for (int k = n; k >= 2; --k) {
-    const int j = int(draw() % k);
-    std::swap(list[k - 1], list[j]);
-  }
-}
-
-} // namespace
-
-long gridTypeNamed(const QString &text) {
-  for (const GridTypeName &entry : gridTypeNames)
-    if (text == QLatin1String(entry.text))
-      return entry.type;
-  return MEFGridType::None;
-}
-
-int gridPlaceCount(long gridType, int samples, int rings) {
-  samples = std::max(samples, 0);
-  switch (gridType) {
-  case MEFGridType::Cartesian:
-  case MEFGridType::CartesianDisk:
-    return samples * samples;
-  case MEFGridType::Polar:
-    return samples * std::max(rings, 0);
-  default:
-    return 0;
-  }
-}
-
-int cartesianDiskCount(int samples, float sizePix) {
-  if (samples <= 0)
-    return 0;
-  if (samples == 1)
-    return 1; // the centre
-  const double d = sizePix;
-  const double s = gridStep(samples, sizePix);
-  if (s == 0.0)
-    return 0;
-  int count = 0;
-  for (int row = 0; row < samples; ++row) {
-    const double y = gridCoordinate(row, samples, s);
-    // Walk in from the left edge to the first column inside the disk; the row
-    // holds the symmetric run of columns from there to its mirror.
-    for (int column = 0; column < samples; ++column) {
-      const double x = gridCoordinate(column, samples, s);
-      if (x > 0.0)
-        break;
-      if (insideDisk(x, y, d)) {
-        count += samples - 2 * column;
-        break;
-      }
+template <typename Draw>
+void shuffleWith(int* list, int n, Draw draw)
+{
+    for (int k = n; k >= 2; --k) {
+        const int j = int(draw() % k);
+        std::swap(list[k - 1], list[j]);
     }
-  }
-  return count;
 }
 
-unsigned gridCapacity(long gridType, int samples, int rings, float sizePix) {
-  if (gridType == MEFGridType::CartesianDisk)
-    return unsigned(cartesianDiskCount(samples, sizePix));
-  return unsigned(gridPlaceCount(gridType, samples, rings));
+}  // namespace
+
+long gridTypeNamed(const QString& text)
+{
+    for (const GridTypeName& entry : gridTypeNames)
+        if (text == QLatin1String(entry.text))
+            return entry.type;
+    return MEFGridType::None;
 }
 
-std::vector<GridPosition> initGridPosition(long gridType, int samples,
-                                           int rings, float sizePix) {
-  std::vector<GridPosition> grid(
-      size_t(gridPlaceCount(gridType, samples, rings)));
-  const double d = sizePix;
-  const double s = gridStep(samples, sizePix);
-  for (int k = 0; k < int(grid.size()); ++k) {
-    GridPosition &place = grid[size_t(k)];
-    const int column = k % samples;
-    const int row = k / samples;
-    if (gridType == MEFGridType::Polar) {
-      // Rings from the inside out; the outer one lies on the grid's edge.
-      const double radius = double(row + 1) * d / double(2 * rings);
-      const double angle =
-          double(column) * 2.0 * std::numbers::pi / double(samples);
-      place.x = float(radius * std::cos(angle));
-      place.y = float(radius * std::sin(angle));
-      place.valid = 1;
-      continue;
+int gridPlaceCount(long gridType, int samples, int rings)
+{
+    samples = std::max(samples, 0);
+    switch (gridType) {
+    case MEFGridType::Cartesian:
+    case MEFGridType::CartesianDisk:
+        return samples * samples;
+    case MEFGridType::Polar:
+        return samples * std::max(rings, 0);
+    default:
+        return 0;
     }
-    const double x = gridCoordinate(column, samples, s);
-    const double y = gridCoordinate(row, samples, s);
-    if (gridType == MEFGridType::CartesianDisk && !insideDisk(x, y, d))
-      continue; // outside the disk: no position
-    place.x = float(x);
-    place.y = float(y);
-    place.valid = 1;
-  }
-  return grid;
 }
 
-void randomizeGridIndex(long gridType, int *indices, int count,
-                        const GridPosition *grid, int seed) {
-  int shuffled = 0;
-  switch (gridType) {
-  case MEFGridType::Cartesian:
-  case MEFGridType::Polar:
-    for (int k = 0; k < count; ++k)
-      indices[k] = k;
-    shuffled = count;
-    break;
-  case MEFGridType::CartesianDisk:
-    for (int k = 0; k < count; ++k)
-      if (grid[k].valid)
-        indices[shuffled++] = k;
-    for (int k = shuffled; k < count; ++k)
-      indices[k] = -1;
-    break;
-  default:
-    return;
-  }
-  if (seed == -1) {
-    randomIndexList(indices, shuffled, false);
-    return;
-  }
-  SeededRandom generator{static_cast<unsigned>(seed)};
-  shuffleWith(indices, shuffled, [&generator] { return generator.next(); });
+int cartesianDiskCount(int samples, float sizePix)
+{
+    if (samples <= 0)
+        return 0;
+    if (samples == 1)
+        return 1;  // the centre
+    const double d = sizePix;
+    const double s = gridStep(samples, sizePix);
+    if (s == 0.0)
+        return 0;
+    int count = 0;
+    for (int row = 0; row < samples; ++row) {
+        const double y = gridCoordinate(row, samples, s);
+        // Walk in from the left edge to the first column inside the disk; the row
+        // holds the symmetric run of columns from there to its mirror.
+        for (int column = 0; column < samples; ++column) {
+            const double x = gridCoordinate(column, samples, s);
+            if (x > 0.0)
+                break;
+            if (insideDisk(x, y, d)) {
+                count += samples - 2 * column;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
-} // namespace tp
+unsigned gridCapacity(long gridType, int samples, int rings, float sizePix)
+{
+    if (gridType == MEFGridType::CartesianDisk)
+        return unsigned(cartesianDiskCount(samples, sizePix));
+    return unsigned(gridPlaceCount(gridType, samples, rings));
+}
+
+std::vector<GridPosition> initGridPosition(long gridType, int samples, int rings, float sizePix)
+{
+    std::vector<GridPosition> grid(size_t(gridPlaceCount(gridType, samples, rings)));
+    const double d = sizePix;
+    const double s = gridStep(samples, sizePix);
+    for (int k = 0; k < int(grid.size()); ++k) {
+        GridPosition& place = grid[size_t(k)];
+        const int column = k % samples;
+        const int row = k / samples;
+        if (gridType == MEFGridType::Polar) {
+            // Rings from the inside out; the outer one lies on the grid's edge.
+            const double radius = double(row + 1) * d / double(2 * rings);
+            const double angle = double(column) * 2.0 * std::numbers::pi / double(samples);
+            place.x = float(radius * std::cos(angle));
+            place.y = float(radius * std::sin(angle));
+            place.valid = 1;
+            continue;
+        }
+        const double x = gridCoordinate(column, samples, s);
+        const double y = gridCoordinate(row, samples, s);
+        if (gridType == MEFGridType::CartesianDisk && !insideDisk(x, y, d))
+            continue;  // outside the disk: no position
+        place.x = float(x);
+        place.y = float(y);
+        place.valid = 1;
+    }
+    return grid;
+}
+
+void randomizeGridIndex(long gridType, int* indices, int count, const GridPosition* grid, int seed)
+{
+    int shuffled = 0;
+    switch (gridType) {
+    case MEFGridType::Cartesian:
+    case MEFGridType::Polar:
+        for (int k = 0; k < count; ++k)
+            indices[k] = k;
+        shuffled = count;
+        break;
+    case MEFGridType::CartesianDisk:
+        for (int k = 0; k < count; ++k)
+            if (grid[k].valid)
+                indices[shuffled++] = k;
+        for (int k = shuffled; k < count; ++k)
+            indices[k] = -1;
+        break;
+    default:
+        return;
+    }
+    if (seed == -1) {
+        randomIndexList(indices, shuffled, false);
+        return;
+    }
+    SeededRandom generator {static_cast<unsigned>(seed)};
+    shuffleWith(indices, shuffled, [&generator] { return generator.next(); });
+}
+
+void placeMEFSetElements(
+    MEFDotsSet& set, GridPosition* grid, const int* indices, int count, int& next, const MEFPlacement& placement)
+{
+    const MEFElementMotion& m = set.motion;
+    // Random elements that move to another place when their life ends keep no rotation.
+    const bool rotates = !(m.distribution == 0 &&
+        (m.lifetimeMode == ElementLifetimeMode::ShuffleSync || m.lifetimeMode == ElementLifetimeMode::ShuffleAsync));
+    const int life = int(set.lifetime);
+    const float degPerPix = placement.pixPerDegree != 0.0f ? 1.0f / placement.pixPerDegree : 0.0f;
+    for (std::uint32_t n = 0; n < set.dotCount(); ++n) {
+        DOTElement& e = set.dotsList[n];
+        const int q = next < count ? indices[next] : -1;
+        if (q < 0 || !grid[q].valid) {
+            appLogf("invalid position at index %d", next);
+            e.gridIndex = -1;
+            continue;
+        }
+        e.gridIndex = q;
+        e.distribution = m.distribution;
+        grid[q].element = &e;
+        e.xPlace = e.x = grid[q].x;
+        e.yPlace = e.y = grid[q].y;
+        e.visible = 1;
+        e.orientation = 0.0f;
+        if (rotates)
+            e.orientation =
+                placement.rotationAt ? placement.rotationAt(e.x * degPerPix, e.y * degPerPix) : placement.rotation;
+        e.baseOrientation = e.orientation;
+        const bool gaussianPlace = m.spatialJitterType == 1;
+        e.x += gaussianPlace ? gaussiandist(m.spatialJitterPix) : uniformdist(m.spatialJitterPix);
+        e.y += gaussianPlace ? gaussiandist(m.spatialJitterPix) : uniformdist(m.spatialJitterPix);
+        if (m.distribution == kGlassPatternDistribution)
+            e.orientation += float(std::atan2(e.y, e.x) * 180.0 / std::numbers::pi);
+        if (m.orientationJitterDeg >= 0.0f)
+            e.orientation += m.orientationJitterType == 1 ? gaussiandist(m.orientationJitterDeg)
+                                                          : uniformdist(m.orientationJitterDeg);
+        else
+            e.orientation += m.orientationJitterDeg;  // a fixed turn, no draw
+        if (life < 1) {
+            e.lifetime = 0;
+        } else {
+            switch (m.lifetimeMode) {
+            case ElementLifetimeMode::OnOffAsync:
+                e.lifetime = std::uint32_t(random() % (2 * life));
+                break;
+            case ElementLifetimeMode::FieldUpdateAsync:
+            case ElementLifetimeMode::ShuffleAsync:
+                e.lifetime = std::uint32_t(random() % life);
+                break;
+            case ElementLifetimeMode::OnOffSync:
+                e.lifetime = std::uint32_t(2 * life - 1);
+                break;
+            default:
+                e.lifetime = std::uint32_t(life - 1);
+                break;
+            }
+        }
+        e.frameIndex = placement.nbTextures < 2 || placement.dynamicMode != 0
+            ? 0u
+            : std::uint32_t(std::uint64_t(random()) % placement.nbTextures);
+        ++next;
+    }
+}
+
+}  // namespace tp

@@ -5,6 +5,7 @@
 
 #include "presentation/payloads/ElementSets.h"
 
+#include <functional>
 #include <vector>
 
 namespace tp {
@@ -14,10 +15,10 @@ constexpr long None = 0;
 constexpr long Cartesian = 1;
 constexpr long Polar = 2;
 constexpr long CartesianDisk = 3;
-} // namespace MEFGridType
+}  // namespace MEFGridType
 
 // The grid type of a "GridType" text; None for any other text.
-long gridTypeNamed(const QString &text);
+long gridTypeNamed(const QString& text);
 
 // Every place of the grid, usable or not: samples x samples for the Cartesian
 // kinds, samples x rings for the polar one, none otherwise.
@@ -33,8 +34,7 @@ unsigned gridCapacity(long gridType, int samples, int rings, float sizePix);
 
 // The places of the grid about its centre, in pixels. One sample per side puts
 // the single place at the centre; no sample gives no place.
-std::vector<GridPosition> initGridPosition(long gridType, int samples,
-                                           int rings, float sizePix);
+std::vector<GridPosition> initGridPosition(long gridType, int samples, int rings, float sizePix);
 
 // Fills indices (one entry per place) with a shuffled order of the grid's
 // places: all of them for the Cartesian and polar grids; for the disk grid its
@@ -42,7 +42,23 @@ std::vector<GridPosition> initGridPosition(long gridType, int samples,
 // shuffles with a generator of its own seeded with it, so a fixed seed gives
 // the same order at every presentation and leaves the run's generator
 // untouched.
-void randomizeGridIndex(long gridType, int *indices, int count,
-                        const GridPosition *grid, int seed);
+void randomizeGridIndex(long gridType, int* indices, int count, const GridPosition* grid, int seed);
 
-} // namespace tp
+// What places the elements of one set: its texture count (0 or 1: every element shows the first),
+// its dynamic mode (0: each element starts at a random texture) and its rotation, either constant
+// or, when rotationAt is set, evaluated for each element at its place in degrees about the centre.
+struct MEFPlacement {
+    float rotation = 0.0f;
+    std::function<float(float xDeg, float yDeg)> rotationAt;
+    float pixPerDegree = 1.0f;
+    std::uint32_t nbTextures = 0;
+    long dynamicMode = 0;
+};
+
+// Places the set's elements at the grid places the shuffled order gives from entry next on, and
+// starts their orientation, jitter, lifetime and texture. An entry of -1 or an invalid place leaves
+// its element unplaced (gridIndex -1) and is not consumed; next ends past the last entry used.
+void placeMEFSetElements(
+    MEFDotsSet& set, GridPosition* grid, const int* indices, int count, int& next, const MEFPlacement& placement);
+
+}  // namespace tp
