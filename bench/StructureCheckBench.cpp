@@ -1,9 +1,9 @@
 // With automatic checking on, the designer checks the clicked experiment at every click in the
 // outline: an experiment of about 2 000 nodes must check well inside 10 ms.
 #include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentVariables.h"
 #include "app/designer/OutlineExpansion.h"
-#include "app/designer/StructureCheck.h"
+#include "app/structure/ExperimentVariables.h"
+#include "app/structure/StructureCheck.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/DesignerTrees.h"
 

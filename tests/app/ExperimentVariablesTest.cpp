@@ -1,6 +1,6 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentVariables.h"
+#include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "support/DesignerTrees.h"
 

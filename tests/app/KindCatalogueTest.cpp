@@ -1,8 +1,8 @@
 #include "app/designer/DesignerImages.h"
-#include "app/designer/KindCatalogue.h"
-#include "app/designer/ResponseVocabularies.h"
-#include "app/designer/StructureCheck.h"
 #include "app/designer/DesignerLog.h"
+#include "app/structure/KindCatalogue.h"
+#include "app/structure/ResponseVocabularies.h"
+#include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 #include "support/DesignerTrees.h"
 

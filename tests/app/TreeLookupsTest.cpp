@@ -1,6 +1,6 @@
 #include "app/designer/AppController.h"
-#include "app/designer/TreeLookups.h"
 #include "app/preferences/Preferences.h"
+#include "app/structure/TreeLookups.h"
 #include "model/files/UserDefaults.h"
 #include "support/DesignerTrees.h"
 #include "support/ScriptedDesignerDialogs.h"

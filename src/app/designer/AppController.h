@@ -5,8 +5,8 @@
 // DesignerLog, SetExportDataSource, SessionInformationDataSource); this class gives them the
 // designer's names and asks the person at the screen through DesignerDialogs. Main thread only.
 
-#include "app/designer/KindCatalogue.h"
-#include "app/designer/ResponseVocabularies.h"
+#include "app/structure/KindCatalogue.h"
+#include "app/structure/ResponseVocabularies.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QObject>

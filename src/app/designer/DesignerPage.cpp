@@ -2,13 +2,13 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/StructureCheck.h"
 #include "app/help/HelpAnchors.h"
 #include "app/help/HelpPages.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineEditor.h"
 #include "app/outline/OutlineView.h"
 #include "app/preferences/Preferences.h"
+#include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerImages.h"
-#include "app/designer/KindCatalogue.h"
 #include "app/outline/DropRules.h"
 #include "app/outline/NodeArchive.h"
+#include "app/structure/KindCatalogue.h"
 #include "model/files/Log.h"
 
 #include <QMimeData>

@@ -4,11 +4,11 @@
 #include "app/designer/DesignerImages.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/designer/KindCatalogue.h"
-#include "app/designer/StructureCheck.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/NodeArchive.h"
 #include "app/outline/OutlineView.h"
+#include "app/structure/KindCatalogue.h"
+#include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 
 #include <QAction>

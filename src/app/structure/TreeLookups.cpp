@@ -1,4 +1,4 @@
-#include "app/designer/TreeLookups.h"
+#include "app/structure/TreeLookups.h"
 
 #include "app/preferences/Preferences.h"
 #include "model/tree/SimpleTreeNode.h"

@@ -1,9 +1,9 @@
-#include "app/designer/StructureCheck.h"
+#include "app/structure/StructureCheck.h"
 
 #include "app/designer/DesignerLog.h"
-#include "app/designer/KindCatalogue.h"
 #include "app/designer/OutlineExpansion.h"
-#include "app/designer/TreeLookups.h"
+#include "app/structure/KindCatalogue.h"
+#include "app/structure/TreeLookups.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/ValueStrings.h"

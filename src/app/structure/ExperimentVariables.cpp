@@ -1,4 +1,4 @@
-#include "app/designer/ExperimentVariables.h"
+#include "app/structure/ExperimentVariables.h"
 
 #include "app/designer/DesignerLog.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "app/designer/ResponseVocabularies.h"
+#include "app/structure/ResponseVocabularies.h"
 
 #include "model/values/StringExtensions.h"
 
