@@ -7,33 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/FakeInputDevices.h"
-#include "fakes/FakeRunApplication.h"
 #include "methods/methods/MethodStartUp.h"
-#include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
-#include "runner/startup/RunnerStartUp.h"
 #include "support/CapturedTexts.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/TrialStandIns.h"
+#include "support/WholeRunFixture.h"
 
 #include <QImage>
-#include <QTextDocument>
 
 #include <string>
 
 namespace tp {
 namespace {
 
-using test::deviceEntry;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr int kPreviewSize = 128;
 constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
 constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
 
@@ -74,34 +62,18 @@ Node designTree(Dictionary settings)
     return experiment;
 }
 
-TEST(ConditionalDesignRun, EachTrialShowsTheChildOfItsCondition)
-{
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    test::ScopedEventCreators restoreCreators;
-    registerRunnerEvents();
-    registerMethodEvents();
-    test::ScriptedDeviceTable table;
-    table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-    test::SessionApplication app;
-    app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-    test::FakeCalibrationSource calibrations;
-    test::quietColourCalibration(calibrations);
-    test::RecordingResultsView view;
-    test::CountingSessionSource sessions;
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings = test::experimentSettings();
-    settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-    Experiment run;
-    run.attachCalibrationController(&calibrations);
-    run.attachResultsTableView(&view);
-    run.attachSessionInformatioController(&sessions);
-    run.setWindowFrameClock(&clock);
-    QTextDocument document;
-    LogCapture log;
+class ConditionalDesignRun : public test::WholeRunFixture {
+protected:
+    void SetUp() override
+    {
+        WholeRunFixture::SetUp();
+        registerMethodEvents();
+    }
+};
 
-    const int status = run.processExperiment(designTree(settings), false, &document,
-                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+TEST_F(ConditionalDesignRun, EachTrialShowsTheChildOfItsCondition)
+{
+    const int status = preview(designTree(settings));
     ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
 
     // Runs of the colours shown, blank frames between them left out.

@@ -21,6 +21,7 @@
 #include "support/SessionFixtures.h"
 #include "support/StandInContrastStimulus.h"
 #include "support/TrialStandIns.h"
+#include "support/WholeRunFixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -33,7 +34,6 @@
 namespace tp {
 namespace {
 
-using test::deviceEntry;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
@@ -114,24 +114,12 @@ int deviation(const QImage& frame, int x, const QColor& reference)
     return pixel.red() - reference.red() + pixel.green() - reference.green() + pixel.blue() - reference.blue();
 }
 
-class ComposedIntervalRun : public ::testing::Test {
+class ComposedIntervalRun : public test::WholeRunFixture {
 protected:
     void SetUp() override
     {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(folder.isValid());
-        keys = &table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::quietColourCalibration(calibrations);
-        settings = test::experimentSettings();
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-        registerRunnerEvents();
+        WholeRunFixture::SetUp();
         eventCreators().add("Visual Stimulus", "StandIn", &standInStimulus);
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        run.setWindowFrameClock(&clock);
     }
 
     // Escape tapped for the start message of a session, and again once the last interval's 24th
@@ -151,28 +139,12 @@ protected:
             }
         });
     }
-    void TearDown() override { clock.setSwapObserver(nullptr); }
-
-    test::ScopedEventCreators restoreCreators;
-    test::ScriptedDeviceTable table;
-    test::ScriptedSource* keys = nullptr;
-    test::SessionApplication app;
-    test::FakeCalibrationSource calibrations;
-    test::RecordingResultsView view;
-    test::CountingSessionSource sessions;
-    QTemporaryDir folder;
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings;
-    QTextDocument document;
-    LogCapture log;
     int lastLoopFrames = 0;
-    Experiment run;
 };
 
 TEST_F(ComposedIntervalRun, APreviewShowsTheSumTheCyclesAndTheReversedPasses)
 {
-    const int status = run.processExperiment(composedTree(settings), false, &document,
-                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+    const int status = preview(composedTree(settings));
     ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
     const QList<QImage>& frames = *run.openglImages();
     ASSERT_GE(frames.size(), 54) << "6 frames of the sum and 24 of each dynamic composition";

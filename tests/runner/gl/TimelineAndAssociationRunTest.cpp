@@ -21,6 +21,7 @@
 #include "support/CapturedTexts.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
+#include "support/WholeRunFixture.h"
 #include "support/TrialStandIns.h"
 
 #include <QImage>
@@ -32,12 +33,10 @@
 namespace tp {
 namespace {
 
-using test::deviceEntry;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr int kUsageEscape = 41;
-constexpr int kPreviewSize = 128;
 constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
 constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
 
@@ -75,25 +74,8 @@ Node choiceTree(Dictionary settings)
     return experiment;
 }
 
-class TimelineAndAssociationRun : public ::testing::Test {
+class TimelineAndAssociationRun : public test::WholeRunFixture {
 protected:
-    void SetUp() override
-    {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(folder.isValid());
-        keys = &table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        test::quietColourCalibration(calibrations);
-        settings = test::experimentSettings();
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-        registerRunnerEvents();
-        run.attachCalibrationController(&calibrations);
-        run.attachResultsTableView(&view);
-        run.attachSessionInformatioController(&sessions);
-        run.setWindowFrameClock(&clock);
-    }
-    void TearDown() override { clock.setSwapObserver(nullptr); }
 
     // Escape tapped for the start message of a session, and again once the association's child has
     // had its 6 frames, for the end message: a tap during the presentations would stop the session.
@@ -109,26 +91,12 @@ protected:
         });
     }
 
-    test::ScopedEventCreators restoreCreators;
-    test::ScriptedDeviceTable table;
-    test::ScriptedSource* keys = nullptr;
-    test::SessionApplication app;
-    test::FakeCalibrationSource calibrations;
-    test::RecordingResultsView view;
-    test::CountingSessionSource sessions;
-    QTemporaryDir folder;
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings;
-    QTextDocument document;
-    LogCapture log;
     int lastFrames = 0;
-    Experiment run;
 };
 
 TEST_F(TimelineAndAssociationRun, APreviewShowsTheTimelinesTextsApartAndTheAssociatedText)
 {
-    const int status = run.processExperiment(choiceTree(settings), false, &document,
-                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+    const int status = preview(choiceTree(settings));
     ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
     std::string shown;
     for (const QImage& frame : *run.openglImages())
