@@ -38,6 +38,24 @@ void typeName(OutlineView& view, const QString& name)
     QCoreApplication::processEvents();  // the item delegate commits on the next turn of the loop
 }
 
+// The menu of the main window's menu bar with that title.
+QMenu* menuNamed(App& app, const QString& title)
+{
+    for (QAction* item : app.mainWindow().menuBar()->actions())
+        if (item->text() == title && item->isVisible())
+            return item->menu();
+    return nullptr;
+}
+
+QAction* itemNamed(QMenu* menu, const QString& title)
+{
+    if (menu)
+        for (QAction* item : menu->actions())
+            if (item->text() == title)
+                return item;
+    return nullptr;
+}
+
 }  // namespace
 
 // The real application offscreen in a temporary home: a folder and an experiment are made, named
@@ -67,17 +85,33 @@ TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
         editor.selectCategorySubtype(QStringLiteral("Experiment"), QString());
         typeName(view, QStringLiteral("Study"));
         const TreeNode::Ptr study = editor.getSelectedEvent();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (QMenuBar* bar : window->findChildren<QMenuBar*>())
-                for (QAction* item : bar->actions())
-                    if (item->text() == QLatin1String("Experiments"))
-                        for (QAction* entry : item->menu()->actions())
-                            if (entry->text() == QLatin1String("Study"))
-                                experimentItem = entry->shortcut().toString();
+        // The experiment is listed with its key, but cannot be chosen before a run can start.
+        if (QAction* entry = itemNamed(menuNamed(app, QStringLiteral("Experiments")), QStringLiteral("Study"))) {
+            experimentItem = entry->shortcut().toString();
+            EXPECT_FALSE(entry->isEnabled());
+        }
 
         std::unique_ptr<QMimeData> drag(model.mimeData({model.indexForNode(study)}));
         EXPECT_TRUE(model.dropMimeData(drag.get(), Qt::MoveAction, -1, 0, model.indexForNode(folder)));
+
+        // The Edit menu's commands act on the outline: the experiment duplicated to the top, the
+        // copy cut into the Trash.
+        QMenu* edit = menuNamed(app, QStringLiteral("Edit"));
+        ASSERT_TRUE(edit);
+        QStringList commands;
+        for (QAction* item : edit->actions()) {
+            commands.append(item->text() + ' ' + item->shortcut().toString());
+            EXPECT_TRUE(item->isEnabled());
+        }
+        EXPECT_EQ(commands.join(','), "Cut Ctrl+X,Copy Ctrl+C,Paste Ctrl+V,Delete Del,Duplicate Ctrl+D");
+        view.selectNodes({study});
+        itemNamed(edit, QStringLiteral("Duplicate"))->trigger();
+        EXPECT_EQ(test::picture(app.getAppController()->treeData()->children()).section(',', 0, 1),
+                  "Study copy,Folder[Study]");
+        view.selectNodes({app.getAppController()->treeData()->childAtIndex(0)});
+        itemNamed(edit, QStringLiteral("Cut"))->trigger();
         edited = test::picture(app.getAppController()->treeData()->children());
+        EXPECT_EQ(edited.section(',', -1), "Trash[Study copy]");
         app.terminate();
     });
     EXPECT_EQ(first, 0);

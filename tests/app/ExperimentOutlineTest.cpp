@@ -4,6 +4,7 @@
 #include "app/outline/DropRules.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/ExperimentsMenu.h"
+#include "app/outline/KindPopUpDelegate.h"
 #include "app/outline/NodeArchive.h"
 #include "app/outline/OutlineEditor.h"
 #include "app/outline/OutlineView.h"
@@ -29,7 +30,11 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QTest>
 
+#include <algorithm>
 #include <set>
 
 using namespace tp;
@@ -224,6 +229,65 @@ TEST_F(OutlineTest, ColumnsShowNameLockAndKindAndFreezeTheKindOnceASheetFilledIt
     EXPECT_TRUE(model->setData(odd, -1));
     EXPECT_EQ(dataOf(node({"Odd"})).kind(), "Undefined");
     EXPECT_TRUE(log.contains("Probably a bug... Selection set to Undefined by default!"));
+}
+
+TEST_F(OutlineTest, TheKindPopUpStaysOpenUntilASheetFillsTheNodeThenIsFixedAndDrawnInBlack)
+{
+    Dictionary filled = groupEntry("Staircase", "Method", {});
+    filled.setValue("Properties", Dictionary{{"MethodName", "Staircase"}});
+    Dictionary chosen = groupEntry("Chosen", "Method", {});
+    chosen.setValue("Properties", Dictionary{{"selectCategorySubtype", "Staircase"}});
+    startWith({filled, chosen, leafEntry("Untyped", "Undefined")});
+    view->resize(600, 400);
+    view->show();
+    auto* delegate = qobject_cast<KindPopUpDelegate*>(view->itemDelegateForColumn(ExperimentTreeModel::NodeKindColumn));
+    ASSERT_TRUE(delegate);
+
+    // What one kind cell shows, and its darkest pixel as drawn.
+    struct Look {
+        bool popUp = false;
+        bool enabled = false;
+        QString title;
+        int darkest = 255;
+    };
+    const auto lookOf = [&](const TreeNode::Ptr& of) {
+        Look look;
+        const QModelIndex cell = model->indexForNode(of, ExperimentTreeModel::NodeKindColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view.get();
+        option.rect = QRect(0, 0, 160, 22);
+        option.state |= QStyle::State_Enabled;
+        QStyleOptionComboBox popUp;
+        look.popUp = delegate->popUpOption(option, cell, popUp);
+        look.enabled = popUp.state & QStyle::State_Enabled;
+        look.title = popUp.currentText;
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, cell);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                look.darkest = std::min(look.darkest, qGray(image.pixel(x, y)));
+        return look;
+    };
+
+    const Look fixed = lookOf(node({"Staircase"}));
+    EXPECT_TRUE(fixed.popUp);
+    EXPECT_FALSE(fixed.enabled);
+    EXPECT_EQ(fixed.title, "Method");
+    EXPECT_LT(fixed.darkest, 40);  // black, not the disabled grey
+    // A click on it opens nothing.
+    editor->showKindMenu(model->indexForNode(node({"Staircase"}), ExperimentTreeModel::NodeKindColumn));
+    EXPECT_FALSE(view->findChild<QMenu*>());
+
+    for (const QStringList& open : {QStringList{"Chosen"}, QStringList{"Untyped"}}) {
+        const Look look = lookOf(node(open));
+        EXPECT_TRUE(look.popUp && look.enabled) << open.first().toStdString();
+    }
+    EXPECT_FALSE(lookOf(designer->storageNode()).popUp);
 }
 
 TEST_F(OutlineTest, AClickChecksTheSelectedExperimentOnlyWhileAutomaticCheckingIsOn)
@@ -526,12 +590,55 @@ TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGrou
     EXPECT_FALSE(view->isItemExpanded(node({"Shut"})));
     EXPECT_TRUE(dataOf(node({"Shut", "Within"})).isProtected());
 
-    // Unlocking asks for the password only while one is set; a refusal keeps the lock.
+    // Unlocking asks for the password only while one is set; a refusal keeps the lock and closes
+    // the node.
+    view->expandItem(node({"Shut"}));
     dialogs.passwordSet = true;
     dialogs.unlockAnswers = {false};
     EXPECT_FALSE(model->setData(lock, Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_TRUE(dataOf(node({"Shut"})).isProtected());
+    EXPECT_FALSE(view->isItemExpanded(node({"Shut"})));
     EXPECT_EQ(dialogs.unlockChecks, 1);
+}
+
+TEST_F(OutlineTest, GroupsShowTheirMarkEvenEmptyAndOpenAsTheirFlagSaysTheProtectedGroupsAlways)
+{
+    startWith({groupEntry("Empty", "Undefined", {}),
+               groupEntry("Turned", "Undefined", {leafEntry("Dropped", "Undefined")}),
+               groupEntry("Open", "Undefined", {leafEntry("Inside", "Undefined")}), leafEntry("Leaf", "Undefined")},
+              {experimentEntry("Stored", "00001")});
+    // A leaf that became a group keeps its flag: not expandable.
+    simpleNodeData(node({"Turned"}))->setIsExpandable(false);
+    simpleNodeData(designer->storageNode())->setIsExpandable(false);
+    view->resize(600, 400);
+    view->show();
+
+    struct Case {
+        const char* name;
+        TreeNode::Ptr node;
+        bool marked;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"empty group", node({"Empty"}), true, true},
+        {"group without the flag", node({"Turned"}), true, false},
+        {"group", node({"Open"}), true, true},
+        {"leaf", node({"Leaf"}), false, false},
+        {"protected group without the flag", designer->storageNode(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex row = model->indexForNode(c.node);
+        EXPECT_EQ(model->hasChildren(row), c.marked);
+        EXPECT_EQ(model->shouldExpandItem(c.node), c.opens);
+        // By the program, and by the key that opens the current row.
+        view->expandItem(c.node);
+        EXPECT_EQ(view->isItemExpanded(c.node), c.opens && c.marked);
+        view->collapseItem(c.node);
+        view->setCurrentIndex(row);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        EXPECT_EQ(view->isItemExpanded(c.node), c.opens && c.marked);
+    }
 }
 
 // ---- The Experiments menu ----
@@ -564,9 +671,22 @@ TEST_F(OutlineTest, TheExperimentsMenuNumbersTopLevelExperimentsAndListsFoldersA
     EXPECT_EQ(menu.actions()[14]->menu()->actions()[0]->text(), "Filed");
     EXPECT_EQ(ExperimentsMenu::experimentTitle(menu.actions()[11]), "E10");
     EXPECT_FALSE(menu.actions()[2]->isEnabled());  // until a run can start from the menu
+    EXPECT_FALSE(menu.actions()[14]->menu()->actions()[0]->isEnabled());
 
     ASSERT_TRUE(model->setData(model->indexForNode(node({"E1"})), "First"));
     EXPECT_EQ(menu.actions()[2]->text(), "First");
+
+    // Once a run can start, every experiment item is on, inside the submenus too, and a chosen
+    // item is handed on.
+    experiments.setRunAvailable(true);
+    EXPECT_TRUE(menu.actions()[2]->isEnabled());
+    QAction* filed = menu.actions()[14]->menu()->actions()[0];
+    EXPECT_TRUE(filed->isEnabled());
+    QAction* chosen = nullptr;
+    QObject::connect(&experiments, &ExperimentsMenu::selectExperimentFromMenu, [&](QAction* item) { chosen = item; });
+    filed->trigger();
+    EXPECT_EQ(chosen, filed);
+    EXPECT_TRUE(menu.actions().first()->isEnabled());
 }
 
 // ---- Files for dragged nodes ----

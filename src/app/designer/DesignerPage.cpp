@@ -119,18 +119,24 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     layout->addLayout(treeButtons);
     setCentralWidget(central);
 
-    // The standard edit keys act on the outline while it has the focus.
-    const auto addEditKey = [this](QKeySequence::StandardKey key, void (OutlineEditor::*action)()) {
-        auto* shortcut = new QAction(outline);
-        shortcut->setShortcuts(key);
-        shortcut->setShortcutContext(Qt::WidgetShortcut);
-        connect(shortcut, &QAction::triggered, editor, action);
-        outline->addAction(shortcut);
+    // The edit commands: their keys act on the outline while it has the focus (a text field
+    // elsewhere keeps its own), and the menu bar lists them.
+    const auto addEditCommand = [this](const QString& title, const QList<QKeySequence>& keys,
+                                       void (OutlineEditor::*action)()) {
+        auto* command = new QAction(title, outline);
+        command->setShortcuts(keys);
+        command->setShortcutContext(Qt::WidgetShortcut);
+        connect(command, &QAction::triggered, editor, action);
+        outline->addAction(command);
+        editItems.append(command);
     };
-    addEditKey(QKeySequence::Copy, &OutlineEditor::copy);
-    addEditKey(QKeySequence::Paste, &OutlineEditor::paste);
-    addEditKey(QKeySequence::Cut, &OutlineEditor::cut);
-    addEditKey(QKeySequence::Delete, &OutlineEditor::deleteSelections);
+    addEditCommand(QStringLiteral("Cut"), QKeySequence::keyBindings(QKeySequence::Cut), &OutlineEditor::cut);
+    addEditCommand(QStringLiteral("Copy"), QKeySequence::keyBindings(QKeySequence::Copy), &OutlineEditor::copy);
+    addEditCommand(QStringLiteral("Paste"), QKeySequence::keyBindings(QKeySequence::Paste), &OutlineEditor::paste);
+    addEditCommand(QStringLiteral("Delete"), QKeySequence::keyBindings(QKeySequence::Delete),
+                   &OutlineEditor::deleteSelections);
+    addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
+                   &OutlineEditor::duplicateSelections);
     new EnterOrSpaceKeyFilter(*outline, editor);
 
     helpWindow->setWindowTitle(QStringLiteral("Designer Help"));

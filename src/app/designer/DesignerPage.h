@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QDockWidget;
 class QPushButton;
 class QTextBrowser;
@@ -59,6 +60,9 @@ public:
     OutlineView* outlineView() const { return outline; }
     OutlineEditor* outlineEditor() const { return editor; }
     QTextBrowser* customHelpWebView() const { return helpView; }
+    // The outline's edit commands ("Cut", "Copy", "Paste", "Delete", "Duplicate"), for the menu
+    // bar: their keys act while the outline has the focus, the menu items at any time.
+    const QList<QAction*>& editActions() const { return editItems; }
 
 private:
     bool detached() const;
@@ -81,6 +85,7 @@ private:
     OutlineEditor* editor;
     double baseFontSize = 0;
     double zoom = 1;
+    QList<QAction*> editItems;
 };
 
 }  // namespace tp

@@ -145,7 +145,23 @@ int ExperimentTreeModel::columnCount(const QModelIndex&) const
 
 bool ExperimentTreeModel::hasChildren(const QModelIndex& parent) const
 {
-    return rowCount(parent) > 0;
+    if (!parent.isValid())
+        return rowCount(parent) > 0;
+    return parent.column() == 0 && (isItemExpandable(nodeForIndex(parent)) || rowCount(parent) > 0);
+}
+
+bool ExperimentTreeModel::isItemExpandable(const TreeNode::Ptr& node) const
+{
+    const SimpleNodeData* data = dataOf(node.get());
+    return data && data->isGroup();
+}
+
+bool ExperimentTreeModel::shouldExpandItem(const TreeNode::Ptr& node) const
+{
+    if (isProtectedGroup(node))
+        return true;
+    const SimpleNodeData* data = dataOf(node.get());
+    return data && data->isExpandable();
 }
 
 // ---- Columns ----
@@ -266,9 +282,12 @@ bool ExperimentTreeModel::setData(const QModelIndex& index, const QVariant& valu
         if (isProtectedGroup(node) || (role != Qt::EditRole && role != Qt::CheckStateRole))
             return false;
         const bool lock = role == Qt::CheckStateRole ? value.toInt() == Qt::Checked : value.toBool();
-        // Unlocking asks for the password while one is set; locking never does.
-        if (data->isProtected() && !lock && dialogs.isPasswordSet() && !dialogs.checkUnlockAuthorization())
+        // Unlocking asks for the password while one is set; locking never does. Refused, the node
+        // stays locked, and closed.
+        if (data->isProtected() && !lock && dialogs.isPasswordSet() && !dialogs.checkUnlockAuthorization()) {
+            Q_EMIT nodeLocked(indexForNode(node));
             return false;
+        }
         setNode({node}, lock);
         if (lock)
             Q_EMIT nodeLocked(indexForNode(node));

@@ -37,6 +37,11 @@ public:
     TreeNode::Ptr nodeForIndex(const QModelIndex& index) const;
     // "Storage" and "Trash".
     bool isProtectedGroup(const TreeNode::Ptr& node) const;
+    // A group shows its disclosure mark even while empty.
+    bool isItemExpandable(const TreeNode::Ptr& node) const;
+    // Whether the outline may open the node: always for the protected groups, otherwise as the
+    // node's expandable flag says (a leaf that became a group keeps its flag).
+    bool shouldExpandItem(const TreeNode::Ptr& node) const;
 
     // ---- Columns ----
     // The kind column's value: the kind's position in the group or leaf kinds, 0 for the protected
@@ -83,7 +88,8 @@ public:
 Q_SIGNALS:
     // The Experiments menu must be rebuilt.
     void experimentMenuChanged();
-    // A node was locked: a view collapses it when it is open.
+    // A node was locked, or stayed locked when the password was refused: a view collapses it
+    // when it is open.
     void nodeLocked(const QModelIndex& index);
     // After a copying drop the selection is cleared.
     void selectionShouldClear();

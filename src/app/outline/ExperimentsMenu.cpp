@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
+
 namespace tp {
 
 namespace {
@@ -80,6 +82,16 @@ void ExperimentsMenu::recursiveUpdateExperimentSubMenu(QMenu& submenu, const Tre
 void ExperimentsMenu::setRunAvailable(bool available)
 {
     runAvailable = available;
+    const std::function<void(const QList<QAction*>&)> apply = [&](const QList<QAction*>& actions) {
+        for (QAction* item : actions) {
+            if (QMenu* submenu = item->menu())
+                apply(submenu->actions());
+            else if (!item->isSeparator())
+                item->setEnabled(available);
+        }
+    };
+    for (QAction* item : items)
+        apply({item});
 }
 
 QString ExperimentsMenu::experimentTitle(const QAction* item)

@@ -27,8 +27,9 @@ public:
     // Fills a submenu from the nodes: experiments as items, folders as submenus; nothing else.
     void recursiveUpdateExperimentSubMenu(QMenu& submenu, const TreeNode::List& children);
 
-    // The experiment items can run once the run hand-off is there.
+    // Whether the experiment items are enabled: only while a chosen experiment can be run.
     void setRunAvailable(bool available);
+    bool isRunAvailable() const { return runAvailable; }
 
     // The experiment's name an item stands for (its text may carry the number).
     static QString experimentTitle(const QAction* item);

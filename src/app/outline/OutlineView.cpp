@@ -1,6 +1,7 @@
 #include "app/outline/OutlineView.h"
 
 #include "app/outline/ExperimentTreeModel.h"
+#include "app/outline/KindPopUpDelegate.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -24,8 +25,14 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
                     QAbstractItemView::SelectedClicked);
     header()->setSectionResizeMode(ExperimentTreeModel::NameColumn, QHeaderView::Stretch);
     header()->setStretchLastSection(false);
+    setItemDelegateForColumn(ExperimentTreeModel::NodeKindColumn, new KindPopUpDelegate(model, this));
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Every opening, by the mouse, the keys or the program, follows the model's rule.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!tree.shouldExpandItem(tree.nodeForIndex(index)))
+            collapse(index);
+    });
     connect(this, &QAbstractItemView::clicked, this, [this] { Q_EMIT outlineAction(); });
     connect(&model, &ExperimentTreeModel::nodeLocked, this, [this](const QModelIndex& index) {
         if (isExpanded(index))

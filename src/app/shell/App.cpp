@@ -43,6 +43,11 @@ namespace {
 
 App* theApp = nullptr;
 
+// Whether an experiment can be run from the Experiments menu. The designer's run hand-off, which
+// finds the chosen item's experiment again and runs it, is not part of the application yet: until
+// it is, the experiment items are shown disabled and choosing one cannot start anything.
+constexpr bool runFromMenuAvailable = false;
+
 // The panels: the interface file that makes each, the line logged before loading it, and the name
 // its failure line gives.
 struct PanelFileRow {
@@ -171,6 +176,10 @@ void App::makeMenus()
     quitItem->setMenuRole(QAction::QuitRole);
     connect(quitItem, &QAction::triggered, this, &App::terminate);
 
+    // The designer's edit commands join when the designer is made.
+    editMenu = bar->addMenu(QStringLiteral("Edit"));
+    editMenu->menuAction()->setVisible(false);
+
     AppController* designerController = appController.get();
     QMenu* experimentsMenu = bar->addMenu(QStringLiteral("Experiments"));
     const auto addItem = [experimentsMenu, designerController](const char* title, void (AppController::*action)()) {
@@ -187,11 +196,12 @@ void App::makeMenus()
     addItem("Restore Experiments…", &AppController::restoreArchive);
     experimentsMenu->addSeparator();
     addItem("Open Log File", &AppController::openLogFile);
-    // The experiments of the tree follow the commands; their items stay off until a run can start
-    // from the menu.
-    auto* experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
+    // The experiments of the tree follow the commands.
+    experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
+    experimentItems->setRunAvailable(runFromMenuAvailable);
     connect(designerController, &AppController::experimentMenuChanged, experimentItems,
-            [experimentItems, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
+            [this, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
+    connect(experimentItems, &ExperimentsMenu::selectExperimentFromMenu, this, &App::selectExperimentFromMenu);
 
     QMenu* helpMenu = bar->addMenu(QStringLiteral("Help"));
     connect(helpMenu->addAction(QStringLiteral("%1 Help").arg(QString::fromLatin1(paths::applicationName))),
@@ -320,6 +330,8 @@ QWidget* App::loadNibForPanel(const QString& name)
 std::map<QString, QWidget*> App::makeDesignerPanels()
 {
     designer = new DesignerPage(*appController, *defaults, *prefsModel);
+    editMenu->addActions(designer->editActions());
+    editMenu->menuAction()->setVisible(true);
     if (!appController->loadExperimentsAtSetUp()) {
         // Not even an empty tree: the designer cannot work, so the application ends.
         QCoreApplication::exit(1);
@@ -442,6 +454,13 @@ bool App::hasMainMenu() const
 void App::restoreMenu()
 {
     mainMenu->show();
+}
+
+void App::selectExperimentFromMenu(QAction* item)
+{
+    // The run hand-off's entry (the designer's runExperimentFromMenu) goes here; while there is
+    // none, the items are disabled (runFromMenuAvailable) and an item that arrives runs nothing.
+    Q_UNUSED(item);
 }
 
 void App::showCustomHelpAnchor(const QString& anchor, const QString& page)

@@ -17,13 +17,16 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMainWindow;
+class QMenu;
 class QMenuBar;
 class QWidget;
 
 namespace tp {
 
 class AppController;
+class ExperimentsMenu;
 class ApplicationServices;
 class ASplashScreenWindow;
 class BusyIndicator;
@@ -118,6 +121,10 @@ public:
     void showCalibrationPanel() { toolBar->showCalibrationPanel(); }
     void showPlotterPanel() { toolBar->showPlotterPanel(); }
     void restoreMenu();
+    // An item of the Experiments menu was chosen: the designer's run hand-off runs its experiment.
+    void selectExperimentFromMenu(QAction* item);
+    // The experiment items of the Experiments menu (null before the menus are made).
+    ExperimentsMenu* experimentsMenu() const { return experimentItems; }
     void localhelp(int tag) const { helpActions->localhelp(tag); }
 
     // ---- HelpViewer ----
@@ -147,6 +154,8 @@ private:
     HelpController* help = nullptr;
     DesignerPage* designer = nullptr;
     QMenuBar* mainMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    ExperimentsMenu* experimentItems = nullptr;
     std::map<QString, PanelMaker> makers;
     std::map<QString, QWidget*> panelFields;
     std::map<QString, int> nibLoads;
