@@ -29,7 +29,6 @@ public:
 
     // Whether the experiment items are enabled: only while a chosen experiment can be run.
     void setRunAvailable(bool available);
-    bool isRunAvailable() const { return runAvailable; }
 
     // The experiment's name an item stands for (its text may carry the number).
     static QString experimentTitle(const QAction* item);

@@ -121,10 +121,10 @@ public:
     void showCalibrationPanel() { toolBar->showCalibrationPanel(); }
     void showPlotterPanel() { toolBar->showPlotterPanel(); }
     void restoreMenu();
-    // An item of the Experiments menu was chosen: the designer's run hand-off runs its experiment.
+    // An item of the Experiments menu was chosen: it goes to the designer's run hand-off, which
+    // runs its experiment. The hand-off is not part of the application yet: the items are disabled
+    // and nothing runs from here.
     void selectExperimentFromMenu(QAction* item);
-    // The experiment items of the Experiments menu (null before the menus are made).
-    ExperimentsMenu* experimentsMenu() const { return experimentItems; }
     void localhelp(int tag) const { helpActions->localhelp(tag); }
 
     // ---- HelpViewer ----
