@@ -601,6 +601,55 @@ TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGrou
     EXPECT_EQ(dialogs.unlockChecks, 1);
 }
 
+TEST_F(OutlineTest, TheLockCellIsACheckBoxWhoseFaceIsTheLockImage)
+{
+    // Plain red and green artwork for the two faces.
+    ASSERT_TRUE(QDir().mkpath(home.file("resources/images/designer")));
+    for (const auto& [name, colour] : {std::pair{"locked", Qt::red}, std::pair{"unlocked", Qt::green}}) {
+        QImage face(12, 12, QImage::Format_RGB32);
+        face.fill(colour);
+        ASSERT_TRUE(face.save(home.file(QStringLiteral("resources/images/designer/%1.tiff").arg(name)), "TIFF"));
+    }
+    startWith({groupEntry("Folder", "Undefined", {leafEntry("Leaf", "Undefined")})});
+    view->resize(600, 400);
+    view->show();
+    const QModelIndex lock = model->indexForNode(node({"Folder"}), ExperimentTreeModel::IsProtectedColumn);
+
+    // The cell as drawn: the face's colour and nothing of a separate check box.
+    const auto drawn = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view.get();
+        option.rect = QRect(0, 0, 40, 22);
+        option.state |= QStyle::State_Enabled;
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            view->itemDelegateForColumn(ExperimentTreeModel::IsProtectedColumn)->paint(&painter, option, lock);
+        }
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        return colours;
+    };
+    EXPECT_EQ(drawn(), (std::set<QRgb>{qRgb(255, 255, 255), qRgb(0, 255, 0)}));
+
+    // A click anywhere in the cell turns the lock over, the branch with it.
+    const QPoint centre = view->visualRect(lock).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(dataOf(node({"Folder", "Leaf"})).isProtected());
+    EXPECT_EQ(drawn(), (std::set<QRgb>{qRgb(255, 255, 255), qRgb(255, 0, 0)}));
+    dialogs.passwordSet = true;
+    dialogs.unlockAnswers = {false, true};
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(dataOf(node({"Folder"})).isProtected());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_FALSE(dataOf(node({"Folder", "Leaf"})).isProtected());
+    EXPECT_EQ(dialogs.unlockChecks, 2);
+}
+
 TEST_F(OutlineTest, GroupsShowTheirMarkEvenEmptyAndOpenAsTheirFlagSaysTheProtectedGroupsAlways)
 {
     startWith({groupEntry("Empty", "Undefined", {}),
