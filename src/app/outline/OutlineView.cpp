@@ -2,7 +2,7 @@
 
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/KindPopUpDelegate.h"
-#include "app/outline/LockCheckDelegate.h"
+#include "app/outline/CentredImageDelegate.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -26,7 +26,8 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
                     QAbstractItemView::SelectedClicked);
     header()->setSectionResizeMode(ExperimentTreeModel::NameColumn, QHeaderView::Stretch);
     header()->setStretchLastSection(false);
-    setItemDelegateForColumn(ExperimentTreeModel::IsProtectedColumn, new LockCheckDelegate(this));
+    for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
+        setItemDelegateForColumn(column, new CentredImageDelegate(this));
     setItemDelegateForColumn(ExperimentTreeModel::NodeKindColumn, new KindPopUpDelegate(model, this));
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);

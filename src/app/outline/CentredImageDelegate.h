@@ -1,13 +1,14 @@
 #pragma once
-// Draws the outline's lock column as a check box whose face is the lock image ("locked" or
-// "unlocked", centred) instead of a check mark beside it; a click on the cell turns the lock over
-// through the model, which asks for the password where unlocking needs it. Main thread only.
+// Draws an outline cell's image centred, without text: the validity mark, and the lock column,
+// where the image ("locked" or "unlocked") is the face of the check box instead of a check mark
+// beside it; a click on a checkable cell turns it over through the model, which asks for the
+// password where unlocking needs it. Main thread only.
 
 #include <QStyledItemDelegate>
 
 namespace tp {
 
-class LockCheckDelegate : public QStyledItemDelegate {
+class CentredImageDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:

@@ -1,4 +1,4 @@
-#include "app/outline/LockCheckDelegate.h"
+#include "app/outline/CentredImageDelegate.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 
 namespace tp {
 
-void LockCheckDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+void CentredImageDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     // The image is the check box: no separate indicator.
@@ -15,7 +15,7 @@ void LockCheckDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     option->displayAlignment = Qt::AlignCenter;
 }
 
-void LockCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CentredImageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
@@ -26,7 +26,7 @@ void LockCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 }
 
-QSize LockCheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize CentredImageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
@@ -35,7 +35,7 @@ QSize LockCheckDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget);
 }
 
-bool LockCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+bool CentredImageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index)
 {
     if (!model || !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
