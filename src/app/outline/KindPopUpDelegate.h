@@ -26,6 +26,8 @@ public:
     QColor titleColour(const QStyleOptionViewItem& cell, const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Room for the longest kind and the pop-up's arrow.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     const ExperimentTreeModel& tree;

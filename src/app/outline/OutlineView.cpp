@@ -29,7 +29,8 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
         setItemDelegateForColumn(column, new CentredImageDelegate(this));
     setItemDelegateForColumn(ExperimentTreeModel::NodeKindColumn, new KindPopUpDelegate(model, this));
-    for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
+    for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn,
+                       ExperimentTreeModel::NodeKindColumn})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // Every opening, by the mouse, the keys or the program, follows the model's rule.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
