@@ -9,7 +9,7 @@ namespace tp {
 void CentredImageDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // The image is the check box: no separate indicator.
+    // A checkable cell's image is its check box: no separate indicator.
     option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     option->decorationAlignment = Qt::AlignCenter;
     option->displayAlignment = Qt::AlignCenter;
@@ -35,8 +35,8 @@ QSize CentredImageDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), widget);
 }
 
-bool CentredImageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index)
+bool CentredImageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (!model || !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
         return false;
@@ -50,7 +50,7 @@ bool CentredImageDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
             return false;
-        // The press and a double click belong to the lock, not to the row's selection.
+        // The press and a double click belong to the check box, not to the row's selection.
         if (event->type() != QEvent::MouseButtonRelease)
             return true;
         break;

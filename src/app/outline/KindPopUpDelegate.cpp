@@ -32,7 +32,7 @@ bool KindPopUpDelegate::popUpOption(const QStyleOptionViewItem& cell, const QMod
     popUp.currentText = kind.toString();
     popUp.frame = false;
     popUp.editable = false;
-    popUp.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxArrow | QStyle::SC_ComboBoxEditField;
+    popUp.subControls = QStyle::SC_ComboBoxArrow | QStyle::SC_ComboBoxEditField;
     popUp.state = cell.state & ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     if (tree.canChangeKind(tree.nodeForIndex(index))) {
         popUp.state |= QStyle::State_Enabled;
