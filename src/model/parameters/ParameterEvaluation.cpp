@@ -552,6 +552,14 @@ void registerFormatVariables(EventContext* eventPointer, const Dictionary& forma
         *precomputable = false;
 }
 
+std::string runVariableAssignments(EventContext* eventPointer, const Dictionary& format, const QString& levelName,
+                                   const TrialContext* trial)
+{
+    EventContext& event = eventOrDummy(eventPointer);
+    return assignmentsOfRunVariables(event, format.arrayValue(kVarsList), levelName, trial,
+                                     double(event.getStimDuration()));
+}
+
 float getVariableValue(EventContext* eventPointer, const std::optional<Dictionary>& format, float defaultValue,
                        const QString& levelName, const TrialContext* trial)
 {

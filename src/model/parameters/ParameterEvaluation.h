@@ -59,6 +59,12 @@ float updateVariableWithTrial(EventContext* event, const QString& key, const Tri
 // evaluated once in advance.
 bool containsNonPrecomputableFunctions(const QString& text);
 
+// The assignments an evaluation for the trial writes ahead of an expression format's own text: every
+// run variable the format names at its current value (TIME left out, DURATION the event's duration).
+// Callers that read the expression once and run it many times put them ahead of it.
+std::string runVariableAssignments(EventContext* event, const Dictionary& format, const QString& levelName,
+                                   const TrialContext* trial);
+
 // The text of a number in an expression: fixed notation with as many digits as make it read back
 // to the same single-precision value (the language reads "1e-3" as 1·e − 3, so never exponent form).
 QString expressionNumber(float value);

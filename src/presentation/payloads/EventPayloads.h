@@ -256,10 +256,12 @@ struct RDKDotSetInfo {
 template <>
 struct PayloadKind<RDKDotSetInfo> : SharedPayload {};
 
-// Fixed payload of multi-element and sampled-shape fields. The sets, element arrays and grid
-// places belong to the writing interval.
+// Fixed payload of multi-element and sampled-shape fields. The sets, their elements and
+// textures, the grid places and the relocation list are the presentation's own: owner keeps them
+// alive until the last record holding the payload releases it.
 struct MEFDotSetInfo {
     MEFDotsSet* sets = nullptr;
+    std::shared_ptr<void> owner;
     std::uint32_t count = 0;
     DOTElement** dotElementsList = nullptr;
     GridPosition* gridArrayPosition = nullptr;

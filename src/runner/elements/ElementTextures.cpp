@@ -53,7 +53,8 @@ ElementTextureRules elementTextureRules(const char* kind, std::uint32_t srcMode,
     return ElementTextureRules{.fullProperties = srcMode == kAlphaBlending,
                                .textureMode = textureMode,
                                .contrastFullAlways = !dots,
-                               .lastFrameSize = !dots};
+                               .lastFrameSize = !dots,
+                               .kind = kind};
 }
 
 ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* trial, const float* background,
@@ -150,7 +151,7 @@ ElementTextureCount makeElementTextures(ContrastStimulus& child, stimulusTrial* 
     std::unique_ptr<float[]> plus(new (std::nothrow) float[pixels]);
     std::unique_ptr<float[]> minus(new (std::nothrow) float[pixels]);
     if (!plus || !minus) {
-        appLog(QStringLiteral("Error in RDKSetInit: cannot allocate image memory"));
+        appLog(QStringLiteral("Error in %1SetInit: cannot allocate image memory").arg(QLatin1String(rules.kind)));
         return count;
     }
     std::fill_n(plus.get(), pixels, 1.0f);

@@ -22,6 +22,7 @@ struct ElementTextureRules {
     std::uint32_t textureMode = 0x1E01;  // texture environment of the full-property textures
     bool contrastFullAlways = false;     // contrast children always get a full-property texture
     bool lastFrameSize = false;          // element size of the last frame, else of the largest
+    const char* kind = "RDK";            // names the set-up in the console notes
 };
 
 // The rules of a kind of set ("RDK", "MEF" or "SSS") with the interval's blending.

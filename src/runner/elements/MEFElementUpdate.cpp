@@ -29,8 +29,8 @@ bool isShuffle(long mode)
     return mode == ElementLifetimeMode::ShuffleSync || mode == ElementLifetimeMode::ShuffleAsync;
 }
 
-// The frames of a set's time-varying child drawn from its own record: the first word of a
-// per-frame texture record.
+}  // namespace
+
 std::uint32_t texturesOf(const MEFDotsSet& set)
 {
     if (set.element.nbTextures != 0)
@@ -41,8 +41,6 @@ std::uint32_t texturesOf(const MEFDotsSet& set)
     const TimeVaryingTexture* frames = payloadOf<TimeVaryingTexture>(child);
     return frames ? frames->nbframes : 0;
 }
-
-}  // namespace
 
 float positionJitter(float jitter, long type)
 {

@@ -15,6 +15,10 @@ namespace tp {
 float positionJitter(float jitter, long type);
 float orientationJitter(float jitter, long type);
 
+// The textures an element's texture index runs through: the set's, or, for a child drawn from its
+// own record, the frames of that record when it has per-frame textures.
+std::uint32_t texturesOf(const MEFDotsSet& set);
+
 // Advances the elements of one set by one frame; the elements that must move are appended to
 // relocate, whose count *relocated grows.
 void updateMEFDotsList(DOTElement* elements, std::uint32_t count, int lifetimeFrames, std::uint32_t nbTextures,

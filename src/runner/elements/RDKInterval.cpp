@@ -10,6 +10,7 @@
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
+#include "runner/elements/ElementSetTexts.h"
 #include "runner/elements/ElementTextures.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/events/ContrastStimulus.h"
@@ -28,13 +29,7 @@ constexpr std::uint32_t kGLOne = 1;
 constexpr std::uint32_t kGLReplace = 0x1E01;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-struct NamedCode {
-    const char* name;
-    long code;
-};
-
 constexpr NamedCode kLifetimeModes[] = {{"On-Off Sync", 1}, {"On-Off Async", 0}};
-constexpr NamedCode kDynamicModes[] = {{"Sync Dyn", 1}, {"Async Dyn", 0}};
 constexpr NamedCode kMotionTypes[] = {
     {"Uniform", DotMotionType::Uniform}, {"Radial", DotMotionType::Radial}, {"Angular", DotMotionType::Angular}};
 constexpr NamedCode kZoneShapes[] = {{"Square", DotZoneShape::Square}, {"Disk", DotZoneShape::Disk}};
@@ -42,42 +37,17 @@ constexpr NamedCode kCoordinates[] = {{"Cartesian", 1}, {"Polar", 2}, {"Mouse-Dr
 // The words of radial and angular motion stand for the sign of the motion.
 constexpr NamedCode kDirectionWords[] = {{"Inward", -1}, {"Anticlockwise", -1}, {"Outward", 1}, {"Clockwise", 1}};
 
-template <std::size_t N>
-std::optional<long> codeOf(const NamedCode (&table)[N], const QString& text)
-{
-    for (const NamedCode& entry : table)
-        if (text == QLatin1String(entry.name))
-            return entry.code;
-    return std::nullopt;
-}
-
-bool isUnlimited(const QString& text)
-{
-    const QString lower = text.trimmed().toLower();
-    return lower.isEmpty() || lower == QStringLiteral("∞") || lower == QStringLiteral("inf")
-           || lower == QStringLiteral("infinity");
-}
-
 float degToPix(float degrees)
 {
     const CurrentPsychDisplay::Record display = thePsychDisplay.load();
     return DegToPix(degrees, display.get());
 }
 
-// The console's account of a set's element textures: how many, their largest size and the first
-// texture of each kind (0 where the set has none of that kind).
+// The console's account of a set's element textures.
 void logTextureInfo(const ElementDefinition& e)
 {
-    auto first = [](const std::vector<std::uint32_t>& names) { return names.empty() ? 0u : names.front(); };
     appLog(QStringLiteral("\t\tTexture Info"));
-    appLog(QStringLiteral("\t\t\tTexture Info"));
-    appLog(QString::asprintf("\t\t\t%d Textures of size %d x %d pixels", int(e.nbTextures), int(e.width),
-                             int(e.height)));
-    appLog(QString::asprintf("\t\t\tTextures 1: 0x%x", first(e.textureName1)));
-    appLog(QString::asprintf("\t\t\tTextures 2: 0x%x", first(e.textureName2)));
-    appLog(QString::asprintf("\t\t\tTextures Max: 0x%x", first(e.textureNameMax)));
-    appLog(QString::asprintf("\t\t\tTextures Min: 0x%x", first(e.textureNameMin)));
-    appLog(QString::asprintf("\t\t\tTextures Full: 0x%x", first(e.textureName)));
+    logElementTextures(e);
 }
 
 }  // namespace
@@ -133,8 +103,8 @@ RDKInterval::RDKInterval(const Dictionary& p, const QString& kind, const QString
         auto text = [&r](const char* key) { return r.stringValue(QLatin1String(key)); };
         storeValue(&b.duration, text("Duration"), TaggedValueTag::FloatConstant, 1.0f);
         const QString lifetime = text("Lifetime");
-        storeValue(&b.lifetime, isUnlimited(lifetime) ? QStringLiteral("-1") : lifetime, TaggedValueTag::FloatConstant,
-                   -1.0f);
+        storeValue(&b.lifetime, isUnlimitedLifetime(lifetime) ? QStringLiteral("-1") : lifetime,
+                   TaggedValueTag::FloatConstant, -1.0f);
         const std::optional<long> lifetimeMode = codeOf(kLifetimeModes, text("LifetimeMode"));
         if (!lifetimeMode)
             appLog(QStringLiteral("UNKNOWN LIFETIME MODE: %1").arg(text("LifetimeMode")));

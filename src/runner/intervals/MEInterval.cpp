@@ -9,10 +9,6 @@
 namespace tp {
 namespace {
 
-// Every element variable at 0 ahead of a parameter text: a per-element expression then has a value,
-// and any text is an expression whose value is its last statement's.
-const QString kElementVariables = QStringLiteral("x=0;y=0;r=0;theta=0;k=0;i=0;");
-
 const QString kDummyKey = QStringLiteral("Dummy");
 
 bool isFloatType(int type)
@@ -53,7 +49,7 @@ bool MEInterval::storeValue(TaggedValue* v, const QString& fromString, int ofTyp
 
     // Evaluated once now: its variables join the interval's, and a value known for the whole run
     // becomes the default.
-    const QString text = ofType == TaggedValueTag::ElementConstant ? kElementVariables + fromString : fromString;
+    const QString text = ofType == TaggedValueTag::ElementConstant ? kElementVariablesAtZero + fromString : fromString;
     std::optional<Dictionary> evaluated;
     float value = withDefault;
     bool precomputable = true;
@@ -64,7 +60,7 @@ bool MEInterval::storeValue(TaggedValue* v, const QString& fromString, int ofTyp
     qsizetype index = variablesList.indexOf(fromString);
     if (index < 0) {
         variablesList.append(fromString);
-        const QString prefixed = kElementVariables + fromString;
+        const QString prefixed = kElementVariablesAtZero + fromString;
         variableFormats.push_back(run ? run->getVariableFormat(prefixed) : getVariableFormat(prefixed));
         index = variablesList.size() - 1;
     }

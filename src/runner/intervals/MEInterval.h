@@ -18,6 +18,10 @@
 
 namespace tp {
 
+// Every element variable at 0, written ahead of each parameter text: a per-element expression then
+// has a value, and any text is an expression whose value is its last statement's.
+inline const QString kElementVariablesAtZero = QStringLiteral("x=0;y=0;r=0;theta=0;k=0;i=0;");
+
 class MEInterval : public IntervalEvent {
 public:
     // Stores the parameter text s as the tagged value: one plain number as a constant of the type
@@ -40,6 +44,9 @@ public:
     void setDynDuration(float seconds) { DynDuration = seconds; }
     const QStringList& getVariablesList() const { return variablesList; }
     unsigned getNbSets() const { return nbsets; }
+    // The kept format of text index tag (the text with every element variable at 0 ahead of it),
+    // or none.
+    const std::optional<Dictionary>& formatAt(int tag) const;
 
     // Overridden by every kind; the base only says so.
     GenericEvent ComputeStimulus(stimulusTrial* trial) override;
@@ -63,9 +70,6 @@ protected:
     std::vector<float> scalingArray;      // scale factor per frame
 
 private:
-    // The kept format of text index tag, or none.
-    const std::optional<Dictionary>& formatAt(int tag) const;
-
     QStringList variablesList;
     std::vector<std::optional<Dictionary>> variableFormats;  // parallel to variablesList
 };

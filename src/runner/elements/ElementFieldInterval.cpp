@@ -1,0 +1,506 @@
+#include "runner/elements/ElementFieldInterval.h"
+
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/parameters/EventPropertyReaders.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+#include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/window/CurrentContextScope.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/core/Experiment.h"
+#include "runner/elements/ElementSetTexts.h"
+#include "runner/elements/ElementTextures.h"
+#include "runner/events/ContrastStimulus.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace tp {
+namespace {
+
+constexpr std::uint32_t kGLOne = 1;
+constexpr std::uint32_t kGLReplace = 0x1E01;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+const QString kOrientationKey = QStringLiteral("TextureOrientation");
+const QString kScalingKey = QStringLiteral("TextureScaling");
+const QString kXKey = QStringLiteral("PositionXR");
+const QString kYKey = QStringLiteral("PositionYTheta");
+const QString kDisparityKey = QStringLiteral("DisparityPositionXR");
+
+constexpr NamedCode kJitterTypes[] = {{"Uniform", 0}, {"Gaussian", 1}};
+
+// Every "LifetimeMode" text; the sets without a grid know the first four codes only.
+constexpr NamedCode kLifetimeModes[] = {
+    {"Update Field", ElementLifetimeMode::FieldUpdateAsync},
+    {"Field Update", ElementLifetimeMode::FieldUpdateAsync},
+    {"Field Update Async", ElementLifetimeMode::FieldUpdateAsync},
+    {"Update Field Sync", ElementLifetimeMode::FieldUpdateSync},
+    {"Field Update Sync", ElementLifetimeMode::FieldUpdateSync},
+    {"On-Off Sync", ElementLifetimeMode::OnOffSync},
+    {"On-Off Async", ElementLifetimeMode::OnOffAsync},
+    {"Shuffle Sync", ElementLifetimeMode::ShuffleSync},
+    {"Shuffle Async", ElementLifetimeMode::ShuffleAsync},
+};
+
+// The console names of the lifetime modes, by code.
+constexpr const char* kLifetimeModeNames[] = {
+    "Asynchronous On-Off",       "Synchronous On-Off",           "Asynchronous Field Update",
+    "Synchronous Field Update", "Synchronous Field Reshuffling", "Asynchronous Field Reshuffling",
+};
+
+bool isShuffleMode(long mode)
+{
+    return mode == ElementLifetimeMode::ShuffleSync || mode == ElementLifetimeMode::ShuffleAsync;
+}
+
+// The children a field can show: contrast stimuli, shapes and images.
+bool isElementChild(long type)
+{
+    return type == EventType::ContrastStimulus || type == EventType::Shape || type == EventType::Image;
+}
+
+}  // namespace
+
+ElementFieldPresentation::~ElementFieldPresentation()
+{
+    for (MEFDotsSet& set : sets)
+        freeGenEvent(set.element.genericEvent);
+    deleteTexturesInContext(textures, textureContext);
+}
+
+ElementFieldInterval::ElementFieldInterval(const ElementFieldKind& kind, const Dictionary& p, const QString& kindName,
+                                           const QString& name, EventList children, Experiment* experiment,
+                                           std::shared_ptr<TreeNode> node)
+    : MEInterval(kind.eventType, p, kindName, name, std::move(children), experiment, std::move(node)), fieldKind(kind)
+{
+}
+
+float ElementFieldInterval::degToPix(float degrees) const
+{
+    const CurrentPsychDisplay::Record display = thePsychDisplay.load();
+    return DegToPix(degrees, display.get());
+}
+
+// ---- set-up --------------------------------------------------------------------------------------
+
+void ElementFieldInterval::readFieldProperties(const Dictionary& p)
+{
+    if (!p.contains(QStringLiteral("RenderMode")))
+        controlsettings.SrcMode = controlsettings.DstMode = kGLOne;
+    if (!p.contains(QStringLiteral("TextureMode")))
+        controlsettings.TextMode = kGLReplace;
+    if (p.contains(kOrientationKey))
+        tp::storeValue(this, kOrientationKey, p, &tagOrientation, &Orientation, nullptr);
+    if (p.contains(kScalingKey))
+        tp::storeValue(this, kScalingKey, p, &tagScaling, &Scaling, nullptr);
+    // A centre in no coordinates follows the mouse.
+    position.PositionCoordinates = 0;
+    if (p.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Mouse-Driven"))
+        isMouseDriven = true;
+    initPositionWithStereoSupport(*this, p, position);
+}
+
+void ElementFieldInterval::forEachElementRow(const Dictionary& p,
+                                             const std::function<bool(RunEvent*, const Dictionary&)>& fill)
+{
+    const QLatin1String kind(fieldKind.name);
+    const Array rows = p.arrayValue(QStringLiteral("ElementList"));
+    for (const auto& child : childrenEventList) {
+        RunEvent* c = child.get();
+        if (!c || !isElementChild(c->getEventType())) {
+            logRunWarning(QStringLiteral("Warning in %1 Event '%2': stimulus event of type '%3' not supported in %1, "
+                                         "event will be skipped!")
+                              .arg(kind, getEventName(), c ? c->getEventName() : QStringLiteral("(null)")));
+            continue;
+        }
+        std::optional<Dictionary> row;
+        QString lastName;
+        for (const Value& r : rows) {
+            if (!r.isDictionary())
+                continue;
+            lastName = r.toDictionary().stringValue(QStringLiteral("StimulusName"));
+            if (lastName == c->getEventName()) {
+                row = r.toDictionary();
+                break;
+            }
+        }
+        if (!row) {
+            logRunWarning(QStringLiteral("Warning in %1 Event '%2': stimulus event named '%3' cannot be found (its "
+                                         "name may have changed), event will be skipped!")
+                              .arg(kind, getEventName(), lastName));
+            continue;
+        }
+        if (!fill(c, *row))
+            return;
+        setEventList.push_back(c);
+    }
+}
+
+void ElementFieldInterval::readElementRow(const Dictionary& row, const QString& countText, ElementSetParameters& b)
+{
+    auto text = [&row](const char* key, const char* absent) {
+        const QString k = QLatin1String(key);
+        return row.contains(k) ? row.stringValue(k) : QString::fromLatin1(absent);
+    };
+    storeValue(&b.nbdots, countText, TaggedValueTag::UnsignedConstant, 1.0f);
+    storeValue(&b.spatialjitter, text("SpatialJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
+    storeValue(&b.orientationjitter, text("OrientationJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
+    b.spatialjittertype = codeOf(kJitterTypes, text("SpatialJitterType", "")).value_or(0);
+    b.orientationjittertype = codeOf(kJitterTypes, text("OrientationJitterType", "")).value_or(0);
+    const QString lifetime = text("Lifetime", "");
+    storeValue(&b.lifetime, isUnlimitedLifetime(lifetime) ? QStringLiteral("-1") : lifetime,
+               TaggedValueTag::FloatConstant, -1.0f);
+    const QString rotation = text("CoherentRotation", "0");
+    const QString perElement = DotSpecificExpression(rotation);
+    b.dotSpecificRotation = !perElement.isNull();
+    if (b.dotSpecificRotation)
+        storeValue(&b.coherentrotation, perElement, TaggedValueTag::ElementConstant, 0.0f);
+    else
+        storeValue(&b.coherentrotation, rotation, TaggedValueTag::FloatConstant, 0.0f);
+
+    const QString lifetimeText = text("LifetimeMode", "");
+    std::optional<long> lifetimeMode = codeOf(kLifetimeModes, lifetimeText);
+    if (lifetimeMode && isShuffleMode(*lifetimeMode) && !fieldKind.shuffleModes)
+        lifetimeMode.reset();
+    if (!lifetimeMode)
+        appLog(QStringLiteral("UNKNOWN LIFETIME MODE: %1").arg(lifetimeText));
+    b.lifetimemode = lifetimeMode.value_or(ElementLifetimeMode::OnOffAsync);
+    const QString dynamicText = text("DynamicMode", "");
+    const std::optional<long> dynamicMode = codeOf(kDynamicModes, dynamicText);
+    if (!dynamicMode)
+        appLog(QStringLiteral("UNKNOWN DYNAMIC MODE: %1").arg(dynamicText));
+    b.dynamicmode = dynamicMode.value_or(0);
+}
+
+bool ElementFieldInterval::finishSetUp(const Dictionary& p)
+{
+    nbsets = nbevents = unsigned(setList.size());
+    if (nbsets == 0) {
+        logRunError(
+            QStringLiteral("Error in %1 Event '%2': no valid stimulus!").arg(QLatin1String(fieldKind.name), getEventName()));
+        setInitialised(false);
+        return false;
+    }
+    setTimeInfo(p, 0.0f);
+    DynDuration = p.floatValue(QStringLiteral("DynDuration"), 0.0f);
+    if (!isDurationSet)
+        StimDuration = getVariableValue(this, tagDuration, StimDuration, QString(), nullptr);
+    if (timevaryingparameters.isEmpty())
+        return true;
+    nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
+    sampleAtSetUp(kOrientationKey, orientationArray);
+    sampleAtSetUp(kScalingKey, scalingArray);
+    if (sampleAtSetUp(kXKey, xposArray))
+        xposArray_Pix.assign(nbframes, 0.0f);
+    if (sampleAtSetUp(kYKey, yposArray))
+        yposArray_Pix.assign(nbframes, 0.0f);
+    if (sampleAtSetUp(kDisparityKey, disparityArray))
+        for (float& d : disparityArray)
+            d = degToPix(d / 60.0f);
+    return true;
+}
+
+bool ElementFieldInterval::sampleAtSetUp(const QString& key, std::vector<float>& samples)
+{
+    const Value format = timevaryingparameters.value(key);
+    if (!format.isDictionary())
+        return false;
+    samples.assign(nbframes, 0.0f);
+    if (nbframes > 0)
+        TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, nullptr);
+    // Samples that neither the duration nor a run variable can change are final.
+    if (isDurationSet && !isVariableBasedTimeVarying(format.toDictionary()))
+        timevaryingparameters.remove(key);
+    return true;
+}
+
+bool ElementFieldInterval::resampleForTrial(const QString& key, std::vector<float>& samples,
+                                            const stimulusTrial* trial)
+{
+    const Value format = timevaryingparameters.value(key);
+    if (!format.isDictionary())
+        return false;
+    samples.assign(nbframes, 0.0f);
+    if (nbframes > 0)
+        TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, trial);
+    return true;
+}
+
+// ---- a presentation ------------------------------------------------------------------------------
+
+GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
+{
+    GenericEvent record = openRecord(trial);
+    record.eventype = fieldKind.eventType;
+    record.timing = PayloadTiming::Fixed;
+    const QString pedestal = trial ? trial->getPedestalName() : QString();
+    if (!isDurationSet)
+        nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
+    auto perTrial = [&](const QString& key, const std::optional<Dictionary>& tag, float& value,
+                        std::vector<float>& samples) {
+        if (!samples.empty()) {
+            resampleForTrial(key, samples, trial);
+            return;
+        }
+        value = getVariableValue(this, tag, value, pedestal, trial);
+        if (currentreport)
+            currentreport->setValue(key, double(value));
+    };
+    perTrial(kOrientationKey, tagOrientation, Orientation, orientationArray);
+    perTrial(kScalingKey, tagScaling, Scaling, scalingArray);
+    const QPointF p = trial ? trial->getRefPoint() : QPointF();
+    computeCentre(trial, pedestal);
+    computeKindParameters(trial);
+
+    auto presentation = std::make_shared<ElementFieldPresentation>();
+    presentation->sets.resize(nbsets);
+    presentation->values.resize(nbsets);
+    if (theWindow)
+        theWindow->makeCurrent();
+    presentation->textureContext = QOpenGLContext::currentContext();
+
+    MEFDotSetInfo payload;
+    payload.count = nbsets;
+    auto perFrame = [&](std::vector<float>& into, const std::vector<float>& samples) {
+        if (samples.empty())
+            return;
+        into = samples;
+        payload.nbframes = nbframes;
+    };
+    perFrame(payload.orientation, orientationArray);
+    perFrame(payload.scaling, scalingArray);
+    perFrame(payload.disparity, disparityArray);
+    if (!xposArray.empty())
+        perFrame(payload.x, xposArray_Pix);
+    if (!yposArray.empty())
+        perFrame(payload.y, yposArray_Pix);
+
+    // The sets share the capacity in list order: a later set gets what the earlier ones left.
+    std::uint32_t remaining = elementCapacity().value_or(std::numeric_limits<std::uint32_t>::max());
+    for (unsigned i = 0; i < nbsets; ++i) {
+        MEFDotsSet& set = presentation->sets[i];
+        const std::uint32_t n = initSet(set, presentation->values[i], setList[i], trial, p, remaining);
+        remaining -= std::min(n, remaining);
+        set.element = initSetTextures(trial, setEventList[i], presentation->textures);
+        set.alpha = controlsettings.Alpha;
+        set.orientation = Orientation;
+        set.scaling = Scaling;
+    }
+    placeElements(trial, *presentation, payload);
+
+    payload.texEnv = controlsettings.TextMode;
+    payload.srcMode = controlsettings.SrcMode;
+    payload.dstMode = controlsettings.DstMode;
+    payload.clearColor = controlsettings.ClearColor;
+    payload.sets = presentation->sets.data();
+    payload.owner = std::move(presentation);
+    record.descriptor = makePayload(std::move(payload));
+    finishRecord(record, trial);
+    record.stereo = std::int32_t(position.StereoMode);
+    return record;
+}
+
+void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pedestal)
+{
+    StimulusPosition& c = position;
+    const bool polar = c.PositionCoordinates == 2;
+    // A constant coordinate is evaluated for the trial; a time-varying one is sampled again for it.
+    // Both parts of a polar centre are sampled for the trial, so neither loses the other's value.
+    if (xposArray.empty())
+        c.PositionXR_DEG = getVariableValue(this, c.tagPositionXR_DEG, c.PositionXR_DEG, pedestal, trial);
+    else if (resampleForTrial(kXKey, xposArray, trial))
+        xposArray_Pix.assign(nbframes, 0.0f);
+    if (yposArray.empty())
+        c.PositionYTheta_DEG = getVariableValue(this, c.tagPositionYTheta_DEG, c.PositionYTheta_DEG, pedestal, trial);
+    else if (resampleForTrial(kYKey, yposArray, trial))
+        yposArray_Pix.assign(nbframes, 0.0f);
+
+    auto polarPixels = [this](float r, float thetaDeg, float& x, float& y) {
+        const double radius = degToPix(std::fabs(r));
+        x = float(radius * std::cos(double(thetaDeg) * kRadiansPerDegree));
+        y = float(radius * std::sin(double(thetaDeg) * kRadiansPerDegree));
+    };
+    if (c.PositionCoordinates == 1) {
+        c.PositionX_PIX = degToPix(c.PositionXR_DEG);
+        c.PositionY_PIX = degToPix(c.PositionYTheta_DEG);
+        if (xposArray.empty() && yposArray.empty() && currentreport) {
+            currentreport->setValue(QStringLiteral("PositionX"), double(c.PositionXR_DEG));
+            currentreport->setValue(QStringLiteral("PositionY"), double(c.PositionYTheta_DEG));
+        }
+        xposArray_Pix.resize(xposArray.size());
+        std::transform(xposArray.begin(), xposArray.end(), xposArray_Pix.begin(), [this](float v) { return degToPix(v); });
+        yposArray_Pix.resize(yposArray.size());
+        std::transform(yposArray.begin(), yposArray.end(), yposArray_Pix.begin(), [this](float v) { return degToPix(v); });
+    } else if (polar) {
+        polarPixels(c.PositionXR_DEG, c.PositionYTheta_DEG, c.PositionX_PIX, c.PositionY_PIX);
+        if (xposArray.empty() && yposArray.empty()) {
+            if (currentreport) {
+                currentreport->setValue(QStringLiteral("PositionR"), double(c.PositionXR_DEG));
+                currentreport->setValue(QStringLiteral("PositionTheta"), double(c.PositionYTheta_DEG));
+            }
+        } else {
+            // Both parts per frame: the constant one repeated.
+            if (xposArray.empty())
+                xposArray.assign(nbframes, c.PositionXR_DEG);
+            if (yposArray.empty())
+                yposArray.assign(nbframes, c.PositionYTheta_DEG);
+            const std::size_t n = std::min(xposArray.size(), yposArray.size());
+            xposArray_Pix.assign(n, 0.0f);
+            yposArray_Pix.assign(n, 0.0f);
+            for (std::size_t f = 0; f < n; ++f)
+                polarPixels(xposArray[f], yposArray[f], xposArray_Pix[f], yposArray_Pix[f]);
+        }
+    }
+
+    if (disparityArray.empty()) {
+        c.DisparityPositionXR_ARCMIN = getVariableValue(this, c.tagDisparityPositionXR_ARCMIN,
+                                                        c.DisparityPositionXR_ARCMIN, pedestal, trial);
+        if (currentreport)
+            currentreport->setValue(QStringLiteral("DisparityPosition"), double(c.DisparityPositionXR_ARCMIN));
+        PositionDISPARITY_PIX = degToPix(c.DisparityPositionXR_ARCMIN / 60.0f);
+    } else if (resampleForTrial(kDisparityKey, disparityArray, trial)) {
+        for (float& d : disparityArray)
+            d = degToPix(d / 60.0f);
+    }
+}
+
+std::uint32_t ElementFieldInterval::initSetCount(MEFDotsSet& d, const ElementSetParameters& b, stimulusTrial* trial,
+                                                 std::optional<std::uint32_t> capacity)
+{
+    // A count written negative is kept as an unsigned constant: read back signed, it is the error
+    // below and not four billion elements.
+    const float asked = b.nbdots.TAG == TaggedValueTag::UnsignedConstant ? float(std::int32_t(b.nbdots.value.UINT))
+                                                                         : getValue(&b.nbdots, trial);
+    long n = lroundf(asked);
+    if (n < 0) {
+        logRunError(QStringLiteral("Error in %1 Event '%2': one of the sets has an invalid number of elements (<0)!")
+                        .arg(QLatin1String(fieldKind.name), getEventName()));
+        n = 0;
+    }
+    if (capacity) {
+        if (n > long(*capacity)) {
+            logRunWarning(QStringLiteral("Warning in %1 Event '%2': an overflow in number of dots (%3) occurred but "
+                                         "was fixed (%4)")
+                              .arg(QLatin1String(fieldKind.name), getEventName())
+                              .arg(n)
+                              .arg(*capacity));
+            n = long(*capacity);
+        }
+        appLog(QString::asprintf("\tDotSetInit:nbdots = %d remdots = %d", int(n), int(*capacity)));
+    }
+    const auto count = std::uint32_t(n);
+    if (currentreport)
+        currentreport->setValue(QStringLiteral("NbElements"), double(count));
+    d.nbdots = count;
+    d.dotsList.assign(count, DOTElement{});
+    d.motion.distribution = b.distribution;
+    return count;
+}
+
+void ElementFieldInterval::initSetValues(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+                                         stimulusTrial* trial, QPointF at)
+{
+    auto value = [&](const TaggedValue& v, const char* key) {
+        const float result = getValue(&v, trial);
+        if (currentreport)
+            currentreport->setValue(QLatin1String(key), double(result));
+        return result;
+    };
+    MEFElementMotion& m = d.motion;
+    m.spatialJitterPix = degToPix(value(b.spatialjitter, "Position Jitter"));
+    m.spatialJitterType = b.spatialjittertype;
+    m.orientationJitterDeg = value(b.orientationjitter, "Orientation Jitter");
+    m.orientationJitterType = b.orientationjittertype;
+    m.lifetimeMode = b.lifetimemode;
+    m.distribution = b.distribution;
+    values.rotation = value(b.coherentrotation, "CoherentRotation");
+    const float lifetime = value(b.lifetime, "LifeTime");
+    d.lifetime = lifetime == -1.0f ? -1.0f : float(lroundf(lifetime / FrameDuration));
+    d.x = position.PositionX_PIX + degToPix(float(at.x()));
+    d.y = position.PositionY_PIX + degToPix(float(at.y()));
+    d.disparity = PositionDISPARITY_PIX;
+}
+
+ElementDefinition ElementFieldInterval::elementSetInit(stimulusTrial* trial, RunEvent* c, std::vector<unsigned>& made)
+{
+    const QLatin1String kind(fieldKind.name);
+    // The kind's own line: the field's is indented, the sampled shape's is not.
+    const QString madeLine = fieldKind.eventType == EventType::MultiElementField
+                                 ? QStringLiteral("\tNb textures created by %1: %2 (potential duplicates = %3)")
+                                 : QStringLiteral("Nb textures created by %1: %2 (potential duplicates = %3)");
+    if (c->getEventType() == EventType::Shape || c->getEventType() == EventType::Image) {
+        ElementDefinition own;
+        own.genericEvent = c->ComputeStimulus(trial);
+        appLog(madeLine.arg(kind).arg(0).arg(0));
+        return own;
+    }
+    auto* stimulus = dynamic_cast<ContrastStimulus*>(c);
+    if (!stimulus)
+        return {};
+    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (controlsettings.ClearScreen && controlsettings.ClearColor) {
+        const GLColor& colour = *controlsettings.ClearColor;
+        std::copy(colour.begin(), colour.end(), background);
+    } else if (Experiment* run = getExperiment()) {
+        run->getBackColor(background);
+    }
+    const ElementTextureRules rules = elementTextureRules(fieldKind.name, controlsettings.SrcMode, controlsettings.TextMode);
+    ElementDefinition element;
+    const ElementTextureCount count = makeElementTextures(*stimulus, trial, background, rules, element, made);
+    if (count.missingImage) {
+        setFatalError(0x201);
+        logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': float representation "
+                                   "missing or time-vaying stimuli not supported")
+                        .arg(getEventName()));
+    }
+    appLog(madeLine.arg(kind).arg(count.textures).arg(count.duplicates));
+    return element;
+}
+
+// ---- the console ---------------------------------------------------------------------------------
+
+void ElementFieldInterval::logFieldHeader() const
+{
+    appLog(QStringLiteral("\t%1 Interval Event: %2 Stimulus Sets").arg(QLatin1String(fieldKind.name)).arg(nbsets));
+    appLog(QString::asprintf("\t\tDuration: %f", double(StimDuration)));
+    appLog(QString::asprintf("\t\tOrientation: %f", double(Orientation)));
+    appLog(QString::asprintf("\t\tScaling: %f", double(Scaling)));
+}
+
+void ElementFieldInterval::logCentre(const char* prefix) const
+{
+    const StimulusPosition& c = position;
+    if (c.PositionCoordinates == 1)
+        appLog(QString::asprintf("\t\t%sxpos,ypos: [%f,%f] pixels, [%f,%f] deg", prefix, double(c.PositionX_PIX),
+                                 double(c.PositionY_PIX), double(c.PositionXR_DEG), double(c.PositionYTheta_DEG)));
+    else if (c.PositionCoordinates == 2)
+        appLog(QString::asprintf("\t\t%sr,theta: [%f,%f] deg", prefix, double(c.PositionXR_DEG),
+                                 double(c.PositionYTheta_DEG)));
+}
+
+void ElementFieldInterval::logSetLifetime(const ElementSetParameters& b) const
+{
+    const bool unlimited = b.lifetime.TAG < 0 && b.lifetime.value.FLOAT == -1.0f;
+    if (unlimited) {
+        appLog(QStringLiteral("\t\t\tUnlimited Lifetime"));
+    } else {
+        const float seconds = b.lifetime.value.FLOAT;
+        appLog(QString::asprintf("\t\t\tLifetime: %d frames, %f secs", int(lroundf(seconds / FrameDuration)),
+                                 double(seconds)));
+        const long mode = b.lifetimemode >= 0 && b.lifetimemode <= 5 ? b.lifetimemode : 0;
+        appLog(QStringLiteral("\t\t\tPresentation mode: %1").arg(QLatin1String(kLifetimeModeNames[mode])));
+    }
+    appLog(QStringLiteral("\t\t\tDynamic (time-varying elements only): %1")
+               .arg(b.dynamicmode == 1 ? QStringLiteral("Synchronous") : QStringLiteral("Asynchronous")));
+    // The interval keeps no textures: each presentation makes its own and logs them as it does.
+    logElementTextures(ElementDefinition{});
+}
+
+}  // namespace tp
