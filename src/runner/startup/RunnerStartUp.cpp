@@ -2,6 +2,7 @@
 
 #include "presentation/loop/FrameLoop.h"
 #include "runner/elements/MEFElementUpdate.h"
+#include "runner/elements/MEFInterval.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
 #include "runner/intervals/AssociationInterval.h"
@@ -43,6 +44,7 @@ constexpr FamilyCreator kRunnerFamilies[] = {
     {"Composed Stimuli", "Conditional", &interval<&ConditionalInterval::createEvent>},
     {"Composed Stimuli", "Association", &interval<&AssociationInterval::createEvent>},
     {"Multi-Elements", "RDK", &interval<&RDKInterval::createEvent>},
+    {"Multi-Elements", "MEF", &interval<&MEFInterval::createEvent>},
 };
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "runner/elements/MEFInterval.h"
+
+#include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+#include "runner/elements/ElementExpression.h"
+#include "runner/elements/MEFElementUpdate.h"
+#include "runner/trial/stimulusTrial.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace tp {
+namespace {
+
+constexpr ElementFieldKind kFieldKind{EventType::MultiElementField, "MEF", true};
+
+const QString kGridSizeKey = QStringLiteral("GridSize");
+
+}  // namespace
+
+MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString& name, EventList children,
+                         Experiment* experiment, std::shared_ptr<TreeNode> node)
+    : ElementFieldInterval(kFieldKind, p, kind, name, std::move(children), experiment, std::move(node))
+{
+    if (!initialised())
+        return;
+    readFieldProperties(p);
+
+    // A grid size that varies within a presentation is drawn at 1 degree and scaled frame by frame.
+    if (p.contains(kGridSizeKey) && tp::storeValue(this, kGridSizeKey, p, &tagGridSize_DEG, &GridSize_DEG, nullptr))
+        GridSize_DEG = 1.0f;
+    GridSize_PIX = degToPix(GridSize_DEG);
+    GridNbSamples = intValueOf(p.stringValue(QStringLiteral("GridNbSamples")));
+    GridNbRings = intValueOf(p.stringValue(QStringLiteral("GridNbRings")));
+    GridType = gridTypeNamed(p.stringValue(QStringLiteral("GridType")));
+    nbElements = gridCapacity(GridType, GridNbSamples, GridNbRings, GridSize_PIX);
+    const QString seedKey = QStringLiteral("GridSeed");
+    if (p.contains(seedKey) && !p.stringValue(seedKey).isEmpty())
+        tp::storeValue(this, seedKey, p, &tagGridSeed, &GridSeed, nullptr);
+
+    forEachElementRow(p, [this](RunEvent*, const Dictionary& row) {
+        ElementSetParameters b;
+        QString count = row.contains(QStringLiteral("NbElements")) ? row.stringValue(QStringLiteral("NbElements"))
+                                                                   : QStringLiteral("1");
+        // A share of the grid counts its elements from the capacity, evaluated for each trial when
+        // it names a variable.
+        const QString percent = row.stringValue(QStringLiteral("PercentElements"));
+        if (whatIsParameter(count) == SingleNumber && !percent.isEmpty() && whatIsParameter(percent) != SingleNumber)
+            count = QString::asprintf("(%s)*%f", percent.toUtf8().constData(), double(nbElements) / 100.0);
+        b.distribution = row.stringValue(QStringLiteral("Distribution")) == QLatin1String("Glass Patterns")
+                             ? ElementDistribution::GlassPattern
+                             : ElementDistribution::Random;
+        readElementRow(row, count, b);
+        setList.push_back(b);
+        return true;
+    });
+    if (!finishSetUp(p))
+        return;
+    if (!timevaryingparameters.isEmpty())
+        sampleAtSetUp(kGridSizeKey, sizeArray);
+}
+
+std::unique_ptr<RunEvent> MEFInterval::createEvent(const Dictionary& properties, const QString& withKind,
+                                                   const QString& withName, EventList withChildren,
+                                                   Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+{
+    return createInterval<MEFInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
+                                       std::move(forNode));
+}
+
+int MEFInterval::getGridSeed(stimulusTrial* trial)
+{
+    if (!tagGridSeed)
+        return int(GridSeed);
+    return int(getVariableValue(this, tagGridSeed, -1.0f, trial ? trial->getPedestalName() : QString(), trial));
+}
+
+void MEFInterval::computeKindParameters(stimulusTrial* trial)
+{
+    if (sizeArray.empty()) {
+        GridSize_DEG = getVariableValue(this, tagGridSize_DEG, GridSize_DEG,
+                                        trial ? trial->getPedestalName() : QString(), trial);
+        GridSize_PIX = degToPix(GridSize_DEG);
+        if (currentreport)
+            currentreport->setValue(kGridSizeKey, double(GridSize_DEG));
+    } else if (resampleForTrial(kGridSizeKey, sizeArray, trial)) {
+        GridSize_DEG = 1.0f;
+        GridSize_PIX = degToPix(1.0f);
+    }
+    // A disk's capacity needs a size: one that depends on the trial is only known now.
+    nbElements = gridCapacity(GridType, GridNbSamples, GridNbRings, GridSize_PIX);
+}
+
+std::uint32_t MEFInterval::DotSetInit(MEFDotsSet* d, const ElementSetParameters& b, ElementSetValues& values,
+                                      stimulusTrial* trial, QPointF at, std::uint32_t remaining)
+{
+    const std::uint32_t n = initSetCount(*d, b, trial, remaining);
+    initSetValues(*d, values, b, trial, at);
+    return n;
+}
+
+std::uint32_t MEFInterval::initSet(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+                                   stimulusTrial* trial, QPointF at, std::uint32_t remaining)
+{
+    return DotSetInit(&d, b, values, trial, at, remaining);
+}
+
+ElementDefinition MEFInterval::MEFSetInit(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made)
+{
+    return elementSetInit(trial, forEvent, made);
+}
+
+ElementDefinition MEFInterval::initSetTextures(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made)
+{
+    return MEFSetInit(trial, forEvent, made);
+}
+
+void MEFInterval::placeElements(stimulusTrial* trial, ElementFieldPresentation& presentation, MEFDotSetInfo& payload)
+{
+    const int places =
+        initMEFDotsList(*this, trial, presentation, int(GridSize_PIX), GridNbSamples, GridNbRings, GridType);
+    if (!sizeArray.empty()) {
+        payload.gridScale = sizeArray;
+        payload.nbframes = nbframes;
+    }
+    if (presentation.grid.empty())
+        return;
+    payload.gridArrayPosition = presentation.grid.data();
+    payload.nbGridPositions = places;
+    payload.dotElementsList = presentation.relocation.empty() ? nullptr : presentation.relocation.data();
+    payload.reshufflePool.assign(std::size_t(places), 0);
+}
+
+int initMEFDotsList(MEFInterval& interval, stimulusTrial* trial, ElementFieldPresentation& presentation,
+                    int gridSizePix, int samples, int rings, long gridType)
+{
+    const int count = gridPlaceCount(gridType, samples, rings);
+    std::vector<GridPosition> grid = initGridPosition(gridType, samples, rings, float(gridSizePix));
+    const std::uint32_t elements =
+        std::accumulate(presentation.sets.begin(), presentation.sets.end(), std::uint32_t(0),
+                        [](std::uint32_t sum, const MEFDotsSet& set) { return sum + set.dotCount(); });
+    if (std::int64_t(count) < std::int64_t(elements)) {
+        appLog(QString::asprintf("Error: not enough position in the grid (%d) to allocate all the stimuli elements "
+                                 "(%d). This should not occurred!!!",
+                                 count, int(elements)));
+        return 0;
+    }
+    presentation.grid = std::move(grid);
+    // Every element may move at once: the per-frame update lists them here.
+    presentation.relocation.assign(elements, nullptr);
+    std::vector<int> indices(std::size_t(count), -1);
+    randomizeGridIndex(gridType, indices.data(), count, presentation.grid.data(), interval.getGridSeed(trial));
+
+    const CurrentPsychDisplay::Record display = thePsychDisplay.load();
+    const std::vector<ElementSetParameters>& parameters = interval.getSetList();
+    int next = 0;
+    for (std::size_t i = 0; i < presentation.sets.size() && i < parameters.size(); ++i) {
+        MEFDotsSet& set = presentation.sets[i];
+        const ElementSetParameters& b = parameters[i];
+        MEFPlacement placement;
+        placement.rotation = presentation.values[i].rotation;
+        placement.nbTextures = texturesOf(set);
+        placement.dynamicMode = b.dynamicmode;
+        // The per-element rotation is read once for the set and evaluated at each place. The
+        // placement hands the place in pixels (one pixel per unit); the text reads it in degrees.
+        std::optional<ElementExpression> rotation;
+        if (b.dotSpecificRotation)
+            rotation.emplace(interval, b.coherentrotation, trial);
+        if (rotation && rotation->exists())
+            placement.rotationAt = [&rotation, &display](float xPix, float yPix) {
+                return rotation->value(elementAt(PixToDeg(xPix, display.get()), PixToDeg(yPix, display.get())));
+            };
+        placeMEFSetElements(set, presentation.grid.data(), indices.data(), count, next, placement);
+    }
+    return count;
+}
+
+void MEFInterval::NSLog() const
+{
+    logFieldHeader();
+    switch (GridType) {
+    case MEFGridType::Cartesian:
+        appLog(QString::asprintf("\t\tCartesian Grid: %d x %d with side of %f deg (%f pixels)", GridNbSamples,
+                                 GridNbSamples, double(GridSize_DEG), double(GridSize_PIX)));
+        break;
+    case MEFGridType::Polar:
+        appLog(QString::asprintf("\t\tPolar Grid: %d rings x %d elements with diameter of %f deg (%f pixels)",
+                                 GridNbRings, GridNbSamples, double(GridSize_DEG), double(GridSize_PIX)));
+        break;
+    case MEFGridType::CartesianDisk:
+        appLog(QString::asprintf("\t\tCartesian Disk Grid: %d elements in inscribed disk with diameter of %f deg "
+                                 "(%f pixels)",
+                                 int(nbElements), double(GridSize_DEG), double(GridSize_PIX)));
+        break;
+    default:
+        break;
+    }
+    logCentre("");
+    auto distribution = [](long type) { return type == 1 ? QStringLiteral("Gaussian") : QStringLiteral("Uniform"); };
+    for (std::size_t i = 0; i < setList.size(); ++i) {
+        const ElementSetParameters& b = setList[i];
+        appLog(QString::asprintf("\t\tMEF Set #%d", int(i)));
+        appLog(QString::asprintf("\t\t\tNb Dots: %d", int(b.nbdots.value.UINT)));
+        appLog(QStringLiteral("\t\t\tSpatial Jitter (%1 distribution): %2")
+                   .arg(distribution(b.spatialjittertype), QString::asprintf("%f", double(b.spatialjitter.value.FLOAT))));
+        appLog(QStringLiteral("\t\t\tOrientation Jitter (%1 distribution): %2")
+                   .arg(distribution(b.orientationjittertype),
+                        QString::asprintf("%f", double(b.orientationjitter.value.FLOAT))));
+        logSetLifetime(b);
+    }
+}
+
+}  // namespace tp
