@@ -295,10 +295,7 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     }
     placeElements(trial, *presentation, payload);
 
-    payload.texEnv = controlsettings.TextMode;
-    payload.srcMode = controlsettings.SrcMode;
-    payload.dstMode = controlsettings.DstMode;
-    payload.clearColor = controlsettings.ClearColor;
+    copyBlending(payload);
     payload.sets = presentation->sets.data();
     payload.owner = std::move(presentation);
     record.descriptor = makePayload(std::move(payload));
@@ -407,12 +404,7 @@ std::uint32_t ElementFieldInterval::initSetCount(MEFDotsSet& d, const ElementSet
 void ElementFieldInterval::initSetValues(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
                                          stimulusTrial* trial, QPointF at)
 {
-    auto value = [&](const TaggedValue& v, const char* key) {
-        const float result = getValue(&v, trial);
-        if (currentreport)
-            currentreport->setValue(QLatin1String(key), double(result));
-        return result;
-    };
+    auto value = [&](const TaggedValue& v, const char* key) { return reportedValue(v, trial, key); };
     MEFElementMotion& m = d.motion;
     m.spatialJitterPix = degToPix(value(b.spatialjitter, "Position Jitter"));
     m.spatialJitterType = b.spatialjittertype;
@@ -444,22 +436,8 @@ ElementDefinition ElementFieldInterval::elementSetInit(stimulusTrial* trial, Run
     auto* stimulus = dynamic_cast<ContrastStimulus*>(c);
     if (!stimulus)
         return {};
-    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (controlsettings.ClearScreen && controlsettings.ClearColor) {
-        const GLColor& colour = *controlsettings.ClearColor;
-        std::copy(colour.begin(), colour.end(), background);
-    } else if (Experiment* run = getExperiment()) {
-        run->getBackColor(background);
-    }
-    const ElementTextureRules rules = elementTextureRules(fieldKind.name, controlsettings.SrcMode, controlsettings.TextMode);
     ElementDefinition element;
-    const ElementTextureCount count = makeElementTextures(*stimulus, trial, background, rules, element, made);
-    if (count.missingImage) {
-        setFatalError(0x201);
-        logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': float representation "
-                                   "missing or time-vaying stimuli not supported")
-                        .arg(getEventName()));
-    }
+    const ElementTextureCount count = makeContrastElement(*stimulus, trial, fieldKind.name, element, made);
     appLog(madeLine.arg(kind).arg(count.textures).arg(count.duplicates));
     return element;
 }

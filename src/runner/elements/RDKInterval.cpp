@@ -291,10 +291,7 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
         set.orientation = Orientation;
         set.scaling = Scaling;
     }
-    payload.texEnv = controlsettings.TextMode;
-    payload.srcMode = controlsettings.SrcMode;
-    payload.dstMode = controlsettings.DstMode;
-    payload.clearColor = controlsettings.ClearColor;
+    copyBlending(payload);
     payload.sets = owner->sets.data();
     payload.owner = std::move(owner);
     record.descriptor = makePayload(std::move(payload));
@@ -306,12 +303,7 @@ void RDKInterval::DotSetInit(RDKDotsSet* d, const RDKSetParameters& b, stimulusT
                              RunEvent* child, RDKPresentationSets& owner)
 {
     RDKDotMotion& m = d->motion;
-    auto value = [&](const TaggedValue& v, const char* key) {
-        const float result = getValue(&v, trial);
-        if (currentreport)
-            currentreport->setValue(QLatin1String(key), double(result));
-        return result;
-    };
+    auto value = [&](const TaggedValue& v, const char* key) { return reportedValue(v, trial, key); };
     const float zs = value(b.zonesize, "ZoneSize");
     float zh = value(b.zoneholesize, "ZoneHoleSize");
     m.zoneSizeValue = zs;
@@ -447,22 +439,8 @@ ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* c, std
     auto* stimulus = dynamic_cast<ContrastStimulus*>(c);
     if (!stimulus)
         return {};
-    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (controlsettings.ClearScreen && controlsettings.ClearColor) {
-        const GLColor& colour = *controlsettings.ClearColor;
-        std::copy(colour.begin(), colour.end(), background);
-    } else if (Experiment* run = getExperiment()) {
-        run->getBackColor(background);
-    }
-    const ElementTextureRules rules = elementTextureRules("RDK", controlsettings.SrcMode, controlsettings.TextMode);
     ElementDefinition element;
-    const ElementTextureCount madeCount = makeElementTextures(*stimulus, trial, background, rules, element, made);
-    if (madeCount.missingImage) {
-        setFatalError(0x201);
-        logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': float representation "
-                                   "missing or time-vaying stimuli not supported")
-                        .arg(getEventName()));
-    }
+    const ElementTextureCount madeCount = makeContrastElement(*stimulus, trial, "RDK", element, made);
     appLog(QStringLiteral("Nb textures created by RDK: %1 (potential duplicates = %2)")
                .arg(madeCount.textures)
                .arg(madeCount.duplicates));

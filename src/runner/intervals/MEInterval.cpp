@@ -4,7 +4,10 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/FirstErrorGuard.h"
+#include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
+
+#include <algorithm>
 
 namespace tp {
 namespace {
@@ -104,6 +107,35 @@ float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial,
     if (format && nbframes > 0)
         TimeVaryingSamples(toTimeVaryingArray.data(), *format, FrameDuration, nbframes, this, withTrial);
     return toTimeVaryingArray.empty() ? 0.0f : toTimeVaryingArray.front();
+}
+
+float MEInterval::reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key)
+{
+    const float result = getValue(&v, trial);
+    if (currentreport)
+        currentreport->setValue(QLatin1String(key), double(result));
+    return result;
+}
+
+ElementTextureCount MEInterval::makeContrastElement(ContrastStimulus& child, stimulusTrial* trial, const char* kind,
+                                                    ElementDefinition& element, std::vector<unsigned>& made)
+{
+    float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (controlsettings.ClearScreen && controlsettings.ClearColor) {
+        const GLColor& colour = *controlsettings.ClearColor;
+        std::copy(colour.begin(), colour.end(), background);
+    } else if (Experiment* run = getExperiment()) {
+        run->getBackColor(background);
+    }
+    const ElementTextureRules rules = elementTextureRules(kind, controlsettings.SrcMode, controlsettings.TextMode);
+    const ElementTextureCount count = makeElementTextures(child, trial, background, rules, element, made);
+    if (count.missingImage) {
+        setFatalError(0x201);
+        logRunError(QStringLiteral("Error in stimulus generation while processing event '%1': float representation "
+                                   "missing or time-vaying stimuli not supported")
+                        .arg(getEventName()));
+    }
+    return count;
 }
 
 int MEInterval::getNbEvents(stimulusTrial*)

@@ -8,6 +8,7 @@
 // frame loop. The whole interval is presented as one record whose payload carries every set; each
 // subclass computes that record.
 
+#include "runner/elements/ElementTextures.h"
 #include "runner/intervals/IntervalEvent.h"
 #include "runner/intervals/TaggedValue.h"
 
@@ -55,6 +56,25 @@ protected:
     // The composed-interval base with the kind's type code; the kind fills the fields below.
     MEInterval(long eventType, const Dictionary& properties, const QString& kind, const QString& name,
                EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node);
+
+    // The element textures of a contrast child for the trial by the rules of the kind ("RDK", "MEF"
+    // or "SSS"), over the interval's clear colour (or the run's background); the textures made are
+    // added to made. A child with neither an image nor frames is the fatal error 0x201.
+    ElementTextureCount makeContrastElement(ContrastStimulus& child, stimulusTrial* trial, const char* kind,
+                                            ElementDefinition& element, std::vector<unsigned>& made);
+
+    // getValue for the trial, the value also written to the report entry under key.
+    float reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key);
+    // The texture environment, blending and clear colour of the control settings, as every payload
+    // of element sets carries them.
+    template <typename Payload>
+    void copyBlending(Payload& payload) const
+    {
+        payload.texEnv = controlsettings.TextMode;
+        payload.srcMode = controlsettings.SrcMode;
+        payload.dstMode = controlsettings.DstMode;
+        payload.clearColor = controlsettings.ClearColor;
+    }
 
     // On its own the trial's list holds one record per set.
     unsigned recordsOnItsOwn(stimulusTrial*) override { return nbevents; }
