@@ -8,6 +8,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/core/Experiment.h"
+#include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/MEFInterval.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/RunDisplay.h"
@@ -270,6 +271,45 @@ TEST_F(MEFIntervalTest, EachPresentationOwnsItsGrid)
         EXPECT_EQ(first->gridArrayPosition[e.gridIndex].element, &e);
     GenericEvent release = kept;
     freeGenEvent(release);
+}
+
+TEST_F(MEFIntervalTest, ReshufflingMovesElementsOverThePresentationsGridWithoutSharingAPlace)
+{
+    // Two sets of 40 on a 100-place grid, renewed together every 5 frames.
+    auto field = make(Array{row("A", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}}),
+                            row("B", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}})},
+                      {}, shapes({"A", "B"}));
+    ASSERT_TRUE(field);
+    const MEFDotSetInfo& p = present(*field);
+    ASSERT_EQ(p.sets[0].lifetime, 5.0f);
+    const std::vector<int> start = placesOf(p);
+    for (int frame = 0; frame < 5; ++frame)
+        updateMEFDotSets(p.sets, p.count, 0.0f, p.dotElementsList, p.gridArrayPosition, p.nbGridPositions,
+                         p.reshufflePool.data());
+    const std::vector<int> moved = placesOf(p);
+    EXPECT_NE(moved, start);
+    EXPECT_EQ(std::set<int>(moved.begin(), moved.end()).size(), moved.size());
+    int held = 0;
+    for (int q = 0; q < p.nbGridPositions; ++q)
+        if (const DOTElement* e = p.gridArrayPosition[q].element) {
+            ++held;
+            EXPECT_EQ(e->gridIndex, q);
+        }
+    EXPECT_EQ(held, 80);
+}
+
+TEST_F(MEFIntervalTest, AGridSizeThatVariesIsDrawnAtOneDegreeAndScaledFrameByFrame)
+{
+    auto field = make(Array{row("Dot", {{"NbElements", "4"}})},
+                      Dictionary{{"Duration", "0.1"}, {"GridNbSamples", "2"}, {"GridSize", "1+[TIME]*10"}});
+    ASSERT_TRUE(field);
+    const MEFDotSetInfo& p = present(*field);
+    EXPECT_FLOAT_EQ(field->getGridSizePix(), DegToPix(1.0f, thePsychDisplay));
+    ASSERT_EQ(p.gridScale.size(), 6u);
+    EXPECT_EQ(p.nbframes, 6u);
+    EXPECT_NEAR(p.gridScale[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(p.gridScale[3], 1.5f, 1e-3f);
+    EXPECT_NEAR(std::fabs(p.gridArrayPosition[0].x), DegToPix(1.0f, thePsychDisplay) / 2.0f, 1e-3f);
 }
 
 TEST_F(MEFIntervalTest, AGridOfNoKnownTypeHoldsNoElements)
