@@ -1,10 +1,9 @@
-// A multi-element field in a whole run on Xvfb, built by the event factory from an experiment tree
-// and presented by the trial loop through the real frame loop at a fixed 60 Hz: a 5 x 5 Cartesian
-// grid of copies of a real image child (a small red square). Every captured frame is read back:
-// 25 red copies, one centred on each place of the payload's grid.
+// A multi-element field in a whole run on Xvfb, built by the runner's own creators from an experiment
+// tree and presented by the trial loop through the real frame loop at a fixed 60 Hz: a 5 x 5
+// Cartesian grid 2 degrees wide of copies of a real image child (a small red square). Every captured
+// frame is read back: 25 red copies, one at each place of the grid.
 
-#include "presentation/payloads/EventPayloads.h"
-#include "runner/elements/MEFInterval.h"
+#include "model/numerics/PsychDisplay.h"
 #include "support/WholeRunFixture.h"
 
 #include <QImage>
@@ -19,28 +18,6 @@ using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr int kPreviewSize = 128;
-
-// The field of the run, which keeps the grid of its last presentation in view.
-class WatchedMEF final : public MEFInterval {
-public:
-    using MEFInterval::MEFInterval;
-    GenericEvent ComputeStimulus(stimulusTrial* trial) override
-    {
-        GenericEvent record = MEFInterval::ComputeStimulus(trial);
-        if (const MEFDotSetInfo* p = payloadOf<MEFDotSetInfo>(record)) {
-            places.clear();
-            for (const DOTElement& e : p->sets[0].dotsList)
-                places.push_back(QPointF(p->sets[0].x + e.x, p->sets[0].y + e.y));
-        }
-        return record;
-    }
-    static inline std::vector<QPointF> places;  // pixels from the display's centre, y up
-};
-
-std::unique_ptr<RunEvent> watchedMEF(EventCreation& c)
-{
-    return createInterval<WatchedMEF>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
-}
 
 bool isRed(const QColor& c)
 {
@@ -84,13 +61,23 @@ protected:
         if (IsSkipped())
             return;
         app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize);
-        eventCreators().add("Multi-Elements", "MEF", &watchedMEF);
+        // The grid's side in pixels on the run's display, read while the run shows the field.
+        clock.setSwapObserver([this](int) { gridSide = DegToPix(2.0f, thePsychDisplay); });
     }
-    void TearDown() override
+
+    // The places of the 5 x 5 grid of the side in whole pixels, about the centre, y up.
+    std::vector<QPointF> gridPlaces() const
     {
-        WatchedMEF::places.clear();
-        WholeRunFixture::TearDown();
+        const float side = std::trunc(gridSide);
+        const float step = side / 4.0f;
+        std::vector<QPointF> places;
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column)
+                places.push_back(QPointF(column * step - side / 2.0f, row * step - side / 2.0f));
+        return places;
     }
+
+    float gridSide = 0.0f;
 
     Node fieldTree()
     {
@@ -125,14 +112,10 @@ protected:
 TEST_F(MEFRun, AFieldOfImageElementsDrawsACopyAtEachGridPlace)
 {
     ASSERT_EQ(preview(fieldTree()), 0) << document.toPlainText().toStdString();
-    const std::vector<QPointF>& places = WatchedMEF::places;
-    ASSERT_EQ(places.size(), 25u) << log.lines().join(QLatin1Char('\n')).toStdString();
-    // The grid is 5 x 5, its side well inside the preview and its places well apart.
-    float reach = 0.0f;
-    for (const QPointF& p : places)
-        reach = std::max(reach, float(std::max(std::fabs(p.x()), std::fabs(p.y()))));
-    ASSERT_GT(reach, 20.0f);
-    ASSERT_LT(reach, kPreviewSize / 2 - 6);
+    // The grid's side is well inside the preview and its places well apart.
+    ASSERT_GT(gridSide, 40.0f) << log.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_LT(gridSide, kPreviewSize - 12);
+    const std::vector<QPointF> places = gridPlaces();
 
     int framesRead = 0;
     for (const QImage& frame : *run.openglImages()) {
