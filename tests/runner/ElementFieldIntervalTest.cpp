@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace tp {
 namespace {
@@ -263,6 +264,25 @@ TEST_F(ElementFieldIntervalTest, ACentreThatMovesIsDrawnFromPerFrameSamples)
     EXPECT_NEAR(p.x[0], 0.0f, 1e-4f);
     EXPECT_NEAR(p.x[3], DegToPix(0.5f, thePsychDisplay), 1e-2f);  // 10 deg/s after 3 frames
     EXPECT_TRUE(p.y.empty());
+
+    // A polar radius that moves, about an angle that each trial sets: both parts per frame, the
+    // angle as this trial has it.
+    run->setVariableWithFloatValue(QStringLiteral("[angle]"), 90.0f);
+    auto polar = make(Array{row({})}, {},
+                      Dictionary{{"Duration", "0.1"}, {"PositionXR", "1+[TIME]*10"}, {"PositionYTheta", "[angle]"},
+                                 {"PositionCoordinates", "Polar"}});
+    ASSERT_TRUE(polar);
+    for (float angle : {90.0f, 180.0f}) {
+        SCOPED_TRACE(angle);
+        run->setVariableWithFloatValue(QStringLiteral("[angle]"), angle);
+        const MEFDotSetInfo& q = present(*polar);
+        ASSERT_EQ(q.x.size(), 6u);
+        ASSERT_EQ(q.y.size(), 6u);
+        const float radius = DegToPix(1.5f, thePsychDisplay);  // after 3 frames
+        const double a = double(angle) * std::numbers::pi / 180.0;
+        EXPECT_NEAR(q.x[3], radius * float(std::cos(a)), 1e-2f);
+        EXPECT_NEAR(q.y[3], radius * float(std::sin(a)), 1e-2f);
+    }
 }
 
 TEST_F(ElementFieldIntervalTest, EachPresentationOwnsItsSets)

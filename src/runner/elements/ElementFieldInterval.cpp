@@ -197,10 +197,8 @@ bool ElementFieldInterval::finishSetUp(const Dictionary& p)
     nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
     sampleAtSetUp(kOrientationKey, orientationArray);
     sampleAtSetUp(kScalingKey, scalingArray);
-    if (sampleAtSetUp(kXKey, xposArray))
-        xposArray_Pix.assign(nbframes, 0.0f);
-    if (sampleAtSetUp(kYKey, yposArray))
-        yposArray_Pix.assign(nbframes, 0.0f);
+    sampleAtSetUp(kXKey, xposArray);
+    sampleAtSetUp(kYKey, yposArray);
     if (sampleAtSetUp(kDisparityKey, disparityArray))
         for (float& d : disparityArray)
             d = degToPix(d / 60.0f);
@@ -277,10 +275,8 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     perFrame(payload.orientation, orientationArray);
     perFrame(payload.scaling, scalingArray);
     perFrame(payload.disparity, disparityArray);
-    if (!xposArray.empty())
-        perFrame(payload.x, xposArray_Pix);
-    if (!yposArray.empty())
-        perFrame(payload.y, yposArray_Pix);
+    perFrame(payload.x, xposArray_Pix);
+    perFrame(payload.y, yposArray_Pix);
 
     // The sets share the capacity in list order: a later set gets what the earlier ones left.
     std::uint32_t remaining = elementCapacity().value_or(std::numeric_limits<std::uint32_t>::max());
@@ -312,12 +308,16 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
     // Both parts of a polar centre are sampled for the trial, so neither loses the other's value.
     if (xposArray.empty())
         c.PositionXR_DEG = getVariableValue(this, c.tagPositionXR_DEG, c.PositionXR_DEG, pedestal, trial);
-    else if (resampleForTrial(kXKey, xposArray, trial))
-        xposArray_Pix.assign(nbframes, 0.0f);
+    else
+        resampleForTrial(kXKey, xposArray, trial);
     if (yposArray.empty())
         c.PositionYTheta_DEG = getVariableValue(this, c.tagPositionYTheta_DEG, c.PositionYTheta_DEG, pedestal, trial);
-    else if (resampleForTrial(kYKey, yposArray, trial))
-        yposArray_Pix.assign(nbframes, 0.0f);
+    else
+        resampleForTrial(kYKey, yposArray, trial);
+    // The per-frame centre in pixels, made again for each presentation; none for a centre that
+    // follows the mouse.
+    xposArray_Pix.clear();
+    yposArray_Pix.clear();
 
     auto polarPixels = [this](float r, float thetaDeg, float& x, float& y) {
         const double radius = degToPix(std::fabs(r));
@@ -343,16 +343,15 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
                 currentreport->setValue(QStringLiteral("PositionTheta"), double(c.PositionYTheta_DEG));
             }
         } else {
-            // Both parts per frame: the constant one repeated.
-            if (xposArray.empty())
-                xposArray.assign(nbframes, c.PositionXR_DEG);
-            if (yposArray.empty())
-                yposArray.assign(nbframes, c.PositionYTheta_DEG);
-            const std::size_t n = std::min(xposArray.size(), yposArray.size());
-            xposArray_Pix.assign(n, 0.0f);
-            yposArray_Pix.assign(n, 0.0f);
-            for (std::size_t f = 0; f < n; ++f)
-                polarPixels(xposArray[f], yposArray[f], xposArray_Pix[f], yposArray_Pix[f]);
+            // Both parts per frame: the constant one, as evaluated for this trial, repeated.
+            auto sample = [](const std::vector<float>& samples, float constant, std::size_t f) {
+                return samples.empty() ? constant : samples[std::min(f, samples.size() - 1)];
+            };
+            xposArray_Pix.assign(nbframes, 0.0f);
+            yposArray_Pix.assign(nbframes, 0.0f);
+            for (std::size_t f = 0; f < nbframes; ++f)
+                polarPixels(sample(xposArray, c.PositionXR_DEG, f), sample(yposArray, c.PositionYTheta_DEG, f),
+                            xposArray_Pix[f], yposArray_Pix[f]);
         }
     }
 
