@@ -173,6 +173,28 @@ void randomizeGridIndex(long gridType, int* indices, int count, const GridPositi
     shuffleWith(indices, shuffled, [&generator] { return generator.next(); });
 }
 
+std::uint32_t startingLifetime(int life, long lifetimeMode)
+{
+    if (life < 1)
+        return 0;
+    switch (lifetimeMode) {
+    case ElementLifetimeMode::OnOffAsync:
+        return std::uint32_t(random() % (2 * life));
+    case ElementLifetimeMode::FieldUpdateAsync:
+    case ElementLifetimeMode::ShuffleAsync:
+        return std::uint32_t(random() % life);
+    case ElementLifetimeMode::OnOffSync:
+        return std::uint32_t(2 * life - 1);
+    default:
+        return std::uint32_t(life - 1);
+    }
+}
+
+std::uint32_t startingTexture(std::uint32_t nbTextures, long dynamicMode)
+{
+    return nbTextures < 2 || dynamicMode != 0 ? 0u : std::uint32_t(std::uint64_t(random()) % nbTextures);
+}
+
 void placeMEFSetElements(
     MEFDotsSet& set, GridPosition* grid, const int* indices, int count, int& next, const MEFPlacement& placement)
 {
@@ -211,28 +233,8 @@ void placeMEFSetElements(
                                                           : uniformdist(m.orientationJitterDeg);
         else
             e.orientation += m.orientationJitterDeg;  // a fixed turn, no draw
-        if (life < 1) {
-            e.lifetime = 0;
-        } else {
-            switch (m.lifetimeMode) {
-            case ElementLifetimeMode::OnOffAsync:
-                e.lifetime = std::uint32_t(random() % (2 * life));
-                break;
-            case ElementLifetimeMode::FieldUpdateAsync:
-            case ElementLifetimeMode::ShuffleAsync:
-                e.lifetime = std::uint32_t(random() % life);
-                break;
-            case ElementLifetimeMode::OnOffSync:
-                e.lifetime = std::uint32_t(2 * life - 1);
-                break;
-            default:
-                e.lifetime = std::uint32_t(life - 1);
-                break;
-            }
-        }
-        e.frameIndex = placement.nbTextures < 2 || placement.dynamicMode != 0
-            ? 0u
-            : std::uint32_t(std::uint64_t(random()) % placement.nbTextures);
+        e.lifetime = startingLifetime(life, m.lifetimeMode);
+        e.frameIndex = startingTexture(placement.nbTextures, placement.dynamicMode);
         ++next;
     }
 }

@@ -44,6 +44,13 @@ std::vector<GridPosition> initGridPosition(long gridType, int samples, int rings
 // untouched.
 void randomizeGridIndex(long gridType, int* indices, int count, const GridPosition* grid, int seed);
 
+// The first counter of an element's life of the given frames (none below one frame) by the set's
+// lifetime mode: the asynchronous modes start at a random phase, the synchronous ones together.
+std::uint32_t startingLifetime(int life, long lifetimeMode);
+// The first texture of an element of a set of nbTextures textures: a random one for the
+// asynchronous dynamic mode (0), else the first.
+std::uint32_t startingTexture(std::uint32_t nbTextures, long dynamicMode);
+
 // What places the elements of one set: its texture count (0 or 1: every element shows the first),
 // its dynamic mode (0: each element starts at a random texture) and its rotation, either constant
 // or, when rotationAt is set, evaluated for each element at its place in degrees about the centre.
