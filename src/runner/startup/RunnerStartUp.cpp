@@ -5,6 +5,7 @@
 #include "runner/elements/MEFInterval.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
+#include "runner/elements/SSSInterval.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/intervals/ConditionalInterval.h"
 #include "runner/intervals/DynamicInterval.h"
@@ -45,6 +46,7 @@ constexpr FamilyCreator kRunnerFamilies[] = {
     {"Composed Stimuli", "Association", &interval<&AssociationInterval::createEvent>},
     {"Multi-Elements", "RDK", &interval<&RDKInterval::createEvent>},
     {"Multi-Elements", "MEF", &interval<&MEFInterval::createEvent>},
+    {"Multi-Elements", "SSS", &interval<&SSSInterval::createEvent>},
 };
 
 }  // namespace
