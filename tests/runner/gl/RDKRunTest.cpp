@@ -19,7 +19,7 @@
 #include "runner/startup/RunnerStartUp.h"
 #include "support/ExperimentSettings.h"
 #include "support/SessionFixtures.h"
-#include "support/StandInEvent.h"
+#include "support/StandInShape.h"
 #include "support/TrialStandIns.h"
 
 #include <QImage>
@@ -33,29 +33,12 @@ namespace tp {
 namespace {
 
 using test::deviceEntry;
+using test::StandInShape;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr int kPreviewSize = 128;
 constexpr int kFixationReach = 6;  // pixels from the centre
-
-// A shape child whose record is a small white square.
-class StandInShape final : public test::StandInEvent {
-public:
-    explicit StandInShape(const QString& name) : StandInEvent(EventType::Shape, name) {}
-    GenericEvent ComputeStimulus(stimulusTrial*) override
-    {
-        GenericEvent record;
-        record.eventype = EventType::Shape;
-        record.timing = PayloadTiming::Fixed;
-        ShapeStimulusInfo shape;
-        shape.radius = 1.0f;
-        shape.nbSides = 4;
-        shape.envOrientation = 45.0f;
-        record.descriptor = makePayload(shape);
-        return record;
-    }
-};
 
 // The kinematogram of the run, which keeps the payload of its last presentation in view.
 class WatchedRDK final : public RDKInterval {

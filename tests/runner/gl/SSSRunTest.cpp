@@ -1,0 +1,140 @@
+// A sampled-shape stimulus set in a whole run on Xvfb, built by the event factory from an experiment
+// tree and presented by the trial loop through the real frame loop, paced by a fixed 60 Hz refresh:
+// 36 copies of a stand-in shape child (a small white square) on a polar circle of radius 1.2 degrees
+// at the angles 10 {i}. An OpenGL preview captures every frame; the lit pixels are read back and
+// must lie on that circle, one spot at each element's place.
+
+#include <gtest/gtest.h>
+
+#include "model/numerics/PsychDisplay.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "runner/elements/SSSInterval.h"
+#include "support/StandInShape.h"
+#include "support/TrialStandIns.h"
+#include "support/WholeRunFixture.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <vector>
+
+namespace tp {
+namespace {
+
+using test::treeNode;
+using Node = std::shared_ptr<SimpleTreeNode>;
+
+constexpr int kPreviewSize = 128;
+constexpr float kFixationReach = 9.0f;  // pixels from the centre
+
+// The interval of the run, which keeps the payload of its last presentation in view.
+class WatchedSSS final : public SSSInterval {
+public:
+    using SSSInterval::SSSInterval;
+    GenericEvent ComputeStimulus(stimulusTrial* trial) override
+    {
+        GenericEvent record = SSSInterval::ComputeStimulus(trial);
+        payload = payloadOf<MEFDotSetInfo>(record);
+        return record;
+    }
+    static inline const MEFDotSetInfo* payload = nullptr;
+};
+
+std::unique_ptr<RunEvent> watchedSSS(EventCreation& c)
+{
+    return createInterval<WatchedSSS>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
+}
+
+Node circleTree(const Dictionary& settings)
+{
+    Node experiment = test::experimentNode(settings);
+    const Dictionary coordinates{
+        {"PositionCoordinates", "Polar"}, {"PositionXR", "1.2"}, {"PositionYTheta", "10*{i}"}, {"Overlap", "0"}};
+    const Dictionary row{{"StimulusName", "Dot"},          {"NbElements", "36"},         {"SpatialJitter", "0"},
+                         {"OrientationJitter", "0"},       {"Lifetime", "infinity"},     {"LifetimeMode", "On-Off Async"},
+                         {"DynamicMode", "Async Dyn"},     {"CoherentRotation", "{k}"}, {"Distribution", "Analytical"},
+                         {"DistributionCoordinates", coordinates}};
+    const Node circle = treeNode("Multi-Elements", "Circle",
+                                 {{"MEName", "SSS"}, {"Duration", "0.25"}, {"ElementList", Array{row}}},
+                                 {treeNode("Visual Stimulus", "Dot", {{"VisualName", "StandInShape"}, {"Duration", "0.25"}})});
+    experiment->insertChild(circle, 0);
+    return experiment;
+}
+
+class SSSRun : public test::WholeRunFixture {
+protected:
+    void SetUp() override
+    {
+        WholeRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // The preview keeps the display's pixel size (degrees convert as on the display itself).
+        app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize);
+        eventCreators().add("Multi-Elements", "SSS", &watchedSSS);
+        eventCreators().add("Visual Stimulus", "StandInShape",
+                            [](EventCreation& c) { return std::make_unique<test::StandInShape>(c.name); });
+        // The places the first shown frame draws, read as it is swapped.
+        clock.setSwapObserver([this](int) {
+            const MEFDotSetInfo* p = WatchedSSS::payload;
+            if (!p || !p->sets || !places.empty())
+                return;
+            const MEFDotsSet& set = p->sets[0];
+            for (std::uint32_t i = 0; i < set.dotCount(); ++i)
+                if (set.dotsList[i].visible)
+                    places.emplace_back(set.x + set.dotsList[i].x, set.y + set.dotsList[i].y);
+        });
+    }
+    void TearDown() override
+    {
+        WholeRunFixture::TearDown();
+        WatchedSSS::payload = nullptr;
+    }
+
+    std::vector<QPointF> places;
+};
+
+TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
+{
+    const int status = preview(circleTree(settings));
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+    ASSERT_TRUE(log.contains("SSS Elements Shown: 36/36")) << log.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(places.size(), 36u);
+    const float radius = std::hypot(float(places[0].x()), float(places[0].y()));
+    ASSERT_GT(radius, 25.0f);
+    ASSERT_LT(radius, kPreviewSize / 2 - 4.0f);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const double angle = std::atan2(places[i].y(), places[i].x()) * 180.0 / 3.14159265358979;
+        EXPECT_NEAR(std::remainder(angle - 10.0 * double(i), 360.0), 0.0, 0.1) << i;
+        EXPECT_NEAR(std::hypot(places[i].x(), places[i].y()), radius, 0.05) << i;
+    }
+
+    int shapeFrames = 0;
+    for (const QImage& frame : *run.openglImages()) {
+        const int n = frame.width();
+        std::vector<QPoint> lit;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                const QPoint p(x - n / 2, n / 2 - y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200 &&
+                    std::hypot(float(p.x()), float(p.y())) > kFixationReach)
+                    lit.push_back(p);
+            }
+        if (lit.empty())
+            continue;
+        ++shapeFrames;
+        // Every lit pixel belongs to an element of the circle, and every element is lit.
+        for (const QPoint& p : lit)
+            EXPECT_NEAR(std::hypot(float(p.x()), float(p.y())), radius, 3.0f) << p.x() << "," << p.y();
+        for (const QPointF& place : places) {
+            bool found = false;
+            for (const QPoint& p : lit)
+                found = found || (std::fabs(p.x() - place.x()) <= 2.5 && std::fabs(p.y() - place.y()) <= 2.5);
+            EXPECT_TRUE(found) << place.x() << "," << place.y();
+        }
+    }
+    EXPECT_GE(shapeFrames, 15) << "0.25 s at 60 Hz";
+}
+
+}  // namespace
+}  // namespace tp
