@@ -2,7 +2,8 @@
 // tree and presented by the trial loop through the real frame loop, paced by a fixed 60 Hz refresh:
 // 36 copies of a stand-in shape child (a small white square) on a polar circle of radius 1.2 degrees
 // at the angles 10 {i}. An OpenGL preview captures every frame; the lit pixels are read back and
-// must lie on that circle, one spot at each element's place.
+// must lie on that circle, one spot at each element's place. With a synchronous on-off lifetime of
+// 3 frames the frame loop renews the elements between frames: the circle blinks 3 frames off, 3 on.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace tp {
@@ -45,13 +48,13 @@ std::unique_ptr<RunEvent> watchedSSS(EventCreation& c)
     return createInterval<WatchedSSS>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
 }
 
-Node circleTree(const Dictionary& settings)
+Node circleTree(const Dictionary& settings, const char* lifetime = "infinity", const char* mode = "On-Off Async")
 {
     Node experiment = test::experimentNode(settings);
     const Dictionary coordinates{
         {"PositionCoordinates", "Polar"}, {"PositionXR", "1.2"}, {"PositionYTheta", "10*{i}"}, {"Overlap", "0"}};
     const Dictionary row{{"StimulusName", "Dot"},          {"NbElements", "36"},         {"SpatialJitter", "0"},
-                         {"OrientationJitter", "0"},       {"Lifetime", "infinity"},     {"LifetimeMode", "On-Off Async"},
+                         {"OrientationJitter", "0"},       {"Lifetime", lifetime},       {"LifetimeMode", mode},
                          {"DynamicMode", "Async Dyn"},     {"CoherentRotation", "{k}"}, {"Distribution", "Analytical"},
                          {"DistributionCoordinates", coordinates}};
     const Node circle = treeNode("Multi-Elements", "Circle",
@@ -93,6 +96,22 @@ protected:
     std::vector<QPointF> places;
 };
 
+// The pixels of a frame lit white away from the fixation mark, relative to the centre.
+std::vector<QPoint> litPixels(const QImage& frame)
+{
+    const int n = frame.width();
+    std::vector<QPoint> lit;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            const QPoint p(x - n / 2, n / 2 - y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200 &&
+                std::hypot(float(p.x()), float(p.y())) > kFixationReach)
+                lit.push_back(p);
+        }
+    return lit;
+}
+
 TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
 {
     const int status = preview(circleTree(settings));
@@ -110,16 +129,7 @@ TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
 
     int shapeFrames = 0;
     for (const QImage& frame : *run.openglImages()) {
-        const int n = frame.width();
-        std::vector<QPoint> lit;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const QColor c = frame.pixelColor(x, y);
-                const QPoint p(x - n / 2, n / 2 - y);
-                if (c.red() > 200 && c.green() > 200 && c.blue() > 200 &&
-                    std::hypot(float(p.x()), float(p.y())) > kFixationReach)
-                    lit.push_back(p);
-            }
+        const std::vector<QPoint> lit = litPixels(frame);
         if (lit.empty())
             continue;
         ++shapeFrames;
@@ -134,6 +144,29 @@ TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
         }
     }
     EXPECT_GE(shapeFrames, 15) << "0.25 s at 60 Hz";
+}
+
+TEST_F(SSSRun, SynchronousOnOffElementsBlinkAsTheFrameLoopRenewsThem)
+{
+    const int status = preview(circleTree(settings, "0.05", "On-Off Sync"));
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+    // Every captured frame: '.' nothing on the circle, '+' all 36 elements.
+    std::string blinks;
+    for (const QImage& frame : *run.openglImages()) {
+        const std::vector<QPoint> lit = litPixels(frame);
+        std::vector<bool> shown(places.size(), false);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (const QPoint& p : lit)
+                shown[i] = shown[i] || (std::fabs(p.x() - places[i].x()) <= 2.5 && std::fabs(p.y() - places[i].y()) <= 2.5);
+        const auto count = std::count(shown.begin(), shown.end(), true);
+        EXPECT_TRUE(count == 0 || count == 36) << count;
+        blinks += count == 36 ? '+' : '.';
+    }
+    ASSERT_EQ(places.size(), 36u);
+    const std::size_t first = blinks.find('+');
+    ASSERT_NE(first, std::string::npos) << blinks;
+    ASSERT_GE(first, 3u) << "hidden for the first 3 frames: " << blinks;
+    EXPECT_EQ(blinks.substr(first - 3, 12), "...+++...+++") << blinks;
 }
 
 }  // namespace
