@@ -79,16 +79,9 @@ std::uint32_t SSSInterval::DotSetInit(MEFDotsSet* d, ElementSetValues& values, c
                                       stimulusTrial* trial, QPointF at)
 {
     const std::uint32_t n = initSetCount(*d, b, trial, std::nullopt);
-    auto coordinate = [&](const TaggedValue& v, bool perElement, const char* key) {
-        if (perElement)
-            return 0.0f;
-        const float value = getValue(&v, trial);
-        if (currentreport)
-            currentreport->setValue(QLatin1String(key), double(value));
-        return value;
-    };
-    values.xposvalue = coordinate(b.xpos, b.dotSpecificXR, "Dot XR Position");
-    values.yposvalue = coordinate(b.ypos, b.dotSpecificYTheta, "Dot YTHETA Position");
+    // A per-element coordinate has no value of its own: each element computes it.
+    values.xposvalue = b.dotSpecificXR ? 0.0f : reportedValue(b.xpos, trial, "Dot XR Position");
+    values.yposvalue = b.dotSpecificYTheta ? 0.0f : reportedValue(b.ypos, trial, "Dot YTHETA Position");
     initSetValues(*d, values, b, trial, at);
     return n;
 }
