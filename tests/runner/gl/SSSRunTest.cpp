@@ -4,6 +4,7 @@
 // at the angles 10 {i}. An OpenGL preview captures every frame; the lit pixels are read back and
 // must lie on that circle, one spot at each element's place. With a synchronous on-off lifetime of
 // 3 frames the frame loop renews the elements between frames: the circle blinks 3 frames off, 3 on.
+// With an overlap that hides two elements of every three, only the shown third is drawn.
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,12 @@ std::unique_ptr<RunEvent> watchedSSS(EventCreation& c)
     return createInterval<WatchedSSS>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
 }
 
-Node circleTree(const Dictionary& settings, const char* lifetime = "infinity", const char* mode = "On-Off Async")
+Node circleTree(const Dictionary& settings, const char* lifetime = "infinity", const char* mode = "On-Off Async",
+                const char* overlap = "0")
 {
     Node experiment = test::experimentNode(settings);
     const Dictionary coordinates{
-        {"PositionCoordinates", "Polar"}, {"PositionXR", "1.2"}, {"PositionYTheta", "10*{i}"}, {"Overlap", "0"}};
+        {"PositionCoordinates", "Polar"}, {"PositionXR", "1.2"}, {"PositionYTheta", "10*{i}"}, {"Overlap", overlap}};
     const Dictionary row{{"StimulusName", "Dot"},          {"NbElements", "36"},         {"SpatialJitter", "0"},
                          {"OrientationJitter", "0"},       {"Lifetime", lifetime},       {"LifetimeMode", mode},
                          {"DynamicMode", "Async Dyn"},     {"CoherentRotation", "{k}"}, {"Distribution", "Analytical"},
@@ -76,15 +78,16 @@ protected:
         eventCreators().add("Multi-Elements", "SSS", &watchedSSS);
         eventCreators().add("Visual Stimulus", "StandInShape",
                             [](EventCreation& c) { return std::make_unique<test::StandInShape>(c.name); });
-        // The places the first shown frame draws, read as it is swapped.
+        // The places the first shown frame draws, and those of the hidden elements, read as it is
+        // swapped.
         clock.setSwapObserver([this](int) {
             const MEFDotSetInfo* p = WatchedSSS::payload;
-            if (!p || !p->sets || !places.empty())
+            if (!p || !p->sets || !places.empty() || !hiddenPlaces.empty())
                 return;
             const MEFDotsSet& set = p->sets[0];
             for (std::uint32_t i = 0; i < set.dotCount(); ++i)
-                if (set.dotsList[i].visible)
-                    places.emplace_back(set.x + set.dotsList[i].x, set.y + set.dotsList[i].y);
+                (set.dotsList[i].visible ? places : hiddenPlaces)
+                    .emplace_back(set.x + set.dotsList[i].x, set.y + set.dotsList[i].y);
         });
     }
     void TearDown() override
@@ -94,7 +97,15 @@ protected:
     }
 
     std::vector<QPointF> places;
+    std::vector<QPointF> hiddenPlaces;
 };
+
+bool litNear(const std::vector<QPoint>& lit, const QPointF& place)
+{
+    return std::any_of(lit.begin(), lit.end(), [&place](const QPoint& p) {
+        return std::fabs(p.x() - place.x()) <= 2.5 && std::fabs(p.y() - place.y()) <= 2.5;
+    });
+}
 
 // The pixels of a frame lit white away from the fixation mark, relative to the centre.
 std::vector<QPoint> litPixels(const QImage& frame)
@@ -136,12 +147,8 @@ TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
         // Every lit pixel belongs to an element of the circle, and every element is lit.
         for (const QPoint& p : lit)
             EXPECT_NEAR(std::hypot(float(p.x()), float(p.y())), radius, 3.0f) << p.x() << "," << p.y();
-        for (const QPointF& place : places) {
-            bool found = false;
-            for (const QPoint& p : lit)
-                found = found || (std::fabs(p.x() - place.x()) <= 2.5 && std::fabs(p.y() - place.y()) <= 2.5);
-            EXPECT_TRUE(found) << place.x() << "," << place.y();
-        }
+        for (const QPointF& place : places)
+            EXPECT_TRUE(litNear(lit, place)) << place.x() << "," << place.y();
     }
     EXPECT_GE(shapeFrames, 15) << "0.25 s at 60 Hz";
 }
@@ -154,11 +161,8 @@ TEST_F(SSSRun, SynchronousOnOffElementsBlinkAsTheFrameLoopRenewsThem)
     std::string blinks;
     for (const QImage& frame : *run.openglImages()) {
         const std::vector<QPoint> lit = litPixels(frame);
-        std::vector<bool> shown(places.size(), false);
-        for (std::size_t i = 0; i < places.size(); ++i)
-            for (const QPoint& p : lit)
-                shown[i] = shown[i] || (std::fabs(p.x() - places[i].x()) <= 2.5 && std::fabs(p.y() - places[i].y()) <= 2.5);
-        const auto count = std::count(shown.begin(), shown.end(), true);
+        const auto count =
+            std::count_if(places.begin(), places.end(), [&lit](const QPointF& place) { return litNear(lit, place); });
         EXPECT_TRUE(count == 0 || count == 36) << count;
         blinks += count == 36 ? '+' : '.';
     }
@@ -167,6 +171,30 @@ TEST_F(SSSRun, SynchronousOnOffElementsBlinkAsTheFrameLoopRenewsThem)
     ASSERT_NE(first, std::string::npos) << blinks;
     ASSERT_GE(first, 3u) << "hidden for the first 3 frames: " << blinks;
     EXPECT_EQ(blinks.substr(first - 3, 12), "...+++...+++") << blinks;
+}
+
+TEST_F(SSSRun, ElementsHiddenByOverlapAreNotDrawn)
+{
+    // Neighbours lie 0.21 degree apart: an overlap of 0.28 degree hides every element closer than
+    // 0.56 degree to a shown one, so every third is shown (the last two of the circle are close to
+    // the first).
+    const int status = preview(circleTree(settings, "infinity", "On-Off Async", "0.28"));
+    ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
+    ASSERT_TRUE(log.contains("SSS Elements Shown: 12/36")) << log.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(places.size(), 12u);
+    ASSERT_EQ(hiddenPlaces.size(), 24u);
+    int shapeFrames = 0;
+    for (const QImage& frame : *run.openglImages()) {
+        const std::vector<QPoint> lit = litPixels(frame);
+        if (lit.empty())
+            continue;
+        ++shapeFrames;
+        for (const QPointF& place : places)
+            EXPECT_TRUE(litNear(lit, place)) << place.x() << "," << place.y();
+        for (const QPointF& place : hiddenPlaces)
+            EXPECT_FALSE(litNear(lit, place)) << place.x() << "," << place.y();
+    }
+    EXPECT_GE(shapeFrames, 15);
 }
 
 }  // namespace
