@@ -29,20 +29,24 @@ bool sameShape(const SSSSetShape& a, const SSSSetShape& b)
     return sameCoordinate(a.xpos, b.xpos) && sameCoordinate(a.ypos, b.ypos);
 }
 
-float squaredDistance(const DOTElement& a, const DOTElement& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
+// The places of the elements of one set left shown so far, packed: the overlap test reads every
+// one of them for every later element.
+struct ShownPlace {
+    float x;
+    float y;
+};
+using ShownPlaces = std::vector<ShownPlace>;
 
-// True when a visible element among the first n lies closer to e than reach pixels.
-bool coversAny(const DOTElement& e, const DOTElement* elements, std::uint32_t n, float reach)
+// True when one of the shown places lies closer to e than reach pixels.
+bool coversAny(const DOTElement& e, const ShownPlaces& shown, float reach)
 {
     const float limit = reach * reach;
-    for (std::uint32_t j = 0; j < n; ++j)
-        if (elements[j].visible && squaredDistance(e, elements[j]) < limit)
+    for (const ShownPlace& p : shown) {
+        const float dx = e.x - p.x;
+        const float dy = e.y - p.y;
+        if (dx * dx + dy * dy < limit)
             return true;
+    }
     return false;
 }
 
@@ -75,8 +79,10 @@ void sampleSet(MEFDotsSet& set, const SSSSetShape& shape, const int* order, std:
 }
 
 // Second pass for one set: rotation, jitters, then hidden when it overlaps a visible element of
-// an earlier set or an earlier visible element of its own. Returns the elements hidden.
-std::uint32_t orientAndHide(MEFDotsSet* sets, const SSSSetShape* shapes, std::size_t s, const PsychDisplay* display)
+// an earlier set or an earlier visible element of its own; shown[s] collects the set's visible
+// places. Returns the elements hidden.
+std::uint32_t orientAndHide(MEFDotsSet* sets, const SSSSetShape* shapes, std::size_t s, std::vector<ShownPlaces>& shown,
+                            const PsychDisplay* display)
 {
     MEFDotsSet& set = sets[s];
     const SSSSetShape& shape = shapes[s];
@@ -95,12 +101,15 @@ std::uint32_t orientAndHide(MEFDotsSet* sets, const SSSSetShape* shapes, std::si
         e.orientation += orientationJitter(m.orientationJitterDeg, m.orientationJitterType);
         e.visible = 1;
         for (std::size_t j = 0; j < s && e.visible; ++j)
-            if (coversAny(e, sets[j].dotsList.data(), sets[j].dotCount(), shape.overlap + shapes[j].overlap))
+            if (coversAny(e, shown[j], shape.overlap + shapes[j].overlap))
                 e.visible = 0;
         const float within = 2.0f * shape.overlap;
-        if (e.visible && within != 0.0f && coversAny(e, elements, k, within))
+        if (e.visible && within != 0.0f && coversAny(e, shown[s], within))
             e.visible = 0;
-        hidden += e.visible ? 0 : 1;
+        if (e.visible)
+            shown[s].push_back({e.x, e.y});
+        else
+            ++hidden;
     }
     return hidden;
 }
@@ -169,9 +178,12 @@ std::uint32_t placeSSSElements(MEFDotsSet* sets, const SSSSetShape* shapes, std:
         sampleSet(sets[s], shapes[s], shared ? order.data() : nullptr, mixing.offset[s], display);
         total += sets[s].dotCount();
     }
+    std::vector<ShownPlaces> shown(count);
+    for (std::size_t s = 0; s < count; ++s)
+        shown[s].reserve(sets[s].dotCount());
     std::uint32_t hidden = 0;
     for (std::size_t s = 0; s < count; ++s)
-        hidden += orientAndHide(sets, shapes, s, display);
+        hidden += orientAndHide(sets, shapes, s, shown, display);
     appLogf("SSS Elements Shown: %d/%d", int(total - hidden), int(total));
     return total - hidden;
 }
