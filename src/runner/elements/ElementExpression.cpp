@@ -51,12 +51,12 @@ ElementExpression::ElementExpression(MEInterval& owner, const TaggedValue& v, co
     program.emplace(source, kElementNames);
 }
 
-float ElementExpression::value(const ElementVariables& e)
+float ElementExpression::value(const ElementVariables& e, float whenRefused)
 {
     if (!format)
-        return 0.0f;
+        return whenRefused;
     if (!program)
-        return valueAsText(e);
+        return valueAsText(e, whenRefused);
     const float inputs[] = {e.x, e.y, e.r, e.theta, e.k, float(e.i)};
     float result = 0.0f;
     const int code = program->run(inputs, &result);
@@ -64,10 +64,10 @@ float ElementExpression::value(const ElementVariables& e)
         return result;
     if (code == -1)
         return 0.0f;  // the text ends with an assignment: no value
-    return valueAsText(e);
+    return valueAsText(e, whenRefused);
 }
 
-float ElementExpression::valueAsText(const ElementVariables& e)
+float ElementExpression::valueAsText(const ElementVariables& e, float whenRefused)
 {
     const QString filled = QString::asprintf("x=%f;y=%f;r=%f;theta=%f;k=%f;i=%d;", double(e.x), double(e.y),
                                              double(e.r), double(e.theta), double(e.k), e.i)
@@ -75,7 +75,7 @@ float ElementExpression::valueAsText(const ElementVariables& e)
     Experiment* run = interval->getExperiment();
     const std::optional<Dictionary> perElement = run ? run->getVariableFormat(filled) : getVariableFormat(filled);
     if (!perElement)
-        return 0.0f;
+        return whenRefused;
     return getVariableValue(interval, perElement, 0.0f, levelName, trial);
 }
 

@@ -42,11 +42,13 @@ public:
     bool exists() const { return format.has_value(); }
 
     // The text's value for one element. A text that fails for an element is evaluated as text for
-    // that element, so its error is reported as every other parameter error is, with its value.
-    float value(const ElementVariables& element);
+    // that element, so its error is reported as every other parameter error is, with its value;
+    // when the filled text is not a format at all the element takes whenRefused (a rotation keeps
+    // the set's rotation, a coordinate is 0).
+    float value(const ElementVariables& element, float whenRefused = 0.0f);
 
 private:
-    float valueAsText(const ElementVariables& element);
+    float valueAsText(const ElementVariables& element, float whenRefused);
 
     MEInterval* interval = nullptr;
     const stimulusTrial* trial = nullptr;

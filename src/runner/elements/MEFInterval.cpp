@@ -169,8 +169,9 @@ int initMEFDotsList(MEFInterval& interval, stimulusTrial* trial, ElementFieldPre
         if (b.dotSpecificRotation)
             rotation.emplace(interval, b.coherentrotation, trial);
         if (rotation && rotation->exists())
-            placement.rotationAt = [&rotation, &display](float xPix, float yPix) {
-                return rotation->value(elementAt(PixToDeg(xPix, display.get()), PixToDeg(yPix, display.get())));
+            placement.rotationAt = [&rotation, &display, setRotation = placement.rotation](float xPix, float yPix) {
+                return rotation->value(elementAt(PixToDeg(xPix, display.get()), PixToDeg(yPix, display.get())),
+                                       setRotation);
             };
         placeMEFSetElements(set, presentation.grid.data(), indices.data(), count, next, placement);
     }

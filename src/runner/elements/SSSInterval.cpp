@@ -136,11 +136,11 @@ void initSSSDotsList(SSSInterval& interval, stimulusTrial* trial, ElementFieldPr
         shape.xAt = sampled(perElement(3 * s, b.xpos, b.dotSpecificXR));
         shape.yAt = sampled(perElement(3 * s + 1, b.ypos, b.dotSpecificYTheta));
         if (ElementExpression* rotation = perElement(3 * s + 2, b.coherentrotation, b.dotSpecificRotation))
-            shape.rotationAt = [rotation](float x, float y, float k, int i) {
+            shape.rotationAt = [rotation, setRotation = shape.rotation](float x, float y, float k, int i) {
                 ElementVariables e = elementAt(x, y);
                 e.k = k;
                 e.i = i;
-                return rotation->value(e);
+                return rotation->value(e, setRotation);
             };
     }
     const CurrentPsychDisplay::Record display = thePsychDisplay.load();
