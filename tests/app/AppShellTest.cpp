@@ -17,8 +17,8 @@
 #include "model/files/UserDefaults.h"
 #include "model/services/AppServices.h"
 #include "platform/update/UpdateChecker.h"
-#include "support/ApplicationRun.h"
-#include "support/DesignerTrees.h"
+#include "support/app/ApplicationRun.h"
+#include "support/app/DesignerTrees.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar.h"
 #include "model/files/UserDefaults.h"
-#include "support/ApplicationRun.h"
-#include "support/ExperimentTrees.h"
+#include "support/app/ApplicationRun.h"
+#include "support/app/ExperimentTrees.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

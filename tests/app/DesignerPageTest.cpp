@@ -6,7 +6,7 @@
 #include "app/preferences/Preferences.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

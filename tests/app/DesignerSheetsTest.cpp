@@ -5,7 +5,7 @@
 #include "app/designer/ExperimentsStore.h"
 #include "app/designer/WidgetDesignerDialogs.h"
 #include "model/values/PropertyListIO.h"
-#include "support/ExperimentTrees.h"
+#include "support/app/ExperimentTrees.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

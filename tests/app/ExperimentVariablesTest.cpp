@@ -2,7 +2,7 @@
 #include "app/designer/DesignerLog.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
-#include "support/DesignerTrees.h"
+#include "support/app/DesignerTrees.h"
 
 #include <gtest/gtest.h>
 

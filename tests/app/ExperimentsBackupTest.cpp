@@ -7,8 +7,8 @@
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
-#include "support/ExperimentTrees.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/ExperimentTrees.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "model/files/Paths.h"
 #include "model/values/PropertyListIO.h"
 #include "widgets/KeyedRowsModel.h"
-#include "support/ExperimentTrees.h"
+#include "support/app/ExperimentTrees.h"
 #include "support/FileSizeLimit.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

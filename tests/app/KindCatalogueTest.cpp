@@ -4,7 +4,7 @@
 #include "app/structure/ResponseVocabularies.h"
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
-#include "support/DesignerTrees.h"
+#include "support/app/DesignerTrees.h"
 
 #include <gtest/gtest.h>
 

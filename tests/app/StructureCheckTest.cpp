@@ -6,9 +6,9 @@
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
-#include "support/DesignerTrees.h"
-#include "support/ExperimentTrees.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/DesignerTrees.h"
+#include "support/app/ExperimentTrees.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "app/preferences/Preferences.h"
 #include "app/structure/TreeLookups.h"
 #include "model/files/UserDefaults.h"
-#include "support/DesignerTrees.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/DesignerTrees.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "calibration/colorimeters/ColorCal2.h"
 
-#include "fakes/FakeColorCal2.h"
+#include "fakes/colorimeters/FakeColorCal2.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
-#include "fakes/FakeColorCal2.h"
+#include "fakes/colorimeters/FakeColorCal2.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "calibration/colorimeters/EyeOneDisplay.h"
 
-#include "fakes/ScriptedColorimeterKits.h"
+#include "fakes/colorimeters/ScriptedColorimeterKits.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

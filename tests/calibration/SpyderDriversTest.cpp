@@ -3,7 +3,7 @@
 #include "calibration/colorimeters/SpyderLibraries.h"
 
 #include "fakes/FakeUSBBus.h"
-#include "fakes/ScriptedColorimeterKits.h"
+#include "fakes/colorimeters/ScriptedColorimeterKits.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSRemoteControl.h"
 
-#include "fakes/RecordingBonjourPublisher.h"
+#include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

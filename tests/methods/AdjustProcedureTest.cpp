@@ -8,9 +8,9 @@
 #include "model/numerics/SeededRandom.h"
 #include "model/parameters/Errors.h"
 #include "runner/startup/EventCreators.h"
-#include "support/MethodDriver.h"
-#include "support/ScriptedAnswers.h"
-#include "support/TrialStandIns.h"
+#include "support/methods/MethodDriver.h"
+#include "support/methods/ScriptedAnswers.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <cmath>
 #include <cstdlib>

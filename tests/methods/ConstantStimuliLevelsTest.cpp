@@ -9,10 +9,10 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/core/Experiment.h"
-#include "support/ConstantStimuliSettings.h"
+#include "support/methods/ConstantStimuliSettings.h"
 #include "support/PropertyChanges.h"
-#include "support/StandInEvent.h"
-#include "support/TrialStandIns.h"
+#include "support/runs/StandInEvent.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <gtest/gtest.h>
 

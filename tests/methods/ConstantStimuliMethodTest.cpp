@@ -8,12 +8,12 @@
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
-#include "support/ConstantStimuliSettings.h"
-#include "support/MethodDriver.h"
-#include "support/ObserverProcedure.h"
+#include "support/methods/ConstantStimuliSettings.h"
+#include "support/methods/MethodDriver.h"
+#include "support/methods/ObserverProcedure.h"
 #include "support/PropertyChanges.h"
-#include "support/SimulatedObserver.h"
-#include "support/StandInEvent.h"
+#include "support/methods/SimulatedObserver.h"
+#include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/DataSetFit.h"
 #include "model/files/Log.h"
-#include "support/CountingFitMonitor.h"
+#include "support/methods/CountingFitMonitor.h"
 
 #include <gtest/gtest.h>
 

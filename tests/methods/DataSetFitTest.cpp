@@ -2,7 +2,7 @@
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/FitPipeline.h"
 #include "model/files/Log.h"
-#include "support/CountingFitMonitor.h"
+#include "support/methods/CountingFitMonitor.h"
 
 #include <gtest/gtest.h>
 

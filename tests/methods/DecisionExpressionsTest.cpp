@@ -4,7 +4,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "runner/core/Experiment.h"
-#include "support/ProbeProcedure.h"
+#include "support/methods/ProbeProcedure.h"
 
 #include <gtest/gtest.h>
 

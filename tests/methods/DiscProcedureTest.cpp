@@ -4,7 +4,7 @@
 #include "methods/procedures/DiscProcedure.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/parameters/Errors.h"
-#include "support/ScriptedAnswers.h"
+#include "support/methods/ScriptedAnswers.h"
 
 namespace tp {
 namespace {

@@ -11,9 +11,9 @@
 #include "methods/methods/StaircaseMethod.h"
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
-#include "support/ObserverProcedure.h"
-#include "support/StaircaseSettings.h"
-#include "support/TrialStandIns.h"
+#include "support/methods/ObserverProcedure.h"
+#include "support/methods/StaircaseSettings.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 #include "runner/core/Experiment.h"
-#include "support/StandInEvent.h"
+#include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>
 

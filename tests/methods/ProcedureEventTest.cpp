@@ -5,7 +5,7 @@
 #include "model/parameters/ParameterFormat.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ProbeProcedure.h"
+#include "support/methods/ProbeProcedure.h"
 
 #include <gtest/gtest.h>
 

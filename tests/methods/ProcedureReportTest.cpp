@@ -7,7 +7,7 @@
 #include "model/values/OpenStepText.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ProbeProcedure.h"
+#include "support/methods/ProbeProcedure.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

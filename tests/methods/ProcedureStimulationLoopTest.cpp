@@ -8,7 +8,7 @@
 #include "model/timing/Timing.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ProbeProcedure.h"
+#include "support/methods/ProbeProcedure.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "runner/core/Experiment.h"
-#include "support/MethodDriver.h"
+#include "support/methods/MethodDriver.h"
 #include "support/PropertyChanges.h"
-#include "support/SimulatedObserver.h"
-#include "support/StaircaseSettings.h"
-#include "support/StandInEvent.h"
+#include "support/methods/SimulatedObserver.h"
+#include "support/methods/StaircaseSettings.h"
+#include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "methods/procedures/ProcedureResponse.h"
 #include "methods/procedures/YesNoProcedure.h"
-#include "support/ProbeProcedure.h"
-#include "support/ScriptedAnswers.h"
+#include "support/methods/ProbeProcedure.h"
+#include "support/methods/ScriptedAnswers.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "model/parameters/Errors.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/core/Experiment.h"
-#include "support/ScriptedAnswers.h"
+#include "support/methods/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 

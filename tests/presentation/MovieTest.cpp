@@ -1,7 +1,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/VideoDecoder.h"
-#include "support/MediaFixtures.h"
+#include "support/runs/MediaFixtures.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieWriter.h"
 #include "presentation/media/VideoDecoder.h"
-#include "support/MediaFixtures.h"
+#include "support/runs/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "presentation/media/SoundFile.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "support/MediaFixtures.h"
+#include "support/runs/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

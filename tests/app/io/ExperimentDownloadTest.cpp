@@ -2,12 +2,12 @@
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentDownload.h"
 #include "app/designer/ExperimentsStore.h"
-#include "fakes/FakeDataServer.h"
+#include "fakes/network/FakeDataServer.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
-#include "support/ExperimentTrees.h"
+#include "support/app/ExperimentTrees.h"
 #include "support/PreferenceValues.h"
-#include "support/ScriptedDesignerDialogs.h"
+#include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialPorts.h"
-#include "fakes/FakePR650.h"
+#include "fakes/colorimeters/FakePR650.h"
 #include "fakes/FakeSerialLine.h"
 #include "fakes/PseudoTerminalPeer.h"
 

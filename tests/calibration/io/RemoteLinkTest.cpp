@@ -2,8 +2,8 @@
 #include "calibration/remote/DnsSdPublisher.h"
 #include "calibration/remote/RemoteFrames.h"
 
-#include "fakes/FakeCompanion.h"
-#include "fakes/RecordingBonjourPublisher.h"
+#include "fakes/network/FakeCompanion.h"
+#include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 #include "model/values/KeyedArchive.h"
 #include "model/values/PropertyListIO.h"

@@ -3,10 +3,10 @@
 #include "calibration/remote/RemoteCalibrationSession.h"
 #include "calibration/remote/iOSIntegrationController.h"
 
-#include "fakes/FakeCompanion.h"
+#include "fakes/network/FakeCompanion.h"
 #include "fakes/FakeUSBBus.h"
-#include "fakes/RecordingBonjourPublisher.h"
-#include "fakes/ScriptedColorimeterKits.h"
+#include "fakes/network/RecordingBonjourPublisher.h"
+#include "fakes/colorimeters/ScriptedColorimeterKits.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "devices/network/NetStationLink.h"
 
 #include "fakes/FakeSerialLine.h"
-#include "fakes/LoopbackNetStation.h"
+#include "fakes/network/LoopbackNetStation.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

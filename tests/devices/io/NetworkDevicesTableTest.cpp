@@ -4,7 +4,7 @@
 #include "devices/tables/NetworkDevicesDataSource.h"
 
 #include "fakes/FakeSerialLine.h"
-#include "fakes/LoopbackNetStation.h"
+#include "fakes/network/LoopbackNetStation.h"
 #include "fakes/ManualDeviceTestTimers.h"
 #include "model/files/Log.h"
 

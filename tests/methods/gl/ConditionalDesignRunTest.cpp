@@ -10,7 +10,7 @@
 #include "methods/methods/MethodStartUp.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/CapturedTexts.h"
-#include "support/WholeRunFixture.h"
+#include "support/runs/WholeRunFixture.h"
 
 #include <QImage>
 

@@ -12,7 +12,7 @@
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
-#include "support/SessionSubject.h"
+#include "support/runs/SessionSubject.h"
 
 #include <atomic>
 #include <cmath>

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ConstantStimuliSettings.h"
-#include "support/ObserverProcedure.h"
+#include "support/methods/ConstantStimuliSettings.h"
+#include "support/methods/ObserverProcedure.h"
 #include "support/PropertyChanges.h"
 
 #include <map>
 #include <memory>
 
-#include "support/MethodSession.h"
+#include "support/methods/MethodSession.h"
 
 namespace tp {
 namespace {

@@ -15,8 +15,8 @@
 
 #include <QFile>
 
-#include "support/ForcedChoiceSettings.h"
-#include "support/SessionSubject.h"
+#include "support/methods/ForcedChoiceSettings.h"
+#include "support/runs/SessionSubject.h"
 
 #include <atomic>
 #include <cmath>

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ObserverProcedure.h"
-#include "support/StaircaseSettings.h"
+#include "support/methods/ObserverProcedure.h"
+#include "support/methods/StaircaseSettings.h"
 
-#include "support/MethodSession.h"
+#include "support/methods/MethodSession.h"
 
 namespace tp {
 namespace {

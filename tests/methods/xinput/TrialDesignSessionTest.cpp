@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ForcedChoiceSettings.h"
-#include "support/StaircaseSettings.h"
+#include "support/methods/ForcedChoiceSettings.h"
+#include "support/methods/StaircaseSettings.h"
 
-#include "support/MethodSession.h"
+#include "support/methods/MethodSession.h"
 
 namespace tp {
 namespace {

@@ -7,7 +7,7 @@
 #include "presentation/media/MovieFrame.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "support/MediaFixtures.h"
+#include "support/runs/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -17,11 +17,11 @@
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "support/CapturedTexts.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/StandInContrastStimulus.h"
-#include "support/TrialStandIns.h"
-#include "support/WholeRunFixture.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/SessionFixtures.h"
+#include "support/runs/StandInContrastStimulus.h"
+#include "support/runs/TrialStandIns.h"
+#include "support/runs/WholeRunFixture.h"
 
 #include <QFile>
 #include <QImage>

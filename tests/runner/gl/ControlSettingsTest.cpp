@@ -11,7 +11,7 @@
 #include "presentation/loop/FrameClock.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
-#include "support/ExperimentSettings.h"
+#include "support/runs/ExperimentSettings.h"
 
 #include <gtest/gtest.h>
 

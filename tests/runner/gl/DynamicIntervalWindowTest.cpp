@@ -4,8 +4,8 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/intervals/DynamicInterval.h"
-#include "support/PacedRunWindow.h"
-#include "support/StandInContrastStimulus.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/StandInContrastStimulus.h"
 
 #include <gtest/gtest.h>
 

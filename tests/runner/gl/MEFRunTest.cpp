@@ -4,7 +4,7 @@
 // frame is read back: 25 red copies, one at each place of the grid.
 
 #include "model/numerics/PsychDisplay.h"
-#include "support/WholeRunFixture.h"
+#include "support/runs/WholeRunFixture.h"
 
 #include <QImage>
 

@@ -11,8 +11,8 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/MEFInterval.h"
-#include "support/PacedRunWindow.h"
-#include "support/StandInContrastStimulus.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/StandInContrastStimulus.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "runner/multimedia/ImageEvent.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"
-#include "support/MediaFixtures.h"
-#include "support/PacedRunWindow.h"
+#include "support/runs/MediaFixtures.h"
+#include "support/runs/PacedRunWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>

@@ -17,10 +17,10 @@
 #include "runner/core/Experiment.h"
 #include "runner/elements/RDKInterval.h"
 #include "runner/startup/RunnerStartUp.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/StandInShape.h"
-#include "support/TrialStandIns.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/SessionFixtures.h"
+#include "support/runs/StandInShape.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <QImage>
 #include <QTextDocument>

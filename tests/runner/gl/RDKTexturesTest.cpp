@@ -13,8 +13,8 @@
 #include "runner/elements/ElementTextures.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
-#include "support/PacedRunWindow.h"
-#include "support/StandInContrastStimulus.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/StandInContrastStimulus.h"
 
 #include <QOpenGLContext>
 

@@ -13,9 +13,9 @@
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunCloseHooks.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/TrialStandIns.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/SessionFixtures.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,8 +19,8 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ExperimentSettings.h"
-#include "support/FullScreenSettings.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/FullScreenSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/elements/SSSInterval.h"
-#include "support/StandInShape.h"
-#include "support/TrialStandIns.h"
-#include "support/WholeRunFixture.h"
+#include "support/runs/StandInShape.h"
+#include "support/runs/TrialStandIns.h"
+#include "support/runs/WholeRunFixture.h"
 
 #include <QImage>
 

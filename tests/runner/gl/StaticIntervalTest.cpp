@@ -13,9 +13,9 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/intervals/DynamicInterval.h"
 #include "runner/intervals/StaticInterval.h"
-#include "support/PacedRunWindow.h"
-#include "support/StandInContrastStimulus.h"
-#include "support/StandInEvent.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/StandInContrastStimulus.h"
+#include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include "runner/core/Experiment.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ExperimentSettings.h"
-#include "support/PacedRunWindow.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/PacedRunWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,10 @@
 #include "runner/core/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "support/CapturedTexts.h"
-#include "support/ExperimentSettings.h"
-#include "support/SessionFixtures.h"
-#include "support/WholeRunFixture.h"
-#include "support/TrialStandIns.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/SessionFixtures.h"
+#include "support/runs/WholeRunFixture.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <QImage>
 #include <QTemporaryDir>

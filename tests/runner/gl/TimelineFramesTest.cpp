@@ -3,8 +3,8 @@
 // timeline's own duration.
 
 #include "runner/intervals/TimelineInterval.h"
-#include "support/PacedRunWindow.h"
-#include "support/TimedStandIn.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/TimedStandIn.h"
 
 namespace tp {
 namespace {

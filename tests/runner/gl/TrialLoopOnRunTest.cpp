@@ -12,8 +12,8 @@
 #include "presentation/loop/FrameClock.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/ExperimentSettings.h"
-#include "support/TrialStandIns.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/TrialStandIns.h"
 
 namespace tp {
 namespace {

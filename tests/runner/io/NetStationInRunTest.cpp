@@ -11,7 +11,7 @@
 #include "runner/core/Experiment.h"
 
 #include "fakes/FakeSerialLine.h"
-#include "fakes/LoopbackNetStation.h"
+#include "fakes/network/LoopbackNetStation.h"
 #include "fakes/ManualDeviceTestTimers.h"
 #include "support/RecordingEvent.h"
 

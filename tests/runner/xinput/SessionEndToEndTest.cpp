@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "support/SessionSubject.h"
+#include "support/runs/SessionSubject.h"
 
 namespace tp {
 namespace {

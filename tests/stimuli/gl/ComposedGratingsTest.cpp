@@ -9,8 +9,8 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/intervals/StaticInterval.h"
-#include "support/GratingStimuli.h"
-#include "support/PacedRunWindow.h"
+#include "support/runs/GratingStimuli.h"
+#include "support/runs/PacedRunWindow.h"
 
 #include <gtest/gtest.h>
 

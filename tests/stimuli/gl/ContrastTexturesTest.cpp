@@ -12,8 +12,8 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/GratingElement.h"
-#include "support/GratingStimuli.h"
-#include "support/PacedRunWindow.h"
+#include "support/runs/GratingStimuli.h"
+#include "support/runs/PacedRunWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/plates/IshiharaEvent.h"
-#include "support/PacedRunWindow.h"
+#include "support/runs/PacedRunWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "model/numerics/PsychDisplay.h"
 #include "runner/core/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "support/PacedRunWindow.h"
-#include "support/ShapeRecordStimulus.h"
+#include "support/runs/PacedRunWindow.h"
+#include "support/runs/ShapeRecordStimulus.h"
 
 #include <gtest/gtest.h>
 

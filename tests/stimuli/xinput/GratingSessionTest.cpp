@@ -17,12 +17,12 @@
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/contrast/gratingStimulus.h"
 #include "stimuli/startup/StimulusRegistration.h"
-#include "support/GratingStimuli.h"
+#include "support/runs/GratingStimuli.h"
 
 #include <cmath>
 #include <vector>
 
-#include "support/SessionSubject.h"
+#include "support/runs/SessionSubject.h"
 
 namespace tp {
 namespace {

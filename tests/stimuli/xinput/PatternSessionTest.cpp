@@ -15,13 +15,13 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimulusRegistration.h"
-#include "support/PatternStimuli.h"
+#include "support/runs/PatternStimuli.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "support/SessionSubject.h"
+#include "support/runs/SessionSubject.h"
 
 namespace tp {
 namespace {

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "support/SessionSubject.h"
+#include "support/runs/SessionSubject.h"
 
 namespace tp {
 namespace {

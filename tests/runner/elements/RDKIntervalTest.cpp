@@ -1,0 +1,276 @@
+// The random-dot kinematogram without a window: its rows read into set parameters, the sets of a
+// presentation (density, hole, coherence, lifetimes), its errors and warnings, and the payload that
+// owns each presentation's sets. The children are shape stand-ins, so no texture is made.
+
+#include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/GenericEventCopies.h"
+#include "runner/core/Experiment.h"
+#include "runner/elements/RDKDotMotion.h"
+#include "runner/elements/RDKInterval.h"
+#include "runner/trial/stimulusTrial.h"
+#include "support/runs/RunDisplay.h"
+#include "support/runs/StandInEvent.h"
+
+#include <gtest/gtest.h>
+
+namespace tp {
+namespace {
+
+Dictionary row(std::initializer_list<std::pair<const char*, const char*>> changes)
+{
+    Dictionary r{{"StimulusName", "Dot"},         {"Duration", "1.000"},       {"Lifetime", "infinity"},
+                 {"LifetimeMode", "On-Off Async"}, {"DynamicMode", "Async Dyn"}, {"DotsNumber", "50"},
+                 {"CoherenceLevel", "50"},         {"DotSpeed", "1.0"},         {"CoherentDirection", "0."},
+                 {"MotionType", "Uniform"},        {"ZoneShape", "Disk"},       {"ZoneSize", "5."},
+                 {"ZoneHoleSize", "0."},           {"PositionXR", "0."},        {"PositionYTheta", "0."},
+                 {"PositionCoordinates", "Cartesian"}};
+    for (const auto& [key, value] : changes)
+        r.setValue(QString::fromLatin1(key), QString::fromUtf8(value));
+    return r;
+}
+
+class RDKIntervalTest : public ::testing::Test {
+protected:
+    void SetUp() override { trial.setFrameDuration(1.0f / 60.0f); }
+
+    // An interval of one row over the children given (a shape named "Dot" when none).
+    std::unique_ptr<RunEvent> make(const Dictionary& r, EventList children = {})
+    {
+        if (children.empty())
+            children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
+        Dictionary p{{"Duration", "1"}, {"ElementList", Array{r}}};
+        return RDKInterval::createEvent(p, QStringLiteral("Multi-Elements"), QStringLiteral("Dots"),
+                                        std::move(children), run.get(),
+                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
+                                            "Dots", "Multi-Elements", false, 4)));
+    }
+
+    // The first set of one presentation; the record is released by the fixture.
+    const RDKDotsSet& present(RunEvent& interval)
+    {
+        records.push_back(interval.ComputeStimulus(&trial));
+        const auto* payload = payloadOf<RDKDotSetInfo>(records.back());
+        return payload->sets[0];
+    }
+
+    void TearDown() override
+    {
+        for (GenericEvent& record : records)
+            freeGenEvent(record);
+    }
+
+    test::RunDisplay display;
+    LogCapture log;
+    // A new run for each case: the run log counts a repeated message instead of writing it again.
+    void freshRun() { run = std::make_unique<Experiment>(); }
+
+    std::unique_ptr<Experiment> run = std::make_unique<Experiment>();
+    stimulusTrial trial;
+    std::vector<GenericEvent> records;
+};
+
+TEST_F(RDKIntervalTest, DensityOfTheHoleAndCoherenceGiveTheDotsAndTheirRoles)
+{
+    struct Case {
+        const char* hole;
+        const char* coherence;
+        std::uint32_t dots;
+        float coherenceValue;
+        bool clampWarning;
+    };
+    const Case cases[] = {
+        {"2", "50", 67, 50.0f, false},  // 50 x 16 / 12
+        {"0.", "50", 50, 50.0f, false},
+        {"0.", "150", 50, 100.0f, true},
+        {"0.", "-5", 50, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hole " << c.hole << " coherence " << c.coherence);
+        freshRun();
+        log.clear();
+        auto interval = make(row({{"ZoneSize", "4"}, {"ZoneHoleSize", c.hole}, {"CoherenceLevel", c.coherence}}));
+        ASSERT_TRUE(interval);
+        const RDKDotsSet& set = present(*interval);
+        EXPECT_EQ(set.dotsList.size(), c.dots);
+        EXPECT_EQ(set.nbdots, c.dots);
+        EXPECT_FLOAT_EQ(set.motion.coherenceValue, c.coherenceValue);
+        EXPECT_EQ(log.contains("an invalid coherence level has been detected"), c.clampWarning);
+    }
+}
+
+TEST_F(RDKIntervalTest, FirstDotsOfTheListAreTheSignalDots)
+{
+    auto interval = make(row({{"ZoneSize", "4"}, {"ZoneHoleSize", "2"}, {"DotSpeed", "6"}, {"ZoneShape", "Square"}}));
+    ASSERT_TRUE(interval);
+    RDKDotsSet set = present(*interval);
+    std::vector<DOTElement> before = set.dotsList;
+    updateRDKDotSets(&set, 1, 1.0f / 60.0f, 0);
+    int signal = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const float dx = set.dotsList[i].x - before[i].x;
+        const float dy = set.dotsList[i].y - before[i].y;
+        const bool alongSignal = std::fabs(dx - before[i].step) < 1e-3f && std::fabs(dy) < 1e-3f;
+        const bool wrapped = set.dotsList[i].hidden && std::fabs(dy) < 1e-3f;
+        if (i < 33) {
+            EXPECT_TRUE(alongSignal || wrapped) << i;
+        }
+        signal += alongSignal ? 1 : 0;
+    }
+    EXPECT_GE(signal, 30);
+}
+
+TEST_F(RDKIntervalTest, PlacesAreWholePixelsInsideTheApertureAndHiddenInTheHole)
+{
+    auto interval = make(row({{"ZoneShape", "Square"}, {"ZoneSize", "4"}, {"ZoneHoleSize", "2"}}));
+    ASSERT_TRUE(interval);
+    const RDKDotsSet& set = present(*interval);
+    const int H = set.motion.halfZone;
+    const int h = set.motion.halfHole;
+    ASSERT_GT(H, h);
+    for (const DOTElement& dot : set.dotsList) {
+        EXPECT_GE(dot.x, float(-H));
+        EXPECT_LT(dot.x, float(H));
+        EXPECT_EQ(dot.x, std::floor(dot.x));
+        const bool inHole = std::fabs(dot.x) <= float(h) && std::fabs(dot.y) <= float(h);
+        EXPECT_EQ(bool(dot.hidden), inHole || std::fabs(dot.x) >= float(H) || std::fabs(dot.y) >= float(H));
+    }
+}
+
+TEST_F(RDKIntervalTest, LifetimesAreFramesAndSynchronousDotsStartTogether)
+{
+    struct Case {
+        const char* lifetime;
+        const char* mode;
+        int frames;
+    };
+    const Case cases[] = {
+        {"InFiNiTy", "On-Off Sync", -1},
+        {"∞", "On-Off Sync", -1},
+        {"0.5", "On-Off Sync", 30},
+        {"0.5", "On-Off Async", 30},
+        {"0", "On-Off Sync", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lifetime);
+        auto interval = make(row({{"Lifetime", c.lifetime}, {"LifetimeMode", c.mode}}));
+        ASSERT_TRUE(interval);
+        const RDKDotsSet& set = present(*interval);
+        EXPECT_EQ(set.motion.lifetimeFrames, c.frames);
+        bool allHidden = true;
+        for (const DOTElement& dot : set.dotsList) {
+            if (c.frames > 0 && QLatin1String(c.mode) == QLatin1String("On-Off Sync")) {
+                EXPECT_EQ(dot.lifetime, 29u);
+            }
+            if (c.frames > 0) {
+                EXPECT_LT(dot.lifetime, 30u);
+            }
+            allHidden = allHidden && dot.hidden;
+        }
+        EXPECT_EQ(allHidden, c.frames == 0);
+    }
+}
+
+TEST_F(RDKIntervalTest, SetErrorsAreReportedAndLeaveTheSetSound)
+{
+    struct Case {
+        Dictionary r;
+        const char* message;
+        std::size_t dots;  // SIZE_MAX: not checked
+    };
+    const Case cases[] = {
+        {row({{"ZoneSize", "5"}, {"ZoneHoleSize", "6"}}), "the hole size is larger than or equal to the overall size!",
+         50},
+        // No aperture: no dots, never a division by its size.
+        {row({{"ZoneSize", "0"}}), "the hole size is larger than or equal to the overall size!", 0},
+        {row({{"DotsNumber", "-3"}}), "one of the sets has an invalid number of elements (<0)!", 0},
+        {row({{"PositionXR", "L=2"}}), "Stereo format 'L=2' specified for X Position while experiment rendering mode "
+                                       "not set to 'Stereo'",
+         SIZE_MAX},
+        {row({{"PositionXR", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
+         SIZE_MAX},
+        {row({{"PositionYTheta", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
+         SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        freshRun();
+        log.clear();
+        auto interval = make(c.r);
+        ASSERT_TRUE(interval);
+        const RDKDotsSet& set = present(*interval);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.message))) << log.lines().join('\n').toStdString();
+        if (c.dots != SIZE_MAX) {
+            EXPECT_EQ(set.dotsList.size(), c.dots);
+        }
+        EXPECT_FLOAT_EQ(set.motion.zoneHoleSizeValue, 0.0f);
+    }
+}
+
+TEST_F(RDKIntervalTest, UnsupportedAndUnnamedChildrenAreSkipped)
+{
+    EventList children;
+    children.push_back(std::make_unique<test::StandInEvent>(EventType::Text, QStringLiteral("Words")));
+    children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
+    children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Renamed")));
+    auto interval = make(row({}), std::move(children));
+    ASSERT_TRUE(interval);
+    EXPECT_EQ(static_cast<RDKInterval&>(*interval).getNbSets(), 1u);
+    EXPECT_TRUE(log.contains("Warning in RDK Event 'Dots': stimulus event of type"));
+    EXPECT_TRUE(log.contains("Warning in RDK Event 'Dots': stimulus event named 'Renamed' cannot be found"));
+
+    EventList onlyText;
+    onlyText.push_back(std::make_unique<test::StandInEvent>(EventType::Text, QStringLiteral("Dot")));
+    EXPECT_FALSE(make(row({}), std::move(onlyText)));
+    EXPECT_TRUE(log.contains("Error in RDK Event 'Dots': no valid stimulus!"));
+}
+
+TEST_F(RDKIntervalTest, RowWordsBecomeCodes)
+{
+    auto interval = make(row({{"MotionType", "Radial"}, {"CoherentDirection", "Inward"}, {"ZoneShape", "Square"},
+                              {"PositionCoordinates", "Polar"}, {"PositionXR", "2"}, {"PositionYTheta", "90"},
+                              {"DotSpeed", "{x}+1"}, {"LifetimeMode", "Sometimes"}}));
+    ASSERT_TRUE(interval);
+    const RDKSetParameters& b = static_cast<RDKInterval&>(*interval).getSetList().front();
+    EXPECT_EQ(b.motiontype, DotMotionType::Radial);
+    EXPECT_EQ(b.zoneshape, DotZoneShape::Square);
+    EXPECT_EQ(b.zonecoordinates, 2);
+    EXPECT_FLOAT_EQ(b.direction.value.FLOAT, -1.0f);
+    EXPECT_FALSE(b.DIRECTION);
+    EXPECT_TRUE(b.dotSpecificSpeed);
+    EXPECT_EQ(b.lifetimemode, 0);
+    EXPECT_TRUE(log.contains("UNKNOWN LIFETIME MODE: Sometimes"));
+
+    const RDKDotsSet& set = present(*interval);
+    EXPECT_TRUE(set.motion.inward);
+    EXPECT_NEAR(set.x, 0.0f, 0.01f);  // two degrees straight up
+    EXPECT_GT(set.y, 0.0f);
+    for (const DOTElement& dot : set.dotsList)
+        EXPECT_LT(dot.step, 0.0f);
+}
+
+// Each presentation's payload owns its sets: a second presentation (the other interval of a
+// two-interval trial) leaves the first one's dots as they were.
+TEST_F(RDKIntervalTest, EachPresentationOwnsItsSets)
+{
+    auto interval = make(row({}));
+    ASSERT_TRUE(interval);
+    const RDKDotsSet& first = present(*interval);
+    const std::vector<DOTElement> firstDots = first.dotsList;
+    const RDKDotsSet& second = present(*interval);
+    EXPECT_NE(&first, &second);
+    ASSERT_EQ(first.dotsList.size(), firstDots.size());
+    for (std::size_t i = 0; i < firstDots.size(); ++i)
+        EXPECT_EQ(first.dotsList[i].x, firstDots[i].x);
+
+    GenericEvent copy = duplicateGenEvent(records.front());
+    freeGenEvent(records.front());
+    records.erase(records.begin());
+    const auto* kept = payloadOf<RDKDotSetInfo>(copy);
+    EXPECT_EQ(kept->sets[0].dotsList.size(), firstDots.size());  // still held by the copy
+    freeGenEvent(copy);
+}
+
+}  // namespace
+}  // namespace tp

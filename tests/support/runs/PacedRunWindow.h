@@ -1,0 +1,80 @@
+#pragma once
+// A run whose stimulus window opens under Xvfb, framed or full screen, paced by a fixed 60 Hz
+// refresh: a keyboard watched for Escape, a 640 x 480 main display, the experiment settings of
+// experimentSettings() and, full screen, the current mode with its gamma calibration. Tests of
+// events presented on the window derive from it and add their devices before open(); present()
+// shows what was started into a trial as a procedure does.
+
+#include "fakes/FakeInputDevices.h"
+#include "fakes/FakeRunApplication.h"
+#include "presentation/input/X11Input.h"
+#include "presentation/loop/FrameClock.h"
+#include "presentation/loop/FrameLoop.h"
+#include "presentation/loop/PresentationInfo.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/core/Experiment.h"
+#include "runner/trial/stimulusTrial.h"
+#include "support/runs/ExperimentSettings.h"
+#include "support/runs/FullScreenSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace tp::test {
+
+class PacedRunWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
+        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
+        run.attachCalibrationController(&calibrations);
+        run.setWindowFrameClock(&clock);
+        settings = experimentSettings();
+        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
+    }
+    void TearDown() override
+    {
+        if (run.getGLWindow())
+            run.restoreDisplay(fullScreen);
+    }
+
+    void open(bool full = false)
+    {
+        fullScreen = full;
+        if (full)
+            useCurrentModeFullScreen(settings, calibrations);
+        // What the run call stores before it sets the run up.
+        run.setFullScreenMode(full);
+        ASSERT_EQ(run.initExperiment(experimentNode(settings), full), 0);
+        window = run.getGLWindow();
+        ASSERT_TRUE(window->makeCurrent());
+    }
+
+    // The trial's records presented through the frame loop on the run's background; the caller is
+    // the event the loop reports to.
+    TimingResult present(stimulusTrial& trial, EventContext& caller)
+    {
+        WaitGenericInputEvent input;
+        TimingInfo timing;
+        FixationInfo fixation;
+        setPresentationInfo(trial.getPresentationSettings(), input, timing, fixation, 1);
+        float background[4];
+        run.getBackColor(background);
+        return WaitGenericEventRT(timing, GenericEventInfo{trial.getGenEventsList(), trial.getGenEventsListNumber()},
+                                  fixation, input, background, caller);
+    }
+
+    ScriptedDeviceTable table;
+    FakeRunApplication app;
+    FakeCalibrationSource calibrations;
+    // Xvfb has no vertical blank: the run is paced by a fixed-rate refresh.
+    FixedRateFrameClock clock{60.0};
+    Dictionary settings;
+    bool fullScreen = false;
+    Experiment run;
+    GLWindow* window = nullptr;
+};
+
+}  // namespace tp::test
