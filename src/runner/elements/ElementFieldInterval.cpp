@@ -207,27 +207,11 @@ bool ElementFieldInterval::finishSetUp(const Dictionary& p)
 
 bool ElementFieldInterval::sampleAtSetUp(const QString& key, std::vector<float>& samples)
 {
-    const Value format = timevaryingparameters.value(key);
-    if (!format.isDictionary())
+    if (!sampleFrames(key, samples, nullptr))
         return false;
-    samples.assign(nbframes, 0.0f);
-    if (nbframes > 0)
-        TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, nullptr);
     // Samples that neither the duration nor a run variable can change are final.
-    if (isDurationSet && !isVariableBasedTimeVarying(format.toDictionary()))
+    if (isDurationSet && !isVariableBasedTimeVarying(timevaryingparameters.value(key).toDictionary()))
         timevaryingparameters.remove(key);
-    return true;
-}
-
-bool ElementFieldInterval::resampleForTrial(const QString& key, std::vector<float>& samples,
-                                            const stimulusTrial* trial)
-{
-    const Value format = timevaryingparameters.value(key);
-    if (!format.isDictionary())
-        return false;
-    samples.assign(nbframes, 0.0f);
-    if (nbframes > 0)
-        TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, trial);
     return true;
 }
 
@@ -244,7 +228,7 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     auto perTrial = [&](const QString& key, const std::optional<Dictionary>& tag, float& value,
                         std::vector<float>& samples) {
         if (!samples.empty()) {
-            resampleForTrial(key, samples, trial);
+            sampleFrames(key, samples, trial);
             return;
         }
         value = getVariableValue(this, tag, value, pedestal, trial);
@@ -309,11 +293,11 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
     if (xposArray.empty())
         c.PositionXR_DEG = getVariableValue(this, c.tagPositionXR_DEG, c.PositionXR_DEG, pedestal, trial);
     else
-        resampleForTrial(kXKey, xposArray, trial);
+        sampleFrames(kXKey, xposArray, trial);
     if (yposArray.empty())
         c.PositionYTheta_DEG = getVariableValue(this, c.tagPositionYTheta_DEG, c.PositionYTheta_DEG, pedestal, trial);
     else
-        resampleForTrial(kYKey, yposArray, trial);
+        sampleFrames(kYKey, yposArray, trial);
     // The per-frame centre in pixels, made again for each presentation; none for a centre that
     // follows the mouse.
     xposArray_Pix.clear();
@@ -361,7 +345,7 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
         if (currentreport)
             currentreport->setValue(QStringLiteral("DisparityPosition"), double(c.DisparityPositionXR_ARCMIN));
         PositionDISPARITY_PIX = degToPix(c.DisparityPositionXR_ARCMIN / 60.0f);
-    } else if (resampleForTrial(kDisparityKey, disparityArray, trial)) {
+    } else if (sampleFrames(kDisparityKey, disparityArray, trial)) {
         for (float& d : disparityArray)
             d = degToPix(d / 60.0f);
     }

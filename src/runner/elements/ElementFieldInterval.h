@@ -123,8 +123,6 @@ protected:
     // The samples of a registered time-varying key at set-up; true when there were any. A key whose
     // samples cannot change any more is no longer registered.
     bool sampleAtSetUp(const QString& key, std::vector<float>& samples);
-    // The samples of a key drawn again for the trial, when it is still registered.
-    bool resampleForTrial(const QString& key, std::vector<float>& samples, const stimulusTrial* trial);
 
     // ---- a presentation
 

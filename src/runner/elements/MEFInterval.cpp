@@ -85,7 +85,7 @@ void MEFInterval::computeKindParameters(stimulusTrial* trial)
         GridSize_PIX = degToPix(GridSize_DEG);
         if (currentreport)
             currentreport->setValue(kGridSizeKey, double(GridSize_DEG));
-    } else if (resampleForTrial(kGridSizeKey, sizeArray, trial)) {
+    } else if (sampleFrames(kGridSizeKey, sizeArray, trial)) {
         GridSize_DEG = 1.0f;
         GridSize_PIX = degToPix(1.0f);
     }

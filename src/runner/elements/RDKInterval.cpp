@@ -148,16 +148,8 @@ RDKInterval::RDKInterval(const Dictionary& p, const QString& kind, const QString
     if (timevaryingparameters.isEmpty())
         return;
     nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
-    auto sample = [this](const QString& key, std::vector<float>& samples) {
-        const Value format = timevaryingparameters.value(key);
-        if (!format.isDictionary())
-            return;
-        samples.assign(nbframes, 0.0f);
-        if (nbframes > 0)
-            TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, nullptr);
-    };
-    sample(QStringLiteral("TextureOrientation"), orientationArray);
-    sample(QStringLiteral("TextureScaling"), scalingArray);
+    sampleFrames(QStringLiteral("TextureOrientation"), orientationArray, nullptr);
+    sampleFrames(QStringLiteral("TextureScaling"), scalingArray, nullptr);
 }
 
 std::unique_ptr<RunEvent> RDKInterval::createEvent(const Dictionary& properties, const QString& withKind,
@@ -256,12 +248,10 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
                 currentreport->setValue(key, double(value));
             return;
         }
+        // Samples no run variable changes keep the set-up's.
         const Value format = timevaryingparameters.value(key);
-        if (format.isDictionary() && isVariableBasedTimeVarying(format.toDictionary())) {
-            samples.assign(nbframes, 0.0f);
-            if (nbframes > 0)
-                TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, trial);
-        }
+        if (format.isDictionary() && isVariableBasedTimeVarying(format.toDictionary()))
+            sampleFrames(key, samples, trial);
     };
     perTrial(QStringLiteral("TextureOrientation"), tagOrientation, Orientation, orientationArray);
     perTrial(QStringLiteral("TextureScaling"), tagScaling, Scaling, scalingArray);

@@ -109,6 +109,17 @@ float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial,
     return toTimeVaryingArray.empty() ? 0.0f : toTimeVaryingArray.front();
 }
 
+bool MEInterval::sampleFrames(const QString& key, std::vector<float>& samples, const stimulusTrial* trial)
+{
+    const Value format = timevaryingparameters.value(key);
+    if (!format.isDictionary())
+        return false;
+    samples.assign(nbframes, 0.0f);
+    if (nbframes > 0)
+        TimeVaryingSamples(samples.data(), format.toDictionary(), FrameDuration, nbframes, this, trial);
+    return true;
+}
+
 float MEInterval::reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key)
 {
     const float result = getValue(&v, trial);

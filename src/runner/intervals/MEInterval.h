@@ -63,6 +63,10 @@ protected:
     ElementTextureCount makeContrastElement(ContrastStimulus& child, stimulusTrial* trial, const char* kind,
                                             ElementDefinition& element, std::vector<unsigned>& made);
 
+    // The per-frame samples over nbframes frames of a key registered as varying within a
+    // presentation, drawn with the trial (none while the run is set up); false when the key is not
+    // registered (the samples are left as they are).
+    bool sampleFrames(const QString& key, std::vector<float>& samples, const stimulusTrial* trial);
     // getValue for the trial, the value also written to the report entry under key.
     float reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key);
     // The texture environment, blending and clear colour of the control settings, as every payload
