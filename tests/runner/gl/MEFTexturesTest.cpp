@@ -5,8 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/elements/MEFElementUpdate.h"
@@ -24,17 +22,8 @@ namespace {
 using test::StandInContrastStimulus;
 using test::StandInPicture;
 
-class MEFTexturesTest : public test::PacedRunWindow {
+class MEFTexturesTest : public test::RunWindowTrial {
 protected:
-    void SetUp() override
-    {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
-        trial.setFrameDuration(1.0f / 60.0f);
-    }
-
     std::unique_ptr<RunEvent> make(const char* dynamicMode)
     {
         auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
@@ -47,13 +36,8 @@ protected:
         const Dictionary p{{"Duration", "0.5"},    {"GridType", "Cartesian"}, {"GridNbSamples", "6"},
                            {"GridSize", "4"},      {"PositionXR", "0"},       {"PositionYTheta", "0"},
                            {"PositionCoordinates", "Cartesian"},             {"ElementList", Array{row}}};
-        return MEFInterval::createEvent(p, "Multi-Elements", "Field", std::move(children), &run,
-                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                            "Field", "Multi-Elements", false, 4)));
+        return makeGroup<MEFInterval>(p, "Multi-Elements", "Field", std::move(children));
     }
-
-    LogCapture log;
-    stimulusTrial trial;
 };
 
 TEST_F(MEFTexturesTest, ATenFrameContrastChildGivesEachElementItsTextureFrameByFrame)

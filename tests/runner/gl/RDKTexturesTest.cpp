@@ -5,8 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/CurrentContextScope.h"
@@ -26,17 +24,8 @@ namespace {
 using test::StandInContrastStimulus;
 using test::StandInPicture;
 
-class RDKTexturesTest : public test::PacedRunWindow {
+class RDKTexturesTest : public test::RunWindowTrial {
 protected:
-    void SetUp() override
-    {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
-        trial.setFrameDuration(1.0f / 60.0f);
-    }
-
     std::unique_ptr<RunEvent> make(std::unique_ptr<StandInContrastStimulus> child, const char* dynamicMode)
     {
         const Dictionary row{{"StimulusName", "Blob"},    {"Duration", "0.5"},        {"Lifetime", "infinity"},
@@ -47,14 +36,9 @@ protected:
                              {"PositionCoordinates", "Cartesian"}};
         EventList children;
         children.push_back(std::move(child));
-        return RDKInterval::createEvent(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}},
-                                        "Multi-Elements", "Dots", std::move(children), &run,
-                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                            "Dots", "Multi-Elements", false, 4)));
+        return makeGroup<RDKInterval>(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}}, "Multi-Elements",
+                                      "Dots", std::move(children));
     }
-
-    LogCapture log;
-    stimulusTrial trial;
 };
 
 TEST_F(RDKTexturesTest, AStaticContrastChildGivesOneSignedPairAndTheUniformTextures)

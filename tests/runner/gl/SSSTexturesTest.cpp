@@ -5,8 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/elements/MEFElementUpdate.h"
@@ -22,17 +20,8 @@ namespace {
 using test::StandInContrastStimulus;
 using test::StandInPicture;
 
-class SSSTexturesTest : public test::PacedRunWindow {
+class SSSTexturesTest : public test::RunWindowTrial {
 protected:
-    void SetUp() override
-    {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
-        trial.setFrameDuration(1.0f / 60.0f);
-    }
-
     std::unique_ptr<RunEvent> make(std::unique_ptr<StandInContrastStimulus> child, const char* dynamicMode)
     {
         const Dictionary coordinates{
@@ -42,14 +31,9 @@ protected:
                              {"DynamicMode", dynamicMode},   {"DistributionCoordinates", coordinates}};
         EventList children;
         children.push_back(std::move(child));
-        return SSSInterval::createEvent(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}},
-                                        "Multi-Elements", "Shape", std::move(children), &run,
-                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                            "Shape", "Multi-Elements", false, 4)));
+        return makeGroup<SSSInterval>(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}}, "Multi-Elements",
+                                      "Shape", std::move(children));
     }
-
-    LogCapture log;
-    stimulusTrial trial;
 };
 
 TEST_F(SSSTexturesTest, AStaticContrastChildGivesItsTexturesToThePresentation)

@@ -7,8 +7,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
-#include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/intervals/DynamicInterval.h"
@@ -25,17 +23,8 @@ namespace {
 using test::StandInContrastStimulus;
 using test::StandInPicture;
 
-class StaticIntervalTest : public test::PacedRunWindow {
+class StaticIntervalTest : public test::RunWindowTrial {
 protected:
-    void SetUp() override
-    {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
-        trial.setFrameDuration(1.0f / 60.0f);
-    }
-
     std::unique_ptr<StandInContrastStimulus> child(const QString& name, StandInPicture picture, QPointF at = {},
                                                    float contrast = 1.0f, long operation = CombineOperation::Add,
                                                    float strength = 1.0f, const char* duration = "0.5")
@@ -46,9 +35,7 @@ protected:
 
     std::unique_ptr<StaticInterval> make(EventList children, Dictionary properties = {})
     {
-        auto event = StaticInterval::createEvent(properties, "Composed Stimuli", "Mix", std::move(children), &run,
-                                                 SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                     "Mix", "Composed Stimuli", false, 4)));
+        auto event = makeGroup<StaticInterval>(properties, "Composed Stimuli", "Mix", std::move(children));
         return std::unique_ptr<StaticInterval>(static_cast<StaticInterval*>(event.release()));
     }
 
@@ -59,9 +46,6 @@ protected:
         const int row = y + image.getHeight() / 2;
         return image.getData()[std::size_t(row) * std::size_t(image.getWidth()) + std::size_t(column)];
     }
-
-    LogCapture log;
-    stimulusTrial trial;
 };
 
 TEST_F(StaticIntervalTest, TheWorkPictureIsThePowerOfTwoSquareOfTheChildrensBox)

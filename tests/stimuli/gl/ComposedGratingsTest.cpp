@@ -5,7 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/intervals/StaticInterval.h"
@@ -21,14 +20,10 @@ namespace {
 
 using test::gratingProperties;
 
-class ComposedGratingsTest : public test::PacedRunWindow {
+class ComposedGratingsTest : public test::OpenRunWindow {
 protected:
-    void SetUp() override
+    void opened() override
     {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
         composition->simpleData()->setProperties(Dictionary{{"ComposeName", "Static"}});
     }
 
@@ -47,7 +42,6 @@ protected:
 
     std::shared_ptr<SimpleTreeNode> composition =
         SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Plaid", "Composed Stimuli", false, 4));
-    LogCapture log;
 };
 
 TEST_F(ComposedGratingsTest, APlaidIsTheSumOfItsGratingsWeightedByTheirContrasts)

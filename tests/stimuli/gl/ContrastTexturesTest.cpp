@@ -7,7 +7,6 @@
 
 #include <epoxy/gl.h>
 
-#include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
@@ -84,14 +83,10 @@ FrameImage gratingImage(int side, float phase)
     return FrameImage(element.release());
 }
 
-class ContrastTexturesTest : public test::PacedRunWindow {
+class ContrastTexturesTest : public test::OpenRunWindow {
 protected:
-    void SetUp() override
+    void opened() override
     {
-        test::PacedRunWindow::SetUp();
-        if (IsSkipped())
-            return;
-        open();
         run.setVariableWithFloatValue("[C]", 50.0f);
         run.setVariableWithFloatValue("[O]", 0.0f);
         run.setVariableWithFloatValue("[R]", 1.0f);
@@ -104,8 +99,6 @@ protected:
         return test::makeGrating(gratingProperties(changes), &run, parent);
     }
     stimulusTrial* trial() { return run.getDefaultTrial(); }
-
-    LogCapture log;
 };
 
 TEST_F(ContrastTexturesTest, FramesOfOneImageShareATextureAndNegativesReverseTheContrast)

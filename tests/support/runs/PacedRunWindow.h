@@ -3,10 +3,13 @@
 // refresh: a keyboard watched for Escape, a 640 x 480 main display, the experiment settings of
 // experimentSettings() and, full screen, the current mode with its gamma calibration. Tests of
 // events presented on the window derive from it and add their devices before open(); present()
-// shows what was started into a trial as a procedure does.
+// shows what was started into a trial as a procedure does. OpenRunWindow opens the window framed
+// before each test; RunWindowTrial adds a trial of the window's 60 Hz frames.
 
 #include "fakes/FakeInputDevices.h"
 #include "fakes/FakeRunApplication.h"
+#include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoop.h"
@@ -75,6 +78,41 @@ protected:
     bool fullScreen = false;
     Experiment run;
     GLWindow* window = nullptr;
+};
+
+// The window opened framed before each test, the run's log in view. opened() is a test's own set-up
+// on the open window.
+class OpenRunWindow : public PacedRunWindow {
+protected:
+    void SetUp() override
+    {
+        PacedRunWindow::SetUp();
+        if (IsSkipped())
+            return;
+        open();
+        if (!HasFatalFailure())
+            opened();
+    }
+    virtual void opened() {}
+
+    LogCapture log;
+};
+
+// The open window and a trial of its 60 Hz frames for the events a test builds itself.
+class RunWindowTrial : public OpenRunWindow {
+protected:
+    void opened() override { trial.setFrameDuration(1.0f / 60.0f); }
+
+    // The group event of kind named name, with its tree node, built as the factory builds it.
+    template <class Interval>
+    std::unique_ptr<RunEvent> makeGroup(const Dictionary& properties, const char* kind, const char* name,
+                                        EventList children)
+    {
+        return Interval::createEvent(properties, kind, name, std::move(children), &run,
+                                     SimpleTreeNode::create(SimpleNodeData::groupDataWithName(name, kind, false, 4)));
+    }
+
+    stimulusTrial trial;
 };
 
 }  // namespace tp::test
