@@ -17,8 +17,6 @@ namespace {
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr int kPreviewSize = 128;
-
 bool isRed(const QColor& c)
 {
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
@@ -27,30 +25,7 @@ bool isRed(const QColor& c)
 // The 4-connected red spots of a frame.
 int redSpots(const QImage& frame)
 {
-    const int n = frame.width();
-    std::vector<char> seen(std::size_t(n * n), 0);
-    int spots = 0;
-    for (int start = 0; start < n * n; ++start) {
-        if (seen[std::size_t(start)] || !isRed(frame.pixelColor(start % n, start / n)))
-            continue;
-        ++spots;
-        std::vector<int> stack{start};
-        seen[std::size_t(start)] = 1;
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            const int x = p % n, y = p / n;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int qx = x + dx, qy = y + dy;
-                if (qx < 0 || qy < 0 || qx >= n || qy >= n || seen[std::size_t(qy * n + qx)]
-                    || !isRed(frame.pixelColor(qx, qy)))
-                    continue;
-                seen[std::size_t(qy * n + qx)] = 1;
-                stack.push_back(qy * n + qx);
-            }
-        }
-    }
-    return spots;
+    return test::connectedSpots(test::pickedPixels(frame, [](const QColor& c, QPoint) { return isRed(c); }));
 }
 
 class MEFRun : public test::WholeRunFixture {
@@ -60,7 +35,7 @@ protected:
         WholeRunFixture::SetUp();
         if (IsSkipped())
             return;
-        app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize);
+        previewAtDisplayScale();
         // The grid's side in pixels on the run's display, read while the run shows the field.
         clock.setSwapObserver([this](int) { gridSide = DegToPix(2.0f, thePsychDisplay); });
     }

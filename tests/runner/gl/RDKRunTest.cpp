@@ -7,23 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/FakeInputDevices.h"
-#include "fakes/FakeRunApplication.h"
-#include "model/files/Log.h"
-#include "model/numerics/PsychDisplay.h"
-#include "presentation/input/X11Input.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/core/Experiment.h"
 #include "runner/elements/RDKInterval.h"
-#include "runner/startup/RunnerStartUp.h"
-#include "support/runs/ExperimentSettings.h"
-#include "support/runs/SessionFixtures.h"
 #include "support/runs/StandInShape.h"
 #include "support/runs/TrialStandIns.h"
+#include "support/runs/WholeRunFixture.h"
 
 #include <QImage>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -32,31 +22,13 @@
 namespace tp {
 namespace {
 
-using test::deviceEntry;
 using test::StandInShape;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
+// The kinematogram of the run, its last presentation's payload in view.
+using WatchedRDK = test::Watched<RDKInterval, RDKDotSetInfo>;
 
-constexpr int kPreviewSize = 128;
 constexpr int kFixationReach = 6;  // pixels from the centre
-
-// The kinematogram of the run, which keeps the payload of its last presentation in view.
-class WatchedRDK final : public RDKInterval {
-public:
-    using RDKInterval::RDKInterval;
-    GenericEvent ComputeStimulus(stimulusTrial* trial) override
-    {
-        GenericEvent record = RDKInterval::ComputeStimulus(trial);
-        payload = payloadOf<RDKDotSetInfo>(record);
-        return record;
-    }
-    static inline const RDKDotSetInfo* payload = nullptr;
-};
-
-std::unique_ptr<RunEvent> watchedRDK(EventCreation& c)
-{
-    return createInterval<WatchedRDK>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
-}
 
 Node dotsTree(const Dictionary& settings)
 {
@@ -82,59 +54,26 @@ struct Spots {
 Spots litSpots(const QImage& frame)
 {
     Spots s;
-    const int n = frame.width();
-    std::vector<char> on(std::size_t(n * n), 0);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const QColor c = frame.pixelColor(x, y);
-            // The fixation cross at the centre lies in the aperture's hole: left out.
-            const bool fixation = std::abs(x - n / 2) <= kFixationReach && std::abs(y - n / 2) <= kFixationReach;
-            if (!fixation && c.red() > 200 && c.green() > 200 && c.blue() > 200) {
-                on[std::size_t(y * n + x)] = 1;
-                s.lit.push_back(QPoint(x - n / 2, n / 2 - y));
-            }
-        }
-    std::vector<QPoint> stack;
-    for (int i = 0; i < n * n; ++i) {
-        if (on[std::size_t(i)] != 1)
-            continue;
-        ++s.count;
-        stack = {QPoint(i % n, i / n)};
-        on[std::size_t(i)] = 2;
-        while (!stack.empty()) {
-            const QPoint p = stack.back();
-            stack.pop_back();
-            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                const QPoint q = p + d;
-                if (q.x() < 0 || q.y() < 0 || q.x() >= n || q.y() >= n || on[std::size_t(q.y() * n + q.x())] != 1)
-                    continue;
-                on[std::size_t(q.y() * n + q.x())] = 2;
-                stack.push_back(q);
-            }
-        }
-    }
+    s.lit = test::pickedPixels(frame, [](const QColor& c, QPoint at) {
+        // The fixation cross at the centre lies in the aperture's hole: left out.
+        const bool fixation = std::abs(at.x()) <= kFixationReach && std::abs(at.y()) <= kFixationReach;
+        return !fixation && test::isWhite(c);
+    });
+    s.count = test::connectedSpots(s.lit);
     return s;
 }
 
-class RDKRun : public ::testing::Test {
+class RDKRun : public test::WholeRunFixture {
 protected:
     void SetUp() override
     {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        app.mainDisplay = Dictionary{{"Width", 640}, {"Height", 480}, {"BitsPerPixel", 32}, {"RefreshRate", 60}};
-        // The preview keeps the display's pixel size (degrees convert as on the display itself).
-        app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize);
-        test::quietColourCalibration(calibrations);
-        settings = test::experimentSettings();
-        table.add(HIDUsage::Keyboard, "Keyboard", "Keys");
-        settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-        registerRunnerEvents();
-        eventCreators().add("Multi-Elements", "RDK", &watchedRDK);
+        WholeRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        previewAtDisplayScale();
+        eventCreators().add("Multi-Elements", "RDK", &WatchedRDK::create);
         eventCreators().add("Visual Stimulus", "StandInShape",
                             [](EventCreation& c) { return std::make_unique<StandInShape>(c.name); });
-        run.attachCalibrationController(&calibrations);
-        run.setWindowFrameClock(&clock);
         // What each frame shows: the payload's dots that are not hidden, counted as the frame is
         // swapped (the dots move after their frame is drawn).
         clock.setSwapObserver([this](int) {
@@ -153,19 +92,10 @@ protected:
     }
     void TearDown() override
     {
-        clock.setSwapObserver(nullptr);
+        WholeRunFixture::TearDown();
         WatchedRDK::payload = nullptr;
     }
 
-    test::ScopedEventCreators restoreCreators;
-    test::ScriptedDeviceTable table;
-    test::SessionApplication app;
-    test::FakeCalibrationSource calibrations;
-    FixedRateFrameClock clock{60.0};
-    Dictionary settings;
-    QTextDocument document;
-    LogCapture log;
-    Experiment run;
     std::vector<int> visibleDots;
     int halfZone = 0;
     int halfHole = 0;
@@ -174,8 +104,7 @@ protected:
 
 TEST_F(RDKRun, FramesShowTheVisibleDotsInsideTheApertureMovingByTheirStep)
 {
-    const int status = run.processExperiment(dotsTree(settings), false, &document,
-                                             Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
+    const int status = preview(dotsTree(settings));
     ASSERT_EQ(status, 0) << document.toPlainText().toStdString();
     ASSERT_GT(halfZone, 20) << log.lines().join(QLatin1Char('\n')).toStdString();
     ASSERT_LT(halfZone, kPreviewSize / 2 - 4);

@@ -28,26 +28,10 @@ namespace {
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr int kPreviewSize = 128;
+// The interval of the run, its last presentation's payload in view.
+using WatchedSSS = test::Watched<SSSInterval, MEFDotSetInfo>;
+
 constexpr float kFixationReach = 9.0f;  // pixels from the centre
-
-// The interval of the run, which keeps the payload of its last presentation in view.
-class WatchedSSS final : public SSSInterval {
-public:
-    using SSSInterval::SSSInterval;
-    GenericEvent ComputeStimulus(stimulusTrial* trial) override
-    {
-        GenericEvent record = SSSInterval::ComputeStimulus(trial);
-        payload = payloadOf<MEFDotSetInfo>(record);
-        return record;
-    }
-    static inline const MEFDotSetInfo* payload = nullptr;
-};
-
-std::unique_ptr<RunEvent> watchedSSS(EventCreation& c)
-{
-    return createInterval<WatchedSSS>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
-}
 
 Node circleTree(const Dictionary& settings, const char* lifetime = "infinity", const char* mode = "On-Off Async",
                 const char* overlap = "0")
@@ -73,9 +57,8 @@ protected:
         WholeRunFixture::SetUp();
         if (IsSkipped())
             return;
-        // The preview keeps the display's pixel size (degrees convert as on the display itself).
-        app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize);
-        eventCreators().add("Multi-Elements", "SSS", &watchedSSS);
+        previewAtDisplayScale();
+        eventCreators().add("Multi-Elements", "SSS", &WatchedSSS::create);
         eventCreators().add("Visual Stimulus", "StandInShape",
                             [](EventCreation& c) { return std::make_unique<test::StandInShape>(c.name); });
         // The places the first shown frame draws, and those of the hidden elements, read as it is
@@ -110,17 +93,19 @@ bool litNear(const std::vector<QPoint>& lit, const QPointF& place)
 // The pixels of a frame lit white away from the fixation mark, relative to the centre.
 std::vector<QPoint> litPixels(const QImage& frame)
 {
-    const int n = frame.width();
-    std::vector<QPoint> lit;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const QColor c = frame.pixelColor(x, y);
-            const QPoint p(x - n / 2, n / 2 - y);
-            if (c.red() > 200 && c.green() > 200 && c.blue() > 200 &&
-                std::hypot(float(p.x()), float(p.y())) > kFixationReach)
-                lit.push_back(p);
-        }
-    return lit;
+    return test::pickedPixels(frame, [](const QColor& c, QPoint at) {
+        return test::isWhite(c) && std::hypot(float(at.x()), float(at.y())) > kFixationReach;
+    });
+}
+
+// The lit pixels of each captured frame that shows any.
+std::vector<std::vector<QPoint>> shapeFrames(const QList<QImage>& captured)
+{
+    std::vector<std::vector<QPoint>> frames;
+    for (const QImage& frame : captured)
+        if (std::vector<QPoint> lit = litPixels(frame); !lit.empty())
+            frames.push_back(std::move(lit));
+    return frames;
 }
 
 TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
@@ -138,19 +123,15 @@ TEST_F(SSSRun, ThirtySixElementsAreDrawnOnTheirCircle)
         EXPECT_NEAR(std::hypot(places[i].x(), places[i].y()), radius, 0.05) << i;
     }
 
-    int shapeFrames = 0;
-    for (const QImage& frame : *run.openglImages()) {
-        const std::vector<QPoint> lit = litPixels(frame);
-        if (lit.empty())
-            continue;
-        ++shapeFrames;
+    const std::vector<std::vector<QPoint>> frames = shapeFrames(*run.openglImages());
+    for (const std::vector<QPoint>& lit : frames) {
         // Every lit pixel belongs to an element of the circle, and every element is lit.
         for (const QPoint& p : lit)
             EXPECT_NEAR(std::hypot(float(p.x()), float(p.y())), radius, 3.0f) << p.x() << "," << p.y();
         for (const QPointF& place : places)
             EXPECT_TRUE(litNear(lit, place)) << place.x() << "," << place.y();
     }
-    EXPECT_GE(shapeFrames, 15) << "0.25 s at 60 Hz";
+    EXPECT_GE(frames.size(), 15u) << "0.25 s at 60 Hz";
 }
 
 TEST_F(SSSRun, SynchronousOnOffElementsBlinkAsTheFrameLoopRenewsThem)
@@ -183,18 +164,14 @@ TEST_F(SSSRun, ElementsHiddenByOverlapAreNotDrawn)
     ASSERT_TRUE(log.contains("SSS Elements Shown: 12/36")) << log.lines().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(places.size(), 12u);
     ASSERT_EQ(hiddenPlaces.size(), 24u);
-    int shapeFrames = 0;
-    for (const QImage& frame : *run.openglImages()) {
-        const std::vector<QPoint> lit = litPixels(frame);
-        if (lit.empty())
-            continue;
-        ++shapeFrames;
+    const std::vector<std::vector<QPoint>> frames = shapeFrames(*run.openglImages());
+    for (const std::vector<QPoint>& lit : frames) {
         for (const QPointF& place : places)
             EXPECT_TRUE(litNear(lit, place)) << place.x() << "," << place.y();
         for (const QPointF& place : hiddenPlaces)
             EXPECT_FALSE(litNear(lit, place)) << place.x() << "," << place.y();
     }
-    EXPECT_GE(shapeFrames, 15);
+    EXPECT_GE(frames.size(), 15u);
 }
 
 }  // namespace

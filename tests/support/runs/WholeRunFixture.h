@@ -4,25 +4,101 @@
 // refresh, a 640 x 480 main display, a scripted keyboard "Keys (Test)" (keys), calibrations that
 // leave nothing to warn about, a results view, session information and a folder for session files.
 // Tests register their own creators in SetUp after this one's, and preview() a tree to read back
-// its captured frames (run.openglImages()).
+// its captured frames (run.openglImages()). Watched<> stands in for an interval of the run and keeps
+// the payload of its last presentation in view; pickedPixels() and connectedSpots() read a frame.
 
 #include "fakes/FakeInputDevices.h"
 #include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
+#include "presentation/payloads/EventPayloads.h"
 #include "runner/core/Experiment.h"
+#include "runner/intervals/IntervalEvent.h"
+#include "runner/startup/EventCreators.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
 #include "support/runs/TrialStandIns.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace tp::test {
+
+// An interval of a run, registered through create in place of the runner's own creator, that keeps
+// the payload of its last presentation in view for what a swap observer reads of each frame.
+template <class Interval, class Payload>
+class Watched final : public Interval {
+public:
+    using Interval::Interval;
+    GenericEvent ComputeStimulus(stimulusTrial* trial) override
+    {
+        GenericEvent record = Interval::ComputeStimulus(trial);
+        payload = payloadOf<Payload>(record);
+        return record;
+    }
+    static std::unique_ptr<RunEvent> create(EventCreation& c)
+    {
+        return createInterval<Watched>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment, c.node);
+    }
+    static inline const Payload* payload = nullptr;
+};
+
+inline bool isWhite(const QColor& c)
+{
+    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+
+// The pixels of a captured frame that pick(colour, place) chooses, each at its place relative to the
+// frame's centre, y up, row by row from the top.
+template <class Pick>
+std::vector<QPoint> pickedPixels(const QImage& frame, Pick pick)
+{
+    std::vector<QPoint> picked;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QPoint place(x - frame.width() / 2, frame.height() / 2 - y);
+            if (pick(frame.pixelColor(x, y), place))
+                picked.push_back(place);
+        }
+    return picked;
+}
+
+// The 4-connected spots that pixels make.
+inline int connectedSpots(const std::vector<QPoint>& pixels)
+{
+    std::set<std::pair<int, int>> left;
+    for (const QPoint& p : pixels)
+        left.emplace(p.x(), p.y());
+    int spots = 0;
+    std::vector<std::pair<int, int>> stack;
+    while (!left.empty()) {
+        ++spots;
+        stack = {*left.begin()};
+        left.erase(left.begin());
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                if (const auto next = left.find({x + dx, y + dy}); next != left.end()) {
+                    stack.push_back(*next);
+                    left.erase(next);
+                }
+        }
+    }
+    return spots;
+}
 
 class WholeRunFixture : public ::testing::Test {
 protected:
@@ -44,11 +120,17 @@ protected:
     }
     void TearDown() override { clock.setSwapObserver(nullptr); }
 
-    // An OpenGL preview of the tree at 128 x 128 pixels, every frame captured: the run's status.
+    // An OpenGL preview of the tree at kPreviewSize pixels square, every frame captured: the run's
+    // status.
     int preview(const std::shared_ptr<SimpleTreeNode>& tree)
     {
-        return run.processExperiment(tree, false, &document, Dictionary{{"Size", 128}, {"ScalingFactor", 1.0}}, 0);
+        return run.processExperiment(tree, false, &document,
+                                     Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
     }
+    // The preview keeps the display's pixel size: degrees convert as on the display itself.
+    void previewAtDisplayScale() { app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize); }
+
+    static constexpr int kPreviewSize = 128;
 
     ScopedEventCreators restoreCreators;
     ScriptedDeviceTable table;
