@@ -10,7 +10,6 @@
 #include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/MEFInterval.h"
 #include "support/runs/PacedRunWindow.h"
-#include "support/runs/StandInContrastStimulus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +18,16 @@
 namespace tp {
 namespace {
 
-using test::StandInContrastStimulus;
-using test::StandInPicture;
-
 class MEFTexturesTest : public test::RunWindowTrial {
 protected:
     std::unique_ptr<RunEvent> make(const char* dynamicMode)
     {
-        auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                     StandInPicture::uniform(16, 16, 0.5f));
-        child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
-        EventList children;
-        children.push_back(std::move(child));
         const Dictionary row{{"StimulusName", "Blob"},          {"NbElements", "30"},      {"Lifetime", "inf"},
                              {"LifetimeMode", "On-Off Async"},  {"DynamicMode", dynamicMode}};
         const Dictionary p{{"Duration", "0.5"},    {"GridType", "Cartesian"}, {"GridNbSamples", "6"},
                            {"GridSize", "4"},      {"PositionXR", "0"},       {"PositionYTheta", "0"},
                            {"PositionCoordinates", "Cartesian"},             {"ElementList", Array{row}}};
-        return makeGroup<MEFInterval>(p, "Multi-Elements", "Field", std::move(children));
+        return makeGroup<MEFInterval>(p, "Multi-Elements", "Field", blob(10));
     }
 };
 

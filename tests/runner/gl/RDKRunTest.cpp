@@ -9,7 +9,6 @@
 
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/elements/RDKInterval.h"
-#include "support/runs/StandInShape.h"
 #include "support/runs/TrialStandIns.h"
 #include "support/runs/WholeRunFixture.h"
 
@@ -22,12 +21,8 @@
 namespace tp {
 namespace {
 
-using test::StandInShape;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
-// The kinematogram of the run, its last presentation's payload in view.
-using WatchedRDK = test::Watched<RDKInterval, RDKDotSetInfo>;
-
 constexpr int kFixationReach = 6;  // pixels from the centre
 
 Node dotsTree(const Dictionary& settings)
@@ -63,37 +58,22 @@ Spots litSpots(const QImage& frame)
     return s;
 }
 
-class RDKRun : public test::WholeRunFixture {
+class RDKRun : public test::WatchedElementRun<RDKInterval, RDKDotSetInfo> {
 protected:
-    void SetUp() override
+    RDKRun() : WatchedElementRun("RDK") {}
+
+    // What each frame shows: the payload's dots that are not hidden, counted as the frame is
+    // swapped (the dots move after their frame is drawn).
+    void observe(const RDKDotSetInfo& p) override
     {
-        WholeRunFixture::SetUp();
-        if (IsSkipped())
-            return;
-        previewAtDisplayScale();
-        eventCreators().add("Multi-Elements", "RDK", &WatchedRDK::create);
-        eventCreators().add("Visual Stimulus", "StandInShape",
-                            [](EventCreation& c) { return std::make_unique<StandInShape>(c.name); });
-        // What each frame shows: the payload's dots that are not hidden, counted as the frame is
-        // swapped (the dots move after their frame is drawn).
-        clock.setSwapObserver([this](int) {
-            const RDKDotSetInfo* p = WatchedRDK::payload;
-            if (!p || !p->sets)
-                return;
-            const RDKDotsSet& set = p->sets[0];
-            int shown = 0;
-            for (std::uint32_t i = 0; i < set.dotCount(); ++i)
-                shown += set.dotsList[i].hidden ? 0 : 1;
-            visibleDots.push_back(shown);
-            halfZone = set.motion.halfZone;
-            halfHole = set.motion.halfHole;
-            step = set.dotsList.empty() ? 0.0f : set.dotsList.front().step;
-        });
-    }
-    void TearDown() override
-    {
-        WholeRunFixture::TearDown();
-        WatchedRDK::payload = nullptr;
+        const RDKDotsSet& set = p.sets[0];
+        int shown = 0;
+        for (std::uint32_t i = 0; i < set.dotCount(); ++i)
+            shown += set.dotsList[i].hidden ? 0 : 1;
+        visibleDots.push_back(shown);
+        halfZone = set.motion.halfZone;
+        halfHole = set.motion.halfHole;
+        step = set.dotsList.empty() ? 0.0f : set.dotsList.front().step;
     }
 
     std::vector<int> visibleDots;

@@ -22,7 +22,6 @@ namespace tp {
 namespace {
 
 using test::StandInContrastStimulus;
-using test::StandInPicture;
 
 class RDKTexturesTest : public test::RunWindowTrial {
 protected:
@@ -34,18 +33,14 @@ protected:
                              {"MotionType", "Uniform"},   {"ZoneShape", "Square"},    {"ZoneSize", "4"},
                              {"ZoneHoleSize", "0"},       {"PositionXR", "0"},        {"PositionYTheta", "0"},
                              {"PositionCoordinates", "Cartesian"}};
-        EventList children;
-        children.push_back(std::move(child));
         return makeGroup<RDKInterval>(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}}, "Multi-Elements",
-                                      "Dots", std::move(children));
+                                      "Dots", std::move(child));
     }
 };
 
 TEST_F(RDKTexturesTest, AStaticContrastChildGivesOneSignedPairAndTheUniformTextures)
 {
-    auto interval = make(StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                         StandInPicture::uniform(16, 16, 0.5f)),
-                         "Async Dyn");
+    auto interval = make(blob(), "Async Dyn");
     ASSERT_TRUE(interval);
     GenericEvent record = interval->ComputeStimulus(&trial);
     const RDKDotsSet& set = payloadOf<RDKDotSetInfo>(record)->sets[0];
@@ -76,9 +71,7 @@ QString hex(std::uint32_t name)
 
 TEST_F(RDKTexturesTest, TheConsoleShowsEachPresentationsTexturesOnceTheyExist)
 {
-    auto interval = make(StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                         StandInPicture::uniform(16, 16, 0.5f)),
-                         "Async Dyn");
+    auto interval = make(blob(), "Async Dyn");
     ASSERT_TRUE(interval);
     // Before any presentation the interval holds no textures.
     log.clear();
@@ -120,10 +113,7 @@ TEST_F(RDKTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThe
 {
     for (const char* mode : {"Sync Dyn", "Async Dyn"}) {
         SCOPED_TRACE(mode);
-        auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                     StandInPicture::uniform(16, 16, 0.5f));
-        child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
-        auto interval = make(std::move(child), mode);
+        auto interval = make(blob(10), mode);
         ASSERT_TRUE(interval);
         GenericEvent record = interval->ComputeStimulus(&trial);
         RDKDotsSet& set = payloadOf<RDKDotSetInfo>(record)->sets[0];
@@ -156,9 +146,7 @@ namespace {
 // full-property texture (30), and the two uniform ones.
 TEST_F(RDKTexturesTest, AFieldsTenFrameContrastChildGetsThreeTexturesPerFrame)
 {
-    auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                 StandInPicture::uniform(16, 16, 0.5f));
-    child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
+    auto child = blob(10);
     const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     for (const char* kind : {"MEF", "SSS", "RDK"}) {
         SCOPED_TRACE(kind);

@@ -11,7 +11,6 @@
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/elements/SSSInterval.h"
-#include "support/runs/StandInShape.h"
 #include "support/runs/TrialStandIns.h"
 #include "support/runs/WholeRunFixture.h"
 
@@ -27,9 +26,6 @@ namespace {
 
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
-
-// The interval of the run, its last presentation's payload in view.
-using WatchedSSS = test::Watched<SSSInterval, MEFDotSetInfo>;
 
 constexpr float kFixationReach = 9.0f;  // pixels from the centre
 
@@ -50,33 +46,20 @@ Node circleTree(const Dictionary& settings, const char* lifetime = "infinity", c
     return experiment;
 }
 
-class SSSRun : public test::WholeRunFixture {
+class SSSRun : public test::WatchedElementRun<SSSInterval, MEFDotSetInfo> {
 protected:
-    void SetUp() override
+    SSSRun() : WatchedElementRun("SSS") {}
+
+    // The places the first shown frame draws, and those of the hidden elements, read as it is
+    // swapped.
+    void observe(const MEFDotSetInfo& p) override
     {
-        WholeRunFixture::SetUp();
-        if (IsSkipped())
+        if (!places.empty() || !hiddenPlaces.empty())
             return;
-        previewAtDisplayScale();
-        eventCreators().add("Multi-Elements", "SSS", &WatchedSSS::create);
-        eventCreators().add("Visual Stimulus", "StandInShape",
-                            [](EventCreation& c) { return std::make_unique<test::StandInShape>(c.name); });
-        // The places the first shown frame draws, and those of the hidden elements, read as it is
-        // swapped.
-        clock.setSwapObserver([this](int) {
-            const MEFDotSetInfo* p = WatchedSSS::payload;
-            if (!p || !p->sets || !places.empty() || !hiddenPlaces.empty())
-                return;
-            const MEFDotsSet& set = p->sets[0];
-            for (std::uint32_t i = 0; i < set.dotCount(); ++i)
-                (set.dotsList[i].visible ? places : hiddenPlaces)
-                    .emplace_back(set.x + set.dotsList[i].x, set.y + set.dotsList[i].y);
-        });
-    }
-    void TearDown() override
-    {
-        WholeRunFixture::TearDown();
-        WatchedSSS::payload = nullptr;
+        const MEFDotsSet& set = p.sets[0];
+        for (std::uint32_t i = 0; i < set.dotCount(); ++i)
+            (set.dotsList[i].visible ? places : hiddenPlaces)
+                .emplace_back(set.x + set.dotsList[i].x, set.y + set.dotsList[i].y);
     }
 
     std::vector<QPointF> places;

@@ -18,7 +18,6 @@ namespace tp {
 namespace {
 
 using test::StandInContrastStimulus;
-using test::StandInPicture;
 
 class SSSTexturesTest : public test::RunWindowTrial {
 protected:
@@ -29,18 +28,14 @@ protected:
         const Dictionary row{{"StimulusName", "Blob"},       {"NbElements", "12"},
                              {"Lifetime", "infinity"},       {"LifetimeMode", "On-Off Async"},
                              {"DynamicMode", dynamicMode},   {"DistributionCoordinates", coordinates}};
-        EventList children;
-        children.push_back(std::move(child));
         return makeGroup<SSSInterval>(Dictionary{{"Duration", "0.5"}, {"ElementList", Array{row}}}, "Multi-Elements",
-                                      "Shape", std::move(children));
+                                      "Shape", std::move(child));
     }
 };
 
 TEST_F(SSSTexturesTest, AStaticContrastChildGivesItsTexturesToThePresentation)
 {
-    auto interval = make(StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                         StandInPicture::uniform(16, 16, 0.5f)),
-                         "Async Dyn");
+    auto interval = make(blob(), "Async Dyn");
     ASSERT_TRUE(interval);
     GenericEvent record = interval->ComputeStimulus(&trial);
     const MEFDotsSet& set = payloadOf<MEFDotSetInfo>(record)->sets[0];
@@ -65,10 +60,7 @@ TEST_F(SSSTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThe
 {
     for (const char* mode : {"Sync Dyn", "Async Dyn"}) {
         SCOPED_TRACE(mode);
-        auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
-                                                     StandInPicture::uniform(16, 16, 0.5f));
-        child->setFramePictures(std::vector<StandInPicture>(10, StandInPicture::uniform(16, 16, 0.25f)));
-        auto interval = make(std::move(child), mode);
+        auto interval = make(blob(10), mode);
         ASSERT_TRUE(interval);
         GenericEvent record = interval->ComputeStimulus(&trial);
         MEFDotsSet& set = payloadOf<MEFDotSetInfo>(record)->sets[0];
@@ -79,8 +71,9 @@ TEST_F(SSSTexturesTest, ATenFrameChildGivesTenEntriesAndIndexesCyclingThroughThe
         for (const DOTElement& e : set.dotsList)
             start.push_back(e.frameIndex);
         ASSERT_EQ(start.size(), 12u);
-        if (QLatin1String(mode) == QLatin1String("Sync Dyn"))
+        if (QLatin1String(mode) == QLatin1String("Sync Dyn")) {
             EXPECT_EQ(start, std::vector<std::uint32_t>(start.size(), 0u));
+        }
         for (std::uint32_t frame = 1; frame <= 10; ++frame) {
             updateMEFDotSets(&set, 1, 1.0f / 60.0f, nullptr, nullptr, 0, nullptr);
             for (std::size_t i = 0; i < start.size(); ++i)

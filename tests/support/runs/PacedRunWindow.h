@@ -19,6 +19,7 @@
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/FullScreenSettings.h"
+#include "support/runs/StandInContrastStimulus.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,26 @@ protected:
     {
         return Interval::createEvent(properties, kind, name, std::move(children), &run,
                                      SimpleTreeNode::create(SimpleNodeData::groupDataWithName(name, kind, false, 4)));
+    }
+    template <class Interval>
+    std::unique_ptr<RunEvent> makeGroup(const Dictionary& properties, const char* kind, const char* name,
+                                        std::unique_ptr<RunEvent> child)
+    {
+        EventList children;
+        children.push_back(std::move(child));
+        return makeGroup<Interval>(properties, kind, name, std::move(children));
+    }
+
+    // "Blob", the contrast child of the element-set tests: a 16 x 16 picture of 0.5 for 0.5 s, with
+    // frames given that many pictures of 0.25, one per frame.
+    std::unique_ptr<StandInContrastStimulus> blob(int frames = 0)
+    {
+        auto child = StandInContrastStimulus::create(Dictionary{{"Duration", "0.5"}}, &run, "Blob",
+                                                     StandInPicture::uniform(16, 16, 0.5f));
+        if (frames > 0)
+            child->setFramePictures(
+                std::vector<StandInPicture>(std::size_t(frames), StandInPicture::uniform(16, 16, 0.25f)));
+        return child;
     }
 
     stimulusTrial trial;

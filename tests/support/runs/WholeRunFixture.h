@@ -5,7 +5,8 @@
 // leave nothing to warn about, a results view, session information and a folder for session files.
 // Tests register their own creators in SetUp after this one's, and preview() a tree to read back
 // its captured frames (run.openglImages()). Watched<> stands in for an interval of the run and keeps
-// the payload of its last presentation in view; pickedPixels() and connectedSpots() read a frame.
+// the payload of its last presentation in view; WatchedElementRun watches the element set of a run;
+// pickedPixels() and connectedSpots() read a frame.
 
 #include "fakes/FakeInputDevices.h"
 #include "fakes/FakeRunApplication.h"
@@ -19,6 +20,7 @@
 #include "runner/startup/RunnerStartUp.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
+#include "support/runs/StandInShape.h"
 #include "support/runs/TrialStandIns.h"
 
 #include <QColor>
@@ -145,6 +147,40 @@ protected:
     QTextDocument document;
     LogCapture log;
     Experiment run;
+};
+
+// A whole run of an element set, previewed at the display's pixel size: the "Multi-Elements" interval
+// named kind is Watched and "StandInShape" visual stimuli are stand-in shapes. observe() reads the
+// payload each frame shows as the frame is swapped.
+template <class Interval, class Payload>
+class WatchedElementRun : public WholeRunFixture {
+protected:
+    using Watching = Watched<Interval, Payload>;
+
+    explicit WatchedElementRun(const char* kind) : kind(kind) {}
+    void SetUp() override
+    {
+        WholeRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        previewAtDisplayScale();
+        eventCreators().add("Multi-Elements", kind, &Watching::create);
+        eventCreators().add("Visual Stimulus", "StandInShape",
+                            [](EventCreation& c) { return std::make_unique<StandInShape>(c.name); });
+        clock.setSwapObserver([this](int) {
+            if (const Payload* p = Watching::payload; p && p->sets)
+                observe(*p);
+        });
+    }
+    void TearDown() override
+    {
+        WholeRunFixture::TearDown();
+        Watching::payload = nullptr;
+    }
+    virtual void observe(const Payload& shown) = 0;
+
+private:
+    const char* kind;
 };
 
 }  // namespace tp::test
