@@ -231,9 +231,7 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
             sampleFrames(key, samples, trial);
             return;
         }
-        value = getVariableValue(this, tag, value, pedestal, trial);
-        if (currentreport)
-            currentreport->setValue(key, double(value));
+        value = reportedValue(tag, value, trial, key);
     };
     perTrial(kOrientationKey, tagOrientation, Orientation, orientationArray);
     perTrial(kScalingKey, tagScaling, Scaling, scalingArray);

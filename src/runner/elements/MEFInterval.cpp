@@ -80,11 +80,8 @@ int MEFInterval::getGridSeed(stimulusTrial* trial)
 void MEFInterval::computeKindParameters(stimulusTrial* trial)
 {
     if (sizeArray.empty()) {
-        GridSize_DEG = getVariableValue(this, tagGridSize_DEG, GridSize_DEG,
-                                        trial ? trial->getPedestalName() : QString(), trial);
+        GridSize_DEG = reportedValue(tagGridSize_DEG, GridSize_DEG, trial, kGridSizeKey);
         GridSize_PIX = degToPix(GridSize_DEG);
-        if (currentreport)
-            currentreport->setValue(kGridSizeKey, double(GridSize_DEG));
     } else if (sampleFrames(kGridSizeKey, sizeArray, trial)) {
         GridSize_DEG = 1.0f;
         GridSize_PIX = degToPix(1.0f);

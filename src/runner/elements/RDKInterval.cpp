@@ -237,15 +237,12 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
     GenericEvent record = openRecord(trial);
     record.eventype = EventType::RandomDotSet;
     record.timing = PayloadTiming::Fixed;
-    const QString pedestal = trial ? trial->getPedestalName() : QString();
     if (!isDurationSet)
         nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
     auto perTrial = [&](const QString& key, const std::optional<Dictionary>& tag, float& value,
                         std::vector<float>& samples) {
         if (samples.empty()) {
-            value = getVariableValue(this, tag, value, pedestal, trial);
-            if (currentreport)
-                currentreport->setValue(key, double(value));
+            value = reportedValue(tag, value, trial, key);
             return;
         }
         // Samples no run variable changes keep the set-up's.

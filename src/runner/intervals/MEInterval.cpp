@@ -128,6 +128,15 @@ float MEInterval::reportedValue(const TaggedValue& v, const stimulusTrial* trial
     return result;
 }
 
+float MEInterval::reportedValue(const std::optional<Dictionary>& format, float value, const stimulusTrial* trial,
+                                const QString& key)
+{
+    const float result = getVariableValue(this, format, value, trial ? trial->getPedestalName() : QString(), trial);
+    if (currentreport)
+        currentreport->setValue(key, double(result));
+    return result;
+}
+
 ElementTextureCount MEInterval::makeContrastElement(ContrastStimulus& child, stimulusTrial* trial, const char* kind,
                                                     ElementDefinition& element, std::vector<unsigned>& made)
 {

@@ -69,6 +69,10 @@ protected:
     bool sampleFrames(const QString& key, std::vector<float>& samples, const stimulusTrial* trial);
     // getValue for the trial, the value also written to the report entry under key.
     float reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key);
+    // The value of a kept format for the trial (value itself without one), also written to the
+    // report entry under key.
+    float reportedValue(const std::optional<Dictionary>& format, float value, const stimulusTrial* trial,
+                        const QString& key);
     // The texture environment, blending and clear colour of the control settings, as every payload
     // of element sets carries them.
     template <typename Payload>
