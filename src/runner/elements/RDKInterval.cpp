@@ -245,9 +245,12 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
             value = reportedValue(tag, value, trial, key);
             return;
         }
-        // Samples no run variable changes keep the set-up's.
+        // Samples no run variable changes keep the set-up's, unless the trial's duration gives the
+        // presentation another number of frames: frames past the set-up's samples would otherwise
+        // fall back to the fixed value.
         const Value format = timevaryingparameters.value(key);
-        if (format.isDictionary() && isVariableBasedTimeVarying(format.toDictionary()))
+        if (samples.size() != nbframes
+            || (format.isDictionary() && isVariableBasedTimeVarying(format.toDictionary())))
             sampleFrames(key, samples, trial);
     };
     perTrial(QStringLiteral("TextureOrientation"), tagOrientation, Orientation, orientationArray);

@@ -272,5 +272,35 @@ TEST_F(RDKIntervalTest, EachPresentationOwnsItsSets)
     freeGenEvent(copy);
 }
 
+TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
+{
+    // The orientation varies in time without a run variable; the duration is set by each trial.
+    run->setVariableWithFloatValue(QStringLiteral("[dur]"), 0.1f);
+    Dictionary p{{"Duration", "[dur]"}, {"TextureOrientation", "[TIME]*60"}, {"ElementList", Array{row({})}}};
+    EventList children;
+    children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
+    auto interval = RDKInterval::createEvent(p, QStringLiteral("Multi-Elements"), QStringLiteral("Dots"),
+                                             std::move(children), run.get(),
+                                             SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
+                                                 "Dots", "Multi-Elements", false, 4)));
+    ASSERT_TRUE(interval);
+    const auto presented = [&](float duration) {
+        run->setVariableWithFloatValue(QStringLiteral("[dur]"), duration);
+        records.push_back(interval->ComputeStimulus(&trial));
+        return payloadOf<RDKDotSetInfo>(records.back());
+    };
+    const RDKDotSetInfo* shortOne = presented(0.1f);
+    const RDKDotSetInfo* longOne = presented(0.3f);
+    ASSERT_GT(shortOne->nbframes, 1u);
+    EXPECT_EQ(longOne->nbframes, 3 * shortOne->nbframes);
+    // Every frame of the longer presentation has its own sample, on the same time course.
+    ASSERT_EQ(longOne->orientation.size(), longOne->nbframes);
+    for (std::size_t i = 0; i < shortOne->orientation.size(); ++i)
+        EXPECT_FLOAT_EQ(longOne->orientation[i], shortOne->orientation[i]);
+    EXPECT_GT(longOne->orientation.back(), shortOne->orientation.back());
+    const RDKDotSetInfo* shortAgain = presented(0.1f);
+    EXPECT_EQ(shortAgain->orientation.size(), shortOne->orientation.size());
+}
+
 }  // namespace
 }  // namespace tp
