@@ -329,7 +329,8 @@ int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float
     return 0;
 }
 
-int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsigned int W, unsigned int H,
+int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int W,
+                           unsigned int H,
                            const unsigned int* textures, unsigned long eq, unsigned long src, unsigned long dst,
                            float alpha, long environmentMode, float cx, float cy, float rotation, float scaling,
                            int lifetimeLimit, unsigned int textureCount)
@@ -338,6 +339,7 @@ int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsig
         return 0;
     const float hw = static_cast<float>(W) * scaling / 2.0f;
     const float hh = static_cast<float>(H) * scaling / 2.0f;
+    const float k = scaling * sizeFactor;
     beginSetBlending(eq, src, dst, alpha);
     beginTexturing(environmentMode);
     {
@@ -354,8 +356,8 @@ int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsig
                     continue;
                 batch.bind(textures[e.frameIndex]);
             }
-            const float px = cx + scaling * e.x;
-            const float py = cy + scaling * e.y;
+            const float px = cx + k * e.x;
+            const float py = cy + k * e.y;
             if (e.orientation == 0.0f)
                 batch.quad(px, py, hw, hh);
             else

@@ -45,8 +45,10 @@ int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float
 
 // Each element as a W x H 2-D texture quad, turned about its own centre by its orientation. With a
 // texture count of 1 every element shares textures[0]; otherwise it takes textures[frame index],
-// and an element whose frame index is not below the count is not drawn.
-int DrawMultiElementsField(const DOTElement* elements, unsigned int count, unsigned int W, unsigned int H,
+// and an element whose frame index is not below the count is not drawn. The size factor spreads
+// the positions, not the quads.
+int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int W,
+                           unsigned int H,
                            const unsigned int* textures, unsigned long eq, unsigned long src, unsigned long dst,
                            float alpha, long environmentMode, float cx, float cy, float rotation, float scaling,
                            int lifetimeLimit, unsigned int textureCount);

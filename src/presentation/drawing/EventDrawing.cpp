@@ -514,7 +514,8 @@ void drawElementSet(const MEFDotsSet& set, const MEFDotSetInfo& p, std::uint32_t
     for (std::size_t k = 0; k < nbPasses; ++k) {
         const ElementPass& pass = passes[k];
         const std::uint32_t textureCount = pass.perElement ? e.nbTextures : 1;
-        DrawMultiElementsField(elements, count, e.width, e.height, textureArray(*pass.textures, textureCount),
+        DrawMultiElementsField(elements, count, sizeFactor, e.width, e.height,
+                               textureArray(*pass.textures, textureCount),
                                pass.equation, pass.src, pass.dst, set.alpha, pass.environment, cx + shift, cy,
                                orientation, scaling, lifetime, textureCount);
     }

@@ -120,7 +120,7 @@ TEST_F(ElementFieldDrawing, LifetimeLimitAndVisibility)
     } cases[] = {{kNoLifetimeLimit, {true, true, true, true, false}}, {5, {true, true, false, false, false}}};
     for (const auto& c : cases) {
         DrawBlankStimulus(grey);
-        ASSERT_EQ(DrawMultiElementsField(elements, 5, 10, 10, &white, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE,
+        ASSERT_EQ(DrawMultiElementsField(elements, 5, 1.0f, 10, 10, &white, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE,
                                          0, 0, 0, 1, c.limit, 1),
                   0);
         for (int j = 0; j < 5; ++j)
@@ -134,7 +134,7 @@ TEST_F(ElementFieldDrawing, ElementsTakeTheirOwnTexturesAndOrientation)
     const GLuint textures[2] = {makeTexture(GL_TEXTURE_2D, 2, 2, 60), makeTexture(GL_TEXTURE_2D, 2, 2, 200)};
     DOTElement elements[3] = {at(-40, 0, 0), at(40, 0, 1), at(0, 40, 7)};
     elements[1].orientation = 45.0f;
-    ASSERT_EQ(DrawMultiElementsField(elements, 3, 20, 4, textures, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 0,
+    ASSERT_EQ(DrawMultiElementsField(elements, 3, 1.0f, 20, 4, textures, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 0,
                                      0, 0, 1, kNoLifetimeLimit, 2),
               0);
     EXPECT_EQ(pixel(-48, 0)[0], 60);
@@ -204,7 +204,7 @@ TEST_F(ElementFieldDrawing, GroupRotationTurnsTexturedAndImageElements)
 {
     const GLuint white = makeTexture(GL_TEXTURE_2D, 2, 2, 255);
     const DOTElement element = at(30, 0);
-    ASSERT_EQ(DrawMultiElementsField(&element, 1, 6, 6, &white, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 0, 0,
+    ASSERT_EQ(DrawMultiElementsField(&element, 1, 1.0f, 6, 6, &white, GL_FUNC_ADD, GL_ONE, GL_ZERO, 1.0f, GL_REPLACE, 0, 0,
                                      90, 1, kNoLifetimeLimit, 1),
               0);
     EXPECT_EQ(pixel(0, 30)[0], 255);

@@ -314,6 +314,39 @@ TEST_F(EventDrawing, ElementFieldsByLightingMode)
     glDeleteTextures(2, textures);
 }
 
+TEST_F(EventDrawing, TexturedElementsSpreadWithTheGridSizeOfTheFrame)
+{
+    const GLuint white = makeTexture(GL_TEXTURE_2D, 2, 2, 255);
+    MEFDotsSet set;
+    set.element.nbTextures = 1;
+    set.element.width = set.element.height = 8;
+    set.element.modtype = 5;
+    set.element.textureName = {white};
+    DOTElement element;
+    element.x = 15.0f;
+    set.dotsList = {element};
+    set.nbdots = 1;
+    MEFDotSetInfo info;
+    info.sets = &set;
+    info.count = 1;
+    info.gridScale = {1.0f, 2.0f};
+    info.nbframes = 2;
+    const GenericEvent event = eventOf(EventType::MultiElementField, PayloadTiming::Fixed, &info);
+    const struct {
+        unsigned frame;
+        int drawnAt;
+        int emptyAt;
+    } frames[] = {{0, 15, 30}, {1, 30, 15}};
+    for (const auto& f : frames) {
+        clearTo(grey);
+        ASSERT_EQ(draw(event, f.frame), 0);
+        EXPECT_EQ(pixel(f.drawnAt, 0)[0], 255) << "frame " << f.frame;
+        EXPECT_EQ(pixel(f.emptyAt, 0)[0], 128) << "frame " << f.frame;
+    }
+    EXPECT_EQ(pixel(36, 0)[0], 128) << "the size factor moves the elements, not their size";
+    glDeleteTextures(1, &white);
+}
+
 TEST_F(EventDrawing, BackgroundColourOfTheLatestStartingEventStays)
 {
     ShapeStimulusInfo shape = square(0.0f, {1.0f, 1.0f, 1.0f});
