@@ -117,7 +117,7 @@ ElementDefinition MEFInterval::initSetTextures(stimulusTrial* trial, RunEvent* f
 void MEFInterval::placeElements(stimulusTrial* trial, ElementFieldPresentation& presentation, MEFDotSetInfo& payload)
 {
     const int places =
-        initMEFDotsList(*this, trial, presentation, int(GridSize_PIX), GridNbSamples, GridNbRings, GridType);
+        initMEFDotsList(*this, trial, presentation, GridSize_PIX, GridNbSamples, GridNbRings, GridType);
     if (!sizeArray.empty()) {
         payload.gridScale = sizeArray;
         payload.nbframes = nbframes;
@@ -131,10 +131,10 @@ void MEFInterval::placeElements(stimulusTrial* trial, ElementFieldPresentation& 
 }
 
 int initMEFDotsList(MEFInterval& interval, stimulusTrial* trial, ElementFieldPresentation& presentation,
-                    int gridSizePix, int samples, int rings, long gridType)
+                    float gridSizePix, int samples, int rings, long gridType)
 {
     const int count = gridPlaceCount(gridType, samples, rings);
-    std::vector<GridPosition> grid = initGridPosition(gridType, samples, rings, float(gridSizePix));
+    std::vector<GridPosition> grid = initGridPosition(gridType, samples, rings, gridSizePix);
     const std::uint32_t elements =
         std::accumulate(presentation.sets.begin(), presentation.sets.end(), std::uint32_t(0),
                         [](std::uint32_t sum, const MEFDotsSet& set) { return sum + set.dotCount(); });

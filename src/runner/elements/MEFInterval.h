@@ -60,8 +60,10 @@ private:
 // Builds the grid of one presentation into the presentation, shuffles its places (with the
 // interval's seed for the trial) and places the elements of every set on them with their rotation,
 // jitters, lifetime and texture. When the sets hold more elements than the grid has places, no
-// element is placed and the grid stays empty. The number of places, usable or not.
+// element is placed and the grid stays empty. The number of places, usable or not. The grid takes
+// the size its capacity was counted for, fraction of a pixel included: cut to whole pixels, a disk
+// could lose rim places its capacity promised, and a one-degree grid scaled frame by frame shrank.
 int initMEFDotsList(MEFInterval& interval, stimulusTrial* trial, ElementFieldPresentation& presentation,
-                    int gridSizePix, int samples, int rings, long gridType);
+                    float gridSizePix, int samples, int rings, long gridType);
 
 }  // namespace tp

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -151,7 +152,7 @@ TEST_F(MEFIntervalTest, GridTypesGiveTheirCapacityAndPlaces)
     const Case cases[] = {
         {"Cartesian", "10", "0", "10", 100, 100},
         {"Cartesian Disk", "3", "0", "5", 5, 9},  // the centre and the four points on the axes
-        {"Polar", "8", "2", "5", 16, 16},         // radii 25 and 50 pixels
+        {"Polar", "8", "2", "5", 16, 16},         // radii of a quarter and a half of the size
         {"Hexagonal", "8", "2", "5", 0, 0},
     };
     for (const Case& c : cases) {
@@ -170,11 +171,13 @@ TEST_F(MEFIntervalTest, GridTypesGiveTheirCapacityAndPlaces)
             const GridPosition& place = p.gridArrayPosition[e.gridIndex];
             EXPECT_TRUE(place.valid);
             const float r = std::hypot(place.x, place.y);
+            // The grid spans the size in pixels the display gives, a fraction included.
+            const float half = field->getGridSizePix() / 2.0f;
             if (std::string(c.type) == "Polar") {
-                EXPECT_TRUE(std::fabs(r - 25.0f) < 1e-3f || std::fabs(r - 50.0f) < 1e-3f) << r;
+                EXPECT_TRUE(std::fabs(r - half / 2.0f) < 1e-3f || std::fabs(r - half) < 1e-3f) << r;
             }
             if (std::string(c.type) == "Cartesian Disk") {
-                EXPECT_LE(r, 50.0f + 1e-3f);
+                EXPECT_LE(r, half + 1e-3f);
             }
         }
     }
@@ -310,6 +313,46 @@ TEST_F(MEFIntervalTest, AGridSizeThatVariesIsDrawnAtOneDegreeAndScaledFrameByFra
     EXPECT_NEAR(p.gridScale[0], 1.0f, 1e-4f);
     EXPECT_NEAR(p.gridScale[3], 1.5f, 1e-3f);
     EXPECT_NEAR(std::fabs(p.gridArrayPosition[0].x), DegToPix(1.0f, thePsychDisplay) / 2.0f, 1e-3f);
+}
+
+TEST_F(MEFIntervalTest, TheGridIsBuiltAtTheSizeItsCapacityIsCountedFor)
+{
+    // Sizes that fall between whole pixels: the grid spans the size asked, and a disk holds every
+    // element its capacity promised (its places on the rim are counted and built alike).
+    struct Case {
+        const char* type;
+        const char* samples;
+        const char* size;  // degrees
+        float pixelsPerDegree;
+    };
+    const Case cases[] = {
+        {"Cartesian Disk", "11", "1.3", 20.0f},
+        {"Cartesian", "10", "10.03", 20.0f},
+        {"Cartesian", "2", "1+[TIME]*10", 20.5f},  // drawn at one degree, scaled frame by frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.samples << " " << c.size);
+        test::RunDisplay::setPixelsPerDegree(c.pixelsPerDegree);
+        log.clear();
+        auto field = make(Array{row("Dot", {{"NbElements", "1000"}})},
+                          Dictionary{{"Duration", "0.1"},
+                                     {"GridType", c.type},
+                                     {"GridNbSamples", c.samples},
+                                     {"GridSize", c.size}});
+        ASSERT_TRUE(field);
+        const MEFDotSetInfo& p = present(*field);
+        ASSERT_EQ(p.sets[0].dotCount(), field->getGridCapacity());
+        for (const DOTElement& e : p.sets[0].dotsList) {
+            ASSERT_GE(e.gridIndex, 0);
+            EXPECT_TRUE(p.gridArrayPosition[e.gridIndex].valid);
+        }
+        EXPECT_FALSE(log.contains("invalid position"));
+        float halfSpan = 0.0f;
+        for (int q = 0; q < p.nbGridPositions; ++q)
+            if (p.gridArrayPosition[q].valid)
+                halfSpan = std::max(halfSpan, std::fabs(p.gridArrayPosition[q].x));
+        EXPECT_NEAR(halfSpan, field->getGridSizePix() / 2.0f, 1e-3f);
+    }
 }
 
 TEST_F(MEFIntervalTest, AGridOfNoKnownTypeHoldsNoElements)
