@@ -227,7 +227,7 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
         nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
     auto perTrial = [&](const QString& key, const std::optional<Dictionary>& tag, float& value,
                         std::vector<float>& samples) {
-        if (!samples.empty()) {
+        if (variesInTime(key, samples)) {
             sampleFrames(key, samples, trial);
             return;
         }
@@ -288,11 +288,11 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
     const bool polar = c.PositionCoordinates == 2;
     // A constant coordinate is evaluated for the trial; a time-varying one is sampled again for it.
     // Both parts of a polar centre are sampled for the trial, so neither loses the other's value.
-    if (xposArray.empty())
+    if (!variesInTime(kXKey, xposArray))
         c.PositionXR_DEG = getVariableValue(this, c.tagPositionXR_DEG, c.PositionXR_DEG, pedestal, trial);
     else
         sampleFrames(kXKey, xposArray, trial);
-    if (yposArray.empty())
+    if (!variesInTime(kYKey, yposArray))
         c.PositionYTheta_DEG = getVariableValue(this, c.tagPositionYTheta_DEG, c.PositionYTheta_DEG, pedestal, trial);
     else
         sampleFrames(kYKey, yposArray, trial);
@@ -337,7 +337,7 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
         }
     }
 
-    if (disparityArray.empty()) {
+    if (!variesInTime(kDisparityKey, disparityArray)) {
         c.DisparityPositionXR_ARCMIN = getVariableValue(this, c.tagDisparityPositionXR_ARCMIN,
                                                         c.DisparityPositionXR_ARCMIN, pedestal, trial);
         if (currentreport)

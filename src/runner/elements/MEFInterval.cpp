@@ -79,7 +79,7 @@ int MEFInterval::getGridSeed(stimulusTrial* trial)
 
 void MEFInterval::computeKindParameters(stimulusTrial* trial)
 {
-    if (sizeArray.empty()) {
+    if (!variesInTime(kGridSizeKey, sizeArray)) {
         GridSize_DEG = reportedValue(tagGridSize_DEG, GridSize_DEG, trial, kGridSizeKey);
         GridSize_PIX = degToPix(GridSize_DEG);
     } else if (sampleFrames(kGridSizeKey, sizeArray, trial)) {

@@ -355,6 +355,32 @@ TEST_F(MEFIntervalTest, TheGridIsBuiltAtTheSizeItsCapacityIsCountedFor)
     }
 }
 
+TEST_F(MEFIntervalTest, ATrialWithoutFramesLeavesLaterTrialsVaryingInTime)
+{
+    run->setVariableWithFloatValue(QStringLiteral("[dur]"), 0.0f);
+    auto field = make(Array{row("Dot", {{"NbElements", "4"}})},
+                      Dictionary{{"Duration", "[dur]"},
+                                 {"GridNbSamples", "2"},
+                                 {"TextureOrientation", "[TIME]*100"},
+                                 {"TextureScaling", "1+[TIME]"},
+                                 {"PositionXR", "[TIME]"},
+                                 {"GridSize", "1+[TIME]*10"}});
+    ASSERT_TRUE(field);
+    EXPECT_EQ(present(*field).nbframes, 1u);
+    run->setVariableWithFloatValue(QStringLiteral("[dur]"), 0.1f);
+    const MEFDotSetInfo& p = present(*field);
+    EXPECT_EQ(p.nbframes, 6u);
+    const struct {
+        const char* key;
+        const std::vector<float>& samples;
+    } arrays[] = {{"TextureOrientation", p.orientation}, {"TextureScaling", p.scaling}, {"PositionXR", p.x},
+                  {"GridSize", p.gridScale}};
+    for (const auto& a : arrays)
+        EXPECT_EQ(a.samples.size(), 6u) << a.key;
+    ASSERT_FALSE(p.orientation.empty());
+    EXPECT_NEAR(p.orientation.back(), 100.0f * 5.0f / 60.0f, 1e-3f);
+}
+
 TEST_F(MEFIntervalTest, AGridOfNoKnownTypeHoldsNoElements)
 {
     auto field = make(Array{row("Dot", {{"NbElements", "5"}})}, Dictionary{{"GridType", "Hexagonal"}});
