@@ -259,6 +259,14 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     perFrame(payload.disparity, disparityArray);
     perFrame(payload.x, xposArray_Pix);
     perFrame(payload.y, yposArray_Pix);
+    // A centre that moves is offset by the trial's reference point as a fixed one is (see the sets'
+    // centres below): the drawing takes these samples in place of the set's centre.
+    const float referenceX = degToPix(float(p.x()));
+    const float referenceY = degToPix(float(p.y()));
+    for (float& x : payload.x)
+        x += referenceX;
+    for (float& y : payload.y)
+        y += referenceY;
 
     // The sets share the capacity in list order: a later set gets what the earlier ones left.
     std::uint32_t remaining = elementCapacity().value_or(std::numeric_limits<std::uint32_t>::max());

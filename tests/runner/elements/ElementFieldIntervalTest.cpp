@@ -11,6 +11,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/payloads/TimeVaryingTexture.h"
 #include "runner/core/Experiment.h"
 #include "runner/elements/ElementExpression.h"
 #include "runner/elements/ElementFieldInterval.h"
@@ -282,6 +283,35 @@ TEST_F(ElementFieldIntervalTest, ACentreThatMovesIsDrawnFromPerFrameSamples)
         const double a = double(angle) * std::numbers::pi / 180.0;
         EXPECT_NEAR(q.x[3], radius * float(std::cos(a)), 1e-2f);
         EXPECT_NEAR(q.y[3], radius * float(std::sin(a)), 1e-2f);
+    }
+}
+
+TEST_F(ElementFieldIntervalTest, AMovingCentreKeepsTheTrialsReferencePoint)
+{
+    // The centre drawn at frame 3 (10 deg/s), offset by the trial's reference point of (1, 2)
+    // degrees in both axes, whether a part of it moves or not.
+    struct Case {
+        const char* coordinates;
+        const char* xr;
+        const char* ytheta;
+        float x, y;  // degrees, without the reference point
+    };
+    const Case cases[] = {
+        {"Cartesian", "[TIME]*10", "0", 0.5f, 0.0f},
+        {"Polar", "1+[TIME]*10", "90", 0.0f, 1.5f},
+    };
+    trial.setRefPoint(QPointF(1.0, 2.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coordinates);
+        auto field = make(Array{row({})}, {},
+                          Dictionary{{"Duration", "0.1"}, {"PositionXR", c.xr}, {"PositionYTheta", c.ytheta},
+                                     {"PositionCoordinates", c.coordinates}});
+        ASSERT_TRUE(field);
+        const MEFDotSetInfo& p = present(*field);
+        ASSERT_EQ(p.nbframes, 6u);
+        const MEFDotsSet& set = p.sets[0];
+        EXPECT_NEAR(sampleOr(p.x, 3, set.x), DegToPix(c.x, thePsychDisplay) + DegToPix(1.0f, thePsychDisplay), 1e-2f);
+        EXPECT_NEAR(sampleOr(p.y, 3, set.y), DegToPix(c.y, thePsychDisplay) + DegToPix(2.0f, thePsychDisplay), 1e-2f);
     }
 }
 
