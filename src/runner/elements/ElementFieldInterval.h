@@ -123,12 +123,6 @@ protected:
     // The samples of a registered time-varying key at set-up; true when there were any. A key whose
     // samples cannot change any more is no longer registered.
     bool sampleAtSetUp(const QString& key, std::vector<float>& samples);
-    // True when the key varies within a presentation: it has samples, or is sampled again for
-    // each trial (a trial of no frames leaves it none, and the next trial must sample it again).
-    bool variesInTime(const QString& key, const std::vector<float>& samples) const
-    {
-        return !samples.empty() || timevaryingparameters.contains(key);
-    }
 
     // ---- a presentation
 

@@ -241,13 +241,13 @@ GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
         nbframes = unsigned(std::max(0L, lroundf(StimDuration / FrameDuration)));
     auto perTrial = [&](const QString& key, const std::optional<Dictionary>& tag, float& value,
                         std::vector<float>& samples) {
-        if (samples.empty()) {
+        if (!variesInTime(key, samples)) {
             value = reportedValue(tag, value, trial, key);
             return;
         }
         // Samples no run variable changes keep the set-up's, unless the trial's duration gives the
-        // presentation another number of frames: frames past the set-up's samples would otherwise
-        // fall back to the fixed value.
+        // presentation another number of frames (a set-up of no frames made none): frames past the
+        // set-up's samples would otherwise fall back to the fixed value.
         const Value format = timevaryingparameters.value(key);
         if (samples.size() != nbframes
             || (format.isDictionary() && isVariableBasedTimeVarying(format.toDictionary())))

@@ -67,6 +67,12 @@ protected:
     // presentation, drawn with the trial (none while the run is set up); false when the key is not
     // registered (the samples are left as they are).
     bool sampleFrames(const QString& key, std::vector<float>& samples, const stimulusTrial* trial);
+    // True when the key varies within a presentation: it has samples, or is sampled again for
+    // each trial (a trial of no frames leaves it none, and the next trial must sample it again).
+    bool variesInTime(const QString& key, const std::vector<float>& samples) const
+    {
+        return !samples.empty() || timevaryingparameters.contains(key);
+    }
     // getValue for the trial, the value also written to the report entry under key.
     float reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key);
     // The value of a kept format for the trial (value itself without one), also written to the

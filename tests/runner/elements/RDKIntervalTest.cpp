@@ -300,6 +300,11 @@ TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
     EXPECT_GT(longOne->orientation.back(), shortOne->orientation.back());
     const RDKDotSetInfo* shortAgain = presented(0.1f);
     EXPECT_EQ(shortAgain->orientation.size(), shortOne->orientation.size());
+    // A trial of no frames leaves the orientation varying for the next one.
+    EXPECT_TRUE(presented(0.0f)->orientation.empty());
+    const RDKDotSetInfo* afterEmpty = presented(0.1f);
+    ASSERT_EQ(afterEmpty->orientation.size(), shortOne->orientation.size());
+    EXPECT_FLOAT_EQ(afterEmpty->orientation.back(), shortOne->orientation.back());
 }
 
 }  // namespace
