@@ -8,6 +8,7 @@
 #include "runner/elements/MEFElementUpdate.h"
 #include "runner/trial/stimulusTrial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -36,11 +37,18 @@ MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString
     GridNbRings = intValueOf(p.stringValue(QStringLiteral("GridNbRings")));
     GridType = gridTypeNamed(p.stringValue(QStringLiteral("GridType")));
     nbElements = gridCapacity(GridType, GridNbSamples, GridNbRings, GridSize_PIX);
+    // The share of a grid is of its capacity, which for a disk does not depend on the grid's size;
+    // a size each trial sets may still be 0 here, which would make every share 0 elements, so the
+    // disk is then counted at a size of one step per sample.
+    const unsigned shareBase = GridSize_PIX > 0.0f
+                                   ? nbElements
+                                   : gridCapacity(GridType, GridNbSamples, GridNbRings,
+                                                  float(std::max(GridNbSamples - 1, 1)));
     const QString seedKey = QStringLiteral("GridSeed");
     if (p.contains(seedKey) && !p.stringValue(seedKey).isEmpty())
         tp::storeValue(this, seedKey, p, &tagGridSeed, &GridSeed, nullptr);
 
-    forEachElementRow(p, [this](RunEvent*, const Dictionary& row) {
+    forEachElementRow(p, [this, shareBase](RunEvent*, const Dictionary& row) {
         ElementSetParameters b;
         QString count = row.contains(QStringLiteral("NbElements")) ? row.stringValue(QStringLiteral("NbElements"))
                                                                    : QStringLiteral("1");
@@ -48,7 +56,7 @@ MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString
         // it names a variable.
         const QString percent = row.stringValue(QStringLiteral("PercentElements"));
         if (whatIsParameter(count) == SingleNumber && !percent.isEmpty() && whatIsParameter(percent) != SingleNumber)
-            count = QString::asprintf("(%s)*%f", percent.toUtf8().constData(), double(nbElements) / 100.0);
+            count = QString::asprintf("(%s)*%f", percent.toUtf8().constData(), double(shareBase) / 100.0);
         b.distribution = row.stringValue(QStringLiteral("Distribution")) == QLatin1String("Glass Patterns")
                              ? ElementDistribution::GlassPattern
                              : ElementDistribution::Random;

@@ -215,6 +215,18 @@ TEST_F(MEFIntervalTest, AShareOfTheGridNamingAVariableIsEvaluatedForEachTrial)
     run->setVariableWithFloatValue(QStringLiteral("[share]"), 45.0f);
     EXPECT_EQ(present(*field).sets[0].dotCount(), 45u);
 
+    // A disk whose size each trial sets, still 0 while the run is set up: the share is of the disk's
+    // capacity all the same.
+    run->setVariableWithFloatValue(QStringLiteral("[size]"), 0.0f);
+    auto disk = make(Array{row("Dot", {{"NbElements", "50"}, {"PercentElements", "[share]"}})},
+                     Dictionary{{"GridType", "Cartesian Disk"}, {"GridNbSamples", "11"}, {"GridSize", "[size]"}});
+    ASSERT_TRUE(disk);
+    run->setVariableWithFloatValue(QStringLiteral("[size]"), 5.0f);
+    run->setVariableWithFloatValue(QStringLiteral("[share]"), 50.0f);
+    const unsigned capacity = gridCapacity(MEFGridType::CartesianDisk, 11, 0, 100.0f);
+    ASSERT_GT(capacity, 0u);
+    EXPECT_EQ(present(*disk).sets[0].dotCount(), unsigned(lroundf(0.5f * float(capacity))));
+
     // A plain share is not a count: the plain count holds.
     auto plain = make(Array{row("Dot", {{"NbElements", "50"}, {"PercentElements", "20"}})});
     ASSERT_TRUE(plain);
