@@ -8,9 +8,6 @@
 
 namespace tp {
 
-namespace {
-
-// Rows from the root down to the index.
 QList<int> rowPath(QModelIndex index)
 {
     QList<int> path;
@@ -18,6 +15,8 @@ QList<int> rowPath(QModelIndex index)
         path.prepend(index.row());
     return path;
 }
+
+namespace {
 
 bool isShown(const QTreeView& view, const QModelIndex& index)
 {

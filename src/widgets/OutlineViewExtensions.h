@@ -16,6 +16,9 @@ namespace tp {
 // row); an invalid index when no row is selected.
 QModelIndex selectedItem(const QTreeView& view);
 
+// The rows from the root down to the index: comparing these gives the order of rows on screen.
+QList<int> rowPath(QModelIndex index);
+
 // The items of all selected rows, top to bottom.
 QList<QModelIndex> allSelectedItems(const QTreeView& view);
 

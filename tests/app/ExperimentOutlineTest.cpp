@@ -557,6 +557,39 @@ TEST_F(OutlineTest, MovedNodesStayAdjacentAndInOrderAndACopyingDropRenewsIdentif
     EXPECT_EQ(tree(), "C[D],A,B,Exp,Folder[Exp],Storage[],Trash[]");
 }
 
+TEST_F(OutlineTest, ADragCarriesTheNodesInRowOrderWhateverOrderTheyWereSelectedIn)
+{
+    struct Case {
+        const char* name;
+        QList<QStringList> selectedInTurn;
+        QStringList target;
+        int row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two rows picked bottom first", {{"B"}, {"A"}}, {}, 3, "C,A,B,G[P[X]],Folder[],Storage[],Trash[]"},
+        {"a node picked before its grandparent", {{"G", "P", "X"}, {"G"}}, {"Folder"}, -1,
+         "A,B,C,Folder[G[P[X]]],Storage[],Trash[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({leafEntry("A", "Undefined"), leafEntry("B", "Undefined"), leafEntry("C", "Undefined"),
+                   groupEntry("G", "Undefined", {groupEntry("P", "Undefined", {leafEntry("X", "Undefined")})}),
+                   groupEntry("Folder", "Undefined", {})});
+        view->expandAll();
+        // One click each with the modifier that adds a row: the view hands the drag its selected
+        // indexes in the order they were picked.
+        for (const QStringList& path : c.selectedInTurn)
+            view->selectionModel()->select(model->indexForNode(node(path)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        std::unique_ptr<QMimeData> drag(model->mimeData(view->selectionModel()->selectedIndexes()));
+        ASSERT_TRUE(drag);
+        const QModelIndex target = c.target.isEmpty() ? QModelIndex() : model->indexForNode(node(c.target));
+        ASSERT_TRUE(model->dropMimeData(drag.get(), Qt::MoveAction, c.row, 0, target));
+        EXPECT_EQ(tree(), c.expected);
+    }
+}
+
 // ---- The outline as a widget ----
 
 TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGroup)

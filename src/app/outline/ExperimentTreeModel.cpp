@@ -6,6 +6,7 @@
 #include "app/outline/NodeArchive.h"
 #include "app/structure/KindCatalogue.h"
 #include "model/files/Log.h"
+#include "widgets/OutlineViewExtensions.h"
 
 #include <QMimeData>
 
@@ -470,8 +471,13 @@ QStringList ExperimentTreeModel::mimeTypes() const
 
 QMimeData* ExperimentTreeModel::mimeData(const QModelIndexList& indexes) const
 {
+    // The view hands over its rows in the order they were selected; the drag carries them in row
+    // order, so that they land in that order and a node below another dragged one stays with it.
+    QModelIndexList rows = indexes;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QModelIndex& a, const QModelIndex& b) { return rowPath(a) < rowPath(b); });
     TreeNode::List nodes;
-    for (const QModelIndex& index : indexes) {
+    for (const QModelIndex& index : rows) {
         const TreeNode::Ptr node = nodeForIndex(index);
         if (!node || std::find(nodes.begin(), nodes.end(), node) != nodes.end())
             continue;
