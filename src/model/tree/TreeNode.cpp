@@ -182,8 +182,11 @@ TreeNode::List TreeNode::minimumNodeCoverFromNodesInArray(const List& nodes)
             removeFromPending(node);
             node = p;
         }
-        if (!node->isDescendantOfNodeInArray(cover))
+        if (!node->isDescendantOfNodeInArray(cover)) {
+            // A node taken earlier may lie further below this one than its parent.
+            std::erase_if(cover, [&node](const Ptr& taken) { return taken->isDescendantOfNode(node); });
             cover.push_back(node);
+        }
         removeFromPending(node);
     }
     return cover;

@@ -149,6 +149,7 @@ TEST(ExperimentTree, MinimumCoverKeepsTopMostSelectedNodes)
     const Case cases[] = {
         {{a, child, grandchild, b}, {"A", "B"}},
         {{child, a}, {"A"}},
+        {{grandchild, a}, {"A"}},
         {{grandchild, b}, {"grandchild", "B"}},
         {{}, {}},
     };
