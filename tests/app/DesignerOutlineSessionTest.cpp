@@ -130,3 +130,52 @@ TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
     EXPECT_EQ(readBack, edited);
     EXPECT_EQ(studyKind, "Experiment");
 }
+
+// The Edit menu stays in the menu bar when another panel takes the designer's place: its commands
+// then leave the designer's tree, and the selection nobody sees, alone.
+TEST(DesignerOutlineSession, TheEditCommandsLeaveTheTreeAloneWhileTheDesignerIsNotShown)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    QString before;
+    QStringList after;
+    QString backInDesigner;
+    const int status = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        OutlineEditor& editor = *app.designerPage()->outlineEditor();
+        OutlineView& view = *app.designerPage()->outlineView();
+        view.clearSelection();
+        editor.addLeaf();
+        typeName(view, QStringLiteral("Picked"));
+        const TreeNode::Ptr picked = editor.getSelectedEvent();
+        ASSERT_TRUE(picked);
+        const auto tree = [&app] { return test::picture(app.getAppController()->treeData()->children()); };
+        before = tree();
+
+        app.mainToolBar().showHelpPanel();
+        ASSERT_FALSE(view.isVisible());
+        QMenu* edit = menuNamed(app, QStringLiteral("Edit"));
+        ASSERT_TRUE(edit);
+        for (const char* command : {"Copy", "Paste", "Duplicate", "Cut", "Delete"}) {
+            view.selectNodes({picked});
+            itemNamed(edit, QString::fromLatin1(command))->trigger();
+            after.append(QString::fromLatin1(command) + ": " + tree());
+        }
+
+        app.mainToolBar().showDesignerPanel();
+        view.selectNodes({picked});
+        itemNamed(edit, QStringLiteral("Delete"))->trigger();
+        backInDesigner = tree();
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(before.startsWith("Picked,")) << before.toStdString();
+    for (const QString& line : after)
+        EXPECT_EQ(line.section(": ", 1), before) << line.toStdString();
+    EXPECT_FALSE(backInDesigner.startsWith("Picked,")) << backInDesigner.toStdString();
+    EXPECT_TRUE(backInDesigner.endsWith("Trash[Picked]")) << backInDesigner.toStdString();
+}

@@ -120,13 +120,17 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     setCentralWidget(central);
 
     // The edit commands: their keys act on the outline while it has the focus (a text field
-    // elsewhere keeps its own), and the menu bar lists them.
+    // elsewhere keeps its own), and the menu bar lists them. The menu bar stays when another panel
+    // takes the designer's place: the commands then leave the tree, and its unseen selection, alone.
     const auto addEditCommand = [this](const QString& title, const QList<QKeySequence>& keys,
                                        void (OutlineEditor::*action)()) {
         auto* command = new QAction(title, outline);
         command->setShortcuts(keys);
         command->setShortcutContext(Qt::WidgetShortcut);
-        connect(command, &QAction::triggered, editor, action);
+        connect(command, &QAction::triggered, editor, [this, action] {
+            if (outline->isVisible())
+                (editor->*action)();
+        });
         outline->addAction(command);
         editItems.append(command);
     };

@@ -61,7 +61,7 @@ public:
     OutlineEditor* outlineEditor() const { return editor; }
     QTextBrowser* customHelpWebView() const { return helpView; }
     // The outline's edit commands ("Cut", "Copy", "Paste", "Delete", "Duplicate"), for the menu
-    // bar: their keys act while the outline has the focus, the menu items at any time.
+    // bar: their keys act while the outline has the focus, the menu items while the designer is shown.
     const QList<QAction*>& editActions() const { return editItems; }
 
 private:
