@@ -363,6 +363,28 @@ TEST_F(OutlineTest, ChoosingAKindRenamesNewNodesAndKeepsOnlyTheChosenSubKind)
     EXPECT_EQ(dataOf(node({"My Design"})).properties(), (Dictionary{{"selectCategorySubtype", "Trial Design"}}));
 }
 
+TEST_F(OutlineTest, TheKindPopUpOfARowClickedWithAModifierRetypesThatRow)
+{
+    startWith({groupEntry("New Events", "Undefined", {}), leafEntry("New Event", "Undefined")});
+    view->resize(600, 400);
+    view->show();
+    select({"New Events"});
+    // Adding the leaf's row by its kind cell, then choosing from the pop-up that cell opened.
+    const QModelIndex cell = model->indexForNode(node({"New Event"}), ExperimentTreeModel::NodeKindColumn);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(cell).center());
+    auto* popUp = view->findChild<QMenu*>();
+    ASSERT_TRUE(popUp);
+    QAction* chosen = nullptr;
+    for (QAction* item : popUp->actions())
+        if (item->text() == "Visual Stimulus")
+            chosen = item;
+    ASSERT_TRUE(chosen && chosen->menu());
+    chosen->menu()->actions().first()->trigger();
+    popUp->close();
+    EXPECT_EQ(tree(), "New Events[],New " + chosen->menu()->actions().first()->text() + ",Storage[],Trash[]");
+    EXPECT_EQ(dataOf(node({"New Events"})).kind(), "Undefined");
+}
+
 // ---- Clipboard and duplicates ----
 
 TEST_F(OutlineTest, CopyTakesABranchOnceLeavesLockedBranchesOutAndPastesAtTheTopOfStorage)

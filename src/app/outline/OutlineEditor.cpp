@@ -166,11 +166,15 @@ void OutlineEditor::fillKindMenu(QMenu& menu, const TreeNode::Ptr& node)
 
 void OutlineEditor::showKindMenu(const QModelIndex& index)
 {
-    if (index.column() != ExperimentTreeModel::NodeKindColumn || !model().canChangeKind(model().nodeForIndex(index)))
+    const TreeNode::Ptr node = model().nodeForIndex(index);
+    if (index.column() != ExperimentTreeModel::NodeKindColumn || !model().canChangeKind(node))
         return;
+    // The kind chosen goes to the first selected node: the pop-up's row becomes the selection,
+    // whatever a modifier of the click did to it.
+    view.selectNodes({node});
     auto* popUp = new QMenu(&view);
     popUp->setAttribute(Qt::WA_DeleteOnClose);
-    fillKindMenu(*popUp, model().nodeForIndex(index));
+    fillKindMenu(*popUp, node);
     popUp->popup(view.viewport()->mapToGlobal(view.visualRect(index).bottomLeft()));
 }
 
