@@ -511,6 +511,18 @@ TEST_F(OutlineTest, ABranchThatCannotBeCopiedToTheTrashStaysWhereItIs)
     EXPECT_TRUE(designerLog().contains("could not be copied to the Trash: nothing was deleted"));
 }
 
+TEST_F(OutlineTest, ClosingAGroupTakesItsRowsOutOfTheSelectionSoThatNoCommandReachesThem)
+{
+    startWith({groupEntry("Folder", "Undefined", {leafEntry("Inside", "Undefined")}), leafEntry("Free", "Undefined")});
+    view->resize(600, 400);
+    view->show();
+    select({"Folder", "Inside"}, {"Free"});
+    view->collapseItem(node({"Folder"}));
+    EXPECT_EQ(editor->selectedNodes(), TreeNode::List{node({"Free"})});
+    editor->deleteSelections();
+    EXPECT_EQ(tree(), "Folder[Inside],Storage[],Trash[Free]");
+}
+
 TEST_F(OutlineTest, LockedNodesAreNeitherDeletedNorDragged)
 {
     startWith({groupEntry("Guarded", "Undefined", {lockedLeaf("Locked")}), leafEntry("Free", "Undefined")});

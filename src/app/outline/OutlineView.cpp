@@ -37,6 +37,17 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
         if (!tree.shouldExpandItem(tree.nodeForIndex(index)))
             collapse(index);
     });
+    // A closed group's rows are off the screen: they leave the selection, so that no command
+    // acts on a node the user cannot see.
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        QItemSelection hidden;
+        for (const QModelIndex& row : selectionModel()->selectedRows())
+            for (QModelIndex above = row.parent(); above.isValid(); above = above.parent())
+                if (above == index.siblingAtColumn(0))
+                    hidden.select(row, row.siblingAtColumn(tree.columnCount() - 1));
+        if (!hidden.isEmpty())
+            selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    });
     connect(this, &QAbstractItemView::clicked, this, [this] { Q_EMIT outlineAction(); });
     connect(&model, &ExperimentTreeModel::nodeLocked, this, [this](const QModelIndex& index) {
         if (isExpanded(index))
