@@ -626,6 +626,44 @@ TEST_F(OutlineTest, ADragCarriesTheNodesInRowOrderWhateverOrderTheyWereSelectedI
 
 // ---- The outline as a widget ----
 
+TEST_F(OutlineTest, ADropAtTheLowerEdgeOfAnOpenGroupGoesAboveItsFirstRowWhereTheIndicatorShowsIt)
+{
+    struct Case {
+        const char* name;
+        QStringList dragged;
+        QStringList group;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"leaf below an open folder", {"Loose"}, {"Folder"},
+         "Exp,Folder[Loose,Inside],Block[Stim],Storage[],Trash[]"},
+        {"experiment below an open method group", {"Exp"}, {"Block"},
+         "Exp,Loose,Folder[Inside],Block[Stim],Storage[],Trash[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({experimentEntry("Exp", "00001"), leafEntry("Loose", "Undefined"),
+                   groupEntry("Folder", "Undefined", {leafEntry("Inside", "Undefined")}),
+                   groupEntry("Block", "Method", {leafEntry("Stim", "Visual Stimulus")})});
+        view->resize(600, 400);
+        view->show();
+        view->expandAll();
+        std::unique_ptr<QMimeData> drag(model->mimeData({model->indexForNode(node(c.dragged))}));
+        ASSERT_TRUE(drag);
+        // The pointer on the group row's lower edge, as a drag that moves.
+        const QRect row = view->visualRect(model->indexForNode(node(c.group)));
+        const QPoint at(row.center().x(), row.bottom() - 1);
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+        QDragEnterEvent enter(at, actions, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, actions, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        QDropEvent drop(at, actions, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+        EXPECT_EQ(tree(), c.expected);
+    }
+}
+
 TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGroup)
 {
     startWith({groupEntry("Open", "Undefined", {leafEntry("Inside", "Undefined")}),

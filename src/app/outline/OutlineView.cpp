@@ -5,6 +5,7 @@
 #include "app/outline/CentredImageDelegate.h"
 
 #include <QCursor>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -104,6 +105,42 @@ void OutlineView::startDrag(Qt::DropActions supportedActions)
     if (!motionBeginsDrag(viewport()->mapFromGlobal(QCursor::pos()) - pressPosition))
         return;
     QTreeView::startDrag(supportedActions);
+}
+
+QModelIndex OutlineView::openGroupBelowPointer(const QPoint& position) const
+{
+    // The view itself would read this place as one after the group's whole branch.
+    const QModelIndex group = indexAt(position).siblingAtColumn(0);
+    if (dropIndicatorPosition() != QAbstractItemView::BelowItem || !group.isValid() || !isExpanded(group) ||
+        tree.rowCount(group) == 0)
+        return {};
+    return group;
+}
+
+void OutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    const QModelIndex group = openGroupBelowPointer(event->position().toPoint());
+    if (!group.isValid())
+        return;
+    if (tree.canDropMimeData(event->mimeData(), event->dropAction(), 0, 0, group))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void OutlineView::dropEvent(QDropEvent* event)
+{
+    const QModelIndex group = openGroupBelowPointer(event->position().toPoint());
+    if (!group.isValid()) {
+        QTreeView::dropEvent(event);
+        return;
+    }
+    if (tree.dropMimeData(event->mimeData(), event->dropAction(), 0, 0, group))
+        event->acceptProposedAction();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
 }
 
 }  // namespace tp

@@ -36,12 +36,18 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 Q_SIGNALS:
     // A click on a row (the outline's action).
     void outlineAction();
 
 private:
+    // The open group whose row's lower edge the drag is on: the indicator is drawn above its first
+    // row, where the drop goes. Invalid elsewhere.
+    QModelIndex openGroupBelowPointer(const QPoint& position) const;
+
     ExperimentTreeModel& tree;
     bool verticalBeginsDrag = true;
     QPoint pressPosition;
