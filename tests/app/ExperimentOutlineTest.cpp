@@ -530,6 +530,13 @@ TEST_F(OutlineTest, LockedNodesAreNeitherDeletedNorDragged)
     editor->deleteSelections();
     EXPECT_EQ(tree(), "Guarded[Locked],Storage[],Trash[Free]");
     EXPECT_EQ(std::unique_ptr<QMimeData>(model->mimeData({model->indexForNode(node({"Guarded", "Locked"}))})), nullptr);
+
+    // A selection holding a locked node is not dragged at all, the unlocked rows with it included.
+    startWith({lockedLeaf("Locked"), leafEntry("Free", "Undefined")});
+    select({"Free"});
+    EXPECT_TRUE(view->selectionCanBeDragged());
+    select({"Free"}, {"Locked"});
+    EXPECT_FALSE(view->selectionCanBeDragged());
 }
 
 // ---- Drops ----

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tp {
@@ -102,9 +103,17 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
 
 void OutlineView::startDrag(Qt::DropActions supportedActions)
 {
-    if (!motionBeginsDrag(viewport()->mapFromGlobal(QCursor::pos()) - pressPosition))
+    if (!motionBeginsDrag(viewport()->mapFromGlobal(QCursor::pos()) - pressPosition) || !selectionCanBeDragged())
         return;
     QTreeView::startDrag(supportedActions);
+}
+
+bool OutlineView::selectionCanBeDragged() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [this](const QModelIndex& row) {
+        return tree.flags(row).testFlag(Qt::ItemIsDragEnabled);
+    });
 }
 
 QModelIndex OutlineView::openGroupBelowPointer(const QPoint& position) const

@@ -32,6 +32,9 @@ public:
     bool verticalMotionCanBeginDrag() const { return verticalBeginsDrag; }
     // Whether a drag may begin for a motion from the press by this offset.
     bool motionBeginsDrag(const QPoint& offset) const;
+    // Whether the selected rows may be dragged: a selection holding a locked node is not dragged at
+    // all (the view alone would leave that row out and move the others).
+    bool selectionCanBeDragged() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
