@@ -10,6 +10,7 @@
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/core/Experiment.h"
+#include "runner/elements/ElementExpression.h"
 #include "runner/elements/ElementSetTexts.h"
 #include "runner/elements/ElementTextures.h"
 #include "runner/elements/RDKDotMotion.h"
@@ -118,7 +119,9 @@ RDKInterval::RDKInterval(const Dictionary& p, const QString& kind, const QString
         const QString speed = text("DotSpeed");
         const QString dotSpeed = DotSpecificExpression(speed);
         b.dotSpecificSpeed = !dotSpeed.isNull();
-        b.SPEED = storeValue(&b.speed, b.dotSpecificSpeed ? dotSpeed : speed, TaggedValueTag::FloatConstant, 1.0f);
+        // A per-dot text is read with the element variables known, as every per-element text is.
+        b.SPEED = storeValue(&b.speed, b.dotSpecificSpeed ? dotSpeed : speed,
+                             b.dotSpecificSpeed ? TaggedValueTag::ElementConstant : TaggedValueTag::FloatConstant, 1.0f);
         const QString direction = text("CoherentDirection");
         if (const std::optional<long> sign = codeOf(kDirectionWords, direction)) {
             storeValue(&b.direction, QString::number(*sign), TaggedValueTag::FloatConstant, 0.0f);
@@ -126,7 +129,9 @@ RDKInterval::RDKInterval(const Dictionary& p, const QString& kind, const QString
             const QString dotDirection = DotSpecificExpression(direction);
             b.dotSpecificDirection = !dotDirection.isNull();
             b.DIRECTION = storeValue(&b.direction, b.dotSpecificDirection ? dotDirection : direction,
-                                     TaggedValueTag::FloatConstant, 0.0f);
+                                     b.dotSpecificDirection ? TaggedValueTag::ElementConstant
+                                                            : TaggedValueTag::FloatConstant,
+                                     0.0f);
         }
         b.motiontype = codeOf(kMotionTypes, text("MotionType")).value_or(0);
         initPositionWithStereoSupport(r, &b, c->getEventName());
@@ -221,15 +226,6 @@ bool RDKInterval::initPositionWithStereoSupport(const Dictionary& row, RDKSetPar
     }
     b->zonecoordinates = codeOf(kCoordinates, row.stringValue(QStringLiteral("PositionCoordinates"))).value_or(0);
     return true;
-}
-
-std::optional<Dictionary> RDKInterval::dotSpecificFormat(const TaggedValue& value, bool dotSpecific)
-{
-    if (!dotSpecific || value.TAG < 0 || value.TAG >= getVariablesList().size())
-        return std::nullopt;
-    const QString text = getVariablesList().at(value.TAG);
-    Experiment* run = getExperiment();
-    return run ? run->getVariableFormat(text) : getVariableFormat(text);
 }
 
 GenericEvent RDKInterval::ComputeStimulus(stimulusTrial* trial)
@@ -389,7 +385,9 @@ void RDKInterval::DotSetInit(RDKDotsSet* d, const RDKSetParameters& b, stimulusT
         currentreport->setValue(QStringLiteral("CoherenceLevel"), double(m.coherenceValue));
 
     const float dir = b.DIRECTION ? getValue(&b.direction, trial, m.direction) : getValue(&b.direction, trial);
-    const std::optional<Dictionary> directionFormat = dotSpecificFormat(b.direction, b.dotSpecificDirection);
+    std::optional<ElementExpression> directionText;
+    if (b.dotSpecificDirection)
+        directionText.emplace(*this, b.direction, trial);
     float sp = 0.0f;
     if (b.SPEED) {
         std::vector<float> degrees;
@@ -399,7 +397,9 @@ void RDKInterval::DotSetInit(RDKDotsSet* d, const RDKSetParameters& b, stimulusT
     } else {
         sp = value(b.speed, "Speed");
     }
-    const std::optional<Dictionary> speedFormat = dotSpecificFormat(b.speed, b.dotSpecificSpeed);
+    std::optional<ElementExpression> speedText;
+    if (b.dotSpecificSpeed)
+        speedText.emplace(*this, b.speed, trial);
     m.inward = dir < 0.0f;
 
     RDKDotsStart start;
@@ -407,14 +407,14 @@ void RDKInterval::DotSetInit(RDKDotsSet* d, const RDKSetParameters& b, stimulusT
     start.halfHole = m.halfHole;
     start.zoneShape = b.zoneshape;
     start.speed = sp;
-    start.speedFormat = speedFormat ? &speedFormat : nullptr;
+    start.speedText = speedText && speedText->exists() ? &*speedText : nullptr;
     start.lifetimeFrames = m.lifetimeFrames;
     start.lifetimeMode = b.lifetimemode;
     start.dynamicMode = b.dynamicmode;
     start.nbTextures = d->element.nbTextures;
     start.motionType = b.motiontype;
     start.direction = dir;
-    start.directionFormat = directionFormat ? &directionFormat : nullptr;
+    start.directionText = directionText && directionText->exists() ? &*directionText : nullptr;
     start.frameDuration = FrameDuration;
     initRDKDotsList(this, trial, d->dotsList.data(), count, start);
 }
@@ -437,10 +437,11 @@ ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* c, std
     return element;
 }
 
-void initRDKDotsList(EventContext* interval, const stimulusTrial* trial, DOTElement* dots, std::uint32_t count,
-                     const RDKDotsStart& s)
+void initRDKDotsList(EventContext*, const stimulusTrial*, DOTElement* dots, std::uint32_t count, const RDKDotsStart& s)
 {
-    const QString pedestal = trial ? trial->getPedestalName() : QString();
+    // A per-dot text is evaluated for each dot, but the dot lends it no values of its own: the
+    // element variables read 0.
+    const ElementVariables noDotValues;
     const int L = s.lifetimeFrames;
     const long H = s.halfZone;
     const long h = s.halfHole;
@@ -456,12 +457,10 @@ void initRDKDotsList(EventContext* interval, const stimulusTrial* trial, DOTElem
         if (s.motionType == DotMotionType::Radial)
             dot.signalDirection = outwardDirection(dot.x, dot.y);
         else if (s.motionType == DotMotionType::Uniform || s.motionType == 0)
-            dot.signalDirection = s.directionFormat
-                                      ? getVariableValue(interval, *s.directionFormat, 0.0f, pedestal, trial)
-                                      : float(long(s.direction) % 360);
+            dot.signalDirection = s.directionText ? s.directionText->value(noDotValues)
+                                                  : float(long(s.direction) % 360);
         dot.randomDirection = float(random() % 360);
-        const float speed = s.speedFormat ? degToPix(getVariableValue(interval, *s.speedFormat, 0.0f, pedestal, trial))
-                                          : pixelsPerSecond;
+        const float speed = s.speedText ? degToPix(s.speedText->value(noDotValues)) : pixelsPerSecond;
         dot.step = speed * s.frameDuration;
         if (s.motionType != DotMotionType::Uniform && s.direction < 0.0f)
             dot.step = -dot.step;

@@ -20,6 +20,8 @@ class QOpenGLContext;
 
 namespace tp {
 
+class ElementExpression;
+
 // The parameters of one dot set as its row gives them, kept for the run.
 struct RDKSetParameters {
     long lifetimemode = 0;  // 0 asynchronous, 1 synchronous renewal
@@ -75,9 +77,6 @@ public:
     const std::vector<RDKSetParameters>& getSetList() const { return setList; }
 
 private:
-    // The per-dot text of a parameter, parsed, when the set has one.
-    std::optional<Dictionary> dotSpecificFormat(const TaggedValue& value, bool dotSpecific);
-
     std::vector<RDKSetParameters> setList;
     std::optional<Dictionary> tagOrientation, tagScaling;
     float Orientation = 0.0f;
@@ -85,21 +84,21 @@ private:
 };
 
 // Places and starts every dot of one set: age, texture, place, directions, step and whether it is
-// shown on the first frame. A per-dot speed or direction format, when given, is evaluated for each
-// dot with the trial.
+// shown on the first frame. A per-dot speed or direction text, when given, is evaluated for each
+// dot with the element variables at 0.
 struct RDKDotsStart {
     int halfZone = 0;
     int halfHole = 0;
     long zoneShape = 0;
     float speed = 0.0f;  // degrees per second
-    const std::optional<Dictionary>* speedFormat = nullptr;
+    ElementExpression* speedText = nullptr;
     int lifetimeFrames = -1;
     long lifetimeMode = 0;
     long dynamicMode = 0;
     std::uint32_t nbTextures = 0;
     long motionType = 0;
     float direction = 0.0f;
-    const std::optional<Dictionary>* directionFormat = nullptr;
+    ElementExpression* directionText = nullptr;
     float frameDuration = 1.0f / 60.0f;
 };
 void initRDKDotsList(EventContext* interval, const stimulusTrial* trial, DOTElement* dots, std::uint32_t count,

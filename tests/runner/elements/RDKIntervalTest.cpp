@@ -3,6 +3,7 @@
 // owns each presentation's sets. The children are shape stand-ins, so no texture is made.
 
 #include "model/files/Log.h"
+#include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
@@ -305,6 +306,24 @@ TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
     const RDKDotSetInfo* afterEmpty = presented(0.1f);
     ASSERT_EQ(afterEmpty->orientation.size(), shortOne->orientation.size());
     EXPECT_FLOAT_EQ(afterEmpty->orientation.back(), shortOne->orientation.back());
+}
+
+
+// A per-dot speed or direction text is read with the element variables known (at 0): the set gets
+// its values and the run goes on.
+TEST_F(RDKIntervalTest, PerDotTextsKnowTheElementVariables)
+{
+    auto interval = make(row({{"DotSpeed", "{i}+{r}+2"}, {"CoherentDirection", "{x}+{theta}+30"}}));
+    ASSERT_TRUE(interval);
+    EXPECT_FALSE(run->IsError());
+    const RDKDotsSet& set = present(*interval);
+    EXPECT_FALSE(run->IsError());
+    ASSERT_FALSE(set.dotsList.empty());
+    const float twoDegreesPerSecond = DegToPix(2.0f, thePsychDisplay) / 60.0f;
+    for (const DOTElement& dot : set.dotsList) {
+        EXPECT_NEAR(dot.step, twoDegreesPerSecond, 1e-4f);
+        EXPECT_FLOAT_EQ(dot.signalDirection, 30.0f);
+    }
 }
 
 }  // namespace
