@@ -416,7 +416,7 @@ void RDKInterval::DotSetInit(RDKDotsSet* d, const RDKSetParameters& b, stimulusT
     start.direction = dir;
     start.directionText = directionText && directionText->exists() ? &*directionText : nullptr;
     start.frameDuration = FrameDuration;
-    initRDKDotsList(this, trial, d->dotsList.data(), count, start);
+    initRDKDotsList(d->dotsList.data(), count, start);
 }
 
 ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* c, std::vector<unsigned>& made)
@@ -437,7 +437,7 @@ ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* c, std
     return element;
 }
 
-void initRDKDotsList(EventContext*, const stimulusTrial*, DOTElement* dots, std::uint32_t count, const RDKDotsStart& s)
+void initRDKDotsList(DOTElement* dots, std::uint32_t count, const RDKDotsStart& s)
 {
     // A per-dot text is evaluated for each dot, but the dot lends it no values of its own: the
     // element variables read 0.

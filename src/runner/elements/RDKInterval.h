@@ -101,7 +101,6 @@ struct RDKDotsStart {
     ElementExpression* directionText = nullptr;
     float frameDuration = 1.0f / 60.0f;
 };
-void initRDKDotsList(EventContext* interval, const stimulusTrial* trial, DOTElement* dots, std::uint32_t count,
-                     const RDKDotsStart& start);
+void initRDKDotsList(DOTElement* dots, std::uint32_t count, const RDKDotsStart& start);
 
 }  // namespace tp
