@@ -8,7 +8,7 @@
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include <QGuiApplication>
 

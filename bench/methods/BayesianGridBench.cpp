@@ -1,4 +1,4 @@
-#include "methods/methods/BayesianGrid.h"
+#include "methods/trialmethods/BayesianGrid.h"
 
 #include <benchmark/benchmark.h>
 

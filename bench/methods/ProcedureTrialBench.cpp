@@ -7,7 +7,7 @@
 #include "methods/procedures/nAFCProcedure.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <benchmark/benchmark.h>

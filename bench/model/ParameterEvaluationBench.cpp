@@ -4,7 +4,7 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/EventContext.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // and update steps, response and Escape bookkeeping) with 1, 10 and 100 events, against the 4.17 ms
 // of a 240 Hz frame. The refresh is virtual (no sleeping) and the engine services do nothing, so the
 // figure is the loop's overhead alone, apart from the drawing of the events.
-#include "../tests/presentation/FrameLoopFakes.h"
+#include "support/presentation/FrameLoopFakes.h"
 
 #include "model/files/Log.h"
 #include "presentation/loop/FrameClock.h"

@@ -5,7 +5,7 @@
 // work plus the renderer's work on that thread to take the drawing (its rasteriser threads and the
 // sleeps of the response polls and the refresh wait are not in it). Compare with
 // BM_FrameLoopPerFrame, the loop's own work with idle services.
-#include "../tests/presentation/frames/WiredTrial.h"
+#include "support/presentation/WiredTrial.h"
 
 #include "GuiApplication.h"
 

@@ -15,7 +15,7 @@
 #include "model/imaging/Image.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/intervals/DynamicFrameTable.h"
 #include "runner/intervals/MEInterval.h"

@@ -11,7 +11,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/multimedia/ImageEvent.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/elements/SSSInterval.h"
 #include "runner/elements/SSSPlacement.h"
 #include "runner/trial/stimulusTrial.h"

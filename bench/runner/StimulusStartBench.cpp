@@ -7,7 +7,7 @@
 #include "RepeatedStarts.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ShapeRecordStimulus.h"
 

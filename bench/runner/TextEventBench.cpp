@@ -9,7 +9,7 @@
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
 

@@ -5,10 +5,10 @@
 // error, as to the application log) and the trial's response records. Allocations are counted per
 // trial. Beside it, the same loop over a real staircase and a real method of constant stimuli: what
 // the methods' own scoring, instance choice and report entries add per trial.
-#include "methods/methods/ConstantStimuliMethod.h"
-#include "methods/methods/StaircaseMethod.h"
+#include "methods/trialmethods/ConstantStimuliMethod.h"
+#include "methods/trialmethods/StaircaseMethod.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
 

@@ -12,7 +12,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "stimuli/contrast/checkerStimulus.h"
 #include "stimuli/contrast/customStimulus.h"
 #include "stimuli/expression/CustomElement.h"

@@ -1,6 +1,6 @@
 #include "app/EventRegistration.h"
 
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimulusRegistration.h"
 

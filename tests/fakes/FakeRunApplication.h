@@ -8,7 +8,7 @@
 #include "fakes/PlainDeviceController.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
-#include "runner/core/CalibrationSource.h"
+#include "runner/experiment/CalibrationSource.h"
 
 #include <array>
 #include <map>

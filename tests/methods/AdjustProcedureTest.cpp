@@ -2,7 +2,7 @@
 // a scripted keyboard whose keys a, b and c increase, decrease and change the step or stop; and once
 // through the runner's own factory and trial loop.
 
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "methods/procedures/AdjustProcedure.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/numerics/SeededRandom.h"

@@ -2,7 +2,7 @@
 // entropy, the update, degenerate answers, the prior's text; and a cross-check of every number it
 // computes against the formulas evaluated here cell by cell in long double.
 
-#include "methods/methods/BayesianGrid.h"
+#include "methods/trialmethods/BayesianGrid.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // reports, interleaved instances each on its own grid, the answers it scores as correct, the settings
 // it refuses, its settings dump, and simulated observers whose threshold it finds.
 
-#include "methods/methods/BayesianMethod.h"
+#include "methods/trialmethods/BayesianMethod.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/MethodDriver.h"
 #include "support/PropertyChanges.h"
 #include "support/methods/SimulatedObserver.h"

@@ -2,9 +2,9 @@
 // condition orders and mixing across repeats, the faults of a design, and the design stepping
 // through its own list.
 
-#include "methods/methods/BlockDesignMethod.h"
+#include "methods/trialmethods/BlockDesignMethod.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include <gtest/gtest.h>
 

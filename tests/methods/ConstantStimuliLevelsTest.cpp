@@ -4,11 +4,11 @@
 // and read back by the method.
 
 #include "methods/editors/ConstantStimuliLevels.h"
-#include "methods/methods/ConstantStimuliMethod.h"
+#include "methods/trialmethods/ConstantStimuliMethod.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/ConstantStimuliSettings.h"
 #include "support/PropertyChanges.h"
 #include "support/runs/StandInEvent.h"

@@ -3,11 +3,11 @@
 // unsure answers in the slice of each procedure, interleaved instances, the fit with its threshold
 // and slope, and the method built by the runner's factory and run by its trial loop.
 
-#include "methods/methods/ConstantStimuliMethod.h"
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/ConstantStimuliMethod.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/ConstantStimuliSettings.h"
 #include "support/methods/MethodDriver.h"
 #include "support/methods/ObserverProcedure.h"

@@ -3,7 +3,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/ProbeProcedure.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 // variables; the trial design stepping through its own trials, or handing its conditions to the
 // staircase or the Bayesian method it encloses.
 
-#include "methods/methods/BayesianMethod.h"
-#include "methods/methods/BlockDesignMethod.h"
-#include "methods/methods/MethodStartUp.h"
-#include "methods/methods/StaircaseMethod.h"
+#include "methods/trialmethods/BayesianMethod.h"
+#include "methods/trialmethods/BlockDesignMethod.h"
+#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/trialmethods/StaircaseMethod.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/TrialStandIns.h"

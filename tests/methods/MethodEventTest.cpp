@@ -2,11 +2,11 @@
 // variables, the report entry's frame, the refused empty trial list, and the choice of the instance
 // of the next trial that every method of several instances shares.
 
-#include "methods/methods/InstanceChoice.h"
-#include "methods/methods/MethodEvent.h"
+#include "methods/trialmethods/InstanceChoice.h"
+#include "methods/trialmethods/MethodEvent.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>

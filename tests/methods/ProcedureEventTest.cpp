@@ -3,7 +3,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/methods/ProbeProcedure.h"
 

@@ -5,7 +5,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/methods/ProbeProcedure.h"
 #include "support/TestEnvironment.h"

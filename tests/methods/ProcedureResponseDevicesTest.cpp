@@ -3,7 +3,7 @@
 #include "model/files/Log.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/methods/ProbeProcedure.h"
 

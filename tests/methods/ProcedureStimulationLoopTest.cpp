@@ -6,7 +6,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/timing/Timing.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/methods/ProbeProcedure.h"
 

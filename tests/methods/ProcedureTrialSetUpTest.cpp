@@ -3,7 +3,7 @@
 #include "fakes/ScriptedProcedureServices.h"
 #include "model/files/Log.h"
 #include "presentation/input/KeyboardEvent.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/methods/ProbeProcedure.h"
 

@@ -2,10 +2,10 @@
 // its steps, reversals, ends and threshold estimates, catch trials, limits, interleaved instances
 // from a trial design's list, and the settings it refuses.
 
-#include "methods/methods/StaircaseMethod.h"
+#include "methods/trialmethods/StaircaseMethod.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/MethodDriver.h"
 #include "support/PropertyChanges.h"
 #include "support/methods/SimulatedObserver.h"

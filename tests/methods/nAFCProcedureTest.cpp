@@ -9,7 +9,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/methods/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>

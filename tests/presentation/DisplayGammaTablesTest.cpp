@@ -1,6 +1,6 @@
 #include "presentation/display/DisplayGammaTables.h"
 
-#include "FakeDisplayBackend.h"
+#include "support/presentation/FakeDisplayBackend.h"
 #include "presentation/display/BeamPositionWait.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/SteppedHostClock.h"

@@ -1,6 +1,6 @@
 #include "presentation/display/DisplayServices.h"
 
-#include "FakeDisplayBackend.h"
+#include "support/presentation/FakeDisplayBackend.h"
 #include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"
 

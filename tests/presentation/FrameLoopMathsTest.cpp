@@ -1,4 +1,4 @@
-#include "FrameLoopFakes.h"
+#include "support/presentation/FrameLoopFakes.h"
 
 #include "model/parameters/PresentationRecords.h"
 #include "model/timing/Timing.h"

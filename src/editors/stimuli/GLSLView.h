@@ -16,7 +16,7 @@
 
 #include "editors/stimuli/PreviewMotion.h"
 #include "model/timing/Timing.h"
-#include "stimuli/models/MeshBuffer.h"
+#include "stimuli/meshes/MeshBuffer.h"
 
 #include <QByteArray>
 #include <QOpenGLWidget>

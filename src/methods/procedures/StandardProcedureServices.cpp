@@ -5,7 +5,7 @@
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {

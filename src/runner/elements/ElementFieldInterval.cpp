@@ -8,7 +8,7 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/elements/ElementSetTexts.h"
 #include "runner/elements/ElementTextures.h"
 #include "runner/events/ContrastStimulus.h"

@@ -10,11 +10,22 @@
 // single stimuli and intervals, the presentation operations (whose defaults here describe an event
 // that presents nothing). The operations of methods and procedures that drive trials are the runner's
 // contract with those families (TrialEvents.h).
+//
+// Words of the system that read oddly at first and are kept because logs, reports and stored files
+// use them:
+//   NSLog     every event's "log your settings": it writes the event's settings to the application
+//             log once, after the factory has built it.
+//   UNVALID   the word the console lines use for a value outside a parameter's choices
+//             ("UNVALID MOTION TYPE!!!").
+//   TAG       the kind of a compact per-set parameter of a multi-element set: a constant, or the index
+//             of the parameter's text (TaggedValue.h).
+//   nbframes  a count of frames (of a presentation, a texture sequence or a lifetime); nb is "number of".
+//   tags      the run's variables, stored by bracketed name ("[TRIAL]", "[myVar]").
 
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/EventContext.h"
 #include "model/values/PropertyList.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/EventList.h"
 
 #include <QString>

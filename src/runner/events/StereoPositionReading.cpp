@@ -4,7 +4,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/EventPropertyReaders.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/RunEvent.h"
 
 #include <cmath>

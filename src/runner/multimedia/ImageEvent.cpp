@@ -11,7 +11,7 @@
 #include "presentation/textures/TextureMaking.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/StereoPositionReading.h"
 #include "runner/trial/stimulusTrial.h"
 

@@ -7,7 +7,7 @@
 #include "presentation/media/Movie.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {

@@ -7,7 +7,7 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QOpenGLContext>

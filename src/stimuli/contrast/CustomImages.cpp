@@ -8,7 +8,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"

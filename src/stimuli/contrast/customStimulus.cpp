@@ -8,7 +8,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"
 #include "stimuli/expression/ImageParameter.h"

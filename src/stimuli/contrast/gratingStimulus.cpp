@@ -7,7 +7,7 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/contrast/NumericParameterTable.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/previews/PropertyCodes.h"

@@ -7,7 +7,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/plates/PlateImages.h"
 #include "stimuli/plates/PlateKinds.h"

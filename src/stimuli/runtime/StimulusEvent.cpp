@@ -12,7 +12,7 @@
 #include "model/values/ValueStrings.h"
 #include "stimuli/shader/Shader.h"
 #include "presentation/loop/PresentationInfo.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include <QOpenGLContext>
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/CapturedTexts.h"
 #include "support/runs/WholeRunFixture.h"

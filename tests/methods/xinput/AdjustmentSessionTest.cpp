@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 

@@ -1,6 +1,6 @@
 // The frame loop's own work per frame, with the engine's services scripted: nothing allocated.
 
-#include "../gl/FrameLoopFixture.h"
+#include "support/presentation/FrameLoopFixture.h"
 
 #include "support/AllocationCount.h"
 

@@ -7,8 +7,8 @@
 
 #include <epoxy/gl.h>
 
-#include "../FrameLoopFakes.h"
-#include "WiredTrial.h"
+#include "support/presentation/FrameLoopFakes.h"
+#include "support/presentation/WiredTrial.h"
 
 #include "model/files/Log.h"
 #include "support/AllocationCount.h"

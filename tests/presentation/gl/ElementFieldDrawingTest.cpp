@@ -1,6 +1,6 @@
 #include "presentation/drawing/ElementFieldDrawing.h"
 
-#include "GLDrawingFixture.h"
+#include "support/presentation/GLDrawingFixture.h"
 #include "model/files/Log.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/payloads/EventPayloads.h"

@@ -1,7 +1,7 @@
 #include "presentation/drawing/EventDrawing.h"
 
-#include "GLDrawingFixture.h"
-#include "TestShader.h"
+#include "support/presentation/GLDrawingFixture.h"
+#include "support/presentation/TestShader.h"
 #include "model/files/Log.h"
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/payloads/ElementSets.h"

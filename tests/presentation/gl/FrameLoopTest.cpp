@@ -1,4 +1,4 @@
-#include "FrameLoopFixture.h"
+#include "support/presentation/FrameLoopFixture.h"
 
 #include "presentation/loop/FrameClock.h"
 

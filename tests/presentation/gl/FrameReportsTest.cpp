@@ -1,7 +1,7 @@
 // What the drawing reports during a presentation's frames: kept without making text and written
 // once the frames are over, with OpenGL errors read once per frame instead of after each primitive.
 
-#include "GLDrawingFixture.h"
+#include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
 #include "presentation/drawing/DrawingPrimitives.h"

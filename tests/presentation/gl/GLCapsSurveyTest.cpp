@@ -2,7 +2,7 @@
 
 #include "presentation/display/GLCaps.h"
 
-#include "../FakeDisplayBackend.h"
+#include "support/presentation/FakeDisplayBackend.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/GLXServices.h"

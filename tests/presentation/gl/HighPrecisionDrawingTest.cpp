@@ -1,6 +1,6 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 
-#include "OffscreenGL.h"
+#include "support/presentation/OffscreenGL.h"
 
 #include "presentation/display/PresentationState.h"
 #include "presentation/textures/HighPrecisionEncodings.h"

@@ -3,7 +3,7 @@
 
 #include "presentation/textures/ImageTextures.h"
 
-#include "OffscreenGL.h"
+#include "support/presentation/OffscreenGL.h"
 
 #include "model/imaging/Image.h"
 #include "model/numerics/PsychDisplay.h"

@@ -1,4 +1,4 @@
-#include "GLDrawingFixture.h"
+#include "support/presentation/GLDrawingFixture.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 #include "presentation/drawing/EventDrawing.h"

@@ -1,7 +1,7 @@
 // Textures a payload has taken: shared by every copy of the payload, deleted by the last holder with
 // the context they were made in current, whichever context is current at the time.
 
-#include "GLDrawingFixture.h"
+#include "support/presentation/GLDrawingFixture.h"
 
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"

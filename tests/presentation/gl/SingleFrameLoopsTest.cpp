@@ -1,5 +1,5 @@
-#include "../FrameLoopFakes.h"
-#include "GLDrawingFixture.h"
+#include "support/presentation/FrameLoopFakes.h"
+#include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"

@@ -2,7 +2,7 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/window/GlutInit.h"
 
-#include "GLDrawingFixture.h"
+#include "support/presentation/GLDrawingFixture.h"
 #include "model/files/Log.h"
 
 #include <GL/freeglut.h>

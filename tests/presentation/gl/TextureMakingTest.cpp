@@ -1,6 +1,6 @@
 #include "presentation/textures/TextureMaking.h"
 
-#include "OffscreenGL.h"
+#include "support/presentation/OffscreenGL.h"
 
 #include "model/files/Log.h"
 #include "presentation/display/PresentationState.h"

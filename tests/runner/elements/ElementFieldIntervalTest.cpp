@@ -12,7 +12,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/elements/ElementExpression.h"
 #include "runner/elements/ElementFieldInterval.h"
 #include "runner/trial/stimulusTrial.h"

@@ -6,7 +6,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/elements/SSSInterval.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/RunDisplay.h"

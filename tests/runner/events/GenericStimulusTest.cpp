@@ -6,7 +6,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/PresentationRecords.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/GenericStimulus.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/RunDisplay.h"

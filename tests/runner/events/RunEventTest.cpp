@@ -1,5 +1,5 @@
 #include "model/files/Log.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "support/CapturedTexts.h"
 #include "support/runs/ExperimentSettings.h"

@@ -10,7 +10,7 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/runs/ExperimentSettings.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "presentation/media/Movie.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/multimedia/ImageEvent.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"

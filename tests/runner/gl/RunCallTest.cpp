@@ -11,7 +11,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"

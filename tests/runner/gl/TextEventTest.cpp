@@ -15,7 +15,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"

@@ -10,7 +10,7 @@
 #include "model/files/Log.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/TrialStandIns.h"

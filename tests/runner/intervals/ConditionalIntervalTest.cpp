@@ -3,7 +3,7 @@
 
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/intervals/ConditionalInterval.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/RunDisplay.h"

@@ -6,7 +6,7 @@
 #include "model/files/Log.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/intervals/DynamicInterval.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/RunDisplay.h"

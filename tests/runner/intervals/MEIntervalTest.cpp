@@ -5,7 +5,7 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/intervals/MEInterval.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/RunDisplay.h"

@@ -8,7 +8,7 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/AppServices.h"
 #include "presentation/loop/EventTriggers.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include "fakes/FakeSerialLine.h"
 #include "fakes/network/LoopbackNetStation.h"

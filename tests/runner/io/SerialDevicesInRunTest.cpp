@@ -8,7 +8,7 @@
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/ResponseWaits.h"
 #include "presentation/loop/EventTriggers.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include "fakes/FakeResponsePad.h"
 #include "fakes/FakeSerialLine.h"

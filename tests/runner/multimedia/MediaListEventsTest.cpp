@@ -9,7 +9,7 @@
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/multimedia/MovieEvent.h"
 #include "runner/multimedia/SoundEvent.h"
 #include "runner/trial/stimulusTrial.h"

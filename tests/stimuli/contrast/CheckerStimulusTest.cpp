@@ -6,7 +6,7 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "stimuli/contrast/checkerStimulus.h"
 #include "stimuli/generators/CheckerElement.h"
 #include "support/runs/ExperimentSettings.h"

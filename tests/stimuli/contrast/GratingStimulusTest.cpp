@@ -8,7 +8,7 @@
 #include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"

@@ -7,7 +7,7 @@
 #include "stimuli/expression/ExpressionChecks.h"
 #include "support/TestEnvironment.h"
 
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/startup/EventCreators.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "stimuli/contrast/customStimulus.h"

@@ -4,7 +4,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 #include <gtest/gtest.h>
 

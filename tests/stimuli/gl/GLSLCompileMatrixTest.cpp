@@ -1,6 +1,6 @@
 // Every template variant compiles and links on this machine: each chromatic mode with each
 // contrast type, without and with lighting, and each function library with its editor's calls.
-#include "ShaderFixture.h"
+#include "support/stimuli/ShaderFixture.h"
 
 #include "stimuli/previews/CheckerPreview.h"
 #include "stimuli/previews/GratingPreview.h"

@@ -1,9 +1,9 @@
-#include "ShaderFixture.h"
+#include "support/stimuli/ShaderFixture.h"
 
 #include "model/files/Log.h"
-#include "stimuli/models/GLSLGeometry.h"
-#include "stimuli/models/MeshBuffer.h"
-#include "stimuli/models/PreviewMeshes.h"
+#include "stimuli/meshes/GLSLGeometry.h"
+#include "stimuli/meshes/MeshBuffer.h"
+#include "stimuli/meshes/PreviewMeshes.h"
 #include "stimuli/shader/GLSLHardwareSupport.h"
 #include "stimuli/shader/GLUTString.h"
 

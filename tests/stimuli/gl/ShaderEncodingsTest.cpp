@@ -1,6 +1,6 @@
 // The chromatic modes in the program's ending write the same bytes as the processor's encoders of
 // the high-precision modes, and the dithered modes average to the intended level over a block.
-#include "ShaderFixture.h"
+#include "support/stimuli/ShaderFixture.h"
 
 #include "presentation/textures/BitsEncoding.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"

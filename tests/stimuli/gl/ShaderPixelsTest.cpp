@@ -1,7 +1,7 @@
 // The same pixels on both paths: a generated program drawn into a framebuffer gives the z and za
 // that the processor computes at the same pixels, for every function of the library and for the
 // element calls of the grating and checkerboard previews.
-#include "ShaderFixture.h"
+#include "support/stimuli/ShaderFixture.h"
 
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/generators/CheckerElement.h"

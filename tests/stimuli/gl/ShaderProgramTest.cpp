@@ -1,4 +1,4 @@
-#include "ShaderFixture.h"
+#include "support/stimuli/ShaderFixture.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -6,7 +6,7 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/PacedRunWindow.h"
 #include "support/runs/ShapeRecordStimulus.h"

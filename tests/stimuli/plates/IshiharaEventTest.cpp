@@ -6,7 +6,7 @@
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/startup/EventCreators.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/plates/IshiharaEvent.h"

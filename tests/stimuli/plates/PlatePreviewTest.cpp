@@ -7,7 +7,7 @@
 #include "model/colour/ColourPreview.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/values/ValueStrings.h"
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 #include "stimuli/previews/PreviewInputs.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "stimuli/generators/CheckerElement.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "model/expression/VectorExpression.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 using namespace tp;
 

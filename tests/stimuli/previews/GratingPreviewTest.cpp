@@ -6,7 +6,7 @@
 #include "stimuli/generators/GratingElement.h"
 #include "stimuli/generators/NoiseElement.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PreviewFixture.h"
+#include "support/stimuli/PreviewFixture.h"
 
 #include <cmath>
 #include <numbers>

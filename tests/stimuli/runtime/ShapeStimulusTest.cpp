@@ -7,7 +7,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/runtime/shapeStimulus.h"
 #include "support/runs/ExperimentSettings.h"

@@ -10,7 +10,7 @@
 #include "model/services/AppServices.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/RunDisplay.h"

@@ -6,7 +6,7 @@
 // handed to its children is kept per trial.
 
 #include "methods/procedures/ProcedureResponse.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/TrialEvents.h"
 
 #include <functional>

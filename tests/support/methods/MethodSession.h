@@ -4,7 +4,7 @@
 // creators registered as at start-up, for the test's time. The test adds the creator of its
 // procedure and runs a SessionRun. Include it after the test framework and after every Qt header.
 
-#include "methods/methods/MethodStartUp.h"
+#include "methods/trialmethods/MethodStartUp.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 

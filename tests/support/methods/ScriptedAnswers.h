@@ -8,7 +8,7 @@
 #include "fakes/ScriptedProcedureServices.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 
 #include <gtest/gtest.h>
 

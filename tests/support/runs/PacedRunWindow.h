@@ -15,7 +15,7 @@
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/FullScreenSettings.h"

@@ -5,8 +5,8 @@
 // calibrations that leave the set-up nothing to warn about.
 
 #include "fakes/FakeRunApplication.h"
-#include "runner/core/ResultsView.h"
-#include "runner/core/SessionInformationSource.h"
+#include "runner/experiment/ResultsView.h"
+#include "runner/experiment/SessionInformationSource.h"
 
 #include <QDateTime>
 

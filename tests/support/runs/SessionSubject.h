@@ -13,7 +13,7 @@
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/loop/FrameClock.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
 #include "support/runs/TrialStandIns.h"

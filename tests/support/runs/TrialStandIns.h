@@ -7,7 +7,7 @@
 // registry of creators restored after a test.
 
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
 #include "runner/startup/EventCreators.h"

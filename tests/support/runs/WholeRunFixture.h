@@ -14,7 +14,7 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/core/Experiment.h"
+#include "runner/experiment/Experiment.h"
 #include "runner/intervals/IntervalEvent.h"
 #include "runner/startup/EventCreators.h"
 #include "runner/startup/RunnerStartUp.h"

@@ -1,0 +1,294 @@
+#include "methods/trialmethods/BayesianMethod.h"
+
+#include "methods/PsychometricFunctions.h"
+#include "methods/trialmethods/InstanceChoice.h"
+#include "methods/trialmethods/LevelSpacing.h"
+#include "methods/procedures/ProcedureResponse.h"
+#include "model/files/Log.h"
+#include "model/parameters/Errors.h"
+#include "model/parameters/ParameterEvaluation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace tp {
+namespace {
+
+// The keys of the nine texts of "ParametersRange", in their order.
+constexpr const char* kRangeKeys[] = {"AlphaMin", "AlphaMax", "AlphaSamples", "BetaMin",    "BetaMax",
+                                      "BetaSamples", "LevelMin", "LevelMax", "LevelSamples"};
+constexpr qsizetype kRangeCount = qsizetype(std::size(kRangeKeys));
+
+QString number(double value) { return QString::asprintf("%f", value); }
+
+}  // namespace
+
+BayesianMethod::BayesianMethod(const QString& kind, const QString& name, std::optional<EventList> children,
+                               Experiment* experiment)
+    : InstanceMethod(EventType::Bayesian, kind, name, std::move(children), experiment)
+{
+}
+
+BayesianMethod::~BayesianMethod()
+{
+    for (BayesianData& grid : bayesiandatasets)
+        releaseBayesian(grid);
+}
+
+std::unique_ptr<BayesianMethod> BayesianMethod::createBayesianEvent(const Dictionary& properties,
+                                                                   const QString& kind, const QString& name,
+                                                                   std::optional<EventList> children,
+                                                                   Experiment* experiment,
+                                                                   const std::optional<Array>& data)
+{
+    if (!experiment)
+        return nullptr;
+    std::unique_ptr<BayesianMethod> method(new BayesianMethod(kind, name, std::move(children), experiment));
+    if (!method->setUp(properties, data))
+        return nullptr;
+    return method;
+}
+
+bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Array>& data)
+{
+    if (!setUpOneResponseTrials(data))
+        return false;
+    NbInstances = TrialsList ? unsigned(TrialsList->count()) : 1u;
+    appLogf("Nb Method Instances = %u", NbInstances);
+    appLog(QStringLiteral("TrialsList: %1").arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
+
+    if (!setLevelVariable(properties) || !readSettings(properties) || !readRanges(properties))
+        return false;
+
+    bayesiandatasets.assign(NbInstances, BayesianData{});
+    isbayesianfinished.assign(NbInstances, 0);
+    instanceindex = 0;
+    return true;
+}
+
+bool BayesianMethod::readSettings(const Dictionary& properties)
+{
+    const int trials = properties.intValue(QStringLiteral("NbTrials"));
+    const int training = properties.intValue(QStringLiteral("NbTraining"));
+    if (trials < 1)
+        return setUpError(QStringLiteral("'NbTrials' is %1, so an instance would never finish").arg(trials));
+    if (training < 0)
+        return setUpError(QStringLiteral("'NbTraining' is %1, so an instance would never finish").arg(training));
+    NbMaxTrials = unsigned(trials);
+    NbTraining = unsigned(training);
+
+    const QString selection = properties.stringValue(QStringLiteral("SelectionLevel"));
+    const LevelSpacing spacing = levelSpacingOf(selection);
+    SelectionLevel = isGeneratedSpacing(spacing) ? long(spacing) : 0;
+    if (SelectionLevel == 0) {
+        // A grid of an unknown spacing would hold zeros on every axis and estimate nothing.
+        appLogf("Error in setup of Bayesian Method: Selection mode (%d) not supported yet", 0);
+        return setUpError(QStringLiteral("the selection '%1' is neither 'Uniform' nor 'Log 10'").arg(selection));
+    }
+
+    const QString family = properties.stringValue(QStringLiteral("FittingName"));
+    const QString direction = properties.stringValue(QStringLiteral("FittingDirection"));
+    FittingFunction = functionTag(family, direction);
+    if (!psychometricFunctionForTag(int(FittingFunction)))
+        // Without a model every answer would leave the prior as it was, reported as a fit.
+        return setUpError(
+            QStringLiteral("'%1 %2' is not a psychometric function").arg(direction, family).trimmed());
+    MissRate = properties.doubleValue(QStringLiteral("MissRate")) / 100.0;
+    ChanceLevel = properties.doubleValue(QStringLiteral("ChanceLevel")) / 100.0;
+    Criterion = properties.doubleValue(QStringLiteral("Criterion")) / 100.0;
+    return true;
+}
+
+bool BayesianMethod::readRanges(const Dictionary& properties)
+{
+    const Array texts = properties.arrayValue(QStringLiteral("ParametersRange"));
+    if (texts.count() < kRangeCount)
+        return setUpError(
+            QStringLiteral("'ParametersRange' holds %1 texts instead of %2").arg(texts.count()).arg(kRangeCount));
+    Dictionary ranges;
+    for (qsizetype i = 0; i < kRangeCount; ++i)
+        ranges.setValue(QString::fromLatin1(kRangeKeys[i]), texts.at(i));
+    const std::array<RangeParameter*, 9> parameters = rangeParameters();
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        storeValue(this, QString::fromLatin1(kRangeKeys[i]), ranges, &parameters[i]->tag, &parameters[i]->value,
+                   nullptr);
+
+    // Counts known now are checked now; counts evaluated per instance when its grid is built.
+    const auto known = [](const RangeParameter& samples) { return samples.tag ? 2 : int(samples.value); };
+    return checkSampleCounts(known(AlphaSamples), known(BetaSamples), known(LevelSamples), QString());
+}
+
+std::array<BayesianMethod::RangeParameter*, 9> BayesianMethod::rangeParameters()
+{
+    return {&AlphaMin, &AlphaMax, &AlphaSamples, &BetaMin, &BetaMax, &BetaSamples, &LevelMin, &LevelMax, &LevelSamples};
+}
+
+bool BayesianMethod::checkSampleCounts(int alphaCount, int betaCount, int levelCount, const QString& whose)
+{
+    const char* axis = shortBayesianAxis(alphaCount, betaCount, levelCount);
+    if (!axis)
+        return true;
+    const int count = *axis == 'A' ? alphaCount : *axis == 'B' ? betaCount : levelCount;
+    return setUpError(QStringLiteral("the %1 axis%2 has %3 samples; a grid needs at least 2")
+                          .arg(QLatin1String(axis), whose)
+                          .arg(count));
+}
+
+bool BayesianMethod::buildGrid(unsigned instance)
+{
+    for (RangeParameter* parameter : rangeParameters())
+        parameter->value = getVariableValue(this, parameter->tag, parameter->value, QString(), nullptr);
+    const int alphaCount = int(AlphaSamples.value);
+    const int betaCount = int(BetaSamples.value);
+    const int levelCount = int(LevelSamples.value);
+    appLogf("initBayesian #%u - Alpha: [%f-%f]/%d\tBeta: [%f-%f]/%d\tLeve: [%f-%f]/%d", instance,
+            double(AlphaMin.value), double(AlphaMax.value), alphaCount, double(BetaMin.value), double(BetaMax.value),
+            betaCount, double(LevelMin.value), double(LevelMax.value), levelCount);
+    if (!checkSampleCounts(alphaCount, betaCount, levelCount, QStringLiteral(" of instance %1").arg(instance)))
+        return false;
+    const int spacing = int(SelectionLevel);
+    return initBayesian(bayesiandatasets[instance], AlphaMin.value, AlphaMax.value, alphaCount, spacing, BetaMin.value,
+                        BetaMax.value, betaCount, spacing, LevelMin.value, LevelMax.value, levelCount, spacing,
+                        int(FittingFunction), MissRate, ChanceLevel);
+}
+
+void BayesianMethod::Prerun(const std::optional<Dictionary>& info)
+{
+    const bool started = std::any_of(bayesiandatasets.begin(), bayesiandatasets.end(),
+                                     [](const BayesianData& grid) { return grid.nbTrials > 0; });
+    if (info && !started)
+        instanceindex = unsigned(firstInstance(info, int(NbInstances)));
+    if (TrialsList)
+        setVariableWithTrialAtIndex(instanceindex);
+
+    const unsigned c = instanceindex;
+    BayesianData& grid = bayesiandatasets[c];
+    const unsigned t = grid.nbTrials;
+    if (t == 0 && !buildGrid(c))
+        return;
+
+    double level = 0.0;
+    if (t < NbTraining) {
+        level = grid.levelValues[std::size_t(random() % grid.levelCount)];
+        appLogf("%u Training Intensity #%u = %f", c, t, level);
+    } else if (t == NbTraining) {
+        if (t == 0)
+            optimalBayesian(grid);
+        level = grid.selectedLevel;
+        appLogf("* %u Testing Intensity #%u = %f", c, t, level);
+    } else {
+        level = grid.selectedLevel;
+        appLogf("%u Testing Intensity #%u = %f", c, t, level);
+    }
+    getExperiment()->setVariableWithFloatValue(variableName, float(level));
+}
+
+void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime)
+{
+    const unsigned c = instanceindex;
+    BayesianData& grid = bayesiandatasets[c];
+    // A grid refused when it was to be built has stopped the run with its error.
+    if (!grid.isBuilt())
+        return;
+    const long r = responses.isEmpty() ? 0 : responses.first().toDictionary().intValue(QStringLiteral("Response"));
+    const float level = float(grid.selectedLevel);
+    const unsigned t = ++grid.nbTrials;
+
+    bool scored = false;
+    if (t == NbTraining) {
+        optimalBayesian(grid);
+    } else if (t > NbTraining) {
+        const bool correct = isCorrectResponse(r);
+        appLog(correct ? QStringLiteral("Correct Response") : QStringLiteral("Wrong Response"));
+        if (!updateBayesian(grid, correct ? 1 : 0))
+            getExperiment()->LogWarning(
+                QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
+                               "of 0; its estimate is left unchanged")
+                    .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));
+        scored = true;
+        if (t == NbTraining + NbMaxTrials)
+            isbayesianfinished[c] = 1;
+        else
+            optimalBayesian(grid);
+    }
+
+    const InstanceChoice next = nextInstance(int(c), int(NbInstances), withInfo,
+                                             [this](int i) { return isbayesianfinished[std::size_t(i)] != 0; });
+    instanceindex = unsigned(next.instance);
+    if (next.allFinished)
+        setEventFinished();
+
+    Dictionary entry = reportEntry(withStartTime);
+    entry.setValue(QStringLiteral("Instance Index"), c);
+    if (scored)
+        entry.setValue(QStringLiteral("Trial Info"), Dictionary{{QStringLiteral("Index Trial"), t},
+                                                                {QStringLiteral("Parameter Value"), level},
+                                                                {QStringLiteral("Alpha"), float(grid.meanAlpha)},
+                                                                {QStringLiteral("Beta"), float(grid.meanBeta)}});
+    if (isbayesianfinished[c]) {
+        entry.setValue(QStringLiteral("Fitting"), fitting(grid));
+        entry.setValue(QStringLiteral("Type"), QStringLiteral("Bayesian"));
+    }
+    addReport(entry);
+    LogReport(entry);
+}
+
+Dictionary BayesianMethod::fitting(const BayesianData& grid) const
+{
+    Array levels, scoring, samples;
+    for (std::size_t l = 0; l < grid.levelValues.size(); ++l) {
+        const int presented = grid.nbPresented[l];
+        levels.append(float(grid.levelValues[l]));
+        scoring.append(presented ? float(grid.nbCorrect[l]) * 100.0f / float(presented) : 0.0f);
+        samples.append(presented);
+    }
+    return Dictionary{{QStringLiteral("Alpha"), grid.meanAlpha},
+                      {QStringLiteral("Beta"), grid.meanBeta},
+                      {QStringLiteral("Chance Level"), ChanceLevel},
+                      {QStringLiteral("Miss Rate"), MissRate},
+                      {QStringLiteral("Criterion"), Criterion},
+                      {QStringLiteral("FittingFunction"), int(FittingFunction)},
+                      {QStringLiteral("Variable Name"), getLevelName()},
+                      {QStringLiteral("Levels"), levels},
+                      {QStringLiteral("Scoring"), scoring},
+                      {QStringLiteral("Nb Samples"), samples}};
+}
+
+QString BayesianMethod::rangeText(const RangeParameter& parameter) const
+{
+    return parameter.tag ? parameter.tag->stringValue(QStringLiteral("Value")) : number(parameter.value);
+}
+
+void BayesianMethod::NSLog() const
+{
+    const auto line = [](const QString& text) { appLog(text); };
+    line(QStringLiteral("\tBayesian Event:"));
+    line(QStringLiteral("\t\tvariableName: %1").arg(variableName));
+    line(QStringLiteral("\t\tNumber of Testing Trials: %1").arg(NbMaxTrials));
+    line(QStringLiteral("\t\tNumber of Training Trials: %1").arg(NbTraining));
+    if (SelectionLevel == kLinearSampling)
+        line(QStringLiteral("\t\tLinear Selection"));
+    else if (SelectionLevel == kLogSampling)
+        line(QStringLiteral("\t\tLog10 Selection"));
+    else
+        line(QStringLiteral("\t\tSelection mode (%1) not supported yet").arg(SelectionLevel));
+    line(QStringLiteral("\t\tvariableName: %1").arg(variableName));
+    const auto axis = [&](const char* label, const RangeParameter& min, const RangeParameter& max,
+                          const RangeParameter& samples) {
+        line(QStringLiteral("\t\t%1: [%2,%3] with %4 samples")
+                 .arg(QLatin1String(label), rangeText(min), rangeText(max), rangeText(samples)));
+    };
+    axis("Alpha", AlphaMin, AlphaMax, AlphaSamples);
+    axis("Beta", BetaMin, BetaMax, BetaSamples);
+    axis("Level", LevelMin, LevelMax, LevelSamples);
+    const QString model = functionName(FittingFunction);
+    line(model.isNull() ? QStringLiteral("\t\tNo Model defined: this should be an error!!!")
+                        : QStringLiteral("\t\t%1 Model").arg(model));
+    line(QStringLiteral("\t\tMiss Rate: %1%").arg(number(MissRate)));
+    line(QStringLiteral("\t\tChance Level: %1%").arg(number(ChanceLevel)));
+    line(QStringLiteral("\t\tCriterion: %1%").arg(number(Criterion)));
+}
+
+}  // namespace tp

@@ -1,0 +1,115 @@
+#include "methods/trialmethods/MethodEvent.h"
+
+#include "methods/trialmethods/InstanceChoice.h"
+#include "model/files/Log.h"
+#include "model/parameters/Errors.h"
+#include "model/timing/Timing.h"
+
+namespace tp {
+namespace {
+
+bool answersResponseCode(long type)
+{
+    return type == EventType::NAFC || type == EventType::YesNo || type == EventType::Disc;
+}
+
+}  // namespace
+
+MethodEvent::MethodEvent(long type, const QString& kind, const QString& name, std::optional<EventList> children,
+                         Experiment* experiment)
+    : RunEvent(type, kind, name, experiment, nullptr), childrenEventList(std::move(children))
+{
+    if (childrenEventList)
+        for (const auto& child : *childrenEventList)
+            if (child && answersResponseCode(child->getEventType()))
+                procedureResponseNames.append(child->getEventName());
+    NbProcedureResponses = unsigned(procedureResponseNames.size());
+    appLogf("Number of expected responses: %u", NbProcedureResponses);
+}
+
+MethodEvent::~MethodEvent()
+{
+    appLog(QStringLiteral("dealloc MethodEvent '%1'").arg(getEventName()));
+}
+
+std::optional<Dictionary> MethodEvent::getVariableAtIndex(int i) const
+{
+    return conditionAt(TrialsList, i);
+}
+
+void MethodEvent::setVariableWithTrialAtIndex(unsigned i)
+{
+    const std::optional<Dictionary> entry = getVariableAtIndex(int(i));
+    if (!entry || !getExperiment())
+        return;
+    setConditionVariables(*getExperiment(), *entry);
+}
+
+bool MethodEvent::setUpOneResponseTrials(const std::optional<Array>& list)
+{
+    if (NbProcedureResponses != 1) {
+        refuse(MethodInvalidResponseCount, Value(QString::number(NbProcedureResponses)));
+        return false;
+    }
+    return setTrialsList(list);
+}
+
+bool MethodEvent::setTrialsList(const std::optional<Array>& list)
+{
+    if (list && list->isEmpty()) {
+        getExperiment()->LogError(
+            QStringLiteral("Error in Method event '%1': the trial list of its Trial Design holds no trial")
+                .arg(getEventName()));
+        return false;
+    }
+    // An array of its own: the method may replace entries (repeated ones get their "Instance") without
+    // changing the trial design's list.
+    if (list)
+        TrialsList = list->shallowCopy();
+    return true;
+}
+
+void MethodEvent::refuse(long code, const Value& info)
+{
+    setFatalError(code);
+    getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
+}
+
+bool MethodEvent::setLevelVariable(const Dictionary& properties)
+{
+    const QString nameLevel = properties.stringValue(QStringLiteral("NameLevel"));
+    if (nameLevel.isEmpty()) {
+        refuse(ParameterNameNotSet);
+        return false;
+    }
+    variableName = u'[' + nameLevel + u']';
+    if (!getExperiment()->getTag(variableName).isNull()) {
+        refuse(ParameterAlreadyDeclared, Value(nameLevel));
+        return false;
+    }
+    return true;
+}
+
+bool MethodEvent::setUpError(const QString& family, const QString& problem) const
+{
+    getExperiment()->LogError(QStringLiteral("Error in %1 event '%2': %3").arg(family, getEventName(), problem));
+    return false;
+}
+
+Dictionary MethodEvent::reportEntry(double startTime) const
+{
+    return Dictionary{{QStringLiteral("Kind"), getEventKind()},
+                      {QStringLiteral("Name"), getEventName()},
+                      {QStringLiteral("StartTime"), startTime},
+                      {QStringLiteral("EndTime"), GetSecsSinceStartTime()}};
+}
+
+Dictionary MethodEvent::reportEntry(double startTime, unsigned instance, const Dictionary& trialInfo) const
+{
+    Dictionary entry = reportEntry(startTime);
+    entry.setValue(QStringLiteral("Instance Index"), instance);
+    entry.setValue(QStringLiteral("Trial Info"), trialInfo);
+    return entry;
+}
+
+}  // namespace tp

@@ -1,0 +1,86 @@
+// Trigger and data output: the data texts an event sends to an external device when it is shown,
+// evaluated for each presentation. The device's controller evaluates its own settings and calls back
+// evaluateVariableFormat for each data text.
+
+#include "runner/experiment/Experiment.h"
+
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+#include "model/services/AppServices.h"
+#include "model/services/EventContext.h"
+#include "model/services/FirstErrorGuard.h"
+#include "model/services/IODeviceController.h"
+#include "model/services/TrialContext.h"
+#include "model/values/StringExtensions.h"
+
+#include <array>
+
+namespace tp {
+namespace {
+
+// Reserved variables sent as the object they hold (a number or a text), as the run stored it.
+constexpr std::array<const char*, 15> kStoredValueVariables = {
+    "[SELECTION]", "[TRIAL]",    "[NYQ]",      "[FRATE]",     "[WFOV]",
+    "[HFOV]",      "[XFIXPOS]",  "[YFIXPOS]",  "[FIXMARK]",   "[TAPERIOD]",
+    "[XMOUSEPIX]", "[YMOUSEPIX]", "[XMOUSEDEG]", "[YMOUSEDEG]", "[NFCINDEX]"};
+
+bool isStoredValueVariable(const QString& key)
+{
+    for (const char* name : kStoredValueVariables)
+        if (key == QLatin1String(name))
+            return true;
+    return false;
+}
+
+QString numberText(double value)
+{
+    return QString::asprintf("%f", value);
+}
+
+}  // namespace
+
+std::optional<Dictionary> Experiment::getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings,
+                                                              TrialContext* trial, float duration,
+                                                              EventContext* event)
+{
+    if (!settings)
+        return std::nullopt;
+    const QString device = settings->stringValue(QStringLiteral("Device"));
+    IODeviceController* controller = appServices().getControllerForDevice(device);
+    if (!controller || controller->getDeviceStatus() != 1) {
+        const QString name = controller && !controller->nameDevice().isEmpty() ? controller->nameDevice() : device;
+        LogWarning(QStringLiteral("Data not sent to device '%1' because this device is not available or ready!")
+                       .arg(name));
+        return std::nullopt;
+    }
+    std::optional<Dictionary> info = controller->evaluateData(*settings, *this, trial, duration, event);
+    if (info)
+        info->setValue(QStringLiteral("Device"), device);
+    return info;
+}
+
+Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
+                                         EventContext* event)
+{
+    const QString trimmed = trimmingCharactersInSet(text, u" \t");
+    if (whatIsParameter(trimmed) == SingleVariable) {
+        if (isStoredValueVariable(trimmed))
+            return lookUp(trimmed);
+        if (trimmed == QLatin1String("[DURATION]"))
+            return numberText(duration);
+        float value = getCopyVariable(text);
+        if (trial && trial->getPedestalName() == trimmed)
+            value = trial->getIsTarget() == 2 ? value + trial->getPedestal() : trial->getPedestal();
+        return numberText(value);
+    }
+    const bool hadError = IsError();
+    const std::optional<Dictionary> format = getVariableFormat(text);
+    if (event && !hadError && IsError())
+        markNodeInvalid(*event);
+    if (!format || format::typeOf(*format) != format::kExpression)
+        return text;
+    const QString levelName = trial ? trial->getPedestalName() : QString();
+    return numberText(getVariableValue(event, format, 0.0f, levelName, trial));
+}
+
+}  // namespace tp

@@ -1,0 +1,391 @@
+#include "runner/experiment/Experiment.h"
+
+#include "model/expression/ExpressionEval.h"
+#include "model/files/Log.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/parameters/ParameterFormat.h"
+
+#include <cstdlib>
+
+namespace tp {
+
+using namespace format;
+
+namespace {
+
+// Variables that refer to variables are followed this deep, so a cycle ends.
+constexpr int kMaxReferenceDepth = 8;
+
+const QString kIndependentVariableType = QStringLiteral("IndependentVariableType");
+
+QString bracketed(const QString& name) { return u'[' + name + u']'; }
+
+bool isCopyKey(const QString& name) { return name.startsWith(QLatin1String("[$")) && name.endsWith(u']'); }
+
+// A default written into an expression text; a negative one keeps its sign under any operator.
+QString defaultAsOperand(const QString& text)
+{
+    return text.startsWith(u'-') ? u'(' + text + u')' : text;
+}
+
+}  // namespace
+
+std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
+{
+    std::optional<Dictionary> parsed = tp::getVariableFormat(text, &tags);
+    if (!parsed) {
+        LogError(QStringLiteral("Format '%1' is not valid!").arg(text.isString() ? text.toString() : describe(text)));
+        return std::nullopt;
+    }
+    const QString type = typeOf(*parsed);
+    if (!PreviewMode || (type != kVariable && type != kExpression))
+        return parsed;
+    const Array names = parsed->arrayValue(kVarsList);
+    if (type == kExpression && names.contains(QStringLiteral("TIME"))) {
+        const Array defaults = parsed->arrayValue(kDefaultValues);
+        QString expression = parsed->stringValue(kValue);
+        for (qsizetype i = 0; i < names.count(); ++i) {
+            QString name = names.at(i).toString();
+            if (name == QLatin1String("TIME") || name == QLatin1String("DURATION"))
+                continue;
+            if (name.startsWith(u'$'))
+                name.remove(0, 1);
+            expression = replaceIdentifier(expression, name, defaultAsOperand(defaults.at(i).toString()));
+        }
+        parsed->setValue(kValue, expression);
+        return parsed;
+    }
+    const QString source = text.isString() ? text.toString() : describe(text);
+    return Dictionary{{kFormatType, kFloat}, {kValue, defaultFloatValue(source, 0.0f, nullptr)}};
+}
+
+int Experiment::whatVariableTag(const QString& text)
+{
+    if (text.isNull()) {
+        LogError(QStringLiteral("Error in whatVariableTag: theTag is nil!"));
+        return -1;
+    }
+    const int code = whatIsParameter(text);
+    if (code != SingleVariable)
+        return code;
+    const qsizetype colon = text.indexOf(u':');
+    const QString key = colon < 0 ? text : text.left(colon) + u']';
+    return tags.contains(key) ? 1 : 2;
+}
+
+QString Experiment::addDependentVariable(const QString& name, const QString& forDeclaringEvent)
+{
+    const QString trimmed = name.trimmed();
+    const QString key = bracketed(trimmed);
+    if (dependentVariables.contains(key))
+        return QStringLiteral("Event '%1' declares the dependent variable '%2' already in use by event '%3'!")
+            .arg(forDeclaringEvent, name, dependentVariables.stringValue(key));
+    dependentVariables.setValue(key, forDeclaringEvent);
+    return QString();
+}
+
+void Experiment::removeDependentVariable(const QString& key) { dependentVariables.remove(key); }
+
+bool Experiment::isUninitializedDependentVariable(const QString& key) const
+{
+    appLog(QStringLiteral("Checking '%1' in : %2").arg(key, describe(dependentVariables)));
+    return dependentVariables.contains(key);
+}
+
+void Experiment::addVariableTag(const QString&, int) {}
+
+void Experiment::setReserved(const QString& key, const Value& value)
+{
+    if (value.isNull())
+        tags.remove(key);
+    else
+        tags.setValue(key, value);
+}
+
+void Experiment::setTrialWith(const Value& number) { setReserved(QStringLiteral("[TRIAL]"), number); }
+Value Experiment::getTrial() const { return lookUp(QStringLiteral("[TRIAL]")); }
+void Experiment::setnFCWith(const Value& number) { setReserved(QStringLiteral("[NFC]"), number); }
+Value Experiment::getnFC() const { return lookUp(QStringLiteral("[NFC]")); }
+
+void Experiment::setnFCIndexWith(const Value& object)
+{
+    tags.setValue(QStringLiteral("[NFCINDEX]"), object.isString() || object.isNumber() ? object.toString()
+                                                                                        : describe(object));
+}
+
+void Experiment::setSelectionWith(const Value& object) { setReserved(QStringLiteral("[SELECTION]"), object); }
+Value Experiment::getSelection() const { return lookUp(QStringLiteral("[SELECTION]")); }
+
+Value Experiment::getTag(const QString& key) const { return lookUp(key); }
+
+QString Experiment::getStringVariable(const QString& key) const
+{
+    const Value record = lookUp(key);
+    return record.isString() ? record.toString() : QString();
+}
+
+void Experiment::setVariableWithStringValue(const QString& name, const QString& text)
+{
+    const QString key = name.trimmed();
+    const Value record = lookUp(key);
+    if (!record.isNull() && !record.isString()) {
+        LogWarning(QStringLiteral("Variable %1 cannot be set to a string!").arg(key));
+        return;
+    }
+    tags.setValue(key, text);
+}
+
+void Experiment::setVariableWithFloatValue(const QString& name, float value)
+{
+    const QString key = name.trimmed();
+    const Value record = lookUp(key);
+    if (record.isNull()) {
+        appLog(QStringLiteral("Warning in setVariable: %1 did not exist, it has been added!").arg(key));
+        tags.setValue(key, value);
+    } else if (record.isDictionary()) {
+        Dictionary format = record.toDictionary();
+        if (format.contains(kFormatType))
+            format.setValue(kCopy, value);
+        else
+            LogWarning(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
+    } else {
+        tags.setValue(key, value);
+    }
+}
+
+float Experiment::getFloatVariable(const QString& name)
+{
+    const QString key = name.trimmed();
+    const Value record = lookUp(key);
+    if (record.isNull()) {
+        if (isCopyKey(key))
+            return getCopyVariable(key);
+        if (isUninitializedDependentVariable(key) || PreviewMode)
+            return 0.0f;
+        LogError(QStringLiteral("Variable %1 does not exist!").arg(key));
+        appLog(QStringLiteral("tagsList = %1").arg(describe(tags)));
+        return 0.0f;
+    }
+    if (!record.isDictionary())
+        return record.toFloat();
+    Dictionary evaluated = record.toDictionary();
+    if (evaluated.contains(kIndependentVariableType)) {
+        const Value inner = evaluated.value(kIndependentVariableType);
+        if (!inner.isDictionary())
+            return inner.toFloat();
+        evaluated = inner.toDictionary();
+    }
+    if (!evaluated.contains(kFormatType)) {
+        LogError(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
+        return 0.0f;
+    }
+    float value = 0.0f;
+    if (!evaluateRecord(key, evaluated, &value))
+        return 0.0f;
+    evaluated.setValue(kCopy, value);
+    return value;
+}
+
+bool Experiment::evaluateRecord(const QString& name, const Dictionary& record, float* value)
+{
+    const QString type = typeOf(record);
+    if (type == kFloat) {
+        *value = record.floatValue(kValue);
+    } else if (type == kVariable) {
+        *value = numericReading(lookUp(record.stringValue(kValue)));
+    } else if (type == kMultiple) {
+        *value = drawMultiple(record);
+    } else if (type == kSequence) {
+        const std::optional<float> next = advanceSequence(record);
+        if (!next)
+            return false;
+        *value = *next;
+    } else if (type == kRange) {
+        *value = drawRange(record);
+    } else if (type == kExpression) {
+        *value = evaluateExpressionRecord(record);
+    } else {
+        appLog(QStringLiteral("Warning: FormatType has not been validated!?: %1").arg(describe(record)));
+        LogError(QStringLiteral("Format for variable %1 is not yet supported!").arg(name));
+        return false;
+    }
+    return true;
+}
+
+bool Experiment::keepsPrevious(const Dictionary& record)
+{
+    if (!record.contains(kProbability))
+        return false;
+    const float probability = numericReading(record.value(kProbability));
+    const float draw = float(random()) * kRandomDrawScale;
+    return probability <= draw && record.contains(kCopy);
+}
+
+float Experiment::drawMultiple(const Dictionary& record)
+{
+    const Array values = record.arrayValue(kValues);
+    if (values.isEmpty())
+        return numericReading(record.value(kValue));
+    auto item = [&](long draw) { return values.at(qsizetype(draw % values.count())).toFloat(); };
+    if (!record.contains(kProbability))
+        return item(random());
+    if (keepsPrevious(record))
+        return record.floatValue(kCopy);
+    if (!record.contains(kCopy))
+        return item(random());
+    // A change must change the value; with no other value to change to, the previous one stays.
+    const float previous = record.floatValue(kCopy);
+    bool anyOther = false;
+    for (const Value& v : values)
+        anyOther = anyOther || v.toFloat() != previous;
+    if (!anyOther)
+        return previous;
+    float next = previous;
+    while (next == previous)
+        next = item(random());
+    return next;
+}
+
+float Experiment::drawRange(const Dictionary& record)
+{
+    if (keepsPrevious(record))
+        return record.floatValue(kCopy);
+    const float min = numericReading(record.value(kMin));
+    const float max = numericReading(record.value(kMax));
+    return min + (max - min) * float(random()) * kRandomDrawScale;
+}
+
+float Experiment::evaluateExpressionRecord(const Dictionary& record)
+{
+    QByteArray text = record.stringValue(kValue).toUtf8();
+    const QByteArray original = text;
+    float value = 0.0f;
+    const int code = EvaluateExpression(text.data(), &value, 1);
+    if (code == 0)
+        return value;
+    if (code == -1) {
+        appLog(QStringLiteral("Expression Variables: %1").arg(describe(VariablesExpression())));
+        return 0.0f;
+    }
+    appLog(QStringLiteral("Error #%1 when evaluating expression '%2' in getFloatVariable")
+               .arg(code)
+               .arg(QString::fromUtf8(original)));
+    LogError(QStringLiteral("Error in parameter evaluation :\n\t\tExpression '%1' generated a '%2' error")
+                 .arg(QString::fromUtf8(original), EvaluationError(0)));
+    return 1.0f;
+}
+
+float Experiment::numericReading(const Value& part, int depth)
+{
+    if (!part.isDictionary())
+        return part.toFloat();
+    const Dictionary nested = part.toDictionary();
+    // A formatted variable referred to by name reads as its last value, so nothing is drawn.
+    if (nested.contains(kCopy))
+        return nested.floatValue(kCopy);
+    if (typeOf(nested) == kVariable)
+        return depth < kMaxReferenceDepth ? numericReading(lookUp(nested.stringValue(kValue)), depth + 1) : 0.0f;
+    float value = 0.0f;
+    return nested.contains(kFormatType) && evaluateRecord(QString(), nested, &value) ? value : 0.0f;
+}
+
+float Experiment::getCopyVariable(const QString& name)
+{
+    QString key = name.trimmed();
+    Value record = lookUp(key);
+    if (record.isNull() && isCopyKey(key)) {
+        key.remove(1, 1);
+        record = lookUp(key);
+    }
+    if (record.isNull()) {
+        if (isUninitializedDependentVariable(key)) {
+            appLog(QStringLiteral("Variable %1 is a dependent variable").arg(key));
+            return 0.0f;
+        }
+        if (PreviewMode)
+            return 0.0f;
+        LogError(QStringLiteral("Value for variable %1 cannot be retrieved because this variable does not exist!")
+                     .arg(key));
+        appLog(QStringLiteral("TagList at error time: %1").arg(describe(tags)));
+        return 0.0f;
+    }
+    if (!record.isDictionary())
+        return record.toFloat();
+    Dictionary format = record.toDictionary();
+    if (!format.contains(kCopy) && format.contains(kIndependentVariableType)) {
+        const Value inner = format.value(kIndependentVariableType);
+        if (!inner.isDictionary())
+            return inner.toFloat();
+        format = inner.toDictionary();
+    }
+    if (format.contains(kCopy))
+        return format.floatValue(kCopy);
+    if (isIndependentConstant(format))
+        return format.floatValue(kValue);
+    appLog(QStringLiteral("Value for variable %1 was not initialized yet! Tag Record: %2").arg(key, describe(format)));
+    // The key the record was found under: a copy key here would come back to this function.
+    return getFloatVariable(key);
+}
+
+void Experiment::addSessionVariables(const Value& entries)
+{
+    if (!entries.isArray())
+        return;
+    for (const Value& entry : entries.toArray()) {
+        const Dictionary variable = entry.toDictionary();
+        const QString name = variable.stringValue(QStringLiteral("varName")).trimmed();
+        const QString valueText = variable.stringValue(QStringLiteral("valueName"));
+        const QString key = bracketed(name);
+        if (key == QLatin1String("[FIXDURATION]")) {
+            fixationDurationValue = float(doubleValueOf(valueText));
+            continue;
+        }
+        if (key == QLatin1String("[FIXPROB]")) {
+            fixationProbabilityValue = float(doubleValueOf(valueText));
+            continue;
+        }
+        if (key == QLatin1String("[TAPERIOD]")) {
+            setVariableWithFloatValue(key, float(doubleValueOf(valueText)));
+            continue;
+        }
+        std::optional<Dictionary> format = getVariableFormat(variable.value(QStringLiteral("valueName")));
+        if (!format) {
+            format = Dictionary{{kFormatType, kFloat}, {kValue, 0.0f}};
+            LogError(QStringLiteral("Value '%1' for independent variable '%2' has an unrecognized format!")
+                         .arg(valueText, name));
+        } else if (typeOf(*format) == kFloat) {
+            format->setValue(kVariableType, kIndependent);
+        } else if (typeOf(*format) == kExpression && !format->arrayValue(kVarsList).isEmpty()) {
+            LogError(QStringLiteral("Value '%1' for independent variable '%2' has an invalid format: the "
+                                    "expression cannot contain variables!")
+                         .arg(valueText, name));
+        }
+        tags.setValue(key, *format);
+    }
+}
+
+bool Experiment::addVariable(const QString& name, const QString& withValue)
+{
+    if (name.isNull() || withValue.isNull())
+        return false;
+    const QString trimmed = name.trimmed();
+    if (trimmed == QLatin1String("TRIAL"))
+        return true;
+    std::optional<Dictionary> format = getVariableFormat(withValue);
+    appLog(QStringLiteral("addVariable: %1 withValue: %2 as format: %3 in taglist: %4")
+               .arg(name, withValue, format ? describe(*format) : QStringLiteral("(null)"), describe(tags)));
+    if (!format) {
+        LogError(QStringLiteral("Variable %1 has an invalid format!").arg(name));
+        return false;
+    }
+    const QString key = bracketed(trimmed);
+    const Value existing = lookUp(key);
+    if (existing.isDictionary() && typeOf(existing.toDictionary()) == kAssociation)
+        return true;
+    if (!existing.isNull())
+        format->setValue(kIndependentVariableType, existing);
+    tags.setValue(key, *format);
+    return true;
+}
+
+}  // namespace tp
