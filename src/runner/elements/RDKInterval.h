@@ -68,7 +68,7 @@ public:
     // vertical part and the coordinates. False after a position error.
     bool initPositionWithStereoSupport(const Dictionary& row, RDKSetParameters* set, const QString& eventNamed);
     // The values of one set for a presentation, its element textures and its dots placed.
-    void DotSetInit(RDKDotsSet* d, const RDKSetParameters& params, stimulusTrial* trial, QPointF atPoint,
+    void DotSetInit(RDKDotsSet* set, const RDKSetParameters& params, stimulusTrial* trial, QPointF atPoint,
                     RunEvent* forEvent, RDKPresentationSets& owner);
     // The element textures of one set (or the child's shape record); the textures it makes are
     // added to made.
@@ -77,6 +77,22 @@ public:
     const std::vector<RDKSetParameters>& getSetList() const { return setList; }
 
 private:
+    // Set-up steps: the blending and texture transform, then one set per child its row names (the
+    // longest duration of them returned).
+    void readDrawingSettings(const Dictionary& properties);
+    float readSets(const Array& rows);
+    RDKSetParameters readSetParameters(const Dictionary& row, const QString& eventNamed);
+    void readSpeedAndDirection(const Dictionary& row, RDKSetParameters& set);
+    // Steps of one set's presentation: its aperture (the density of dots that keeps the count over
+    // the area outside the hole returned), centre in degrees, place in pixels, dot count, coherence,
+    // and the dots started.
+    float readAperture(RDKDotMotion& motion, const RDKSetParameters& params, stimulusTrial* trial);
+    QPointF setCentre(const RDKSetParameters& params, stimulusTrial* trial, QPointF atPoint);
+    void placeSet(RDKDotsSet& set, const RDKSetParameters& params, stimulusTrial* trial, QPointF centre);
+    std::uint32_t readDotCount(RDKDotsSet& set, const RDKSetParameters& params, stimulusTrial* trial, float density);
+    void readCoherence(RDKDotMotion& motion, const RDKSetParameters& params, stimulusTrial* trial);
+    void startDots(RDKDotsSet& set, const RDKSetParameters& params, stimulusTrial* trial, std::uint32_t count);
+
     std::vector<RDKSetParameters> setList;
     std::optional<Dictionary> tagOrientation, tagScaling;
     float Orientation = 0.0f;
