@@ -49,7 +49,26 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     connect(editor, &OutlineEditor::experimentMenuChanged, &controller, &AppController::updateExperimentMenu);
     setObjectName(QStringLiteral("Designer"));
     setWindowTitle(QStringLiteral("Designer"));
+    setUpDrawers();
 
+    QHBoxLayout* buttons = makeButtonRow(preferences);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(buttons);
+    layout->addWidget(outline, 1);
+    layout->addLayout(makeTreeButtons());
+    setCentralWidget(central);
+    addEditCommands();
+    setUpHelpWindow();
+
+    connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, this, [this] {
+        logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
+        openLogDrawer();
+    });
+}
+
+void DesignerPage::setUpDrawers()
+{
     logView->setDocument(controller.designerLog().document());
     logView->setReadOnly(true);
     logView->setLineWrapMode(QTextEdit::NoWrap);
@@ -66,7 +85,10 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     connect(logDock, &QDockWidget::visibilityChanged, logToggle, [this] {
         logToggle->setChecked(!logDock->isHidden());
     });
+}
 
+QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
+{
     logToggle->setCheckable(true);
     connect(logToggle, &QPushButton::clicked, this, &DesignerPage::openLogDrawerAction);
     auto* zoomIn = new QPushButton(QStringLiteral("A+"), this);
@@ -74,7 +96,7 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     auto* clean = new QPushButton(QStringLiteral("Clear Log"), this);
     connect(zoomIn, &QPushButton::clicked, this, &DesignerPage::increaseSessionLogSize);
     connect(zoomOut, &QPushButton::clicked, this, &DesignerPage::decreaseSessionLogSize);
-    connect(clean, &QPushButton::clicked, &controller, [&controller] { controller.cleanLogView(); });
+    connect(clean, &QPushButton::clicked, &controller, [&controller = controller] { controller.cleanLogView(); });
 
     // On: test runs in a window; off: on the full screen.
     presentationMode->setObjectName(QStringLiteral("presentationMode"));
@@ -85,7 +107,6 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     run->setObjectName(QStringLiteral("runButton"));
     run->setEnabled(false);
 
-    auto* central = new QWidget(this);
     auto* buttons = new QHBoxLayout;
     for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run)})
         buttons->addWidget(button);
@@ -93,9 +114,11 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     for (QWidget* button : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
                             static_cast<QWidget*>(clean), static_cast<QWidget*>(logToggle)})
         buttons->addWidget(button);
-    auto* layout = new QVBoxLayout(central);
-    layout->addLayout(buttons);
-    layout->addWidget(outline, 1);
+    return buttons;
+}
+
+QHBoxLayout* DesignerPage::makeTreeButtons()
+{
     auto* treeButtons = new QHBoxLayout;
     const auto addTreeButton = [this, treeButtons](const QString& title, void (OutlineEditor::*action)()) {
         auto* button = new QPushButton(title, this);
@@ -116,9 +139,11 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     connect(verticalDrag, &QCheckBox::toggled, outline, &OutlineView::toggleVerticalBeginsDrag);
     treeButtons->addWidget(verticalDrag);
     treeButtons->addStretch();
-    layout->addLayout(treeButtons);
-    setCentralWidget(central);
+    return treeButtons;
+}
 
+void DesignerPage::addEditCommands()
+{
     // The edit commands: their keys act on the outline while it has the focus (a text field
     // elsewhere keeps its own), and the menu bar lists them. The menu bar stays when another panel
     // takes the designer's place: the commands then leave the tree, and its unseen selection, alone.
@@ -142,18 +167,16 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
                    &OutlineEditor::duplicateSelections);
     new EnterOrSpaceKeyFilter(*outline, editor);
+}
 
+void DesignerPage::setUpHelpWindow()
+{
     helpWindow->setWindowTitle(QStringLiteral("Designer Help"));
     auto* helpLayout = new QVBoxLayout(helpWindow);
     helpLayout->setContentsMargins(0, 0, 0, 0);
     helpLayout->addWidget(helpView);
     helpView->setOpenExternalLinks(true);
     helpWindow->resize(640, 560);
-
-    connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, this, [this] {
-        logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
-        openLogDrawer();
-    });
 }
 
 DesignerPage::~DesignerPage()

@@ -7,6 +7,7 @@
 
 class QAction;
 class QDockWidget;
+class QHBoxLayout;
 class QPushButton;
 class QTextBrowser;
 class QTextEdit;
@@ -65,6 +66,13 @@ public:
     const QList<QAction*>& editActions() const { return editItems; }
 
 private:
+    // Construction steps, in the order the widgets are made.
+    void setUpDrawers();
+    QHBoxLayout* makeButtonRow(Preferences& preferences);
+    QHBoxLayout* makeTreeButtons();
+    void addEditCommands();
+    void setUpHelpWindow();
+
     bool detached() const;
     void showDrawer(QDockWidget* drawer);
     void applyZoom();
