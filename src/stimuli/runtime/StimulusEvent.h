@@ -240,6 +240,13 @@ private:
     long fillColourFrames(std::vector<float>& rgb, long space, const std::array<std::vector<float>, 3>& samples,
                           const std::array<float, 3>& fixed, const std::vector<float>& cnt, float intensity,
                           unsigned n);
+    // Steps of initTimeVaryingParameters: the positions sampled, then converted to pixels; the
+    // disparity; the intensities with the colours; the texture transform and alpha.
+    void samplePositionFrames(unsigned n);
+    void convertPositionFrames(const Presentation& p);
+    void initDisparityFrames(const Presentation& p);
+    long initIntensityFrames(unsigned n);
+    void initTextureFrames(unsigned n);
     // initTimeVaryingParameters' step for one colour (1 the first, 2 the dark one).
     long initColourFrames(int which, unsigned n);
     // Steps of UpdateParameters.

@@ -123,12 +123,24 @@ long StimulusEvent::initTimeVaryingParameters()
     setFatalError(0);
     const unsigned n = framesOfDuration();
     tvt.nbframes = n;
-    Presentation p{nullptr, QString(), n, thePsychDisplay.load()};
+    const Presentation p{nullptr, QString(), n, thePsychDisplay.load()};
+    samplePositionFrames(n);
+    convertPositionFrames(p);
+    initDisparityFrames(p);
+    if (const long error = initIntensityFrames(n))
+        return error;
+    initTextureFrames(n);
+    tvs.timevaryingparams.clear();
+    tvs.timevaryingparamuniforms.clear();
+    return getFatalError();
+}
+
+void StimulusEvent::samplePositionFrames(unsigned n)
+{
     const long coordinates = position.PositionCoordinates;
     const QString xKey = QStringLiteral("PositionXR");
     const QString yKey = QStringLiteral("PositionYTheta");
-
-    // Positions: a polar radius or angle sampled alone would lose the other one's per-trial value.
+    // A polar radius or angle sampled alone would lose the other one's per-trial value.
     if (timevaryingparameters.contains(xKey)) {
         tvt.x.assign(n, 0.0f);
         if (coordinates == 1 || (coordinates == 2 && !position.tagPositionYTheta_DEG)) {
@@ -146,44 +158,58 @@ long StimulusEvent::initTimeVaryingParameters()
                        : QStringLiteral("PositionYTheta removed from timevaryingparameters"));
         }
     }
-    if (!tvt.x.empty() || !tvt.y.empty()) {
-        if (coordinates == 2) {
-            if (tvt.x.empty())
-                tvt.x.assign(n, position.PositionXR_DEG);
-            if (tvt.y.empty())
-                tvt.y.assign(n, position.PositionYTheta_DEG);
-            for (unsigned f = 0; f < n; ++f)
-                p.polar(tvt.x[f], tvt.y[f]);
-        } else if (coordinates == 1) {
-            for (float& v : tvt.x)
-                v = p.pixels(v);
-            for (float& v : tvt.y)
-                v = p.pixels(v);
-        }
+}
+
+void StimulusEvent::convertPositionFrames(const Presentation& p)
+{
+    if (tvt.x.empty() && tvt.y.empty())
+        return;
+    const long coordinates = position.PositionCoordinates;
+    if (coordinates == 2) {
+        if (tvt.x.empty())
+            tvt.x.assign(p.n, position.PositionXR_DEG);
+        if (tvt.y.empty())
+            tvt.y.assign(p.n, position.PositionYTheta_DEG);
+        for (unsigned f = 0; f < p.n; ++f)
+            p.polar(tvt.x[f], tvt.y[f]);
+    } else if (coordinates == 1) {
+        for (float& v : tvt.x)
+            v = p.pixels(v);
+        for (float& v : tvt.y)
+            v = p.pixels(v);
     }
+}
+
+void StimulusEvent::initDisparityFrames(const Presentation& p)
+{
     const QString disparityKey = QStringLiteral("DisparityPositionXR");
-    if (sampleKey(tvt.d, disparityKey, n, nullptr)) {
+    if (sampleKey(tvt.d, disparityKey, p.n, nullptr)) {
         for (float& v : tvt.d)
             v = p.pixels(v / 60.0f);
         removeIfFinal(disparityKey);
     }
+}
 
+long StimulusEvent::initIntensityFrames(unsigned n)
+{
     const QString firstIntensity = QString::fromLatin1(intensityKey(LightingMode));
     if (sampleKey(tvt.cnt, firstIntensity, n, nullptr))
         removeIfFinal(firstIntensity);
     if (const long error = initColourFrames(1, n))
         return error;
-    if (isLightDark(LightingMode)) {
-        for (const char* key : {"DarkLuminance", "DarkContrast"}) {
-            if (sampleKey(tvt.cnt2, QString::fromLatin1(key), n, nullptr)) {
-                removeIfFinal(QString::fromLatin1(key));
-                break;
-            }
+    if (!isLightDark(LightingMode))
+        return 0;
+    for (const char* key : {"DarkLuminance", "DarkContrast"}) {
+        if (sampleKey(tvt.cnt2, QString::fromLatin1(key), n, nullptr)) {
+            removeIfFinal(QString::fromLatin1(key));
+            break;
         }
-        if (const long error = initColourFrames(2, n))
-            return error;
     }
+    return initColourFrames(2, n);
+}
 
+void StimulusEvent::initTextureFrames(unsigned n)
+{
     const struct {
         std::vector<float>& samples;
         const char* key;
@@ -196,10 +222,6 @@ long StimulusEvent::initTimeVaryingParameters()
     for (const auto& entry : texture)
         if (sampleKey(entry.samples, QString::fromLatin1(entry.key), n, nullptr, entry.factor))
             removeIfFinal(QString::fromLatin1(entry.key));
-
-    tvs.timevaryingparams.clear();
-    tvs.timevaryingparamuniforms.clear();
-    return getFatalError();
 }
 
 long StimulusEvent::initColourFrames(int which, unsigned n)
