@@ -137,15 +137,15 @@ public:
     // A quad centred on (x, y) turned by the angle (degrees, counter-clockwise) about its centre.
     void turnedQuad(float x, float y, float halfWidth, float halfHeight, float degrees)
     {
-        const double a = degrees * std::numbers::pi / 180.0;
-        const auto c = static_cast<float>(std::cos(a));
-        const auto s = static_cast<float>(std::sin(a));
+        const double radians = degrees * std::numbers::pi / 180.0;
+        const auto cosine = static_cast<float>(std::cos(radians));
+        const auto sine = static_cast<float>(std::sin(radians));
         const float corners[4][2] = {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight},
                                      {-halfWidth, halfHeight}};
         const float texels[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         for (int k = 0; k < 4; ++k)
-            put(x + c * corners[k][0] - s * corners[k][1], y + s * corners[k][0] + c * corners[k][1], texels[k][0],
-                texels[k][1]);
+            put(x + cosine * corners[k][0] - sine * corners[k][1], y + sine * corners[k][0] + cosine * corners[k][1],
+                texels[k][0], texels[k][1]);
         endQuad();
     }
 
@@ -160,13 +160,13 @@ private:
     static constexpr int kQuadsPerRun = 256;
     static constexpr int kStride = 4 * sizeof(float);
 
-    void put(float x, float y, float s, float t)
+    void put(float x, float y, float textureX, float textureY)
     {
-        float* v = vertices + (quads * 4 + corner++) * 4;
-        v[0] = x;
-        v[1] = y;
-        v[2] = s;
-        v[3] = t;
+        float* vertex = vertices + (quads * 4 + corner++) * 4;
+        vertex[0] = x;
+        vertex[1] = y;
+        vertex[2] = textureX;
+        vertex[3] = textureY;
     }
     void endQuad()
     {
@@ -183,53 +183,56 @@ private:
 
 const float kWhite[3] = {1.0f, 1.0f, 1.0f};
 
-void drawFixedShape(const ShapeStimulusInfo& r, float x, float y, const float* background, float contrast,
+void drawFixedShape(const ShapeStimulusInfo& shape, float x, float y, const float* background, float contrast,
                     unsigned long src, unsigned long dst, float alpha, float rotation, float scaling)
 {
-    DrawRegularPolygon(x + r.x, y + r.y, background, contrast, r.envOrientation, r.aspectRatio, r.radius,
-                       r.nbSides, r.rgb.data(), r.shapeMode, r.shapeModeSize, r.stippledScale,
-                       r.stippledPattern, r.lightingMode, src, dst, alpha, rotation, scaling, 1);
+    DrawRegularPolygon(x + shape.x, y + shape.y, background, contrast, shape.envOrientation, shape.aspectRatio,
+                       shape.radius, shape.nbSides, shape.rgb.data(), shape.shapeMode, shape.shapeModeSize,
+                       shape.stippledScale, shape.stippledPattern, shape.lightingMode, src, dst, alpha, rotation,
+                       scaling, 1);
 }
 
 // A time-varying shape at sample i of its records, its offset turned against the element's
 // orientation when it is not given per sample in both axes.
-void drawTimeVaryingShape(const TimeVaryingTexture& t, const TimeVaryingStimulus& s, std::uint32_t i, float x,
-                          float y, const float* background, float contrast, unsigned long src, unsigned long dst,
-                          float alpha, float orientation, float scaling)
+void drawTimeVaryingShape(const TimeVaryingTexture& texture, const TimeVaryingStimulus& stimulus, std::uint32_t i,
+                          float x, float y, const float* background, float contrast, unsigned long src,
+                          unsigned long dst, float alpha, float orientation, float scaling)
 {
-    float ox = sampleOr(t.x, i, t.X);
-    float oy = sampleOr(t.y, i, t.Y);
-    if (t.x.empty() || t.y.empty()) {
-        const double a = -orientation * std::numbers::pi / 180.0;
-        const double c = std::cos(a);
-        const double sn = std::sin(a);
-        const double rx = ox * c + oy * sn;
-        const double ry = oy * c - ox * sn;
+    float ox = sampleOr(texture.x, i, texture.X);
+    float oy = sampleOr(texture.y, i, texture.Y);
+    if (texture.x.empty() || texture.y.empty()) {
+        const double radians = -orientation * std::numbers::pi / 180.0;
+        const double cosine = std::cos(radians);
+        const double sine = std::sin(radians);
+        const double rx = ox * cosine + oy * sine;
+        const double ry = oy * cosine - ox * sine;
         ox = static_cast<float>(rx);
         oy = static_cast<float>(ry);
     }
-    const float* colour = colourSampleOr(t.rgb, i, t.RGB);
-    DrawRegularPolygon(x + ox, y + oy, background, contrast, sampleOr(s.envorientation, i, s.ENVORIENTATION),
-                       sampleOr(s.envratio, i, s.ASPRATIO), sampleOr(s.envradius, i, s.RADIUS), t.NBSIDES,
-                       colour ? colour : kWhite, t.SHAPEMODE, t.SHAPEMODESIZE, t.STIPPLEDSCALE, t.STIPPLEDPATTERN,
-                       t.MODTYPE, src, dst, alpha, orientation, scaling, 1);
+    const float* colour = colourSampleOr(texture.rgb, i, texture.RGB);
+    DrawRegularPolygon(
+        x + ox, y + oy, background, contrast, sampleOr(stimulus.envorientation, i, stimulus.ENVORIENTATION),
+        sampleOr(stimulus.envratio, i, stimulus.ASPRATIO), sampleOr(stimulus.envradius, i, stimulus.RADIUS),
+        texture.NBSIDES, colour ? colour : kWhite, texture.SHAPEMODE, texture.SHAPEMODESIZE, texture.STIPPLEDSCALE,
+        texture.STIPPLEDPATTERN, texture.MODTYPE, src, dst, alpha, orientation, scaling, 1);
 }
 
-bool isShapeTiming(const GenericEvent& e)
+bool isShapeTiming(const GenericEvent& event)
 {
-    return e.timing == PayloadTiming::Fixed || e.timing == PayloadTiming::TimeVarying;
+    return event.timing == PayloadTiming::Fixed || event.timing == PayloadTiming::TimeVarying;
 }
 
 // The shape template of an element field, of the timing it says.
-const ShapeStimulusInfo* fixedShape(const GenericEvent& e)
+const ShapeStimulusInfo* fixedShape(const GenericEvent& event)
 {
-    return e.timing == PayloadTiming::Fixed ? payloadOf<ShapeStimulusInfo>(e) : nullptr;
+    return event.timing == PayloadTiming::Fixed ? payloadOf<ShapeStimulusInfo>(event) : nullptr;
 }
 
-const TimeVaryingTexture* timeVaryingShape(const GenericEvent& e)
+const TimeVaryingTexture* timeVaryingShape(const GenericEvent& event)
 {
-    const TimeVaryingTexture* t = e.timing == PayloadTiming::TimeVarying ? payloadOf<TimeVaryingTexture>(e) : nullptr;
-    return t && t->tvs ? t : nullptr;
+    const TimeVaryingTexture* texture =
+        event.timing == PayloadTiming::TimeVarying ? payloadOf<TimeVaryingTexture>(event) : nullptr;
+    return texture && texture->tvs ? texture : nullptr;
 }
 
 }  // namespace
@@ -247,18 +250,18 @@ int DrawMultiElementsFieldShape(const DOTElement* elements, unsigned int count, 
         endGroup();
         return isShapeTiming(shape) ? 1 : 0;
     }
-    const float k = scaling * sizeFactor;
+    const float elementScale = scaling * sizeFactor;
     for (unsigned int j = 0; j < count; ++j) {
-        const DOTElement& e = elements[j];
-        if (!isElementShown(e, lifetimeLimit))
+        const DOTElement& element = elements[j];
+        if (!isElementShown(element, lifetimeLimit))
             continue;
-        const float px = cx + k * e.x;
-        const float py = cy + k * e.y;
+        const float px = cx + elementScale * element.x;
+        const float py = cy + elementScale * element.y;
         if (fixed)
-            drawFixedShape(*fixed, px, py, background, contrast, src, dst, alpha, e.orientation, scaling);
+            drawFixedShape(*fixed, px, py, background, contrast, src, dst, alpha, element.orientation, scaling);
         else
-            drawTimeVaryingShape(*varying, *varying->tvs, e.frameIndex, px, py, background, contrast, src, dst,
-                                 alpha, e.orientation, scaling);
+            drawTimeVaryingShape(*varying, *varying->tvs, element.frameIndex, px, py, background, contrast, src, dst,
+                                 alpha, element.orientation, scaling);
     }
     endGroup();
     Effect_ShowGLErrors(siteFieldDrawers);
@@ -277,12 +280,12 @@ int DrawMultiElementsRDK_Shape(const DOTElement* dots, unsigned int count, const
     if (shape.timing == PayloadTiming::Fixed && !fixed) {
         result = 1;
     } else if (fixed) {
-        const ShapeStimulusInfo& r = *fixed;
+        const ShapeStimulusInfo& shapeInfo = *fixed;
         for (unsigned int j = 0; j < count; ++j) {
-            const DOTElement& d = dots[j];
-            if (d.hidden == 0)
-                drawFixedShape(r, cx + scaling * d.x, cy + scaling * d.y, background, contrast, src, dst, alpha,
-                               0.0f, scaling);
+            const DOTElement& dot = dots[j];
+            if (dot.hidden == 0)
+                drawFixedShape(shapeInfo, cx + scaling * dot.x, cy + scaling * dot.y, background, contrast, src, dst,
+                               alpha, 0.0f, scaling);
         }
     }
     endGroup();
@@ -308,38 +311,38 @@ int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float
     beginSetBlending(eq, src, dst, alpha);
     // Each image resets the matrices it draws with, so the group rotation is applied to the element
     // positions and orientations here.
-    const double a = rotation * std::numbers::pi / 180.0;
-    const float c = static_cast<float>(std::cos(a));
-    const float s = static_cast<float>(std::sin(a));
-    const float k = scaling * sizeFactor;
+    const double radians = rotation * std::numbers::pi / 180.0;
+    const float cosine = static_cast<float>(std::cos(radians));
+    const float sine = static_cast<float>(std::sin(radians));
+    const float elementScale = scaling * sizeFactor;
     for (unsigned int j = 0; j < count; ++j) {
-        const DOTElement& e = elements[j];
-        if (!isElementShown(e, lifetimeLimit))
+        const DOTElement& element = elements[j];
+        if (!isElementShown(element, lifetimeLimit))
             continue;
-        const TextureStimulus& r = list->items[j % items];
-        if (r.textureName == 0)
+        const TextureStimulus& image = list->items[j % items];
+        if (image.textureName == 0)
             continue;
-        const float dx = k * e.x + r.xpos;
-        const float dy = k * e.y + r.ypos;
-        DrawRectImage(r.w, r.h, static_cast<float>(r.width), static_cast<float>(r.height), r.textureName,
-                      background, contrast, cx + c * dx - s * dy, cy + s * dx + c * dy, e.orientation + rotation,
-                      scaling, GL_FUNC_ADD, src, dst, alpha, environmentMode);
+        const float dx = elementScale * element.x + image.xpos;
+        const float dy = elementScale * element.y + image.ypos;
+        DrawRectImage(image.w, image.h, static_cast<float>(image.width), static_cast<float>(image.height),
+                      image.textureName, background, contrast, cx + cosine * dx - sine * dy,
+                      cy + sine * dx + cosine * dy, element.orientation + rotation, scaling, GL_FUNC_ADD, src, dst,
+                      alpha, environmentMode);
     }
     Effect_ShowGLErrors(siteFieldDrawers);
     return 0;
 }
 
-int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int W,
-                           unsigned int H,
-                           const unsigned int* textures, unsigned long eq, unsigned long src, unsigned long dst,
-                           float alpha, long environmentMode, float cx, float cy, float rotation, float scaling,
-                           int lifetimeLimit, unsigned int textureCount)
+int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int width,
+                           unsigned int height, const unsigned int* textures, unsigned long eq, unsigned long src,
+                           unsigned long dst, float alpha, long environmentMode, float cx, float cy, float rotation,
+                           float scaling, int lifetimeLimit, unsigned int textureCount)
 {
     if (!textures)
         return 0;
-    const float hw = static_cast<float>(W) * scaling / 2.0f;
-    const float hh = static_cast<float>(H) * scaling / 2.0f;
-    const float k = scaling * sizeFactor;
+    const float hw = static_cast<float>(width) * scaling / 2.0f;
+    const float hh = static_cast<float>(height) * scaling / 2.0f;
+    const float elementScale = scaling * sizeFactor;
     beginSetBlending(eq, src, dst, alpha);
     beginTexturing(environmentMode);
     {
@@ -348,20 +351,20 @@ int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float
             batch.bind(textures[0]);
         beginTextureGroup(cx, cy, rotation);
         for (unsigned int j = 0; j < count; ++j) {
-            const DOTElement& e = elements[j];
-            if (!isElementShown(e, lifetimeLimit))
+            const DOTElement& element = elements[j];
+            if (!isElementShown(element, lifetimeLimit))
                 continue;
             if (textureCount != 1) {
-                if (e.frameIndex >= textureCount)
+                if (element.frameIndex >= textureCount)
                     continue;
-                batch.bind(textures[e.frameIndex]);
+                batch.bind(textures[element.frameIndex]);
             }
-            const float px = cx + k * e.x;
-            const float py = cy + k * e.y;
-            if (e.orientation == 0.0f)
+            const float px = cx + elementScale * element.x;
+            const float py = cy + elementScale * element.y;
+            if (element.orientation == 0.0f)
                 batch.quad(px, py, hw, hh);
             else
-                batch.turnedQuad(px, py, hw, hh, e.orientation);
+                batch.turnedQuad(px, py, hw, hh, element.orientation);
         }
         batch.flush();
         endTextureGroup();
@@ -384,16 +387,16 @@ void drawDotPass(const DOTElement* dots, unsigned int count, float hw, float hh,
     if (textureCount == 1)
         batch.bind(textures[0]);
     for (unsigned int j = 0; j < count; ++j) {
-        const DOTElement& d = dots[j];
-        if (d.hidden != 0)
+        const DOTElement& dot = dots[j];
+        if (dot.hidden != 0)
             continue;
-        const float px = cx + scaling * d.x;
-        const float py = cy + scaling * d.y;
+        const float px = cx + scaling * dot.x;
+        const float py = cy + scaling * dot.y;
         if (textureCount == 1) {
             batch.quad(px, py, hw, hh);
             continue;
         }
-        const std::uint32_t i = d.frameIndex;
+        const std::uint32_t i = dot.frameIndex;
         if (i >= textureCount)
             continue;
         batch.bind(textures[i]);
@@ -404,12 +407,12 @@ void drawDotPass(const DOTElement* dots, unsigned int count, float hw, float hh,
 
 }  // namespace
 
-int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
                                     const unsigned int* widths, const unsigned int* heights,
-                                    const unsigned int* positive, const unsigned int*,
-                                    const unsigned int* negative, const unsigned int*, unsigned long eq,
-                                    unsigned long src, unsigned long dst, float alpha, long environmentMode,
-                                    float cx, float cy, float rotation, float scaling, unsigned int textureCount)
+                                    const unsigned int* positive, const unsigned int*, const unsigned int* negative,
+                                    const unsigned int*, unsigned long eq, unsigned long src, unsigned long dst,
+                                    float alpha, long environmentMode, float cx, float cy, float rotation,
+                                    float scaling, unsigned int textureCount)
 {
     if (!positive || (textureCount != 1 && (!widths || !heights))) {
         reportDrawingProblem(DrawingProblem::ElementTexturesMissing);
@@ -419,8 +422,8 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     beginTexturing(environmentMode);
     beginTextureGroup(cx, cy, rotation);
-    const float hw = static_cast<float>(W) * scaling / 2.0f;
-    const float hh = static_cast<float>(H) * scaling / 2.0f;
+    const float hw = static_cast<float>(width) * scaling / 2.0f;
+    const float hh = static_cast<float>(height) * scaling / 2.0f;
     glBlendEquation(GL_FUNC_ADD);
     drawDotPass(dots, count, hw, hh, widths, heights, positive, cx, cy, scaling, textureCount);
     if (negative) {
@@ -437,7 +440,7 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
     return 0;
 }
 
-void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
                        unsigned int texture, unsigned long eq, unsigned long src, unsigned long dst,
                        long environmentMode, float, float)
 {
@@ -446,8 +449,8 @@ void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int 
     beginTexturing(environmentMode);
     setBlending(eq, src, dst);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const auto hw = static_cast<float>(W / 2);
-    const auto hh = static_cast<float>(H / 2);
+    const auto hw = static_cast<float>(width / 2);
+    const auto hh = static_cast<float>(height / 2);
     glBegin(GL_QUADS);
     for (unsigned int j = 0; j < count; ++j)
         if (dots[j].hidden == 0)
@@ -459,8 +462,8 @@ void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int 
     Effect_ShowGLErrors(siteUntransformedDots);
 }
 
-void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int W,
-                                          unsigned int H, unsigned int t1, unsigned int t2, unsigned int t3,
+void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int width,
+                                          unsigned int height, unsigned int t1, unsigned int t2, unsigned int t3,
                                           unsigned int t4, unsigned long, unsigned long, unsigned long,
                                           long environmentMode)
 {
@@ -478,8 +481,8 @@ void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int c
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    const auto hw = static_cast<float>(W / 2);
-    const auto hh = static_cast<float>(H / 2);
+    const auto hw = static_cast<float>(width / 2);
+    const auto hh = static_cast<float>(height / 2);
     for (unsigned int j = 0; j < count; ++j) {
         if (dots[j].hidden != 0)
             continue;

@@ -43,36 +43,34 @@ int DrawMultiImageElements(const DOTElement* elements, unsigned int count, float
                            unsigned long src, unsigned long dst, float alpha, long environmentMode, float cx,
                            float cy, float rotation, float scaling, int lifetimeLimit);
 
-// Each element as a W x H 2-D texture quad, turned about its own centre by its orientation. With a
-// texture count of 1 every element shares textures[0]; otherwise it takes textures[frame index],
-// and an element whose frame index is not below the count is not drawn. The size factor spreads
-// the positions, not the quads.
-int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int W,
-                           unsigned int H,
-                           const unsigned int* textures, unsigned long eq, unsigned long src, unsigned long dst,
-                           float alpha, long environmentMode, float cx, float cy, float rotation, float scaling,
-                           int lifetimeLimit, unsigned int textureCount);
+// Each element as a width x height 2-D texture quad, turned about its own centre by its
+// orientation. With a texture count of 1 every element shares textures[0]; otherwise it takes
+// textures[frame index], and an element whose frame index is not below the count is not drawn. The
+// size factor spreads the positions, not the quads.
+int DrawMultiElementsField(const DOTElement* elements, unsigned int count, float sizeFactor, unsigned int width,
+                           unsigned int height, const unsigned int* textures, unsigned long eq, unsigned long src,
+                           unsigned long dst, float alpha, long environmentMode, float cx, float cy, float rotation,
+                           float scaling, int lifetimeLimit, unsigned int textureCount);
 
 // Each dot's positive texture added, then (when given) its negative texture subtracted, so that
 // overlapping dots sum as signed contrast about the background with factors (GL_ONE, GL_ONE). With
 // a texture count other than 1 each dot takes its own texture and size by its frame index.
-int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
                                     const unsigned int* widths, const unsigned int* heights,
                                     const unsigned int* positive, const unsigned int* upperClamp,
-                                    const unsigned int* negative, const unsigned int* lowerClamp,
-                                    unsigned long eq, unsigned long src, unsigned long dst, float alpha,
-                                    long environmentMode, float cx, float cy, float rotation, float scaling,
-                                    unsigned int textureCount);
+                                    const unsigned int* negative, const unsigned int* lowerClamp, unsigned long eq,
+                                    unsigned long src, unsigned long dst, float alpha, long environmentMode, float cx,
+                                    float cy, float rotation, float scaling, unsigned int textureCount);
 
-// Each dot as an untransformed W x H quad at its own position (no centre, no scaling).
-void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int W, unsigned int H,
+// Each dot as an untransformed width x height quad at its own position (no centre, no scaling).
+void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
                        unsigned int texture, unsigned long eq, unsigned long src, unsigned long dst,
                        long environmentMode, float, float);
 
 // Each dot drawn four times at its own position, so that the frame buffer becomes
 // max(min(fb + t1, t2) - t3, t4).
-void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int W,
-                                          unsigned int H, unsigned int t1, unsigned int t2, unsigned int t3,
+void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int width,
+                                          unsigned int height, unsigned int t1, unsigned int t2, unsigned int t3,
                                           unsigned int t4, unsigned long, unsigned long, unsigned long,
                                           long environmentMode);
 

@@ -24,21 +24,21 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 ElementVariables elementAt(float xDeg, float yDeg)
 {
-    ElementVariables v;
-    v.x = xDeg;
-    v.y = yDeg;
-    v.r = std::sqrt(xDeg * xDeg + yDeg * yDeg);
-    v.theta = float(std::atan2(double(yDeg), double(xDeg)) * kDegreesPerRadian);
-    return v;
+    ElementVariables variables;
+    variables.x = xDeg;
+    variables.y = yDeg;
+    variables.r = std::sqrt(xDeg * xDeg + yDeg * yDeg);
+    variables.theta = float(std::atan2(double(yDeg), double(xDeg)) * kDegreesPerRadian);
+    return variables;
 }
 
-ElementExpression::ElementExpression(MEInterval& owner, const TaggedValue& v, const stimulusTrial* forTrial)
+ElementExpression::ElementExpression(MEInterval& owner, const TaggedValue& tagged, const stimulusTrial* forTrial)
     : interval(&owner), trial(forTrial), levelName(forTrial ? forTrial->getPedestalName() : QString())
 {
-    if (v.TAG < 0 || v.TAG >= owner.getVariablesList().size() || !owner.formatAt(v.TAG))
+    if (tagged.TAG < 0 || tagged.TAG >= owner.getVariablesList().size() || !owner.formatAt(tagged.TAG))
         return;
-    text = owner.getVariablesList().at(v.TAG);
-    format = owner.formatAt(v.TAG);
+    text = owner.getVariablesList().at(tagged.TAG);
+    format = owner.formatAt(tagged.TAG);
     if (format->stringValue(format::kFormatType) != format::kExpression)
         return;
     // The kept format is the text with every element variable at 0 ahead of it: the program takes
@@ -51,26 +51,26 @@ ElementExpression::ElementExpression(MEInterval& owner, const TaggedValue& v, co
     program.emplace(source, kElementNames);
 }
 
-float ElementExpression::value(const ElementVariables& e, float whenRefused)
+float ElementExpression::value(const ElementVariables& element, float whenRefused)
 {
     if (!format)
         return whenRefused;
     if (!program)
-        return valueAsText(e, whenRefused);
-    const float inputs[] = {e.x, e.y, e.r, e.theta, e.k, float(e.i)};
+        return valueAsText(element, whenRefused);
+    const float inputs[] = {element.x, element.y, element.r, element.theta, element.k, float(element.i)};
     float result = 0.0f;
     const int code = program->run(inputs, &result);
     if (code == 0)
         return result;
     if (code == -1)
         return 0.0f;  // the text ends with an assignment: no value
-    return valueAsText(e, whenRefused);
+    return valueAsText(element, whenRefused);
 }
 
-float ElementExpression::valueAsText(const ElementVariables& e, float whenRefused)
+float ElementExpression::valueAsText(const ElementVariables& element, float whenRefused)
 {
-    const QString filled = QString::asprintf("x=%f;y=%f;r=%f;theta=%f;k=%f;i=%d;", double(e.x), double(e.y),
-                                             double(e.r), double(e.theta), double(e.k), e.i)
+    const QString filled = QString::asprintf("x=%f;y=%f;r=%f;theta=%f;k=%f;i=%d;", double(element.x), double(element.y),
+                                             double(element.r), double(element.theta), double(element.k), element.i)
                            + text;
     Experiment* run = interval->getExperiment();
     const std::optional<Dictionary> perElement = run ? run->getVariableFormat(filled) : getVariableFormat(filled);

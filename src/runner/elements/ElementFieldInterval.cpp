@@ -75,10 +75,11 @@ ElementFieldPresentation::~ElementFieldPresentation()
     deleteTexturesInContext(textures, textureContext);
 }
 
-ElementFieldInterval::ElementFieldInterval(const ElementFieldKind& kind, const Dictionary& p, const QString& kindName,
-                                           const QString& name, EventList children, Experiment* experiment,
-                                           std::shared_ptr<TreeNode> node)
-    : MEInterval(kind.eventType, p, kindName, name, std::move(children), experiment, std::move(node)), fieldKind(kind)
+ElementFieldInterval::ElementFieldInterval(const ElementFieldKind& kind, const Dictionary& properties,
+                                           const QString& kindName, const QString& name, EventList children,
+                                           Experiment* experiment, std::shared_ptr<TreeNode> node)
+    : MEInterval(kind.eventType, properties, kindName, name, std::move(children), experiment, std::move(node)),
+      fieldKind(kind)
 {
 }
 
@@ -90,44 +91,44 @@ float ElementFieldInterval::degToPix(float degrees) const
 
 // ---- set-up --------------------------------------------------------------------------------------
 
-void ElementFieldInterval::readFieldProperties(const Dictionary& p)
+void ElementFieldInterval::readFieldProperties(const Dictionary& properties)
 {
-    if (!p.contains(QStringLiteral("RenderMode")))
+    if (!properties.contains(QStringLiteral("RenderMode")))
         controlsettings.SrcMode = controlsettings.DstMode = kGLOne;
-    if (!p.contains(QStringLiteral("TextureMode")))
+    if (!properties.contains(QStringLiteral("TextureMode")))
         controlsettings.TextMode = kGLReplace;
-    if (p.contains(kOrientationKey))
-        tp::storeValue(this, kOrientationKey, p, &tagOrientation, &Orientation, nullptr);
-    if (p.contains(kScalingKey))
-        tp::storeValue(this, kScalingKey, p, &tagScaling, &Scaling, nullptr);
+    if (properties.contains(kOrientationKey))
+        tp::storeValue(this, kOrientationKey, properties, &tagOrientation, &Orientation, nullptr);
+    if (properties.contains(kScalingKey))
+        tp::storeValue(this, kScalingKey, properties, &tagScaling, &Scaling, nullptr);
     // A centre in no coordinates follows the mouse.
     position.PositionCoordinates = 0;
-    if (p.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Mouse-Driven"))
+    if (properties.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Mouse-Driven"))
         isMouseDriven = true;
-    initPositionWithStereoSupport(*this, p, position);
+    initPositionWithStereoSupport(*this, properties, position);
 }
 
-void ElementFieldInterval::forEachElementRow(const Dictionary& p,
+void ElementFieldInterval::forEachElementRow(const Dictionary& properties,
                                              const std::function<bool(RunEvent*, const Dictionary&)>& fill)
 {
     const QLatin1String kind(fieldKind.name);
-    const Array rows = p.arrayValue(QStringLiteral("ElementList"));
+    const Array rows = properties.arrayValue(QStringLiteral("ElementList"));
     for (const auto& child : childrenEventList) {
-        RunEvent* c = child.get();
-        if (!c || !isElementChild(c->getEventType())) {
+        RunEvent* event = child.get();
+        if (!event || !isElementChild(event->getEventType())) {
             logRunWarning(QStringLiteral("Warning in %1 Event '%2': stimulus event of type '%3' not supported in %1, "
                                          "event will be skipped!")
-                              .arg(kind, getEventName(), c ? c->getEventName() : QStringLiteral("(null)")));
+                              .arg(kind, getEventName(), event ? event->getEventName() : QStringLiteral("(null)")));
             continue;
         }
         std::optional<Dictionary> row;
         QString lastName;
-        for (const Value& r : rows) {
-            if (!r.isDictionary())
+        for (const Value& entry : rows) {
+            if (!entry.isDictionary())
                 continue;
-            lastName = r.toDictionary().stringValue(QStringLiteral("StimulusName"));
-            if (lastName == c->getEventName()) {
-                row = r.toDictionary();
+            lastName = entry.toDictionary().stringValue(QStringLiteral("StimulusName"));
+            if (lastName == event->getEventName()) {
+                row = entry.toDictionary();
                 break;
             }
         }
@@ -137,33 +138,33 @@ void ElementFieldInterval::forEachElementRow(const Dictionary& p,
                               .arg(kind, getEventName(), lastName));
             continue;
         }
-        if (!fill(c, *row))
+        if (!fill(event, *row))
             return;
-        setEventList.push_back(c);
+        setEventList.push_back(event);
     }
 }
 
-void ElementFieldInterval::readElementRow(const Dictionary& row, const QString& countText, ElementSetParameters& b)
+void ElementFieldInterval::readElementRow(const Dictionary& row, const QString& countText, ElementSetParameters& params)
 {
     auto text = [&row](const char* key, const char* absent) {
-        const QString k = QLatin1String(key);
-        return row.contains(k) ? row.stringValue(k) : QString::fromLatin1(absent);
+        const QString name = QLatin1String(key);
+        return row.contains(name) ? row.stringValue(name) : QString::fromLatin1(absent);
     };
-    storeValue(&b.nbdots, countText, TaggedValueTag::UnsignedConstant, 1.0f);
-    storeValue(&b.spatialjitter, text("SpatialJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
-    storeValue(&b.orientationjitter, text("OrientationJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
-    b.spatialjittertype = codeOf(kJitterTypes, text("SpatialJitterType", "")).value_or(0);
-    b.orientationjittertype = codeOf(kJitterTypes, text("OrientationJitterType", "")).value_or(0);
+    storeValue(&params.nbdots, countText, TaggedValueTag::UnsignedConstant, 1.0f);
+    storeValue(&params.spatialjitter, text("SpatialJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
+    storeValue(&params.orientationjitter, text("OrientationJitter", "0"), TaggedValueTag::FloatConstant, 0.0f);
+    params.spatialjittertype = codeOf(kJitterTypes, text("SpatialJitterType", "")).value_or(0);
+    params.orientationjittertype = codeOf(kJitterTypes, text("OrientationJitterType", "")).value_or(0);
     const QString lifetime = text("Lifetime", "");
-    storeValue(&b.lifetime, isUnlimitedLifetime(lifetime) ? QStringLiteral("-1") : lifetime,
+    storeValue(&params.lifetime, isUnlimitedLifetime(lifetime) ? QStringLiteral("-1") : lifetime,
                TaggedValueTag::FloatConstant, -1.0f);
     const QString rotation = text("CoherentRotation", "0");
     const QString perElement = DotSpecificExpression(rotation);
-    b.dotSpecificRotation = !perElement.isNull();
-    if (b.dotSpecificRotation)
-        storeValue(&b.coherentrotation, perElement, TaggedValueTag::ElementConstant, 0.0f);
+    params.dotSpecificRotation = !perElement.isNull();
+    if (params.dotSpecificRotation)
+        storeValue(&params.coherentrotation, perElement, TaggedValueTag::ElementConstant, 0.0f);
     else
-        storeValue(&b.coherentrotation, rotation, TaggedValueTag::FloatConstant, 0.0f);
+        storeValue(&params.coherentrotation, rotation, TaggedValueTag::FloatConstant, 0.0f);
 
     const QString lifetimeText = text("LifetimeMode", "");
     std::optional<long> lifetimeMode = codeOf(kLifetimeModes, lifetimeText);
@@ -171,15 +172,15 @@ void ElementFieldInterval::readElementRow(const Dictionary& row, const QString& 
         lifetimeMode.reset();
     if (!lifetimeMode)
         appLog(QStringLiteral("UNKNOWN LIFETIME MODE: %1").arg(lifetimeText));
-    b.lifetimemode = lifetimeMode.value_or(ElementLifetimeMode::OnOffAsync);
+    params.lifetimemode = lifetimeMode.value_or(ElementLifetimeMode::OnOffAsync);
     const QString dynamicText = text("DynamicMode", "");
     const std::optional<long> dynamicMode = codeOf(kDynamicModes, dynamicText);
     if (!dynamicMode)
         appLog(QStringLiteral("UNKNOWN DYNAMIC MODE: %1").arg(dynamicText));
-    b.dynamicmode = dynamicMode.value_or(0);
+    params.dynamicmode = dynamicMode.value_or(0);
 }
 
-bool ElementFieldInterval::finishSetUp(const Dictionary& p)
+bool ElementFieldInterval::finishSetUp(const Dictionary& properties)
 {
     nbsets = nbevents = unsigned(setList.size());
     if (nbsets == 0) {
@@ -188,8 +189,8 @@ bool ElementFieldInterval::finishSetUp(const Dictionary& p)
         setInitialised(false);
         return false;
     }
-    setTimeInfo(p, 0.0f);
-    DynDuration = p.floatValue(QStringLiteral("DynDuration"), 0.0f);
+    setTimeInfo(properties, 0.0f);
+    DynDuration = properties.floatValue(QStringLiteral("DynDuration"), 0.0f);
     if (!isDurationSet)
         StimDuration = getVariableValue(this, tagDuration, StimDuration, QString(), nullptr);
     if (timevaryingparameters.isEmpty())
@@ -200,8 +201,8 @@ bool ElementFieldInterval::finishSetUp(const Dictionary& p)
     sampleAtSetUp(kXKey, xposArray);
     sampleAtSetUp(kYKey, yposArray);
     if (sampleAtSetUp(kDisparityKey, disparityArray))
-        for (float& d : disparityArray)
-            d = degToPix(d / 60.0f);
+        for (float& disparity : disparityArray)
+            disparity = degToPix(disparity / 60.0f);
     return true;
 }
 
@@ -235,7 +236,7 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     };
     perTrial(kOrientationKey, tagOrientation, Orientation, orientationArray);
     perTrial(kScalingKey, tagScaling, Scaling, scalingArray);
-    const QPointF p = trial ? trial->getRefPoint() : QPointF();
+    const QPointF refPoint = trial ? trial->getRefPoint() : QPointF();
     computeCentre(trial, pedestal);
     computeKindParameters(trial);
 
@@ -261,8 +262,8 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     perFrame(payload.y, yposArray_Pix);
     // A centre that moves is offset by the trial's reference point as a fixed one is (see the sets'
     // centres below): the drawing takes these samples in place of the set's centre.
-    const float referenceX = degToPix(float(p.x()));
-    const float referenceY = degToPix(float(p.y()));
+    const float referenceX = degToPix(float(refPoint.x()));
+    const float referenceY = degToPix(float(refPoint.y()));
     for (float& x : payload.x)
         x += referenceX;
     for (float& y : payload.y)
@@ -272,8 +273,8 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
     std::uint32_t remaining = elementCapacity().value_or(std::numeric_limits<std::uint32_t>::max());
     for (unsigned i = 0; i < nbsets; ++i) {
         MEFDotsSet& set = presentation->sets[i];
-        const std::uint32_t n = initSet(set, presentation->values[i], setList[i], trial, p, remaining);
-        remaining -= std::min(n, remaining);
+        const std::uint32_t count = initSet(set, presentation->values[i], setList[i], trial, refPoint, remaining);
+        remaining -= std::min(count, remaining);
         set.element = initSetTextures(trial, setEventList[i], presentation->textures);
         set.alpha = controlsettings.Alpha;
         set.orientation = Orientation;
@@ -292,16 +293,18 @@ GenericEvent ElementFieldInterval::ComputeStimulus(stimulusTrial* trial)
 
 void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pedestal)
 {
-    StimulusPosition& c = position;
-    const bool polar = c.PositionCoordinates == 2;
+    StimulusPosition& centre = position;
+    const bool polar = centre.PositionCoordinates == 2;
     // A constant coordinate is evaluated for the trial; a time-varying one is sampled again for it.
     // Both parts of a polar centre are sampled for the trial, so neither loses the other's value.
     if (!variesInTime(kXKey, xposArray))
-        c.PositionXR_DEG = getVariableValue(this, c.tagPositionXR_DEG, c.PositionXR_DEG, pedestal, trial);
+        centre.PositionXR_DEG =
+            getVariableValue(this, centre.tagPositionXR_DEG, centre.PositionXR_DEG, pedestal, trial);
     else
         sampleFrames(kXKey, xposArray, trial);
     if (!variesInTime(kYKey, yposArray))
-        c.PositionYTheta_DEG = getVariableValue(this, c.tagPositionYTheta_DEG, c.PositionYTheta_DEG, pedestal, trial);
+        centre.PositionYTheta_DEG =
+            getVariableValue(this, centre.tagPositionYTheta_DEG, centre.PositionYTheta_DEG, pedestal, trial);
     else
         sampleFrames(kYKey, yposArray, trial);
     // The per-frame centre in pixels, made again for each presentation; none for a centre that
@@ -309,120 +312,125 @@ void ElementFieldInterval::computeCentre(stimulusTrial* trial, const QString& pe
     xposArray_Pix.clear();
     yposArray_Pix.clear();
 
-    auto polarPixels = [this](float r, float thetaDeg, float& x, float& y) {
-        const double radius = degToPix(std::fabs(r));
+    auto polarPixels = [this](float radiusDegrees, float thetaDeg, float& x, float& y) {
+        const double radius = degToPix(std::fabs(radiusDegrees));
         x = float(radius * std::cos(double(thetaDeg) * kRadiansPerDegree));
         y = float(radius * std::sin(double(thetaDeg) * kRadiansPerDegree));
     };
-    if (c.PositionCoordinates == 1) {
-        c.PositionX_PIX = degToPix(c.PositionXR_DEG);
-        c.PositionY_PIX = degToPix(c.PositionYTheta_DEG);
+    if (centre.PositionCoordinates == 1) {
+        centre.PositionX_PIX = degToPix(centre.PositionXR_DEG);
+        centre.PositionY_PIX = degToPix(centre.PositionYTheta_DEG);
         if (xposArray.empty() && yposArray.empty() && currentreport) {
-            currentreport->setValue(QStringLiteral("PositionX"), double(c.PositionXR_DEG));
-            currentreport->setValue(QStringLiteral("PositionY"), double(c.PositionYTheta_DEG));
+            currentreport->setValue(QStringLiteral("PositionX"), double(centre.PositionXR_DEG));
+            currentreport->setValue(QStringLiteral("PositionY"), double(centre.PositionYTheta_DEG));
         }
         xposArray_Pix.resize(xposArray.size());
-        std::transform(xposArray.begin(), xposArray.end(), xposArray_Pix.begin(), [this](float v) { return degToPix(v); });
+        std::transform(xposArray.begin(), xposArray.end(), xposArray_Pix.begin(),
+                       [this](float degrees) { return degToPix(degrees); });
         yposArray_Pix.resize(yposArray.size());
-        std::transform(yposArray.begin(), yposArray.end(), yposArray_Pix.begin(), [this](float v) { return degToPix(v); });
+        std::transform(yposArray.begin(), yposArray.end(), yposArray_Pix.begin(),
+                       [this](float degrees) { return degToPix(degrees); });
     } else if (polar) {
-        polarPixels(c.PositionXR_DEG, c.PositionYTheta_DEG, c.PositionX_PIX, c.PositionY_PIX);
+        polarPixels(centre.PositionXR_DEG, centre.PositionYTheta_DEG, centre.PositionX_PIX, centre.PositionY_PIX);
         if (xposArray.empty() && yposArray.empty()) {
             if (currentreport) {
-                currentreport->setValue(QStringLiteral("PositionR"), double(c.PositionXR_DEG));
-                currentreport->setValue(QStringLiteral("PositionTheta"), double(c.PositionYTheta_DEG));
+                currentreport->setValue(QStringLiteral("PositionR"), double(centre.PositionXR_DEG));
+                currentreport->setValue(QStringLiteral("PositionTheta"), double(centre.PositionYTheta_DEG));
             }
         } else {
             // Both parts per frame: the constant one, as evaluated for this trial, repeated.
-            auto sample = [](const std::vector<float>& samples, float constant, std::size_t f) {
-                return samples.empty() ? constant : samples[std::min(f, samples.size() - 1)];
+            auto sample = [](const std::vector<float>& samples, float constant, std::size_t frame) {
+                return samples.empty() ? constant : samples[std::min(frame, samples.size() - 1)];
             };
             xposArray_Pix.assign(nbframes, 0.0f);
             yposArray_Pix.assign(nbframes, 0.0f);
-            for (std::size_t f = 0; f < nbframes; ++f)
-                polarPixels(sample(xposArray, c.PositionXR_DEG, f), sample(yposArray, c.PositionYTheta_DEG, f),
-                            xposArray_Pix[f], yposArray_Pix[f]);
+            for (std::size_t frame = 0; frame < nbframes; ++frame)
+                polarPixels(sample(xposArray, centre.PositionXR_DEG, frame),
+                            sample(yposArray, centre.PositionYTheta_DEG, frame), xposArray_Pix[frame],
+                            yposArray_Pix[frame]);
         }
     }
 
     if (!variesInTime(kDisparityKey, disparityArray)) {
-        c.DisparityPositionXR_ARCMIN = getVariableValue(this, c.tagDisparityPositionXR_ARCMIN,
-                                                        c.DisparityPositionXR_ARCMIN, pedestal, trial);
+        centre.DisparityPositionXR_ARCMIN = getVariableValue(this, centre.tagDisparityPositionXR_ARCMIN,
+                                                             centre.DisparityPositionXR_ARCMIN, pedestal, trial);
         if (currentreport)
-            currentreport->setValue(QStringLiteral("DisparityPosition"), double(c.DisparityPositionXR_ARCMIN));
-        PositionDISPARITY_PIX = degToPix(c.DisparityPositionXR_ARCMIN / 60.0f);
+            currentreport->setValue(QStringLiteral("DisparityPosition"), double(centre.DisparityPositionXR_ARCMIN));
+        PositionDISPARITY_PIX = degToPix(centre.DisparityPositionXR_ARCMIN / 60.0f);
     } else if (sampleFrames(kDisparityKey, disparityArray, trial)) {
-        for (float& d : disparityArray)
-            d = degToPix(d / 60.0f);
+        for (float& disparity : disparityArray)
+            disparity = degToPix(disparity / 60.0f);
     }
 }
 
-std::uint32_t ElementFieldInterval::initSetCount(MEFDotsSet& d, const ElementSetParameters& b, stimulusTrial* trial,
-                                                 std::optional<std::uint32_t> capacity)
+std::uint32_t ElementFieldInterval::initSetCount(MEFDotsSet& set, const ElementSetParameters& params,
+                                                 stimulusTrial* trial, std::optional<std::uint32_t> capacity)
 {
     // A count written negative is kept as an unsigned constant: read back signed, it is the error
     // below and not four billion elements.
-    const float asked = b.nbdots.TAG == TaggedValueTag::UnsignedConstant ? float(std::int32_t(b.nbdots.value.UINT))
-                                                                         : getValue(&b.nbdots, trial);
-    long n = lroundf(asked);
-    if (n < 0) {
+    const float asked = params.nbdots.TAG == TaggedValueTag::UnsignedConstant
+                            ? float(std::int32_t(params.nbdots.value.UINT))
+                            : getValue(&params.nbdots, trial);
+    long elements = lroundf(asked);
+    if (elements < 0) {
         logRunError(QStringLiteral("Error in %1 Event '%2': one of the sets has an invalid number of elements (<0)!")
                         .arg(QLatin1String(fieldKind.name), getEventName()));
-        n = 0;
+        elements = 0;
     }
     if (capacity) {
-        if (n > long(*capacity)) {
+        if (elements > long(*capacity)) {
             logRunWarning(QStringLiteral("Warning in %1 Event '%2': an overflow in number of dots (%3) occurred but "
                                          "was fixed (%4)")
                               .arg(QLatin1String(fieldKind.name), getEventName())
-                              .arg(n)
+                              .arg(elements)
                               .arg(*capacity));
-            n = long(*capacity);
+            elements = long(*capacity);
         }
-        appLog(QString::asprintf("\tDotSetInit:nbdots = %d remdots = %d", int(n), int(*capacity)));
+        appLog(QString::asprintf("\tDotSetInit:nbdots = %d remdots = %d", int(elements), int(*capacity)));
     }
-    const auto count = std::uint32_t(n);
+    const auto count = std::uint32_t(elements);
     if (currentreport)
         currentreport->setValue(QStringLiteral("NbElements"), double(count));
-    d.nbdots = count;
-    d.dotsList.assign(count, DOTElement{});
-    d.motion.distribution = b.distribution;
+    set.nbdots = count;
+    set.dotsList.assign(count, DOTElement{});
+    set.motion.distribution = params.distribution;
     return count;
 }
 
-void ElementFieldInterval::initSetValues(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+void ElementFieldInterval::initSetValues(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                                          stimulusTrial* trial, QPointF at)
 {
-    auto value = [&](const TaggedValue& v, const char* key) { return reportedValue(v, trial, key); };
-    MEFElementMotion& m = d.motion;
-    m.spatialJitterPix = degToPix(value(b.spatialjitter, "Position Jitter"));
-    m.spatialJitterType = b.spatialjittertype;
-    m.orientationJitterDeg = value(b.orientationjitter, "Orientation Jitter");
-    m.orientationJitterType = b.orientationjittertype;
-    m.lifetimeMode = b.lifetimemode;
-    m.distribution = b.distribution;
-    values.rotation = value(b.coherentrotation, "CoherentRotation");
-    const float lifetime = value(b.lifetime, "LifeTime");
-    d.lifetime = lifetime == -1.0f ? -1.0f : float(lroundf(lifetime / FrameDuration));
-    d.x = position.PositionX_PIX + degToPix(float(at.x()));
-    d.y = position.PositionY_PIX + degToPix(float(at.y()));
-    d.disparity = PositionDISPARITY_PIX;
+    auto value = [&](const TaggedValue& tagged, const char* key) { return reportedValue(tagged, trial, key); };
+    MEFElementMotion& motion = set.motion;
+    motion.spatialJitterPix = degToPix(value(params.spatialjitter, "Position Jitter"));
+    motion.spatialJitterType = params.spatialjittertype;
+    motion.orientationJitterDeg = value(params.orientationjitter, "Orientation Jitter");
+    motion.orientationJitterType = params.orientationjittertype;
+    motion.lifetimeMode = params.lifetimemode;
+    motion.distribution = params.distribution;
+    values.rotation = value(params.coherentrotation, "CoherentRotation");
+    const float lifetime = value(params.lifetime, "LifeTime");
+    set.lifetime = lifetime == -1.0f ? -1.0f : float(lroundf(lifetime / FrameDuration));
+    set.x = position.PositionX_PIX + degToPix(float(at.x()));
+    set.y = position.PositionY_PIX + degToPix(float(at.y()));
+    set.disparity = PositionDISPARITY_PIX;
 }
 
-ElementDefinition ElementFieldInterval::elementSetInit(stimulusTrial* trial, RunEvent* c, std::vector<unsigned>& made)
+ElementDefinition ElementFieldInterval::elementSetInit(stimulusTrial* trial, RunEvent* forEvent,
+                                                       std::vector<unsigned>& made)
 {
     const QLatin1String kind(fieldKind.name);
     // The kind's own line: the field's is indented, the sampled shape's is not.
     const QString madeLine = fieldKind.eventType == EventType::MultiElementField
                                  ? QStringLiteral("\tNb textures created by %1: %2 (potential duplicates = %3)")
                                  : QStringLiteral("Nb textures created by %1: %2 (potential duplicates = %3)");
-    if (c->getEventType() == EventType::Shape || c->getEventType() == EventType::Image) {
+    if (forEvent->getEventType() == EventType::Shape || forEvent->getEventType() == EventType::Image) {
         ElementDefinition own;
-        own.genericEvent = c->ComputeStimulus(trial);
+        own.genericEvent = forEvent->ComputeStimulus(trial);
         appLog(madeLine.arg(kind).arg(0).arg(0));
         return own;
     }
-    auto* stimulus = dynamic_cast<ContrastStimulus*>(c);
+    auto* stimulus = dynamic_cast<ContrastStimulus*>(forEvent);
     if (!stimulus)
         return {};
     ElementDefinition element;
@@ -443,29 +451,30 @@ void ElementFieldInterval::logFieldHeader() const
 
 void ElementFieldInterval::logCentre(const char* prefix) const
 {
-    const StimulusPosition& c = position;
-    if (c.PositionCoordinates == 1)
-        appLog(QString::asprintf("\t\t%sxpos,ypos: [%f,%f] pixels, [%f,%f] deg", prefix, double(c.PositionX_PIX),
-                                 double(c.PositionY_PIX), double(c.PositionXR_DEG), double(c.PositionYTheta_DEG)));
-    else if (c.PositionCoordinates == 2)
-        appLog(QString::asprintf("\t\t%sr,theta: [%f,%f] deg", prefix, double(c.PositionXR_DEG),
-                                 double(c.PositionYTheta_DEG)));
+    const StimulusPosition& centre = position;
+    if (centre.PositionCoordinates == 1)
+        appLog(QString::asprintf("\t\t%sxpos,ypos: [%f,%f] pixels, [%f,%f] deg", prefix, double(centre.PositionX_PIX),
+                                 double(centre.PositionY_PIX), double(centre.PositionXR_DEG),
+                                 double(centre.PositionYTheta_DEG)));
+    else if (centre.PositionCoordinates == 2)
+        appLog(QString::asprintf("\t\t%sr,theta: [%f,%f] deg", prefix, double(centre.PositionXR_DEG),
+                                 double(centre.PositionYTheta_DEG)));
 }
 
-void ElementFieldInterval::logSetLifetime(const ElementSetParameters& b) const
+void ElementFieldInterval::logSetLifetime(const ElementSetParameters& params) const
 {
-    const bool unlimited = b.lifetime.TAG < 0 && b.lifetime.value.FLOAT == -1.0f;
+    const bool unlimited = params.lifetime.TAG < 0 && params.lifetime.value.FLOAT == -1.0f;
     if (unlimited) {
         appLog(QStringLiteral("\t\t\tUnlimited Lifetime"));
     } else {
-        const float seconds = b.lifetime.value.FLOAT;
+        const float seconds = params.lifetime.value.FLOAT;
         appLog(QString::asprintf("\t\t\tLifetime: %d frames, %f secs", int(lroundf(seconds / FrameDuration)),
                                  double(seconds)));
-        const long mode = b.lifetimemode >= 0 && b.lifetimemode <= 5 ? b.lifetimemode : 0;
+        const long mode = params.lifetimemode >= 0 && params.lifetimemode <= 5 ? params.lifetimemode : 0;
         appLog(QStringLiteral("\t\t\tPresentation mode: %1").arg(QLatin1String(kLifetimeModeNames[mode])));
     }
     appLog(QStringLiteral("\t\t\tDynamic (time-varying elements only): %1")
-               .arg(b.dynamicmode == 1 ? QStringLiteral("Synchronous") : QStringLiteral("Asynchronous")));
+               .arg(params.dynamicmode == 1 ? QStringLiteral("Synchronous") : QStringLiteral("Asynchronous")));
     // The interval keeps no textures: each presentation makes its own and logs them as it does.
     logElementTextures(ElementDefinition{});
 }

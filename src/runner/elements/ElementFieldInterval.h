@@ -116,7 +116,7 @@ protected:
     // The common keys of a row: the count (from countText, the kind's reading of "NbElements"),
     // the jitters and their types, the lifetime, the coherent rotation, the lifetime mode and the
     // dynamic mode.
-    void readElementRow(const Dictionary& row, const QString& countText, ElementSetParameters& b);
+    void readElementRow(const Dictionary& row, const QString& countText, ElementSetParameters& params);
     // The sets counted, the "no valid stimulus!" error when there is none (false), the duration and
     // the per-frame samples of the parameters that vary within a presentation.
     bool finishSetUp(const Dictionary& properties);
@@ -131,7 +131,7 @@ protected:
     // The capacity the sets share in list order, or none.
     virtual std::optional<std::uint32_t> elementCapacity() const { return std::nullopt; }
     // The set's count and values for the trial (DotSetInit); its number of elements.
-    virtual std::uint32_t initSet(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+    virtual std::uint32_t initSet(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                                   stimulusTrial* trial, QPointF atPoint, std::uint32_t remaining) = 0;
     // The element-texture part of a set made from its child.
     virtual ElementDefinition initSetTextures(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made) = 0;
@@ -141,11 +141,11 @@ protected:
 
     // The count of a set for the trial: a negative count is the error and 0; above capacity (when
     // given) the overflow warning and the capacity. The set gets that many zeroed elements.
-    std::uint32_t initSetCount(MEFDotsSet& d, const ElementSetParameters& b, stimulusTrial* trial,
+    std::uint32_t initSetCount(MEFDotsSet& set, const ElementSetParameters& params, stimulusTrial* trial,
                                std::optional<std::uint32_t> capacity);
     // The jitters, coherent rotation, lifetime, centre and disparity of a set for the trial, each
     // written to the report entry.
-    void initSetValues(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+    void initSetValues(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                        stimulusTrial* trial, QPointF atPoint);
     // The element textures of a contrast child (or a shape or image child's own record); the
     // textures made are added to made.
@@ -158,7 +158,7 @@ protected:
     // The centre (Cartesian in pixels and degrees, polar in degrees; none when it follows the mouse).
     void logCentre(const char* prefix) const;
     // The lifetime, presentation-mode, dynamic-mode and texture lines of a set.
-    void logSetLifetime(const ElementSetParameters& b) const;
+    void logSetLifetime(const ElementSetParameters& params) const;
 
     float degToPix(float degrees) const;
 

@@ -40,17 +40,17 @@ inline bool isUnlimitedLifetime(const QString& text)
 
 // The console's account of a set's element textures: how many, their size and the first texture
 // of each kind (0 where the set has none of that kind).
-inline void logElementTextures(const ElementDefinition& e)
+inline void logElementTextures(const ElementDefinition& element)
 {
     auto first = [](const std::vector<std::uint32_t>& names) { return names.empty() ? 0u : names.front(); };
     appLog(QStringLiteral("\t\t\tTexture Info"));
-    appLog(QString::asprintf("\t\t\t%d Textures of size %d x %d pixels", int(e.nbTextures), int(e.width),
-                             int(e.height)));
-    appLog(QString::asprintf("\t\t\tTextures 1: 0x%x", first(e.textureName1)));
-    appLog(QString::asprintf("\t\t\tTextures 2: 0x%x", first(e.textureName2)));
-    appLog(QString::asprintf("\t\t\tTextures Max: 0x%x", first(e.textureNameMax)));
-    appLog(QString::asprintf("\t\t\tTextures Min: 0x%x", first(e.textureNameMin)));
-    appLog(QString::asprintf("\t\t\tTextures Full: 0x%x", first(e.textureName)));
+    appLog(QString::asprintf("\t\t\t%d Textures of size %d x %d pixels", int(element.nbTextures), int(element.width),
+                             int(element.height)));
+    appLog(QString::asprintf("\t\t\tTextures 1: 0x%x", first(element.textureName1)));
+    appLog(QString::asprintf("\t\t\tTextures 2: 0x%x", first(element.textureName2)));
+    appLog(QString::asprintf("\t\t\tTextures Max: 0x%x", first(element.textureNameMax)));
+    appLog(QString::asprintf("\t\t\tTextures Min: 0x%x", first(element.textureNameMin)));
+    appLog(QString::asprintf("\t\t\tTextures Full: 0x%x", first(element.textureName)));
 }
 
 }  // namespace tp

@@ -54,39 +54,41 @@ float orientationJitter(float jitter, long type)
     return type == kGaussianJitter ? gaussiandist(jitter) : uniformdist(jitter);
 }
 
-void updateMEFDotsList(DOTElement* elements, std::uint32_t count, int L, std::uint32_t K, const MEFElementMotion& m,
-                       DOTElement** relocate, int* relocated)
+void updateMEFDotsList(DOTElement* elements, std::uint32_t count, int lifetimeFrames, std::uint32_t nbTextures,
+                       const MEFElementMotion& motion, DOTElement** relocate, int* relocated)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
-        DOTElement& e = elements[i];
-        if (L > 0) {
-            if (e.lifetime != 0) {
-                --e.lifetime;
-            } else if (isOnOff(m.lifetimeMode)) {
-                e.lifetime = std::uint32_t(2 * L - 1);
-            } else if (isFieldUpdate(m.lifetimeMode)) {
-                e.lifetime = std::uint32_t(L - 1);
-                e.x = e.xPlace + positionJitter(m.spatialJitterPix, m.spatialJitterType);
-                e.y = e.yPlace + positionJitter(m.spatialJitterPix, m.spatialJitterType);
-                e.orientation = e.baseOrientation + orientationJitter(m.orientationJitterDeg, m.orientationJitterType);
-                if (m.distribution == kGlassPatternDistribution)
-                    e.orientation += std::atan2(e.y, e.x) * kDegreesPerRadian;
-            } else if (isShuffle(m.lifetimeMode)) {
+        DOTElement& element = elements[i];
+        if (lifetimeFrames > 0) {
+            if (element.lifetime != 0) {
+                --element.lifetime;
+            } else if (isOnOff(motion.lifetimeMode)) {
+                element.lifetime = std::uint32_t(2 * lifetimeFrames - 1);
+            } else if (isFieldUpdate(motion.lifetimeMode)) {
+                element.lifetime = std::uint32_t(lifetimeFrames - 1);
+                element.x = element.xPlace + positionJitter(motion.spatialJitterPix, motion.spatialJitterType);
+                element.y = element.yPlace + positionJitter(motion.spatialJitterPix, motion.spatialJitterType);
+                element.orientation = element.baseOrientation
+                                      + orientationJitter(motion.orientationJitterDeg, motion.orientationJitterType);
+                if (motion.distribution == kGlassPatternDistribution)
+                    element.orientation += std::atan2(element.y, element.x) * kDegreesPerRadian;
+            } else if (isShuffle(motion.lifetimeMode)) {
                 if (relocate)
-                    relocate[(*relocated)++] = &e;
-                e.lifetime = std::uint32_t(L - 1);
-                e.x = positionJitter(m.spatialJitterPix, m.spatialJitterType);
-                e.y = positionJitter(m.spatialJitterPix, m.spatialJitterType);
-                e.orientation = e.baseOrientation + orientationJitter(m.orientationJitterDeg, m.orientationJitterType);
+                    relocate[(*relocated)++] = &element;
+                element.lifetime = std::uint32_t(lifetimeFrames - 1);
+                element.x = positionJitter(motion.spatialJitterPix, motion.spatialJitterType);
+                element.y = positionJitter(motion.spatialJitterPix, motion.spatialJitterType);
+                element.orientation = element.baseOrientation
+                                      + orientationJitter(motion.orientationJitterDeg, motion.orientationJitterType);
                 if (!relocate) {
                     // Nowhere to move: the element stays on its place.
-                    e.x += e.xPlace;
-                    e.y += e.yPlace;
+                    element.x += element.xPlace;
+                    element.y += element.yPlace;
                 }
             }
         }
-        if (K > 1)
-            e.frameIndex = (e.frameIndex + 1) % K;
+        if (nbTextures > 1)
+            element.frameIndex = (element.frameIndex + 1) % nbTextures;
     }
 }
 
@@ -95,8 +97,8 @@ void updateMEFDotSets(MEFDotsSet* sets, std::uint32_t count, float, DOTElement**
 {
     const bool canMove = relocate && grid && pool && gridPositions > 0;
     int moving = 0;
-    for (std::uint32_t n = 0; n < count; ++n) {
-        MEFDotsSet& set = sets[n];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MEFDotsSet& set = sets[i];
         updateMEFDotsList(set.dotsList.data(), std::uint32_t(set.dotsList.size()), int(set.lifetime), texturesOf(set),
                           set.motion, canMove ? relocate : nullptr, &moving);
     }
@@ -105,37 +107,37 @@ void updateMEFDotSets(MEFDotsSet* sets, std::uint32_t count, float, DOTElement**
 
     // The free places in place order, then the places of the movers in their order.
     int size = 0;
-    for (int p = 0; p < gridPositions; ++p)
-        if (grid[p].valid && !grid[p].element)
-            pool[size++] = p;
+    for (int index = 0; index < gridPositions; ++index)
+        if (grid[index].valid && !grid[index].element)
+            pool[size++] = index;
     for (int i = 0; i < moving && size < gridPositions; ++i)
         if (relocate[i]->gridIndex >= 0 && relocate[i]->gridIndex < gridPositions)
             pool[size++] = relocate[i]->gridIndex;
     for (int i = 0; i < moving; ++i) {
-        DOTElement& e = *relocate[i];
+        DOTElement& element = *relocate[i];
         if (size == 0) {
-            e.x += e.xPlace;
-            e.y += e.yPlace;
+            element.x += element.xPlace;
+            element.y += element.yPlace;
             continue;
         }
-        const int r = int(random() % size);
-        const int chosen = pool[r];
-        std::swap(pool[r], pool[size - 1]);
+        const int pick = int(random() % size);
+        const int chosen = pool[pick];
+        std::swap(pool[pick], pool[size - 1]);
         --size;
-        if (e.gridIndex >= 0 && e.gridIndex < gridPositions && grid[e.gridIndex].element == &e)
-            grid[e.gridIndex].element = nullptr;
+        if (element.gridIndex >= 0 && element.gridIndex < gridPositions && grid[element.gridIndex].element == &element)
+            grid[element.gridIndex].element = nullptr;
         GridPosition& place = grid[chosen];
         // An earlier mover took this element's place: it is itself a mover and gets another.
-        if (place.element && place.element != &e)
+        if (place.element && place.element != &element)
             place.element->gridIndex = -1;
-        place.element = &e;
-        e.gridIndex = chosen;
-        e.xPlace = place.x;
-        e.yPlace = place.y;
-        e.x += e.xPlace;
-        e.y += e.yPlace;
-        if (e.distribution == kGlassPatternDistribution)
-            e.orientation += std::atan2(e.y, e.x) * kDegreesPerRadian;
+        place.element = &element;
+        element.gridIndex = chosen;
+        element.xPlace = place.x;
+        element.yPlace = place.y;
+        element.x += element.xPlace;
+        element.y += element.yPlace;
+        if (element.distribution == kGlassPatternDistribution)
+            element.orientation += std::atan2(element.y, element.x) * kDegreesPerRadian;
     }
 }
 

@@ -49,9 +49,9 @@ bool insideDisk(double x, double y, double diameter)
 // Fisher-Yates from the end with the given draw, in the order randomIndexList
 // uses.
 template <typename Draw>
-void shuffleWith(int* list, int n, Draw draw)
+void shuffleWith(int* list, int count, Draw draw)
 {
-    for (int k = n; k >= 2; --k) {
+    for (int k = count; k >= 2; --k) {
         const int j = int(draw() % k);
         std::swap(list[k - 1], list[j]);
     }
@@ -87,20 +87,20 @@ int cartesianDiskCount(int samples, float sizePix)
         return 0;
     if (samples == 1)
         return 1;  // the centre
-    const double d = sizePix;
-    const double s = gridStep(samples, sizePix);
-    if (s == 0.0)
+    const double diameter = sizePix;
+    const double step = gridStep(samples, sizePix);
+    if (step == 0.0)
         return 0;
     int count = 0;
     for (int row = 0; row < samples; ++row) {
-        const double y = gridCoordinate(row, samples, s);
+        const double y = gridCoordinate(row, samples, step);
         // Walk in from the left edge to the first column inside the disk; the row
         // holds the symmetric run of columns from there to its mirror.
         for (int column = 0; column < samples; ++column) {
-            const double x = gridCoordinate(column, samples, s);
+            const double x = gridCoordinate(column, samples, step);
             if (x > 0.0)
                 break;
-            if (insideDisk(x, y, d)) {
+            if (insideDisk(x, y, diameter)) {
                 count += samples - 2 * column;
                 break;
             }
@@ -119,24 +119,24 @@ unsigned gridCapacity(long gridType, int samples, int rings, float sizePix)
 std::vector<GridPosition> initGridPosition(long gridType, int samples, int rings, float sizePix)
 {
     std::vector<GridPosition> grid(size_t(gridPlaceCount(gridType, samples, rings)));
-    const double d = sizePix;
-    const double s = gridStep(samples, sizePix);
+    const double diameter = sizePix;
+    const double step = gridStep(samples, sizePix);
     for (int k = 0; k < int(grid.size()); ++k) {
         GridPosition& place = grid[size_t(k)];
         const int column = k % samples;
         const int row = k / samples;
         if (gridType == MEFGridType::Polar) {
             // Rings from the inside out; the outer one lies on the grid's edge.
-            const double radius = double(row + 1) * d / double(2 * rings);
+            const double radius = double(row + 1) * diameter / double(2 * rings);
             const double angle = double(column) * 2.0 * std::numbers::pi / double(samples);
             place.x = float(radius * std::cos(angle));
             place.y = float(radius * std::sin(angle));
             place.valid = 1;
             continue;
         }
-        const double x = gridCoordinate(column, samples, s);
-        const double y = gridCoordinate(row, samples, s);
-        if (gridType == MEFGridType::CartesianDisk && !insideDisk(x, y, d))
+        const double x = gridCoordinate(column, samples, step);
+        const double y = gridCoordinate(row, samples, step);
+        if (gridType == MEFGridType::CartesianDisk && !insideDisk(x, y, diameter))
             continue;  // outside the disk: no position
         place.x = float(x);
         place.y = float(y);
@@ -198,43 +198,45 @@ std::uint32_t startingTexture(std::uint32_t nbTextures, long dynamicMode)
 void placeMEFSetElements(
     MEFDotsSet& set, GridPosition* grid, const int* indices, int count, int& next, const MEFPlacement& placement)
 {
-    const MEFElementMotion& m = set.motion;
+    const MEFElementMotion& motion = set.motion;
     // Random elements that move to another place when their life ends keep no rotation.
-    const bool rotates = !(m.distribution == 0 &&
-        (m.lifetimeMode == ElementLifetimeMode::ShuffleSync || m.lifetimeMode == ElementLifetimeMode::ShuffleAsync));
+    const bool rotates = !(motion.distribution == 0
+                           && (motion.lifetimeMode == ElementLifetimeMode::ShuffleSync
+                               || motion.lifetimeMode == ElementLifetimeMode::ShuffleAsync));
     const int life = int(set.lifetime);
     const float degPerPix = placement.pixPerDegree != 0.0f ? 1.0f / placement.pixPerDegree : 0.0f;
-    for (std::uint32_t n = 0; n < set.dotCount(); ++n) {
-        DOTElement& e = set.dotsList[n];
-        const int q = next < count ? indices[next] : -1;
-        if (q < 0 || !grid[q].valid) {
+    for (std::uint32_t i = 0; i < set.dotCount(); ++i) {
+        DOTElement& element = set.dotsList[i];
+        const int index = next < count ? indices[next] : -1;
+        if (index < 0 || !grid[index].valid) {
             appLogf("invalid position at index %d", next);
-            e.gridIndex = -1;
+            element.gridIndex = -1;
             continue;
         }
-        e.gridIndex = q;
-        e.distribution = m.distribution;
-        grid[q].element = &e;
-        e.xPlace = e.x = grid[q].x;
-        e.yPlace = e.y = grid[q].y;
-        e.visible = 1;
-        e.orientation = 0.0f;
+        element.gridIndex = index;
+        element.distribution = motion.distribution;
+        grid[index].element = &element;
+        element.xPlace = element.x = grid[index].x;
+        element.yPlace = element.y = grid[index].y;
+        element.visible = 1;
+        element.orientation = 0.0f;
         if (rotates)
-            e.orientation =
-                placement.rotationAt ? placement.rotationAt(e.x * degPerPix, e.y * degPerPix) : placement.rotation;
-        e.baseOrientation = e.orientation;
-        const bool gaussianPlace = m.spatialJitterType == 1;
-        e.x += gaussianPlace ? gaussiandist(m.spatialJitterPix) : uniformdist(m.spatialJitterPix);
-        e.y += gaussianPlace ? gaussiandist(m.spatialJitterPix) : uniformdist(m.spatialJitterPix);
-        if (m.distribution == kGlassPatternDistribution)
-            e.orientation += float(std::atan2(e.y, e.x) * 180.0 / std::numbers::pi);
-        if (m.orientationJitterDeg >= 0.0f)
-            e.orientation += m.orientationJitterType == 1 ? gaussiandist(m.orientationJitterDeg)
-                                                          : uniformdist(m.orientationJitterDeg);
+            element.orientation = placement.rotationAt
+                                      ? placement.rotationAt(element.x * degPerPix, element.y * degPerPix)
+                                      : placement.rotation;
+        element.baseOrientation = element.orientation;
+        const bool gaussianPlace = motion.spatialJitterType == 1;
+        element.x += gaussianPlace ? gaussiandist(motion.spatialJitterPix) : uniformdist(motion.spatialJitterPix);
+        element.y += gaussianPlace ? gaussiandist(motion.spatialJitterPix) : uniformdist(motion.spatialJitterPix);
+        if (motion.distribution == kGlassPatternDistribution)
+            element.orientation += float(std::atan2(element.y, element.x) * 180.0 / std::numbers::pi);
+        if (motion.orientationJitterDeg >= 0.0f)
+            element.orientation += motion.orientationJitterType == 1 ? gaussiandist(motion.orientationJitterDeg)
+                                                                     : uniformdist(motion.orientationJitterDeg);
         else
-            e.orientation += m.orientationJitterDeg;  // a fixed turn, no draw
-        e.lifetime = startingLifetime(life, m.lifetimeMode);
-        e.frameIndex = startingTexture(placement.nbTextures, placement.dynamicMode);
+            element.orientation += motion.orientationJitterDeg;  // a fixed turn, no draw
+        element.lifetime = startingLifetime(life, motion.lifetimeMode);
+        element.frameIndex = startingTexture(placement.nbTextures, placement.dynamicMode);
         ++next;
     }
 }

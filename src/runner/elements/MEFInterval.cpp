@@ -21,21 +21,22 @@ const QString kGridSizeKey = QStringLiteral("GridSize");
 
 }  // namespace
 
-MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString& name, EventList children,
+MEFInterval::MEFInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
                          Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : ElementFieldInterval(kFieldKind, p, kind, name, std::move(children), experiment, std::move(node))
+    : ElementFieldInterval(kFieldKind, properties, kind, name, std::move(children), experiment, std::move(node))
 {
     if (!initialised())
         return;
-    readFieldProperties(p);
+    readFieldProperties(properties);
 
     // A grid size that varies within a presentation is drawn at 1 degree and scaled frame by frame.
-    if (p.contains(kGridSizeKey) && tp::storeValue(this, kGridSizeKey, p, &tagGridSize_DEG, &GridSize_DEG, nullptr))
+    if (properties.contains(kGridSizeKey)
+        && tp::storeValue(this, kGridSizeKey, properties, &tagGridSize_DEG, &GridSize_DEG, nullptr))
         GridSize_DEG = 1.0f;
     GridSize_PIX = degToPix(GridSize_DEG);
-    GridNbSamples = intValueOf(p.stringValue(QStringLiteral("GridNbSamples")));
-    GridNbRings = intValueOf(p.stringValue(QStringLiteral("GridNbRings")));
-    GridType = gridTypeNamed(p.stringValue(QStringLiteral("GridType")));
+    GridNbSamples = intValueOf(properties.stringValue(QStringLiteral("GridNbSamples")));
+    GridNbRings = intValueOf(properties.stringValue(QStringLiteral("GridNbRings")));
+    GridType = gridTypeNamed(properties.stringValue(QStringLiteral("GridType")));
     nbElements = gridCapacity(GridType, GridNbSamples, GridNbRings, GridSize_PIX);
     // The share of a grid is of its capacity, which for a disk does not depend on the grid's size;
     // a size each trial sets may still be 0 here, which would make every share 0 elements, so the
@@ -45,11 +46,11 @@ MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString
                                    : gridCapacity(GridType, GridNbSamples, GridNbRings,
                                                   float(std::max(GridNbSamples - 1, 1)));
     const QString seedKey = QStringLiteral("GridSeed");
-    if (p.contains(seedKey) && !p.stringValue(seedKey).isEmpty())
-        tp::storeValue(this, seedKey, p, &tagGridSeed, &GridSeed, nullptr);
+    if (properties.contains(seedKey) && !properties.stringValue(seedKey).isEmpty())
+        tp::storeValue(this, seedKey, properties, &tagGridSeed, &GridSeed, nullptr);
 
-    forEachElementRow(p, [this, shareBase](RunEvent*, const Dictionary& row) {
-        ElementSetParameters b;
+    forEachElementRow(properties, [this, shareBase](RunEvent*, const Dictionary& row) {
+        ElementSetParameters params;
         QString count = row.contains(QStringLiteral("NbElements")) ? row.stringValue(QStringLiteral("NbElements"))
                                                                    : QStringLiteral("1");
         // A share of the grid counts its elements from the capacity, evaluated for each trial when
@@ -57,14 +58,14 @@ MEFInterval::MEFInterval(const Dictionary& p, const QString& kind, const QString
         const QString percent = row.stringValue(QStringLiteral("PercentElements"));
         if (whatIsParameter(count) == SingleNumber && !percent.isEmpty() && whatIsParameter(percent) != SingleNumber)
             count = QString::asprintf("(%s)*%f", percent.toUtf8().constData(), double(shareBase) / 100.0);
-        b.distribution = row.stringValue(QStringLiteral("Distribution")) == QLatin1String("Glass Patterns")
-                             ? ElementDistribution::GlassPattern
-                             : ElementDistribution::Random;
-        readElementRow(row, count, b);
-        setList.push_back(b);
+        params.distribution = row.stringValue(QStringLiteral("Distribution")) == QLatin1String("Glass Patterns")
+                                  ? ElementDistribution::GlassPattern
+                                  : ElementDistribution::Random;
+        readElementRow(row, count, params);
+        setList.push_back(params);
         return true;
     });
-    if (!finishSetUp(p))
+    if (!finishSetUp(properties))
         return;
     if (!timevaryingparameters.isEmpty())
         sampleAtSetUp(kGridSizeKey, sizeArray);
@@ -98,18 +99,18 @@ void MEFInterval::computeKindParameters(stimulusTrial* trial)
     nbElements = gridCapacity(GridType, GridNbSamples, GridNbRings, GridSize_PIX);
 }
 
-std::uint32_t MEFInterval::DotSetInit(MEFDotsSet* d, const ElementSetParameters& b, ElementSetValues& values,
+std::uint32_t MEFInterval::DotSetInit(MEFDotsSet* set, const ElementSetParameters& params, ElementSetValues& values,
                                       stimulusTrial* trial, QPointF at, std::uint32_t remaining)
 {
-    const std::uint32_t n = initSetCount(*d, b, trial, remaining);
-    initSetValues(*d, values, b, trial, at);
-    return n;
+    const std::uint32_t count = initSetCount(*set, params, trial, remaining);
+    initSetValues(*set, values, params, trial, at);
+    return count;
 }
 
-std::uint32_t MEFInterval::initSet(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+std::uint32_t MEFInterval::initSet(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                                    stimulusTrial* trial, QPointF at, std::uint32_t remaining)
 {
-    return DotSetInit(&d, b, values, trial, at, remaining);
+    return DotSetInit(&set, params, values, trial, at, remaining);
 }
 
 ElementDefinition MEFInterval::MEFSetInit(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made)
@@ -163,16 +164,16 @@ int initMEFDotsList(MEFInterval& interval, stimulusTrial* trial, ElementFieldPre
     int next = 0;
     for (std::size_t i = 0; i < presentation.sets.size() && i < parameters.size(); ++i) {
         MEFDotsSet& set = presentation.sets[i];
-        const ElementSetParameters& b = parameters[i];
+        const ElementSetParameters& params = parameters[i];
         MEFPlacement placement;
         placement.rotation = presentation.values[i].rotation;
         placement.nbTextures = texturesOf(set);
-        placement.dynamicMode = b.dynamicmode;
+        placement.dynamicMode = params.dynamicmode;
         // The per-element rotation is read once for the set and evaluated at each place. The
         // placement hands the place in pixels (one pixel per unit); the text reads it in degrees.
         std::optional<ElementExpression> rotation;
-        if (b.dotSpecificRotation)
-            rotation.emplace(interval, b.coherentrotation, trial);
+        if (params.dotSpecificRotation)
+            rotation.emplace(interval, params.coherentrotation, trial);
         if (rotation && rotation->exists())
             placement.rotationAt = [&rotation, &display, setRotation = placement.rotation](float xPix, float yPix) {
                 return rotation->value(elementAt(PixToDeg(xPix, display.get()), PixToDeg(yPix, display.get())),
@@ -206,15 +207,16 @@ void MEFInterval::NSLog() const
     logCentre("");
     auto distribution = [](long type) { return type == 1 ? QStringLiteral("Gaussian") : QStringLiteral("Uniform"); };
     for (std::size_t i = 0; i < setList.size(); ++i) {
-        const ElementSetParameters& b = setList[i];
+        const ElementSetParameters& params = setList[i];
         appLog(QString::asprintf("\t\tMEF Set #%d", int(i)));
-        appLog(QString::asprintf("\t\t\tNb Dots: %d", int(b.nbdots.value.UINT)));
+        appLog(QString::asprintf("\t\t\tNb Dots: %d", int(params.nbdots.value.UINT)));
         appLog(QStringLiteral("\t\t\tSpatial Jitter (%1 distribution): %2")
-                   .arg(distribution(b.spatialjittertype), QString::asprintf("%f", double(b.spatialjitter.value.FLOAT))));
+                   .arg(distribution(params.spatialjittertype),
+                        QString::asprintf("%f", double(params.spatialjitter.value.FLOAT))));
         appLog(QStringLiteral("\t\t\tOrientation Jitter (%1 distribution): %2")
-                   .arg(distribution(b.orientationjittertype),
-                        QString::asprintf("%f", double(b.orientationjitter.value.FLOAT))));
-        logSetLifetime(b);
+                   .arg(distribution(params.orientationjittertype),
+                        QString::asprintf("%f", double(params.orientationjitter.value.FLOAT))));
+        logSetLifetime(params);
     }
 }
 

@@ -40,7 +40,7 @@ public:
 protected:
     void computeKindParameters(stimulusTrial* trial) override;
     std::optional<std::uint32_t> elementCapacity() const override { return nbElements; }
-    std::uint32_t initSet(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+    std::uint32_t initSet(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                           stimulusTrial* trial, QPointF atPoint, std::uint32_t remaining) override;
     ElementDefinition initSetTextures(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made) override;
     void placeElements(stimulusTrial* trial, ElementFieldPresentation& presentation, MEFDotSetInfo& payload) override;

@@ -20,8 +20,8 @@ constexpr NamedCode kCoordinates[] = {{"Cartesian", SSSCoordinates::Cartesian}, 
 // A coordinate of a row: a per-element text of {i} (true), or a parameter evaluated per trial.
 bool storeCoordinate(MEInterval& interval, const Dictionary& coordinates, const char* key, TaggedValue& value)
 {
-    const QString k = QLatin1String(key);
-    const QString text = coordinates.contains(k) ? coordinates.stringValue(k) : QStringLiteral("0");
+    const QString name = QLatin1String(key);
+    const QString text = coordinates.contains(name) ? coordinates.stringValue(name) : QStringLiteral("0");
     const QString perElement = DotSpecificExpression(text);
     if (perElement.isNull()) {
         interval.storeValue(&value, text, TaggedValueTag::FloatConstant, 0.0f);
@@ -33,38 +33,39 @@ bool storeCoordinate(MEInterval& interval, const Dictionary& coordinates, const 
 
 }  // namespace
 
-SSSInterval::SSSInterval(const Dictionary& p, const QString& kind, const QString& name, EventList children,
+SSSInterval::SSSInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
                          Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : ElementFieldInterval(kSampledShape, p, kind, name, std::move(children), experiment, std::move(node))
+    : ElementFieldInterval(kSampledShape, properties, kind, name, std::move(children), experiment, std::move(node))
 {
     if (!initialised())
         return;
-    readFieldProperties(p);
-    forEachElementRow(p, [this](RunEvent* c, const Dictionary& r) {
-        ElementSetParameters b;
-        readElementRow(r, r.contains(QStringLiteral("NbElements")) ? r.stringValue(QStringLiteral("NbElements"))
-                                                                    : QStringLiteral("1"),
-                       b);
-        b.distribution = r.stringValue(QStringLiteral("Distribution")) == QLatin1String("Analytical with mixing")
-                             ? SSSDistribution::AnalyticalWithMixing
-                             : SSSDistribution::Analytical;
-        const Dictionary d = r.dictionaryValue(QStringLiteral("DistributionCoordinates"));
-        b.coordinates = codeOf(kCoordinates, d.stringValue(QStringLiteral("PositionCoordinates")))
-                            .value_or(SSSCoordinates::None);
-        b.overlap = degToPix(d.floatValue(QStringLiteral("Overlap"), 0.0f));
-        b.dotSpecificXR = storeCoordinate(*this, d, "PositionXR", b.xpos);
-        b.dotSpecificYTheta = storeCoordinate(*this, d, "PositionYTheta", b.ypos);
-        if (!b.dotSpecificXR && !b.dotSpecificYTheta) {
+    readFieldProperties(properties);
+    forEachElementRow(properties, [this](RunEvent* event, const Dictionary& row) {
+        ElementSetParameters params;
+        readElementRow(row,
+                       row.contains(QStringLiteral("NbElements")) ? row.stringValue(QStringLiteral("NbElements"))
+                                                                  : QStringLiteral("1"),
+                       params);
+        params.distribution = row.stringValue(QStringLiteral("Distribution")) == QLatin1String("Analytical with mixing")
+                                  ? SSSDistribution::AnalyticalWithMixing
+                                  : SSSDistribution::Analytical;
+        const Dictionary coordinates = row.dictionaryValue(QStringLiteral("DistributionCoordinates"));
+        params.coordinates = codeOf(kCoordinates, coordinates.stringValue(QStringLiteral("PositionCoordinates")))
+                                 .value_or(SSSCoordinates::None);
+        params.overlap = degToPix(coordinates.floatValue(QStringLiteral("Overlap"), 0.0f));
+        params.dotSpecificXR = storeCoordinate(*this, coordinates, "PositionXR", params.xpos);
+        params.dotSpecificYTheta = storeCoordinate(*this, coordinates, "PositionYTheta", params.ypos);
+        if (!params.dotSpecificXR && !params.dotSpecificYTheta) {
             // A shape that does not depend on the sample index is no shape; the run stops on it.
             logRunError(QStringLiteral("Error in SSS Event '%1': coordinates of stimulus event of type '%2' should be "
                                        "defined using the {i} variable!")
-                            .arg(getEventName(), c->getEventName()));
+                            .arg(getEventName(), event->getEventName()));
             return false;
         }
-        setList.push_back(b);
+        setList.push_back(params);
         return true;
     });
-    finishSetUp(p);
+    finishSetUp(properties);
 }
 
 std::unique_ptr<RunEvent> SSSInterval::createEvent(const Dictionary& properties, const QString& withKind,
@@ -75,15 +76,15 @@ std::unique_ptr<RunEvent> SSSInterval::createEvent(const Dictionary& properties,
                                        std::move(forNode));
 }
 
-std::uint32_t SSSInterval::DotSetInit(MEFDotsSet* d, ElementSetValues& values, const ElementSetParameters& b,
+std::uint32_t SSSInterval::DotSetInit(MEFDotsSet* set, ElementSetValues& values, const ElementSetParameters& params,
                                       stimulusTrial* trial, QPointF at)
 {
-    const std::uint32_t n = initSetCount(*d, b, trial, std::nullopt);
+    const std::uint32_t count = initSetCount(*set, params, trial, std::nullopt);
     // A per-element coordinate has no value of its own: each element computes it.
-    values.xposvalue = b.dotSpecificXR ? 0.0f : reportedValue(b.xpos, trial, "Dot XR Position");
-    values.yposvalue = b.dotSpecificYTheta ? 0.0f : reportedValue(b.ypos, trial, "Dot YTHETA Position");
-    initSetValues(*d, values, b, trial, at);
-    return n;
+    values.xposvalue = params.dotSpecificXR ? 0.0f : reportedValue(params.xpos, trial, "Dot XR Position");
+    values.yposvalue = params.dotSpecificYTheta ? 0.0f : reportedValue(params.ypos, trial, "Dot YTHETA Position");
+    initSetValues(*set, values, params, trial, at);
+    return count;
 }
 
 ElementDefinition SSSInterval::SSSSetInit(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made)
@@ -100,51 +101,52 @@ void initSSSDotsList(SSSInterval& interval, stimulusTrial* trial, ElementFieldPr
                      MEFDotSetInfo&)
 {
     const std::vector<ElementSetParameters>& setList = interval.getSetList();
-    const std::size_t n = std::min(setList.size(), presentation.sets.size());
+    const std::size_t setCount = std::min(setList.size(), presentation.sets.size());
     // Every per-element text is read once for the set and the trial, then run for each element.
-    std::vector<std::optional<ElementExpression>> texts(3 * n);
-    std::vector<SSSSetShape> shapes(n);
-    auto perElement = [&](std::size_t slot, const TaggedValue& v, bool isText) -> ElementExpression* {
+    std::vector<std::optional<ElementExpression>> texts(3 * setCount);
+    std::vector<SSSSetShape> shapes(setCount);
+    auto perElement = [&](std::size_t slot, const TaggedValue& tagged, bool isText) -> ElementExpression* {
         if (!isText)
             return nullptr;
-        texts[slot].emplace(interval, v, trial);
+        texts[slot].emplace(interval, tagged, trial);
         return texts[slot]->exists() ? &*texts[slot] : nullptr;
     };
-    for (std::size_t s = 0; s < n; ++s) {
-        const ElementSetParameters& b = setList[s];
-        const ElementSetValues& values = presentation.values[s];
-        SSSSetShape& shape = shapes[s];
-        shape.distribution = b.distribution;
-        shape.coordinates = b.coordinates;
-        shape.overlap = b.overlap;
-        shape.xpos = b.xpos;
-        shape.ypos = b.ypos;
+    for (std::size_t setIndex = 0; setIndex < setCount; ++setIndex) {
+        const ElementSetParameters& params = setList[setIndex];
+        const ElementSetValues& values = presentation.values[setIndex];
+        SSSSetShape& shape = shapes[setIndex];
+        shape.distribution = params.distribution;
+        shape.coordinates = params.coordinates;
+        shape.overlap = params.overlap;
+        shape.xpos = params.xpos;
+        shape.ypos = params.ypos;
         shape.xposvalue = values.xposvalue;
         shape.yposvalue = values.yposvalue;
         shape.rotation = values.rotation;
-        shape.nbTextures = texturesOf(presentation.sets[s]);
-        shape.dynamicMode = b.dynamicmode;
+        shape.nbTextures = texturesOf(presentation.sets[setIndex]);
+        shape.dynamicMode = params.dynamicmode;
         auto sampled = [](ElementExpression* text) -> std::function<float(int)> {
             if (!text)
                 return {};
             return [text](int i) {
-                ElementVariables e;
-                e.i = i;
-                return text->value(e);
+                ElementVariables element;
+                element.i = i;
+                return text->value(element);
             };
         };
-        shape.xAt = sampled(perElement(3 * s, b.xpos, b.dotSpecificXR));
-        shape.yAt = sampled(perElement(3 * s + 1, b.ypos, b.dotSpecificYTheta));
-        if (ElementExpression* rotation = perElement(3 * s + 2, b.coherentrotation, b.dotSpecificRotation))
+        shape.xAt = sampled(perElement(3 * setIndex, params.xpos, params.dotSpecificXR));
+        shape.yAt = sampled(perElement(3 * setIndex + 1, params.ypos, params.dotSpecificYTheta));
+        if (ElementExpression* rotation =
+                perElement(3 * setIndex + 2, params.coherentrotation, params.dotSpecificRotation))
             shape.rotationAt = [rotation, setRotation = shape.rotation](float x, float y, float k, int i) {
-                ElementVariables e = elementAt(x, y);
-                e.k = k;
-                e.i = i;
-                return rotation->value(e, setRotation);
+                ElementVariables element = elementAt(x, y);
+                element.k = k;
+                element.i = i;
+                return rotation->value(element, setRotation);
             };
     }
     const CurrentPsychDisplay::Record display = thePsychDisplay.load();
-    placeSSSElements(presentation.sets.data(), shapes.data(), n, display.get());
+    placeSSSElements(presentation.sets.data(), shapes.data(), setCount, display.get());
 }
 
 void SSSInterval::NSLog() const
@@ -152,27 +154,28 @@ void SSSInterval::NSLog() const
     logFieldHeader();
     logCentre("center ");
     const QStringList& texts = getVariablesList();
-    for (std::size_t s = 0; s < setList.size(); ++s) {
-        const ElementSetParameters& b = setList[s];
-        auto constant = [](const TaggedValue& v) {
-            return v.TAG == TaggedValueTag::UnsignedConstant ? double(v.value.UINT) : double(v.value.FLOAT);
+    for (std::size_t i = 0; i < setList.size(); ++i) {
+        const ElementSetParameters& params = setList[i];
+        auto constant = [](const TaggedValue& tagged) {
+            return tagged.TAG == TaggedValueTag::UnsignedConstant ? double(tagged.value.UINT)
+                                                                  : double(tagged.value.FLOAT);
         };
-        appLog(QString::asprintf("\t\tSSS Set #%d", int(s)));
-        appLog(QString::asprintf("\t\t\tNb Dots: %d", int(b.nbdots.value.UINT)));
-        appLog(QString::asprintf("\t\t\tSpatial Jitter: %f", constant(b.spatialjitter)));
-        appLog(QString::asprintf("\t\t\tOrientation Jitter: %f", constant(b.orientationjitter)));
-        logSetLifetime(b);
-        appLog(b.distribution == SSSDistribution::AnalyticalWithMixing
+        appLog(QString::asprintf("\t\tSSS Set #%d", int(i)));
+        appLog(QString::asprintf("\t\t\tNb Dots: %d", int(params.nbdots.value.UINT)));
+        appLog(QString::asprintf("\t\t\tSpatial Jitter: %f", constant(params.spatialjitter)));
+        appLog(QString::asprintf("\t\t\tOrientation Jitter: %f", constant(params.orientationjitter)));
+        logSetLifetime(params);
+        appLog(params.distribution == SSSDistribution::AnalyticalWithMixing
                    ? QStringLiteral("\t\tAnalytical distribution with mixing")
                    : QStringLiteral("\t\tAnalytical distribution"));
-        if (b.coordinates != SSSCoordinates::Cartesian && b.coordinates != SSSCoordinates::Polar)
+        if (params.coordinates != SSSCoordinates::Cartesian && params.coordinates != SSSCoordinates::Polar)
             continue;
-        const char* names = b.coordinates == SSSCoordinates::Cartesian ? "x,y" : "r,theta";
-        if (b.xpos.TAG >= 0 && b.ypos.TAG >= 0)
+        const char* names = params.coordinates == SSSCoordinates::Cartesian ? "x,y" : "r,theta";
+        if (params.xpos.TAG >= 0 && params.ypos.TAG >= 0)
             appLog(QStringLiteral("\t\t%1: [%2,%3]")
-                       .arg(QLatin1String(names), texts.value(b.xpos.TAG), texts.value(b.ypos.TAG)));
-        else if (b.xpos.TAG < 0 && b.ypos.TAG < 0)
-            appLog(QString::asprintf("\t\t%s: [%f,%f] deg", names, constant(b.xpos), constant(b.ypos)));
+                       .arg(QLatin1String(names), texts.value(params.xpos.TAG), texts.value(params.ypos.TAG)));
+        else if (params.xpos.TAG < 0 && params.ypos.TAG < 0)
+            appLog(QString::asprintf("\t\t%s: [%f,%f] deg", names, constant(params.xpos), constant(params.ypos)));
     }
 }
 

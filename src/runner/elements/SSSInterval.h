@@ -30,17 +30,17 @@ public:
     // The set's values for the trial: its count (no capacity: a shape takes every element asked
     // for), the coordinates that are no per-element text, jitters, rotation, lifetime and centre.
     // Returns the number of elements.
-    std::uint32_t DotSetInit(MEFDotsSet* d, ElementSetValues& values, const ElementSetParameters& params,
+    std::uint32_t DotSetInit(MEFDotsSet* set, ElementSetValues& values, const ElementSetParameters& params,
                              stimulusTrial* withTrial, QPointF AtPoint);
     // The element-texture part of a set made from its child (a shape or image child's own record);
     // the textures made are added to made.
     ElementDefinition SSSSetInit(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made);
 
 protected:
-    std::uint32_t initSet(MEFDotsSet& d, ElementSetValues& values, const ElementSetParameters& b,
+    std::uint32_t initSet(MEFDotsSet& set, ElementSetValues& values, const ElementSetParameters& params,
                           stimulusTrial* trial, QPointF atPoint, std::uint32_t) override
     {
-        return DotSetInit(&d, values, b, trial, atPoint);
+        return DotSetInit(&set, values, params, trial, atPoint);
     }
     ElementDefinition initSetTextures(stimulusTrial* trial, RunEvent* forEvent, std::vector<unsigned>& made) override
     {

@@ -30,16 +30,16 @@ MEInterval::MEInterval(long eventType, const Dictionary& properties, const QStri
 {
 }
 
-bool MEInterval::storeValue(TaggedValue* v, const QString& fromString, int ofType, float withDefault)
+bool MEInterval::storeValue(TaggedValue* tagged, const QString& fromString, int ofType, float withDefault)
 {
     Experiment* run = getExperiment();
     const int code = run ? run->whatVariableTag(fromString) : whatIsParameter(fromString);
     if (code == SingleNumber) {
-        v->TAG = ofType;
+        tagged->TAG = ofType;
         if (isFloatType(ofType))
-            v->value.FLOAT = float(doubleValueOf(fromString));
+            tagged->value.FLOAT = float(doubleValueOf(fromString));
         else if (ofType == TaggedValueTag::UnsignedConstant)
-            v->value.UINT = std::uint32_t(intValueOf(fromString));
+            tagged->value.UINT = std::uint32_t(intValueOf(fromString));
         return false;
     }
     const std::optional<Dictionary> format = run ? run->getVariableFormat(fromString) : getVariableFormat(fromString);
@@ -67,11 +67,11 @@ bool MEInterval::storeValue(TaggedValue* v, const QString& fromString, int ofTyp
         variableFormats.push_back(run ? run->getVariableFormat(prefixed) : getVariableFormat(prefixed));
         index = variablesList.size() - 1;
     }
-    v->TAG = int(index);
+    tagged->TAG = int(index);
     if (isFloatType(ofType))
-        v->value.FLOAT = defaultValue;
+        tagged->value.FLOAT = defaultValue;
     else if (ofType == TaggedValueTag::UnsignedConstant)
-        v->value.UINT = defaultValue > 0.0f ? std::uint32_t(defaultValue) : 0u;
+        tagged->value.UINT = defaultValue > 0.0f ? std::uint32_t(defaultValue) : 0u;
     return timeVarying;
 }
 
@@ -80,30 +80,31 @@ const std::optional<Dictionary>& MEInterval::formatAt(int tag) const
     return tag >= 0 && std::size_t(tag) < variableFormats.size() ? variableFormats[std::size_t(tag)] : kNoFormat;
 }
 
-float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial)
+float MEInterval::getValue(const TaggedValue* tagged, const stimulusTrial* withTrial)
 {
     FirstErrorGuard guard(*this);
-    if (v->TAG >= 0)
-        return getVariableValue(this, formatAt(v->TAG), 0.0f, withTrial ? withTrial->getPedestalName() : QString(),
+    if (tagged->TAG >= 0)
+        return getVariableValue(this, formatAt(tagged->TAG), 0.0f, withTrial ? withTrial->getPedestalName() : QString(),
                                 withTrial);
-    if (v->TAG == TaggedValueTag::UnsignedConstant)
-        return float(v->value.UINT);
-    if (isFloatType(v->TAG))
-        return v->value.FLOAT;
-    logRunError(QStringLiteral("Error in MEInterval getValue: %1 is not a valid Parameter type!").arg(v->TAG));
+    if (tagged->TAG == TaggedValueTag::UnsignedConstant)
+        return float(tagged->value.UINT);
+    if (isFloatType(tagged->TAG))
+        return tagged->value.FLOAT;
+    logRunError(QStringLiteral("Error in MEInterval getValue: %1 is not a valid Parameter type!").arg(tagged->TAG));
     return 0.0f;
 }
 
-float MEInterval::getValue(const TaggedValue* v, const stimulusTrial* withTrial, std::vector<float>& toTimeVaryingArray)
+float MEInterval::getValue(const TaggedValue* tagged, const stimulusTrial* withTrial,
+                           std::vector<float>& toTimeVaryingArray)
 {
     FirstErrorGuard guard(*this);
-    if (v->TAG < 0) {
+    if (tagged->TAG < 0) {
         logRunError(QStringLiteral("Error in MEInterval getValue:toTimeVaryingArray: %1 is not a valid Parameter type!")
-                        .arg(v->TAG));
+                        .arg(tagged->TAG));
         return 0.0f;
     }
     toTimeVaryingArray.assign(nbframes, 0.0f);
-    const std::optional<Dictionary>& format = formatAt(v->TAG);
+    const std::optional<Dictionary>& format = formatAt(tagged->TAG);
     if (format && nbframes > 0)
         TimeVaryingSamples(toTimeVaryingArray.data(), *format, FrameDuration, nbframes, this, withTrial);
     return toTimeVaryingArray.empty() ? 0.0f : toTimeVaryingArray.front();
@@ -120,9 +121,9 @@ bool MEInterval::sampleFrames(const QString& key, std::vector<float>& samples, c
     return true;
 }
 
-float MEInterval::reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key)
+float MEInterval::reportedValue(const TaggedValue& tagged, const stimulusTrial* trial, const char* key)
 {
-    const float result = getValue(&v, trial);
+    const float result = getValue(&tagged, trial);
     if (currentreport)
         currentreport->setValue(QLatin1String(key), double(result));
     return result;

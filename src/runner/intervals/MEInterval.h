@@ -28,16 +28,16 @@ public:
     // Stores the parameter text s as the tagged value: one plain number as a constant of the type
     // (TaggedValueTag; false), else the index of s among the texts, its default replaced by its
     // value when that is known when the run is set up. True when the parameter varies within a
-    // presentation. A text that has no format is the run error "unsupported tag" and leaves v as
-    // it was.
-    bool storeValue(TaggedValue* v, const QString& fromString, int ofType, float withDefault);
-    // The value of v for the trial: a text evaluated (with the trial's level), a constant as stored.
+    // presentation. A text that has no format is the run error "unsupported tag" and leaves the
+    // tagged value as it was.
+    bool storeValue(TaggedValue* tagged, const QString& fromString, int ofType, float withDefault);
+    // The tagged value for the trial: a text evaluated (with the trial's level), a constant as stored.
     // A tag of no kind is the run error "not a valid Parameter type!" and 0.
-    float getValue(const TaggedValue* v, const stimulusTrial* withTrial);
+    float getValue(const TaggedValue* tagged, const stimulusTrial* withTrial);
     // The per-frame values of a text over nbframes frames into toTimeVaryingArray; the value of the
     // first frame. Constants have no such values: the run error "not a valid Parameter type!", 0,
     // and the array untouched.
-    float getValue(const TaggedValue* v, const stimulusTrial* withTrial, std::vector<float>& toTimeVaryingArray);
+    float getValue(const TaggedValue* tagged, const stimulusTrial* withTrial, std::vector<float>& toTimeVaryingArray);
 
     // One record per presentation, whatever the number of sets.
     int getNbEvents(stimulusTrial* trial) override;
@@ -74,7 +74,7 @@ protected:
         return !samples.empty() || timevaryingparameters.contains(key);
     }
     // getValue for the trial, the value also written to the report entry under key.
-    float reportedValue(const TaggedValue& v, const stimulusTrial* trial, const char* key);
+    float reportedValue(const TaggedValue& tagged, const stimulusTrial* trial, const char* key);
     // The value of a kept format for the trial (value itself without one), also written to the
     // report entry under key.
     float reportedValue(const std::optional<Dictionary>& format, float value, const stimulusTrial* trial,
