@@ -4,6 +4,7 @@
 // than 0) and sends key, input-line and heartbeat messages from its own thread, in the order they were
 // injected. Its real-time counter runs with the host clock from its last reset, at a settable rate.
 
+#include "devices/buttonbox/IOLabBoxCommands.h"
 #include "devices/buttonbox/IOLabMessages.h"
 #include "devices/usb/HIDTransport.h"
 
@@ -67,6 +68,19 @@ private:
 
     std::shared_ptr<State> state;
     std::thread sender;
+};
+
+// A short reply time-out for the life of the object. The fake box puts its reply in place before the
+// command's write returns, so only the driver's reader thread stands between them; a tenth of a
+// second leaves that thread ample room on a loaded machine, while a silent box or a clearing of the
+// queue costs that tenth instead of half a second.
+class ShortReplyTimeout {
+public:
+    static constexpr long kMilliseconds = 100;
+    ShortReplyTimeout() { setIOLabReplyTimeout(kMilliseconds); }
+    ~ShortReplyTimeout() { setIOLabReplyTimeout(0); }
+    ShortReplyTimeout(const ShortReplyTimeout&) = delete;
+    ShortReplyTimeout& operator=(const ShortReplyTimeout&) = delete;
 };
 
 // A message with a counter: kind, byte 3 and the counter in bytes 4-7.

@@ -1,11 +1,14 @@
 #include "devices/buttonbox/IOLabBoxCommands.h"
 
+#include <atomic>
+
 namespace tp {
 
 namespace {
 
-constexpr long kReplyTimeoutMs = 500;
 constexpr int kReplyMessages = 5;
+
+std::atomic<long> replyTimeoutMs{kIOLabReplyTimeoutMs};
 
 // Sends the command and waits for its reply among the next messages.
 int exchange(IOLabBox* box, const IOLabMessage& command, IOLabMessage& reply)
@@ -14,7 +17,7 @@ int exchange(IOLabBox* box, const IOLabMessage& command, IOLabMessage& reply)
         return -1;
     const std::uint8_t awaited = ioLabReplyKind(command[0]);
     for (int i = 0; i < kReplyMessages; ++i) {
-        if (const int error = ioLabBox_read(box, reply, kReplyTimeoutMs); error != 0)
+        if (const int error = ioLabBox_read(box, reply, ioLabReplyTimeout()); error != 0)
             return error;
         if (reply[0] == awaited)
             return 0;
@@ -40,12 +43,22 @@ int statusExchange(IOLabBox* box, std::uint8_t kind, std::uint8_t* keys, std::ui
 
 }  // namespace
 
+long ioLabReplyTimeout()
+{
+    return replyTimeoutMs.load(std::memory_order_relaxed);
+}
+
+void setIOLabReplyTimeout(long milliseconds)
+{
+    replyTimeoutMs.store(milliseconds > 0 ? milliseconds : kIOLabReplyTimeoutMs, std::memory_order_relaxed);
+}
+
 int clear_queued_messages(IOLabBox* box)
 {
     if (ioLabBox_write(box, ioLabCommand(IOLabKind::ClearQueue)) != 0)
         return -1;
     IOLabMessage dropped{};
-    while (ioLabBox_read(box, dropped, kReplyTimeoutMs) == 0) {
+    while (ioLabBox_read(box, dropped, ioLabReplyTimeout()) == 0) {
     }
     return 0;
 }

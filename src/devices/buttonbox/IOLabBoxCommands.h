@@ -1,6 +1,6 @@
 #pragma once
 // The commands of the ioLab button box. Each sends its message and, where the box answers, reads
-// replies with 500 ms time-outs, at most five messages, dropping messages of another kind met while
+// replies with the reply time-out, at most five messages, dropping messages of another kind met while
 // waiting. Results: 0, or -1 when the command could not be written, a read timed out or the reply
 // did not come among the five messages. Outputs are written only on success.
 
@@ -9,6 +9,14 @@
 #include <cstdint>
 
 namespace tp {
+
+// How long a command waits for each reply, and how long the queue must stay empty for a clearing to
+// end. Opening a box clears its queue twice, so it lasts at least twice this long.
+inline constexpr long kIOLabReplyTimeoutMs = 500;
+long ioLabReplyTimeout();
+// The reply time-out of every command from now on, in milliseconds; a value that is not positive
+// restores kIOLabReplyTimeoutMs. A box that answers at once (a fake one) can be given a short one.
+void setIOLabReplyTimeout(long milliseconds);
 
 // "Q", then drops messages until a read times out.
 int clear_queued_messages(IOLabBox* box);

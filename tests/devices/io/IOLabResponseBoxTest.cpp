@@ -15,6 +15,7 @@ namespace {
 
 using test::boxMessage;
 using test::FakeIOLabBox;
+using test::ShortReplyTimeout;
 
 class IOLabResponseBox : public testing::Test {
 protected:
@@ -25,6 +26,7 @@ protected:
     }
     IOLabBox* open() const { return handle.get(); }
 
+    ShortReplyTimeout timeout;
     FakeIOLabBox box;
     IOLabBoxHandle handle;
 };
@@ -177,6 +179,7 @@ TEST_F(IOLabResponseBox, PollsStoreTheStatusOfTimedEventsOnly)
 
 class IOLabOpen : public testing::Test {
 protected:
+    ShortReplyTimeout timeout;
     FakeIOLabBox box;
     Dictionary info{{"Mask", 0x0C0F}};
     IOLabBoxHandle handle;

@@ -40,6 +40,7 @@ protected:
     }
     void TearDown() override { closeBox(); }
 
+    test::ShortReplyTimeout timeout;
     FakeIOLabBox box;
     ioLabBoxController controller;
 };
