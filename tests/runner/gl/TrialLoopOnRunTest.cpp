@@ -1,7 +1,7 @@
 // The trial loop on a set-up run: a self-managed trial design numbering its trials and handing each
 // trial's variables to the default trial and to its children, and the pause between the trials of a
 // method, silent when nobody presses the pause key and held until it is pressed again when somebody
-// does.
+// does. The pauses are timed on a stepped host clock, so their lengths are exact under any load.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 #include "model/files/Log.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
+#include "presentation/loop/HostClock.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/SteppedHostClock.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/TrialStandIns.h"
 
@@ -118,9 +120,10 @@ TEST_F(TrialLoopOnRun, APauseListensHalfASecondAfterEveryTrial)
     events.push_back(staircase(3));
 
     LogCapture log;
-    const MonotonicTime start = MonotonicClock::now();
+    test::SteppedHostClock host;
+    const MonotonicTime start = host.now();
     run.Run(events);
-    const double took = GetSecsSince(start);
+    const double took = hostSecsSince(start);
     EXPECT_GE(took, 1.5);
     EXPECT_LT(took, 3.0);
     EXPECT_FALSE(log.contains("Waiting for next trial to start..."));
@@ -136,11 +139,12 @@ TEST_F(TrialLoopOnRun, APauseKeyPressedHoldsTheNextTrialUntilPressedAgain)
     events.push_back(staircase(2));
 
     LogCapture log;
+    test::SteppedHostClock host;
     keys->presses = {{kUsageSpace, 0.1, 0.2}, {kUsageSpace, 1.2, 1.3}};
     keys->restart();
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = host.now();
     run.Run(events);
-    const double took = GetSecsSince(start);
+    const double took = hostSecsSince(start);
     EXPECT_TRUE(log.contains("Waiting for next trial to start..."));
     // Held until the second press is let go, then the second trial's half second of listening.
     EXPECT_GE(took, 1.3 + 0.5);

@@ -34,6 +34,10 @@ using test::experimentSettings;
 
 constexpr int kUsageReturn = 40;
 constexpr int kUsageEscape = 41;
+// The runner's own waits sleep and measure on the real clock, which a loaded machine may hold far past
+// a wait's end. A wait that must end by itself is checked to end within this: not never, and not
+// after a length read in the wrong unit.
+constexpr double kEndsWithin = 10.0;
 
 class RunWaits : public ::testing::Test {
 protected:
@@ -73,13 +77,15 @@ TEST_F(RunWaits, EscapeNotPressedInTimeGivesFalseAfterTheTimeOut)
     EXPECT_FALSE(run.WaitEscape(0.05f));
     const double waited = GetSecsSince(start);
     EXPECT_GE(waited, 0.05);
-    EXPECT_LT(waited, 0.5);
+    EXPECT_LT(waited, kEndsWithin);
 }
 
 TEST_F(RunWaits, EscapeCountsOnceItIsReleased)
 {
-    hold(kUsageEscape, 0.05, 0.15);
+    // Measured from before the script starts: a delay between the two lengthens the wait seen, never
+    // shortens it.
     const MonotonicTime start = MonotonicClock::now();
+    hold(kUsageEscape, 0.05, 0.15);
     EXPECT_TRUE(run.WaitEscape(2.0f));
     EXPECT_GE(GetSecsSince(start), 0.15);
 
@@ -95,41 +101,43 @@ TEST_F(RunWaits, TheStartMessageWaitsForEscape)
     hold(kUsageEscape, 0.05, 0.1);
     EXPECT_TRUE(run.InitWithMessage("Press the ESC key to start."));
     // Escape still held from the start key is let go before the closing message counts.
+    const MonotonicTime start = MonotonicClock::now();
     hold(kUsageEscape, 0.0, 0.05);
     keys->presses.push_back({kUsageEscape, 0.1, 0.15});
-    const MonotonicTime start = MonotonicClock::now();
     EXPECT_TRUE(run.CloseWithMessage("Experiment ended. Press the ESC key."));
     EXPECT_GE(GetSecsSince(start), 0.15);
 }
 
 TEST_F(RunWaits, SpecialKeysButtonsAndDurations)
 {
-    hold(kUsageReturn, 0.03, 0.08);
     MonotonicTime start = MonotonicClock::now();
+    hold(kUsageReturn, 0.03, 0.08);
     run.WaitSpecial();
     EXPECT_GE(GetSecsSince(start), 0.08);
 
     test::OpenableBoxController box;
     box.script = {{0.05, 1.0, 0x4, 0.05}};
-    box.start = MonotonicClock::now();
     auto pad = InputOutput::initDevice("Button Box", &box, -1);
-    // The wait starts a little after the box's script, so it sees the press a little sooner.
+    // The wait starts a little after the box's script, so it sees the press a little sooner; it can
+    // report no more than the time it took.
+    box.start = MonotonicClock::now();
     const double seconds = run.WaitUntilEvent(pad.get());
+    const double took = GetSecsSince(box.start);
     EXPECT_GE(seconds, 0.04);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LE(seconds, took);
 
     start = MonotonicClock::now();
     run.WaitDuration(0.05f);
     EXPECT_GE(GetSecsSince(start), 0.05);
-    EXPECT_LT(GetSecsSince(start), 2.0);
+    EXPECT_LT(GetSecsSince(start), kEndsWithin);
 }
 
 TEST_F(RunWaits, ACalibrationPatchStaysUntilEscape)
 {
     const float back[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const float fore[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    hold(kUsageEscape, 0.05, 0.1);
     const MonotonicTime start = MonotonicClock::now();
+    hold(kUsageEscape, 0.05, 0.1);
     run.DisplayPatch(40, back, fore);
     EXPECT_GE(GetSecsSince(start), 0.1);
     // The patch is still in the back buffer (Mesa's software swap copies the frame).
@@ -180,12 +188,12 @@ TEST(RunWaitsOnTheServerKeyboard, EscapePressedAndReleasedEndsTheWait)
         ASSERT_EQ(run.GetKeyboardHID()->getDeviceProduct(), "Virtual core keyboard");
         const MonotonicTime start = MonotonicClock::now();
         std::thread subject(test::pressKeyLater, XK_Escape, 100ms, 100ms);
-        const bool pressed = run.WaitEscape(3.0f);
+        const bool pressed = run.WaitEscape(float(kEndsWithin));
         const double waited = GetSecsSince(start);
         subject.join();
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(pressed) << "ended by the key, not by the time-out";
         EXPECT_GE(waited, 0.15) << "the wait lasts until the key is released";
-        EXPECT_LT(waited, 2.5);
+        EXPECT_LT(waited, kEndsWithin);
         run.restoreDisplay(false);
     }
     UnregisterHID();

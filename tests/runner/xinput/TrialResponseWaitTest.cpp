@@ -10,8 +10,10 @@
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
+#include "presentation/loop/HostClock.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/SteppedHostClock.h"
 
 #include "support/XTestKeys.h"
 
@@ -22,7 +24,6 @@ namespace tp {
 namespace {
 
 using test::ScriptedSource;
-using test::pressKeyLater;
 using namespace std::chrono_literals;
 
 constexpr int kUsageEscape = 41;
@@ -81,15 +82,27 @@ protected:
 TEST_F(TrialResponseWait, KeyResponseTimeCountsFromTheReferenceDate)
 {
     useKeyboard("q");
-    // The reference date lies 0.2 s before the wait starts; the key comes 0.15 s into it.
+    // The reference date lies 0.2 s before the wait starts; the key comes 0.15 s into it. A loaded
+    // machine may press it late, so the response time is bounded by order: no earlier than the press
+    // was sent, no later than the wait ended.
     const double since = GetSecsSinceStartTime() - 0.2;
     const MonotonicTime start = MonotonicClock::now();
-    std::thread subject(pressKeyLater, XK_q, 150ms, 100ms);
+    MonotonicTime sent{};
+    std::thread subject([&sent] {
+        test::XTestInjector injector;
+        std::this_thread::sleep_for(150ms);
+        sent = MonotonicClock::now();
+        injector.key(XK_q, true);
+        std::this_thread::sleep_for(100ms);
+        injector.key(XK_q, false);
+    });
     const double rt = trial.WaitResponseWithEscape(escape.get(), since);
+    const double ended = GetSecsSinceStartTime();
     const double waited = GetSecsSince(start);
     subject.join();
     EXPECT_GT(rt, 0.33);
-    EXPECT_LT(rt, 0.6);
+    EXPECT_GE(rt, GetSecsSinceStartTimeForDate(sent) - since);
+    EXPECT_LE(rt, ended - since);
     EXPECT_GE(waited, 0.24) << "the wait lasts until the key is released";
 }
 
@@ -99,9 +112,11 @@ TEST_F(TrialResponseWait, GamePadIsWaitedOnWithItsOwnMask)
     trial.setTheDevice(4);
     trial.setTheGamingEvent(0x1);
     trial.setTheMouseEvent(0x2);  // not the mask of a game pad
+    // The scripted pad and the wait run on a stepped host clock: the times are exact under any load.
+    test::SteppedHostClock host;
     padSource->presses = {{2, 0.02, 0.08}, {1, 0.15, 0.2}};
     padSource->restart();
-    const double rt = trial.WaitResponseWithEscape(escape.get(), GetSecsSinceStartTime());
+    const double rt = trial.WaitResponseWithEscape(escape.get(), hostSecsSinceStartTime());
     EXPECT_GT(rt, 0.13);
     EXPECT_LT(rt, 0.4);
 }
