@@ -32,6 +32,8 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 // The overlay's text sits in the bottom rows; pixel counts leave them out.
 constexpr int kOverlayRows = 30;
+// A frame asked for is drawn within this, however loaded the machine.
+constexpr int kDrawnWithinMs = 10000;
 
 const QString kVertex = QStringLiteral("void main() { gl_Position = ftransform(); }");
 const QString kRed = QStringLiteral("uniform float size; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
@@ -47,12 +49,36 @@ public:
     QStringList calls;
 };
 
+// A view that counts the frames it draws.
+class CountingView : public GLSLView {
+public:
+    int painted = 0;
+
+    // Asks for a frame and waits until it is drawn. Frames asked for before fold into it, so none is
+    // left to come afterwards.
+    void drawPendingFrames()
+    {
+        const int before = painted;
+        update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painted > before; }, kDrawnWithinMs));
+    }
+
+protected:
+    void paintGL() override
+    {
+        GLSLView::paintGL();
+        ++painted;
+    }
+};
+
 // A shown view of kWidth x kHeight on a black background.
 class GLSLViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view = std::make_unique<GLSLView>();
+        auto made = std::make_unique<CountingView>();
+        counting = made.get();
+        view = std::move(made);
         view->resize(kWidth, kHeight);
         view->setBackground(std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f});
         view->show();
@@ -108,6 +134,7 @@ protected:
     }
 
     std::unique_ptr<GLSLView> view;
+    CountingView* counting = nullptr;  // the view made by SetUp
 };
 
 TEST_F(GLSLViewTest, FlatShaderOfSizeZeroFillsTheViewAndOfSize200DrawsACentredSquare)
@@ -280,26 +307,13 @@ TEST_F(GLSLViewTest, ContextMenuSendsItsItemsToTheTarget)
     }
 }
 
-// A view that counts the frames it draws.
-class CountingView : public GLSLView {
-public:
-    int painted = 0;
-
-protected:
-    void paintGL() override
-    {
-        GLSLView::paintGL();
-        ++painted;
-    }
-};
-
 TEST(GLSLViewFrameRate, FirstShowsAfter202FramesOfTheTimer)
 {
     CountingView view;
     view.resize(kWidth, kHeight);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(50);  // frames still asked for by the set-up
+    view.drawPendingFrames();  // with the frames still asked for by the set-up
     const QString boundsText = QStringLiteral("Bounds: %1 x %2").arg(kWidth).arg(kHeight);
     EXPECT_EQ(view.overlayText(), boundsText);
 
@@ -307,7 +321,7 @@ TEST(GLSLViewFrameRate, FirstShowsAfter202FramesOfTheTimer)
     const int before = view.painted;
     const auto tick = [&](int frame) {
         view.heartbeat();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.painted == before + frame; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.painted == before + frame; }, kDrawnWithinMs));
     };
     for (int frame = 1; frame <= 201; ++frame)
         tick(frame);
@@ -325,7 +339,7 @@ TEST(GLSLViewFrameRate, FirstShowsAfter202FramesOfTheTimer)
 TEST_F(GLSLViewTest, TimerAnimatesTheViewUntilStopped)
 {
     view->setRenderingMode(1, QStringLiteral("Sphere"));
-    QTest::qWait(100);  // the redraw that the change asked for
+    counting->drawPendingFrames();  // with the redraw that the change asked for
     EXPECT_FALSE(view->isTimerRunning());
     const float still = view->angle();
     QTest::qWait(100);
@@ -333,12 +347,14 @@ TEST_F(GLSLViewTest, TimerAnimatesTheViewUntilStopped)
 
     view->startGLSLTimer(true);
     EXPECT_TRUE(view->isTimerRunning());
-    QTest::qWait(300);
+    const int painted = counting->painted;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->painted >= painted + 3; }, kDrawnWithinMs))
+        << "the timer draws frame after frame";
     EXPECT_GT(view->angle(), still);
 
     view->startGLSLTimer(false);
     EXPECT_FALSE(view->isTimerRunning());
-    QTest::qWait(50);
+    counting->drawPendingFrames();  // with the frame the last tick asked for
     const float stopped = view->angle();
     QTest::qWait(100);
     EXPECT_EQ(view->angle(), stopped);
