@@ -160,10 +160,10 @@ TEST(NetStationEvent, OnsetsCountFromTheControllersMaking)
     EXPECT_EQ(netStationOnset(Dictionary{{"Time", 1.0004}}, made), 0);
 
     LogCapture log;
-    const MonotonicTime now = MonotonicClock::now();
-    const std::int32_t untimed = netStationOnset(Dictionary(), now - std::chrono::seconds(2));
+    const MonotonicTime twoSecondsAgo = MonotonicClock::now() - std::chrono::seconds(2);
+    const std::int32_t untimed = netStationOnset(Dictionary(), twoSecondsAgo);
     EXPECT_GE(untimed, 2000);
-    EXPECT_LT(untimed, 3000);
+    EXPECT_LE(untimed, netStationMilliseconds(twoSecondsAgo, MonotonicClock::now())) << "the time of sending";
     EXPECT_TRUE(log.contains("Warning: Time not set in NetStation event, set to current time!"));
 }
 

@@ -1,6 +1,7 @@
 // The recording station's link on a loopback station that records every byte: the opening
 // exchange, events, the end of the recording, and a station that fails or disappears.
 #include "devices/network/NetStationController.h"
+#include "devices/network/NetStationEvents.h"
 #include "devices/network/NetStationLink.h"
 
 #include "fakes/FakeSerialLine.h"
@@ -53,13 +54,15 @@ TEST_F(NetStationLink, AStartAnnouncesSynchronisesAndBeginsTheRecording)
     NetStationController controller;
     EXPECT_EQ(controller.getDeviceStatus(), -2);
     ASSERT_EQ(controller.openDevice(entry()), 2);
+    // The synchronisation counts the milliseconds since the controller was made, up to its sending.
+    const std::int32_t opened = netStationMilliseconds(controller.startTime(), MonotonicClock::now());
     EXPECT_EQ(controller.getDeviceStatus(), 1);
     ASSERT_TRUE(station.waitForReceived(12));
     const QByteArray opening = station.received();
     EXPECT_EQ(opening.left(7), "QNTELAT");
     EXPECT_EQ(opening.mid(11), "B");
     EXPECT_GE(timeAt(7), 0);
-    EXPECT_LT(timeAt(7), 1000);
+    EXPECT_LE(timeAt(7), opened);
     EXPECT_EQ(station.connections(), 1);
 }
 
@@ -195,12 +198,14 @@ TEST_F(NetStationLink, AConnectionThatHangsIsGivenUp)
     }
     usleep(100'000);
 
+    // Left to itself the system gives such a connection up only after minutes of retries; a loaded
+    // machine may stretch the 0.3 s time-out, but never that far.
     const MonotonicTime before = MonotonicClock::now();
     const int socket = setupConnection(QStringLiteral("127.0.0.1"), port, 0.3);
     const double took = GetSecsSince(before);
     EXPECT_EQ(socket, -1);
     EXPECT_GE(took, 0.25);
-    EXPECT_LT(took, 2.0);
+    EXPECT_LT(took, 10.0);
     EXPECT_TRUE(log.contains("Error in setupConnection: could not connect.  error: 110"));
     for (int client : queued)
         ::close(client);

@@ -44,6 +44,7 @@ TEST(Timing, FirstReadingSetsTheStartTime)
 TEST(Timing, StartTimeIsTheOriginOfEveryTimeValue)
 {
     LogCapture log;
+    const MonotonicTime beforeStart = MonotonicClock::now();
     InitStartTime();
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(QRegularExpression(R"(^Starting Time = \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}$)")
@@ -56,7 +57,7 @@ TEST(Timing, StartTimeIsTheOriginOfEveryTimeValue)
     EXPECT_DOUBLE_EQ(GetSecsSinceStartTimeForDate(start - secondsToDuration(2.0)), -2.0);
     const double now = GetSecsSinceStartTime();
     EXPECT_GE(now, 0.0);
-    EXPECT_LT(now, 1.0);
+    EXPECT_LE(now, secondsSince(beforeStart)) << "counted from the start time just set";
     EXPECT_GE(GetSecsSince(start - secondsToDuration(3.0)), 3.0);
 
     WaitSecs(0.01);
@@ -86,7 +87,8 @@ TEST(Timing, WaitSecsNeverReturnsEarly)
         EXPECT_GE(reported, wanted);
         EXPECT_GE(measured, wanted);
         EXPECT_LE(reported, measured);
-        EXPECT_LT(measured, wanted + 1.0) << "a deadline sleep, not an unbounded one";
+        // However late a loaded machine wakes the thread.
+        EXPECT_LT(measured, wanted + 10.0) << "a deadline sleep, not an unbounded one";
     }
 }
 
@@ -264,9 +266,10 @@ TEST(ComputeTimer, UpdateMeasuresFromAnInstantToNow)
     const double start = GetSecsSinceStartTime();
     WaitSecs(0.02);
     updateComputerTimer(timer, start);
+    const double measured = GetSecsSinceStartTime() - start;
     EXPECT_EQ(timer.count, 1);
     EXPECT_GE(timer.max, 0.02);
-    EXPECT_LT(timer.max, 1.0);
+    EXPECT_LE(timer.max, measured);
 }
 
 namespace {

@@ -7,8 +7,9 @@
 #include "presentation/media/MovieFrame.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "support/runs/MediaFixtures.h"
+#include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/runs/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,7 @@ TEST_F(MediaEventsTest, StepModeStartsAtTheTimeOfTheFirstFrameDrawn)
 
 TEST_F(MediaEventsTest, PlayingStartsOnTheFirstFrameAndCloseRewindsAndReleases)
 {
+    SteppedHostClock host;  // the movie's play clock, which no load can hold back or hurry on
     event.firstframe = 2;
     InitGenericEvent(&event, 1);
     waitForDecoder();
@@ -158,7 +160,7 @@ TEST_F(MediaEventsTest, PlayingStartsOnTheFirstFrameAndCloseRewindsAndReleases)
     EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(0)));
     draw(2);
     EXPECT_EQ(movie->rate(), 1.0);
-    WaitSecs(0.25);
+    host.sleep(0.25);
     waitForDecoder();
     draw(3);
     const Rgb later = pixel(20, -20);
@@ -175,6 +177,7 @@ TEST_F(MediaEventsTest, PlayingStartsOnTheFirstFrameAndCloseRewindsAndReleases)
 
 TEST_F(MediaEventsTest, ALoopingMovieShowsItsFirstFramesAgainAfterItsEnd)
 {
+    SteppedHostClock host;  // the movie's play clock, which no load can hold back or hurry on
     movie->setLoop(MovieLoop::Forward);
     InitGenericEvent(&event, 1);
     movie->setTimeValue(500);
@@ -182,7 +185,7 @@ TEST_F(MediaEventsTest, ALoopingMovieShowsItsFirstFramesAgainAfterItsEnd)
     draw(0);
     EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(8)));
     // Past the end the clock folds back to the beginning: the next frame sends the decoder there.
-    WaitSecs(0.2);
+    host.sleep(0.2);
     ASSERT_LT(movie->currentTime(), 300) << "the clock has come round";
     draw(1);
     waitForDecoder();

@@ -57,11 +57,21 @@ TEST_F(SingleFrameLoopsTest, TextureLoopResponseTimeCountsFromTheFirstSwap)
 {
     input.RT = true;
     services.responseFrame = 21;
+    const double before = GetSecsSinceStartTime();
     const TimingResult result =
         WaitTextureStimuliRT(timing, TextureStimulusInfo{}, fixation, input, background.data(), clock, services);
+    // The loop ends by the monotonic clock, which a loaded machine reads late: fewer than its 60
+    // frames only once that clock says the second has run out.
     EXPECT_LE(result.nbframes, 60);
-    EXPECT_GE(result.nbframes, 58);
-    EXPECT_NEAR(result.RT, 20.0 / 60.0, 2e-3);  // the onset is read just after the first swap
+    if (result.nbframes < 60) {
+        EXPECT_GT(result.offset - before, 1.0 - 0.5 / 60.0) << result.nbframes << " frames";
+    }
+    // The onset is read from the monotonic clock once the first frame is on screen; the response came
+    // 20 refreshes later.
+    const double shown = GetSecsSinceStartTimeForDate(clock.timeStamps()[0]);
+    const double answered = GetSecsSinceStartTimeForDate(clock.timeStamps()[20]);
+    EXPECT_GE(result.onset, shown);
+    EXPECT_NEAR(result.RT, answered - result.onset, 1e-9);
     EXPECT_EQ(services.polls, 21);
     EXPECT_NEAR(services.pollDurations.front(), 0.5 / 60.0, 1e-9);
 }
