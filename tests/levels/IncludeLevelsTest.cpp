@@ -1,0 +1,148 @@
+// The program's includes against its levels, and the checker itself on small made-up trees.
+#include "levels/IncludeLevels.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace tp::test {
+namespace {
+
+// The levels of the subsystems, lowest first. A subsystem includes its own level and the ones below;
+// one of its own level only when its target links it.
+constexpr SubsystemLevel kLevels[] = {
+    {"platform", 0}, {"model", 0},   {"widgets", 1},     {"presentation", 1}, {"devices", 1}, {"runner", 2},
+    {"stimuli", 3},  {"methods", 3}, {"calibration", 4}, {"data", 4},         {"editors", 5}, {"app", 6},
+};
+
+TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
+{
+    const ProjectFolders folders{QStringLiteral(TP_SOURCE_ROOT), QStringLiteral(TP_TESTS_ROOT),
+                                 QStringLiteral(TP_BENCH_ROOT)};
+    // A subsystem renamed or moved would otherwise leave the table without anyone noticing.
+    for (const SubsystemLevel& entry : kLevels)
+        EXPECT_TRUE(QFileInfo(folders.sources + QLatin1Char('/') + QLatin1String(entry.subsystem)).isDir())
+            << entry.subsystem;
+    const IncludeCheck check = checkIncludeLevels(kLevels, folders);
+    EXPECT_GT(check.sourceFiles, 0);
+    EXPECT_GT(check.otherFiles, 0);
+    EXPECT_EQ(check.links.size(), std::size(kLevels)) << "every subsystem's LINKS are read";
+    EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
+}
+
+// A project of a few files in a temporary folder, its subsystems' CMake files first.
+class MadeUpProject {
+public:
+    MadeUpProject()
+    {
+        add("src/platform/CMakeLists.txt", "tp_subsystem(tp_platform LINKS Qt6::Core)\n");
+        add("src/model/CMakeLists.txt", "tp_subsystem(tp_model LINKS tp_platform Qt6::Core)\n");
+        add("src/devices/CMakeLists.txt", "# Not tp_presentation: a comment names no link.\n"
+                                          "tp_subsystem(tp_devices LINKS tp_model)\n");
+        add("src/presentation/CMakeLists.txt", "tp_subsystem(tp_presentation LINKS tp_model\n"
+                                               "             tp_devices PkgConfig::EPOXY)\n");
+        add("src/runner/CMakeLists.txt", "tp_subsystem(tp_runner LINKS tp_presentation tp_devices)\n");
+    }
+
+    void add(const QString& relative, const QByteArray& text) const
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    IncludeCheck check() const
+    {
+        return checkIncludeLevels(kLevels, {dir.filePath("src"), dir.filePath("tests"), dir.filePath("bench")});
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+TEST(IncludeLevels, TheLinksAreReadFromEachSubsystemsCall)
+{
+    const IncludeCheck check = MadeUpProject().check();
+    EXPECT_EQ(check.links.at("model"), QStringList{"platform"});
+    EXPECT_EQ(check.links.at("devices"), QStringList{"model"});
+    EXPECT_EQ(check.links.at("presentation"), (QStringList{"model", "devices"}));
+    EXPECT_EQ(check.links.at("runner"), (QStringList{"presentation", "devices"}));
+}
+
+TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
+{
+    struct File {
+        const char* path;
+        const char* text;
+    };
+    const struct {
+        const char* what;
+        std::vector<File> files;
+        std::vector<const char*> faultsAt;  // "file:line": src/, tests/, then bench/, each by path
+        const char* reason;                 // what every fault's message says
+    } cases[] = {
+        {"lower levels",
+         {{"src/runner/Run.cpp", "#include \"model/Value.h\"\n#include \"presentation/Window.h\"\n"
+                                 "#include <QString>\n#include \"Run.h\"\n"}},
+         {},
+         ""},
+        {"an upward include",
+         {{"src/devices/Box.cpp", "#include \"model/Value.h\"\n\n#include \"runner/Run.h\"\n"
+                                  "  #  include <runner/Trial.h>\n"}},
+         {"src/devices/Box.cpp:3", "src/devices/Box.cpp:4"},
+         "devices (level 1) may not include runner (level 2), a higher level"},
+        {"a sideways include its target does not link",
+         {{"src/devices/usb/Box.h", "#pragma once\n#include \"presentation/Window.h\"\n"}},
+         {"src/devices/usb/Box.h:2"},
+         "devices and presentation share level 1, and the LINKS of src/devices/CMakeLists.txt do not name "
+         "tp_presentation"},
+        {"sideways includes their targets link",
+         {{"src/presentation/loop/Loop.cpp", "#include \"devices/Box.h\"\n"},
+          {"src/model/Value.cpp", "#include \"platform/Kit.h\"\n"}},
+         {},
+         ""},
+        {"a private header from outside its subsystem",
+         {{"src/runner/Run.cpp", "#include \"presentation/display/State_p.h\"\n"},
+          {"tests/runner/RunTest.cpp", "#include \"runner/Run.h\"\n#include \"presentation/display/State_p.h\"\n"},
+          {"tests/model/ValueTest.cpp", "#include \"presentation/internal/Detail.h\"\n"},
+          {"tests/fakes/FakeWindow.h", "#include \"presentation/display/State_p.h\"\n"},
+          {"tests/support/Fixture.h", "#include \"presentation/display/State_p.h\"\n"},
+          {"bench/presentation/LoopBench.cpp", "#include \"presentation/display/State_p.h\"\n"}},
+         {"src/runner/Run.cpp:1", "tests/fakes/FakeWindow.h:1", "tests/model/ValueTest.cpp:1",
+          "tests/runner/RunTest.cpp:2", "tests/support/Fixture.h:1", "bench/presentation/LoopBench.cpp:1"},
+         "a private header of presentation: only presentation's own files and its tests (tests/presentation/, "
+         "tests/support/presentation/) may include it"},
+        {"a private header from its own subsystem and its tests",
+         {{"src/presentation/loop/Loop.cpp",
+           "#include \"presentation/display/State_p.h\"\n#include \"presentation/internal/Detail.h\"\n"},
+          {"tests/presentation/StateTest.cpp", "#include \"presentation/display/State_p.h\"\n"},
+          {"tests/presentation/gl/LoopTest.cpp", "#include \"presentation/internal/Detail.h\"\n"},
+          {"tests/support/presentation/StateFixture.h", "#include \"presentation/display/State_p.h\"\n"}},
+         {},
+         ""},
+        {"a subsystem folder missing from the table",
+         {{"src/extras/Extra.cpp", "#include \"model/Value.h\"\n"}},
+         {"src/extras"},
+         "a subsystem folder without a level"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MadeUpProject project;
+        for (const File& file : c.files)
+            project.add(QString::fromLatin1(file.path), file.text);
+        const IncludeCheck check = project.check();
+        ASSERT_EQ(check.faults.size(), c.faultsAt.size()) << check.report().toStdString();
+        for (std::size_t i = 0; i < c.faultsAt.size(); ++i) {
+            const QString text = check.faults[i].text();
+            EXPECT_TRUE(text.startsWith(QLatin1String(c.faultsAt[i]) + QLatin1Char(':'))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tp::test
