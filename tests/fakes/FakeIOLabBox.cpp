@@ -170,14 +170,15 @@ void FakeIOLabBox::sendLoop()
         state->changed.wait(lock, [&] { return state->stopping || !state->toSend.empty(); });
         if (state->stopping)
             return;
-        const IOLabMessage message = state->toSend.front();
-        state->toSend.pop_front();
-        state->track(message);
-        state->send(message);
-        // Let the reader at it between messages, as a device sends one report at a time.
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
+        // Everything injected goes out at once, so a run of thousands of messages waits for no
+        // scheduling round per message on a loaded machine; the driver's reader still takes one
+        // report a read.
+        while (!state->toSend.empty()) {
+            const IOLabMessage message = state->toSend.front();
+            state->toSend.pop_front();
+            state->track(message);
+            state->send(message);
+        }
     }
 }
 
