@@ -12,12 +12,11 @@
 // sources, a keyboard of the window watched for Escape and the next-trial device are borrowed.
 
 #include "model/parameters/PresentationRecords.h"
-#include "model/services/RunServices.h"
 #include "model/timing/Timing.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
-#include "presentation/loop/PresentationRun.h"
 #include "runner/events/EventList.h"
+#include "runner/events/RunContext.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -58,7 +57,7 @@ class stimulusTrial;
 
 using ExperimentNode = std::shared_ptr<TreeNode>;
 
-class Experiment : public RunServices, public PresentationRun {
+class Experiment : public RunContext {
 public:
     // An idle runner: no window, no log document, every flag and count cleared.
     Experiment();
@@ -89,13 +88,13 @@ public:
     QTextDocument* getLogView() const { return logView; }
 
     // ---- Accessors of the run ----
-    GLWindow* getGLWindow() const { return window.get(); }
-    int getDisplayIndex() const { return DisplayIndex; }
+    GLWindow* getGLWindow() const override { return window.get(); }
+    int getDisplayIndex() const override { return DisplayIndex; }
     // The window's frame duration in seconds; 0 without a window.
-    double getFrameDuration() const;
-    int getDisplayWidth() const { return DisplayWidth; }
-    int getDisplayHeight() const { return DisplayHeight; }
-    long getRenderingMode() const { return RenderingMode; }
+    double getFrameDuration() const override;
+    int getDisplayWidth() const override { return DisplayWidth; }
+    int getDisplayHeight() const override { return DisplayHeight; }
+    long getRenderingMode() const override { return RenderingMode; }
     long getChromaticMode() const { return ChromaticMode; }
     bool isPreviewMode() const override { return PreviewMode; }
     void setPreviewMode(bool preview) { PreviewMode = preview; }
@@ -110,10 +109,10 @@ public:
     QList<QImage>* openglImages() override { return &grabbedImages; }
     int getPreviewSize() const override { return PreviewSize; }
     // The experiment's background colour, red, green, blue, alpha from 0 to 1, into rgba[0..3].
-    void getBackColor(float* rgba) const;
+    void getBackColor(float* rgba) const override;
     // The abort flag, set by Escape in the frame loop and by procedures; it stops the trial loop.
     void setHasAborted(bool aborted) override { HasAborted = aborted; }
-    bool hasAborted() const { return HasAborted; }
+    bool hasAborted() const override { return HasAborted; }
     // Late frames are reported as warnings only in full-screen runs.
     bool shouldReportTimingWarning() const override { return FullScreenMode; }
     // The names of the non-HID devices opened for the run.
@@ -189,7 +188,7 @@ public:
     void initSound(const Dictionary& properties);
     // Starts the sound stored under "right", "wrong" or "auditory"; a sound still playing goes on
     // where it is, a finished one starts again. Nothing for a missing sound or another key.
-    void playSound(const QString& key);
+    void playSound(const QString& key) override;
     // The sound stored under a key, or none.
     const SoundPlayer* getSound(const QString& key) const;
 
@@ -323,7 +322,7 @@ public:
     QIODevice* getEventReportFile() const;
     // What every event's LogReport does: the entry's record goes to the open report file in mode 1,
     // otherwise "Report: <entry>" goes to the application log.
-    void LogReport(const Dictionary& entry);
+    void LogReport(const Dictionary& entry) override;
     // All report entries of the events and their descendants, in tree order (an event's own entries
     // before its children's); with saveToFile each is also written to the open report file.
     Array createReport(const EventList& events, bool saveToFile);
@@ -339,7 +338,7 @@ public:
     // evaluated by the controller of their "Device", with "Device" copied; nothing without settings,
     // or with a run-log warning when the device is not ready.
     std::optional<Dictionary> getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings, TrialContext* trial,
-                                                      float duration, EventContext* event);
+                                                      float duration, EventContext* event) override;
     // One data text: a reserved variable whose value is sent as stored ("[TRIAL]", "[SELECTION]",
     // ...) gives that object; "[DURATION]" the duration; another variable its current value (on the
     // trial's level variable, the pedestal, plus the value in the target interval); an expression its
@@ -353,7 +352,7 @@ public:
     std::optional<Dictionary> getVariableFormat(const Value& text) override;
     // The whatIsParameter code of a text, except that one bracketed variable gives 1 when it exists
     // and 2 when it does not; -1 (and a run error) for a null text.
-    int whatVariableTag(const QString& text);
+    int whatVariableTag(const QString& text) override;
 
     // Declared dependent variables (a method's or procedure's level variable): a null string when
     // the name was free, else the message to log.
@@ -365,12 +364,12 @@ public:
     // Reserved variables; a null value removes the variable.
     void setTrialWith(const Value& number);
     Value getTrial() const;
-    void setnFCWith(const Value& number);
+    void setnFCWith(const Value& number) override;
     Value getnFC() const;
     // Stores the object's text, whatever it is.
-    void setnFCIndexWith(const Value& object);
-    void setSelectionWith(const Value& object);
-    Value getSelection() const;
+    void setnFCIndexWith(const Value& object) override;
+    void setSelectionWith(const Value& object) override;
+    Value getSelection() const override;
 
     Value getTag(const QString& key) const override;
     float getCopyVariable(const QString& name) override;
@@ -382,7 +381,7 @@ public:
     // Loads session variables: an array of {"varName", "valueName"} entries; null does nothing.
     void addSessionVariables(const Value& entries);
     // Declares a variable for an association interval, keeping its earlier record beneath.
-    bool addVariable(const QString& name, const QString& withValue);
+    bool addVariable(const QString& name, const QString& withValue) override;
 
     // The session's fixation duration and probability, for the stimulus window.
     float fixationDuration() const { return fixationDurationValue; }
