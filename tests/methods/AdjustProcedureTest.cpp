@@ -340,8 +340,8 @@ protected:
         ASSERT_TRUE(eventCreators().find("Procedure", "Adjust"));
         eventCreators().add("Procedure", "Adjust", [this](EventCreation& c) -> std::unique_ptr<RunEvent> {
             EventList patch = c.children ? std::move(*c.children) : EventList{};
-            patch.push_back(std::make_unique<test::FakeStimulusEvent>(EventType::Shape, "Patch", c.experiment));
-            return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(patch), c.experiment, c.node,
+            patch.push_back(std::make_unique<test::FakeStimulusEvent>(EventType::Shape, "Patch", c.experiment()));
+            return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(patch), c.experiment(), c.node,
                                                 c.data, &services);
         });
         run.setTrialWith(Value(0));

@@ -17,37 +17,37 @@ constexpr FamilyCreator kMethodFamilies[] = {
     {"Method", "Staircase",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
-                                                      c.experiment, c.data);
+                                                      c.experiment(), c.data);
      }},
     {"Method", "Constant Stimuli",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return ConstantStimuliMethod::createConstantStimuliEvent(c.properties, c.kind, c.name, std::move(c.children),
-                                                                  c.experiment, c.data);
+                                                                  c.experiment(), c.data);
      }},
     {"Method", "Trial Design",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return BlockDesignMethod::createBlockDesignEvent(c.properties, c.kind, c.name, c.experiment);
+         return BlockDesignMethod::createBlockDesignEvent(c.properties, c.kind, c.name, c.experiment());
      }},
     {"Method", "Bayesian",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return BayesianMethod::createBayesianEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment,
+         return BayesianMethod::createBayesianEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(),
                                                     c.data);
      }},
     {"Procedure", "nAFC",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+         return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
      }},
     {"Procedure", "Yes/No",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return YesNoProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+         return YesNoProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
      }},
     {"Procedure", "Disc",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return DiscProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node);
+         return DiscProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
      }},
     {"Procedure", "Adjust",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment, c.node,
+         return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node,
                                              c.data);
      }},
 };

@@ -6,9 +6,15 @@
 
 namespace tp {
 
+RunEvent::RunEvent(long type, const EventCreation& creation)
+    : eventType(type), eventKind(creation.kind), eventName(creation.name), run(creation.run),
+      experiment(creation.experiment()), eventNode(creation.node)
+{
+}
+
 RunEvent::RunEvent(long type, QString kind, QString name, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : eventType(type), eventKind(std::move(kind)), eventName(std::move(name)), experiment(experiment),
-      eventNode(std::move(node))
+    : eventType(type), eventKind(std::move(kind)), eventName(std::move(name)), run(experiment),
+      experiment(experiment), eventNode(std::move(node))
 {
 }
 
@@ -22,8 +28,8 @@ int RunEvent::addReport(const Dictionary& entry)
 
 void RunEvent::LogReport(const Dictionary& entry)
 {
-    if (experiment)
-        experiment->LogReport(entry);
+    if (run)
+        run->LogReport(entry);
     else
         appLog(QStringLiteral("Report: %1").arg(describe(entry)));
 }
@@ -41,11 +47,11 @@ void RunEvent::updateVarList()
 
 void RunEvent::logVariableValues(const QStringList& names)
 {
-    if (!experiment)
+    if (!run)
         return;
     FirstErrorGuard guard(*this);
     for (const QString& name : names) {
-        const double value = experiment->getFloatVariable(name);
+        const double value = run->getFloatVariable(name);
         appLog(QStringLiteral("\t%1 = %2").arg(name, QString::asprintf("%f", value)));
     }
 }

@@ -4,12 +4,12 @@
 // intervals and procedures that present child events rely on these operations only.
 //
 // The base keeps what all families share and do alike: the identity of the event (type code, kind,
-// name, tree node, run), its report entries, the names of the run variables its parameters use and
-// its fatal error. Families answer the rest: the parameter call-backs of EventContext that differ
-// (the stimulus duration, time-varying parameters), their settings dump, their children, and, for
-// single stimuli and intervals, the presentation operations (whose defaults here describe an event
-// that presents nothing). The operations of methods and procedures that drive trials are the runner's
-// contract with those families (TrialEvents.h).
+// name, tree node, the run as a RunContext), its report entries, the names of the run variables its
+// parameters use and its fatal error. Families answer the rest: the parameter call-backs of
+// EventContext that differ (the stimulus duration, time-varying parameters), their settings dump,
+// their children, and, for single stimuli and intervals, the presentation operations (whose defaults
+// here describe an event that presents nothing). The operations of methods and procedures that
+// drive trials are the runner's contract with those families (TrialEvents.h).
 //
 // Words of the system that read oddly at first and are kept because logs, reports and stored files
 // use them:
@@ -26,7 +26,9 @@
 #include "model/services/EventContext.h"
 #include "model/values/PropertyList.h"
 #include "runner/experiment/Experiment.h"
+#include "runner/events/EventCreation.h"
 #include "runner/events/EventList.h"
+#include "runner/events/RunContext.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,8 @@ public:
     QString getEventKind() const { return eventKind; }
     QString getEventName() const override { return eventName; }
     std::shared_ptr<TreeNode> getEventNode() const override { return eventNode; }
+    // The run as the runner itself; null for an event made outside a run, or with a run that is not
+    // the runner's. Events reach the run through RunContext only: hold it as a RunContext*.
     Experiment* getExperiment() const override { return experiment; }
 
     // Report entries: one dictionary per presentation, trial or method step, in the order added.
@@ -58,7 +62,7 @@ public:
     // Appends an entry; returns its index (0 for the first).
     virtual int addReport(const Dictionary& entry);
     // Writes one entry to the live events report, or to the application log when the report is not
-    // written live (Experiment::LogReport). Writing does not add the entry.
+    // written live (RunServices::LogReport). Writing does not add the entry.
     virtual void LogReport(const Dictionary& entry);
 
     // The bracketed names of the run variables the event's parameters use, without repeats.
@@ -107,7 +111,10 @@ public:
     virtual RunEvent* getCurrentEvent(stimulusTrial*) { return nullptr; }
 
 protected:
-    // experiment: the run (not owned); node: the tree node the event is built from.
+    // The identity of the event from its creation record: its kind, name, run (not owned) and tree
+    // node.
+    RunEvent(long type, const EventCreation& creation);
+    // The same identity given member by member; experiment: the run (not owned).
     RunEvent(long type, QString kind, QString name, Experiment* experiment, std::shared_ptr<TreeNode> node);
 
     // Families whose code is known only after the base is made set it here.
@@ -120,6 +127,7 @@ private:
     long eventType;
     QString eventKind;
     QString eventName;
+    RunContext* run;
     Experiment* experiment;
     std::shared_ptr<TreeNode> eventNode;
     long fatalError = 0;

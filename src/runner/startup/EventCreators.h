@@ -4,38 +4,19 @@
 // creators at start-up, from one place (the runner's own families through registerRunnerEvents);
 // a sub-kind without a creator is refused by the factory with its category's type error.
 
-#include "model/values/PropertyList.h"
-#include "runner/events/EventList.h"
+#include "runner/events/EventCreation.h"
 
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 
 namespace tp {
 
-class Experiment;
 class RunEvent;
-class TreeNode;
-
-// What a creator gets: the node's properties, kind and name, and what the family takes of the rest.
-struct EventCreation {
-    Dictionary properties;
-    QString kind;
-    QString name;
-    // The child events, built before their parent (intervals, procedures, methods other than the
-    // trial design); none for the others.
-    std::optional<EventList> children;
-    Experiment* experiment = nullptr;
-    // The tree node; none for methods, which are built without it.
-    std::shared_ptr<TreeNode> node;
-    // The trial list of an enclosing trial design, for methods and the adjustment procedure under one.
-    std::optional<Array> data;
-};
 
 // A new event built from the creation record, or none when it cannot be built (the creator has
 // logged why). A stimulus that was built but failed keeps its fatal error code.
@@ -65,5 +46,13 @@ struct FamilyCreator {
 
 // Registers each creator with the process's creators.
 void addFamilyCreators(std::span<const FamilyCreator> creators);
+
+// A family's factory of the form std::unique_ptr<X> X::createEvent(EventCreation&) as a creator, for
+// a FamilyCreator entry: {"Multimedia", "Text", &creatorOf<&TextEvent::createEvent>}.
+template <auto create>
+std::unique_ptr<RunEvent> creatorOf(EventCreation& creation)
+{
+    return create(creation);
+}
 
 }  // namespace tp

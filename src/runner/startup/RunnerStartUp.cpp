@@ -23,14 +23,14 @@ namespace {
 // A multimedia list's creator: its properties, kind, name, run and node.
 template <auto create> std::unique_ptr<RunEvent> multimedia(EventCreation& c)
 {
-    return create(c.properties, c.kind, c.name, c.experiment, c.node);
+    return create(c.properties, c.kind, c.name, c.experiment(), c.node);
 }
 
 // A composed interval's creator: its properties, kind, name, the children built before it, run and
 // node.
 template <auto create> std::unique_ptr<RunEvent> interval(EventCreation& c)
 {
-    return create(c.properties, c.kind, c.name, c.children ? std::move(*c.children) : EventList(), c.experiment,
+    return create(c.properties, c.kind, c.name, c.children ? std::move(*c.children) : EventList(), c.experiment(),
                   c.node);
 }
 

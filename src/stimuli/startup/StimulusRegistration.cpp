@@ -14,7 +14,7 @@ namespace {
 template <typename Event>
 std::unique_ptr<RunEvent> create(EventCreation& c)
 {
-    return Event::createStimulusEvent(c.properties, c.kind, c.name, c.experiment, c.node);
+    return Event::createStimulusEvent(c.properties, c.kind, c.name, c.experiment(), c.node);
 }
 
 // The grating is the "Advanced" visual stimulus, the expression stimulus the "Custom" one and the

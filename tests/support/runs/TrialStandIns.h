@@ -53,7 +53,7 @@ inline int validity(const std::shared_ptr<SimpleTreeNode>& node)
 class StandInBase : public RunEvent {
 public:
     StandInBase(long type, EventCreation& creation)
-        : RunEvent(type, creation.kind, creation.name, creation.experiment, creation.node),
+        : RunEvent(type, creation),
           properties(creation.properties), data(creation.data), ownChildren(std::move(creation.children))
     {
     }
