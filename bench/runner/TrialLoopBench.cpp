@@ -58,6 +58,8 @@ public:
     using IdleEvent::Run;
     bool isEventFinished() const override { return false; }
     void setEventFinished() override {}
+    tp::FinishableEvent* finishableEvent() override { return this; }
+    tp::TrialProcedure* trialProcedure() override { return this; }
     long Run(const std::optional<tp::Dictionary>&) override { return code; }
 
 private:
@@ -75,6 +77,9 @@ public:
     const tp::EventList* getChildrenEventList() const override { return &children; }
     bool isEventFinished() const override { return trials >= kTrials; }
     void setEventFinished() override { trials = kTrials; }
+    tp::FinishableEvent* finishableEvent() override { return this; }
+    tp::TrialMethod* trialMethod() override { return this; }
+    const tp::LevelTrials* levelTrials() const override { return this; }
     int nbInstances() const override { return 1; }
     int getTrialAtCurrentIndex() const override { return trials; }
     void Prerun(const std::optional<tp::Dictionary>&) override {}
@@ -99,6 +104,8 @@ public:
     using IdleEvent::Run;
     bool isEventFinished() const override { return false; }
     void setEventFinished() override {}
+    tp::FinishableEvent* finishableEvent() override { return this; }
+    tp::TrialProcedure* trialProcedure() override { return this; }
     long Run(const std::optional<tp::Dictionary>&) override { return ++answers % 3 == 0 ? 2 : 1; }
 
 private:

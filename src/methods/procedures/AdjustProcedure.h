@@ -35,6 +35,9 @@ public:
                                                         const std::optional<Array>& data,
                                                         ProcedureServices* services = nullptr);
 
+    AdjustmentTrials* adjustmentTrials() override { return this; }
+    const LevelTrials* levelTrials() const override { return this; }
+
     using ProcedureEvent::Run;
     // One adjustment trial of the current adjustment with its condition's variables: Increment,
     // Decrement, Stop, Step Size Change, No Response or Aborted.

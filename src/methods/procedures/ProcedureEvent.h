@@ -49,6 +49,8 @@ public:
     const EventList* getChildrenEventList() const override;
     void setEventFinished() override { isprocedurefinished = true; }
     bool isEventFinished() const override { return isprocedurefinished; }
+    FinishableEvent* finishableEvent() override { return this; }
+    TrialProcedure* trialProcedure() override { return this; }
     // Keeps the statistics of the last presentation's multiple responses for the report.
     void setMultiplecollection(const Dictionary& collection) override;
 

@@ -42,6 +42,7 @@ public:
                                                                      const QString& name, Experiment* experiment);
 
     // ---- the runner's contract
+    TrialDesign* trialDesign() override { return this; }
     Array getTrialsList() const override { return TrialsList ? *TrialsList : Array(); }
     // {"ConditionOrder", "TrialOrder"} for the enclosed methods.
     Dictionary getEventInformation() const override;

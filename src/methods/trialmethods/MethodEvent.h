@@ -36,6 +36,7 @@ public:
 
     bool isEventFinished() const override { return ismethodfinished; }
     void setEventFinished() override { ismethodfinished = true; }
+    FinishableEvent* finishableEvent() override { return this; }
 
     // The number of interleaved instances; -1 for a method that has none of its own.
     virtual int nbInstances() const { return -1; }
@@ -110,6 +111,9 @@ public:
     {
         return MethodEvent::getVariableAtIndex(index);
     }
+
+    TrialMethod* trialMethod() override { return this; }
+    const LevelTrials* levelTrials() const override { return this; }
 
 protected:
     using MethodEvent::MethodEvent;

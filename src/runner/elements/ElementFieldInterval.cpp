@@ -430,7 +430,7 @@ ElementDefinition ElementFieldInterval::elementSetInit(stimulusTrial* trial, Run
         appLog(madeLine.arg(kind).arg(0).arg(0));
         return own;
     }
-    auto* stimulus = dynamic_cast<ContrastStimulus*>(forEvent);
+    auto* stimulus = forEvent->contrastStimulus();
     if (!stimulus)
         return {};
     ElementDefinition element;

@@ -481,7 +481,7 @@ ElementDefinition RDKInterval::RDKSetInit(stimulusTrial* trial, RunEvent* forEve
         shape.genericEvent = forEvent->ComputeStimulus(trial);
         return shape;
     }
-    auto* stimulus = dynamic_cast<ContrastStimulus*>(forEvent);
+    auto* stimulus = forEvent->contrastStimulus();
     if (!stimulus)
         return {};
     ElementDefinition element;

@@ -3,7 +3,8 @@
 // computes (contrast stimuli and shapes): the drawable record of a presentation, the per-frame
 // images and values of a time-varying stimulus, and the colour, size and composing settings the
 // combinations need. The runner never includes the stimuli; the stimuli's run-time base implements
-// this interface, and a runner event is asked for it with dynamic_cast.
+// this interface and declares it through RunEvent::contrastStimulus(), which answers null for every
+// other event.
 
 #include "model/parameters/PresentationRecords.h"
 #include "presentation/payloads/TimeVaryingTexture.h"

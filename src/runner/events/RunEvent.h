@@ -9,7 +9,9 @@
 // EventContext that differ (the stimulus duration, time-varying parameters), their settings dump,
 // their children, and, for single stimuli and intervals, the presentation operations (whose defaults
 // here describe an event that presents nothing). The operations of methods and procedures that
-// drive trials are the runner's contract with those families (TrialEvents.h).
+// drive trials are the runner's contract with those families (TrialEvents.h); what else an event is
+// (a method, a procedure, a contrast stimulus) it declares through the capability accessors, so the
+// runner never casts.
 //
 // Words of the system that read oddly at first and are kept because logs, reports and stored files
 // use them:
@@ -38,7 +40,14 @@
 
 namespace tp {
 
+class AdjustmentTrials;
+class ContrastStimulus;
+class FinishableEvent;
+class LevelTrials;
 class TreeNode;
+class TrialDesign;
+class TrialMethod;
+class TrialProcedure;
 class stimulusTrial;
 
 class RunEvent : public EventContext {
@@ -109,6 +118,23 @@ public:
     // The child an association interval presents for the trial; null for every other event (and for
     // an association without a current child).
     virtual RunEvent* getCurrentEvent(stimulusTrial*) { return nullptr; }
+
+    // Capabilities: the interface the event also implements, answered by the families that
+    // implement it; null for an event that is not one.
+    // Every method and procedure.
+    virtual FinishableEvent* finishableEvent() { return nullptr; }
+    // A procedure (the adjustment procedure included).
+    virtual TrialProcedure* trialProcedure() { return nullptr; }
+    // The staircase, constant-stimuli and Bayesian methods.
+    virtual TrialMethod* trialMethod() { return nullptr; }
+    // The adjustment procedure.
+    virtual AdjustmentTrials* adjustmentTrials() { return nullptr; }
+    // The methods and the adjustment procedure, whose report entries name interleaved instances.
+    virtual const LevelTrials* levelTrials() const { return nullptr; }
+    // The trial design.
+    virtual TrialDesign* trialDesign() { return nullptr; }
+    // A stimulus of the stimulus generation that composed intervals and element sets draw from.
+    virtual ContrastStimulus* contrastStimulus() { return nullptr; }
 
 protected:
     // The identity of the event from its creation record: its kind, name, run (not owned) and tree

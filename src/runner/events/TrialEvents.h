@@ -2,8 +2,9 @@
 // The runner's side of its contract with the methods and procedures, which run trials rather than
 // present once: what the event factory, the trial loop, the events report and the results collection
 // ask of them. The methods and procedures subsystem implements these interfaces beside RunEvent; the
-// runner reaches a method or procedure through them only, finding the interface from the event's
-// family (EventTypes.h).
+// runner reaches a method or procedure through them only: the event's family (EventTypes.h) says
+// which to expect, and the event declares each it implements through RunEvent's capability
+// accessors (trialProcedure(), trialMethod(), ...), which answer null for an event that is not one.
 //
 // Trial information and data are dictionaries or none: the information is what a trial design hands
 // to the methods and adjustment procedures directly under it ("ConditionOrder", "TrialOrder"); the

@@ -232,7 +232,7 @@ private:
     ChildBuild buildTrialDesign(const EventCreator& make)
     {
         std::unique_ptr<RunEvent> event = create(make, std::nullopt, false, std::nullopt);
-        auto* design = dynamic_cast<TrialDesign*>(event.get());
+        auto* design = event ? event->trialDesign() : nullptr;
         if (!design) {
             if (event)
                 appLog(QStringLiteral("The creator of '%1' made no trial design").arg(name));
@@ -331,7 +331,7 @@ void Experiment::TerminateEvents(const EventList& events)
         const EventFamily family = eventFamily(type);
         if (family == EventFamily::Stimulus || family == EventFamily::Interval)
             continue;
-        auto* finishable = dynamic_cast<FinishableEvent*>(event.get());
+        auto* finishable = event->finishableEvent();
         if (!finishable) {
             appLog(QStringLiteral("Unknown Event %1").arg(type));
             continue;

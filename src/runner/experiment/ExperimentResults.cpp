@@ -337,7 +337,7 @@ void Experiment::collectSelection(const Array& reports, const RunEvent& withEven
 void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
 {
     appLog(QStringLiteral("-- COLLECTDATA --"));
-    const auto* instances = dynamic_cast<const LevelTrials*>(&withEvent);
+    const auto* instances = withEvent.levelTrials();
     std::vector<Dictionary> records;
     for (const Value& value : reports) {
         const Dictionary entry = value.toDictionary();

@@ -73,18 +73,18 @@ bool Experiment::runStep(RunEvent& event, const std::optional<Dictionary>& data,
         return true;
     case EventFamily::Procedure:
         if (type == EventType::Adjust) {
-            if (auto* adjustment = dynamic_cast<AdjustmentTrials*>(&event))
+            if (auto* adjustment = event.adjustmentTrials())
                 return runAdjustmentTrial(event, *adjustment, info, responses);
-        } else if (auto* procedure = dynamic_cast<TrialProcedure*>(&event)) {
+        } else if (auto* procedure = event.trialProcedure()) {
             appendResponse(responses, procedure->Run(data), event);
             return true;
         }
         break;
     case EventFamily::Method:
         if (type == EventType::TrialDesign) {
-            if (auto* design = dynamic_cast<TrialDesign*>(&event))
+            if (auto* design = event.trialDesign())
                 return runDesignTrial(event, *design);
-        } else if (auto* method = dynamic_cast<TrialMethod*>(&event)) {
+        } else if (auto* method = event.trialMethod()) {
             return runMethodTrial(event, *method, info);
         }
         break;

@@ -216,7 +216,7 @@ GenericEvent DynamicInterval::childRecord(std::size_t i, stimulusTrial* trial)
     const long type = child->getEventType();
     const bool negative = DynamicMode == DynamicModes::ContrastReversal;
     if (type == EventType::ContrastStimulus)
-        if (auto* stimulus = dynamic_cast<ContrastStimulus*>(child))
+        if (auto* stimulus = child->contrastStimulus())
             return stimulus->ComputeStimulus(trial, negative);
     if (type == EventType::StaticComposition)
         if (auto* composition = dynamic_cast<StaticInterval*>(child))

@@ -96,9 +96,8 @@ StaticInterval::StaticInterval(const Dictionary& properties, const QString& kind
 
     float longest = 0.0f;
     for (const auto& child : childrenEventList) {
-        auto* stimulus = child && child->getEventType() == EventType::ContrastStimulus
-                             ? dynamic_cast<ContrastStimulus*>(child.get())
-                             : nullptr;
+        auto* stimulus =
+            child && child->getEventType() == EventType::ContrastStimulus ? child->contrastStimulus() : nullptr;
         if (!stimulus) {
             logRunWarning(QStringLiteral("Warning in Static Composing '%1': Type of event '%2' not supported in static "
                                          "composing, event will be skipped!")

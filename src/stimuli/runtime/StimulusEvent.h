@@ -64,6 +64,8 @@ class StimulusEvent : public GenericStimulus, public ContrastStimulus {
 public:
     ~StimulusEvent() override;
 
+    ContrastStimulus* contrastStimulus() override { return this; }
+
     // ---- Presentation ----
     // The base has no payload of its own: it logs that it was asked and returns an empty record.
     GenericEvent ComputeStimulus(stimulusTrial* trial) override;

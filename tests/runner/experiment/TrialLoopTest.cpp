@@ -23,6 +23,9 @@ public:
 
     bool isEventFinished() const override { return left == 0; }
     void setEventFinished() override { left = 0; }
+    FinishableEvent* finishableEvent() override { return this; }
+    AdjustmentTrials* adjustmentTrials() override { return this; }
+    const LevelTrials* levelTrials() const override { return this; }
     int nbInstances() const override { return 1; }
     void Prerun(const std::optional<Dictionary>&) override
     {

@@ -24,6 +24,8 @@ public:
 
     bool isEventFinished() const override { return finished; }
     void setEventFinished() override { finished = true; }
+    FinishableEvent* finishableEvent() override { return this; }
+    TrialProcedure* trialProcedure() override { return this; }
 
     long Run(const std::optional<Dictionary>& trialData) override
     {

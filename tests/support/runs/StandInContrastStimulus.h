@@ -44,6 +44,8 @@ public:
     {
     }
 
+    ContrastStimulus* contrastStimulus() override { return this; }
+
     static std::unique_ptr<StandInContrastStimulus> create(const Dictionary& properties, Experiment* run,
                                                            const QString& name, StandInPicture picture,
                                                            QPointF at = {}, float contrast = 1.0f,

@@ -96,6 +96,8 @@ public:
 
     bool isEventFinished() const override { return finished; }
     void setEventFinished() override { finished = true; }
+    FinishableEvent* finishableEvent() override { return this; }
+    TrialProcedure* trialProcedure() override { return this; }
     long Run(const std::optional<Dictionary>& trialData) override
     {
         received.push_back(trialData);
@@ -138,6 +140,9 @@ public:
 
     bool isEventFinished() const override { return finished; }
     void setEventFinished() override { finished = true; }
+    FinishableEvent* finishableEvent() override { return this; }
+    TrialMethod* trialMethod() override { return this; }
+    const LevelTrials* levelTrials() const override { return this; }
     int nbInstances() const override { return int(trialCounts.size()); }
     int getTrialAtCurrentIndex() const override { return trialCounts[std::size_t(current)]; }
     void Prerun(const std::optional<Dictionary>& withInfo) override
@@ -186,6 +191,8 @@ public:
 
     bool isEventFinished() const override { return finished; }
     void setEventFinished() override { finished = true; }
+    FinishableEvent* finishableEvent() override { return this; }
+    TrialDesign* trialDesign() override { return this; }
     Array getTrialsList() const override { return trials; }
     Dictionary getEventInformation() const override { return Dictionary{{"ConditionOrder", 4}, {"TrialOrder", 3}}; }
     bool getSelfManaged() const override { return selfManaged; }
