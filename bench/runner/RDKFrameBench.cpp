@@ -53,7 +53,7 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
     // The window's drawing state as a run sets it up (viewport and projection of the window).
     window.run.initGL();
     // The dots' per-frame motion is registered with the frame loop at the runner's start-up.
-    tp::registerRunnerEvents();
+    tp::startUpRunner();
     std::unique_ptr<tp::RunEvent> dots = randomDots(window.run, int(state.range(0)));
     if (!dots) {
         state.SkipWithError("no random-dot interval");

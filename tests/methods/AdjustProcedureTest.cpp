@@ -2,7 +2,7 @@
 // a scripted keyboard whose keys a, b and c increase, decrease and change the step or stop; and once
 // through the runner's own factory and trial loop.
 
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "methods/procedures/AdjustProcedure.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/numerics/SeededRandom.h"
@@ -336,7 +336,7 @@ protected:
     void SetUp() override
     {
         Adjustment::SetUp();
-        registerMethodEvents();
+        startUpMethods();
         ASSERT_TRUE(eventCreators().find("Procedure", "Adjust"));
         eventCreators().add("Procedure", "Adjust", [this](EventCreation& c) -> std::unique_ptr<RunEvent> {
             EventList patch = c.children ? std::move(*c.children) : EventList{};

@@ -4,7 +4,7 @@
 // and slope, and the method built by the runner's factory and run by its trial loop.
 
 #include "methods/trialmethods/ConstantStimuliMethod.h"
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "runner/experiment/Experiment.h"
@@ -437,7 +437,7 @@ TEST_F(ConstantStimuli, TheSettingsDumpNamesSpacingAndFunction)
 TEST_F(ConstantStimuli, TheFactoryBuildsItAndTheTrialLoopRunsItToItsResults)
 {
     test::ScopedEventCreators restoreCreators;
-    registerMethodEvents();
+    startUpMethods();
     std::vector<test::ObserverProcedure*> observers;
     eventCreators().add("Procedure", "nAFC",
                         test::observerProcedureCreator("[Contrast]", hitsPerLevel({{1, 2}, {2, 3}, {3, 4}}), &observers));

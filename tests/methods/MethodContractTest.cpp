@@ -7,7 +7,7 @@
 
 #include "methods/trialmethods/BayesianMethod.h"
 #include "methods/trialmethods/BlockDesignMethod.h"
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "methods/trialmethods/StaircaseMethod.h"
 #include "model/files/Log.h"
 #include "runner/experiment/Experiment.h"
@@ -36,7 +36,7 @@ class MethodContract : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerMethodEvents();
+        startUpMethods();
         eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", subject(), &observers));
         run.setTrialWith(Value(0));
     }

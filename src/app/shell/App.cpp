@@ -1,6 +1,6 @@
 #include "app/shell/App.h"
 
-#include "app/EventRegistration.h"
+#include "app/shell/StartUp.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
@@ -87,6 +87,7 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationVersion(getAppVersion());
     QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
     redirectStandardErrorTo(paths::applicationLog());
+    startUpSubsystems();
 
     int status = 0;
     {
@@ -262,7 +263,6 @@ void App::awakeFromNib()
         [this] { prefsModel->setDefaultPrefs(); },
         [] {
             initGlut();
-            registerRunTimeEvents();
             appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
         },
         // No calibration manager yet: nothing to synchronise with the display.

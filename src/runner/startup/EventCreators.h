@@ -1,7 +1,7 @@
 #pragma once
 // The creators of run-time events by category and sub-kind, which the event factory builds the tree's
 // events with. The runner cannot include the stimuli or the methods, so every family registers its
-// creators at start-up, from one place (the runner's own families through registerRunnerEvents);
+// creators in its own start-up entry (the runner's own families through startUpRunner);
 // a sub-kind without a creator is refused by the factory with its category's type error.
 
 #include "runner/events/EventCreation.h"

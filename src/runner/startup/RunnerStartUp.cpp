@@ -51,7 +51,7 @@ constexpr FamilyCreator kRunnerFamilies[] = {
 
 }  // namespace
 
-void registerRunnerEvents()
+void startUpRunner()
 {
     addFamilyCreators(kRunnerFamilies);
     registerElementSetUpdates(

@@ -1,10 +1,10 @@
 #pragma once
-// The runner's registrations at start-up, made once before the first run: the creators of its own
-// event families in the event factory, and its per-frame updates of element sets in the frame loop.
-// The application calls it beside the registrations of the stimuli and the methods.
+// The runner's one start-up entry, called once before the first run in the order of the subsystems'
+// levels (see app/shell/StartUp.h): the creators of its own event families in the event factory, and
+// its per-frame updates of element sets in the frame loop. Calling it again changes nothing.
 
 namespace tp {
 
-void registerRunnerEvents();
+void startUpRunner();
 
 }  // namespace tp

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/CapturedTexts.h"
 #include "support/runs/WholeRunFixture.h"
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         WholeRunFixture::SetUp();
-        registerMethodEvents();
+        startUpMethods();
     }
 };
 

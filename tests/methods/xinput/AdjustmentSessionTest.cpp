@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
@@ -35,8 +35,8 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerMethodEvents();
+        startUpRunner();
+        startUpMethods();
 
         test::SessionRun session;
         session.app.relativeIOTiming = 0.25f;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
@@ -39,8 +39,8 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerMethodEvents();
+        startUpRunner();
+        startUpMethods();
         eventCreators().add("Method", "Staircase",
                             test::standInCreator<test::StandInMethod>(EventType::Staircase, nullptr, 1, 1));
 

@@ -38,7 +38,7 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
+        startUpRunner();
         eventCreators().add("Procedure", "nAFC", standInCreator<StandInProcedure>(EventType::NAFC, nullptr));
         eventCreators().add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, nullptr, 1, 3));
 

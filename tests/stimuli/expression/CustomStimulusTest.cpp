@@ -15,7 +15,7 @@
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionPlanes.h"
 #include "stimuli/expression/ProgramReduction.h"
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/PatternStimuli.h"
 #include "support/runs/RunDisplay.h"
@@ -230,7 +230,7 @@ TEST_F(CustomStimulusTest, FailuresOfSetUpAndEvaluationAreTheEventsErrors)
 TEST_F(CustomStimulusTest, TheKindsAreRegisteredAndClosingARunReleasesTheEvaluatorsPlanes)
 {
     test::ScopedEventCreators restoreCreators;
-    registerStimulusEvents();
+    startUpStimuli();
     for (const char* kind : {"Checkerboard", "Custom", "Basic", "Advanced"})
         EXPECT_NE(eventCreators().find("Visual Stimulus", kind), nullptr) << kind;
     auto stimulus = make("z = x", {kOneDegree});

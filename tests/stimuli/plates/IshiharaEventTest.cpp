@@ -11,7 +11,7 @@
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/plates/IshiharaEvent.h"
 #include "stimuli/plates/PlateKinds.h"
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/TrialStandIns.h"
 
@@ -253,7 +253,7 @@ TEST_F(IshiharaEventTest, ItsLogDescribesThePlate)
 TEST_F(IshiharaEventTest, TheFactoryBuildsPlatesAmongVisualAndMiscellaneousStimuli)
 {
     test::ScopedEventCreators restoreCreators;
-    registerStimulusEvents();
+    startUpStimuli();
     Dictionary misc = plateProperties();
     misc.remove("VisualName");
     misc.setValue("MiscName", "Ishihara");

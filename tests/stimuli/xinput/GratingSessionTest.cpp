@@ -16,7 +16,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/contrast/gratingStimulus.h"
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/GratingStimuli.h"
 
 #include <cmath>
@@ -118,8 +118,8 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
     CurrentPsychDisplay::Record runDisplay;  // the degrees of the run's display
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerStimulusEvents();
+        startUpRunner();
+        startUpStimuli();
         eventCreators().add("Procedure", "nAFC",
                             test::standInCreator<test::StandInProcedure>(EventType::NAFC, nullptr));
         eventCreators().add("Method", "Staircase",

@@ -14,7 +14,7 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/PatternStimuli.h"
 
 #include <cmath>
@@ -94,8 +94,8 @@ TEST(PatternSession, ABoardAnExpressionAndATriangleShowWhatTheyDescribe)
     CurrentPsychDisplay::Record runDisplay;
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerStimulusEvents();
+        startUpRunner();
+        startUpStimuli();
 
         test::SessionRun session;
         const Node node = session.experiment(keyboard, "PATTERNS", "A board, a ramp and a triangle");

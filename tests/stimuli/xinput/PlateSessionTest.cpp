@@ -8,7 +8,7 @@
 
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,8 +51,8 @@ TEST(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
     ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
-        registerRunnerEvents();
-        registerStimulusEvents();
+        startUpRunner();
+        startUpStimuli();
 
         test::SessionRun session;
         ASSERT_TRUE(session.folder.isValid());

@@ -4,7 +4,7 @@
 // creators registered as at start-up, for the test's time. The test adds the creator of its
 // procedure and runs a SessionRun. Include it after the test framework and after every Qt header.
 
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 #include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
@@ -25,8 +25,8 @@ protected:
         registered = true;
         keyboard = coreKeyboardName();
         ASSERT_FALSE(keyboard.isEmpty());
-        registerRunnerEvents();
-        registerMethodEvents();
+        startUpRunner();
+        startUpMethods();
     }
 
     // After the test's session is gone; the creators are restored after this.

@@ -114,7 +114,7 @@ protected:
         quietColourCalibration(calibrations);
         settings = experimentSettings();
         settings.setValue("Devices", Array{deviceEntry("Keyboard", "Keys (Test)")});
-        registerRunnerEvents();
+        startUpRunner();
         run.attachCalibrationController(&calibrations);
         run.attachResultsTableView(&view);
         run.attachSessionInformatioController(&sessions);

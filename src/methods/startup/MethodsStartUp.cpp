@@ -1,4 +1,4 @@
-#include "methods/trialmethods/MethodStartUp.h"
+#include "methods/startup/MethodsStartUp.h"
 
 #include "methods/trialmethods/BayesianMethod.h"
 #include "methods/trialmethods/BlockDesignMethod.h"
@@ -54,7 +54,7 @@ constexpr FamilyCreator kMethodFamilies[] = {
 
 }  // namespace
 
-void registerMethodEvents()
+void startUpMethods()
 {
     addFamilyCreators(kMethodFamilies);
 }

@@ -1,4 +1,4 @@
-#include "stimuli/startup/StimulusRegistration.h"
+#include "stimuli/startup/StimuliStartUp.h"
 
 #include "runner/startup/EventCreators.h"
 #include "runner/startup/RunCloseHooks.h"
@@ -31,7 +31,7 @@ constexpr FamilyCreator kStimulusFamilies[] = {
 
 }  // namespace
 
-void registerStimulusEvents()
+void startUpStimuli()
 {
     addFamilyCreators(kStimulusFamilies);
     // The per-pixel evaluator keeps its coordinate planes from trial to trial while a run lasts.
