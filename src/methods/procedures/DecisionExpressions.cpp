@@ -7,7 +7,7 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/values/StringExtensions.h"
-#include "runner/experiment/Experiment.h"
+#include "runner/events/RunContext.h"
 
 #include <algorithm>
 #include <limits>
@@ -44,7 +44,7 @@ QString selectionText(const Value& selection)
     return selection.isString() || selection.isNumber() ? selection.toString() : describe(selection);
 }
 
-float failWithRunError(Experiment& run, const QString& message)
+float failWithRunError(RunServices& run, const QString& message)
 {
     run.LogError(message);
     return kFailed;
@@ -52,7 +52,7 @@ float failWithRunError(Experiment& run, const QString& message)
 
 // "v=value;" for every variable the expression names, then the expression with its brackets
 // removed, so the language sees the variables' current values.
-QByteArray decisionProgram(const Dictionary& expressionFormat, Experiment& run)
+QByteArray decisionProgram(const Dictionary& expressionFormat, RunServices& run)
 {
     std::string program;
     for (const Value& entry : expressionFormat.arrayValue(kVarsList)) {
@@ -70,7 +70,7 @@ QByteArray decisionProgram(const Dictionary& expressionFormat, Experiment& run)
 
 float evaluateDecisionProgram(const Dictionary& expressionFormat, ProcedureEvent& procedure, const QString& text)
 {
-    Experiment& run = *procedure.getExperiment();
+    RunContext& run = *procedure.getExperiment();
     QByteArray program = decisionProgram(expressionFormat, run);
     const QByteArray written = program;
     float value = 0.0f;
@@ -93,7 +93,7 @@ float evaluateDecisionProgram(const Dictionary& expressionFormat, ProcedureEvent
 float evaluateExpressionFormat(const Dictionary& expressionFormat, ProcedureEvent& procedure, const QString& text,
                                const QString& trimmed)
 {
-    Experiment& run = *procedure.getExperiment();
+    RunContext& run = *procedure.getExperiment();
     const Array names = expressionFormat.arrayValue(kVarsList);
     if (names.isEmpty()) {
         // A name without brackets: the variable of that name, when the run has one.
@@ -121,7 +121,7 @@ long decisionCombination(const QString& text)
     return DecisionCombination::None;
 }
 
-QStringList listDecisionVariables(const QString& text, Experiment& run)
+QStringList listDecisionVariables(const QString& text, RunServices& run)
 {
     const std::optional<Dictionary> parsed = run.getVariableFormat(text);
     if (!parsed)
@@ -138,7 +138,7 @@ QStringList listDecisionVariables(const QString& text, Experiment& run)
 
 float evalDecisionExpression(const QString& text, ProcedureEvent& procedure)
 {
-    Experiment& run = *procedure.getExperiment();
+    RunContext& run = *procedure.getExperiment();
     const QString trimmed = text.trimmed();
     const QString lower = trimmed.toLower();
     if (lower == QLatin1String("yes"))
@@ -162,7 +162,7 @@ float evalDecisionExpression(const QString& text, ProcedureEvent& procedure)
 Dictionary decisionRecord(ProcedureEvent& procedure, const QStringList& expressions,
                           const std::optional<Dictionary>& trialVariables)
 {
-    Experiment& run = *procedure.getExperiment();
+    RunContext& run = *procedure.getExperiment();
     Dictionary record;
     for (const QString& expression : expressions) {
         for (const QString& name : listDecisionVariables(expression, run)) {

@@ -21,8 +21,8 @@
 
 namespace tp {
 
-class Experiment;
 class ProcedureEvent;
+class RunServices;
 
 // How the conditions of a decision combine: property text "&" (all must hold) or "|" (at least one).
 namespace DecisionCombination {
@@ -36,7 +36,7 @@ long decisionCombination(const QString& text);
 
 // The bracketed names of the variables a decision expression depends on, in the order the
 // expression names them: the text itself for a single variable, none for a number or "yes"/"no".
-QStringList listDecisionVariables(const QString& text, Experiment& run);
+QStringList listDecisionVariables(const QString& text, RunServices& run);
 
 // The value of a decision expression for the current trial: 1 for "yes", 0 for "no" (any case,
 // blanks around), a number as written, a variable's current value, or the expression evaluated

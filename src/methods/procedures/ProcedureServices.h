@@ -14,9 +14,9 @@
 
 namespace tp {
 
-class Experiment;
 class InputOutput;
 class ProcedureEvent;
+class RunServices;
 class stimulusTrial;
 
 class ProcedureServices {
@@ -58,6 +58,6 @@ public:
 
 // The services of a real run: its stimulus window (a run without one has no devices, and its
 // screens and presentations are not shown) and the frame clock of the window.
-std::unique_ptr<ProcedureServices> makeStandardProcedureServices(Experiment& experiment);
+std::unique_ptr<ProcedureServices> makeStandardProcedureServices(RunServices& run);
 
 }  // namespace tp

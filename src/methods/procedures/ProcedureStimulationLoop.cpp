@@ -62,7 +62,7 @@ TimingResult ProcedureEvent::present(const ProcedureTrialInfo& info, GenericEven
     const TimingResult result =
         services().WaitGenericEventRT(info.timing, GenericEventInfo{first, count}, info.fixation, input, info.backColor,
                                       *this);
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     return result;
 }

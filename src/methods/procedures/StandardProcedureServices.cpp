@@ -1,11 +1,11 @@
 #include "methods/procedures/ProcedureEvent.h"
 #include "methods/procedures/ProcedureServices.h"
 
+#include "model/services/RunServices.h"
 #include "model/timing/Timing.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -13,7 +13,7 @@ namespace {
 
 class StandardProcedureServices final : public ProcedureServices {
 public:
-    explicit StandardProcedureServices(Experiment& experiment) : experiment(experiment) {}
+    explicit StandardProcedureServices(RunServices& run) : run(run) {}
 
     TimingResult WaitGenericEventRT(const TimingInfo& timing, GenericEventInfo events, const FixationInfo& fixation,
                                     const WaitGenericInputEvent& input, const float* background,
@@ -24,14 +24,14 @@ public:
 
     double ClearStimuluswithBackColor(const float* rgba, long tag) override
     {
-        GLWindow* window = experiment.getGLWindow();
+        GLWindow* window = run.getGLWindow();
         return window ? window->ClearStimuluswithBackColor(rgba, tag) : 0.0;
     }
 
     FixationInfo windowFixation() const override
     {
         FixationInfo fixation;
-        if (const GLWindow* window = experiment.getGLWindow())
+        if (const GLWindow* window = run.getGLWindow())
             windowFixationInfo(*window, fixation);
         return fixation;
     }
@@ -39,20 +39,20 @@ public:
     TimingInfo windowTiming() const override
     {
         TimingInfo timing;
-        if (const GLWindow* window = experiment.getGLWindow())
+        if (const GLWindow* window = run.getGLWindow())
             windowTimingInfo(*window, timing);
         return timing;
     }
 
     int getIOIndexForDeviceType(const QString& deviceName) const override
     {
-        const GLWindow* window = experiment.getGLWindow();
+        const GLWindow* window = run.getGLWindow();
         return window ? window->getIOIndexForDeviceType(deviceName) : -1;
     }
 
     InputOutput* GetIOAtIndex(int index) const override
     {
-        const GLWindow* window = experiment.getGLWindow();
+        const GLWindow* window = run.getGLWindow();
         return window && index >= 0 ? window->GetIOAtIndex(unsigned(index)) : nullptr;
     }
 
@@ -70,17 +70,17 @@ public:
         return trial.WaitResponseWithEscape(escape, since);
     }
 
-    void playSound(const QString& name) override { experiment.playSound(name); }
+    void playSound(const QString& name) override { run.playSound(name); }
 
 private:
-    Experiment& experiment;
+    RunServices& run;
 };
 
 }  // namespace
 
-std::unique_ptr<ProcedureServices> makeStandardProcedureServices(Experiment& experiment)
+std::unique_ptr<ProcedureServices> makeStandardProcedureServices(RunServices& run)
 {
-    return std::make_unique<StandardProcedureServices>(experiment);
+    return std::make_unique<StandardProcedureServices>(run);
 }
 
 }  // namespace tp

@@ -154,7 +154,7 @@ bool nAFCProcedure::readLevel(const Dictionary& properties)
 
 long nAFCProcedure::Run(const std::optional<Dictionary>& data)
 {
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     if (AFCn == 0) {
         // No layout, or no alternative entered: there is nothing to draw a target among.
         run->LogError(QStringLiteral("Error in nAFC Procedure '%1': no stimulus alternative to present")
@@ -218,7 +218,7 @@ void nAFCProcedure::evaluateTrialParameters()
 
 bool nAFCProcedure::presentSpatially(unsigned target)
 {
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     const LayoutEntry& layout = layoutOf(AFCSpatialConf);
     Eccentricity = getVariableValue(this, tagEccentricity, Eccentricity, trial->getPedestalName(), trial.get());
     waitBeforePresentation(ISI * 0.25f, kBeforeLocations);
@@ -258,7 +258,7 @@ bool nAFCProcedure::presentSpatially(unsigned target)
 
 bool nAFCProcedure::presentTemporally(unsigned target)
 {
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     for (unsigned i = 0; i < AFCn; ++i) {
         run->setnFCIndexWith(Value(int(i + 1)));
         trial->setUpdateVarList(i == 0);

@@ -1,6 +1,6 @@
 #include "methods/trialmethods/InstanceChoice.h"
 
-#include "runner/experiment/Experiment.h"
+#include "model/services/RunServices.h"
 
 #include <cstdlib>
 
@@ -73,7 +73,7 @@ std::optional<Dictionary> conditionAt(const std::optional<Array>& list, int inde
     return list->at(index).toDictionary();
 }
 
-void setConditionVariables(Experiment& run, const Dictionary& condition)
+void setConditionVariables(RunServices& run, const Dictionary& condition)
 {
     condition.forEach([&run](const QString& key, const Value& value) {
         if (key != QLatin1String("ConditionName"))

@@ -13,7 +13,7 @@
 
 namespace tp {
 
-class Experiment;
+class RunServices;
 
 // Keys of a trial design's information dictionary.
 namespace MethodInfo {
@@ -71,6 +71,6 @@ std::optional<Dictionary> conditionAt(const std::optional<Array>& list, int inde
 
 // Writes an instance's condition (its trial-list entry) into the run: every key except
 // "ConditionName" as a variable, to the number its value reads.
-void setConditionVariables(Experiment& run, const Dictionary& condition);
+void setConditionVariables(RunServices& run, const Dictionary& condition);
 
 }  // namespace tp

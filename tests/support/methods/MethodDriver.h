@@ -6,7 +6,7 @@
 // handed to its children is kept per trial.
 
 #include "methods/procedures/ProcedureResponse.h"
-#include "runner/experiment/Experiment.h"
+#include "model/services/RunServices.h"
 #include "runner/events/TrialEvents.h"
 
 #include <functional>
@@ -19,7 +19,7 @@ public:
     // The answer code for the level presented; 0 adds no response record.
     using Responder = std::function<long(float level)>;
 
-    MethodDriver(Experiment& run, TrialMethod& method, QString levelVariable, QString procedureName = "Choice")
+    MethodDriver(RunServices& run, TrialMethod& method, QString levelVariable, QString procedureName = "Choice")
         : run(run), method(method), levelVariable(std::move(levelVariable)), procedureName(std::move(procedureName))
     {
     }
@@ -71,7 +71,7 @@ public:
     std::vector<std::optional<Dictionary>> data;
 
 private:
-    Experiment& run;
+    RunServices& run;
     TrialMethod& method;
     QString levelVariable;
     QString procedureName;
@@ -85,7 +85,7 @@ public:
     // Scripts the subject's answer to the trial about to run at the level.
     using Subject = std::function<void(float level)>;
 
-    AdjustmentDriver(Experiment& run, AdjustmentTrials& adjustment, QString levelVariable)
+    AdjustmentDriver(RunServices& run, AdjustmentTrials& adjustment, QString levelVariable)
         : run(run), adjustment(adjustment), levelVariable(std::move(levelVariable))
     {
     }
@@ -122,7 +122,7 @@ public:
     std::vector<long> codes;
 
 private:
-    Experiment& run;
+    RunServices& run;
     AdjustmentTrials& adjustment;
     QString levelVariable;
 };

@@ -6,6 +6,7 @@
 // "StartTime", "Response" (the code's text), "Level", and the method's data as "Variables"}.
 
 #include "methods/procedures/ProcedureResponse.h"
+#include "runner/experiment/Experiment.h"
 #include "support/runs/TrialStandIns.h"
 
 #include <functional>
@@ -29,10 +30,12 @@ public:
 
     long Run(const std::optional<Dictionary>& trialData) override
     {
-        Experiment* run = getExperiment();
+        RunContext* run = getExperiment();
+        // The tests run it in the runner's own run, whose default trial the children are shown on.
+        stimulusTrial* shownOn = dynamic_cast<Experiment&>(*run).getDefaultTrial();
         if (const EventList* children = getChildrenEventList())
             for (const auto& child : *children)
-                child->Run(run->getDefaultTrial());
+                child->Run(shownOn);
         const float level = run->getFloatVariable(levelVariable);
         levels.push_back(level);
         received.push_back(trialData);
