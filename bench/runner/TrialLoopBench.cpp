@@ -203,8 +203,8 @@ void BM_StaircaseTrialThroughLoop(benchmark::State& state)
                                     {"NbWrong", "1"},          {"InitValue", "10"},        {"RangeValue", "0"},
                                     {"FirstReversal", "1"},    {"LastReversal", "333"}};
     methodTrialsThroughLoop(state, [&](tp::Experiment* run, tp::EventList children) {
-        return tp::StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs", std::move(children), run,
-                                                         std::nullopt);
+        tp::EventCreation creation{properties, "Method", "Stairs", std::move(children), run, nullptr, std::nullopt};
+        return tp::StaircaseMethod::createEvent(creation);
     });
 }
 BENCHMARK(BM_StaircaseTrialThroughLoop)->Unit(benchmark::kMillisecond);
@@ -218,8 +218,8 @@ void BM_ConstantStimuliTrialThroughLoop(benchmark::State& state)
                                     {"MinLevel", "0.4"},       {"MaxLevel", "1.6"},           {"TrialsLevel", "143"},
                                     {"FittingName", "Logistic"}, {"ChanceLevel", "50"},       {"Criterion", "75"}};
     methodTrialsThroughLoop(state, [&](tp::Experiment* run, tp::EventList children) {
-        return tp::ConstantStimuliMethod::createConstantStimuliEvent(properties, "Method", "Levels",
-                                                                     std::move(children), run, std::nullopt);
+        tp::EventCreation creation{properties, "Method", "Levels", std::move(children), run, nullptr, std::nullopt};
+        return tp::ConstantStimuliMethod::createEvent(creation);
     });
 }
 BENCHMARK(BM_ConstantStimuliTrialThroughLoop)->Unit(benchmark::kMillisecond);

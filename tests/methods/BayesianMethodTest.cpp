@@ -61,8 +61,9 @@ class Bayesian : public ::testing::Test {
 protected:
     std::unique_ptr<BayesianMethod> make(const Dictionary& properties, std::optional<Array> trials = std::nullopt)
     {
-        return BayesianMethod::createBayesianEvent(properties, "Method", "Bayes",
-                                                   children({EventType::Text, EventType::NAFC}), &run, trials);
+        EventCreation creation{properties, "Method", "Bayes", children({EventType::Text, EventType::NAFC}), &run,
+                               nullptr, std::move(trials)};
+        return BayesianMethod::createEvent(creation);
     }
     test::MethodDriver driver(BayesianMethod& method) { return test::MethodDriver(run, method, "[Contrast]"); }
     static Dictionary entry(const BayesianMethod& method, qsizetype i)
@@ -167,8 +168,9 @@ TEST_F(Bayesian, OnlyHitsAndTestChoicesAreCorrect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Experiment fresh;
-        auto method = BayesianMethod::createBayesianEvent(bayesian(0, 5), "Method", "Bayes",
-                                                          children({EventType::NAFC}), &fresh, std::nullopt);
+        EventCreation creation{bayesian(0, 5), "Method", "Bayes", children({EventType::NAFC}), &fresh, nullptr,
+                               std::nullopt};
+        auto method = BayesianMethod::createEvent(creation);
         ASSERT_TRUE(method);
         test::MethodDriver drive(fresh, *method, "[Contrast]");
         drive.trial(c.code);
@@ -261,8 +263,9 @@ TEST_F(Bayesian, SetUpErrorsRefuseTheMethod)
         Experiment fresh;
         fresh.setVariableWithFloatValue("[Taken]", 1.0f);
         LogCapture captured;
-        auto method = BayesianMethod::createBayesianEvent(with(bayesian(0, 5), c.changes), "Method", "Bayes",
-                                                          children(c.children), &fresh, c.trials);
+        EventCreation creation{with(bayesian(0, 5), c.changes), "Method", "Bayes", children(c.children), &fresh,
+                               nullptr, c.trials};
+        auto method = BayesianMethod::createEvent(creation);
         EXPECT_FALSE(method);
         EXPECT_TRUE(fresh.IsError());
         EXPECT_TRUE(captured.contains(c.error));
@@ -338,8 +341,8 @@ TEST(BayesianObservers, APosteriorMeanFindsTheThreshold)
     const int observers = 10;
     for (int i = 0; i < observers; ++i) {
         Experiment run;
-        auto method = BayesianMethod::createBayesianEvent(properties, "Method", "Bayes", children({EventType::NAFC}),
-                                                          &run, std::nullopt);
+        EventCreation creation{properties, "Method", "Bayes", children({EventType::NAFC}), &run, nullptr, std::nullopt};
+        auto method = BayesianMethod::createEvent(creation);
         ASSERT_TRUE(method);
         test::SimulatedObserver observer(1, 1.5, 3.0, 0.5, 0.01, unsigned(200 + i));
         test::MethodDriver drive(run, *method, "[Contrast]");

@@ -87,7 +87,8 @@ class TrialDesignList : public ::testing::Test {
 protected:
     std::unique_ptr<BlockDesignMethod> make(const Dictionary& properties)
     {
-        return BlockDesignMethod::createBlockDesignEvent(properties, "Method", "Design", &run);
+        EventCreation creation{properties, "Method", "Design", std::nullopt, &run, nullptr, std::nullopt};
+        return BlockDesignMethod::createEvent(creation);
     }
 
     LogCapture log;
@@ -252,7 +253,8 @@ TEST_F(TrialDesignList, AnEmptyElementIsADesignError)
         SCOPED_TRACE(c.name);
         Experiment fresh;
         LogCapture captured;
-        auto method = BlockDesignMethod::createBlockDesignEvent(c.properties, "Method", "Design", &fresh);
+        EventCreation creation{c.properties, "Method", "Design", std::nullopt, &fresh, nullptr, std::nullopt};
+        auto method = BlockDesignMethod::createEvent(creation);
         ASSERT_TRUE(method) << "made all the same";
         EXPECT_EQ(method->getError(), 2);
         EXPECT_TRUE(fresh.IsError());
@@ -276,7 +278,8 @@ TEST_F(TrialDesignList, ADesignWithoutTrialsStopsTheRunAndIsFinished)
         SCOPED_TRACE(c.name);
         Experiment fresh;
         LogCapture captured;
-        auto method = BlockDesignMethod::createBlockDesignEvent(c.properties, "Method", "Design", &fresh);
+        EventCreation creation{c.properties, "Method", "Design", std::nullopt, &fresh, nullptr, std::nullopt};
+        auto method = BlockDesignMethod::createEvent(creation);
         EXPECT_EQ(method->getError(), 0);
         EXPECT_TRUE(fresh.IsError());
         EXPECT_TRUE(captured.contains("Error in Trial Design event 'Design': the block design yields no trial"));

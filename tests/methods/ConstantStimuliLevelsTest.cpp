@@ -232,8 +232,8 @@ TEST(ConstantStimuliLevels, TheListRoundTripsThroughAMethodNodeToTheMethod)
     Experiment run;
     EventList children;
     children.push_back(std::make_unique<test::StandInEvent>(EventType::NAFC, "Choice"));
-    auto method = ConstantStimuliMethod::createConstantStimuliEvent(properties, "Method", "Levels",
-                                                                    std::move(children), &run, std::nullopt);
+    EventCreation creation{properties, "Method", "Levels", std::move(children), &run, nullptr, std::nullopt};
+    auto method = ConstantStimuliMethod::createEvent(creation);
     ASSERT_TRUE(method);
     EXPECT_EQ(method->levelValues(), (std::vector<float>{0.1f, 0.15f, 0.2f, 0.8f}));
 }

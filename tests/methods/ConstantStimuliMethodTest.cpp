@@ -75,8 +75,9 @@ protected:
         children.push_back(std::make_unique<test::StandInEvent>(EventType::Text, "Cue"));
         for (const auto& [type, name] : procedures)
             children.push_back(std::make_unique<test::StandInEvent>(type, name));
-        return ConstantStimuliMethod::createConstantStimuliEvent(properties, "Method", "Levels", std::move(children),
-                                                                 in ? in : &run, trials);
+        EventCreation creation{properties, "Method", "Levels", std::move(children), in ? in : &run, nullptr,
+                               std::move(trials)};
+        return ConstantStimuliMethod::createEvent(creation);
     }
 
     test::MethodDriver driver(ConstantStimuliMethod& method, Experiment* in = nullptr)

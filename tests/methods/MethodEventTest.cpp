@@ -20,13 +20,16 @@ namespace {
 // The base on its own: a method that runs no trial.
 class ProbeMethod final : public MethodEvent {
 public:
-    ProbeMethod(Experiment* run, std::optional<EventList> children = std::nullopt)
-        : MethodEvent(EventType::Staircase, "Method", "Probe", std::move(children), run)
+    ProbeMethod(RunContext* run, std::optional<EventList> children = std::nullopt)
+        : ProbeMethod(EventCreation{{}, "Method", "Probe", std::move(children), run, nullptr, std::nullopt})
     {
     }
     void NSLog() const override {}
     using MethodEvent::reportEntry;
     using MethodEvent::setTrialsList;
+
+private:
+    explicit ProbeMethod(EventCreation&& creation) : MethodEvent(EventType::Staircase, creation) {}
 };
 
 EventList childrenOfTypes(std::initializer_list<long> types)

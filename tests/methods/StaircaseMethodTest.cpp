@@ -44,9 +44,9 @@ protected:
     std::unique_ptr<StaircaseMethod> make(const Dictionary& properties, std::optional<Array> trials = std::nullopt,
                                           Experiment* in = nullptr)
     {
-        return StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs",
-                                                     children({EventType::Text, EventType::NAFC}), in ? in : &run,
-                                                     trials);
+        EventCreation creation{properties, "Method", "Stairs", children({EventType::Text, EventType::NAFC}),
+                               in ? in : &run, nullptr, std::move(trials)};
+        return StaircaseMethod::createEvent(creation);
     }
 
     test::MethodDriver driver(StaircaseMethod& method, Experiment* in = nullptr)
@@ -356,8 +356,9 @@ TEST_F(Staircase, RepeatedTrialListEntriesBecomeNumberedInstances)
     EXPECT_FALSE(five.at(0).toDictionary().contains("Instance")) << "the trial design's list is left alone";
 
     Experiment other;
-    auto mixed = StaircaseMethod::createStaircaseEvent(twoDownOneUp(), "Method", "Mixed", children({EventType::NAFC}),
-                                                       &other, Array{a, a, b, a});
+    EventCreation mixedMade{twoDownOneUp(), "Method", "Mixed", children({EventType::NAFC}), &other, nullptr,
+                            Array{a, a, b, a}};
+    auto mixed = StaircaseMethod::createEvent(mixedMade);
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->getVariableAtIndex(0)->value("Instance"), Value(1));
     EXPECT_EQ(mixed->getVariableAtIndex(1)->value("Instance"), Value(2));
@@ -447,8 +448,9 @@ TEST_F(Staircase, SetUpErrorsRefuseTheMethod)
         Experiment fresh;
         fresh.setVariableWithFloatValue("[Taken]", 1.0f);
         LogCapture captured;
-        auto stairs = StaircaseMethod::createStaircaseEvent(with(twoDownOneUp(), c.changes), "Method", "Stairs",
-                                                            children(c.children), &fresh, c.trials);
+        EventCreation creation{with(twoDownOneUp(), c.changes), "Method", "Stairs", children(c.children), &fresh,
+                               nullptr, c.trials};
+        auto stairs = StaircaseMethod::createEvent(creation);
         EXPECT_FALSE(stairs);
         EXPECT_TRUE(fresh.IsError());
         EXPECT_TRUE(captured.contains(c.error));
@@ -475,8 +477,8 @@ TEST(StaircaseObservers, TwoDownOneUpFindsTheSeventyOnePercentPoint)
     srandom(1);
     for (int i = 0; i < observers; ++i) {
         Experiment run;
-        auto stairs = StaircaseMethod::createStaircaseEvent(properties, "Method", "Stairs", children({EventType::NAFC}),
-                                                            &run, std::nullopt);
+        EventCreation creation{properties, "Method", "Stairs", children({EventType::NAFC}), &run, nullptr, std::nullopt};
+        auto stairs = StaircaseMethod::createEvent(creation);
         ASSERT_TRUE(stairs);
         test::SimulatedObserver observer(1, 1.0, 3.0, 0.5, 0.0, unsigned(100 + i));
         test::MethodDriver drive(run, *stairs, "[Contrast]");

@@ -14,25 +14,10 @@ namespace tp {
 namespace {
 
 constexpr FamilyCreator kMethodFamilies[] = {
-    {"Method", "Staircase",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return StaircaseMethod::createStaircaseEvent(c.properties, c.kind, c.name, std::move(c.children),
-                                                      c.experiment(), c.data);
-     }},
-    {"Method", "Constant Stimuli",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return ConstantStimuliMethod::createConstantStimuliEvent(c.properties, c.kind, c.name, std::move(c.children),
-                                                                  c.experiment(), c.data);
-     }},
-    {"Method", "Trial Design",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return BlockDesignMethod::createBlockDesignEvent(c.properties, c.kind, c.name, c.experiment());
-     }},
-    {"Method", "Bayesian",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return BayesianMethod::createBayesianEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(),
-                                                    c.data);
-     }},
+    {"Method", "Staircase", &creatorOf<&StaircaseMethod::createEvent>},
+    {"Method", "Constant Stimuli", &creatorOf<&ConstantStimuliMethod::createEvent>},
+    {"Method", "Trial Design", &creatorOf<&BlockDesignMethod::createEvent>},
+    {"Method", "Bayesian", &creatorOf<&BayesianMethod::createEvent>},
     {"Procedure", "nAFC",
      [](EventCreation& c) -> std::unique_ptr<RunEvent> {
          return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);

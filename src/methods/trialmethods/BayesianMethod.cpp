@@ -25,11 +25,7 @@ QString number(double value) { return QString::asprintf("%f", value); }
 
 }  // namespace
 
-BayesianMethod::BayesianMethod(const QString& kind, const QString& name, std::optional<EventList> children,
-                               Experiment* experiment)
-    : InstanceMethod(EventType::Bayesian, kind, name, std::move(children), experiment)
-{
-}
+BayesianMethod::BayesianMethod(EventCreation& creation) : InstanceMethod(EventType::Bayesian, creation) {}
 
 BayesianMethod::~BayesianMethod()
 {
@@ -37,16 +33,12 @@ BayesianMethod::~BayesianMethod()
         releaseBayesian(grid);
 }
 
-std::unique_ptr<BayesianMethod> BayesianMethod::createBayesianEvent(const Dictionary& properties,
-                                                                   const QString& kind, const QString& name,
-                                                                   std::optional<EventList> children,
-                                                                   Experiment* experiment,
-                                                                   const std::optional<Array>& data)
+std::unique_ptr<BayesianMethod> BayesianMethod::createEvent(EventCreation& creation)
 {
-    if (!experiment)
+    if (!creation.run)
         return nullptr;
-    std::unique_ptr<BayesianMethod> method(new BayesianMethod(kind, name, std::move(children), experiment));
-    if (!method->setUp(properties, data))
+    std::unique_ptr<BayesianMethod> method(new BayesianMethod(creation));
+    if (!method->setUp(creation.properties, creation.data))
         return nullptr;
     return method;
 }

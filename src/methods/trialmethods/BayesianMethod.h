@@ -26,10 +26,7 @@ public:
     // negative "NbTraining" (an instance would never finish), a "SelectionLevel" other than
     // "Uniform" and "Log 10", a fitting function that is not a psychometric function, a
     // "ParametersRange" of fewer than nine texts, or a sample count below 2.
-    static std::unique_ptr<BayesianMethod> createBayesianEvent(const Dictionary& properties, const QString& kind,
-                                                               const QString& name, std::optional<EventList> children,
-                                                               Experiment* experiment,
-                                                               const std::optional<Array>& data);
+    static std::unique_ptr<BayesianMethod> createEvent(EventCreation& creation);
     ~BayesianMethod() override;
 
     // ---- the runner's contract
@@ -54,7 +51,7 @@ public:
     unsigned currentInstance() const { return instanceindex; }
 
 private:
-    BayesianMethod(const QString& kind, const QString& name, std::optional<EventList> children, Experiment* experiment);
+    explicit BayesianMethod(EventCreation& creation);
 
     // One of the nine range parameters: its evaluation record (none for a plain number) and value.
     struct RangeParameter {

@@ -58,19 +58,14 @@ int trialCount(const Dictionary& value) { return std::max(0, value.intValue(kTri
 
 }  // namespace
 
-BlockDesignMethod::BlockDesignMethod(const QString& kind, const QString& name, Experiment* experiment)
-    : MethodEvent(EventType::TrialDesign, kind, name, std::nullopt, experiment)
-{
-}
+BlockDesignMethod::BlockDesignMethod(EventCreation& creation) : MethodEvent(EventType::TrialDesign, creation) {}
 
-std::unique_ptr<BlockDesignMethod> BlockDesignMethod::createBlockDesignEvent(const Dictionary& properties,
-                                                                             const QString& kind, const QString& name,
-                                                                             Experiment* experiment)
+std::unique_ptr<BlockDesignMethod> BlockDesignMethod::createEvent(EventCreation& creation)
 {
-    if (!experiment)
+    if (!creation.run)
         return nullptr;
-    std::unique_ptr<BlockDesignMethod> design(new BlockDesignMethod(kind, name, experiment));
-    design->setUp(properties);
+    std::unique_ptr<BlockDesignMethod> design(new BlockDesignMethod(creation));
+    design->setUp(creation.properties);
     return design;
 }
 

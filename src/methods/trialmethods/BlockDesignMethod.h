@@ -38,8 +38,7 @@ public:
     // The trial design of a node's properties. A design that is faulty (an empty element: error 2)
     // or yields no trial is logged as a run error, which keeps the run from starting; the design is
     // made all the same.
-    static std::unique_ptr<BlockDesignMethod> createBlockDesignEvent(const Dictionary& properties, const QString& kind,
-                                                                     const QString& name, Experiment* experiment);
+    static std::unique_ptr<BlockDesignMethod> createEvent(EventCreation& creation);
 
     // ---- the runner's contract
     TrialDesign* trialDesign() override { return this; }
@@ -78,7 +77,7 @@ public:
     unsigned getTrialIndex() const { return TrialIndex; }
 
 private:
-    BlockDesignMethod(const QString& kind, const QString& name, Experiment* experiment);
+    explicit BlockDesignMethod(EventCreation& creation);
 
     void setUp(const Dictionary& properties);
     // The trials of one repeat taken from its conditions' runs (in designed order, counts per

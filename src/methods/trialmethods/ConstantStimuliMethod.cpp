@@ -78,21 +78,17 @@ long directedTag(long tag, bool decreasing)
 
 }  // namespace
 
-ConstantStimuliMethod::ConstantStimuliMethod(const QString& kind, const QString& name,
-                                             std::optional<EventList> children, Experiment* experiment)
-    : InstanceMethod(EventType::ConstantStimuli, kind, name, std::move(children), experiment)
+ConstantStimuliMethod::ConstantStimuliMethod(EventCreation& creation)
+    : InstanceMethod(EventType::ConstantStimuli, creation)
 {
 }
 
-std::unique_ptr<ConstantStimuliMethod> ConstantStimuliMethod::createConstantStimuliEvent(
-    const Dictionary& properties, const QString& kind, const QString& name, std::optional<EventList> children,
-    Experiment* experiment, const std::optional<Array>& data)
+std::unique_ptr<ConstantStimuliMethod> ConstantStimuliMethod::createEvent(EventCreation& creation)
 {
-    if (!experiment)
+    if (!creation.run)
         return nullptr;
-    std::unique_ptr<ConstantStimuliMethod> method(
-        new ConstantStimuliMethod(kind, name, std::move(children), experiment));
-    if (!method->setUp(properties, data))
+    std::unique_ptr<ConstantStimuliMethod> method(new ConstantStimuliMethod(creation));
+    if (!method->setUp(creation.properties, creation.data))
         return nullptr;
     return method;
 }

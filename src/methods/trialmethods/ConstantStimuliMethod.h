@@ -30,11 +30,7 @@ public:
     // "Uniform", "Log 10" and "Custom", fewer than 2 levels for uniform or logarithmic spacing, an
     // empty list of levels, or a level that is not a number. Without a procedure child that answers
     // a response code the error 0xA01 is logged and the method is still built.
-    static std::unique_ptr<ConstantStimuliMethod> createConstantStimuliEvent(const Dictionary& properties,
-                                                                             const QString& kind, const QString& name,
-                                                                             std::optional<EventList> children,
-                                                                             Experiment* experiment,
-                                                                             const std::optional<Array>& data);
+    static std::unique_ptr<ConstantStimuliMethod> createEvent(EventCreation& creation);
 
     // ---- the runner's contract
     int nbInstances() const override { return int(NbConstantStimuli); }
@@ -71,8 +67,7 @@ public:
     int currentLevel() const { return levelindex; }
 
 private:
-    ConstantStimuliMethod(const QString& kind, const QString& name, std::optional<EventList> children,
-                          Experiment* experiment);
+    explicit ConstantStimuliMethod(EventCreation& creation);
 
     bool setUp(const Dictionary& properties, const std::optional<Array>& data);
     void readFitting(const Dictionary& properties);

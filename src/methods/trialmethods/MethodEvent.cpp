@@ -15,9 +15,8 @@ bool answersResponseCode(long type)
 
 }  // namespace
 
-MethodEvent::MethodEvent(long type, const QString& kind, const QString& name, std::optional<EventList> children,
-                         Experiment* experiment)
-    : RunEvent(type, kind, name, experiment, nullptr), childrenEventList(std::move(children))
+MethodEvent::MethodEvent(long type, EventCreation& creation)
+    : RunEvent(type, creation), childrenEventList(std::move(creation.children))
 {
     if (childrenEventList)
         for (const auto& child : *childrenEventList)

@@ -60,10 +60,9 @@ public:
     QString getLevelName() const { return variableName.mid(1, variableName.size() - 2); }
 
 protected:
-    // Counts the procedure children and logs "Number of expected responses: %d". The run must be
-    // given; the children may be absent.
-    MethodEvent(long type, const QString& kind, const QString& name, std::optional<EventList> children,
-                Experiment* experiment);
+    // Takes the children out of the record, counts the procedure children and logs "Number of
+    // expected responses: %d". The record's run must be given; the children may be absent.
+    MethodEvent(long type, EventCreation& creation);
 
     // Keeps the trial list handed down by an enclosing trial design. An empty list has no instance to
     // run: it is refused with a run error naming the method (false).

@@ -79,22 +79,14 @@ QString number(double value) { return QString::asprintf("%f", value); }
 
 }  // namespace
 
-StaircaseMethod::StaircaseMethod(const QString& kind, const QString& name, std::optional<EventList> children,
-                                 Experiment* experiment)
-    : InstanceMethod(EventType::Staircase, kind, name, std::move(children), experiment)
-{
-}
+StaircaseMethod::StaircaseMethod(EventCreation& creation) : InstanceMethod(EventType::Staircase, creation) {}
 
-std::unique_ptr<StaircaseMethod> StaircaseMethod::createStaircaseEvent(const Dictionary& properties,
-                                                                       const QString& kind, const QString& name,
-                                                                       std::optional<EventList> children,
-                                                                       Experiment* experiment,
-                                                                       const std::optional<Array>& data)
+std::unique_ptr<StaircaseMethod> StaircaseMethod::createEvent(EventCreation& creation)
 {
-    if (!experiment)
+    if (!creation.run)
         return nullptr;
-    std::unique_ptr<StaircaseMethod> method(new StaircaseMethod(kind, name, std::move(children), experiment));
-    if (!method->setUp(properties, data))
+    std::unique_ptr<StaircaseMethod> method(new StaircaseMethod(creation));
+    if (!method->setUp(creation.properties, creation.data))
         return nullptr;
     return method;
 }

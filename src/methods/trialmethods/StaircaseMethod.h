@@ -25,11 +25,7 @@ public:
     // log: not exactly one procedure child (0xA01), an empty trial list, no "NameLevel" (0x403), a
     // level variable the run already has (0x406), or settings that can never end a staircase
     // ("LastReversal" below 1, "NbGood" or "NbWrong" below 1).
-    static std::unique_ptr<StaircaseMethod> createStaircaseEvent(const Dictionary& properties, const QString& kind,
-                                                                 const QString& name,
-                                                                 std::optional<EventList> children,
-                                                                 Experiment* experiment,
-                                                                 const std::optional<Array>& data);
+    static std::unique_ptr<StaircaseMethod> createEvent(EventCreation& creation);
 
     // ---- the runner's contract
     int nbInstances() const override { return int(NbStaircases); }
@@ -72,7 +68,7 @@ public:
     unsigned currentInstance() const { return staircaseindex; }
 
 private:
-    StaircaseMethod(const QString& kind, const QString& name, std::optional<EventList> children, Experiment* experiment);
+    explicit StaircaseMethod(EventCreation& creation);
 
     // A level limit: its evaluation record (none for a plain number), value and mode.
     struct LevelLimit {
