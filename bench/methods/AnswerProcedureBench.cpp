@@ -11,6 +11,7 @@
 #include "methods/procedures/ProcedureResponse.h"
 #include "methods/procedures/YesNoProcedure.h"
 #include "model/files/Log.h"
+#include "runner/experiment/Experiment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,8 +108,9 @@ void BM_YesNoTrial(benchmark::State& state)
         properties.setValue("DecisionVarList", decisionExpressions({"[Contrast]>0.1", "[Contrast]*2<[Delay]+1"}));
         properties.setValue("DecisionVarCombine", "&");
     }
-    auto procedure = tp::YesNoProcedure::createEvent(properties, "Procedure", "Detection", bench.children(2),
-                                                     &bench.run, nullptr, &bench.services);
+    tp::EventCreation creation{properties, "Procedure", "Detection", bench.children(2), &bench.run, nullptr,
+                               std::nullopt};
+    auto procedure = tp::YesNoProcedure::createEvent(creation, &bench.services);
     bench.runTrials(state, procedure.get());
 }
 BENCHMARK(BM_YesNoTrial)->Arg(0)->Arg(1)->ArgName("ordered");
@@ -122,13 +124,14 @@ void BM_DiscTrial(benchmark::State& state)
         sets.append(Dictionary{{"Combination", "&"},
                                {"Variables", Array{Dictionary{{"varName", "[Contrast]>0.1"}, {"valueName", "1"}},
                                                    Dictionary{{"varName", "[Delay]"}, {"valueName", "0.5"}}}}});
-    auto procedure = tp::DiscProcedure::createEvent(
-        Dictionary{{"ResponseDevice", "Keyboard"},
-                   {"IntervalInput", Array{"a", "b", "c", "d"}},
-                   {"DiscN", "4"},
-                   {"ISI", "[Delay]"},
-                   {"DecisionVarList", sets}},
-        "Procedure", "Odd One", bench.children(1), &bench.run, nullptr, &bench.services);
+    const Dictionary properties{{"ResponseDevice", "Keyboard"},
+                                {"IntervalInput", Array{"a", "b", "c", "d"}},
+                                {"DiscN", "4"},
+                                {"ISI", "[Delay]"},
+                                {"DecisionVarList", sets}};
+    tp::EventCreation creation{properties, "Procedure", "Odd One", bench.children(1), &bench.run, nullptr,
+                               std::nullopt};
+    auto procedure = tp::DiscProcedure::createEvent(creation, &bench.services);
     bench.runTrials(state, procedure.get());
 }
 BENCHMARK(BM_DiscTrial);
@@ -139,17 +142,17 @@ void BM_AdjustmentTrial(benchmark::State& state)
 {
     AnswerBench bench;
     bench.run.addDependentVariable("Level", "Match");
-    auto procedure = tp::AdjustProcedure::createEvent(
-        Dictionary{{"NameLevel", "Level"},
-                   {"ResponseDevice", "Keyboard"},
-                   {"ResponseInput", Array{"a", "b", "c"}},
-                   {"ISI", "[Delay]"},
-                   {"AdjustMeanInit", "10"},
-                   {"AdjustRangeInit", "1"},
-                   {"AdjustStepSize", "1\\0.5\\0.25"},
-                   {"AdjustAdaptive", "Yes"},
-                   {"AdjustNbReversals", "6"}},
-        "Procedure", "Match", bench.children(1), &bench.run, nullptr, std::nullopt, &bench.services);
+    const Dictionary properties{{"NameLevel", "Level"},
+                                {"ResponseDevice", "Keyboard"},
+                                {"ResponseInput", Array{"a", "b", "c"}},
+                                {"ISI", "[Delay]"},
+                                {"AdjustMeanInit", "10"},
+                                {"AdjustRangeInit", "1"},
+                                {"AdjustStepSize", "1\\0.5\\0.25"},
+                                {"AdjustAdaptive", "Yes"},
+                                {"AdjustNbReversals", "6"}};
+    tp::EventCreation creation{properties, "Procedure", "Match", bench.children(1), &bench.run, nullptr, std::nullopt};
+    auto procedure = tp::AdjustProcedure::createEvent(creation, &bench.services);
     bench.nextTrial();
     if (!procedure || procedure->Run(std::nullopt, std::nullopt) != tp::ProcedureResponse::Increment)
         state.SkipWithError("the trial was not answered");

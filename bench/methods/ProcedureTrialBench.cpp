@@ -19,7 +19,9 @@ namespace {
 // A stimulus adding one shape record with a trigger, as started stimuli do.
 class ShapeChild final : public tp::RunEvent {
 public:
-    explicit ShapeChild(tp::Experiment* run) : RunEvent(tp::EventType::Shape, "Visual Stimulus", "Disk", run, nullptr)
+    explicit ShapeChild(tp::RunContext* run)
+        : RunEvent(tp::EventType::Shape,
+                   tp::EventCreation{{}, "Visual Stimulus", "Disk", std::nullopt, run, nullptr, std::nullopt})
     {
         addToVarList("[Contrast]");
     }
@@ -65,10 +67,14 @@ public:
 
 class BenchProcedure final : public tp::ProcedureEvent {
 public:
-    BenchProcedure(tp::Experiment* run, tp::ProcedureServices* services, int children)
-        : ProcedureEvent(tp::Dictionary{{"ISI", "[Delay]"}, {"CollectRT", "Yes"}, {"ResponseDevice", "Keyboard"},
-                                        {"Inputs", tp::Array{"a", "b"}}},
-                         "Procedure", "nAFC", makeChildren(run, children), run, nullptr, services)
+    BenchProcedure(tp::RunContext* run, tp::ProcedureServices* services, int children)
+        : BenchProcedure(tp::EventCreation{tp::Dictionary{{"ISI", "[Delay]"},
+                                                          {"CollectRT", "Yes"},
+                                                          {"ResponseDevice", "Keyboard"},
+                                                          {"Inputs", tp::Array{"a", "b"}}},
+                                           "Procedure", "nAFC", makeChildren(run, children), run, nullptr,
+                                           std::nullopt},
+                         services)
     {
         setResponceDevice(tp::Dictionary{{"ResponseDevice", "Keyboard"}, {"Inputs", tp::Array{"a", "b"}}}, 2,
                           "Inputs");
@@ -90,7 +96,13 @@ public:
     }
 
 private:
-    static tp::EventList makeChildren(tp::Experiment* run, int count)
+    // The procedure base without a type of its own.
+    BenchProcedure(tp::EventCreation&& creation, tp::ProcedureServices* services)
+        : ProcedureEvent(tp::EventType::None, creation, services)
+    {
+    }
+
+    static tp::EventList makeChildren(tp::RunContext* run, int count)
     {
         tp::EventList children;
         for (int i = 0; i < count; ++i)
@@ -163,22 +175,22 @@ public:
     std::chrono::steady_clock::duration preparation{};
 };
 
-std::unique_ptr<tp::nAFCProcedure> squareSplit(tp::Experiment* run, tp::ProcedureServices* services)
+std::unique_ptr<tp::nAFCProcedure> squareSplit(tp::RunContext* run, tp::ProcedureServices* services)
 {
     tp::EventList children;
     children.push_back(std::make_unique<ShapeChild>(run));
-    return tp::nAFCProcedure::createEvent(
-        tp::Dictionary{{"NameLevel", "Contrast"},
-                       {"AFCType", "Spatial"},
-                       {"AFCSpatialConf", "Square Split"},
-                       {"AFCn", "4"},
-                       {"AFCEccentricity", "5"},
-                       {"PedestalType", "Fixed"},
-                       {"PedestalValue", "0.1"},
-                       {"ISI", "[Delay]"},
-                       {"ResponseDevice", "Keyboard"},
-                       {"IntervalInput", tp::Array{"a", "b", "c", "d"}}},
-        "Procedure", "Choice", std::move(children), run, nullptr, services);
+    const tp::Dictionary properties{{"NameLevel", "Contrast"},
+                                    {"AFCType", "Spatial"},
+                                    {"AFCSpatialConf", "Square Split"},
+                                    {"AFCn", "4"},
+                                    {"AFCEccentricity", "5"},
+                                    {"PedestalType", "Fixed"},
+                                    {"PedestalValue", "0.1"},
+                                    {"ISI", "[Delay]"},
+                                    {"ResponseDevice", "Keyboard"},
+                                    {"IntervalInput", tp::Array{"a", "b", "c", "d"}}};
+    tp::EventCreation creation{properties, "Procedure", "Choice", std::move(children), run, nullptr, std::nullopt};
+    return tp::nAFCProcedure::createEvent(creation, services);
 }
 
 // The forced choice's own work before the onset of its four locations: the trial's parameters, the

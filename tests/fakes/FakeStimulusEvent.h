@@ -27,9 +27,12 @@ public:
         float pedestal;
     };
 
-    FakeStimulusEvent(long type, const QString& name, Experiment* run, int records = 1, float duration = 0.5f)
-        : RunEvent(type, QStringLiteral("Visual Stimulus"), name, run,
-                   SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, QStringLiteral("Test"), false, 4))),
+    FakeStimulusEvent(long type, const QString& name, RunContext* run, int records = 1, float duration = 0.5f)
+        : RunEvent(type,
+                   EventCreation{{}, QStringLiteral("Visual Stimulus"), name, std::nullopt, run,
+                                 SimpleTreeNode::create(
+                                     SimpleNodeData::leafDataWithName(name, QStringLiteral("Test"), false, 4)),
+                                 std::nullopt}),
           records(records), duration(duration)
     {
     }

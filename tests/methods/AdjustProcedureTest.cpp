@@ -50,8 +50,8 @@ protected:
 
     std::unique_ptr<AdjustProcedure> make(const Dictionary& p, const std::optional<Array>& trials = std::nullopt)
     {
-        return AdjustProcedure::createEvent(p, "Procedure", "Match", children({"Patch"}), &run, node, trials,
-                                            &services);
+        EventCreation creation{p, "Procedure", "Match", children({"Patch"}), &run, node, trials};
+        return AdjustProcedure::createEvent(creation, &services);
     }
 
     // The subject answers each trial with the next input of the list (0: no answer).
@@ -274,8 +274,8 @@ TEST_F(Adjustment, AProcedureThatCannotRunIsNotMade)
     for (const auto& c : cases) {
         Experiment fresh;
         log.clear();
-        auto procedure = AdjustProcedure::createEvent(properties(c.extra), "Procedure", "Match", EventList{}, &fresh,
-                                                      node, c.trials, &services);
+        EventCreation creation{properties(c.extra), "Procedure", "Match", EventList{}, &fresh, node, c.trials};
+        auto procedure = AdjustProcedure::createEvent(creation, &services);
         EXPECT_EQ(procedure, nullptr) << c.name;
         EXPECT_TRUE(fresh.IsError()) << c.name;
         EXPECT_TRUE(log.contains(c.error)) << c.name << ": " << log.lines().join('\n').toStdString();
@@ -340,9 +340,9 @@ protected:
         ASSERT_TRUE(eventCreators().find("Procedure", "Adjust"));
         eventCreators().add("Procedure", "Adjust", [this](EventCreation& c) -> std::unique_ptr<RunEvent> {
             EventList patch = c.children ? std::move(*c.children) : EventList{};
-            patch.push_back(std::make_unique<test::FakeStimulusEvent>(EventType::Shape, "Patch", c.experiment()));
-            return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(patch), c.experiment(), c.node,
-                                                c.data, &services);
+            patch.push_back(std::make_unique<test::FakeStimulusEvent>(EventType::Shape, "Patch", c.run));
+            c.children = std::move(patch);
+            return AdjustProcedure::createEvent(c, &services);
         });
         run.setTrialWith(Value(0));
     }

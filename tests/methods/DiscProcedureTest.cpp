@@ -46,7 +46,8 @@ protected:
 
     std::unique_ptr<DiscProcedure> make(const Dictionary& p)
     {
-        return DiscProcedure::createEvent(p, "Procedure", "Odd One", children({"Disk"}), &run, node, &services);
+        EventCreation creation{p, "Procedure", "Odd One", children({"Disk"}), &run, node, std::nullopt};
+        return DiscProcedure::createEvent(creation, &services);
     }
 
     // The code of a trial whose first alternative is chosen, under the first set given.
@@ -200,8 +201,8 @@ TEST_F(Discrimination, DecisionSetsAreCheckedBeforeAnythingElse)
     for (const auto& c : cases) {
         Experiment fresh;
         log.clear();
-        auto procedure = DiscProcedure::createEvent(properties(c.extra), "Procedure", "Odd One", EventList{}, &fresh,
-                                                    node, &services);
+        EventCreation creation{properties(c.extra), "Procedure", "Odd One", EventList{}, &fresh, node, std::nullopt};
+        auto procedure = DiscProcedure::createEvent(creation, &services);
         EXPECT_EQ(procedure, nullptr) << c.name;
         // The refusal names the decision sets, whatever else is wrong.
         const QStringList errors = log.lines().filter("Error in");

@@ -54,7 +54,8 @@ protected:
 
     std::unique_ptr<YesNoProcedure> make(const Dictionary& p, std::initializer_list<const char*> names = {"Disk"})
     {
-        return YesNoProcedure::createEvent(p, "Procedure", "Detection", children(names), &run, node, &services);
+        EventCreation creation{p, "Procedure", "Detection", children(names), &run, node, std::nullopt};
+        return YesNoProcedure::createEvent(creation, &services);
     }
 
     // One trial answered with input k during the presentation (0: not at all); its code and sounds.
@@ -209,9 +210,9 @@ TEST_F(YesNo, AnOrderOfAMissingChildIsRefusedAtSetUp)
     };
     for (const auto& c : cases) {
         Experiment fresh;
-        auto procedure =
-            YesNoProcedure::createEvent(properties(with({{"RandomizeStandardTest", "Yes"}}, c.extra)), "Procedure",
-                                        "Detection", children({"Reference", "Probe"}), &fresh, node, &services);
+        EventCreation creation{properties(with({{"RandomizeStandardTest", "Yes"}}, c.extra)), "Procedure", "Detection",
+                               children({"Reference", "Probe"}), &fresh, node, std::nullopt};
+        auto procedure = YesNoProcedure::createEvent(creation, &services);
         EXPECT_EQ(procedure, nullptr) << c.error;
         EXPECT_TRUE(fresh.IsError());
         EXPECT_TRUE(log.contains(c.error)) << log.lines().join('\n').toStdString();

@@ -72,7 +72,8 @@ protected:
             stimuli.push_back(child.get());
             list.push_back(std::move(child));
         }
-        return nAFCProcedure::createEvent(p, "Procedure", "Choice", std::move(list), &run, node, &services);
+        EventCreation creation{p, "Procedure", "Choice", std::move(list), &run, node, std::nullopt};
+        return nAFCProcedure::createEvent(creation, &services);
     }
 
     // The subject holds the key of an alternative (1 to 4) from now on.
@@ -131,7 +132,8 @@ TEST_F(ForcedChoice, LayoutsFixTheNumberOfStimulusAlternatives)
         Experiment fresh;
         log.clear();
         Dictionary p = properties({{"AFCType", c.type}, {"AFCSpatialConf", c.layout}, {"AFCn", c.entered}});
-        auto procedure = nAFCProcedure::createEvent(p, "Procedure", "Choice", EventList{}, &fresh, node, &services);
+        EventCreation creation{p, "Procedure", "Choice", EventList{}, &fresh, node, std::nullopt};
+        auto procedure = nAFCProcedure::createEvent(creation, &services);
         ASSERT_NE(procedure, nullptr) << c.type << c.layout;
         EXPECT_EQ(procedure->getEventType(), EventType::NAFC);
         EXPECT_EQ(procedure->getAFCn(), c.alternatives) << c.type << c.layout;
@@ -166,8 +168,8 @@ TEST_F(ForcedChoice, AProcedureThatCannotRunIsNotMade)
     for (const auto& c : cases) {
         Experiment fresh;
         log.clear();
-        auto procedure =
-            nAFCProcedure::createEvent(properties(c.extra), "Procedure", "Choice", EventList{}, &fresh, node, &services);
+        EventCreation creation{properties(c.extra), "Procedure", "Choice", EventList{}, &fresh, node, std::nullopt};
+        auto procedure = nAFCProcedure::createEvent(creation, &services);
         EXPECT_EQ(procedure, nullptr) << c.name;
         EXPECT_TRUE(fresh.IsError()) << c.name;
         EXPECT_TRUE(log.contains(c.error)) << c.name << ": " << log.lines().join('\n').toStdString();
@@ -290,8 +292,8 @@ TEST_F(ForcedChoice, TheInterStimulusIntervalIsSpentAroundThePresentations)
         fresh.addDevice("Keyboard");
         EventList children;
         children.push_back(std::make_unique<FakeStimulusEvent>(EventType::Shape, "Disk", &run));
-        auto procedure = nAFCProcedure::createEvent(c.properties, "Procedure", "Choice", std::move(children), &run,
-                                                    node, &fresh);
+        EventCreation creation{c.properties, "Procedure", "Choice", std::move(children), &run, node, std::nullopt};
+        auto procedure = nAFCProcedure::createEvent(creation, &fresh);
         ASSERT_NE(procedure, nullptr) << c.name;
         // Answered during the last presentation: nothing is awaited after it.
         fresh.presentationResults.assign(c.clearTags.size() - 1, answered(-1));
@@ -501,7 +503,8 @@ TEST_F(ForcedChoice, ATrialWithoutStimulusAlternativeIsARunError)
     for (const Dictionary& p : cases) {
         Experiment fresh;
         fresh.addSessionVariables(Array{Dictionary{{"varName", "Contrast"}, {"valueName", "0.5"}}});
-        auto procedure = nAFCProcedure::createEvent(p, "Procedure", "Choice", EventList{}, &fresh, node, &services);
+        EventCreation creation{p, "Procedure", "Choice", EventList{}, &fresh, node, std::nullopt};
+        auto procedure = nAFCProcedure::createEvent(creation, &services);
         ASSERT_NE(procedure, nullptr);
         services.presentations.clear();
         EXPECT_EQ(procedure->Run(std::nullopt), ProcedureResponse::None);

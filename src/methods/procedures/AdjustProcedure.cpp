@@ -36,23 +36,16 @@ QString describeOptional(const std::optional<Dictionary>& value)
 
 }  // namespace
 
-AdjustProcedure::AdjustProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                                 std::optional<EventList> children, Experiment* experiment,
-                                 std::shared_ptr<TreeNode> node, ProcedureServices* services)
-    : ProcedureEvent(properties, kind, name, std::move(children), experiment, std::move(node), services)
+AdjustProcedure::AdjustProcedure(EventCreation& creation, ProcedureServices* services)
+    : ProcedureEvent(EventType::Adjust, creation, services)
 {
-    setEventType(EventType::Adjust);
 }
 
-std::unique_ptr<AdjustProcedure> AdjustProcedure::createEvent(const Dictionary& properties, const QString& kind,
-                                                              const QString& name, std::optional<EventList> children,
-                                                              Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                              const std::optional<Array>& data,
-                                                              ProcedureServices* services)
+std::unique_ptr<AdjustProcedure> AdjustProcedure::createEvent(EventCreation& creation, ProcedureServices* services)
 {
-    std::unique_ptr<AdjustProcedure> procedure(
-        new AdjustProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services));
-    if (!procedure->readTrialsList(data))
+    const Dictionary& properties = creation.properties;
+    std::unique_ptr<AdjustProcedure> procedure(new AdjustProcedure(creation, services));
+    if (!procedure->readTrialsList(creation.data))
         return nullptr;
     procedure->readSettings(properties);
     if (!procedure->readLevelVariable(properties, procedure->variableName)

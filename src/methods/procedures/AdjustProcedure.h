@@ -29,11 +29,7 @@ public:
     // one), or none when it cannot run (the error is on the run log): an empty trial list, no level
     // variable named, a parameter that failed, or a response device or input the window lacks.
     // services null uses the run's standard services.
-    static std::unique_ptr<AdjustProcedure> createEvent(const Dictionary& properties, const QString& kind,
-                                                        const QString& name, std::optional<EventList> children,
-                                                        Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                        const std::optional<Array>& data,
-                                                        ProcedureServices* services = nullptr);
+    static std::unique_ptr<AdjustProcedure> createEvent(EventCreation& creation, ProcedureServices* services = nullptr);
 
     AdjustmentTrials* adjustmentTrials() override { return this; }
     const LevelTrials* levelTrials() const override { return this; }
@@ -83,9 +79,7 @@ private:
         float std;
     };
 
-    AdjustProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                    std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
-                    ProcedureServices* services);
+    AdjustProcedure(EventCreation& creation, ProcedureServices* services);
 
     // Construction steps; false when the procedure cannot run.
     bool readTrialsList(const std::optional<Array>& data);

@@ -43,29 +43,23 @@ QString withoutQuotes(const QString& text)
 
 }  // namespace
 
-DiscProcedure::DiscProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                             std::optional<EventList> children, Experiment* experiment,
-                             std::shared_ptr<TreeNode> node, ProcedureServices* services)
-    : DecisionProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services)
+DiscProcedure::DiscProcedure(EventCreation& creation, ProcedureServices* services)
+    : DecisionProcedure(EventType::Disc, creation, services)
 {
-    setEventType(EventType::Disc);
     abortLine = "Abortion detected";
     noResponseLine = "No response given!!!";
 }
 
-std::unique_ptr<DiscProcedure> DiscProcedure::createEvent(const Dictionary& properties, const QString& kind,
-                                                          const QString& name, std::optional<EventList> children,
-                                                          Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                          ProcedureServices* services)
+std::unique_ptr<DiscProcedure> DiscProcedure::createEvent(EventCreation& creation, ProcedureServices* services)
 {
-    std::unique_ptr<DiscProcedure> procedure(
-        new DiscProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services));
+    const Dictionary& properties = creation.properties;
+    std::unique_ptr<DiscProcedure> procedure(new DiscProcedure(creation, services));
     procedure->DiscN = unsigned(std::max(0, properties.intValue(QStringLiteral("DiscN"))));
     procedure->readMultipleResponseCollection(properties);
     // The decision sets are checked before anything else: without them no answer can be scored.
     if (!procedure->readDecisionSets(properties)) {
         procedure->setFatalError(ParameterDecisionVariablesMissing);
-        experiment->LogError(ConversionErrorMsg(ParameterDecisionVariablesMissing, name));
+        creation.run->LogError(ConversionErrorMsg(ParameterDecisionVariablesMissing, creation.name));
         return nullptr;
     }
     if (!procedure->bindResponsesUnlessFailed(properties, procedure->DiscN, QStringLiteral("IntervalInput")))

@@ -16,10 +16,7 @@ public:
     // missing, empty or malformed "DecisionVarList", or fewer decision sets than alternatives (0x404,
     // tested first), a parameter that failed, or a response device or input the window lacks.
     // services null uses the run's standard services.
-    static std::unique_ptr<DiscProcedure> createEvent(const Dictionary& properties, const QString& kind,
-                                                      const QString& name, std::optional<EventList> children,
-                                                      Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                      ProcedureServices* services = nullptr);
+    static std::unique_ptr<DiscProcedure> createEvent(EventCreation& creation, ProcedureServices* services = nullptr);
 
     void NSLog() const override;
 
@@ -35,9 +32,7 @@ protected:
     long decide(const std::vector<int>& order) override;
 
 private:
-    DiscProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                  std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
-                  ProcedureServices* services);
+    DiscProcedure(EventCreation& creation, ProcedureServices* services);
 
     void readMultipleResponseCollection(const Dictionary& properties);
     // False when the list is missing, empty, holds an entry of another combination, or has fewer

@@ -69,19 +69,17 @@ QString plainVariableName(const QString& name)
 
 }  // namespace
 
-ProcedureEvent::ProcedureEvent(const Dictionary& properties, const QString& kind, const QString& name,
-                               std::optional<EventList> children, Experiment* experiment,
-                               std::shared_ptr<TreeNode> node, ProcedureServices* services)
-    : RunEvent(EventType::None, kind, name, experiment, std::move(node)), trial(std::make_unique<stimulusTrial>()),
-      ownedServices(services ? nullptr : makeStandardProcedureServices(*experiment)),
-      procedureServices(services ? services : ownedServices.get()), childrenEventList(std::move(children))
+ProcedureEvent::ProcedureEvent(long type, EventCreation& creation, ProcedureServices* services)
+    : RunEvent(type, creation), trial(std::make_unique<stimulusTrial>()),
+      ownedServices(services ? nullptr : makeStandardProcedureServices(*creation.run)),
+      procedureServices(services ? services : ownedServices.get()), childrenEventList(std::move(creation.children))
 {
     trial->setProcedureControl(this);
-    DisplayIndex = experiment->getDisplayIndex();
-    FrameDuration = float(experiment->getFrameDuration());
-    readSharedSettings(properties);
-    setUpTrial(properties);
-    readReactionTimeSettings(properties);
+    DisplayIndex = creation.run->getDisplayIndex();
+    FrameDuration = float(creation.run->getFrameDuration());
+    readSharedSettings(creation.properties);
+    setUpTrial(creation.properties);
+    readReactionTimeSettings(creation.properties);
 }
 
 ProcedureEvent::~ProcedureEvent()

@@ -101,12 +101,10 @@ public:
     void DefaultLog() const;
 
 protected:
-    // What every subclass constructor runs first: reads the shared properties and sets the trial
-    // up. The run must be given; children may be absent; services null uses the run's standard
-    // services. The subclass sets its type code.
-    ProcedureEvent(const Dictionary& properties, const QString& kind, const QString& name,
-                   std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
-                   ProcedureServices* services = nullptr);
+    // What every subclass constructor runs first: takes the children out of the record, reads the
+    // shared properties and sets the trial up. The record's run must be given; children may be
+    // absent; services null uses the run's standard services.
+    ProcedureEvent(long type, EventCreation& creation, ProcedureServices* services = nullptr);
 
     ProcedureServices& services() const { return *procedureServices; }
 

@@ -63,22 +63,16 @@ constexpr SignalAnswer kSignalAnswers[] = {
 
 }  // namespace
 
-YesNoProcedure::YesNoProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                               std::optional<EventList> children, Experiment* experiment,
-                               std::shared_ptr<TreeNode> node, ProcedureServices* services)
-    : DecisionProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services)
+YesNoProcedure::YesNoProcedure(EventCreation& creation, ProcedureServices* services)
+    : DecisionProcedure(EventType::YesNo, creation, services)
 {
-    setEventType(EventType::YesNo);
     unknownStimulusLine = "Error in Yes/No Procedure Action: unknown stimulus!";
 }
 
-std::unique_ptr<YesNoProcedure> YesNoProcedure::createEvent(const Dictionary& properties, const QString& kind,
-                                                            const QString& name, std::optional<EventList> children,
-                                                            Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                            ProcedureServices* services)
+std::unique_ptr<YesNoProcedure> YesNoProcedure::createEvent(EventCreation& creation, ProcedureServices* services)
 {
-    std::unique_ptr<YesNoProcedure> procedure(
-        new YesNoProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services));
+    const Dictionary& properties = creation.properties;
+    std::unique_ptr<YesNoProcedure> procedure(new YesNoProcedure(creation, services));
     procedure->DecisionVarCombine = decisionCombination(properties.stringValue(QStringLiteral("DecisionVarCombine")));
     procedure->readDecisionVariables(properties);
     if (!procedure->readStandardTestOrder(properties))

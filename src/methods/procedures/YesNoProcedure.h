@@ -15,10 +15,7 @@ public:
     // The procedure of a tree node, or none when it cannot run (the error is on the run log): a
     // parameter that failed, a standard/test order whose standard or test names no child, or a
     // response device or input the window lacks. services null uses the run's standard services.
-    static std::unique_ptr<YesNoProcedure> createEvent(const Dictionary& properties, const QString& kind,
-                                                       const QString& name, std::optional<EventList> children,
-                                                       Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                       ProcedureServices* services = nullptr);
+    static std::unique_ptr<YesNoProcedure> createEvent(EventCreation& creation, ProcedureServices* services = nullptr);
 
     void NSLog() const override;
 
@@ -39,9 +36,7 @@ protected:
     long decide(const std::vector<int>& order) override;
 
 private:
-    YesNoProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                   std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
-                   ProcedureServices* services);
+    YesNoProcedure(EventCreation& creation, ProcedureServices* services);
 
     void readDecisionVariables(const Dictionary& properties);
     // False when the order names a child that is not there (logged on the run log).

@@ -91,21 +91,15 @@ unsigned enteredAlternatives(const Dictionary& properties)
 
 }  // namespace
 
-nAFCProcedure::nAFCProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                             std::optional<EventList> children, Experiment* experiment,
-                             std::shared_ptr<TreeNode> node, ProcedureServices* services)
-    : ProcedureEvent(properties, kind, name, std::move(children), experiment, std::move(node), services)
+nAFCProcedure::nAFCProcedure(EventCreation& creation, ProcedureServices* services)
+    : ProcedureEvent(EventType::NAFC, creation, services)
 {
-    setEventType(EventType::NAFC);
 }
 
-std::unique_ptr<nAFCProcedure> nAFCProcedure::createEvent(const Dictionary& properties, const QString& kind,
-                                                          const QString& name, std::optional<EventList> children,
-                                                          Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                          ProcedureServices* services)
+std::unique_ptr<nAFCProcedure> nAFCProcedure::createEvent(EventCreation& creation, ProcedureServices* services)
 {
-    std::unique_ptr<nAFCProcedure> procedure(
-        new nAFCProcedure(properties, kind, name, std::move(children), experiment, std::move(node), services));
+    const Dictionary& properties = creation.properties;
+    std::unique_ptr<nAFCProcedure> procedure(new nAFCProcedure(creation, services));
     procedure->readAlternatives(properties);
     if (!procedure->readLevel(properties))
         return nullptr;

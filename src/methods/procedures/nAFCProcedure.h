@@ -33,10 +33,7 @@ public:
     // The procedure of a tree node, or none when it cannot run (the error is on the run log): no
     // level variable named ("NameLevel"), a parameter that failed, or a response device or input
     // the window lacks. services null uses the run's standard services.
-    static std::unique_ptr<nAFCProcedure> createEvent(const Dictionary& properties, const QString& kind,
-                                                      const QString& name, std::optional<EventList> children,
-                                                      Experiment* experiment, std::shared_ptr<TreeNode> node,
-                                                      ProcedureServices* services = nullptr);
+    static std::unique_ptr<nAFCProcedure> createEvent(EventCreation& creation, ProcedureServices* services = nullptr);
 
     // One trial with the enclosing method's variables: the response code (ProcedureResponse). A
     // procedure without a stimulus alternative logs a run error and answers 0.
@@ -53,9 +50,7 @@ public:
     const QString& getVariableName() const { return variableName; }
 
 private:
-    nAFCProcedure(const Dictionary& properties, const QString& kind, const QString& name,
-                  std::optional<EventList> children, Experiment* experiment, std::shared_ptr<TreeNode> node,
-                  ProcedureServices* services);
+    nAFCProcedure(EventCreation& creation, ProcedureServices* services);
 
     // Construction steps; false when the procedure cannot run.
     void readAlternatives(const Dictionary& properties);

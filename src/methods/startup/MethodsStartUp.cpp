@@ -18,23 +18,15 @@ constexpr FamilyCreator kMethodFamilies[] = {
     {"Method", "Constant Stimuli", &creatorOf<&ConstantStimuliMethod::createEvent>},
     {"Method", "Trial Design", &creatorOf<&BlockDesignMethod::createEvent>},
     {"Method", "Bayesian", &creatorOf<&BayesianMethod::createEvent>},
+    // The procedures run on the run's standard services.
     {"Procedure", "nAFC",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return nAFCProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
-     }},
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> { return nAFCProcedure::createEvent(c); }},
     {"Procedure", "Yes/No",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return YesNoProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
-     }},
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> { return YesNoProcedure::createEvent(c); }},
     {"Procedure", "Disc",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return DiscProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node);
-     }},
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> { return DiscProcedure::createEvent(c); }},
     {"Procedure", "Adjust",
-     [](EventCreation& c) -> std::unique_ptr<RunEvent> {
-         return AdjustProcedure::createEvent(c.properties, c.kind, c.name, std::move(c.children), c.experiment(), c.node,
-                                             c.data);
-     }},
+     [](EventCreation& c) -> std::unique_ptr<RunEvent> { return AdjustProcedure::createEvent(c); }},
 };
 
 }  // namespace

@@ -9,14 +9,15 @@ namespace tp::test {
 
 class ProbeProcedure final : public ProcedureEvent {
 public:
-    ProbeProcedure(const Dictionary& properties, Experiment* run, ProcedureServices* services,
+    ProbeProcedure(const Dictionary& properties, RunContext* run, ProcedureServices* services,
                    std::optional<EventList> children = EventList{})
-        : ProcedureEvent(properties, QStringLiteral("Procedure"), QStringLiteral("Probe"), std::move(children), run,
-                         SimpleTreeNode::create(SimpleNodeData::leafDataWithName(
-                             QStringLiteral("Probe"), QStringLiteral("Procedure"), false, 4)),
+        : ProbeProcedure(EventCreation{properties, QStringLiteral("Procedure"), QStringLiteral("Probe"),
+                                       std::move(children), run,
+                                       SimpleTreeNode::create(SimpleNodeData::leafDataWithName(
+                                           QStringLiteral("Probe"), QStringLiteral("Procedure"), false, 4)),
+                                       std::nullopt},
                          services)
     {
-        setEventType(EventType::NAFC);
     }
 
     void NSLog() const override { DefaultLog(); }
@@ -51,6 +52,12 @@ public:
     using ProcedureEvent::theElements;
     using ProcedureEvent::trial;
     using ProcedureEvent::waitBeforePresentation;
+
+private:
+    ProbeProcedure(EventCreation&& creation, ProcedureServices* services)
+        : ProcedureEvent(EventType::NAFC, creation, services)
+    {
+    }
 };
 
 }  // namespace tp::test
