@@ -77,6 +77,15 @@ GenericStimulus::GenericStimulus(long eventType, const Dictionary& properties, Q
     isInitialised = readControlSettings(properties);
 }
 
+GenericStimulus::GenericStimulus(long eventType, EventCreation& creation) : PresentableEvent(eventType, creation)
+{
+    readTextureParameters(creation.properties);
+    readStimulusDuration(creation.properties);
+    readOnset(creation.properties);
+    DynDuration = creation.properties.floatValue(QStringLiteral("DynDuration"), 0.0f);
+    isInitialised = readControlSettings(creation.properties);
+}
+
 GenericStimulus::~GenericStimulus()
 {
     appLog(QStringLiteral("dealloc GenericStimulus '%1'").arg(getEventName()));

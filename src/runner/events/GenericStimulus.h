@@ -56,6 +56,7 @@ protected:
     // node the tree node the event is built from.
     GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
                     Experiment* experiment, std::shared_ptr<TreeNode> node);
+    GenericStimulus(long eventType, EventCreation& creation);
 
     // A subclass whose own reading failed marks the event so.
     void setInitialised(bool ok) { isInitialised = ok; }

@@ -44,6 +44,16 @@ PresentableEvent::PresentableEvent(long eventType, QString kind, QString name, E
     }
 }
 
+PresentableEvent::PresentableEvent(long eventType, EventCreation& creation) : RunEvent(eventType, creation)
+{
+    if (const RunContext* run = creation.run) {
+        DisplayIndex = run->getDisplayIndex();
+        theWindow = run->getGLWindow();
+        const double frame = run->getFrameDuration();
+        FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
+    }
+}
+
 PresentableEvent::~PresentableEvent()
 {
     freeControlSettingsInfo(controlsettings);

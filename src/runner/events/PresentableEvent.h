@@ -56,6 +56,7 @@ protected:
     // 1/60 s.
     PresentableEvent(long eventType, QString kind, QString name, Experiment* experiment,
                      std::shared_ptr<TreeNode> node);
+    PresentableEvent(long eventType, EventCreation& creation);
 
     // How "Duration" was given.
     enum class DurationKind {
