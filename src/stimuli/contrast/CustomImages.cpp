@@ -8,7 +8,6 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"
@@ -37,7 +36,7 @@ const float* customStimulus::RecomputeTimeVarying(stimulusTrial* trial)
     unsigned side = 0;
     if (estimated != -1.0f) {
         if (estimated == 0.0f)
-            if (const Experiment* run = getExperiment())
+            if (const RunContext* run = getExperiment())
                 estimated = float(std::max(run->getDisplayWidth(), run->getDisplayHeight()));
         wpix = hpix = side = NewStimulusSize(estimated, 0);
     }

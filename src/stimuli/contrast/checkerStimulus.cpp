@@ -113,18 +113,14 @@ const char* modulationName(int code)
 
 }  // namespace
 
-std::unique_ptr<checkerStimulus> checkerStimulus::createStimulusEvent(const Dictionary& properties,
-                                                                      const QString& kind, const QString& name,
-                                                                      Experiment* experiment,
-                                                                      std::shared_ptr<TreeNode> node)
+std::unique_ptr<checkerStimulus> checkerStimulus::createEvent(EventCreation& creation)
 {
-    return createInitialised<checkerStimulus>(properties, kind, name, experiment, std::move(node));
+    return createInitialised<checkerStimulus>(creation);
 }
 
-checkerStimulus::checkerStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                                 std::shared_ptr<TreeNode> node)
-    : contrastStimulus(properties, std::move(kind), std::move(name), experiment, std::move(node))
+checkerStimulus::checkerStimulus(EventCreation& creation) : contrastStimulus(creation)
 {
+    const Dictionary& properties = creation.properties;
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;

@@ -21,10 +21,7 @@
 
 namespace tp {
 
-contrastStimulus::contrastStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                                   std::shared_ptr<TreeNode> node)
-    : StimulusEvent(EventType::ContrastStimulus, properties, std::move(kind), std::move(name), experiment,
-                    std::move(node))
+contrastStimulus::contrastStimulus(EventCreation& creation) : StimulusEvent(EventType::ContrastStimulus, creation)
 {
 }
 

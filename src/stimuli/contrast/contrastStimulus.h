@@ -108,8 +108,7 @@ public:
     std::int64_t getLastMemoryUsed() const { return lastMemoryUsed; }
 
 protected:
-    contrastStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                     std::shared_ptr<TreeNode> node);
+    explicit contrastStimulus(EventCreation& creation);
 
     // The stimulus window's texture memory in bytes: booked by the run so far, and available
     // (unbounded without a window); setBookedTextureMemory sets the run's booking.

@@ -8,7 +8,6 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/experiment/Experiment.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"
 #include "stimuli/expression/ImageParameter.h"
@@ -58,18 +57,14 @@ constexpr const char* kRandomFunctions[] = {"irand", "rnd", "randg"};
 
 }  // namespace
 
-std::unique_ptr<customStimulus> customStimulus::createStimulusEvent(const Dictionary& properties,
-                                                                    const QString& kind, const QString& name,
-                                                                    Experiment* experiment,
-                                                                    std::shared_ptr<TreeNode> node)
+std::unique_ptr<customStimulus> customStimulus::createEvent(EventCreation& creation)
 {
-    return createInitialised<customStimulus>(properties, kind, name, experiment, std::move(node));
+    return createInitialised<customStimulus>(creation);
 }
 
-customStimulus::customStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                               std::shared_ptr<TreeNode> node)
-    : contrastStimulus(properties, std::move(kind), std::move(name), experiment, std::move(node))
+customStimulus::customStimulus(EventCreation& creation) : contrastStimulus(creation)
 {
+    const Dictionary& properties = creation.properties;
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;
@@ -115,7 +110,7 @@ customStimulus::customStimulus(const Dictionary& properties, QString kind, QStri
 
     float pixels = *size;
     if (pixels == 0.0f)
-        if (const Experiment* run = getExperiment())
+        if (const RunContext* run = getExperiment())
             pixels = float(std::max(run->getDisplayWidth(), run->getDisplayHeight()));
     wpix = hpix = NewStimulusSize(pixels, 0);
     Precompute();

@@ -24,12 +24,9 @@ class customStimulus final : public contrastStimulus {
 public:
     // The event of a "Visual Stimulus" node, or none when the properties could not make one. A
     // failure while it was set up stays in its fatal error code (logged already).
-    static std::unique_ptr<customStimulus> createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                               const QString& name, Experiment* experiment,
-                                                               std::shared_ptr<TreeNode> node);
+    static std::unique_ptr<customStimulus> createEvent(EventCreation& creation);
 
-    customStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                   std::shared_ptr<TreeNode> node);
+    explicit customStimulus(EventCreation& creation);
     ~customStimulus() override;
 
     // Evaluates the parameters and the size for the trial (may be null) and makes the image: the

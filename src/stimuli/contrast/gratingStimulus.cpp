@@ -7,7 +7,6 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/contrast/NumericParameterTable.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/previews/PropertyCodes.h"
@@ -91,18 +90,14 @@ constexpr double kLargestSide = double(1 << 30);
 
 }  // namespace
 
-std::unique_ptr<gratingStimulus> gratingStimulus::createStimulusEvent(const Dictionary& properties,
-                                                                      const QString& kind, const QString& name,
-                                                                      Experiment* experiment,
-                                                                      std::shared_ptr<TreeNode> node)
+std::unique_ptr<gratingStimulus> gratingStimulus::createEvent(EventCreation& creation)
 {
-    return createInitialised<gratingStimulus>(properties, kind, name, experiment, std::move(node));
+    return createInitialised<gratingStimulus>(creation);
 }
 
-gratingStimulus::gratingStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                                 std::shared_ptr<TreeNode> node)
-    : contrastStimulus(properties, std::move(kind), std::move(name), experiment, std::move(node))
+gratingStimulus::gratingStimulus(EventCreation& creation) : contrastStimulus(creation)
 {
+    const Dictionary& properties = creation.properties;
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;
@@ -191,7 +186,7 @@ int gratingStimulus::TrueStimulusSizeWithRadius(float radius, float sigma, float
 {
     // A full field covers the display whatever the envelope's elongation.
     if (codes.EnvelopType == GratingCode::FullField) {
-        const Experiment* run = getExperiment();
+        const RunContext* run = getExperiment();
         return run ? std::max(run->getDisplayWidth(), run->getDisplayHeight()) : 0;
     }
     double size = codes.EnvelopType == GratingCode::HardEdge ? 2.0 * double(radius)

@@ -33,12 +33,9 @@ class gratingStimulus final : public contrastStimulus {
 public:
     // The event of a "Visual Stimulus" node, or none when the properties could not make one. A
     // failure while it was set up stays in its fatal error code (logged already).
-    static std::unique_ptr<gratingStimulus> createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                                const QString& name, Experiment* experiment,
-                                                                std::shared_ptr<TreeNode> node);
+    static std::unique_ptr<gratingStimulus> createEvent(EventCreation& creation);
 
-    gratingStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                    std::shared_ptr<TreeNode> node);
+    explicit gratingStimulus(EventCreation& creation);
 
     // Evaluates the grating for the trial (may be null) and makes its image: the one image of a
     // static grating, answered; or one image per frame (frames of equal values sharing one) and

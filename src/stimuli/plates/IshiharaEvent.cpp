@@ -7,7 +7,6 @@
 #include "model/timing/Timing.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/plates/PlateImages.h"
 #include "stimuli/plates/PlateKinds.h"
@@ -31,20 +30,17 @@ RGBColor rgbOf(const StimulusColour& colour)
 
 }  // namespace
 
-std::unique_ptr<IshiharaEvent> IshiharaEvent::createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                                  const QString& name, Experiment* experiment,
-                                                                  std::shared_ptr<TreeNode> node)
+std::unique_ptr<IshiharaEvent> IshiharaEvent::createEvent(EventCreation& creation)
 {
-    std::unique_ptr<IshiharaEvent> event(new IshiharaEvent(properties, kind, name, experiment, std::move(node)));
+    std::unique_ptr<IshiharaEvent> event(new IshiharaEvent(creation));
     if (!event->initialised())
         return nullptr;
     return event;
 }
 
-IshiharaEvent::IshiharaEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                             std::shared_ptr<TreeNode> node)
-    : StimulusEvent(EventType::Plate, properties, std::move(kind), std::move(name), experiment, std::move(node))
+IshiharaEvent::IshiharaEvent(EventCreation& creation) : StimulusEvent(EventType::Plate, creation)
 {
+    const Dictionary& properties = creation.properties;
     shaderEnabled = false;
     // A colour that cannot be converted ends the reading.
     if (!initialised() || getFatalError() != 0)
@@ -138,7 +134,7 @@ GenericEvent IshiharaEvent::ComputeStimulus(stimulusTrial* trial)
     if (!figure.isNull()) {
         if (currentreport)
             currentreport->setValue(QStringLiteral("Selection"), figure);
-        if (Experiment* run = getExperiment())
+        if (RunContext* run = getExperiment())
             run->setSelectionWith(figure);
     }
 

@@ -21,9 +21,7 @@ public:
     // The event of a "Visual Stimulus" or "Misc Stimulus" node of sub-kind "Ishihara"; none when its
     // common properties could not be read. An event whose image figure cannot be loaded has logged
     // it and keeps the error code 0x302.
-    static std::unique_ptr<IshiharaEvent> createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                              const QString& name, Experiment* experiment,
-                                                              std::shared_ptr<TreeNode> node);
+    static std::unique_ptr<IshiharaEvent> createEvent(EventCreation& creation);
 
     // A new plate for the presentation (type 10, status 0xFF), the figure drawn recorded as the
     // selection. A plate whose colour or position varies within the presentation is handed over
@@ -46,8 +44,7 @@ public:
     float getTargetVar() const { return TargetVar; }
 
 private:
-    IshiharaEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                  std::shared_ptr<TreeNode> node);
+    explicit IshiharaEvent(EventCreation& creation);
 
     // False, after the 0x302 error, when the image of an image figure cannot be loaded.
     bool readFigure(const Dictionary& properties);

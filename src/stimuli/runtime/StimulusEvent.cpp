@@ -12,7 +12,6 @@
 #include "model/values/ValueStrings.h"
 #include "stimuli/shader/Shader.h"
 #include "presentation/loop/PresentationInfo.h"
-#include "runner/experiment/Experiment.h"
 
 #include <QOpenGLContext>
 
@@ -82,11 +81,10 @@ QString StimulusEvent::colourLine(const char* format, const StimulusColour& colo
                              double(colour.CS_Val[2]));
 }
 
-StimulusEvent::StimulusEvent(long type, const Dictionary& properties, QString kind, QString name,
-                             Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : GenericStimulus(type, properties, std::move(kind), std::move(name), experiment, std::move(node)),
-      tvs(tvt.tvs.emplace())
+StimulusEvent::StimulusEvent(long type, EventCreation& creation)
+    : GenericStimulus(type, creation), tvs(tvt.tvs.emplace())
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     precomputedFLOAT = canbeprecomputed;

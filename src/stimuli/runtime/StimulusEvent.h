@@ -131,8 +131,7 @@ protected:
     // the position, the lighting mode with its intensities and colours, "OpStrength" and
     // "Operation". A colour that cannot be converted is a run error that ends the reading there
     // (the event keeps the error code). type: 0x400 for the contrast kinds, 0x401 for shapes.
-    StimulusEvent(long type, const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                  std::shared_ptr<TreeNode> node);
+    StimulusEvent(long type, EventCreation& creation);
 
     // The frame every kind's ComputeStimulus fills around its payload: beginRecord logs the
     // computation, opens the report entry and starts the record (type, timing and payload cleared,
@@ -144,15 +143,13 @@ protected:
     // The frames of a presentation: its duration in frames, rounded.
     unsigned framesOfDuration() const;
 
-    // What each kind's createStimulusEvent answers: the event built from the properties, or none
-    // when its base could not be set up. A failure later in the set-up stays in the event's fatal
-    // error code (logged already).
+    // What each kind's createEvent answers: the event built from its creation record, or none when
+    // its base could not be set up. A failure later in the set-up stays in the event's fatal error
+    // code (logged already).
     template <typename Event>
-    static std::unique_ptr<Event> createInitialised(const Dictionary& properties, const QString& kind,
-                                                    const QString& name, Experiment* experiment,
-                                                    std::shared_ptr<TreeNode> node)
+    static std::unique_ptr<Event> createInitialised(EventCreation& creation)
     {
-        std::unique_ptr<Event> event(new Event(properties, kind, name, experiment, std::move(node)));
+        std::unique_ptr<Event> event(new Event(creation));
         if (!event->initialised())
             return nullptr;
         return event;

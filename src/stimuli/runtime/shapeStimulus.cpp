@@ -59,17 +59,14 @@ const QString kOrientation = QStringLiteral("Orientation");
 
 }  // namespace
 
-std::unique_ptr<shapeStimulus> shapeStimulus::createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                                  const QString& name, Experiment* experiment,
-                                                                  std::shared_ptr<TreeNode> node)
+std::unique_ptr<shapeStimulus> shapeStimulus::createEvent(EventCreation& creation)
 {
-    return createInitialised<shapeStimulus>(properties, kind, name, experiment, std::move(node));
+    return createInitialised<shapeStimulus>(creation);
 }
 
-shapeStimulus::shapeStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                             std::shared_ptr<TreeNode> node)
-    : StimulusEvent(EventType::Shape, properties, std::move(kind), std::move(name), experiment, std::move(node))
+shapeStimulus::shapeStimulus(EventCreation& creation) : StimulusEvent(EventType::Shape, creation)
 {
+    const Dictionary& properties = creation.properties;
     // The common properties failed (a colour that cannot be shown): the error is logged and kept.
     if (!initialised() || getFatalError() != 0)
         return;

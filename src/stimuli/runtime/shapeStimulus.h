@@ -28,12 +28,9 @@ class shapeStimulus final : public StimulusEvent {
 public:
     // The event of a "Visual Stimulus" node, or none when the properties could not make one. A
     // failure while it was set up stays in its fatal error code (logged already).
-    static std::unique_ptr<shapeStimulus> createStimulusEvent(const Dictionary& properties, const QString& kind,
-                                                              const QString& name, Experiment* experiment,
-                                                              std::shared_ptr<TreeNode> node);
+    static std::unique_ptr<shapeStimulus> createEvent(EventCreation& creation);
 
-    shapeStimulus(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                  std::shared_ptr<TreeNode> node);
+    explicit shapeStimulus(EventCreation& creation);
 
     // The record of a presentation: the shape evaluated for the trial unless it was evaluated once
     // for the run, placed at its position plus the trial's reference point (unless it stays as

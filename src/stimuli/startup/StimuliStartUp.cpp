@@ -11,22 +11,16 @@
 namespace tp {
 namespace {
 
-template <typename Event>
-std::unique_ptr<RunEvent> create(EventCreation& c)
-{
-    return Event::createStimulusEvent(c.properties, c.kind, c.name, c.experiment(), c.node);
-}
-
 // The grating is the "Advanced" visual stimulus, the expression stimulus the "Custom" one and the
 // regular polygon the "Basic" one; a plate is offered both among the visual stimuli and among the
 // miscellaneous ones.
 constexpr FamilyCreator kStimulusFamilies[] = {
-    {"Visual Stimulus", "Advanced", create<gratingStimulus>},
-    {"Visual Stimulus", "Checkerboard", create<checkerStimulus>},
-    {"Visual Stimulus", "Custom", create<customStimulus>},
-    {"Visual Stimulus", "Basic", create<shapeStimulus>},
-    {"Visual Stimulus", "Ishihara", create<IshiharaEvent>},
-    {"Misc Stimulus", "Ishihara", create<IshiharaEvent>},
+    {"Visual Stimulus", "Advanced", &creatorOf<&gratingStimulus::createEvent>},
+    {"Visual Stimulus", "Checkerboard", &creatorOf<&checkerStimulus::createEvent>},
+    {"Visual Stimulus", "Custom", &creatorOf<&customStimulus::createEvent>},
+    {"Visual Stimulus", "Basic", &creatorOf<&shapeStimulus::createEvent>},
+    {"Visual Stimulus", "Ishihara", &creatorOf<&IshiharaEvent::createEvent>},
+    {"Misc Stimulus", "Ishihara", &creatorOf<&IshiharaEvent::createEvent>},
 };
 
 }  // namespace

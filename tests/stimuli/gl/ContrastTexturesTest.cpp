@@ -61,9 +61,11 @@ std::vector<unsigned char> texels(unsigned name, int side)
 // A contrast stimulus whose images a test sets itself.
 class ImageProbe final : public contrastStimulus {
 public:
-    ImageProbe(const Dictionary& properties, Experiment* run)
-        : contrastStimulus(properties, QStringLiteral("Visual Stimulus"), QStringLiteral("Probe"), run,
-                           SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Probe", "Visual Stimulus", false, 4)))
+    ImageProbe(const Dictionary& properties, RunContext* run)
+        : ImageProbe(EventCreation{
+              properties, QStringLiteral("Visual Stimulus"), QStringLiteral("Probe"), std::nullopt, run,
+              SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Probe", "Visual Stimulus", false, 4)),
+              std::nullopt})
     {
     }
     const float* RecomputeTimeVarying(stimulusTrial*) override { return image.get(); }
@@ -75,6 +77,10 @@ public:
     }
     TimeVaryingTexture& record() { return tvt; }
     TimeVaryingStimulus& generation() { return tvs; }
+
+private:
+    // The record lives until the base has read it: to the end of the delegating constructor's call.
+    explicit ImageProbe(EventCreation&& creation) : contrastStimulus(creation) {}
 };
 
 FrameImage gratingImage(int side, float phase)

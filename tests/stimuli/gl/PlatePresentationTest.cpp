@@ -35,7 +35,7 @@ TEST_F(PlatePresentationTest, TargetAndGroundDisksShowTheirColoursTimesTheirShad
     open();
     const QSize size = window->size() * window->devicePixelRatio();
     LogCapture log;
-    auto event = IshiharaEvent::createStimulusEvent(
+    EventCreation creation{
         Dictionary{{"VisualName", "Ishihara"},
                    {"Duration", "0.25"},
                    {"PositionXR", "1"},
@@ -52,7 +52,8 @@ TEST_F(PlatePresentationTest, TargetAndGroundDisksShowTheirColoursTimesTheirShad
                    {"TargetVar", "40"},
                    {"Target", "2-digit Number"},
                    {"Background", "Disk"}},
-        "Visual Stimulus", "Plate", &run, nullptr);
+        "Visual Stimulus", "Plate", std::nullopt, &run, nullptr, std::nullopt};
+    auto event = IshiharaEvent::createEvent(creation);
     ASSERT_TRUE(event);
 
     std::vector<unsigned char> frame(std::size_t(size.width()) * std::size_t(size.height()) * 4);

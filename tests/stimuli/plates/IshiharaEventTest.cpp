@@ -63,7 +63,8 @@ protected:
         Dictionary properties = plateProperties();
         for (const QString& key : changes.keys())
             properties.setValue(key, changes.value(key));
-        return IshiharaEvent::createStimulusEvent(properties, "Visual Stimulus", "Plate", &run, nullptr);
+        EventCreation creation{properties, "Visual Stimulus", "Plate", std::nullopt, &run, nullptr, std::nullopt};
+        return IshiharaEvent::createEvent(creation);
     }
 
     // Starts the event into a fresh trial and answers the trial's copy of its record.
@@ -203,14 +204,11 @@ TEST_F(IshiharaEventTest, AnImageFigureThatCannotBeLoadedIsAnError)
     picture.fill(Qt::black);
     ASSERT_TRUE(picture.save(folder.filePath("figure.png")));
     Experiment other;
-    auto loaded = IshiharaEvent::createStimulusEvent(
-        [&] {
-            Dictionary properties = plateProperties();
-            properties.setValue("Target", "Image");
-            properties.setValue("ImagePath", folder.filePath("figure.png"));
-            return properties;
-        }(),
-        "Visual Stimulus", "Plate", &other, nullptr);
+    Dictionary readable = plateProperties();
+    readable.setValue("Target", "Image");
+    readable.setValue("ImagePath", folder.filePath("figure.png"));
+    EventCreation creation{readable, "Visual Stimulus", "Plate", std::nullopt, &other, nullptr, std::nullopt};
+    auto loaded = IshiharaEvent::createEvent(creation);
     EXPECT_EQ(loaded->getFatalError(), 0);
     EXPECT_EQ(loaded->getTargetKind(), PlateTarget::Image);
     const IshiharaPlateInfo& plate = plateOf(present(*loaded));

@@ -62,7 +62,7 @@ inline Dictionary gratingProperties(const PropertyChanges& changes = {})
                             changes);
 }
 
-inline std::unique_ptr<gratingStimulus> makeGrating(const Dictionary& properties, Experiment* run,
+inline std::unique_ptr<gratingStimulus> makeGrating(const Dictionary& properties, RunContext* run,
                                                    const std::shared_ptr<TreeNode>& parent = nullptr,
                                                    const QString& name = QStringLiteral("Grating"))
 {
@@ -70,7 +70,8 @@ inline std::unique_ptr<gratingStimulus> makeGrating(const Dictionary& properties
     node->simpleData()->setProperties(properties);
     if (parent)
         parent->insertChild(node, 0);
-    return gratingStimulus::createStimulusEvent(properties, QStringLiteral("Visual Stimulus"), name, run, node);
+    EventCreation creation{properties, QStringLiteral("Visual Stimulus"), name, std::nullopt, run, node, std::nullopt};
+    return gratingStimulus::createEvent(creation);
 }
 
 }  // namespace tp::test

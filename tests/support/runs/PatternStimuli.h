@@ -64,12 +64,13 @@ inline Dictionary shapeProperties(const PropertyChanges& changes = {})
 }
 
 template <typename Event>
-std::unique_ptr<Event> makeStimulus(const Dictionary& properties, Experiment* run,
+std::unique_ptr<Event> makeStimulus(const Dictionary& properties, RunContext* run,
                                     const QString& name = QStringLiteral("Stimulus"))
 {
     auto node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, "Visual Stimulus", false, 4));
     node->simpleData()->setProperties(properties);
-    return Event::createStimulusEvent(properties, QStringLiteral("Visual Stimulus"), name, run, node);
+    EventCreation creation{properties, QStringLiteral("Visual Stimulus"), name, std::nullopt, run, node, std::nullopt};
+    return Event::createEvent(creation);
 }
 
 }  // namespace tp::test

@@ -15,10 +15,9 @@ namespace tp::test {
 
 class ShapeRecordStimulus final : public StimulusEvent {
 public:
-    ShapeRecordStimulus(const Dictionary& properties, Experiment* run, std::shared_ptr<TreeNode> node,
-                        const QString& name)
-        : StimulusEvent(EventType::Shape, properties, QStringLiteral("Visual Stimulus"), name, run, std::move(node))
+    explicit ShapeRecordStimulus(EventCreation& creation) : StimulusEvent(EventType::Shape, creation)
     {
+        const Dictionary& properties = creation.properties;
         if (!initialised() || getFatalError() != 0)
             return;
         if (properties.contains(QStringLiteral("Radius")))
@@ -28,13 +27,15 @@ public:
             initTimeVaryingParameters();
     }
 
-    static std::unique_ptr<ShapeRecordStimulus> create(const Dictionary& properties, Experiment* run,
+    static std::unique_ptr<ShapeRecordStimulus> create(const Dictionary& properties, RunContext* run,
                                                        std::shared_ptr<TreeNode> node = nullptr,
                                                        const QString& name = QStringLiteral("Patch"))
     {
         if (!node)
             node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, "Visual Stimulus", false, 4));
-        return std::make_unique<ShapeRecordStimulus>(properties, run, std::move(node), name);
+        EventCreation creation{properties, QStringLiteral("Visual Stimulus"), name, std::nullopt, run, std::move(node),
+                               std::nullopt};
+        return std::make_unique<ShapeRecordStimulus>(creation);
     }
 
     GenericEvent ComputeStimulus(stimulusTrial* trial) override
