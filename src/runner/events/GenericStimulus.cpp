@@ -66,9 +66,19 @@ QString orNull(const QString& text)
 
 }  // namespace
 
+GenericStimulus::GenericStimulus(long eventType, EventCreation& creation) : PresentableEvent(eventType, creation)
+{
+    readCommonProperties(creation.properties);
+}
+
 GenericStimulus::GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
                                  Experiment* experiment, std::shared_ptr<TreeNode> node)
     : PresentableEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
+{
+    readCommonProperties(properties);
+}
+
+void GenericStimulus::readCommonProperties(const Dictionary& properties)
 {
     readTextureParameters(properties);
     readStimulusDuration(properties);

@@ -50,10 +50,11 @@ public:
     void LogError(long code, const Value& info = {}, const QString& explanation = {});
 
 protected:
-    // Reads the properties common to every single stimulus, in this order: texture orientation,
-    // scaling and opacity, the duration, the onset (inside a timeline only), the dynamic duration,
-    // and the control settings with the termination device. experiment is the run (not owned);
-    // node the tree node the event is built from.
+    // Reads the properties common to every single stimulus from the creation record, in this order:
+    // texture orientation, scaling and opacity, the duration, the onset (inside a timeline only),
+    // the dynamic duration, and the control settings with the termination device.
+    GenericStimulus(long eventType, EventCreation& creation);
+    // The same with the identity given member by member; experiment: the run (not owned).
     GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
                     Experiment* experiment, std::shared_ptr<TreeNode> node);
     GenericStimulus(long eventType, EventCreation& creation);
@@ -76,6 +77,7 @@ protected:
     float DynDuration = 0.0f;
 
 private:
+    void readCommonProperties(const Dictionary& properties);
     void readTextureParameters(const Dictionary& properties);
     void readStimulusDuration(const Dictionary& properties);
     void readOnset(const Dictionary& properties);

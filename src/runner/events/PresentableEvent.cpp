@@ -32,16 +32,26 @@ std::uint32_t frameNumber(float frames)
 
 }  // namespace
 
+PresentableEvent::PresentableEvent(long eventType, EventCreation& creation) : RunEvent(eventType, creation)
+{
+    readRunDisplay(creation.run);
+}
+
 PresentableEvent::PresentableEvent(long eventType, QString kind, QString name, Experiment* experiment,
                                    std::shared_ptr<TreeNode> node)
     : RunEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
 {
-    if (experiment) {
-        DisplayIndex = experiment->getDisplayIndex();
-        theWindow = experiment->getGLWindow();
-        const double frame = experiment->getFrameDuration();
-        FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
-    }
+    readRunDisplay(experiment);
+}
+
+void PresentableEvent::readRunDisplay(const RunContext* run)
+{
+    if (!run)
+        return;
+    DisplayIndex = run->getDisplayIndex();
+    theWindow = run->getGLWindow();
+    const double frame = run->getFrameDuration();
+    FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
 }
 
 PresentableEvent::PresentableEvent(long eventType, EventCreation& creation) : RunEvent(eventType, creation)
@@ -113,7 +123,7 @@ bool PresentableEvent::readControlSettings(const Dictionary& properties)
 
 void PresentableEvent::logRunWarning(const QString& message) const
 {
-    if (Experiment* run = getExperiment())
+    if (RunContext* run = getExperiment())
         run->LogWarning(message);
     else
         appLog(message);
@@ -121,7 +131,7 @@ void PresentableEvent::logRunWarning(const QString& message) const
 
 void PresentableEvent::logRunError(const QString& message) const
 {
-    if (Experiment* run = getExperiment())
+    if (RunContext* run = getExperiment())
         run->LogError(message);
     else
         appLog(message);
@@ -129,7 +139,7 @@ void PresentableEvent::logRunError(const QString& message) const
 
 void PresentableEvent::fillRecordSettings(GenericEvent& record, stimulusTrial* trial)
 {
-    if (Experiment* run = getExperiment())
+    if (RunContext* run = getExperiment())
         record.triggerinfo = run->getEvaluatedTriggerInfo(controlsettings.TriggerInfo, trial, StimDuration, this);
     record.fixation = controlsettings.KeepAsFixation;
     record.removestandardfixation = controlsettings.RemoveStandardFixation;
@@ -167,7 +177,7 @@ std::uint32_t PresentableEvent::lastFrameOf(float onset, float duration) const
 
 std::int32_t PresentableEvent::stereoOfRun() const
 {
-    const Experiment* run = getExperiment();
+    const RunContext* run = getExperiment();
     return run && run->getRenderingMode() != 0 ? 3 : 0;
 }
 
@@ -185,7 +195,7 @@ void PresentableEvent::backgroundColour(float* rgba, bool ownClearColour) const
     rgba[3] = 1.0f;
     if (ownClearColour && controlsettings.ClearScreen && controlsettings.ClearColor)
         std::copy(controlsettings.ClearColor->begin(), controlsettings.ClearColor->end(), rgba);
-    else if (Experiment* run = getExperiment())
+    else if (const RunContext* run = getExperiment())
         run->getBackColor(rgba);
 }
 
@@ -203,7 +213,7 @@ TimingResult PresentableEvent::presentTrialRecords(stimulusTrial* trial, const f
         theWindow->ClearStimuluswithBackColor(background, 0);
     const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
     const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background, *this);
-    if (Experiment* run = getExperiment())
+    if (RunContext* run = getExperiment())
         reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     return result;
 }

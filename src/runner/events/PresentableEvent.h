@@ -52,8 +52,10 @@ public:
     void End(const TimingResult& result) override;
 
 protected:
-    // experiment is the run (not owned); without one, or with a window without a rate, frames last
-    // 1/60 s.
+    // The identity from the creation record, and the display, window and frame duration of its run
+    // (not owned); without a run, or with a window without a rate, frames last 1/60 s.
+    PresentableEvent(long eventType, EventCreation& creation);
+    // The same with the identity given member by member; experiment: the run (not owned).
     PresentableEvent(long eventType, QString kind, QString name, Experiment* experiment,
                      std::shared_ptr<TreeNode> node);
     PresentableEvent(long eventType, EventCreation& creation);
@@ -118,6 +120,10 @@ protected:
     bool isMouseDriven = false;
     ControlSettingsInfo controlsettings;
     std::optional<Dictionary> currentreport;
+
+private:
+    // The display, window and frame duration of the run the event is made for.
+    void readRunDisplay(const RunContext* run);
 };
 
 }  // namespace tp

@@ -4,7 +4,6 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/EventPropertyReaders.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/events/RunEvent.h"
 
 #include <cmath>
@@ -53,7 +52,7 @@ StereoHorizontalPosition storeStereoPosition(EventContext& event, const QString&
 
 void initPositionWithStereoSupport(RunEvent& event, const Dictionary& properties, StimulusPosition& position)
 {
-    Experiment* run = event.getExperiment();
+    RunContext* run = event.getExperiment();
     const QString text = properties.stringValue(QStringLiteral("PositionXR"));
     const auto logError = [&](const QString& message) {
         const QString filled = message.arg(event.getEventName(), text);
