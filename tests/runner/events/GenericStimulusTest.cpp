@@ -32,11 +32,12 @@ int validity(const std::shared_ptr<SimpleTreeNode>& node)
 // A single stimulus of no particular kind.
 class PlainStimulus final : public GenericStimulus {
 public:
-    PlainStimulus(const Dictionary& properties, Experiment* run, std::shared_ptr<TreeNode> node = leaf())
-        : GenericStimulus(EventType::Shape, properties, QStringLiteral("Visual Stimulus"), QStringLiteral("Patch"),
-                          run, std::move(node))
+    PlainStimulus(const Dictionary& properties, RunContext* run, std::shared_ptr<TreeNode> node = leaf())
+        : PlainStimulus(EventCreation{properties, QStringLiteral("Visual Stimulus"), QStringLiteral("Patch"),
+                                      std::nullopt, run, std::move(node), std::nullopt})
     {
     }
+    explicit PlainStimulus(EventCreation creation) : GenericStimulus(EventType::Shape, creation) {}
     void NSLog() const override {}
     // Opens a presentation's entry, as a subclass's ComputeStimulus does.
     void open(const Dictionary& entry) { currentreport = entry; }

@@ -12,6 +12,7 @@
 #include "presentation/textures/TextureMaking.h"
 #include "runner/events/ContrastStimulus.h"
 #include "runner/events/GenericStimulus.h"
+#include "support/runs/CreationRecords.h"
 
 #include <QOpenGLContext>
 
@@ -38,15 +39,17 @@ struct StandInPicture {
 class StandInContrastStimulus final : public GenericStimulus, public ContrastStimulus {
 public:
     // properties: the single-stimulus ones ("Duration", "DynDuration", ...).
-    StandInContrastStimulus(const Dictionary& properties, Experiment* run, const QString& name)
-        : GenericStimulus(EventType::ContrastStimulus, properties, QStringLiteral("Visual Stimulus"), name, run,
-                          SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, "Visual Stimulus", false, 4)))
+    StandInContrastStimulus(const Dictionary& properties, RunContext* run, const QString& name)
+        : StandInContrastStimulus(leafRecord(properties, QStringLiteral("Visual Stimulus"), name, run))
+    {
+    }
+    explicit StandInContrastStimulus(EventCreation creation) : GenericStimulus(EventType::ContrastStimulus, creation)
     {
     }
 
     ContrastStimulus* contrastStimulus() override { return this; }
 
-    static std::unique_ptr<StandInContrastStimulus> create(const Dictionary& properties, Experiment* run,
+    static std::unique_ptr<StandInContrastStimulus> create(const Dictionary& properties, RunContext* run,
                                                            const QString& name, StandInPicture picture,
                                                            QPointF at = {}, float contrast = 1.0f,
                                                            long operation = CombineOperation::Add,

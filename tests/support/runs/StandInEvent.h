@@ -4,6 +4,7 @@
 
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/events/RunEvent.h"
+#include "support/runs/CreationRecords.h"
 
 #include <initializer_list>
 
@@ -11,15 +12,14 @@ namespace tp::test {
 
 class StandInEvent : public RunEvent {
 public:
-    StandInEvent(long type, const QString& name, Experiment* run = nullptr)
-        : RunEvent(type, QStringLiteral("Test"), name, run,
-                   SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, QStringLiteral("Test"), false, 4)))
+    StandInEvent(long type, const QString& name, RunContext* run = nullptr)
+        : RunEvent(type, leafRecord(Dictionary(), QStringLiteral("Test"), name, run))
     {
     }
 
     // An event whose report holds one entry {"Name": name, "Entry": i} per given index.
     static std::unique_ptr<StandInEvent> withEntries(long type, const QString& name, std::initializer_list<int> entries,
-                                                     Experiment* run = nullptr)
+                                                     RunContext* run = nullptr)
     {
         auto event = std::make_unique<StandInEvent>(type, name, run);
         for (int i : entries)

@@ -103,7 +103,7 @@ public:
         received.push_back(trialData);
         if (const EventList* children = getChildrenEventList())
             for (const auto& child : *children)
-                child->Run(getExperiment()->getDefaultTrial());
+                child->Run(defaultTrial());
         const long code = codes.empty() ? 0 : codes[std::min(received.size(), codes.size()) - 1];
         if (code != 0) {
             Dictionary entry{{"Name", getEventName()},
@@ -125,6 +125,10 @@ public:
     std::vector<std::optional<Dictionary>> received;
     std::function<void(StandInProcedure&)> onRun;
     bool finished = false;
+
+private:
+    // The trial the runner keeps for events presented on their own, which only the runner has.
+    stimulusTrial* defaultTrial() const { return dynamic_cast<Experiment&>(*getExperiment()).getDefaultTrial(); }
 };
 
 // A method of interleaved instances taken in turn, each finished after trialsPerInstance trials. It
@@ -147,7 +151,7 @@ public:
     int getTrialAtCurrentIndex() const override { return trialCounts[std::size_t(current)]; }
     void Prerun(const std::optional<Dictionary>& withInfo) override
     {
-        trialNumbers.push_back(getExperiment()->getTrial().toInt());
+        trialNumbers.push_back(getExperiment()->getTag(QStringLiteral("[TRIAL]")).toInt());
         info = withInfo;
     }
     std::optional<Dictionary> getVariableAtCurrentIndex() override { return getVariableAtIndex(current); }
