@@ -13,6 +13,7 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/multimedia/ImageEvent.h"
+#include "support/runs/CreationRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,14 +79,13 @@ void BM_ImagePresentationWithNewContrast(benchmark::State& state)
     }
     const tp::Dictionary entry{{"ImageName", "gabor.png"}, {"ImagePath", path}, {"PositionXR", "0"},
                                {"PositionYTheta", "0"}};
-    auto event = tp::ImageEvent::createImageEvent(
-        tp::Dictionary{{"Duration", "0.5"},
-                       {"GreyConversion", "YES"},
-                       {"ContrastNormalization", "RMS"},
-                       {"Contrast", "30\\60"},
-                       {"ImageList", tp::Array{entry}}},
-        "Multimedia", "Pictures", &run,
-        tp::SimpleTreeNode::create(tp::SimpleNodeData::leafDataWithName("Pictures", "Multimedia", false, 4)));
+    auto creation = tp::test::leafRecord(tp::Dictionary{{"Duration", "0.5"},
+                                                        {"GreyConversion", "YES"},
+                                                        {"ContrastNormalization", "RMS"},
+                                                        {"Contrast", "30\\60"},
+                                                        {"ImageList", tp::Array{entry}}},
+                                         "Multimedia", "Pictures", &run);
+    auto event = tp::ImageEvent::createEvent(creation);
     if (!event) {
         state.SkipWithError("no image event");
         return;

@@ -12,6 +12,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +35,10 @@ struct TextBench {
                                         {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
                                         {"PositionXR", "-4:4(8)"},
                                         {"PositionYTheta", QStringLiteral("%1:%2(2)").arg(i - 5).arg(i - 3)}});
-        event = tp::TextEvent::createTextEvent(
+        auto creation = tp::test::leafRecord(
             tp::Dictionary{{"Duration", duration}, {"PresentationMode", "All Simultaneous"}, {"TextList", texts}},
-            "Multimedia", "Words", &run,
-            tp::SimpleTreeNode::create(tp::SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4)));
+            "Multimedia", "Words", &run);
+        event = tp::TextEvent::createEvent(creation);
         trial.setFrameDuration(1.0f / 60.0f);
     }
 

@@ -11,7 +11,6 @@
 #include "presentation/textures/TextureMaking.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QDir>
@@ -62,18 +61,14 @@ std::uint32_t wholePixels(float size)
 
 }  // namespace
 
-std::unique_ptr<ImageEvent> ImageEvent::createImageEvent(const Dictionary& properties, const QString& kind,
-                                                         const QString& name, Experiment* experiment,
-                                                         std::shared_ptr<TreeNode> node)
+std::unique_ptr<ImageEvent> ImageEvent::createEvent(EventCreation& creation)
 {
-    return builtOrNone(
-        std::unique_ptr<ImageEvent>(new ImageEvent(properties, kind, name, experiment, std::move(node))));
+    return builtOrNone(std::unique_ptr<ImageEvent>(new ImageEvent(creation)));
 }
 
-ImageEvent::ImageEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                       std::shared_ptr<TreeNode> node)
-    : MultimediaEvent(EventType::Image, properties, std::move(kind), std::move(name), experiment, std::move(node))
+ImageEvent::ImageEvent(EventCreation& creation) : MultimediaEvent(EventType::Image, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     const Array entries = expandedList(properties.arrayValue(QStringLiteral("ImageList")));

@@ -28,10 +28,8 @@ namespace tp {
 class ImageEvent : public MultimediaEvent {
 public:
     // The event of a "Multimedia" node of sub-kind "Image", or null when its list cannot be shown
-    // (the error is in the run log and the node is marked invalid). node may be null.
-    static std::unique_ptr<ImageEvent> createImageEvent(const Dictionary& properties, const QString& kind,
-                                                        const QString& name, Experiment* experiment,
-                                                        std::shared_ptr<TreeNode> node);
+    // (the error is in the run log and the node is marked invalid). The record's node may be null.
+    static std::unique_ptr<ImageEvent> createEvent(EventCreation& creation);
     ~ImageEvent() override;
 
     // The record of one presentation: one image record per shown entry.
@@ -49,8 +47,7 @@ public:
     float getContrast() const { return Contrast; }
 
 protected:
-    ImageEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-               std::shared_ptr<TreeNode> node);
+    explicit ImageEvent(EventCreation& creation);
 
 private:
     // The list with every folder item replaced by the pictures it holds.

@@ -18,9 +18,7 @@ constexpr double kDurationTolerance = 0.0001;
 
 }  // namespace
 
-MediaListEvent::MediaListEvent(long eventType, const Dictionary& properties, QString kind, QString name,
-                               Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : MultimediaEvent(eventType, properties, std::move(kind), std::move(name), experiment, std::move(node))
+MediaListEvent::MediaListEvent(long eventType, EventCreation& creation) : MultimediaEvent(eventType, creation)
 {
 }
 

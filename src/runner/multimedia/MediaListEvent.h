@@ -28,8 +28,7 @@ public:
     double getMediaDuration(int entry) const { return mediaDurationArray[std::size_t(entry)]; }
 
 protected:
-    MediaListEvent(long eventType, const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                   std::shared_ptr<TreeNode> node);
+    MediaListEvent(long eventType, EventCreation& creation);
 
     // Makes room for the entries once the list is read.
     void allocateMedia();

@@ -14,18 +14,14 @@
 
 namespace tp {
 
-std::unique_ptr<MovieEvent> MovieEvent::createMovieEvent(const Dictionary& properties, const QString& kind,
-                                                         const QString& name, Experiment* experiment,
-                                                         std::shared_ptr<TreeNode> node)
+std::unique_ptr<MovieEvent> MovieEvent::createEvent(EventCreation& creation)
 {
-    return builtOrNone(
-        std::unique_ptr<MovieEvent>(new MovieEvent(properties, kind, name, experiment, std::move(node))));
+    return builtOrNone(std::unique_ptr<MovieEvent>(new MovieEvent(creation)));
 }
 
-MovieEvent::MovieEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                       std::shared_ptr<TreeNode> node)
-    : MediaListEvent(EventType::Movie, properties, std::move(kind), std::move(name), experiment, std::move(node))
+MovieEvent::MovieEvent(EventCreation& creation) : MediaListEvent(EventType::Movie, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     const Array entries = properties.arrayValue(QStringLiteral("MovieList"));

@@ -28,10 +28,8 @@ class MovieVisualContext;
 class MovieEvent : public MediaListEvent {
 public:
     // The event of a "Multimedia" node of sub-kind "Movie", or null when its list cannot be played
-    // (the error is in the run log and the node is marked invalid). node may be null.
-    static std::unique_ptr<MovieEvent> createMovieEvent(const Dictionary& properties, const QString& kind,
-                                                        const QString& name, Experiment* experiment,
-                                                        std::shared_ptr<TreeNode> node);
+    // (the error is in the run log and the node is marked invalid). The record's node may be null.
+    static std::unique_ptr<MovieEvent> createEvent(EventCreation& creation);
     ~MovieEvent() override;
 
     // The record of one presentation: one movie record per shown entry. The event's duration
@@ -45,8 +43,7 @@ public:
     float getDrawnHeight(int entry) const { return HAr[std::size_t(entry)]; }
 
 protected:
-    MovieEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-               std::shared_ptr<TreeNode> node);
+    explicit MovieEvent(EventCreation& creation);
 
 private:
     // Opens entry i's movie, checks its duration, reads its size and playback flags and rewinds it.

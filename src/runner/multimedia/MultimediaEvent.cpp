@@ -4,7 +4,6 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <cmath>
@@ -46,12 +45,10 @@ long presentationModeNamed(const QString& text)
 
 }  // namespace
 
-MultimediaEvent::MultimediaEvent(long eventType, const Dictionary& properties, QString kind, QString name,
-                                 Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : GenericStimulus(eventType, properties, std::move(kind), std::move(name), experiment, std::move(node))
+MultimediaEvent::MultimediaEvent(long eventType, EventCreation& creation) : GenericStimulus(eventType, creation)
 {
     if (initialised())
-        readPresentationSettings(properties);
+        readPresentationSettings(creation.properties);
 }
 
 MultimediaEvent::~MultimediaEvent()
@@ -79,7 +76,7 @@ void MultimediaEvent::readPresentationSettings(const Dictionary& properties)
         setInitialised(false);
         return;
     }
-    if (Experiment* run = getExperiment()) {
+    if (RunContext* run = getExperiment()) {
         float background[4];
         run->getBackColor(background);
         Rb = background[0];
@@ -169,7 +166,7 @@ void MultimediaEvent::announceSelection(const Value& entry)
         return;
     if (currentreport)
         currentreport->setValue(QStringLiteral("Selection"), entry);
-    if (Experiment* run = getExperiment())
+    if (RunContext* run = getExperiment())
         run->setSelectionWith(entry);
 }
 
@@ -205,7 +202,7 @@ GenericEvent MultimediaEvent::openRecord(stimulusTrial* trial)
 {
     appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
     currentreport = Dictionary();
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     if (presentationMode != PresentationMode::AllSimultaneous && run)
         run->setSelectionWith(Value());
     GenericEvent record;

@@ -93,8 +93,7 @@ public:
 protected:
     // The multimedia settings after the single-stimulus ones: presentation mode, RSVP and the run's
     // background colour.
-    MultimediaEvent(long eventType, const Dictionary& properties, QString kind, QString name,
-                    Experiment* experiment, std::shared_ptr<TreeNode> node);
+    MultimediaEvent(long eventType, EventCreation& creation);
 
     // What every subclass does with its entry list: the record count, then for a list with entries
     // the selection order and the positions; an empty list is the 0x301 error with the media word

@@ -8,7 +8,6 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/events/StereoPositionReading.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -118,7 +117,7 @@ void MultimediaEvent::initPosition(const Array& entries)
 void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
 {
     const auto e = std::size_t(i);
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     Dictionary& varying = timevaryingParameters[e];
     const auto formatOf = [run](const Value& text) -> std::optional<Dictionary> {
         return run && !text.isNull() ? run->getVariableFormat(text) : std::nullopt;

@@ -7,7 +7,6 @@
 #include "presentation/media/Movie.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -17,18 +16,14 @@ const QString kSoundVolume = QStringLiteral("SoundVolume");
 
 }  // namespace
 
-std::unique_ptr<SoundEvent> SoundEvent::createSoundEvent(const Dictionary& properties, const QString& kind,
-                                                         const QString& name, Experiment* experiment,
-                                                         std::shared_ptr<TreeNode> node)
+std::unique_ptr<SoundEvent> SoundEvent::createEvent(EventCreation& creation)
 {
-    return builtOrNone(
-        std::unique_ptr<SoundEvent>(new SoundEvent(properties, kind, name, experiment, std::move(node))));
+    return builtOrNone(std::unique_ptr<SoundEvent>(new SoundEvent(creation)));
 }
 
-SoundEvent::SoundEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                       std::shared_ptr<TreeNode> node)
-    : MediaListEvent(EventType::Sound, properties, std::move(kind), std::move(name), experiment, std::move(node))
+SoundEvent::SoundEvent(EventCreation& creation) : MediaListEvent(EventType::Sound, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     const Array entries = properties.arrayValue(QStringLiteral("SoundList"));
@@ -76,7 +71,7 @@ void SoundEvent::readVolume(int i, Dictionary entry)
         entry.setValue(kSoundVolume, QString::asprintf("%f", stored.toDouble() * 100.0));
     storeValue(this, kSoundVolume, entry, &tagVolume[e], &Volume[e], nullptr);
     if (!tagVolume[e] && entry.contains(kSoundVolume))
-        if (Experiment* run = getExperiment())
+        if (RunContext* run = getExperiment())
             tagVolume[e] = run->getVariableFormat(entry.value(kSoundVolume));
 }
 

@@ -22,10 +22,8 @@ namespace tp {
 class SoundEvent : public MediaListEvent {
 public:
     // The event of a "Multimedia" node of sub-kind "Sound", or null when its list cannot be played
-    // (the error is in the run log and the node is marked invalid). node may be null.
-    static std::unique_ptr<SoundEvent> createSoundEvent(const Dictionary& properties, const QString& kind,
-                                                        const QString& name, Experiment* experiment,
-                                                        std::shared_ptr<TreeNode> node);
+    // (the error is in the run log and the node is marked invalid). The record's node may be null.
+    static std::unique_ptr<SoundEvent> createEvent(EventCreation& creation);
     ~SoundEvent() override;
 
     // The record of one presentation: one sound record per shown entry, each sound's volume set for
@@ -39,8 +37,7 @@ public:
     bool loops(int entry) const { return Loop[std::size_t(entry)]; }
 
 protected:
-    SoundEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-               std::shared_ptr<TreeNode> node);
+    explicit SoundEvent(EventCreation& creation);
 
 private:
     bool openEntry(int i, Dictionary entry);

@@ -7,7 +7,6 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QOpenGLContext>
@@ -25,18 +24,14 @@ constexpr std::uint32_t kModulate = 0x2100;          // GL_MODULATE
 
 }  // namespace
 
-std::unique_ptr<TextEvent> TextEvent::createTextEvent(const Dictionary& properties, const QString& kind,
-                                                      const QString& name, Experiment* experiment,
-                                                      std::shared_ptr<TreeNode> node)
+std::unique_ptr<TextEvent> TextEvent::createEvent(EventCreation& creation)
 {
-    return builtOrNone(
-        std::unique_ptr<TextEvent>(new TextEvent(properties, kind, name, experiment, std::move(node))));
+    return builtOrNone(std::unique_ptr<TextEvent>(new TextEvent(creation)));
 }
 
-TextEvent::TextEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-                     std::shared_ptr<TreeNode> node)
-    : MultimediaEvent(EventType::Text, properties, std::move(kind), std::move(name), experiment, std::move(node))
+TextEvent::TextEvent(EventCreation& creation) : MultimediaEvent(EventType::Text, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     setTextDefaults(properties);

@@ -23,10 +23,8 @@ namespace tp {
 class TextEvent : public MultimediaEvent {
 public:
     // The event of a "Multimedia" node of sub-kind "Text", or null when its properties fail (the
-    // error is in the run log and the node is marked invalid). node may be null.
-    static std::unique_ptr<TextEvent> createTextEvent(const Dictionary& properties, const QString& kind,
-                                                      const QString& name, Experiment* experiment,
-                                                      std::shared_ptr<TreeNode> node);
+    // error is in the run log and the node is marked invalid). The record's node may be null.
+    static std::unique_ptr<TextEvent> createEvent(EventCreation& creation);
     ~TextEvent() override;
 
     // The record of one presentation: one text record per shown entry, in a payload the record owns.
@@ -39,8 +37,7 @@ public:
     unsigned getTexture(int entry) const { return textureArray[std::size_t(entry)]; }
 
 protected:
-    TextEvent(const Dictionary& properties, QString kind, QString name, Experiment* experiment,
-              std::shared_ptr<TreeNode> node);
+    explicit TextEvent(EventCreation& creation);
 
 private:
     // Blending and texture mode of a text when the properties name none.

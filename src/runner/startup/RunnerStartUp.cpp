@@ -20,12 +20,6 @@
 namespace tp {
 namespace {
 
-// A multimedia list's creator: its properties, kind, name, run and node.
-template <auto create> std::unique_ptr<RunEvent> multimedia(EventCreation& c)
-{
-    return create(c.properties, c.kind, c.name, c.experiment(), c.node);
-}
-
 // A composed interval's creator: its properties, kind, name, the children built before it, run and
 // node.
 template <auto create> std::unique_ptr<RunEvent> interval(EventCreation& c)
@@ -35,10 +29,10 @@ template <auto create> std::unique_ptr<RunEvent> interval(EventCreation& c)
 }
 
 constexpr FamilyCreator kRunnerFamilies[] = {
-    {"Multimedia", "Text", &multimedia<&TextEvent::createTextEvent>},
-    {"Multimedia", "Image", &multimedia<&ImageEvent::createImageEvent>},
-    {"Multimedia", "Movie", &multimedia<&MovieEvent::createMovieEvent>},
-    {"Multimedia", "Sound", &multimedia<&SoundEvent::createSoundEvent>},
+    {"Multimedia", "Text", &creatorOf<&TextEvent::createEvent>},
+    {"Multimedia", "Image", &creatorOf<&ImageEvent::createEvent>},
+    {"Multimedia", "Movie", &creatorOf<&MovieEvent::createEvent>},
+    {"Multimedia", "Sound", &creatorOf<&SoundEvent::createEvent>},
     {"Composed Stimuli", "Static", &interval<&StaticInterval::createEvent>},
     {"Composed Stimuli", "Dynamic", &interval<&DynamicInterval::createEvent>},
     {"Composed Stimuli", "Timeline", &interval<&TimelineInterval::createEvent>},

@@ -59,7 +59,8 @@ protected:
     std::unique_ptr<ImageEvent> images(const Array& list, Dictionary properties)
     {
         properties.setValue("ImageList", list);
-        return ImageEvent::createImageEvent(properties, "Multimedia", "Media", &run, node());
+        EventCreation creation{properties, "Multimedia", "Media", std::nullopt, &run, node(), std::nullopt};
+        return ImageEvent::createEvent(creation);
     }
     Dictionary pictureEntry(const QString& name, const QImage& image, const char* x = "0")
     {
@@ -169,9 +170,9 @@ TEST_F(MediaListsTest, MoviesShownTogetherDrawTheirOwnPicturesFromTheirBeginning
                                 {"PositionYTheta", "0"}, {"WidthScaling", "64"}, {"HeightScaling", "48"}},
                      Dictionary{{"MovieName", "second.mov"}, {"MoviePath", second}, {"PositionXR", "2"},
                                 {"PositionYTheta", "0"}, {"WidthScaling", "64"}, {"HeightScaling", "48"}}};
-    auto event = MovieEvent::createMovieEvent(
-        Dictionary{{"Duration", "1"}, {"PresentationMode", "All Simultaneous"}, {"MovieList", list}}, "Multimedia",
-        "Media", &run, node());
+    EventCreation creation{Dictionary{{"Duration", "1"}, {"PresentationMode", "All Simultaneous"}, {"MovieList", list}},
+                           "Multimedia", "Media", std::nullopt, &run, node(), std::nullopt};
+    auto event = MovieEvent::createEvent(creation);
     ASSERT_NE(event, nullptr);
     const QColor opening = test::testMovieColour(0);
     const Rgb expected{opening.red(), opening.green(), opening.blue()};
@@ -204,9 +205,9 @@ TEST_F(MediaListsTest, SoundsShownTogetherStartOnTheFirstFrame)
     ASSERT_TRUE(test::writeTestSound(longSound, 1.2));
     const Array list{Dictionary{{"SoundName", "short.wav"}, {"SoundPath", shortSound}, {"SoundVolume", "50"}},
                      Dictionary{{"SoundName", "long.wav"}, {"SoundPath", longSound}, {"SoundVolume", 0.5}}};
-    auto event = SoundEvent::createSoundEvent(
-        Dictionary{{"Duration", "1"}, {"PresentationMode", "All Simultaneous"}, {"SoundList", list}}, "Multimedia",
-        "Media", &run, node());
+    EventCreation creation{Dictionary{{"Duration", "1"}, {"PresentationMode", "All Simultaneous"}, {"SoundList", list}},
+                           "Multimedia", "Media", std::nullopt, &run, node(), std::nullopt};
+    auto event = SoundEvent::createEvent(creation);
     ASSERT_NE(event, nullptr);
     double rates[2] = {};
     runReading(*event, 1, [&] {

@@ -87,7 +87,8 @@ protected:
         properties.setValue("TextList", texts);
         if (!node)
             node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Words", "Multimedia", false, 4));
-        return TextEvent::createTextEvent(properties, "Multimedia", "Words", &run, node);
+        EventCreation creation{properties, "Multimedia", "Words", std::nullopt, &run, node, std::nullopt};
+        return TextEvent::createEvent(creation);
     }
     static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
     // Presents a text whose fourth frame is shown two refreshes late: the warnings it added.

@@ -70,7 +70,8 @@ protected:
     {
         properties.setValue("ImageList", list);
         node = SimpleTreeNode::create(SimpleNodeData::leafDataWithName("Pictures", "Multimedia", false, 4));
-        return ImageEvent::createImageEvent(properties, "Multimedia", "Pictures", &run, node);
+        EventCreation creation{properties, "Multimedia", "Pictures", std::nullopt, &run, node, std::nullopt};
+        return ImageEvent::createEvent(creation);
     }
     static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
 

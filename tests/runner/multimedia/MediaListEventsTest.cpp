@@ -73,12 +73,14 @@ protected:
     std::unique_ptr<MovieEvent> movies(const Array& list, Dictionary properties = Dictionary{{"Duration", "1"}})
     {
         properties.setValue("MovieList", list);
-        return MovieEvent::createMovieEvent(properties, "Multimedia", "Media", &run, newNode());
+        EventCreation creation{properties, "Multimedia", "Media", std::nullopt, &run, newNode(), std::nullopt};
+        return MovieEvent::createEvent(creation);
     }
     std::unique_ptr<SoundEvent> sounds(const Array& list, Dictionary properties = Dictionary{{"Duration", "1"}})
     {
         properties.setValue("SoundList", list);
-        return SoundEvent::createSoundEvent(properties, "Multimedia", "Media", &run, newNode());
+        EventCreation creation{properties, "Multimedia", "Media", std::nullopt, &run, newNode(), std::nullopt};
+        return SoundEvent::createEvent(creation);
     }
     static float pixels(float degrees) { return DegToPix(degrees, thePsychDisplay); }
 

@@ -8,6 +8,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/multimedia/MultimediaEvent.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/RunDisplay.h"
 
@@ -25,11 +26,13 @@ namespace {
 // A list whose entries are their indices: each presentation notes the entries it picked.
 class ListEvent final : public MultimediaEvent {
 public:
-    ListEvent(const Dictionary& properties, Experiment* run)
-        : MultimediaEvent(EventType::Text, properties, QStringLiteral("Multimedia"), QStringLiteral("List"), run,
-                          SimpleTreeNode::create(SimpleNodeData::leafDataWithName("List", "Multimedia", false, 4)))
+    ListEvent(const Dictionary& properties, RunContext* run)
+        : ListEvent(test::leafRecord(properties, "Multimedia", "List", run))
     {
-        if (initialised() && !readEntries(properties.arrayValue("Entries"), QStringLiteral("Text")))
+    }
+    explicit ListEvent(EventCreation creation) : MultimediaEvent(EventType::Text, creation)
+    {
+        if (initialised() && !readEntries(creation.properties.arrayValue("Entries"), QStringLiteral("Text")))
             setInitialised(false);
     }
 
