@@ -20,6 +20,7 @@
 #include "runner/intervals/DynamicFrameTable.h"
 #include "runner/intervals/MEInterval.h"
 #include "runner/intervals/TimelineInterval.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/TimedStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -86,11 +87,6 @@ BENCHMARK(DynamicFrameTable)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-std::shared_ptr<tp::SimpleTreeNode> groupNode(const char* name)
-{
-    return tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName(name, "Composed Stimuli", false, 4));
-}
-
 void TimelineStart(benchmark::State& state)
 {
     tp::LogCapture log;
@@ -100,8 +96,9 @@ void TimelineStart(benchmark::State& state)
     for (int i = 0; i < n; ++i)
         children.push_back(std::make_unique<tp::test::TimedStandIn>(
             QStringLiteral("E%1").arg(i), 0.1f, 0.05f, i == 0 ? 0 : 1, i == 0 ? QString() : QStringLiteral("E%1").arg(i - 1)));
-    auto line = tp::TimelineInterval::createEvent(tp::Dictionary{{"Duration", "1"}}, "Composed Stimuli", "Line",
-                                                  std::move(children), &run, groupNode("Line"));
+    auto creation =
+        tp::test::groupRecord(tp::Dictionary{{"Duration", "1"}}, "Composed Stimuli", "Line", std::move(children), &run);
+    auto line = tp::TimelineInterval::createEvent(creation);
     tp::stimulusTrial trial;
     int presentations = 0;
     for (auto _ : state) {
@@ -128,9 +125,9 @@ void AssociationChoice(benchmark::State& state)
         children.push_back(std::make_unique<tp::test::TimedStandIn>(QStringLiteral("C%1").arg(i), 0.1f));
         values.append(i < 8 ? QString::number(0.1 * (i + 1)) : QStringLiteral("max"));
     }
-    auto pairs = tp::AssociationInterval::createEvent(tp::Dictionary{{"NameLevel", "level"}, {"Associations", values}},
-                                                      "Composed Stimuli", "Pairs", std::move(children), &run,
-                                                      groupNode("Pairs"));
+    auto creation = tp::test::groupRecord(tp::Dictionary{{"NameLevel", "level"}, {"Associations", values}},
+                                          "Composed Stimuli", "Pairs", std::move(children), &run);
+    auto pairs = tp::AssociationInterval::createEvent(creation);
     tp::stimulusTrial trial;
     run.setVariableWithFloatValue("[level]", 0.9f);
     for (auto _ : state)
@@ -140,9 +137,11 @@ BENCHMARK(AssociationChoice)->Unit(benchmark::kMicrosecond);
 
 class BenchElements final : public tp::MEInterval {
 public:
-    explicit BenchElements(tp::Experiment* run)
-        : MEInterval(tp::EventType::RandomDotSet, tp::Dictionary{{"Duration", "1"}}, "Multi-Elements", "Dots", {},
-                     run, groupNode("Dots"))
+    explicit BenchElements(tp::RunContext* run)
+        : BenchElements(tp::test::groupRecord(tp::Dictionary{{"Duration", "1"}}, "Multi-Elements", "Dots", {}, run))
+    {
+    }
+    explicit BenchElements(tp::EventCreation creation) : MEInterval(tp::EventType::RandomDotSet, creation)
     {
         nbframes = 60;
     }

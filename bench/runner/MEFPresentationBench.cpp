@@ -15,6 +15,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/elements/MEFInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInEvent.h"
 
@@ -44,10 +45,8 @@ std::unique_ptr<tp::MEFInterval> field(tp::Experiment& run, bool perElement, boo
                      {"ElementList", tp::Array{row("A", "600"), row("B", "400")}}};
     if (seeded)
         p.setValue("GridSeed", "11");
-    auto created = tp::MEFInterval::createEvent(
-        p, "Multi-Elements", "Field", std::move(children), &run,
-        tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Field", "Multi-Elements", false, 4)));
-    return std::unique_ptr<tp::MEFInterval>(static_cast<tp::MEFInterval*>(created.release()));
+    auto creation = tp::test::groupRecord(p, "Multi-Elements", "Field", std::move(children), &run);
+    return tp::MEFInterval::createEvent(creation);
 }
 
 void BM_MEFPresentation(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include "runner/elements/RDKInterval.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/StandInContrastStimulus.h"
 
 #include <benchmark/benchmark.h>
@@ -37,10 +38,9 @@ std::unique_ptr<tp::RunEvent> randomDots(tp::Experiment& run, int count)
     tp::EventList children;
     children.push_back(tp::test::StandInContrastStimulus::create(tp::Dictionary{{"Duration", "1"}}, &run, "Dot",
                                                                  tp::test::StandInPicture::uniform(6, 6, 0.5f)));
-    return tp::RDKInterval::createEvent(
-        tp::Dictionary{{"Duration", "1"}, {"ElementList", tp::Array{row}}}, "Multi-Elements", "Dots",
-        std::move(children), &run,
-        tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Dots", "Multi-Elements", false, 4)));
+    auto creation = tp::test::groupRecord(tp::Dictionary{{"Duration", "1"}, {"ElementList", tp::Array{row}}},
+                                          "Multi-Elements", "Dots", std::move(children), &run);
+    return tp::RDKInterval::createEvent(creation);
 }
 
 void BM_RDKFrameOnWindow(benchmark::State& state)

@@ -12,6 +12,7 @@
 #include "runner/elements/SSSInterval.h"
 #include "runner/elements/SSSPlacement.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInShape.h"
 
@@ -37,10 +38,9 @@ std::unique_ptr<tp::RunEvent> sampledCircle(tp::Experiment& run, int count)
                              {"Distribution", "Analytical"}, {"DistributionCoordinates", coordinates}};
     tp::EventList children;
     children.push_back(std::make_unique<tp::test::StandInShape>(QStringLiteral("Dot")));
-    return tp::SSSInterval::createEvent(
-        tp::Dictionary{{"Duration", "1"}, {"ElementList", tp::Array{row}}}, "Multi-Elements", "Shape",
-        std::move(children), &run,
-        tp::SimpleTreeNode::create(tp::SimpleNodeData::groupDataWithName("Shape", "Multi-Elements", false, 4)));
+    auto creation = tp::test::groupRecord(tp::Dictionary{{"Duration", "1"}, {"ElementList", tp::Array{row}}},
+                                          "Multi-Elements", "Shape", std::move(children), &run);
+    return tp::SSSInterval::createEvent(creation);
 }
 
 void SampledShapePresentation(benchmark::State& state)

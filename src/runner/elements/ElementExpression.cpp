@@ -3,7 +3,6 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/values/StringExtensions.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/intervals/MEInterval.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -72,7 +71,7 @@ float ElementExpression::valueAsText(const ElementVariables& element, float when
     const QString filled = QString::asprintf("x=%f;y=%f;r=%f;theta=%f;k=%f;i=%d;", double(element.x), double(element.y),
                                              double(element.r), double(element.theta), double(element.k), element.i)
                            + text;
-    Experiment* run = interval->getExperiment();
+    RunContext* run = interval->getExperiment();
     const std::optional<Dictionary> perElement = run ? run->getVariableFormat(filled) : getVariableFormat(filled);
     if (!perElement)
         return whenRefused;

@@ -8,7 +8,6 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/elements/ElementSetTexts.h"
 #include "runner/elements/ElementTextures.h"
 #include "runner/events/ContrastStimulus.h"
@@ -75,11 +74,8 @@ ElementFieldPresentation::~ElementFieldPresentation()
     deleteTexturesInContext(textures, textureContext);
 }
 
-ElementFieldInterval::ElementFieldInterval(const ElementFieldKind& kind, const Dictionary& properties,
-                                           const QString& kindName, const QString& name, EventList children,
-                                           Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : MEInterval(kind.eventType, properties, kindName, name, std::move(children), experiment, std::move(node)),
-      fieldKind(kind)
+ElementFieldInterval::ElementFieldInterval(const ElementFieldKind& kind, EventCreation& creation)
+    : MEInterval(kind.eventType, creation), fieldKind(kind)
 {
 }
 

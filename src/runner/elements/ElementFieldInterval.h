@@ -100,9 +100,7 @@ public:
     const StimulusPosition& getPosition() const { return position; }
 
 protected:
-    ElementFieldInterval(const ElementFieldKind& kind, const Dictionary& properties, const QString& kindName,
-                         const QString& name, EventList children, Experiment* experiment,
-                         std::shared_ptr<TreeNode> node);
+    ElementFieldInterval(const ElementFieldKind& kind, EventCreation& creation);
 
     // ---- set-up, in the order the kinds call them
 

@@ -21,10 +21,9 @@ const QString kGridSizeKey = QStringLiteral("GridSize");
 
 }  // namespace
 
-MEFInterval::MEFInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                         Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : ElementFieldInterval(kFieldKind, properties, kind, name, std::move(children), experiment, std::move(node))
+MEFInterval::MEFInterval(EventCreation& creation) : ElementFieldInterval(kFieldKind, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     readFieldProperties(properties);
@@ -71,12 +70,9 @@ MEFInterval::MEFInterval(const Dictionary& properties, const QString& kind, cons
         sampleAtSetUp(kGridSizeKey, sizeArray);
 }
 
-std::unique_ptr<RunEvent> MEFInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                   const QString& withName, EventList withChildren,
-                                                   Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<MEFInterval> MEFInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<MEFInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                       std::move(forNode));
+    return createInterval<MEFInterval>(creation);
 }
 
 int MEFInterval::getGridSeed(stimulusTrial* trial)

@@ -14,12 +14,9 @@ namespace tp {
 
 class MEFInterval : public ElementFieldInterval {
 public:
-    MEFInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit MEFInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<MEFInterval> createEvent(EventCreation& creation);
 
     void NSLog() const override;
 

@@ -9,7 +9,6 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/elements/ElementExpression.h"
 #include "runner/elements/ElementSetTexts.h"
 #include "runner/elements/ElementTextures.h"
@@ -69,10 +68,9 @@ RDKPresentationSets::~RDKPresentationSets()
     deleteTexturesInContext(textures, textureContext);
 }
 
-RDKInterval::RDKInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                         Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : MEInterval(EventType::RandomDotSet, properties, kind, name, std::move(children), experiment, std::move(node))
+RDKInterval::RDKInterval(EventCreation& creation) : MEInterval(EventType::RandomDotSet, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     readDrawingSettings(properties);
@@ -180,12 +178,9 @@ void RDKInterval::readSpeedAndDirection(const Dictionary& row, RDKSetParameters&
                                0.0f);
 }
 
-std::unique_ptr<RunEvent> RDKInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                   const QString& withName, EventList withChildren,
-                                                   Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<RDKInterval> RDKInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<RDKInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                       std::move(forNode));
+    return createInterval<RDKInterval>(creation);
 }
 
 bool RDKInterval::initPositionWithStereoSupport(const Dictionary& row, RDKSetParameters* set, const QString& eventNamed)
@@ -230,7 +225,7 @@ bool RDKInterval::initPositionWithStereoSupport(const Dictionary& row, RDKSetPar
         store(&set->xpos, zero);
         store(&set->disparity, zero);
     }
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     const bool stereoRun = run && run->getRenderingMode() != 0;
     if (!stereoRun && set->stereomode != DotStereoMode::BothEyes) {
         logRunError(QStringLiteral("Error in event '%1': Stereo format '%2' specified for X Position while experiment "

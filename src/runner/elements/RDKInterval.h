@@ -54,12 +54,9 @@ struct RDKPresentationSets {
 
 class RDKInterval : public MEInterval {
 public:
-    RDKInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit RDKInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<RDKInterval> createEvent(EventCreation& creation);
 
     void NSLog() const override;
     GenericEvent ComputeStimulus(stimulusTrial* trial) override;

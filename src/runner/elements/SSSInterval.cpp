@@ -33,10 +33,9 @@ bool storeCoordinate(MEInterval& interval, const Dictionary& coordinates, const 
 
 }  // namespace
 
-SSSInterval::SSSInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                         Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : ElementFieldInterval(kSampledShape, properties, kind, name, std::move(children), experiment, std::move(node))
+SSSInterval::SSSInterval(EventCreation& creation) : ElementFieldInterval(kSampledShape, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     readFieldProperties(properties);
@@ -68,12 +67,9 @@ SSSInterval::SSSInterval(const Dictionary& properties, const QString& kind, cons
     finishSetUp(properties);
 }
 
-std::unique_ptr<RunEvent> SSSInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                   const QString& withName, EventList withChildren,
-                                                   Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<SSSInterval> SSSInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<SSSInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                       std::move(forNode));
+    return createInterval<SSSInterval>(creation);
 }
 
 std::uint32_t SSSInterval::DotSetInit(MEFDotsSet* set, ElementSetValues& values, const ElementSetParameters& params,

@@ -18,12 +18,9 @@ namespace tp {
 
 class SSSInterval : public ElementFieldInterval {
 public:
-    SSSInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit SSSInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<SSSInterval> createEvent(EventCreation& creation);
 
     void NSLog() const override;
 

@@ -18,11 +18,10 @@ const QString kMax = QStringLiteral("max");
 
 }  // namespace
 
-AssociationInterval::AssociationInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                                         EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(EventType::AssociationComposition, properties, kind, name, std::move(children), experiment,
-                    std::move(node))
+AssociationInterval::AssociationInterval(EventCreation& creation)
+    : IntervalEvent(EventType::AssociationComposition, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     const QString level = properties.stringValue(QStringLiteral("NameLevel"));
@@ -32,12 +31,13 @@ AssociationInterval::AssociationInterval(const Dictionary& properties, const QSt
         paramName = level;
 
     const float longest = associateValues(properties);
-    if (paramIsVariable && experiment) {
+    RunContext* run = getExperiment();
+    if (paramIsVariable && run) {
         // The variable lists the values it can take, as an association format.
         QStringList values;
         for (const auto& entry : associationList)
             values.append(entry.first);
-        if (!experiment->addVariable(level, values.join(u'?'))) {
+        if (!run->addVariable(level, values.join(u'?'))) {
             logRunError(
                 QStringLiteral("Error in Association Event '%1': value format is uncorrect!").arg(getEventName()));
             associationList.clear();
@@ -49,12 +49,9 @@ AssociationInterval::AssociationInterval(const Dictionary& properties, const QSt
     DynDuration = properties.floatValue(QStringLiteral("DynDuration"));
 }
 
-std::unique_ptr<RunEvent> AssociationInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                           const QString& withName, EventList withChildren,
-                                                           Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<AssociationInterval> AssociationInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<AssociationInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                               std::move(forNode));
+    return createInterval<AssociationInterval>(creation);
 }
 
 float AssociationInterval::associateValues(const Dictionary& properties)
@@ -106,7 +103,7 @@ Value AssociationInterval::conditionEntry(const stimulusTrial* trial) const
 
 float AssociationInterval::currentValue(const stimulusTrial* trial)
 {
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     if (!run)
         return 0.0f;
     const QString pedestalName = trial ? trial->getPedestalName() : QString();

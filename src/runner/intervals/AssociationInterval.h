@@ -21,12 +21,9 @@ public:
     // parameter "NameLevel" that names a run variable declares it with the mapped values; when that
     // fails, the run error "value format is uncorrect!" and no interval. Without "Duration" it
     // lasts as long as its longest associated child, without a warning.
-    AssociationInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                        Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit AssociationInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<AssociationInterval> createEvent(EventCreation& creation);
 
     // The settings: the parameter and one application-log line per value.
     void NSLog() const override;

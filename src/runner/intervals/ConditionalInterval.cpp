@@ -9,11 +9,10 @@
 
 namespace tp {
 
-ConditionalInterval::ConditionalInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                                         EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(EventType::ConditionalComposition, properties, kind, name, std::move(children), experiment,
-                    std::move(node))
+ConditionalInterval::ConditionalInterval(EventCreation& creation)
+    : IntervalEvent(EventType::ConditionalComposition, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     float longest = 0.0f;
@@ -35,12 +34,9 @@ ConditionalInterval::ConditionalInterval(const Dictionary& properties, const QSt
     setTimeInfo(properties, longest);
 }
 
-std::unique_ptr<RunEvent> ConditionalInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                           const QString& withName, EventList withChildren,
-                                                           Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<ConditionalInterval> ConditionalInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<ConditionalInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                               std::move(forNode));
+    return createInterval<ConditionalInterval>(creation);
 }
 
 void ConditionalInterval::NSLog() const

@@ -18,12 +18,9 @@ public:
     // child of a kind it cannot show (another conditional composition) is skipped with a run
     // warning, a position outside the children silently. Made even when nothing is mapped. Without
     // "Duration" it lasts as long as its longest mapped child.
-    ConditionalInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                        Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit ConditionalInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<ConditionalInterval> createEvent(EventCreation& creation);
 
     // The settings, one application-log line per mapped condition.
     void NSLog() const override;

@@ -113,11 +113,9 @@ bool needsTemporalFrequency(long mode)
 
 }  // namespace
 
-DynamicInterval::DynamicInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                                 EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(EventType::DynamicComposition, properties, kind, name, std::move(children), experiment,
-                    std::move(node))
+DynamicInterval::DynamicInterval(EventCreation& creation) : IntervalEvent(EventType::DynamicComposition, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     for (const auto& child : childrenEventList) {
@@ -154,12 +152,9 @@ DynamicInterval::DynamicInterval(const Dictionary& properties, const QString& ki
                           .arg(getEventName()));
 }
 
-std::unique_ptr<RunEvent> DynamicInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                       const QString& withName, EventList withChildren,
-                                                       Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<DynamicInterval> DynamicInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<DynamicInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                           std::move(forNode));
+    return createInterval<DynamicInterval>(creation);
 }
 
 void DynamicInterval::NSLog() const

@@ -27,12 +27,9 @@ public:
     // static and association compositions, multi-element intervals and plates); the others are
     // skipped with a run warning, and none left is the error "no valid stimulus!" and no interval.
     // Without "Duration" the interval lasts 0 s.
-    DynamicInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                    Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit DynamicInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<DynamicInterval> createEvent(EventCreation& creation);
 
     void NSLog() const override;
 

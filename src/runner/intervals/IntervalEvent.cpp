@@ -21,12 +21,11 @@ QString drawnName(const QString& name)
 
 }  // namespace
 
-IntervalEvent::IntervalEvent(long eventType, const Dictionary& properties, QString kind, QString name,
-                             EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : PresentableEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node)),
-      childrenEventList(std::move(children))
+IntervalEvent::IntervalEvent(long eventType, EventCreation& creation)
+    : PresentableEvent(eventType, creation),
+      childrenEventList(creation.children ? std::move(*creation.children) : EventList())
 {
-    isInitialised = readControlSettings(properties);
+    isInitialised = readControlSettings(creation.properties);
 }
 
 IntervalEvent::~IntervalEvent()

@@ -54,12 +54,11 @@ public:
     int getNbEvents(stimulusTrial* trial) override;
 
 protected:
-    // The base reading of every interval: identity, children (owned from here on) and control
-    // settings; a termination device the run has not set up is the error 0x801 and the interval is
-    // not made (initialised() false). The duration and onset are read by the subclass
-    // (setTimeInfo), which also reads its own properties.
-    IntervalEvent(long eventType, const Dictionary& properties, QString kind, QString name, EventList children,
-                  Experiment* experiment, std::shared_ptr<TreeNode> node);
+    // The base reading of every interval from its creation record: identity, children (moved out of
+    // the record, owned from here on) and control settings; a termination device the run has not
+    // set up is the error 0x801 and the interval is not made (initialised() false). The duration and
+    // onset are read by the subclass (setTimeInfo), which also reads its own properties.
+    IntervalEvent(long eventType, EventCreation& creation);
 
     void setInitialised(bool ok) { isInitialised = ok; }
 
@@ -105,12 +104,9 @@ private:
 
 // The creation function every interval kind offers the factory: the interval when its properties
 // made one, else none (it has logged why).
-template <typename Interval>
-std::unique_ptr<RunEvent> createInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                                         EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
+template <typename Interval> std::unique_ptr<Interval> createInterval(EventCreation& creation)
 {
-    auto interval = std::make_unique<Interval>(properties, kind, name, std::move(children), experiment,
-                                               std::move(node));
+    auto interval = std::make_unique<Interval>(creation);
     if (!interval->initialised())
         return nullptr;
     return interval;

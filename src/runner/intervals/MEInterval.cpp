@@ -4,7 +4,6 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/FirstErrorGuard.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
@@ -24,15 +23,11 @@ const std::optional<Dictionary> kNoFormat;
 
 }  // namespace
 
-MEInterval::MEInterval(long eventType, const Dictionary& properties, const QString& kind, const QString& name,
-                       EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(eventType, properties, kind, name, std::move(children), experiment, std::move(node))
-{
-}
+MEInterval::MEInterval(long eventType, EventCreation& creation) : IntervalEvent(eventType, creation) {}
 
 bool MEInterval::storeValue(TaggedValue* tagged, const QString& fromString, int ofType, float withDefault)
 {
-    Experiment* run = getExperiment();
+    RunContext* run = getExperiment();
     const int code = run ? run->whatVariableTag(fromString) : whatIsParameter(fromString);
     if (code == SingleNumber) {
         tagged->TAG = ofType;
@@ -145,7 +140,7 @@ ElementTextureCount MEInterval::makeContrastElement(ContrastStimulus& child, sti
     if (controlsettings.ClearScreen && controlsettings.ClearColor) {
         const GLColor& colour = *controlsettings.ClearColor;
         std::copy(colour.begin(), colour.end(), background);
-    } else if (Experiment* run = getExperiment()) {
+    } else if (RunContext* run = getExperiment()) {
         run->getBackColor(background);
     }
     const ElementTextureRules rules = elementTextureRules(kind, controlsettings.SrcMode, controlsettings.TextMode);

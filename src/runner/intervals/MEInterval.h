@@ -54,8 +54,7 @@ public:
 
 protected:
     // The composed-interval base with the kind's type code; the kind fills the fields below.
-    MEInterval(long eventType, const Dictionary& properties, const QString& kind, const QString& name,
-               EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node);
+    MEInterval(long eventType, EventCreation& creation);
 
     // The element textures of a contrast child for the trial by the rules of the kind ("RDK", "MEF"
     // or "SSS"), over the interval's clear colour (or the run's background); the textures made are

@@ -80,11 +80,9 @@ int boundingSide(const std::vector<StimulusImageInfo>& pictures)
 
 }  // namespace
 
-StaticInterval::StaticInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                               EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(EventType::StaticComposition, properties, kind, name, std::move(children), experiment,
-                    std::move(node))
+StaticInterval::StaticInterval(EventCreation& creation) : IntervalEvent(EventType::StaticComposition, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     if (!properties.contains(QStringLiteral("RenderMode"))) {
@@ -121,12 +119,9 @@ StaticInterval::~StaticInterval()
     CleanUpData();
 }
 
-std::unique_ptr<RunEvent> StaticInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                      const QString& withName, EventList withChildren,
-                                                      Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<StaticInterval> StaticInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<StaticInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                          std::move(forNode));
+    return createInterval<StaticInterval>(creation);
 }
 
 void StaticInterval::NSLog() const

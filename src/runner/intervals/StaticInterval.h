@@ -36,14 +36,11 @@ public:
     // Accepts the contrast-stimulus children (the others are skipped with a run warning; none left
     // is the error "no valid stimulus!" and no interval); without "Duration" the interval lasts
     // as long as its longest child.
-    StaticInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                   Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit StaticInterval(EventCreation& creation);
     // Releases the last combination.
     ~StaticInterval() override;
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<StaticInterval> createEvent(EventCreation& creation);
 
     // The settings, one application-log line per child.
     void NSLog() const override;

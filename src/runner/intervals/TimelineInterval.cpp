@@ -22,11 +22,9 @@ QString milliseconds(float seconds)
 
 }  // namespace
 
-TimelineInterval::TimelineInterval(const Dictionary& properties, const QString& kind, const QString& name,
-                                   EventList children, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : IntervalEvent(EventType::TimelineComposition, properties, kind, name, std::move(children), experiment,
-                    std::move(node))
+TimelineInterval::TimelineInterval(EventCreation& creation) : IntervalEvent(EventType::TimelineComposition, creation)
 {
+    const Dictionary& properties = creation.properties;
     if (!initialised())
         return;
     // The children keep their own durations; the timeline's is a plain number, for its dump only.
@@ -48,12 +46,9 @@ TimelineInterval::TimelineInterval(const Dictionary& properties, const QString& 
     setInitialised(resolveLinks());
 }
 
-std::unique_ptr<RunEvent> TimelineInterval::createEvent(const Dictionary& properties, const QString& withKind,
-                                                        const QString& withName, EventList withChildren,
-                                                        Experiment* forExperiment, std::shared_ptr<TreeNode> forNode)
+std::unique_ptr<TimelineInterval> TimelineInterval::createEvent(EventCreation& creation)
 {
-    return createInterval<TimelineInterval>(properties, withKind, withName, std::move(withChildren), forExperiment,
-                                            std::move(forNode));
+    return createInterval<TimelineInterval>(creation);
 }
 
 bool TimelineInterval::resolveLinks()

@@ -18,12 +18,9 @@ public:
     // error "no valid stimulus!" and no interval. Links are resolved once, by name, to the first
     // accepted child of that name; a name that none has, or links that come back to a child already
     // on their chain, are errors and no interval is made.
-    TimelineInterval(const Dictionary& properties, const QString& kind, const QString& name, EventList children,
-                     Experiment* experiment, std::shared_ptr<TreeNode> node);
+    explicit TimelineInterval(EventCreation& creation);
 
-    static std::unique_ptr<RunEvent> createEvent(const Dictionary& properties, const QString& withKind,
-                                                 const QString& withName, EventList withChildren,
-                                                 Experiment* forExperiment, std::shared_ptr<TreeNode> forNode);
+    static std::unique_ptr<TimelineInterval> createEvent(EventCreation& creation);
 
     // The settings, one application-log line per child with its onset or its link.
     void NSLog() const override;

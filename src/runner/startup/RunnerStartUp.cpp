@@ -20,27 +20,19 @@
 namespace tp {
 namespace {
 
-// A composed interval's creator: its properties, kind, name, the children built before it, run and
-// node.
-template <auto create> std::unique_ptr<RunEvent> interval(EventCreation& c)
-{
-    return create(c.properties, c.kind, c.name, c.children ? std::move(*c.children) : EventList(), c.experiment(),
-                  c.node);
-}
-
 constexpr FamilyCreator kRunnerFamilies[] = {
     {"Multimedia", "Text", &creatorOf<&TextEvent::createEvent>},
     {"Multimedia", "Image", &creatorOf<&ImageEvent::createEvent>},
     {"Multimedia", "Movie", &creatorOf<&MovieEvent::createEvent>},
     {"Multimedia", "Sound", &creatorOf<&SoundEvent::createEvent>},
-    {"Composed Stimuli", "Static", &interval<&StaticInterval::createEvent>},
-    {"Composed Stimuli", "Dynamic", &interval<&DynamicInterval::createEvent>},
-    {"Composed Stimuli", "Timeline", &interval<&TimelineInterval::createEvent>},
-    {"Composed Stimuli", "Conditional", &interval<&ConditionalInterval::createEvent>},
-    {"Composed Stimuli", "Association", &interval<&AssociationInterval::createEvent>},
-    {"Multi-Elements", "RDK", &interval<&RDKInterval::createEvent>},
-    {"Multi-Elements", "MEF", &interval<&MEFInterval::createEvent>},
-    {"Multi-Elements", "SSS", &interval<&SSSInterval::createEvent>},
+    {"Composed Stimuli", "Static", &creatorOf<&StaticInterval::createEvent>},
+    {"Composed Stimuli", "Dynamic", &creatorOf<&DynamicInterval::createEvent>},
+    {"Composed Stimuli", "Timeline", &creatorOf<&TimelineInterval::createEvent>},
+    {"Composed Stimuli", "Conditional", &creatorOf<&ConditionalInterval::createEvent>},
+    {"Composed Stimuli", "Association", &creatorOf<&AssociationInterval::createEvent>},
+    {"Multi-Elements", "RDK", &creatorOf<&RDKInterval::createEvent>},
+    {"Multi-Elements", "MEF", &creatorOf<&MEFInterval::createEvent>},
+    {"Multi-Elements", "SSS", &creatorOf<&SSSInterval::createEvent>},
 };
 
 }  // namespace

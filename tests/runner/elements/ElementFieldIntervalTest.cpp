@@ -16,6 +16,7 @@
 #include "runner/elements/ElementExpression.h"
 #include "runner/elements/ElementFieldInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInEvent.h"
 
@@ -33,12 +34,13 @@ constexpr ElementFieldKind kShapeKind{EventType::SampledShapeField, "SSS", false
 // A field whose elements stand on a line, one pixel apart, each kind's rules given.
 class LineField final : public ElementFieldInterval {
 public:
-    LineField(const ElementFieldKind& kind, const Dictionary& p, EventList children, Experiment* run)
-        : ElementFieldInterval(kind, p, QStringLiteral("Multi-Elements"), QStringLiteral("Field"), std::move(children),
-                               run,
-                               SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Field", "Multi-Elements",
-                                                                                        false, 4)))
+    LineField(const ElementFieldKind& kind, const Dictionary& p, EventList children, RunContext* run)
+        : LineField(kind, test::groupRecord(p, "Multi-Elements", "Field", std::move(children), run))
     {
+    }
+    LineField(const ElementFieldKind& kind, EventCreation creation) : ElementFieldInterval(kind, creation)
+    {
+        const Dictionary& p = creation.properties;
         if (!initialised())
             return;
         readFieldProperties(p);

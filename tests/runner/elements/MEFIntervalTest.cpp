@@ -11,6 +11,7 @@
 #include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/MEFInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInEvent.h"
 
@@ -79,10 +80,8 @@ protected:
                 p.setValue(key, value);
         });
         p.setValue("ElementList", rows);
-        auto created = MEFInterval::createEvent(p, "Multi-Elements", "Field", std::move(children), run.get(),
-                                                SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                    "Field", "Multi-Elements", false, 4)));
-        return std::unique_ptr<MEFInterval>(static_cast<MEFInterval*>(created.release()));
+        auto creation = test::groupRecord(p, "Multi-Elements", "Field", std::move(children), run.get());
+        return MEFInterval::createEvent(creation);
     }
 
     const MEFDotSetInfo& present(MEFInterval& field)

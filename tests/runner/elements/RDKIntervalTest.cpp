@@ -11,6 +11,7 @@
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInEvent.h"
 
@@ -42,10 +43,8 @@ protected:
         if (children.empty())
             children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
         Dictionary p{{"Duration", "1"}, {"ElementList", Array{r}}};
-        return RDKInterval::createEvent(p, QStringLiteral("Multi-Elements"), QStringLiteral("Dots"),
-                                        std::move(children), run.get(),
-                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                            "Dots", "Multi-Elements", false, 4)));
+        auto creation = test::groupRecord(p, "Multi-Elements", "Dots", std::move(children), run.get());
+        return RDKInterval::createEvent(creation);
     }
 
     // The first set of one presentation; the record is released by the fixture.
@@ -280,10 +279,8 @@ TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
     Dictionary p{{"Duration", "[dur]"}, {"TextureOrientation", "[TIME]*60"}, {"ElementList", Array{row({})}}};
     EventList children;
     children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
-    auto interval = RDKInterval::createEvent(p, QStringLiteral("Multi-Elements"), QStringLiteral("Dots"),
-                                             std::move(children), run.get(),
-                                             SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                 "Dots", "Multi-Elements", false, 4)));
+    auto creation = test::groupRecord(p, "Multi-Elements", "Dots", std::move(children), run.get());
+    auto interval = RDKInterval::createEvent(creation);
     ASSERT_TRUE(interval);
     const auto presented = [&](float duration) {
         run->setVariableWithFloatValue(QStringLiteral("[dur]"), duration);

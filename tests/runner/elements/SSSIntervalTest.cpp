@@ -9,6 +9,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/elements/SSSInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInEvent.h"
 
@@ -64,10 +65,8 @@ protected:
         for (auto& c : extra)
             children.push_back(std::move(c));
         Dictionary p{{"Duration", "1"}, {"ElementList", rows}};
-        return SSSInterval::createEvent(p, QStringLiteral("Multi-Elements"), QStringLiteral("Shape"),
-                                        std::move(children), run.get(),
-                                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                            "Shape", "Multi-Elements", false, 4)));
+        auto creation = test::groupRecord(p, "Multi-Elements", "Shape", std::move(children), run.get());
+        return SSSInterval::createEvent(creation);
     }
 
     // One presentation through Start: its report entry; the record stays in the trial's list.

@@ -4,6 +4,7 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/intervals/DynamicInterval.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/PacedRunWindow.h"
 #include "support/runs/StandInContrastStimulus.h"
 
@@ -20,9 +21,8 @@ protected:
         children.push_back(test::StandInContrastStimulus::create(Dictionary{{"Duration", "0.1"}}, &run, "A",
                                                                  test::StandInPicture::uniform(8, 8, 1.0f)));
         properties.setValue("DynamicMode", "Fused");
-        return DynamicInterval::createEvent(
-            properties, "Composed Stimuli", name, std::move(children), &run,
-            SimpleTreeNode::create(SimpleNodeData::groupDataWithName(name, "Composed Stimuli", false, 4)));
+        auto creation = test::groupRecord(properties, "Composed Stimuli", name, std::move(children), &run);
+        return DynamicInterval::createEvent(creation);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/intervals/DynamicInterval.h"
 #include "runner/intervals/StaticInterval.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/PacedRunWindow.h"
 #include "support/runs/StandInContrastStimulus.h"
 #include "support/runs/StandInEvent.h"
@@ -228,10 +229,10 @@ TEST_F(StaticIntervalTest, TexturesMadeForADynamicParentGoWithTheTrialsCopyOfIts
     children.push_back(child("Grating", StandInPicture::uniform(8, 8, 1.0f)));
     EventList composition;
     composition.push_back(make(std::move(children), Dictionary{{"Duration", "0.5"}, {"DynDuration", "-1"}}));
-    auto dynamic = DynamicInterval::createEvent(
-        Dictionary{{"DynamicMode", "Contrast Reversal"}, {"DynamicTF", "5"}, {"Duration", "0.5"}}, "Composed Stimuli",
-        "Reversal", std::move(composition), &run,
-        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Reversal", "Composed Stimuli", false, 4)));
+    auto creation =
+        test::groupRecord(Dictionary{{"DynamicMode", "Contrast Reversal"}, {"DynamicTF", "5"}, {"Duration", "0.5"}},
+                          "Composed Stimuli", "Reversal", std::move(composition), &run);
+    auto dynamic = DynamicInterval::createEvent(creation);
     ASSERT_TRUE(dynamic);
     trial.ResetGenEventsList(1);
     trial.setOnset(0.0f);

@@ -3,6 +3,7 @@
 // timeline's own duration.
 
 #include "runner/intervals/TimelineInterval.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/PacedRunWindow.h"
 #include "support/runs/TimedStandIn.h"
 
@@ -21,10 +22,9 @@ TEST_F(TimelineFrames, LinkedOnsetsAt100HzGiveTheirFrameRanges)
     children.push_back(std::make_unique<TimedStandIn>("A", 0.5f, 0.2f, 1));
     children.push_back(std::make_unique<TimedStandIn>("B", 0.3f, 0.1f, 1, "A"));
     children.push_back(std::make_unique<TimedStandIn>("C", 0.2f, 0.05f, 2, "B"));
-    auto line = TimelineInterval::createEvent(Dictionary{{"Duration", "0.3"}}, "Composed Stimuli", "Line",
-                                              std::move(children), &run,
-                                              SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                  "Line", "Composed Stimuli", false, 4)));
+    auto creation =
+        test::groupRecord(Dictionary{{"Duration", "0.3"}}, "Composed Stimuli", "Line", std::move(children), &run);
+    auto line = TimelineInterval::createEvent(creation);
     ASSERT_TRUE(line);
     stimulusTrial trial;
     trial.setFrameDuration(0.01f);

@@ -7,6 +7,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/TimedStandIn.h"
 
@@ -35,10 +36,8 @@ protected:
         }
         properties.setValue("NameLevel", level);
         properties.setValue("Associations", texts);
-        return AssociationInterval::createEvent(properties, "Composed Stimuli", "Pairs", std::move(children),
-                                                in ? in : &run,
-                                                SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                    "Pairs", "Composed Stimuli", false, 4)));
+        auto creation = test::groupRecord(properties, "Composed Stimuli", "Pairs", std::move(children), in ? in : &run);
+        return AssociationInterval::createEvent(creation);
     }
 
     // The name of the child chosen with the level at x, "-" for none.
@@ -139,10 +138,9 @@ TEST_F(AssociationIntervalTest, ItsTrialFitsTheLargestChild)
         child->records = records;
         children.push_back(std::move(child));
     }
-    auto pairs = AssociationInterval::createEvent(
-        Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1", "2", "3"}}}, "Composed Stimuli", "Pairs",
-        std::move(children), &run,
-        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Pairs", "Composed Stimuli", false, 4)));
+    auto creation = test::groupRecord(Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1", "2", "3"}}},
+                                      "Composed Stimuli", "Pairs", std::move(children), &run);
+    auto pairs = AssociationInterval::createEvent(creation);
     ASSERT_TRUE(pairs);
     for (float x : {1.0f, 2.0f, 9.0f}) {
         run.setVariableWithFloatValue("[level]", x);
@@ -157,10 +155,10 @@ TEST_F(AssociationIntervalTest, ValuesTakenTwiceAndChildrenItCannotShowAreWarned
     children.push_back(std::make_unique<TimedStandIn>("B", 0.1f));
     children.push_back(std::make_unique<test::StandInEvent>(EventType::NAFC, "Choice"));
     children.push_back(std::make_unique<TimedStandIn>("Unlisted", 0.1f));
-    auto pairs = AssociationInterval::createEvent(
+    auto creation = test::groupRecord(
         Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1,2", "2,3", "4"}}, {"Duration", "1"}},
-        "Composed Stimuli", "Pairs", std::move(children), &run,
-        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Pairs", "Composed Stimuli", false, 4)));
+        "Composed Stimuli", "Pairs", std::move(children), &run);
+    auto pairs = AssociationInterval::createEvent(creation);
     ASSERT_TRUE(pairs);
     EXPECT_TRUE(log.contains("Warning in Association Event: Value '2' for variable 'level' cannot be associated with "
                              "event 'B'!"));
@@ -174,10 +172,9 @@ TEST_F(AssociationIntervalTest, ValuesTakenTwiceAndChildrenItCannotShowAreWarned
     // A value beyond the children is ignored.
     EventList one;
     one.push_back(std::make_unique<TimedStandIn>("Only", 0.1f));
-    auto single = AssociationInterval::createEvent(
-        Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1", "2"}}}, "Composed Stimuli", "Pairs",
-        std::move(one), &run,
-        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Pairs", "Composed Stimuli", false, 4)));
+    auto oneRecord = test::groupRecord(Dictionary{{"NameLevel", "level"}, {"Associations", Array{"1", "2"}}},
+                                       "Composed Stimuli", "Pairs", std::move(one), &run);
+    auto single = AssociationInterval::createEvent(oneRecord);
     ASSERT_TRUE(single);
     EXPECT_EQ(static_cast<AssociationInterval&>(*single).getNbValues(), 1);
 }

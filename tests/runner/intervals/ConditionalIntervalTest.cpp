@@ -6,6 +6,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/ConditionalInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/TimedStandIn.h"
 
@@ -34,9 +35,8 @@ protected:
         second = b.get();
         children.push_back(std::move(a));
         children.push_back(std::move(b));
-        return ConditionalInterval::createEvent(properties, "Composed Stimuli", "Choice", std::move(children), &run,
-                                                SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                    "Choice", "Composed Stimuli", false, 4)));
+        auto creation = test::groupRecord(properties, "Composed Stimuli", "Choice", std::move(children), &run);
+        return ConditionalInterval::createEvent(creation);
     }
     void condition(const char* name) { trial.setCondition(Dictionary{{"ConditionName", name}}); }
 
@@ -120,10 +120,9 @@ TEST_F(ConditionalIntervalTest, AnotherConditionalChildIsSkipped)
     EventList children;
     children.push_back(std::make_unique<TimedStandIn>("Nested", 0.5f, 0.0f, 0, QString(),
                                                       EventType::ConditionalComposition));
-    auto choice = ConditionalInterval::createEvent(Dictionary{{"Conditions", Dictionary{{"A", 0}}}, {"Duration", "1"}},
-                                                   "Composed Stimuli", "Choice", std::move(children), &run,
-                                                   SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                       "Choice", "Composed Stimuli", false, 4)));
+    auto creation = test::groupRecord(Dictionary{{"Conditions", Dictionary{{"A", 0}}}, {"Duration", "1"}},
+                                      "Composed Stimuli", "Choice", std::move(children), &run);
+    auto choice = ConditionalInterval::createEvent(creation);
     ASSERT_TRUE(choice);
     EXPECT_TRUE(log.contains("Warning in Conditional Composing 'Choice': Type of event 'Nested' not supported in "
                              "conditional composing, event will be skipped!"));

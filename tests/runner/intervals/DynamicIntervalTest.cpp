@@ -9,6 +9,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/DynamicInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInContrastStimulus.h"
 #include "support/runs/StandInEvent.h"
@@ -51,9 +52,8 @@ protected:
 
     std::unique_ptr<RunEvent> make(Dictionary properties, EventList children, const QString& name = "Flicker")
     {
-        return DynamicInterval::createEvent(properties, "Composed Stimuli", name, std::move(children), &run,
-                                            SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                name, "Composed Stimuli", false, 4)));
+        auto creation = test::groupRecord(properties, "Composed Stimuli", name, std::move(children), &run);
+        return DynamicInterval::createEvent(creation);
     }
 
     // Two contrast children of the dynamic durations under an interval of the mode at 5 Hz.

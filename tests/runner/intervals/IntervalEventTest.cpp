@@ -8,6 +8,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/IntervalEvent.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/StandInContrastStimulus.h"
 
@@ -19,14 +20,11 @@ namespace {
 // An interval whose record is the base's alone.
 class PlainInterval final : public IntervalEvent {
 public:
-    PlainInterval(const Dictionary& properties, Experiment* run, EventList children = {},
+    PlainInterval(const Dictionary& properties, RunContext* run, EventList children = {},
                   long type = EventType::StaticComposition, float maxDuration = 2.0f)
-        : IntervalEvent(type, properties, QStringLiteral("Composed Stimuli"), QStringLiteral("Mix"),
-                        std::move(children), run,
-                        SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Mix", "Composed Stimuli", false, 4)))
+        : PlainInterval(test::groupRecord(properties, "Composed Stimuli", "Mix", std::move(children), run), type,
+                        maxDuration)
     {
-        if (initialised())
-            setTimeInfo(properties, maxDuration);
     }
     void NSLog() const override {}
     GenericEvent ComputeStimulus(stimulusTrial* trial) override
@@ -35,6 +33,13 @@ public:
         record.eventype = EventType::StaticComposition;
         finishRecord(record, trial);
         return record;
+    }
+
+private:
+    PlainInterval(EventCreation creation, long type, float maxDuration) : IntervalEvent(type, creation)
+    {
+        if (initialised())
+            setTimeInfo(creation.properties, maxDuration);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/MEInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@ namespace {
 // A multi-element interval whose record is the base's alone, with a frame count to set.
 class Elements final : public MEInterval {
 public:
-    Elements(const Dictionary& properties, Experiment* run, unsigned sets = 5)
-        : MEInterval(EventType::RandomDotSet, properties, QStringLiteral("Multi-Elements"), QStringLiteral("Dots"), {},
-                     run, SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Dots", "Multi-Elements", false, 4)))
+    Elements(const Dictionary& properties, RunContext* run, unsigned sets = 5)
+        : Elements(test::groupRecord(properties, "Multi-Elements", "Dots", {}, run), sets)
     {
-        setTimeInfo(properties, 1.0f);
-        nbsets = nbevents = sets;
     }
     void NSLog() const override {}
     GenericEvent ComputeStimulus(stimulusTrial* trial) override
@@ -34,6 +32,13 @@ public:
         return record;
     }
     void setFrames(unsigned frames) { nbframes = frames; }
+
+private:
+    Elements(EventCreation creation, unsigned sets) : MEInterval(EventType::RandomDotSet, creation)
+    {
+        setTimeInfo(creation.properties, 1.0f);
+        nbsets = nbevents = sets;
+    }
 };
 
 class MEIntervalTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/TimelineInterval.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"
 #include "support/runs/TimedStandIn.h"
 
@@ -39,9 +40,8 @@ protected:
 
     std::unique_ptr<RunEvent> make(EventList children, Dictionary properties = {{"Duration", "5"}})
     {
-        return TimelineInterval::createEvent(properties, "Composed Stimuli", "Line", std::move(children), &run,
-                                             SimpleTreeNode::create(SimpleNodeData::groupDataWithName(
-                                                 "Line", "Composed Stimuli", false, 4)));
+        auto creation = test::groupRecord(properties, "Composed Stimuli", "Line", std::move(children), &run);
+        return TimelineInterval::createEvent(creation);
     }
 
     // A at 0.2 s for 0.5 s; B 0.1 s after A's onset for 0.3 s; C 0.05 s after B's end for 0.2 s.

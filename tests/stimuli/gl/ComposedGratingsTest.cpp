@@ -35,9 +35,9 @@ protected:
 
     std::unique_ptr<StaticInterval> make(EventList children)
     {
-        auto event = StaticInterval::createEvent(Dictionary{{"ComposeName", "Static"}}, "Composed Stimuli", "Plaid",
-                                                 std::move(children), &run, composition);
-        return std::unique_ptr<StaticInterval>(static_cast<StaticInterval*>(event.release()));
+        EventCreation creation{Dictionary{{"ComposeName", "Static"}}, "Composed Stimuli", "Plaid", std::move(children),
+                               &run, composition, std::nullopt};
+        return StaticInterval::createEvent(creation);
     }
 
     std::shared_ptr<SimpleTreeNode> composition =

@@ -17,6 +17,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/runs/CreationRecords.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/FullScreenSettings.h"
 #include "support/runs/StandInContrastStimulus.h"
@@ -109,8 +110,8 @@ protected:
     std::unique_ptr<RunEvent> makeGroup(const Dictionary& properties, const char* kind, const char* name,
                                         EventList children)
     {
-        return Interval::createEvent(properties, kind, name, std::move(children), &run,
-                                     SimpleTreeNode::create(SimpleNodeData::groupDataWithName(name, kind, false, 4)));
+        EventCreation creation = groupRecord(properties, kind, name, std::move(children), &run);
+        return Interval::createEvent(creation);
     }
     template <class Interval>
     std::unique_ptr<RunEvent> makeGroup(const Dictionary& properties, const char* kind, const char* name,

@@ -52,7 +52,7 @@ public:
     }
     static std::unique_ptr<RunEvent> create(EventCreation& c)
     {
-        return createInterval<Watched>(c.properties, c.kind, c.name, std::move(*c.children), c.experiment(), c.node);
+        return createInterval<Watched>(c);
     }
     static inline const Payload* payload = nullptr;
 };
