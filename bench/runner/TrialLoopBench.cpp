@@ -45,7 +45,10 @@ constexpr int kTrials = 1000;
 
 class IdleEvent : public tp::RunEvent {
 public:
-    IdleEvent(long type, const char* name, tp::Experiment* run) : RunEvent(type, "Test", name, run, nullptr) {}
+    IdleEvent(long type, const char* name, tp::Experiment* run)
+        : RunEvent(type, tp::EventCreation{{}, "Test", name, std::nullopt, run, nullptr, std::nullopt})
+    {
+    }
     float getStimDuration() const override { return 0.0f; }
     void setTimeVaryingParametersForKey(const tp::Dictionary&, const QString&) override {}
     void NSLog() const override {}

@@ -12,7 +12,6 @@
 
 namespace tp {
 
-class Experiment;
 class RunContext;
 class TreeNode;
 
@@ -30,10 +29,6 @@ struct EventCreation {
     std::shared_ptr<TreeNode> node;
     // The trial list of an enclosing trial design, for methods and the adjustment procedure under one.
     std::optional<Array> data;
-
-    // The run as the runner itself, for the families whose constructors still take it; null when
-    // the run is not the runner's.
-    Experiment* experiment() const;
 };
 
 }  // namespace tp

@@ -71,13 +71,6 @@ GenericStimulus::GenericStimulus(long eventType, EventCreation& creation) : Pres
     readCommonProperties(creation.properties);
 }
 
-GenericStimulus::GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
-                                 Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : PresentableEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
-{
-    readCommonProperties(properties);
-}
-
 void GenericStimulus::readCommonProperties(const Dictionary& properties)
 {
     readTextureParameters(properties);
@@ -85,15 +78,6 @@ void GenericStimulus::readCommonProperties(const Dictionary& properties)
     readOnset(properties);
     DynDuration = properties.floatValue(QStringLiteral("DynDuration"), 0.0f);
     isInitialised = readControlSettings(properties);
-}
-
-GenericStimulus::GenericStimulus(long eventType, EventCreation& creation) : PresentableEvent(eventType, creation)
-{
-    readTextureParameters(creation.properties);
-    readStimulusDuration(creation.properties);
-    readOnset(creation.properties);
-    DynDuration = creation.properties.floatValue(QStringLiteral("DynDuration"), 0.0f);
-    isInitialised = readControlSettings(creation.properties);
 }
 
 GenericStimulus::~GenericStimulus()

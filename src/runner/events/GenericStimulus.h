@@ -54,10 +54,6 @@ protected:
     // texture orientation, scaling and opacity, the duration, the onset (inside a timeline only),
     // the dynamic duration, and the control settings with the termination device.
     GenericStimulus(long eventType, EventCreation& creation);
-    // The same with the identity given member by member; experiment: the run (not owned).
-    GenericStimulus(long eventType, const Dictionary& properties, QString kind, QString name,
-                    Experiment* experiment, std::shared_ptr<TreeNode> node);
-    GenericStimulus(long eventType, EventCreation& creation);
 
     // A subclass whose own reading failed marks the event so.
     void setInitialised(bool ok) { isInitialised = ok; }

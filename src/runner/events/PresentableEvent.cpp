@@ -37,13 +37,6 @@ PresentableEvent::PresentableEvent(long eventType, EventCreation& creation) : Ru
     readRunDisplay(creation.run);
 }
 
-PresentableEvent::PresentableEvent(long eventType, QString kind, QString name, Experiment* experiment,
-                                   std::shared_ptr<TreeNode> node)
-    : RunEvent(eventType, std::move(kind), std::move(name), experiment, std::move(node))
-{
-    readRunDisplay(experiment);
-}
-
 void PresentableEvent::readRunDisplay(const RunContext* run)
 {
     if (!run)
@@ -52,16 +45,6 @@ void PresentableEvent::readRunDisplay(const RunContext* run)
     theWindow = run->getGLWindow();
     const double frame = run->getFrameDuration();
     FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
-}
-
-PresentableEvent::PresentableEvent(long eventType, EventCreation& creation) : RunEvent(eventType, creation)
-{
-    if (const RunContext* run = creation.run) {
-        DisplayIndex = run->getDisplayIndex();
-        theWindow = run->getGLWindow();
-        const double frame = run->getFrameDuration();
-        FrameDuration = frame > 0.0 ? float(frame) : kDefaultFrameDuration;
-    }
 }
 
 PresentableEvent::~PresentableEvent()

@@ -55,10 +55,6 @@ protected:
     // The identity from the creation record, and the display, window and frame duration of its run
     // (not owned); without a run, or with a window without a rate, frames last 1/60 s.
     PresentableEvent(long eventType, EventCreation& creation);
-    // The same with the identity given member by member; experiment: the run (not owned).
-    PresentableEvent(long eventType, QString kind, QString name, Experiment* experiment,
-                     std::shared_ptr<TreeNode> node);
-    PresentableEvent(long eventType, EventCreation& creation);
 
     // How "Duration" was given.
     enum class DurationKind {

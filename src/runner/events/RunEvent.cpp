@@ -7,14 +7,7 @@
 namespace tp {
 
 RunEvent::RunEvent(long type, const EventCreation& creation)
-    : eventType(type), eventKind(creation.kind), eventName(creation.name), run(creation.run),
-      experiment(creation.experiment()), eventNode(creation.node)
-{
-}
-
-RunEvent::RunEvent(long type, QString kind, QString name, Experiment* experiment, std::shared_ptr<TreeNode> node)
-    : eventType(type), eventKind(std::move(kind)), eventName(std::move(name)), run(experiment),
-      experiment(experiment), eventNode(std::move(node))
+    : eventType(type), eventKind(creation.kind), eventName(creation.name), run(creation.run), eventNode(creation.node)
 {
 }
 

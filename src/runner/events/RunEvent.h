@@ -27,7 +27,6 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/EventContext.h"
 #include "model/values/PropertyList.h"
-#include "runner/experiment/Experiment.h"
 #include "runner/events/EventCreation.h"
 #include "runner/events/EventList.h"
 #include "runner/events/RunContext.h"
@@ -44,6 +43,7 @@ class AdjustmentTrials;
 class ContrastStimulus;
 class FinishableEvent;
 class LevelTrials;
+class StaticInterval;
 class TreeNode;
 class TrialDesign;
 class TrialMethod;
@@ -62,9 +62,8 @@ public:
     QString getEventKind() const { return eventKind; }
     QString getEventName() const override { return eventName; }
     std::shared_ptr<TreeNode> getEventNode() const override { return eventNode; }
-    // The run as the runner itself; null for an event made outside a run, or with a run that is not
-    // the runner's. Events reach the run through RunContext only: hold it as a RunContext*.
-    Experiment* getExperiment() const override { return experiment; }
+    // The run the event belongs to; null for an event made outside a run.
+    RunContext* getExperiment() const override { return run; }
 
     // Report entries: one dictionary per presentation, trial or method step, in the order added.
     Array getReport() const { return report; }
@@ -135,13 +134,13 @@ public:
     virtual TrialDesign* trialDesign() { return nullptr; }
     // A stimulus of the stimulus generation that composed intervals and element sets draw from.
     virtual ContrastStimulus* contrastStimulus() { return nullptr; }
+    // A static composition, which a dynamic composition shows with its contrast reversed as a whole.
+    virtual StaticInterval* staticComposition() { return nullptr; }
 
 protected:
     // The identity of the event from its creation record: its kind, name, run (not owned) and tree
     // node.
     RunEvent(long type, const EventCreation& creation);
-    // The same identity given member by member; experiment: the run (not owned).
-    RunEvent(long type, QString kind, QString name, Experiment* experiment, std::shared_ptr<TreeNode> node);
 
     // Families whose code is known only after the base is made set it here.
     void setEventType(long type) { eventType = type; }
@@ -154,7 +153,6 @@ private:
     QString eventKind;
     QString eventName;
     RunContext* run;
-    Experiment* experiment;
     std::shared_ptr<TreeNode> eventNode;
     long fatalError = 0;
     QStringList varList;

@@ -214,7 +214,7 @@ GenericEvent DynamicInterval::childRecord(std::size_t i, stimulusTrial* trial)
         if (auto* stimulus = child->contrastStimulus())
             return stimulus->ComputeStimulus(trial, negative);
     if (type == EventType::StaticComposition)
-        if (auto* composition = dynamic_cast<StaticInterval*>(child))
+        if (auto* composition = child->staticComposition())
             return composition->ComputeStimulus(trial, negative);
     if (listed(kComputedPlainly, type))
         return child->ComputeStimulus(trial);

@@ -47,6 +47,7 @@ public:
 
     float getDynDuration() const override { return DynDuration; }
     void setDynDuration(float seconds) { DynDuration = seconds; }
+    StaticInterval* staticComposition() override { return this; }
 
     // The record of one presentation (type 0x400): one texture (timing Fixed, a TextureStimulus)
     // when no child varies within the presentation, else one texture per frame (timing

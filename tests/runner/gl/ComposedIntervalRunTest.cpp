@@ -48,7 +48,7 @@ std::unique_ptr<RunEvent> standInStimulus(EventCreation& c)
 {
     const Dictionary& p = c.properties;
     return test::StandInContrastStimulus::create(
-        p, c.experiment(), c.name,
+        p, c.run, c.name,
         test::StandInPicture::uniform(p.intValue("Width"), p.intValue("Height"), p.floatValue("Level")),
         QPointF(p.floatValue("X"), 0.0));
 }
