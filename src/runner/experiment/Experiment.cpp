@@ -5,6 +5,7 @@
 #include "presentation/loop/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentLog.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QFileDevice>
@@ -13,7 +14,7 @@
 
 namespace tp {
 
-Experiment::Experiment() = default;
+Experiment::Experiment() : runLog(std::make_unique<ExperimentLog>()) {}
 
 Experiment::~Experiment()
 {
@@ -23,8 +24,7 @@ Experiment::~Experiment()
 
 void Experiment::cleanUp()
 {
-    lasterrormsg.clear();
-    lastwarningmsg.clear();
+    runLog->forgetLastMessages();
     defaultTrial.reset();
     escapeHID = nullptr;
     escapeKeyboard.reset();
@@ -53,5 +53,23 @@ void Experiment::getBackColor(float* rgba) const
     rgba[2] = B;
     rgba[3] = A;
 }
+
+void Experiment::setLogView(QTextDocument* document) { runLog->setLogView(document); }
+QTextDocument* Experiment::getLogView() const { return runLog->getLogView(); }
+
+void Experiment::LogClean(const QString& experimentName) { runLog->LogClean(experimentName); }
+void Experiment::LogTitle(const QString& message) { runLog->LogTitle(message); }
+void Experiment::LogMsg(const QString& message) { runLog->LogMsg(message); }
+void Experiment::LogError(const QString& message) { runLog->LogError(message); }
+void Experiment::LogWarning(const QString& message) { runLog->LogWarning(message); }
+void Experiment::LogFinish(MonotonicTime start) { runLog->LogFinish(start, grabbedImages.size()); }
+void Experiment::appendTextToLog(const QString& text, const QColor& color, bool isBold)
+{
+    runLog->appendTextToLog(text, color, isBold);
+}
+bool Experiment::IsError() const { return runLog->IsError(); }
+bool Experiment::IsWarning() const { return runLog->IsWarning(); }
+int Experiment::errorCount() const { return runLog->errorCount(); }
+int Experiment::warningCount() const { return runLog->warningCount(); }
 
 }  // namespace tp

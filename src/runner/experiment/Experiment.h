@@ -41,6 +41,7 @@ namespace tp {
 class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
+class ExperimentLog;
 class FrameClock;
 class GLWindow;
 class InputOutput;
@@ -84,8 +85,8 @@ public:
     SessionInformationSource* getSessionInformationController() const { return sessionInformationController; }
     // The document the run log is written into, shown by the designer's log view; none writes the
     // run log to the application log only.
-    void setLogView(QTextDocument* document) { logView = document; }
-    QTextDocument* getLogView() const { return logView; }
+    void setLogView(QTextDocument* document);
+    QTextDocument* getLogView() const;
 
     // ---- Accessors of the run ----
     GLWindow* getGLWindow() const override { return window.get(); }
@@ -289,27 +290,19 @@ public:
     // Until the seconds have passed since the call.
     void WaitDuration(float seconds);
 
-    // ---- Run log ----
-    // Empties the log document and starts it with the bold header "Running Experiment '<name>'";
-    // clears the error and warning flags, counts and last texts.
+    // ---- Run log (ExperimentLog) ----
     void LogClean(const QString& experimentName);
-    // A title line (black, not indented) and a message line (black, after a tab); each also goes to
-    // the application log.
     void LogTitle(const QString& message);
     void LogMsg(const QString& message);
-    // A run error (red) or warning (blue), after a tab, also on the application log, counted and
-    // raising its flag. One equal to the last of its kind is dropped: not shown, counted or logged.
-    // The first error stops the trial loop.
     void LogError(const QString& message) override;
     void LogWarning(const QString& message) override;
-    // The closing summary: the running time from start, the grabbed frames and the bold counts.
+    // The closing summary, with the count of the grabbed frames.
     void LogFinish(MonotonicTime start);
-    // Appends text in one colour, bold or not, at the end of the log document.
     void appendTextToLog(const QString& text, const QColor& color, bool isBold);
-    bool IsError() const override { return logerror; }
-    bool IsWarning() const { return logwarning; }
-    int errorCount() const { return int(nberrors); }
-    int warningCount() const { return int(nbwarnings); }
+    bool IsError() const override;
+    bool IsWarning() const;
+    int errorCount() const;
+    int warningCount() const;
 
     // ---- Events report ----
     // Set-up of a session's report (session: the experiment's "Session" dictionary, or null for a
@@ -440,10 +433,6 @@ private:
     // Escape is down on the Escape keyboard or the window's keyboard.
     bool isEscapeDown();
 
-    // Run log.
-    void appendLine(const QString& prefix, const QString& message, const QColor& color);
-    // An error or warning line, unless it repeats the last of its kind; counted and flagged.
-    void logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag);
     // Events report.
     bool writeReportRecord(const Dictionary& entry);
     void reportNotWritten(const QString& applicationLogLine);
@@ -461,6 +450,8 @@ private:
     float numericReading(const Value& part, int depth = 0);
     // Whether a "Probability" keeps the previous value this time.
     bool keepsPrevious(const Dictionary& record);
+
+    std::unique_ptr<ExperimentLog> runLog;
 
     // Stimulus window and preview.
     std::unique_ptr<GLWindow> window;
@@ -480,7 +471,6 @@ private:
     std::shared_ptr<const KeyboardEvent> NextTrialInputKeysEvent;
     QStringList IODevicesList;
     std::unique_ptr<QWindow> mainScreenWindow;  // covers the main display during a run on another
-    QTextDocument* logView = nullptr;
     bool bitsSharpPresent = false;  // the video processor was opened for the run
     std::unique_ptr<QTimer> logoAnimationRenderTimer;
     unsigned logoAnimationTexture = 0;
@@ -526,14 +516,6 @@ private:
     double OpenGL_meanduration = 0.0, OpenGL_stdduration = 0.0, OpenGL_framerate = 0.0;
     double BeamPos_meanduration = 0.0, BeamPos_stdduration = 0.0, BeamPos_framerate = 0.0;
     int preFetchSuccess = 0, preFetchFailure = 0;
-
-    // Run log.
-    bool logerror = false;
-    bool logwarning = false;
-    unsigned nberrors = 0;
-    unsigned nbwarnings = 0;
-    QString lasterrormsg;
-    QString lastwarningmsg;
 
     float fixationDurationValue = 0.0f;
     float fixationProbabilityValue = 0.0f;

@@ -311,7 +311,7 @@ std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<Tre
             break;
         }
         // An error logged by now, here or earlier in the run, makes the node faulty too.
-        const bool faulty = built.outcome == Outcome::Faulty || logerror;
+        const bool faulty = built.outcome == Outcome::Faulty || IsError();
         mark(child, faulty ? kFaulty : kBuilt);
         failure = failure || faulty || built.outcome == Outcome::ChildrenFailed;
     }

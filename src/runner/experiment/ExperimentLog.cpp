@@ -1,11 +1,8 @@
-// The run log: the lines the experimenter reads during and after a run, each also written to the
-// application log. Errors are red and warnings blue, both indented and not bold; only the header and
-// the closing counts are bold.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentLog.h"
 
 #include "model/files/Log.h"
 
+#include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QTextCharFormat>
@@ -21,7 +18,7 @@ const QColor kRed(Qt::red);
 
 }  // namespace
 
-void Experiment::appendTextToLog(const QString& text, const QColor& color, bool isBold)
+void ExperimentLog::appendTextToLog(const QString& text, const QColor& color, bool isBold)
 {
     if (!logView)
         return;
@@ -33,38 +30,43 @@ void Experiment::appendTextToLog(const QString& text, const QColor& color, bool 
     cursor.insertText(text, format);
 }
 
-void Experiment::appendLine(const QString& prefix, const QString& message, const QColor& color)
+void ExperimentLog::appendLine(const QString& prefix, const QString& message, const QColor& color)
 {
     appLog(message);
     appendTextToLog(prefix + message + u'\n', color, false);
 }
 
-void Experiment::LogClean(const QString& experimentName)
+void ExperimentLog::LogClean(const QString& experimentName)
 {
     if (logView) {
         logView->clear();
         logView->setDefaultFont(QGuiApplication::font());
     }
     appendTextToLog(QStringLiteral("Running Experiment '%1'\n").arg(experimentName), kBlack, true);
-    logerror = false;
-    logwarning = false;
-    nberrors = 0;
-    nbwarnings = 0;
-    lasterrormsg.clear();
-    lastwarningmsg.clear();
+    errorLogged = false;
+    warningLogged = false;
+    errors = 0;
+    warnings = 0;
+    forgetLastMessages();
 }
 
-void Experiment::LogTitle(const QString& message)
+void ExperimentLog::forgetLastMessages()
+{
+    lastError.clear();
+    lastWarning.clear();
+}
+
+void ExperimentLog::LogTitle(const QString& message)
 {
     appendLine(QString(), message, kBlack);
 }
 
-void Experiment::LogMsg(const QString& message)
+void ExperimentLog::LogMsg(const QString& message)
 {
     appendLine(QStringLiteral("\t"), message, kBlack);
 }
 
-void Experiment::logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag)
+void ExperimentLog::logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag)
 {
     if (!last.isNull() && message == last)
         return;
@@ -74,26 +76,26 @@ void Experiment::logCounted(const QString& message, const QColor& color, QString
     flag = true;
 }
 
-void Experiment::LogError(const QString& message)
+void ExperimentLog::LogError(const QString& message)
 {
-    logCounted(message, kRed, lasterrormsg, nberrors, logerror);
+    logCounted(message, kRed, lastError, errors, errorLogged);
 }
 
-void Experiment::LogWarning(const QString& message)
+void ExperimentLog::LogWarning(const QString& message)
 {
-    logCounted(message, kBlue, lastwarningmsg, nbwarnings, logwarning);
+    logCounted(message, kBlue, lastWarning, warnings, warningLogged);
 }
 
-void Experiment::LogFinish(MonotonicTime start)
+void ExperimentLog::LogFinish(MonotonicTime start, qsizetype grabbedFrames)
 {
     const float elapsed = float(GetSecsSince(start));
     const int minutes = int(elapsed / 60.0f);
     const int seconds = int(elapsed - float(minutes) * 60.0f);
     LogMsg(QStringLiteral("Running took: %1 minutes %2 seconds").arg(minutes).arg(seconds));
-    LogMsg(QStringLiteral("Grabbed screenshots: %1 frames").arg(grabbedImages.size()));
+    LogMsg(QStringLiteral("Grabbed screenshots: %1 frames").arg(grabbedFrames));
     appendTextToLog(QStringLiteral("Experiment ended with "), kBlack, true);
-    appendTextToLog(QStringLiteral("%1 Warnings,").arg(nbwarnings), kBlue, true);
-    appendTextToLog(QStringLiteral(" %1 Errors\n").arg(nberrors), kRed, true);
+    appendTextToLog(QStringLiteral("%1 Warnings,").arg(warnings), kBlue, true);
+    appendTextToLog(QStringLiteral(" %1 Errors\n").arg(errors), kRed, true);
 }
 
 }  // namespace tp

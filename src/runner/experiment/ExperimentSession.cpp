@@ -128,8 +128,8 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
         } else {
             CloseWithMessage("Experiment aborted. Press the ESC key.");
             appLog(QStringLiteral("error when abortion: logerror = %1 logwarning = %2")
-                       .arg(int(logerror))
-                       .arg(int(logwarning)));
+                       .arg(int(IsError()))
+                       .arg(int(IsWarning())));
             status = kStoppedByUser;
         }
     }
@@ -142,9 +142,9 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     }
     if (status == kStoppedByUser)
         return kStoppedByUser;
-    if (logerror)
+    if (IsError())
         return kFailed;
-    return logwarning ? kWarnings : 0;
+    return IsWarning() ? kWarnings : 0;
 }
 
 void Experiment::logSessionSummary(const Value& session)
