@@ -6,15 +6,18 @@
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/ExperimentReport.h"
 #include "runner/trial/stimulusTrial.h"
 
-#include <QFileDevice>
 #include <QTimer>
 #include <QWindow>
 
 namespace tp {
 
-Experiment::Experiment() : runLog(std::make_unique<ExperimentLog>()) {}
+Experiment::Experiment()
+    : runLog(std::make_unique<ExperimentLog>()), eventsReport(std::make_unique<ExperimentReport>(*runLog))
+{
+}
 
 Experiment::~Experiment()
 {
@@ -71,5 +74,17 @@ bool Experiment::IsError() const { return runLog->IsError(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }
+
+
+void Experiment::initEventsReport(const Value& session) { eventsReport->initEventsReport(session); }
+int Experiment::whenToCreateEventsReport() const { return eventsReport->whenToCreateEventsReport(); }
+QIODevice* Experiment::getEventReportFile() const { return eventsReport->getEventReportFile(); }
+void Experiment::LogReport(const Dictionary& entry) { eventsReport->LogReport(entry); }
+Array Experiment::createReport(const EventList& events, bool saveToFile)
+{
+    return eventsReport->createReport(events, saveToFile);
+}
+void Experiment::closeLiveEventsReport() { eventsReport->closeLiveEventsReport(); }
+Array Experiment::closeEventsReport(const EventList* events) { return eventsReport->closeEventsReport(events); }
 
 }  // namespace tp

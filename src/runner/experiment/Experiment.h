@@ -30,7 +30,6 @@
 #include <memory>
 #include <optional>
 
-class QFileDevice;
 class QIODevice;
 class QTextDocument;
 class QTimer;
@@ -42,6 +41,7 @@ class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
 class ExperimentLog;
+class ExperimentReport;
 class FrameClock;
 class GLWindow;
 class InputOutput;
@@ -304,26 +304,13 @@ public:
     int errorCount() const;
     int warningCount() const;
 
-    // ---- Events report ----
-    // Set-up of a session's report (session: the experiment's "Session" dictionary, or null for a
-    // run without one): takes the mode from the application's preference and, in mode 1, opens the
-    // file for writing at once. A file that cannot be opened gives a run-log warning naming it.
+    // ---- Events report (ExperimentReport) ----
     void initEventsReport(const Value& session);
-    // 1 live, 0 at the end of the run, other values no report file.
-    int whenToCreateEventsReport() const { return whenCreateEventsReport; }
-    // The open report file: in mode 1 from set-up to close, in mode 0 only while the run closes.
+    int whenToCreateEventsReport() const;
     QIODevice* getEventReportFile() const;
-    // What every event's LogReport does: the entry's record goes to the open report file in mode 1,
-    // otherwise "Report: <entry>" goes to the application log.
-    void LogReport(const Dictionary& entry) override;
-    // All report entries of the events and their descendants, in tree order (an event's own entries
-    // before its children's); with saveToFile each is also written to the open report file.
+    void LogReport(const Dictionary& entry);
     Array createReport(const EventList& events, bool saveToFile);
-    // Closes the live report file, when one is open.
     void closeLiveEventsReport();
-    // The report step of closing a run: with a session, mode 0 writes every entry of the list to the
-    // report file (whole, then put in place), mode 1 closes the live file; the collected entries
-    // are returned in every case. The list may be null.
     Array closeEventsReport(const EventList* events);
 
     // ---- Trigger and data output ----
@@ -433,10 +420,6 @@ private:
     // Escape is down on the Escape keyboard or the window's keyboard.
     bool isEscapeDown();
 
-    // Events report.
-    bool writeReportRecord(const Dictionary& entry);
-    void reportNotWritten(const QString& applicationLogLine);
-    void collectReport(const RunEvent& event, bool saveToFile, Array& entries);
 
     // Run variables.
     Value lookUp(const QString& key) const { return tags.value(key); }
@@ -452,6 +435,7 @@ private:
     bool keepsPrevious(const Dictionary& record);
 
     std::unique_ptr<ExperimentLog> runLog;
+    std::unique_ptr<ExperimentReport> eventsReport;
 
     // Stimulus window and preview.
     std::unique_ptr<GLWindow> window;
@@ -483,11 +467,7 @@ private:
     CalibrationSource* calibrationController = nullptr;
     SessionInformationSource* sessionInformationController = nullptr;
 
-    // Events report, trial state, variables, results, sounds.
-    std::unique_ptr<QFileDevice> eventreportfp;
-    int whenCreateEventsReport = 0;
-    QString eventReportPath;  // empty for a run without a session
-    bool reportFailureLogged = false;
+    // Trial state, variables, results, sounds.
     std::unique_ptr<stimulusTrial> defaultTrial;
     Array resultsList;
     Dictionary tags;  // tagsList

@@ -1,12 +1,9 @@
-// The events report: one record per report entry of the run's events, in the property-list text
-// form, written live as the events report (mode 1) or in one pass when the run closes (mode 0).
-// A report that cannot be written is never lost silently: one run-log warning names the file.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentReport.h"
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
+#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/LogToFile.h"
 #include "runner/experiment/SessionFiles.h"
 #include "runner/events/EventTypes.h"
@@ -23,57 +20,61 @@ constexpr int kReportAtEnd = 0;
 
 }  // namespace
 
-QIODevice* Experiment::getEventReportFile() const
+ExperimentReport::ExperimentReport(ExperimentLog& log) : log(log) {}
+
+ExperimentReport::~ExperimentReport() = default;
+
+QIODevice* ExperimentReport::getEventReportFile() const
 {
-    return eventreportfp.get();
+    return file.get();
 }
 
-void Experiment::initEventsReport(const Value& session)
+void ExperimentReport::initEventsReport(const Value& session)
 {
-    eventreportfp.reset();
-    eventReportPath.clear();
-    reportFailureLogged = false;
+    file.reset();
+    path.clear();
+    failureLogged = false;
     if (!session.isDictionary())
         return;
     whenCreateEventsReport = appServices().getTheCreateEventsReport();
-    eventReportPath = sessionFilePath(session.toDictionary(), QStringLiteral("rtspx"));
+    path = sessionFilePath(session.toDictionary(), QStringLiteral("rtspx"));
     if (whenCreateEventsReport != kLiveReport)
         return;
-    auto file = std::make_unique<QFile>(eventReportPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    auto live = std::make_unique<QFile>(path);
+    if (!live->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         reportNotWritten(QStringLiteral("Cannot create report in initExperiment!"));
         return;
     }
-    eventreportfp = std::move(file);
+    file = std::move(live);
 }
 
-void Experiment::reportNotWritten(const QString& applicationLogLine)
+void ExperimentReport::reportNotWritten(const QString& applicationLogLine)
 {
     appLog(applicationLogLine);
-    if (reportFailureLogged)
+    if (failureLogged)
         return;
-    reportFailureLogged = true;
-    LogWarning(QStringLiteral("The events report could not be written to '%1'!").arg(eventReportPath));
+    failureLogged = true;
+    log.LogWarning(QStringLiteral("The events report could not be written to '%1'!").arg(path));
 }
 
-bool Experiment::writeReportRecord(const Dictionary& entry)
+bool ExperimentReport::writeReportRecord(const Dictionary& entry)
 {
-    if (LogToFile(eventreportfp.get(), openStepText(entry)))
+    if (LogToFile(file.get(), openStepText(entry)))
         return true;
-    reportNotWritten(QStringLiteral("Cannot write a record of the events report '%1'").arg(eventReportPath));
+    reportNotWritten(QStringLiteral("Cannot write a record of the events report '%1'").arg(path));
     return false;
 }
 
-void Experiment::LogReport(const Dictionary& entry)
+void ExperimentReport::LogReport(const Dictionary& entry)
 {
     // A live report whose file could not be opened keeps its entries on the application log.
-    if (whenCreateEventsReport == kLiveReport && eventreportfp)
+    if (whenCreateEventsReport == kLiveReport && file)
         writeReportRecord(entry);
     else
         appLog(QStringLiteral("Report: %1").arg(describe(entry)));
 }
 
-void Experiment::collectReport(const RunEvent& event, bool saveToFile, Array& entries)
+void ExperimentReport::collectReport(const RunEvent& event, bool saveToFile, Array& entries)
 {
     const long type = event.getEventType();
     if (eventFamily(type) == EventFamily::Unknown) {
@@ -93,7 +94,7 @@ void Experiment::collectReport(const RunEvent& event, bool saveToFile, Array& en
                 collectReport(*child, saveToFile, entries);
 }
 
-Array Experiment::createReport(const EventList& events, bool saveToFile)
+Array ExperimentReport::createReport(const EventList& events, bool saveToFile)
 {
     Array entries;
     for (const auto& event : events)
@@ -102,30 +103,30 @@ Array Experiment::createReport(const EventList& events, bool saveToFile)
     return entries;
 }
 
-void Experiment::closeLiveEventsReport()
+void ExperimentReport::closeLiveEventsReport()
 {
-    eventreportfp.reset();
+    file.reset();
 }
 
-Array Experiment::closeEventsReport(const EventList* events)
+Array ExperimentReport::closeEventsReport(const EventList* events)
 {
     const EventList none;
     const EventList& list = events ? *events : none;
-    if (eventReportPath.isEmpty() || whenCreateEventsReport != kReportAtEnd) {
+    if (path.isEmpty() || whenCreateEventsReport != kReportAtEnd) {
         closeLiveEventsReport();
         return createReport(list, false);
     }
-    auto file = std::make_unique<QSaveFile>(eventReportPath);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto whole = std::make_unique<QSaveFile>(path);
+    if (!whole->open(QIODevice::WriteOnly)) {
         reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
         return createReport(list, false);
     }
-    eventreportfp = std::move(file);
+    QSaveFile& saving = *whole;
+    file = std::move(whole);
     const Array entries = createReport(list, true);
-    auto* saving = static_cast<QSaveFile*>(eventreportfp.get());
-    if (!saving->commit())
+    if (!saving.commit())
         reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
-    eventreportfp.reset();
+    file.reset();
     return entries;
 }
 
