@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <cstdio>
-
 namespace tp {
 
 bool LogToFile(QIODevice* file, const QString& text)
@@ -19,12 +17,6 @@ bool LogToFile(QIODevice* file, const QString& text)
     if (auto* plain = qobject_cast<QFile*>(file))
         return plain->flush();
     return true;
-}
-
-void QuietLog(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
 }
 
 }  // namespace tp

@@ -11,7 +11,4 @@ namespace tp {
 // no file or the write failed.
 bool LogToFile(QIODevice* file, const QString& text);
 
-// Writes the text and a line feed to standard output.
-void QuietLog(const QString& text);
-
 }  // namespace tp
