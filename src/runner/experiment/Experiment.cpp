@@ -7,6 +7,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/RunVariables.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QTimer>
@@ -15,7 +16,9 @@
 namespace tp {
 
 Experiment::Experiment()
-    : runLog(std::make_unique<ExperimentLog>()), eventsReport(std::make_unique<ExperimentReport>(*runLog))
+    : runLog(std::make_unique<ExperimentLog>()),
+      eventsReport(std::make_unique<ExperimentReport>(*runLog)),
+      variables(std::make_unique<RunVariables>(*runLog, state))
 {
 }
 
@@ -32,8 +35,8 @@ void Experiment::cleanUp()
     escapeHID = nullptr;
     escapeKeyboard.reset();
     NextTrialHID = nullptr;
-    tags = Dictionary();
-    dependentVariables = Dictionary();
+    variables->clearTags();
+    variables->clearDependentVariables();
     soundsList.clear();
     resultsList = Array();
     grabbedImages.clear();
@@ -86,5 +89,47 @@ Array Experiment::createReport(const EventList& events, bool saveToFile)
 }
 void Experiment::closeLiveEventsReport() { eventsReport->closeLiveEventsReport(); }
 Array Experiment::closeEventsReport(const EventList* events) { return eventsReport->closeEventsReport(events); }
+
+
+std::optional<Dictionary> Experiment::getVariableFormat(const Value& text) { return variables->getVariableFormat(text); }
+int Experiment::whatVariableTag(const QString& text) { return variables->whatVariableTag(text); }
+QString Experiment::addDependentVariable(const QString& name, const QString& forDeclaringEvent)
+{
+    return variables->addDependentVariable(name, forDeclaringEvent);
+}
+void Experiment::removeDependentVariable(const QString& key) { variables->removeDependentVariable(key); }
+bool Experiment::isUninitializedDependentVariable(const QString& key) const
+{
+    return variables->isUninitializedDependentVariable(key);
+}
+void Experiment::addVariableTag(const QString&, int) {}
+void Experiment::setTrialWith(const Value& number) { variables->setTrialWith(number); }
+Value Experiment::getTrial() const { return variables->getTrial(); }
+void Experiment::setnFCWith(const Value& number) { variables->setnFCWith(number); }
+Value Experiment::getnFC() const { return variables->getnFC(); }
+void Experiment::setnFCIndexWith(const Value& object) { variables->setnFCIndexWith(object); }
+void Experiment::setSelectionWith(const Value& object) { variables->setSelectionWith(object); }
+Value Experiment::getSelection() const { return variables->getSelection(); }
+Value Experiment::getTag(const QString& key) const { return variables->getTag(key); }
+float Experiment::getCopyVariable(const QString& name) { return variables->getCopyVariable(name); }
+float Experiment::getFloatVariable(const QString& name) { return variables->getFloatVariable(name); }
+QString Experiment::getStringVariable(const QString& key) const { return variables->getStringVariable(key); }
+void Experiment::setVariableWithFloatValue(const QString& name, float value)
+{
+    variables->setVariableWithFloatValue(name, value);
+}
+void Experiment::setVariableWithStringValue(const QString& name, const QString& text)
+{
+    variables->setVariableWithStringValue(name, text);
+}
+void Experiment::addSessionVariables(const Value& entries) { variables->addSessionVariables(entries); }
+bool Experiment::addVariable(const QString& name, const QString& withValue)
+{
+    return variables->addVariable(name, withValue);
+}
+float Experiment::fixationDuration() const { return variables->fixationDuration(); }
+float Experiment::fixationProbability() const { return variables->fixationProbability(); }
+Dictionary Experiment::tagsList() const { return variables->tagsList(); }
+Dictionary Experiment::dependentVariablesList() const { return variables->dependentVariablesList(); }
 
 }  // namespace tp

@@ -15,6 +15,8 @@
 #include "model/timing/Timing.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
+#include "presentation/loop/PresentationRun.h"
+#include "runner/experiment/RunState.h"
 #include "runner/events/EventList.h"
 #include "runner/events/RunContext.h"
 
@@ -47,6 +49,7 @@ class GLWindow;
 class InputOutput;
 class KeyboardEvent;
 class ResultsView;
+class RunVariables;
 class RunEvent;
 class SessionInformationSource;
 class SoundPlayer;
@@ -97,25 +100,25 @@ public:
     int getDisplayHeight() const override { return DisplayHeight; }
     long getRenderingMode() const override { return RenderingMode; }
     long getChromaticMode() const { return ChromaticMode; }
-    bool isPreviewMode() const override { return PreviewMode; }
-    void setPreviewMode(bool preview) { PreviewMode = preview; }
+    bool isPreviewMode() const override { return state.preview; }
+    void setPreviewMode(bool preview) { state.preview = preview; }
     // The preview's size in pixels and scaling factor (from the designer's preview information).
     void setPreviewSize(int size, float scaling)
     {
-        PreviewSize = size;
-        PreviewScaling = scaling;
+        state.previewSize = size;
+        state.previewScaling = scaling;
     }
-    void setFullScreenMode(bool fullScreen) { FullScreenMode = fullScreen; }
+    void setFullScreenMode(bool fullScreen) { state.fullScreen = fullScreen; }
     // Frames grabbed by the frame loop (preview movies, screenshots).
     QList<QImage>* openglImages() override { return &grabbedImages; }
-    int getPreviewSize() const override { return PreviewSize; }
+    int getPreviewSize() const override { return state.previewSize; }
     // The experiment's background colour, red, green, blue, alpha from 0 to 1, into rgba[0..3].
     void getBackColor(float* rgba) const override;
     // The abort flag, set by Escape in the frame loop and by procedures; it stops the trial loop.
-    void setHasAborted(bool aborted) override { HasAborted = aborted; }
-    bool hasAborted() const override { return HasAborted; }
+    void setHasAborted(bool aborted) override { state.aborted = aborted; }
+    bool hasAborted() const { return state.aborted; }
     // Late frames are reported as warnings only in full-screen runs.
-    bool shouldReportTimingWarning() const override { return FullScreenMode; }
+    bool shouldReportTimingWarning() const override { return state.fullScreen; }
     // The names of the non-HID devices opened for the run.
     QStringList getIODevicesList() const override { return IODevicesList; }
     // The keyboard watched for Escape.
@@ -327,48 +330,33 @@ public:
     Value evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
                                  EventContext* event) override;
 
-    // ---- Run variables ----
-    // Parsing of property strings against the run's variables.
+    // ---- Run variables (RunVariables) ----
     std::optional<Dictionary> getVariableFormat(const Value& text) override;
-    // The whatIsParameter code of a text, except that one bracketed variable gives 1 when it exists
-    // and 2 when it does not; -1 (and a run error) for a null text.
-    int whatVariableTag(const QString& text) override;
-
-    // Declared dependent variables (a method's or procedure's level variable): a null string when
-    // the name was free, else the message to log.
+    int whatVariableTag(const QString& text);
     QString addDependentVariable(const QString& name, const QString& forDeclaringEvent);
     void removeDependentVariable(const QString& key);
     bool isUninitializedDependentVariable(const QString& key) const;
+    // Records nothing.
     void addVariableTag(const QString& tag, int withStatus);
-
-    // Reserved variables; a null value removes the variable.
     void setTrialWith(const Value& number);
     Value getTrial() const;
     void setnFCWith(const Value& number) override;
     Value getnFC() const;
-    // Stores the object's text, whatever it is.
-    void setnFCIndexWith(const Value& object) override;
-    void setSelectionWith(const Value& object) override;
-    Value getSelection() const override;
-
+    void setnFCIndexWith(const Value& object);
+    void setSelectionWith(const Value& object);
+    Value getSelection() const;
     Value getTag(const QString& key) const override;
     float getCopyVariable(const QString& name) override;
     float getFloatVariable(const QString& name) override;
     QString getStringVariable(const QString& key) const override;
     void setVariableWithFloatValue(const QString& name, float value) override;
     void setVariableWithStringValue(const QString& name, const QString& text) override;
-
-    // Loads session variables: an array of {"varName", "valueName"} entries; null does nothing.
     void addSessionVariables(const Value& entries);
-    // Declares a variable for an association interval, keeping its earlier record beneath.
-    bool addVariable(const QString& name, const QString& withValue) override;
-
-    // The session's fixation duration and probability, for the stimulus window.
-    float fixationDuration() const { return fixationDurationValue; }
-    float fixationProbability() const { return fixationProbabilityValue; }
-
-    Dictionary tagsList() const { return tags; }
-    Dictionary dependentVariablesList() const { return dependentVariables; }
+    bool addVariable(const QString& name, const QString& withValue);
+    float fixationDuration() const;
+    float fixationProbability() const;
+    Dictionary tagsList() const;
+    Dictionary dependentVariablesList() const;
 
 private:
     // The experiment node's property dictionary; empty without a node or properties.
@@ -421,30 +409,14 @@ private:
     bool isEscapeDown();
 
 
-    // Run variables.
-    Value lookUp(const QString& key) const { return tags.value(key); }
-    void setReserved(const QString& key, const Value& value);
-    // The value of a format record, drawing where its type says; false when it has no value.
-    bool evaluateRecord(const QString& name, const Dictionary& record, float* value);
-    float drawMultiple(const Dictionary& record);
-    float drawRange(const Dictionary& record);
-    float evaluateExpressionRecord(const Dictionary& record);
-    // A number, or the value of a nested format.
-    float numericReading(const Value& part, int depth = 0);
-    // Whether a "Probability" keeps the previous value this time.
-    bool keepsPrevious(const Dictionary& record);
-
+    RunState state;
     std::unique_ptr<ExperimentLog> runLog;
     std::unique_ptr<ExperimentReport> eventsReport;
+    std::unique_ptr<RunVariables> variables;
 
-    // Stimulus window and preview.
+    // Stimulus window.
     std::unique_ptr<GLWindow> window;
-    bool FullScreenMode = false;
-    bool PreviewMode = false;
-    int PreviewSize = 0;
-    float PreviewScaling = 0.0f;
     QList<QImage> grabbedImages;  // openglImages
-    bool HasAborted = false;
     std::unique_ptr<InputOutput> escapeKeyboard;  // the Escape keyboard the runner made, if it made one
     InputOutput* escapeHID = nullptr;             // escapeKeyboard, or a keyboard of the window
     InputOutput* inputHID = nullptr;              // a second keyboard of the window watched for Escape
@@ -470,8 +442,6 @@ private:
     // Trial state, variables, results, sounds.
     std::unique_ptr<stimulusTrial> defaultTrial;
     Array resultsList;
-    Dictionary tags;  // tagsList
-    Dictionary dependentVariables;
     std::map<QString, std::unique_ptr<SoundPlayer>> soundsList;  // "right", "wrong", "auditory"; null: none
 
     // Display.
@@ -496,9 +466,6 @@ private:
     double OpenGL_meanduration = 0.0, OpenGL_stdduration = 0.0, OpenGL_framerate = 0.0;
     double BeamPos_meanduration = 0.0, BeamPos_stdduration = 0.0, BeamPos_framerate = 0.0;
     int preFetchSuccess = 0, preFetchFailure = 0;
-
-    float fixationDurationValue = 0.0f;
-    float fixationProbabilityValue = 0.0f;
 };
 
 }  // namespace tp

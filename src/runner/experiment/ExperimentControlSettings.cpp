@@ -15,6 +15,7 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/RunVariables.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -131,8 +132,8 @@ int Experiment::setControlSettings(const ExperimentNode& node)
         setVariableWithFloatValue(QLatin1String(variable.name), variable.value);
     window->setFixationDuration(0.0f);
     window->setFixationProbability(0.0f);
-    fixationDurationValue = 0.0f;
-    fixationProbabilityValue = 0.0f;
+    variables->setFixationDuration(0.0f);
+    variables->setFixationProbability(0.0f);
 
     initSound(properties);
     return setNextTrialInput(properties);

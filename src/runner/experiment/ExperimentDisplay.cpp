@@ -124,7 +124,7 @@ int Experiment::setDisplaySettings(const ExperimentNode& node)
     RenderingMode = renderingModeForName(renderingName);
     IsCursorShown = properties.boolValue(QStringLiteral("DisplayCursor"));
 
-    if (!PreviewMode) {
+    if (!state.preview) {
         const QString displayName = properties.stringValue(QStringLiteral("DisplayName"), QStringLiteral("undefined"));
         LogMsg(QStringLiteral("Display: '%1' as Screen #%2").arg(displayName).arg(DisplayIndex));
         LogMsg(QStringLiteral("Calibration: %1")
@@ -226,16 +226,16 @@ int Experiment::openFramedWindow()
 {
     QRect frame(0, 0, kFramedWidth, kFramedHeight);
     const bool capturesFrames = openglImages() != nullptr;
-    if (PreviewMode) {
+    if (state.preview) {
         const QRect sheet = appServices().currentPropertiesSheet();
         if (capturesFrames) {
-            frame.setSize(QSize(PreviewSize, PreviewSize));
-            DisplayWidthMM *= PreviewScaling * float(sheet.width()) / float(PreviewSize);
-            DisplayHeightMM *= PreviewScaling * float(sheet.height()) / float(PreviewSize);
+            frame.setSize(QSize(state.previewSize, state.previewSize));
+            DisplayWidthMM *= state.previewScaling * float(sheet.width()) / float(state.previewSize);
+            DisplayHeightMM *= state.previewScaling * float(sheet.height()) / float(state.previewSize);
         } else {
             frame = sheet;
-            DisplayWidthMM *= PreviewScaling;
-            DisplayHeightMM *= PreviewScaling;
+            DisplayWidthMM *= state.previewScaling;
+            DisplayHeightMM *= state.previewScaling;
         }
     }
     DisplayBitsPerPixel = 32;
@@ -245,7 +245,7 @@ int Experiment::openFramedWindow()
     const Dictionary main = mainDisplayInfo();
     const int mainWidth = main.intValue(QStringLiteral("Width"));
     const int mainHeight = main.intValue(QStringLiteral("Height"));
-    if (!PreviewMode) {
+    if (!state.preview) {
         frame.setSize(QSize(mainWidth * 100 / 128, mainHeight * 100 / 128));
         DisplayBitsPerPixel = main.intValue(QStringLiteral("BitsPerPixel"));
         const int rate = main.intValue(QStringLiteral("RefreshRate"));
@@ -256,7 +256,7 @@ int Experiment::openFramedWindow()
                    .arg(DisplayBitsPerPixel)
                    .arg(DisplayFrameRate));
     }
-    if (!PreviewMode || capturesFrames)
+    if (!state.preview || capturesFrames)
         frame.moveTopLeft(QPoint((mainWidth - frame.width()) / 2, (mainHeight - frame.height()) / 2));
     window = GLWindow::initWithFrameWindow(frame, DisplayIndex, RenderingMode);
     if (!window) {
@@ -264,7 +264,7 @@ int Experiment::openFramedWindow()
                                 "connected or change the experiment display settings!"));
         return 6;
     }
-    window->setTitle(PreviewMode ? QStringLiteral("Previewing...") : QStringLiteral("Running..."));
+    window->setTitle(state.preview ? QStringLiteral("Previewing...") : QStringLiteral("Running..."));
     window->raise();
     return 0;
 }
@@ -328,7 +328,7 @@ int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
     } else {
         const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
         window->setFrameDuration(1.0f / float(rate));
-        if (!PreviewMode)
+        if (!state.preview)
             LogMsg(QString::asprintf("Theoretical Frame Rate was used: %d Hz (%.2f ms/frame)", rate, 1000.0 / rate));
     }
 
@@ -347,7 +347,7 @@ void Experiment::rebuildDisplayDescription()
         if (matrices[i])
             continue;
         matrices[i] = idMatrix.data();
-        if (!PreviewMode)
+        if (!state.preview)
             LogWarning(
                 QStringLiteral("No color calibration data for the %1 matrix: set to the default Identity matrix!")
                     .arg(QLatin1String(kColourMatrices[i].name)));
@@ -355,7 +355,7 @@ void Experiment::rebuildDisplayDescription()
     const double* white = calibrationController ? calibrationController->returnXYZref() : nullptr;
     if (!white) {
         white = kEqualEnergyWhite;
-        if (!PreviewMode)
+        if (!state.preview)
             LogWarning(QStringLiteral("No color calibration data for the Reference White: set to Equal Energy white "
                                       "point!"));
     }
@@ -451,7 +451,7 @@ void Experiment::restoreDisplay(bool fullScreen)
             }
         close2DOpenGL(0);
         maximumVRAM = window->getMaxUsedTextureMemory();
-        if (!PreviewMode && !IsCursorShown)
+        if (!state.preview && !IsCursorShown)
             window->unsetCursor();
     }
     displays.RestoreColorSettings();
@@ -471,7 +471,7 @@ void Experiment::restoreDisplay(bool fullScreen)
 
     preLoadTextureReport(0, &preFetchSuccess, &preFetchFailure);
     const int total = preFetchSuccess + preFetchFailure;
-    if (!PreviewMode && total > 0)
+    if (!state.preview && total > 0)
         LogMsg(QString::asprintf("Prefetch diagnostics: %.1f percent success (%d/%d)", 100.0 * preFetchSuccess / total,
                                  preFetchSuccess, total));
     LogMsg(QStringLiteral("Maximum VRAM used: %1 MB").arg(maximumVRAM >> 20));

@@ -12,6 +12,7 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
+#include "runner/experiment/RunVariables.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -402,7 +403,7 @@ void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
 Dictionary Experiment::independentVariables(bool withInstance) const
 {
     Dictionary independent;
-    tags.forEach([&](const QString& name, const Value& tag) {
+    variables->tagsList().forEach([&](const QString& name, const Value& tag) {
         if (!tag.isDictionary()) {
             appLog((withInstance ? QStringLiteral("May miss adding independent variable in collectData: %1")
                                  : QStringLiteral("May miss adding independent variable: %1"))

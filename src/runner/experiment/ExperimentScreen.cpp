@@ -66,7 +66,7 @@ void Experiment::initGL()
     if (!windowFrameClock && !setSwapInterval(window->getVBLSyncing() ? 1 : 0))
         LogError(QStringLiteral("Error in initGL: synchronization problem with vertical retrace!"));
     initDefaultGL();
-    if (!PreviewMode && !IsCursorShown)
+    if (!state.preview && !IsCursorShown)
         window->setCursor(Qt::BlankCursor);
     init2DOpenGL(0);
 }

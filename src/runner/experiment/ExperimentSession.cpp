@@ -10,10 +10,11 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
+#include "runner/events/RunEvent.h"
 #include "runner/experiment/ResultsView.h"
+#include "runner/experiment/RunVariables.h"
 #include "runner/experiment/SessionFiles.h"
 #include "runner/experiment/SessionInformationSource.h"
-#include "runner/events/RunEvent.h"
 #include "runner/startup/RunCloseHooks.h"
 
 #include <QDateTime>
@@ -80,22 +81,22 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
 {
     setLogView(withLogView);
     grabbedImages.clear();
-    FullScreenMode = withFullScreen;
-    PreviewMode = withPreviewInfo.has_value();
+    state.fullScreen = withFullScreen;
+    state.preview = withPreviewInfo.has_value();
     if (withPreviewInfo)
         setPreviewSize(withPreviewInfo->intValue(QStringLiteral("Size")),
                        withPreviewInfo->floatValue(QStringLiteral("ScalingFactor")));
 
     const SimpleNodeData* data = simpleNodeData(node);
     const MonotonicTime start = MonotonicClock::now();
-    if (!PreviewMode)
+    if (!state.preview)
         LogClean(data ? data->name() : QString());
     logSessionSummary(experimentProperties(node).value(QStringLiteral("Session")));
-    SuspendedApplications suspended(!PreviewMode && appServices().isSuspendingApps());
+    SuspendedApplications suspended(!state.preview && appServices().isSuspendingApps());
 
     if (const int code = initExperiment(node, withFullScreen))
         return code;
-    if (!PreviewMode) {
+    if (!state.preview) {
         appServices().setRunningStatus(true);
         LogTitle(QStringLiteral("PRECOMPUTING SUMMARY"));
         ShowMessage("Precomputing...");
@@ -109,21 +110,21 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     }
 
     bool started = true;
-    if (!PreviewMode) {
+    if (!state.preview) {
         LogMsg(QString::asprintf("Initialization took: %0.3f seconds", GetSecsSince(start)));
         initDefaultGL();
         started = InitWithMessage("Press the ESC key to start.");
         LogTitle(QStringLiteral("RUN-TIME"));
     }
     initDefaultGL();
-    appLog(QStringLiteral("List of Variables: %1").arg(describe(tags)));
+    appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
     if (started)
         runTrials(*events, withOptions);
 
     initDefaultGL();
     int status = 0;
-    if (started && !PreviewMode) {
-        if (!HasAborted) {
+    if (started && !state.preview) {
+        if (!state.aborted) {
             CloseWithMessage("Experiment ended. Press the ESC key.");
         } else {
             CloseWithMessage("Experiment aborted. Press the ESC key.");
@@ -133,10 +134,10 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
             status = kStoppedByUser;
         }
     }
-    if (!PreviewMode)
+    if (!state.preview)
         LogTitle(QStringLiteral("SESSION SUMMARY"));
     closeExperiment(node, &*events, withFullScreen);
-    if (!PreviewMode) {
+    if (!state.preview) {
         suspended.resume();
         LogFinish(start);
     }
@@ -157,7 +158,7 @@ void Experiment::logSessionSummary(const Value& session)
                    .arg(description.dictionaryValue(QStringLiteral("Subject")).stringValue(QStringLiteral("Name"))));
         LogMsg(QStringLiteral("Group: %1").arg(description.value(QStringLiteral("Group")).toString()));
         appLog(QStringLiteral("Session description '%1'").arg(describe(session)));
-    } else if (!PreviewMode) {
+    } else if (!state.preview) {
         LogTitle(QStringLiteral("TESTING MODE (no data saved on disk)"));
     }
 }
@@ -170,7 +171,7 @@ void Experiment::runTrials(const EventList& events, int options)
         return;
     }
     // A pass over methods that have all finished presents nothing, so Escape is also watched here.
-    while (!HasAborted) {
+    while (!state.aborted) {
         Run(events);
         WaitSecs(kPassPoll);
         if (isEscapeDown()) {
@@ -182,7 +183,7 @@ void Experiment::runTrials(const EventList& events, int options)
 
 void Experiment::closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen)
 {
-    if (!PreviewMode)
+    if (!state.preview)
         appServices().setRunningStatus(false);
     closeIODevices(node);
     restoreDisplay(withFullScreen);
@@ -197,7 +198,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     if (resultsList.isEmpty()) {
         if (hasSession && sessionInformationController)
             sessionInformationController->cleanSessionInformation();
-        if (!PreviewMode)
+        if (!state.preview)
             LogMsg(QStringLiteral("No data was produced during this session!"));
     } else {
         if (hasSession)

@@ -14,6 +14,7 @@
 #include "presentation/media/SoundFile.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/RunVariables.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <cstdlib>
@@ -105,8 +106,8 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
 {
     srandom(unsigned(std::time(nullptr)));
     InitStartTime();
-    tags = Dictionary();
-    if (!PreviewMode)
+    variables->clearTags();
+    if (!state.preview)
         LogTitle(QStringLiteral("SETUP SUMMARY"));
     const Dictionary properties = experimentProperties(node);
     const Value session = properties.value(QStringLiteral("Session"));
@@ -145,7 +146,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
                                 .dictionaryValue(QStringLiteral("Subject"))
                                 .value(QStringLiteral("Parameters")));
     resultsList = Array();
-    dependentVariables = Dictionary();
+    variables->clearDependentVariables();
     return 0;
 }
 
@@ -251,7 +252,7 @@ int Experiment::attachEscapeKeyboards()
                                     "disabled,\n\tcheck your connection and go to the Keyboard/Mouse Preferences!"));
             return 5;
         }
-        if (!PreviewMode)
+        if (!state.preview)
             LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has "
                                       "been specified!")
                            .arg(window->GetIOProductAtIndex(unsigned(keyboard))));

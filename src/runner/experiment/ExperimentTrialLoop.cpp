@@ -49,7 +49,7 @@ Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& 
 {
     Array responses;
     std::size_t i = 0;
-    while (i < events.size() && !HasAborted && !IsError()) {
+    while (i < events.size() && !state.aborted && !IsError()) {
         RunEvent* event = events[i].get();
         if (!event) {
             ++i;

@@ -65,7 +65,7 @@ Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* tria
     const QString trimmed = trimmingCharactersInSet(text, u" \t");
     if (whatIsParameter(trimmed) == SingleVariable) {
         if (isStoredValueVariable(trimmed))
-            return lookUp(trimmed);
+            return getTag(trimmed);
         if (trimmed == QLatin1String("[DURATION]"))
             return numberText(duration);
         float value = getCopyVariable(text);

@@ -1,9 +1,11 @@
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/RunVariables.h"
 
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/RunState.h"
 
 #include <cstdlib>
 
@@ -30,15 +32,18 @@ QString defaultAsOperand(const QString& text)
 
 }  // namespace
 
-std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
+RunVariables::RunVariables(ExperimentLog& log, const RunState& state) : log(log), state(state) {}
+
+std::optional<Dictionary> RunVariables::getVariableFormat(const Value& text)
 {
     std::optional<Dictionary> parsed = tp::getVariableFormat(text, &tags);
     if (!parsed) {
-        LogError(QStringLiteral("Format '%1' is not valid!").arg(text.isString() ? text.toString() : describe(text)));
+        log.LogError(
+            QStringLiteral("Format '%1' is not valid!").arg(text.isString() ? text.toString() : describe(text)));
         return std::nullopt;
     }
     const QString type = typeOf(*parsed);
-    if (!PreviewMode || (type != kVariable && type != kExpression))
+    if (!state.preview || (type != kVariable && type != kExpression))
         return parsed;
     const Array names = parsed->arrayValue(kVarsList);
     if (type == kExpression && names.contains(QStringLiteral("TIME"))) {
@@ -59,10 +64,10 @@ std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
     return Dictionary{{kFormatType, kFloat}, {kValue, defaultFloatValue(source, 0.0f, nullptr)}};
 }
 
-int Experiment::whatVariableTag(const QString& text)
+int RunVariables::whatVariableTag(const QString& text)
 {
     if (text.isNull()) {
-        LogError(QStringLiteral("Error in whatVariableTag: theTag is nil!"));
+        log.LogError(QStringLiteral("Error in whatVariableTag: theTag is nil!"));
         return -1;
     }
     const int code = whatIsParameter(text);
@@ -73,7 +78,7 @@ int Experiment::whatVariableTag(const QString& text)
     return tags.contains(key) ? 1 : 2;
 }
 
-QString Experiment::addDependentVariable(const QString& name, const QString& forDeclaringEvent)
+QString RunVariables::addDependentVariable(const QString& name, const QString& forDeclaringEvent)
 {
     const QString trimmed = name.trimmed();
     const QString key = bracketed(trimmed);
@@ -84,17 +89,15 @@ QString Experiment::addDependentVariable(const QString& name, const QString& for
     return QString();
 }
 
-void Experiment::removeDependentVariable(const QString& key) { dependentVariables.remove(key); }
+void RunVariables::removeDependentVariable(const QString& key) { dependentVariables.remove(key); }
 
-bool Experiment::isUninitializedDependentVariable(const QString& key) const
+bool RunVariables::isUninitializedDependentVariable(const QString& key) const
 {
     appLog(QStringLiteral("Checking '%1' in : %2").arg(key, describe(dependentVariables)));
     return dependentVariables.contains(key);
 }
 
-void Experiment::addVariableTag(const QString&, int) {}
-
-void Experiment::setReserved(const QString& key, const Value& value)
+void RunVariables::setReserved(const QString& key, const Value& value)
 {
     if (value.isNull())
         tags.remove(key);
@@ -102,40 +105,38 @@ void Experiment::setReserved(const QString& key, const Value& value)
         tags.setValue(key, value);
 }
 
-void Experiment::setTrialWith(const Value& number) { setReserved(QStringLiteral("[TRIAL]"), number); }
-Value Experiment::getTrial() const { return lookUp(QStringLiteral("[TRIAL]")); }
-void Experiment::setnFCWith(const Value& number) { setReserved(QStringLiteral("[NFC]"), number); }
-Value Experiment::getnFC() const { return lookUp(QStringLiteral("[NFC]")); }
+void RunVariables::setTrialWith(const Value& number) { setReserved(QStringLiteral("[TRIAL]"), number); }
+Value RunVariables::getTrial() const { return lookUp(QStringLiteral("[TRIAL]")); }
+void RunVariables::setnFCWith(const Value& number) { setReserved(QStringLiteral("[NFC]"), number); }
+Value RunVariables::getnFC() const { return lookUp(QStringLiteral("[NFC]")); }
 
-void Experiment::setnFCIndexWith(const Value& object)
+void RunVariables::setnFCIndexWith(const Value& object)
 {
     tags.setValue(QStringLiteral("[NFCINDEX]"), object.isString() || object.isNumber() ? object.toString()
                                                                                         : describe(object));
 }
 
-void Experiment::setSelectionWith(const Value& object) { setReserved(QStringLiteral("[SELECTION]"), object); }
-Value Experiment::getSelection() const { return lookUp(QStringLiteral("[SELECTION]")); }
+void RunVariables::setSelectionWith(const Value& object) { setReserved(QStringLiteral("[SELECTION]"), object); }
+Value RunVariables::getSelection() const { return lookUp(QStringLiteral("[SELECTION]")); }
 
-Value Experiment::getTag(const QString& key) const { return lookUp(key); }
-
-QString Experiment::getStringVariable(const QString& key) const
+QString RunVariables::getStringVariable(const QString& key) const
 {
     const Value record = lookUp(key);
     return record.isString() ? record.toString() : QString();
 }
 
-void Experiment::setVariableWithStringValue(const QString& name, const QString& text)
+void RunVariables::setVariableWithStringValue(const QString& name, const QString& text)
 {
     const QString key = name.trimmed();
     const Value record = lookUp(key);
     if (!record.isNull() && !record.isString()) {
-        LogWarning(QStringLiteral("Variable %1 cannot be set to a string!").arg(key));
+        log.LogWarning(QStringLiteral("Variable %1 cannot be set to a string!").arg(key));
         return;
     }
     tags.setValue(key, text);
 }
 
-void Experiment::setVariableWithFloatValue(const QString& name, float value)
+void RunVariables::setVariableWithFloatValue(const QString& name, float value)
 {
     const QString key = name.trimmed();
     const Value record = lookUp(key);
@@ -147,22 +148,22 @@ void Experiment::setVariableWithFloatValue(const QString& name, float value)
         if (format.contains(kFormatType))
             format.setValue(kCopy, value);
         else
-            LogWarning(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
+            log.LogWarning(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
     } else {
         tags.setValue(key, value);
     }
 }
 
-float Experiment::getFloatVariable(const QString& name)
+float RunVariables::getFloatVariable(const QString& name)
 {
     const QString key = name.trimmed();
     const Value record = lookUp(key);
     if (record.isNull()) {
         if (isCopyKey(key))
             return getCopyVariable(key);
-        if (isUninitializedDependentVariable(key) || PreviewMode)
+        if (isUninitializedDependentVariable(key) || state.preview)
             return 0.0f;
-        LogError(QStringLiteral("Variable %1 does not exist!").arg(key));
+        log.LogError(QStringLiteral("Variable %1 does not exist!").arg(key));
         appLog(QStringLiteral("tagsList = %1").arg(describe(tags)));
         return 0.0f;
     }
@@ -176,7 +177,7 @@ float Experiment::getFloatVariable(const QString& name)
         evaluated = inner.toDictionary();
     }
     if (!evaluated.contains(kFormatType)) {
-        LogError(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
+        log.LogError(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
         return 0.0f;
     }
     float value = 0.0f;
@@ -186,7 +187,7 @@ float Experiment::getFloatVariable(const QString& name)
     return value;
 }
 
-bool Experiment::evaluateRecord(const QString& name, const Dictionary& record, float* value)
+bool RunVariables::evaluateRecord(const QString& name, const Dictionary& record, float* value)
 {
     const QString type = typeOf(record);
     if (type == kFloat) {
@@ -206,13 +207,13 @@ bool Experiment::evaluateRecord(const QString& name, const Dictionary& record, f
         *value = evaluateExpressionRecord(record);
     } else {
         appLog(QStringLiteral("Warning: FormatType has not been validated!?: %1").arg(describe(record)));
-        LogError(QStringLiteral("Format for variable %1 is not yet supported!").arg(name));
+        log.LogError(QStringLiteral("Format for variable %1 is not yet supported!").arg(name));
         return false;
     }
     return true;
 }
 
-bool Experiment::keepsPrevious(const Dictionary& record)
+bool RunVariables::keepsPrevious(const Dictionary& record)
 {
     if (!record.contains(kProbability))
         return false;
@@ -221,7 +222,7 @@ bool Experiment::keepsPrevious(const Dictionary& record)
     return probability <= draw && record.contains(kCopy);
 }
 
-float Experiment::drawMultiple(const Dictionary& record)
+float RunVariables::drawMultiple(const Dictionary& record)
 {
     const Array values = record.arrayValue(kValues);
     if (values.isEmpty())
@@ -246,7 +247,7 @@ float Experiment::drawMultiple(const Dictionary& record)
     return next;
 }
 
-float Experiment::drawRange(const Dictionary& record)
+float RunVariables::drawRange(const Dictionary& record)
 {
     if (keepsPrevious(record))
         return record.floatValue(kCopy);
@@ -255,7 +256,7 @@ float Experiment::drawRange(const Dictionary& record)
     return min + (max - min) * float(random()) * kRandomDrawScale;
 }
 
-float Experiment::evaluateExpressionRecord(const Dictionary& record)
+float RunVariables::evaluateExpressionRecord(const Dictionary& record)
 {
     QByteArray text = record.stringValue(kValue).toUtf8();
     const QByteArray original = text;
@@ -270,12 +271,12 @@ float Experiment::evaluateExpressionRecord(const Dictionary& record)
     appLog(QStringLiteral("Error #%1 when evaluating expression '%2' in getFloatVariable")
                .arg(code)
                .arg(QString::fromUtf8(original)));
-    LogError(QStringLiteral("Error in parameter evaluation :\n\t\tExpression '%1' generated a '%2' error")
-                 .arg(QString::fromUtf8(original), EvaluationError(0)));
+    log.LogError(QStringLiteral("Error in parameter evaluation :\n\t\tExpression '%1' generated a '%2' error")
+                     .arg(QString::fromUtf8(original), EvaluationError(0)));
     return 1.0f;
 }
 
-float Experiment::numericReading(const Value& part, int depth)
+float RunVariables::numericReading(const Value& part, int depth)
 {
     if (!part.isDictionary())
         return part.toFloat();
@@ -289,7 +290,7 @@ float Experiment::numericReading(const Value& part, int depth)
     return nested.contains(kFormatType) && evaluateRecord(QString(), nested, &value) ? value : 0.0f;
 }
 
-float Experiment::getCopyVariable(const QString& name)
+float RunVariables::getCopyVariable(const QString& name)
 {
     QString key = name.trimmed();
     Value record = lookUp(key);
@@ -302,10 +303,10 @@ float Experiment::getCopyVariable(const QString& name)
             appLog(QStringLiteral("Variable %1 is a dependent variable").arg(key));
             return 0.0f;
         }
-        if (PreviewMode)
+        if (state.preview)
             return 0.0f;
-        LogError(QStringLiteral("Value for variable %1 cannot be retrieved because this variable does not exist!")
-                     .arg(key));
+        log.LogError(
+            QStringLiteral("Value for variable %1 cannot be retrieved because this variable does not exist!").arg(key));
         appLog(QStringLiteral("TagList at error time: %1").arg(describe(tags)));
         return 0.0f;
     }
@@ -327,7 +328,7 @@ float Experiment::getCopyVariable(const QString& name)
     return getFloatVariable(key);
 }
 
-void Experiment::addSessionVariables(const Value& entries)
+void RunVariables::addSessionVariables(const Value& entries)
 {
     if (!entries.isArray())
         return;
@@ -351,20 +352,20 @@ void Experiment::addSessionVariables(const Value& entries)
         std::optional<Dictionary> format = getVariableFormat(variable.value(QStringLiteral("valueName")));
         if (!format) {
             format = Dictionary{{kFormatType, kFloat}, {kValue, 0.0f}};
-            LogError(QStringLiteral("Value '%1' for independent variable '%2' has an unrecognized format!")
-                         .arg(valueText, name));
+            log.LogError(QStringLiteral("Value '%1' for independent variable '%2' has an unrecognized format!")
+                             .arg(valueText, name));
         } else if (typeOf(*format) == kFloat) {
             format->setValue(kVariableType, kIndependent);
         } else if (typeOf(*format) == kExpression && !format->arrayValue(kVarsList).isEmpty()) {
-            LogError(QStringLiteral("Value '%1' for independent variable '%2' has an invalid format: the "
-                                    "expression cannot contain variables!")
-                         .arg(valueText, name));
+            log.LogError(QStringLiteral("Value '%1' for independent variable '%2' has an invalid format: the "
+                                        "expression cannot contain variables!")
+                             .arg(valueText, name));
         }
         tags.setValue(key, *format);
     }
 }
 
-bool Experiment::addVariable(const QString& name, const QString& withValue)
+bool RunVariables::addVariable(const QString& name, const QString& withValue)
 {
     if (name.isNull() || withValue.isNull())
         return false;
@@ -375,7 +376,7 @@ bool Experiment::addVariable(const QString& name, const QString& withValue)
     appLog(QStringLiteral("addVariable: %1 withValue: %2 as format: %3 in taglist: %4")
                .arg(name, withValue, format ? describe(*format) : QStringLiteral("(null)"), describe(tags)));
     if (!format) {
-        LogError(QStringLiteral("Variable %1 has an invalid format!").arg(name));
+        log.LogError(QStringLiteral("Variable %1 has an invalid format!").arg(name));
         return false;
     }
     const QString key = bracketed(trimmed);
