@@ -5,8 +5,10 @@
 #include "presentation/loop/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunVariables.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -18,7 +20,9 @@ namespace tp {
 Experiment::Experiment()
     : runLog(std::make_unique<ExperimentLog>()),
       eventsReport(std::make_unique<ExperimentReport>(*runLog)),
-      variables(std::make_unique<RunVariables>(*runLog, state))
+      variables(std::make_unique<RunVariables>(*runLog, state)),
+      display(std::make_unique<ExperimentDisplay>(*runLog, state)),
+      logo(std::make_unique<LogoAnimation>(*display))
 {
 }
 
@@ -41,23 +45,7 @@ void Experiment::cleanUp()
     resultsList = Array();
     grabbedImages.clear();
     IODevicesList.clear();
-    mainScreenWindow.reset();
-    if (windowFrameClock && currentFrameClock() == windowFrameClock)
-        setCurrentFrameClock(nullptr);
-    window.reset();
-}
-
-double Experiment::getFrameDuration() const
-{
-    return window ? double(window->getFrameDuration()) : 0.0;
-}
-
-void Experiment::getBackColor(float* rgba) const
-{
-    rgba[0] = R;
-    rgba[1] = G;
-    rgba[2] = B;
-    rgba[3] = A;
+    display->release();
 }
 
 void Experiment::setLogView(QTextDocument* document) { runLog->setLogView(document); }
@@ -91,7 +79,10 @@ void Experiment::closeLiveEventsReport() { eventsReport->closeLiveEventsReport()
 Array Experiment::closeEventsReport(const EventList* events) { return eventsReport->closeEventsReport(events); }
 
 
-std::optional<Dictionary> Experiment::getVariableFormat(const Value& text) { return variables->getVariableFormat(text); }
+std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
+{
+    return variables->getVariableFormat(text);
+}
 int Experiment::whatVariableTag(const QString& text) { return variables->whatVariableTag(text); }
 QString Experiment::addDependentVariable(const QString& name, const QString& forDeclaringEvent)
 {
@@ -131,5 +122,58 @@ float Experiment::fixationDuration() const { return variables->fixationDuration(
 float Experiment::fixationProbability() const { return variables->fixationProbability(); }
 Dictionary Experiment::tagsList() const { return variables->tagsList(); }
 Dictionary Experiment::dependentVariablesList() const { return variables->dependentVariablesList(); }
+
+
+void Experiment::attachCalibrationController(CalibrationSource* controller)
+{
+    display->attachCalibrationController(controller);
+}
+CalibrationSource* Experiment::getCalibrationController() const { return display->getCalibrationController(); }
+GLWindow* Experiment::getGLWindow() const { return display->getGLWindow(); }
+int Experiment::getDisplayIndex() const { return display->getDisplayIndex(); }
+double Experiment::getFrameDuration() const { return display->getFrameDuration(); }
+int Experiment::getDisplayWidth() const { return display->getDisplayWidth(); }
+int Experiment::getDisplayHeight() const { return display->getDisplayHeight(); }
+long Experiment::getRenderingMode() const { return display->getRenderingMode(); }
+long Experiment::getChromaticMode() const { return display->getChromaticMode(); }
+void Experiment::getBackColor(float* rgba) const { display->getBackColor(rgba); }
+QPointF Experiment::windowOrigin() const { return display->windowOrigin(); }
+int Experiment::setDisplaySettings(const ExperimentNode& node)
+{
+    return display->setDisplaySettings(experimentProperties(node));
+}
+int Experiment::openWindow(bool fullScreen) { return display->openWindow(fullScreen, openglImages() != nullptr); }
+int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
+{
+    return display->initDisplay(experimentProperties(node), withFullScreen, openglImages() != nullptr);
+}
+void Experiment::restoreDisplay(bool fullScreen)
+{
+    forgetWindowDevices();
+    display->restoreDisplay(fullScreen);
+}
+void Experiment::blankMainDisplay(const std::optional<RGBAColor>& colour) { display->blankMainDisplay(colour); }
+void Experiment::initGL() { display->initGL(); }
+void Experiment::initDefaultGL() { display->initDefaultGL(); }
+void Experiment::setupLogoAnimationRenderTimer() { logo->start(); }
+void Experiment::updateLogoAnimation() { logo->update(); }
+void Experiment::stopLogoAnimationRenderTimer() { logo->stop(); }
+bool Experiment::isLogoAnimationRunning() const { return logo->isRunning(); }
+void Experiment::setWindowFrameClock(FrameClock* clock) { display->setWindowFrameClock(clock); }
+float Experiment::getDisplayWidthMM() const { return display->getDisplayWidthMM(); }
+float Experiment::getDisplayHeightMM() const { return display->getDisplayHeightMM(); }
+float Experiment::getViewingDistance() const { return display->getViewingDistance(); }
+float Experiment::getFOVWidthDeg() const { return display->getFOVWidthDeg(); }
+float Experiment::getFOVHeightDeg() const { return display->getFOVHeightDeg(); }
+float Experiment::getDisplayNyquist() const { return display->getDisplayNyquist(); }
+int Experiment::getDisplayFrameRate() const { return display->getDisplayFrameRate(); }
+int Experiment::getDisplayBitsPerPixel() const { return display->getDisplayBitsPerPixel(); }
+bool Experiment::isCursorShown() const { return display->isCursorShown(); }
+QWindow* Experiment::getMainScreenWindow() const { return display->getMainScreenWindow(); }
+int Experiment::setGammaSettings(const ExperimentNode& node)
+{
+    return display->setGammaSettings(experimentProperties(node));
+}
+void Experiment::ShowMessage(const char* message) { display->ShowMessage(message); }
 
 }  // namespace tp

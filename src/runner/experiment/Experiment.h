@@ -42,12 +42,14 @@ namespace tp {
 class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
+class ExperimentDisplay;
 class ExperimentLog;
 class ExperimentReport;
 class FrameClock;
 class GLWindow;
 class InputOutput;
 class KeyboardEvent;
+class LogoAnimation;
 class ResultsView;
 class RunVariables;
 class RunEvent;
@@ -78,13 +80,13 @@ public:
 
     // Links attached by the designer before the run (none is valid: a calibration run attaches none).
     void attachResultsTableView(ResultsView* view) { resultsOutlineView = view; }
-    void attachCalibrationController(CalibrationSource* controller) { calibrationController = controller; }
+    void attachCalibrationController(CalibrationSource* controller);
     void attachSessionInformatioController(SessionInformationSource* source)
     {
         sessionInformationController = source;
     }
     ResultsView* getResultsView() const { return resultsOutlineView; }
-    CalibrationSource* getCalibrationController() const { return calibrationController; }
+    CalibrationSource* getCalibrationController() const;
     SessionInformationSource* getSessionInformationController() const { return sessionInformationController; }
     // The document the run log is written into, shown by the designer's log view; none writes the
     // run log to the application log only.
@@ -92,14 +94,14 @@ public:
     QTextDocument* getLogView() const;
 
     // ---- Accessors of the run ----
-    GLWindow* getGLWindow() const override { return window.get(); }
-    int getDisplayIndex() const override { return DisplayIndex; }
+    GLWindow* getGLWindow() const;
+    int getDisplayIndex() const;
     // The window's frame duration in seconds; 0 without a window.
-    double getFrameDuration() const override;
-    int getDisplayWidth() const override { return DisplayWidth; }
-    int getDisplayHeight() const override { return DisplayHeight; }
-    long getRenderingMode() const override { return RenderingMode; }
-    long getChromaticMode() const { return ChromaticMode; }
+    double getFrameDuration() const;
+    int getDisplayWidth() const;
+    int getDisplayHeight() const;
+    long getRenderingMode() const;
+    long getChromaticMode() const;
     bool isPreviewMode() const override { return state.preview; }
     void setPreviewMode(bool preview) { state.preview = preview; }
     // The preview's size in pixels and scaling factor (from the designer's preview information).
@@ -196,53 +198,32 @@ public:
     // The sound stored under a key, or none.
     const SoundPlayer* getSound(const QString& key) const;
 
-    // ---- Display and stimulus window ----
-    // Reads the display settings and works out the geometry (from the named calibration, else the
-    // settings): 0, or 1 after a run error (no settings, or a field of view outside 3 to 90 degrees).
+    // ---- Display and stimulus window (ExperimentDisplay, LogoAnimation) ----
     int setDisplaySettings(const ExperimentNode& node);
-    // Opens the stimulus window full screen in the settings' mode, or framed on the main display:
-    // 0, or 6 when the display mode cannot be set.
+    // Frames are captured in a framed preview when openglImages gives a list.
     int openWindow(bool fullScreen);
-    // The display set-up of a run: settings, window, gamma (full screen), colour matrices, the
-    // display description, OpenGL state and the frame duration (measured when the application
-    // asks for it). 0, or the first non-zero code of its steps (7: frame rate not measurable).
     int initDisplay(const ExperimentNode& node, bool withFullScreen);
-    // Closes the window, restores every display's gamma and the captured displays, and writes the
-    // texture and frame statistics to the run log.
+    // The devices of the window's list are let go of before the window closes.
     void restoreDisplay(bool fullScreen);
-    // Covers the main display with a frameless window of the colour; none does nothing.
     void blankMainDisplay(const std::optional<RGBAColor>& colour);
-    // The OpenGL state of a new window, and the background drawn into both buffers.
     void initGL();
     void initDefaultGL();
     // The waiting-screen animation: a turning cube showing the logo.
     void setupLogoAnimationRenderTimer();
     void updateLogoAnimation();
     void stopLogoAnimationRenderTimer();
-    bool isLogoAnimationRunning() const { return logoAnimationTexture != 0; }
-    // The clock the run's window presents through in place of its own (not owned; null: the
-    // window's own): installed when the window opens, withdrawn when it closes. A display without
-    // a vertical blank is paced by a fixed-rate clock this way.
-    void setWindowFrameClock(FrameClock* clock) { windowFrameClock = clock; }
-
-    // The display as the set-up left it: physical size (mm), viewing distance (mm), field of view
-    // (degrees), Nyquist frequency (cycles per degree), frame rate (Hz) and bits per pixel.
-    float getDisplayWidthMM() const { return DisplayWidthMM; }
-    float getDisplayHeightMM() const { return DisplayHeightMM; }
-    float getViewingDistance() const { return DisplayViewingDistance; }
-    float getFOVWidthDeg() const { return FOVWidthDeg; }
-    float getFOVHeightDeg() const { return FOVHeightDeg; }
-    float getDisplayNyquist() const { return DisplayNyquist; }
-    int getDisplayFrameRate() const { return DisplayFrameRate; }
-    int getDisplayBitsPerPixel() const { return DisplayBitsPerPixel; }
-    bool isCursorShown() const { return IsCursorShown; }
-    // The window covering the main display during a run on another display, or none.
-    QWindow* getMainScreenWindow() const { return mainScreenWindow.get(); }
-
-    // ---- Gamma ----
-    // Linearises the display with the named calibration's gamma fits, as the chromatic mode asks:
-    // 0, or 9 after a run error (no calibration suited to the mode, a gun without parameters, or
-    // parameters that are not finite and positive).
+    bool isLogoAnimationRunning() const;
+    void setWindowFrameClock(FrameClock* clock);
+    float getDisplayWidthMM() const;
+    float getDisplayHeightMM() const;
+    float getViewingDistance() const;
+    float getFOVWidthDeg() const;
+    float getFOVHeightDeg() const;
+    float getDisplayNyquist() const;
+    int getDisplayFrameRate() const;
+    int getDisplayBitsPerPixel() const;
+    bool isCursorShown() const;
+    QWindow* getMainScreenWindow() const;
     int setGammaSettings(const ExperimentNode& node);
 
     // ---- Control settings and fixation marks ----
@@ -370,16 +351,6 @@ private:
     int attachEscapeKeyboards();
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
-    // Display.
-    void readGeometry(const Dictionary& properties);
-    int checkFieldOfView();
-    int openFullScreenWindow();
-    int openFramedWindow();
-    // The calibration named by the settings for the run's display and mode, when one is attached.
-    std::optional<Dictionary> namedCalibration(const Dictionary& properties);
-    void rebuildDisplayDescription();
-    int checkVideoTiming(int repetitions);
-    void writeFrameStatistics();
     // Control settings.
     int setFixationColours(const Dictionary& properties);
     int setFixationMarks(const Dictionary& properties);
@@ -414,8 +385,8 @@ private:
     std::unique_ptr<ExperimentReport> eventsReport;
     std::unique_ptr<RunVariables> variables;
 
-    // Stimulus window.
-    std::unique_ptr<GLWindow> window;
+    std::unique_ptr<ExperimentDisplay> display;
+    std::unique_ptr<LogoAnimation> logo;
     QList<QImage> grabbedImages;  // openglImages
     std::unique_ptr<InputOutput> escapeKeyboard;  // the Escape keyboard the runner made, if it made one
     InputOutput* escapeHID = nullptr;             // escapeKeyboard, or a keyboard of the window
@@ -426,17 +397,10 @@ private:
     WaitGenericInputEvent NextTrialInputEvent;
     std::shared_ptr<const KeyboardEvent> NextTrialInputKeysEvent;
     QStringList IODevicesList;
-    std::unique_ptr<QWindow> mainScreenWindow;  // covers the main display during a run on another
     bool bitsSharpPresent = false;  // the video processor was opened for the run
-    std::unique_ptr<QTimer> logoAnimationRenderTimer;
-    unsigned logoAnimationTexture = 0;
-    int logoWidth = 0, logoHeight = 0;
-    float logoAngles[3] = {0.0f, 0.0f, 0.0f};
-    FrameClock* windowFrameClock = nullptr;
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;
-    CalibrationSource* calibrationController = nullptr;
     SessionInformationSource* sessionInformationController = nullptr;
 
     // Trial state, variables, results, sounds.
@@ -444,28 +408,6 @@ private:
     Array resultsList;
     std::map<QString, std::unique_ptr<SoundPlayer>> soundsList;  // "right", "wrong", "auditory"; null: none
 
-    // Display.
-    int DisplayIndex = 0;
-    int ResolutionIndex = 0;
-    int DisplayWidth = 0;
-    int DisplayHeight = 0;
-    int DisplayBitsPerPixel = 0;
-    int DisplayFrameRate = 0;
-    long ChromaticMode = 0;
-    long RenderingMode = 0;
-    float DisplayWidthMM = 0.0f;
-    float DisplayHeightMM = 0.0f;
-    float DisplayViewingDistance = 0.0f;
-    float FOVWidthDeg = 0.0f;
-    float FOVHeightDeg = 0.0f;
-    float DisplayNyquist = 0.0f;
-    float R = 0.0f, G = 0.0f, B = 0.0f, A = 0.0f;
-    bool IsCursorShown = false;
-
-    // Frame statistics.
-    double OpenGL_meanduration = 0.0, OpenGL_stdduration = 0.0, OpenGL_framerate = 0.0;
-    double BeamPos_meanduration = 0.0, BeamPos_stdduration = 0.0, BeamPos_framerate = 0.0;
-    int preFetchSuccess = 0, preFetchFailure = 0;
 };
 
 }  // namespace tp

@@ -15,6 +15,7 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/RunVariables.h"
 
 #include <cerrno>
@@ -126,12 +127,12 @@ int Experiment::setControlSettings(const ExperimentNode& node)
     const float y = properties.floatValue(QStringLiteral("FixationYPos"));
     setVariableWithFloatValue(QStringLiteral("[XFIXPOS]"), x);
     setVariableWithFloatValue(QStringLiteral("[YFIXPOS]"), y);
-    window->setFixationPosition(DegToPix(x, thePsychDisplay), DegToPix(y, thePsychDisplay));
+    getGLWindow()->setFixationPosition(DegToPix(x, thePsychDisplay), DegToPix(y, thePsychDisplay));
 
     for (const ReservedValue& variable : kControlVariables)
         setVariableWithFloatValue(QLatin1String(variable.name), variable.value);
-    window->setFixationDuration(0.0f);
-    window->setFixationProbability(0.0f);
+    getGLWindow()->setFixationDuration(0.0f);
+    getGLWindow()->setFixationProbability(0.0f);
     variables->setFixationDuration(0.0f);
     variables->setFixationProbability(0.0f);
 
@@ -147,7 +148,7 @@ int Experiment::setFixationColours(const Dictionary& properties)
             return 4;
         float rgba[4];
         getRGBAGLfloatfromString(properties.stringValue(key), rgba);
-        (window.get()->*colour.set)(rgba);
+        (getGLWindow()->*colour.set)(rgba);
     }
     return 0;
 }
@@ -158,17 +159,17 @@ int Experiment::setFixationMarks(const Dictionary& properties)
         return 4;
     const QString marks = properties.stringValue(QStringLiteral("FixationMark"));
     if (const std::optional<QByteArray> codes = CheckMultipleFixationMarks(marks)) {
-        window->setFixationMark(codes->at(0));
-        window->setSecondFixationMark(codes->size() > 1 ? codes->at(1) : ' ');
+        getGLWindow()->setFixationMark(codes->at(0));
+        getGLWindow()->setSecondFixationMark(codes->size() > 1 ? codes->at(1) : ' ');
     } else {
-        window->setFixationMark(CheckFixationMark(marks));
-        window->setSecondFixationMark(' ');
+        getGLWindow()->setFixationMark(CheckFixationMark(marks));
+        getGLWindow()->setSecondFixationMark(' ');
     }
     if (!properties.contains(QStringLiteral("PreFixationMark"))
         || !properties.contains(QStringLiteral("PostFixationMark")))
         return 4;
-    window->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
-    window->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
+    getGLWindow()->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
+    getGLWindow()->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
     return 0;
 }
 
@@ -185,13 +186,13 @@ void Experiment::setFixationTextures(const Dictionary& properties)
         LogWarning(QStringLiteral("Specified font for fixation marks not found: %1").arg(font));
         return;
     }
-    if (!window->makeCurrent())
+    if (!getGLWindow()->makeCurrent())
         return;
     for (const MarkTexture& mark : kMarkTextures) {
         int width = 0, height = 0;
-        const QString character = fromLatin2((window.get()->*mark.get)().fixmark);
+        const QString character = fromLatin2((getGLWindow()->*mark.get)().fixmark);
         const unsigned texture = TextRenderedTexture(character, name, size, &width, &height, 0, 0.0f, 0.0f, nullptr);
-        (window.get()->*mark.set)(texture, float(width), float(height));
+        (getGLWindow()->*mark.set)(texture, float(width), float(height));
     }
 }
 
@@ -214,16 +215,16 @@ int Experiment::setNextTrialInput(const Dictionary& properties)
     }
 
     const QString deviceName = properties.stringValue(QStringLiteral("NextTrialDevice"));
-    int index = window->getIOIndexForDeviceType(deviceName);
+    int index = getGLWindow()->getIOIndexForDeviceType(deviceName);
     if (index < 0)
-        index = window->AddIO(deviceName, QString(), -1);
+        index = getGLWindow()->AddIO(deviceName, QString(), -1);
     if (index < 0) {
         LogError(QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected "
                                 "or disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
                      .arg(deviceName));
         return 5;
     }
-    NextTrialHID = window->GetIOAtIndex(unsigned(index));
+    NextTrialHID = getGLWindow()->GetIOAtIndex(unsigned(index));
     NextTrialInput = properties.stringValue(QStringLiteral("NextTrialInput"));
     NextTrialInputEvent.waitRelease = true;
     NextTrialInputEvent.inputHID = NextTrialHID;
@@ -308,9 +309,9 @@ void Experiment::recordMousePosition(InputOutput* device)
     appLog(QString::asprintf("Mouse location (absolute pixels): (%f,%f)", double(x), double(y)));
     setVariableWithFloatValue(QStringLiteral("[XMOUSEPIX]"), x);
     setVariableWithFloatValue(QStringLiteral("[YMOUSEPIX]"), y);
-    const float xDegrees = PixToDeg(x - float(DisplayWidth / 2), thePsychDisplay)
+    const float xDegrees = PixToDeg(x - float(getDisplayWidth() / 2), thePsychDisplay)
                            - getFloatVariable(QStringLiteral("[XFIXPOS]"));
-    const float yDegrees = PixToDeg(y - float(DisplayHeight / 2), thePsychDisplay)
+    const float yDegrees = PixToDeg(y - float(getDisplayHeight() / 2), thePsychDisplay)
                            - getFloatVariable(QStringLiteral("[YFIXPOS]"));
     setVariableWithFloatValue(QStringLiteral("[XMOUSEDEG]"), xDegrees);
     setVariableWithFloatValue(QStringLiteral("[YMOUSEDEG]"), yDegrees);
@@ -319,14 +320,8 @@ void Experiment::recordMousePosition(InputOutput* device)
 
 void Experiment::DisplayPatch(int size, const float* backColor, const float* foreColor)
 {
-    if (!window || !window->makeCurrent())
-        return;
-    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    DrawSquare(size, backColor, foreColor);
-    DrawInfoText("Press the ESC key when the measurement is done.", white, InfoTextPlacement::TopLeft);
-    bitspp_drawDefaultFFL(1);
-    window->swapBuffers();
-    WaitEscape();
+    if (display->showPatch(size, backColor, foreColor))
+        WaitEscape();
 }
 
 }  // namespace tp

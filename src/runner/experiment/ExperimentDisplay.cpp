@@ -1,12 +1,7 @@
-// The display of a run: the settings and geometry through which degrees of visual angle become
-// pixels, the stimulus window (full screen on the experiment's display, or framed on the main
-// display), the display description with the calibration's colour matrices, the measured frame
-// duration, and the restoring of every display when the run ends.
-
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentDisplay.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
@@ -14,13 +9,19 @@
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
 #include "presentation/display/GLCaps.h"
+#include "presentation/display/GLXServices.h"
 #include "presentation/display/PresentationState.h"
+#include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/loop/SingleFrameLoops.h"
+#include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/textures/TextureMaking.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/CalibrationSource.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/GammaCalibration.h"
+#include "runner/experiment/RunState.h"
 
 #include <QPainter>
 #include <QRasterWindow>
@@ -38,6 +39,7 @@ constexpr float kMinimumFieldOfView = 3.0f;
 constexpr float kMaximumFieldOfView = 90.0f;
 // The equal-energy white (x = y = 0.3333, luminance 1) as x/y, 1, (1 - x - y)/y.
 constexpr double kEqualEnergyWhite[3] = {1.0, 1.0, 0.3334 / 0.3333};
+constexpr const char* kGunNames[3] = {"Red", "Green", "Blue"};
 
 double degrees(double radians) { return radians * 180.0 / M_PI; }
 
@@ -87,7 +89,24 @@ constexpr ColourMatrix kColourMatrices[] = {
 
 }  // namespace
 
-std::optional<Dictionary> Experiment::namedCalibration(const Dictionary& properties)
+ExperimentDisplay::ExperimentDisplay(ExperimentLog& log, const RunState& state) : log(log), state(state) {}
+
+ExperimentDisplay::~ExperimentDisplay() = default;
+
+double ExperimentDisplay::getFrameDuration() const
+{
+    return window ? double(window->getFrameDuration()) : 0.0;
+}
+
+void ExperimentDisplay::getBackColor(float* rgba) const
+{
+    rgba[0] = R;
+    rgba[1] = G;
+    rgba[2] = B;
+    rgba[3] = A;
+}
+
+std::optional<Dictionary> ExperimentDisplay::namedCalibration(const Dictionary& properties)
 {
     const QString name = properties.stringValue(QStringLiteral("CalibrationName"));
     if (name.isEmpty() || !calibrationController)
@@ -96,11 +115,10 @@ std::optional<Dictionary> Experiment::namedCalibration(const Dictionary& propert
         name, DisplayIndex, resolutionString(DisplayWidth, DisplayHeight, DisplayBitsPerPixel, DisplayFrameRate));
 }
 
-int Experiment::setDisplaySettings(const ExperimentNode& node)
+int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
 {
-    const Dictionary properties = experimentProperties(node);
     if (properties.isEmpty()) {
-        LogError(
+        log.LogError(
             QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Apple-I!"));
         return 1;
     }
@@ -126,22 +144,22 @@ int Experiment::setDisplaySettings(const ExperimentNode& node)
 
     if (!state.preview) {
         const QString displayName = properties.stringValue(QStringLiteral("DisplayName"), QStringLiteral("undefined"));
-        LogMsg(QStringLiteral("Display: '%1' as Screen #%2").arg(displayName).arg(DisplayIndex));
-        LogMsg(QStringLiteral("Calibration: %1")
-                   .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)"))));
-        LogMsg(QString::asprintf("Resolution: %d x %d pixels, Pixel Size: %.2f mm (%.2f arcmin)", DisplayWidth,
-                                 DisplayHeight, double(DisplayWidthMM) / DisplayWidth,
-                                 60.0 * double(FOVWidthDeg) / DisplayWidth));
-        LogMsg(QString::asprintf("Field of View: %.1f x %.1f deg, Viewing distance: %d mm", double(FOVWidthDeg),
-                                 double(FOVHeightDeg), int(DisplayViewingDistance)));
-        LogMsg(QString::asprintf("Nyquist Frequency: %.1f cpd", double(DisplayNyquist)));
-        LogMsg(QStringLiteral("Display Rendering Mode: %1").arg(renderingName));
-        LogMsg(QStringLiteral("Chromatic Mode: %1").arg(chromaticName));
+        log.LogMsg(QStringLiteral("Display: '%1' as Screen #%2").arg(displayName).arg(DisplayIndex));
+        log.LogMsg(QStringLiteral("Calibration: %1")
+                       .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)"))));
+        log.LogMsg(QString::asprintf("Resolution: %d x %d pixels, Pixel Size: %.2f mm (%.2f arcmin)", DisplayWidth,
+                                     DisplayHeight, double(DisplayWidthMM) / DisplayWidth,
+                                     60.0 * double(FOVWidthDeg) / DisplayWidth));
+        log.LogMsg(QString::asprintf("Field of View: %.1f x %.1f deg, Viewing distance: %d mm", double(FOVWidthDeg),
+                                     double(FOVHeightDeg), int(DisplayViewingDistance)));
+        log.LogMsg(QString::asprintf("Nyquist Frequency: %.1f cpd", double(DisplayNyquist)));
+        log.LogMsg(QStringLiteral("Display Rendering Mode: %1").arg(renderingName));
+        log.LogMsg(QStringLiteral("Chromatic Mode: %1").arg(chromaticName));
     }
     return checkFieldOfView();
 }
 
-void Experiment::readGeometry(const Dictionary& properties)
+void ExperimentDisplay::readGeometry(const Dictionary& properties)
 {
     std::optional<Dictionary> calibration;
     if (properties.contains(QStringLiteral("CalibrationName")) && calibrationController) {
@@ -175,7 +193,7 @@ void Experiment::readGeometry(const Dictionary& properties)
     FOVHeightDeg = properties.floatValue(QStringLiteral("FOVHeightDeg"));
 }
 
-int Experiment::checkFieldOfView()
+int ExperimentDisplay::checkFieldOfView()
 {
     const float larger = std::max(FOVWidthDeg, FOVHeightDeg);
     const float smaller = std::min(FOVWidthDeg, FOVHeightDeg);
@@ -183,23 +201,23 @@ int Experiment::checkFieldOfView()
     const bool finite = std::isfinite(FOVWidthDeg) && std::isfinite(FOVHeightDeg);
     if (finite && larger >= kMinimumFieldOfView && smaller <= kMaximumFieldOfView)
         return 0;
-    LogError(QStringLiteral(
+    log.LogError(QStringLiteral(
         "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg)).\n\tSOLUTION: "
         "review the Display settings, in particular the viewing distance (click on the Experiment event, press "
         "Apple-I, and select the Display tab)."));
     return 1;
 }
 
-int Experiment::openWindow(bool fullScreen)
+int ExperimentDisplay::openWindow(bool fullScreen, bool capturesFrames)
 {
-    if (const int code = fullScreen ? openFullScreenWindow() : openFramedWindow())
+    if (const int code = fullScreen ? openFullScreenWindow() : openFramedWindow(capturesFrames))
         return code;
     if (windowFrameClock)
         setCurrentFrameClock(windowFrameClock);
     return 0;
 }
 
-int Experiment::openFullScreenWindow()
+int ExperimentDisplay::openFullScreenWindow()
 {
     window.reset();
     appLog(QStringLiteral("Fullscreen Mode on Display #%1: %2 x %3 %4 bits %5 Hz in %6 mode")
@@ -212,8 +230,9 @@ int Experiment::openFullScreenWindow()
     window = GLWindow::initWithFullScreenAtResolution(QSizeF(DisplayWidth, DisplayHeight), DisplayFrameRate,
                                                       DisplayIndex, DisplayBitsPerPixel, ChromaticMode, RenderingMode);
     if (!window) {
-        LogError(QStringLiteral("Requested display mode not valid: check that the correct display is properly "
-                                "connected or change the experiment display settings!"));
+        log.LogError(
+            QStringLiteral("Requested display mode not valid: check that the correct display is properly "
+                           "connected or change the experiment display settings!"));
         return 6;
     }
     if (DisplayIndex != mainDisplayIndex())
@@ -222,10 +241,9 @@ int Experiment::openFullScreenWindow()
     return 0;
 }
 
-int Experiment::openFramedWindow()
+int ExperimentDisplay::openFramedWindow(bool capturesFrames)
 {
     QRect frame(0, 0, kFramedWidth, kFramedHeight);
-    const bool capturesFrames = openglImages() != nullptr;
     if (state.preview) {
         const QRect sheet = appServices().currentPropertiesSheet();
         if (capturesFrames) {
@@ -260,8 +278,9 @@ int Experiment::openFramedWindow()
         frame.moveTopLeft(QPoint((mainWidth - frame.width()) / 2, (mainHeight - frame.height()) / 2));
     window = GLWindow::initWithFrameWindow(frame, DisplayIndex, RenderingMode);
     if (!window) {
-        LogError(QStringLiteral("Requested display mode not valid: check that the correct display is properly "
-                                "connected or change the experiment display settings!"));
+        log.LogError(
+            QStringLiteral("Requested display mode not valid: check that the correct display is properly "
+                           "connected or change the experiment display settings!"));
         return 6;
     }
     window->setTitle(state.preview ? QStringLiteral("Previewing...") : QStringLiteral("Running..."));
@@ -269,7 +288,7 @@ int Experiment::openFramedWindow()
     return 0;
 }
 
-void Experiment::blankMainDisplay(const std::optional<RGBAColor>& colour)
+void ExperimentDisplay::blankMainDisplay(const std::optional<RGBAColor>& colour)
 {
     if (!colour)
         return;
@@ -296,21 +315,20 @@ void Experiment::blankMainDisplay(const std::optional<RGBAColor>& colour)
     mainScreenWindow = std::move(blanking);
 }
 
-int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
+int ExperimentDisplay::initDisplay(const Dictionary& properties, bool withFullScreen, bool capturesFrames)
 {
     appLog(QStringLiteral(" "));
     appLog(QStringLiteral("INITIALIZE DISPLAY SETTINGS"));
     appLog(QStringLiteral(" "));
     CheckOpenGLHardware();
-    if (const int code = setDisplaySettings(node))
+    if (const int code = setDisplaySettings(properties))
         return code;
-    if (const int code = openWindow(withFullScreen))
+    if (const int code = openWindow(withFullScreen, capturesFrames))
         return code;
     if (withFullScreen)
-        if (const int code = setGammaSettings(node))
+        if (const int code = setGammaSettings(properties))
             return code;
 
-    const Dictionary properties = experimentProperties(node);
     if (const std::optional<Dictionary> calibration = namedCalibration(properties))
         if (calibration->contains(QStringLiteral("ColorCalibration")))
             calibrationController->updateColorimetricMatrices(
@@ -329,17 +347,91 @@ int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
         const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
         window->setFrameDuration(1.0f / float(rate));
         if (!state.preview)
-            LogMsg(QString::asprintf("Theoretical Frame Rate was used: %d Hz (%.2f ms/frame)", rate, 1000.0 / rate));
+            log.LogMsg(
+                QString::asprintf("Theoretical Frame Rate was used: %d Hz (%.2f ms/frame)", rate, 1000.0 / rate));
     }
 
     window->setRelativeIOTiming(appServices().getRelativeIOTiming());
     window->setPrecisionFrameDuration(appServices().getPrecisionFrameDuration());
     window->initFrameStatistics();
     window->setUsedTextureMemory(0);
-    return withFullScreen ? setGammaSettings(node) : 0;
+    return withFullScreen ? setGammaSettings(properties) : 0;
 }
 
-void Experiment::rebuildDisplayDescription()
+int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
+{
+    appLog(QStringLiteral("setGammaSettings"));
+    const std::optional<Dictionary> calibration = namedCalibration(properties);
+    std::optional<Dictionary> gammaCalibration;
+    std::optional<Dictionary> readingSets;
+    if (calibration && calibration->value(QStringLiteral("GammaCalibration")).isDictionary()) {
+        gammaCalibration = calibration->dictionaryValue(QStringLiteral("GammaCalibration"));
+        if (gammaCalibration->value(QStringLiteral("ReadingSets")).isDictionary())
+            readingSets = gammaCalibration->dictionaryValue(QStringLiteral("ReadingSets"));
+    }
+    if (gammaCalibration && gammaCalibration->contains(QStringLiteral("ChromaticMode"))) {
+        const QString calibrationMode = gammaCalibration->stringValue(QStringLiteral("ChromaticMode"));
+        if (getCodeForChromaticMode(calibrationMode) != ChromaticMode)
+            log.LogWarning(QStringLiteral("Warning: Mismatch between calibration targeted chromatic mode (%1) and "
+                                          "experiment chromatic mode (%2)")
+                               .arg(calibrationMode, getChromaticModeForCode(int(ChromaticMode))));
+    }
+
+    const GammaReading reading = readGammaReadingSets(readingSets, ChromaticMode);
+    const auto text = [](const std::optional<Dictionary>& part) {
+        return part ? describe(*part) : QStringLiteral("(null)");
+    };
+    const QString details =
+        QStringLiteral("calName = %1 calinfo = %2 gammacal = %3 ReadingSets = %4")
+            .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)")), text(calibration),
+                 text(gammaCalibration), text(readingSets));
+    if (reading.status == GammaReadingStatus::NotMatching) {
+        appLog(QStringLiteral("Error in Gamma Calibration information 2: ") + details);
+        log.LogError(
+            QStringLiteral("Gamma calibration information does not match the necessary requirements of the "
+                           "Chromatic Mode!"));
+        return 9;
+    }
+    if (reading.status == GammaReadingStatus::Missing) {
+        appLog(QStringLiteral("Error in Gamma Calibration information 1: ") + details);
+        log.LogError(QStringLiteral("Some Gamma calibration information is missing!"));
+        return 9;
+    }
+    appLog(QStringLiteral("Gamma Function: Gamma, Gain"));
+    for (int gun = 0; gun < 3; ++gun)
+        appLog(QString::asprintf("\t%s:\t%f %f", kGunNames[gun], reading.guns[gun].gamma, reading.guns[gun].gain));
+    // An infinite or negative exponent would load a display table that shows nothing right.
+    if (reading.status == GammaReadingStatus::NotValid) {
+        const GunResponse& gun = reading.guns[reading.invalidGun];
+        log.LogError(
+            QStringLiteral("The gamma calibration of the %1 gun is not valid (gamma %2, gain %3): both must be "
+                           "finite and positive!")
+                .arg(QLatin1String(kGunNames[reading.invalidGun]))
+                .arg(gun.gamma)
+                .arg(gun.gain));
+        return 9;
+    }
+    if (!window)
+        return 0;
+
+    if (reading.correction == GammaCorrection::ProcessorValues) {
+        std::array<std::array<double, 2>, 3> pairs;
+        for (int gun = 0; gun < 3; ++gun)
+            pairs[gun] = processorCorrection(reading.guns[gun]);
+        window->setDisplayTransfer(pairs[0].data(), pairs[1].data(), pairs[2].data(), 1);
+        return 0;
+    }
+    std::array<std::array<float, 3>, 3> formulas;
+    for (int gun = 0; gun < 3; ++gun)
+        formulas[gun] = displayTransferFormula(reading.guns[gun]);
+    window->setTransferByFormulaForRed(formulas[0].data(), formulas[1].data(), formulas[2].data());
+    for (int gun = 0; gun < 3; ++gun)
+        appLog(QString::asprintf("Corrected %s Gamma: %f, %f, %f", kGunNames[gun], double(formulas[gun][0]),
+                                 double(formulas[gun][1]), double(formulas[gun][2])));
+    return 0;
+}
+
+void ExperimentDisplay::rebuildDisplayDescription()
 {
     const double* matrices[4];
     for (std::size_t i = 0; i < std::size(kColourMatrices); ++i) {
@@ -348,7 +440,7 @@ void Experiment::rebuildDisplayDescription()
             continue;
         matrices[i] = idMatrix.data();
         if (!state.preview)
-            LogWarning(
+            log.LogWarning(
                 QStringLiteral("No color calibration data for the %1 matrix: set to the default Identity matrix!")
                     .arg(QLatin1String(kColourMatrices[i].name)));
     }
@@ -356,8 +448,9 @@ void Experiment::rebuildDisplayDescription()
     if (!white) {
         white = kEqualEnergyWhite;
         if (!state.preview)
-            LogWarning(QStringLiteral("No color calibration data for the Reference White: set to Equal Energy white "
-                                      "point!"));
+            log.LogWarning(
+                QStringLiteral("No color calibration data for the Reference White: set to Equal Energy white "
+                               "point!"));
     }
     const float pixelSize = (DisplayWidthMM / float(DisplayWidth) + DisplayHeightMM / float(DisplayHeight)) / 2.0f;
     // Replaced in one step: a fit on the analysis thread never sees the display missing.
@@ -365,7 +458,7 @@ void Experiment::rebuildDisplayDescription()
                                        matrices[0], matrices[1], matrices[2], matrices[3], white);
 }
 
-int Experiment::checkVideoTiming(int repetitions)
+int ExperimentDisplay::checkVideoTiming(int repetitions)
 {
     ShowMessage("Checking Video Timing...");
     const int samples = DisplayFrameRate + 1;
@@ -403,19 +496,21 @@ int Experiment::checkVideoTiming(int repetitions)
                                  1000.0 * BeamPos_stdduration, BeamPos_framerate));
     else
         appLog(QStringLiteral("Beam Position:\tNot supported!"));
-    LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * estimate,
-                             1000.0 * variation * estimate, 1.0 / estimate));
+    log.LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * estimate,
+                                 1000.0 * variation * estimate, 1.0 / estimate));
 
     const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
     if (std::fabs(OpenGL_meanduration - 1.0 / rate) > OpenGL_stdduration) {
         if (beamPosition == 0) {
             window->setVBLSyncMechanism(1);
-            LogMsg(QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
-                                  "used instead!"));
+            log.LogMsg(
+                QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
+                               "used instead!"));
         } else {
-            LogMsg(QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs somewhat "
-                                     "from the frame rate reported by the system (%0.2f Hz)!",
-                                     1.0 / estimate, double(DisplayFrameRate)));
+            log.LogMsg(
+                QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs somewhat "
+                                  "from the frame rate reported by the system (%0.2f Hz)!",
+                                  1.0 / estimate, double(DisplayFrameRate)));
         }
     }
     // Linux has no beam position at all: saying so on every run would turn every run's result
@@ -424,11 +519,11 @@ int Experiment::checkVideoTiming(int repetitions)
         appLog(QStringLiteral("Could not use beam position to estimate the display frame rate, your setup may not "
                               "support this feature"));
     if (beamPosition == -1) {
-        LogError(QStringLiteral("Attempt to read beam position on incorrect display"));
+        log.LogError(QStringLiteral("Attempt to read beam position on incorrect display"));
         return 7;
     }
     if (!met) {
-        LogError(QStringLiteral(
+        log.LogError(QStringLiteral(
             "Could not measure the display frame rate with enough accuracy: it is recommended to quit all unneeded "
             "applications\n\tthat may interfere with OpenGL timing (e.g. network or background activity).\n\tYou may "
             "also uncheck the video timing test in the Timing Preferences."));
@@ -439,7 +534,7 @@ int Experiment::checkVideoTiming(int repetitions)
     return 0;
 }
 
-void Experiment::restoreDisplay(bool fullScreen)
+void ExperimentDisplay::restoreDisplay(bool fullScreen)
 {
     std::uint64_t maximumVRAM = 0;
     if (window && window->makeCurrent()) {
@@ -466,34 +561,97 @@ void Experiment::restoreDisplay(bool fullScreen)
         window->hide();
         window->closeFullScreen();
     }
-    forgetWindowDevices();
     window.reset();
 
     preLoadTextureReport(0, &preFetchSuccess, &preFetchFailure);
     const int total = preFetchSuccess + preFetchFailure;
     if (!state.preview && total > 0)
-        LogMsg(QString::asprintf("Prefetch diagnostics: %.1f percent success (%d/%d)", 100.0 * preFetchSuccess / total,
-                                 preFetchSuccess, total));
-    LogMsg(QStringLiteral("Maximum VRAM used: %1 MB").arg(maximumVRAM >> 20));
+        log.LogMsg(QString::asprintf("Prefetch diagnostics: %.1f percent success (%d/%d)",
+                                     100.0 * preFetchSuccess / total, preFetchSuccess, total));
+    log.LogMsg(QStringLiteral("Maximum VRAM used: %1 MB").arg(maximumVRAM >> 20));
     if (fullScreen)
         writeFrameStatistics();
 }
 
-void Experiment::writeFrameStatistics()
+void ExperimentDisplay::release()
+{
+    mainScreenWindow.reset();
+    if (windowFrameClock && currentFrameClock() == windowFrameClock)
+        setCurrentFrameClock(nullptr);
+    window.reset();
+}
+
+void ExperimentDisplay::writeFrameStatistics()
 {
     int frames = 0, late = 0;
     float minimum = 0.0f, maximum = 0.0f, mean = 0.0f, deviation = 0.0f;
     skippedFramesReport(&frames, &late, &minimum, &maximum, &mean, &deviation);
     // A run that presented nothing has no missed frames (rather than a share of none).
-    LogMsg(QString::asprintf("Missed frames: %.2f %% (%d/%d)", frames > 0 ? 100.0 * late / frames : 0.0, late, frames));
+    log.LogMsg(
+        QString::asprintf("Missed frames: %.2f %% (%d/%d)", frames > 0 ? 100.0 * late / frames : 0.0, late, frames));
     if (deviation == 0.0f)
-        LogMsg(QString::asprintf("Frame duration: %0.2f ms", 1000.0 * mean));
+        log.LogMsg(QString::asprintf("Frame duration: %0.2f ms", 1000.0 * mean));
     else
-        LogMsg(QString::asprintf("Frames duration: %0.2f < %0.2f %s %0.2f < %0.2f ms", 1000.0 * minimum, 1000.0 * mean,
-                                 "±", 1000.0 * deviation, 1000.0 * maximum));
+        log.LogMsg(QString::asprintf("Frames duration: %0.2f < %0.2f %s %0.2f < %0.2f ms", 1000.0 * minimum,
+                                     1000.0 * mean, "±", 1000.0 * deviation, 1000.0 * maximum));
 }
 
-QPointF Experiment::windowOrigin() const
+void ExperimentDisplay::initGL()
+{
+    if (!window || !window->makeCurrent())
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    glViewport(0, 0, GLsizei(window->width() * ratio), GLsizei(window->height() * ratio));
+    glShadeModel(GL_FLAT);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    preLoadTextureReport(0, nullptr, nullptr);
+    preFetchSuccess = 0;
+    preFetchFailure = 0;
+    // A run paced by a clock of its own (a display without a vertical blank) has no retrace to
+    // synchronise the window's swaps with.
+    if (!windowFrameClock && !setSwapInterval(window->getVBLSyncing() ? 1 : 0))
+        log.LogError(QStringLiteral("Error in initGL: synchronization problem with vertical retrace!"));
+    initDefaultGL();
+    if (!state.preview && !IsCursorShown)
+        window->setCursor(Qt::BlankCursor);
+    init2DOpenGL(0);
+}
+
+void ExperimentDisplay::initDefaultGL()
+{
+    if (!window || !window->makeCurrent())
+        return;
+    for (const signed char identity : {1, 0}) {
+        glClearColor(R, G, B, A);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bitspp_drawDefaultFFL(identity);
+        window->swapBuffers();
+    }
+}
+
+void ExperimentDisplay::ShowMessage(const char* message)
+{
+    if (!window || !window->makeCurrent())
+        return;
+    const float colour[4] = {1.0f - 0.5f * R, 1.0f - 0.5f * G, 1.0f - 0.5f * B, 1.0f};
+    DrawInfoText(message, colour, InfoTextPlacement::TopLeft);
+    bitspp_drawDefaultFFL(1);
+    window->swapBuffers();
+}
+
+bool ExperimentDisplay::showPatch(int size, const float* backColor, const float* foreColor)
+{
+    if (!window || !window->makeCurrent())
+        return false;
+    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    DrawSquare(size, backColor, foreColor);
+    DrawInfoText("Press the ESC key when the measurement is done.", white, InfoTextPlacement::TopLeft);
+    bitspp_drawDefaultFFL(1);
+    window->swapBuffers();
+    return true;
+}
+
+QPointF ExperimentDisplay::windowOrigin() const
 {
     if (!window)
         return QPointF();

@@ -118,10 +118,10 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
 
     setTrialWith(Value(0));
     setnFCIndexWith(Value(0));
-    setVariableWithFloatValue(QStringLiteral("[NYQ]"), DisplayNyquist);
-    setVariableWithFloatValue(QStringLiteral("[FRATE]"), float(DisplayFrameRate));
-    setVariableWithFloatValue(QStringLiteral("[WFOV]"), FOVWidthDeg);
-    setVariableWithFloatValue(QStringLiteral("[HFOV]"), FOVHeightDeg);
+    setVariableWithFloatValue(QStringLiteral("[NYQ]"), getDisplayNyquist());
+    setVariableWithFloatValue(QStringLiteral("[FRATE]"), float(getDisplayFrameRate()));
+    setVariableWithFloatValue(QStringLiteral("[WFOV]"), getFOVWidthDeg());
+    setVariableWithFloatValue(QStringLiteral("[HFOV]"), getFOVHeightDeg());
 
     appLog(QStringLiteral(" "));
     appLog(QStringLiteral("INITIALIZE I/O DEVICES"));
@@ -169,15 +169,15 @@ int Experiment::openExperimentDevices(const Array& devices)
         const QString label = entry.stringValue(QStringLiteral("Name"));
         const QString deviceName = deviceNameOf(entry);
         appLog(QStringLiteral("Checking device #%1: '%2'").arg(i).arg(label));
-        const int code = isHIDType(type) ? attachDevice(type, window->AddIO(type, deviceName, -1))
+        const int code = isHIDType(type) ? attachDevice(type, getGLWindow()->AddIO(type, deviceName, -1))
                                          : openOtherDevice(type, deviceName, label);
         if (code)
             return code;
     }
-    if (needsBitsSharp(ChromaticMode) && !bitsSharpPresent)
+    if (needsBitsSharp(getChromaticMode()) && !bitsSharpPresent)
         LogError(QStringLiteral("The selected chromatic mode (%1) requires a 'Cambridge Research Systems Bits#' (USB "
                                 "device) specified in the Input/Output section of the Experiment's properties!")
-                     .arg(getChromaticModeForCode(int(ChromaticMode))));
+                     .arg(getChromaticModeForCode(int(getChromaticMode()))));
     return 0;
 }
 
@@ -218,7 +218,7 @@ int Experiment::openOtherDevice(const QString& type, const QString& deviceName, 
     // Listed as soon as it is open, so that a failure from here on closes it.
     IODevicesList.append(deviceName);
     if (type == kButtonBox)
-        if (const int code = attachDevice(type, window->AddNonHIDIO(type, device.controller, -1)))
+        if (const int code = attachDevice(type, getGLWindow()->AddNonHIDIO(type, device.controller, -1)))
             return code;
     appLog(QStringLiteral("%1 Device %2 opened successfully!").arg(type, deviceName));
     if (deviceName == kBitsSharp)
@@ -229,11 +229,11 @@ int Experiment::openOtherDevice(const QString& type, const QString& deviceName, 
 void Experiment::checkBitsSharpMode()
 {
     bitsSharpPresent = true;
-    const QString mode = getChromaticModeForCode(int(ChromaticMode));
+    const QString mode = getChromaticModeForCode(int(getChromaticMode()));
     // No command switches the device into its own modes, so a run that needs one stops here.
-    if (needsBitsSharp(ChromaticMode))
+    if (needsBitsSharp(getChromaticMode()))
         LogError(QStringLiteral("Failed to switch Bits# to '%1' chromatic mode!").arg(mode));
-    else if (ChromaticMode != kMonoBitsPlusPlus && ChromaticMode != kColorBitsPlusPlus)
+    else if (getChromaticMode() != kMonoBitsPlusPlus && getChromaticMode() != kColorBitsPlusPlus)
         LogWarning(QStringLiteral("Attempt to use a chromatic mode (%1) not optimized for the Bits# device: 'Mono "
                                   "Bits++' and 'Color Bits++' are the recommended modes")
                        .arg(mode));
@@ -244,9 +244,9 @@ int Experiment::attachEscapeKeyboards()
     escapeHID = nullptr;
     inputHID = nullptr;
     escapeKeyboard = InputOutput::initWith(kKeyboard, QString(), -1);
-    int keyboard = window->getIOIndexForDeviceType(kKeyboard);
+    int keyboard = getGLWindow()->getIOIndexForDeviceType(kKeyboard);
     if (keyboard < 0) {
-        keyboard = window->AddIO(kKeyboard, QString(), -1);
+        keyboard = getGLWindow()->AddIO(kKeyboard, QString(), -1);
         if (keyboard < 0) {
             LogError(QStringLiteral("No Keyboard device found (Mandatory for Escape): it may have been disconnected or "
                                     "disabled,\n\tcheck your connection and go to the Keyboard/Mouse Preferences!"));
@@ -255,13 +255,13 @@ int Experiment::attachEscapeKeyboards()
         if (!state.preview)
             LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has "
                                       "been specified!")
-                           .arg(window->GetIOProductAtIndex(unsigned(keyboard))));
+                           .arg(getGLWindow()->GetIOProductAtIndex(unsigned(keyboard))));
     }
     if (!escapeKeyboard) {
-        escapeHID = window->GetIOAtIndex(unsigned(keyboard));
+        escapeHID = getGLWindow()->GetIOAtIndex(unsigned(keyboard));
     } else {
         escapeHID = escapeKeyboard.get();
-        inputHID = window->GetIOAtIndex(unsigned(keyboard));
+        inputHID = getGLWindow()->GetIOAtIndex(unsigned(keyboard));
         appLog(QStringLiteral("Keyboard inputHID for ESC: %1").arg(inputHID ? inputHID->getDeviceProduct() : "(null)"));
     }
     appLog(QStringLiteral("Keyboard escapeHID for ESC: %1").arg(escapeHID->getDeviceProduct()));
@@ -344,11 +344,11 @@ std::unique_ptr<stimulusTrial> Experiment::setDefaultTrial(const ExperimentNode&
         trial->setKeysEvent(std::move(keysEvent));
     }
     }
-    const int index = window ? window->getIOIndexForDeviceType(type) : -1;
+    const int index = getGLWindow() ? getGLWindow()->getIOIndexForDeviceType(type) : -1;
     if (index < 0)
         appLog(QStringLiteral("Error in setDefaultTrial: Enabled to retrieve default Keyboard/Mouse device!"));
     trial->setIoIndex(index);
-    trial->setWindow(window.get());
+    trial->setWindow(getGLWindow());
     trial->setIsImageCombined(false);
     return trial;
 }

@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "presentation/input/X11Input.h"
 
 namespace tp {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr double kPoll = 0.001;
 constexpr float kCheckEscapeTimeout = 0.1f;
 constexpr long kButtonsOneToFive = 0x1f;
+constexpr float kMessageTimeout = 30.0f;
 
 }  // namespace
 
@@ -30,7 +32,7 @@ bool Experiment::WaitEscape(float timeout)
     do {
         if (GetSecsSince(start) >= double(timeout))
             return false;
-        if (logoAnimationTexture)
+        if (isLogoAnimationRunning())
             updateLogoAnimation();
         WaitSecs(kPoll);
     } while (!isEscapeDown());
@@ -95,6 +97,19 @@ void Experiment::WaitDuration(float seconds)
     const MonotonicTime start = MonotonicClock::now();
     while (double(seconds) > GetSecsSince(start))
         WaitSecs(kPoll);
+}
+
+bool Experiment::InitWithMessage(const char* message)
+{
+    ShowMessage(message);
+    x11input::ringBell();
+    return WaitEscape(kMessageTimeout);
+}
+
+bool Experiment::CloseWithMessage(const char* message)
+{
+    WaitEscapeRelease();
+    return InitWithMessage(message);
 }
 
 }  // namespace tp

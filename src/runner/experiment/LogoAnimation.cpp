@@ -1,21 +1,12 @@
-// What a run shows outside its presentations: the OpenGL state of its window, the background in
-// both buffers, the messages to the experimenter and the waiting-screen animation (a turning cube
-// showing the logo).
-
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/LogoAnimation.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "presentation/display/GLXServices.h"
-#include "presentation/display/PresentationState.h"
-#include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/input/X11Input.h"
-#include "presentation/textures/HighPrecisionDrawing.h"
-#include "presentation/textures/TextureMaking.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDisplay.h"
 
 #include <QImage>
 #include <QTimer>
@@ -24,8 +15,6 @@
 
 namespace tp {
 namespace {
-
-constexpr float kMessageTimeout = 30.0f;
 
 // The waiting-screen cube: side 100, 500 units in front of the eye, each face showing the whole
 // 100 x 100 logo; it turns by these angles (degrees about x, y and z) at every step.
@@ -50,65 +39,14 @@ constexpr float kFaceTexels[4][2] = {{0, 0}, {kLogoSide, 0}, {kLogoSide, kLogoSi
 
 }  // namespace
 
-void Experiment::initGL()
-{
-    if (!window || !window->makeCurrent())
-        return;
-    const qreal ratio = window->devicePixelRatio();
-    glViewport(0, 0, GLsizei(window->width() * ratio), GLsizei(window->height() * ratio));
-    glShadeModel(GL_FLAT);
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-    preLoadTextureReport(0, nullptr, nullptr);
-    preFetchSuccess = 0;
-    preFetchFailure = 0;
-    // A run paced by a clock of its own (a display without a vertical blank) has no retrace to
-    // synchronise the window's swaps with.
-    if (!windowFrameClock && !setSwapInterval(window->getVBLSyncing() ? 1 : 0))
-        LogError(QStringLiteral("Error in initGL: synchronization problem with vertical retrace!"));
-    initDefaultGL();
-    if (!state.preview && !IsCursorShown)
-        window->setCursor(Qt::BlankCursor);
-    init2DOpenGL(0);
-}
+LogoAnimation::LogoAnimation(ExperimentDisplay& display) : display(display) {}
 
-void Experiment::initDefaultGL()
-{
-    if (!window || !window->makeCurrent())
-        return;
-    for (const signed char identity : {1, 0}) {
-        glClearColor(R, G, B, A);
-        glClear(GL_COLOR_BUFFER_BIT);
-        bitspp_drawDefaultFFL(identity);
-        window->swapBuffers();
-    }
-}
+LogoAnimation::~LogoAnimation() = default;
 
-void Experiment::ShowMessage(const char* message)
+void LogoAnimation::start()
 {
-    if (!window || !window->makeCurrent())
-        return;
-    const float colour[4] = {1.0f - 0.5f * R, 1.0f - 0.5f * G, 1.0f - 0.5f * B, 1.0f};
-    DrawInfoText(message, colour, InfoTextPlacement::TopLeft);
-    bitspp_drawDefaultFFL(1);
-    window->swapBuffers();
-}
-
-bool Experiment::InitWithMessage(const char* message)
-{
-    ShowMessage(message);
-    x11input::ringBell();
-    return WaitEscape(kMessageTimeout);
-}
-
-bool Experiment::CloseWithMessage(const char* message)
-{
-    WaitEscapeRelease();
-    return InitWithMessage(message);
-}
-
-void Experiment::setupLogoAnimationRenderTimer()
-{
-    if (!window || !window->makeCurrent() || logoAnimationTexture)
+    GLWindow* window = display.getGLWindow();
+    if (!window || !window->makeCurrent() || texture)
         return;
     const QImage logo = QImage(paths::resource(QStringLiteral("images/logo100.gif")));
     if (logo.isNull()) {
@@ -117,18 +55,18 @@ void Experiment::setupLogoAnimationRenderTimer()
     }
     // Rows bottom-up, as OpenGL reads them.
     const QImage pixels = logo.convertToFormat(QImage::Format_RGBA8888).mirrored();
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    GLuint made = 0;
+    glGenTextures(1, &made);
+    glBindTexture(GL_TEXTURE_RECTANGLE, made);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, pixels.width(), pixels.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  pixels.constBits());
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    appLog(QStringLiteral("Logo Animation Texture = %1").arg(texture));
-    if (!texture)
+    appLog(QStringLiteral("Logo Animation Texture = %1").arg(made));
+    if (!made)
         return;
-    logoAnimationTexture = texture;
+    texture = made;
 
     // Everything the animation changes comes back when it stops.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -151,25 +89,26 @@ void Experiment::setupLogoAnimationRenderTimer()
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 
-    logoAnimationRenderTimer = std::make_unique<QTimer>();
-    logoAnimationRenderTimer->setInterval(kAnimationIntervalMs);
-    QObject::connect(logoAnimationRenderTimer.get(), &QTimer::timeout, [this] { updateLogoAnimation(); });
-    logoAnimationRenderTimer->start();
+    timer = std::make_unique<QTimer>();
+    timer->setInterval(kAnimationIntervalMs);
+    QObject::connect(timer.get(), &QTimer::timeout, [this] { update(); });
+    timer->start();
 }
 
-void Experiment::updateLogoAnimation()
+void LogoAnimation::update()
 {
-    if (!logoAnimationTexture || !window || !window->makeCurrent())
+    GLWindow* window = display.getGLWindow();
+    if (!texture || !window || !window->makeCurrent())
         return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -kCubeDistance);
-    glRotatef(logoAngles[0], 1.0f, 0.0f, 0.0f);
-    glRotatef(logoAngles[1], 0.0f, 1.0f, 0.0f);
-    glRotatef(logoAngles[2], 0.0f, 0.0f, 1.0f);
+    glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
+    glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_RECTANGLE, logoAnimationTexture);
+    glBindTexture(GL_TEXTURE_RECTANGLE, texture);
     glBegin(GL_QUADS);
     for (const auto& face : kCubeFaces)
         for (int corner = 0; corner < 4; ++corner) {
@@ -179,18 +118,19 @@ void Experiment::updateLogoAnimation()
         }
     glEnd();
     for (int axis = 0; axis < 3; ++axis)
-        logoAngles[axis] += kTurn[axis];
+        angles[axis] += kTurn[axis];
     window->swapBuffers();
 }
 
-void Experiment::stopLogoAnimationRenderTimer()
+void LogoAnimation::stop()
 {
-    logoAnimationRenderTimer.reset();
-    if (!logoAnimationTexture)
+    timer.reset();
+    if (!texture)
         return;
+    GLWindow* window = display.getGLWindow();
     if (window && window->makeCurrent()) {
-        const GLuint texture = logoAnimationTexture;
-        glDeleteTextures(1, &texture);
+        const GLuint deleted = texture;
+        glDeleteTextures(1, &deleted);
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -198,7 +138,7 @@ void Experiment::stopLogoAnimationRenderTimer()
         glMatrixMode(GL_MODELVIEW);
         glPopAttrib();
     }
-    logoAnimationTexture = 0;
+    texture = 0;
 }
 
 }  // namespace tp

@@ -1,0 +1,58 @@
+// The display of a run on its own, before any window is opened: the settings read into it, its run
+// errors on the log it is given, and nothing drawn without a window.
+
+#include "model/files/Log.h"
+#include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/RunState.h"
+#include "support/runs/ExperimentSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tp {
+namespace {
+
+class DisplayWithoutWindow : public ::testing::Test {
+protected:
+    LogCapture captured;
+    ExperimentLog log;
+    RunState state;
+    ExperimentDisplay display{log, state};
+};
+
+TEST_F(DisplayWithoutWindow, SettingsAreReadAndNothingIsDrawn)
+{
+    ASSERT_EQ(display.setDisplaySettings(test::experimentSettings()), 0);
+    EXPECT_EQ(display.getDisplayWidth(), 1920);
+    EXPECT_EQ(display.getDisplayFrameRate(), 60);
+    float rgba[4] = {};
+    display.getBackColor(rgba);
+    EXPECT_EQ((std::vector<float>(rgba, rgba + 4)), (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+
+    EXPECT_EQ(display.getGLWindow(), nullptr);
+    EXPECT_EQ(display.getFrameDuration(), 0.0);
+    EXPECT_EQ(display.windowOrigin(), QPointF());
+    EXPECT_FALSE(display.showPatch(40, rgba, rgba));
+    display.ShowMessage("Checking Video Timing...");
+    display.initDefaultGL();
+    display.release();
+    EXPECT_FALSE(log.IsError());
+}
+
+TEST_F(DisplayWithoutWindow, ItsRunErrorsAndItsDescriptionGoToItsLogOutsidePreviews)
+{
+    EXPECT_EQ(display.setDisplaySettings(Dictionary()), 1);
+    EXPECT_EQ(log.errorCount(), 1);
+
+    state.preview = true;
+    ASSERT_EQ(display.setDisplaySettings(test::experimentSettings()), 0);
+    EXPECT_FALSE(captured.contains("Display: 'Test Display' as Screen #0"));
+    state.preview = false;
+    ASSERT_EQ(display.setDisplaySettings(test::experimentSettings()), 0);
+    EXPECT_TRUE(captured.contains("Display: 'Test Display' as Screen #0"));
+}
+
+}  // namespace
+}  // namespace tp
