@@ -1,19 +1,25 @@
 #include "runner/experiment/Experiment.h"
 
 #include "model/files/Log.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/loop/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDevices.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunVariables.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace tp {
 
@@ -22,7 +28,9 @@ Experiment::Experiment()
       eventsReport(std::make_unique<ExperimentReport>(*runLog)),
       variables(std::make_unique<RunVariables>(*runLog, state)),
       display(std::make_unique<ExperimentDisplay>(*runLog, state)),
-      logo(std::make_unique<LogoAnimation>(*display))
+      logo(std::make_unique<LogoAnimation>(*display)),
+      devices(std::make_unique<ExperimentDevices>(*runLog, *display)),
+      waits(std::make_unique<ExperimentWaits>(*runLog, state, *display, *logo))
 {
 }
 
@@ -36,17 +44,88 @@ void Experiment::cleanUp()
 {
     runLog->forgetLastMessages();
     defaultTrial.reset();
-    escapeHID = nullptr;
-    escapeKeyboard.reset();
+    waits->release();
     NextTrialHID = nullptr;
     variables->clearTags();
     variables->clearDependentVariables();
     soundsList.clear();
     resultsList = Array();
     grabbedImages.clear();
-    IODevicesList.clear();
+    devices->forgetOpenedDevices();
     display->release();
 }
+
+Dictionary Experiment::experimentProperties(const ExperimentNode& node)
+{
+    const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr;
+    return data ? data->properties() : Dictionary();
+}
+
+int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
+{
+    srandom(unsigned(std::time(nullptr)));
+    InitStartTime();
+    variables->clearTags();
+    if (!state.preview)
+        LogTitle(QStringLiteral("SETUP SUMMARY"));
+    const Dictionary properties = experimentProperties(node);
+    const Value session = properties.value(QStringLiteral("Session"));
+    initEventsReport(session);
+
+    if (const int code = initDisplay(node, withFullScreen))
+        return failSetUp(node, withFullScreen, code);
+
+    setTrialWith(Value(0));
+    setnFCIndexWith(Value(0));
+    setVariableWithFloatValue(QStringLiteral("[NYQ]"), getDisplayNyquist());
+    setVariableWithFloatValue(QStringLiteral("[FRATE]"), float(getDisplayFrameRate()));
+    setVariableWithFloatValue(QStringLiteral("[WFOV]"), getFOVWidthDeg());
+    setVariableWithFloatValue(QStringLiteral("[HFOV]"), getFOVHeightDeg());
+
+    appLog(QStringLiteral(" "));
+    appLog(QStringLiteral("INITIALIZE I/O DEVICES"));
+    appLog(QStringLiteral(" "));
+    if (withFullScreen)
+        ShowMessage("Checking I/O Devices...");
+    if (const int code = devices->openExperimentDevices(properties.arrayValue(QStringLiteral("Devices"))))
+        return failSetUp(node, withFullScreen, code);
+    if (const int code = waits->attachEscapeKeyboards())
+        return failSetUp(node, withFullScreen, code);
+
+    if (const int code = setControlSettings(node)) {
+        LogError(QStringLiteral(
+            "The Control Settings of the experiment have not been correctly set up: Select the Experiment and press "
+            "Apple-I!"));
+        return failSetUp(node, withFullScreen, code);
+    }
+    defaultTrial = setDefaultTrial(node);
+    addSessionVariables(properties.value(QStringLiteral("Parameters")));
+    if (session.isDictionary())
+        addSessionVariables(session.toDictionary()
+                                .dictionaryValue(QStringLiteral("Subject"))
+                                .value(QStringLiteral("Parameters")));
+    resultsList = Array();
+    variables->clearDependentVariables();
+    return 0;
+}
+
+int Experiment::failSetUp(const ExperimentNode& node, bool fullScreen, int code)
+{
+    closeIODevices(node);
+    restoreDisplay(fullScreen);
+    closeLiveEventsReport();
+    return code;
+}
+
+void Experiment::forgetWindowDevices()
+{
+    waits->forgetWindowDevices();
+    NextTrialHID = nullptr;
+    NextTrialInputEvent.inputHID = nullptr;
+    if (defaultTrial)
+        defaultTrial->setWindow(nullptr);
+}
+
 
 void Experiment::setLogView(QTextDocument* document) { runLog->setLogView(document); }
 QTextDocument* Experiment::getLogView() const { return runLog->getLogView(); }
@@ -175,5 +254,28 @@ int Experiment::setGammaSettings(const ExperimentNode& node)
     return display->setGammaSettings(experimentProperties(node));
 }
 void Experiment::ShowMessage(const char* message) { display->ShowMessage(message); }
+
+
+QStringList Experiment::getIODevicesList() const { return devices->getIODevicesList(); }
+void Experiment::closeIODevices(const ExperimentNode& node) { devices->closeIODevices(experimentProperties(node)); }
+std::unique_ptr<stimulusTrial> Experiment::setDefaultTrial(const ExperimentNode& node)
+{
+    return devices->makeDefaultTrial(experimentProperties(node));
+}
+
+InputOutput* Experiment::GetKeyboardHID() { return waits->GetKeyboardHID(); }
+bool Experiment::InitWithMessage(const char* message) { return waits->InitWithMessage(message); }
+bool Experiment::CloseWithMessage(const char* message) { return waits->CloseWithMessage(message); }
+bool Experiment::WaitEscape(float timeout) { return waits->WaitEscape(timeout); }
+void Experiment::WaitEscape() { waits->WaitEscape(); }
+void Experiment::WaitEscapeRelease() { waits->WaitEscapeRelease(); }
+bool Experiment::checkEscape() { return waits->checkEscape(); }
+void Experiment::WaitSpecial() { waits->WaitSpecial(); }
+double Experiment::WaitUntilEvent(InputOutput* device) { return waits->WaitUntilEvent(device); }
+void Experiment::WaitDuration(float seconds) { waits->WaitDuration(seconds); }
+void Experiment::DisplayPatch(int size, const float* backColor, const float* foreColor)
+{
+    waits->DisplayPatch(size, backColor, foreColor);
+}
 
 }  // namespace tp

@@ -42,9 +42,11 @@ namespace tp {
 class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
+class ExperimentDevices;
 class ExperimentDisplay;
 class ExperimentLog;
 class ExperimentReport;
+class ExperimentWaits;
 class FrameClock;
 class GLWindow;
 class InputOutput;
@@ -122,9 +124,9 @@ public:
     // Late frames are reported as warnings only in full-screen runs.
     bool shouldReportTimingWarning() const override { return state.fullScreen; }
     // The names of the non-HID devices opened for the run.
-    QStringList getIODevicesList() const override { return IODevicesList; }
+    QStringList getIODevicesList() const override;
     // The keyboard watched for Escape.
-    InputOutput* GetKeyboardHID() override { return escapeHID; }
+    InputOutput* GetKeyboardHID() override;
     // The trial state of the stimuli run outside a procedure.
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
     // The bottom-left corner of the stimulus window in global coordinates; (0, 0) without a window.
@@ -184,10 +186,9 @@ public:
     // keyboard, 6 display mode, 7 frame rate, 9 gamma calibration); the display is then restored,
     // and the devices opened so far and the live events report are closed.
     int initExperiment(const ExperimentNode& node, bool withFullScreen);
-    // Closes the experiment's non-HID devices that this run opened.
+    // Closes the experiment's non-HID devices that this run opened (ExperimentDevices).
     void closeIODevices(const ExperimentNode& node);
-    // A new trial state for the stimuli run outside a procedure: the window's frame duration and
-    // the experiment's default response device ("IsDefault"), else the keyboard's space bar.
+    // A new trial state for the stimuli run outside a procedure (ExperimentDevices).
     std::unique_ptr<stimulusTrial> setDefaultTrial(const ExperimentNode& node);
     // Loads the feedback sounds "SndCorrect", "SndIncorrect" and "SndIndicator" of the experiment's
     // properties under "right", "wrong" and "auditory"; "None" or an unknown name loads none.
@@ -240,8 +241,7 @@ public:
     // Publishes the mouse position in "[XMOUSEPIX]", "[YMOUSEPIX]" and, relative to the fixation
     // position in degrees, "[XMOUSEDEG]", "[YMOUSEDEG]"; devices other than the mouse are ignored.
     void recordMousePosition(InputOutput* device) override;
-    // Shows a calibration patch (a centred square of size pixels on the back colour) and waits
-    // for Escape.
+    // Shows a calibration patch and waits for Escape (ExperimentWaits).
     void DisplayPatch(int size, const float* backColor, const float* foreColor);
     // The next-trial input the control settings set up, read between trials.
     long getNextTrialMode() const { return NextTrialMode; }
@@ -249,29 +249,16 @@ public:
     const QString& getNextTrialInput() const { return NextTrialInput; }
     const WaitGenericInputEvent& getNextTrialInputEvent() const { return NextTrialInputEvent; }
 
-    // ---- Messages on the stimulus screen ----
-    // The text near the top-left corner, in the background's complementary tint, then shown.
+    // ---- Messages on the stimulus screen and waits (ExperimentDisplay, ExperimentWaits) ----
     void ShowMessage(const char* message);
-    // The message, a beep, and up to 30 s for Escape: true when Escape was pressed and released.
     bool InitWithMessage(const char* message);
-    // Waits until Escape is up, then as InitWithMessage.
     bool CloseWithMessage(const char* message);
-
-    // ---- Waits (1 ms polls on the run's thread) ----
-    // False when Escape was not pressed within the time-out; true when it was pressed, then
-    // released. The waiting-screen animation advances at every poll while it runs.
     bool WaitEscape(float timeout);
-    // Until Escape is pressed, then released.
     void WaitEscape();
-    // Until Escape is up on both watched keyboards.
     void WaitEscapeRelease();
-    // WaitEscape with a time-out of 0.1 s.
     bool checkEscape();
-    // Until Return, Space, Delete or Escape is down on the Escape keyboard, then until none is.
     void WaitSpecial();
-    // Until one of buttons 1 to 5 is down on the device: the seconds since the call.
     double WaitUntilEvent(InputOutput* device);
-    // Until the seconds have passed since the call.
     void WaitDuration(float seconds);
 
     // ---- Run log (ExperimentLog) ----
@@ -344,11 +331,6 @@ private:
     static Dictionary experimentProperties(const ExperimentNode& node);
     // Run set-up: each step answers 0 or the set-up's failure code.
     int failSetUp(const ExperimentNode& node, bool fullScreen, int code);
-    int openExperimentDevices(const Array& devices);
-    int attachDevice(const QString& type, int windowIndex);
-    int openOtherDevice(const QString& type, const QString& deviceName, const QString& label);
-    void checkBitsSharpMode();
-    int attachEscapeKeyboards();
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
     // Control settings.
@@ -375,9 +357,6 @@ private:
     Dictionary independentVariables(bool withInstance) const;
     // A constant-stimuli record equal in name and variables to one already listed completes that one.
     bool mergeConstantRecord(const Dictionary& record);
-    // Waits.
-    // Escape is down on the Escape keyboard or the window's keyboard.
-    bool isEscapeDown();
 
 
     RunState state;
@@ -387,17 +366,14 @@ private:
 
     std::unique_ptr<ExperimentDisplay> display;
     std::unique_ptr<LogoAnimation> logo;
+    std::unique_ptr<ExperimentDevices> devices;
+    std::unique_ptr<ExperimentWaits> waits;
     QList<QImage> grabbedImages;  // openglImages
-    std::unique_ptr<InputOutput> escapeKeyboard;  // the Escape keyboard the runner made, if it made one
-    InputOutput* escapeHID = nullptr;             // escapeKeyboard, or a keyboard of the window
-    InputOutput* inputHID = nullptr;              // a second keyboard of the window watched for Escape
     long NextTrialMode = 0;                       // 0 at once, 1 after the next-trial input, 2 unless paused
     InputOutput* NextTrialHID = nullptr;          // a device of the window's list
     QString NextTrialInput;
     WaitGenericInputEvent NextTrialInputEvent;
     std::shared_ptr<const KeyboardEvent> NextTrialInputKeysEvent;
-    QStringList IODevicesList;
-    bool bitsSharpPresent = false;  // the video processor was opened for the run
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;

@@ -8,9 +8,12 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/services/AppServices.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "presentation/media/SoundFile.h"
+#include "presentation/media/SoundPlayer.h"
 #include "presentation/text/PlatformFont.h"
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
@@ -318,10 +321,50 @@ void Experiment::recordMousePosition(InputOutput* device)
     appLog(QString::asprintf("Mouse location (relative deg): (%f,%f)", double(xDegrees), double(yDegrees)));
 }
 
-void Experiment::DisplayPatch(int size, const float* backColor, const float* foreColor)
+void Experiment::initSound(const Dictionary& properties)
 {
-    if (display->showPatch(size, backColor, foreColor))
-        WaitEscape();
+    struct FeedbackSound {
+        const char* property;
+        const char* key;
+    };
+    static constexpr FeedbackSound kSounds[] = {
+        {"SndCorrect", "right"}, {"SndIncorrect", "wrong"}, {"SndIndicator", "auditory"}};
+    soundsList.clear();
+    for (const FeedbackSound& sound : kSounds) {
+        std::unique_ptr<SoundPlayer>& player = soundsList[QString::fromLatin1(sound.key)];
+        const QString name = properties.stringValue(QString::fromLatin1(sound.property));
+        if (name == QLatin1String("None"))
+            continue;
+        const QString path = appServices().selectedMovie(name);
+        SoundSamples samples;
+        QString error;
+        if (path.isEmpty() || !readSoundFile(path, samples, &error)) {
+            appLog(QStringLiteral("Sound '%1' not found for %2 %3")
+                       .arg(name, QString::fromLatin1(sound.property), error));
+            continue;
+        }
+        player = SoundPlayer::open(std::move(samples), &error);
+        if (!player)
+            appLog(QStringLiteral("Sound '%1' cannot be played: %2").arg(name, error));
+    }
+}
+
+const SoundPlayer* Experiment::getSound(const QString& key) const
+{
+    const auto found = soundsList.find(key);
+    return found == soundsList.end() ? nullptr : found->second.get();
+}
+
+void Experiment::playSound(const QString& key)
+{
+    const auto found = soundsList.find(key);
+    if (found == soundsList.end() || !found->second)
+        return;
+    SoundPlayer& sound = *found->second;
+    // A finished sound stands at its end; feedback is heard on every trial, so it starts again.
+    if (!sound.isPlaying() && sound.position() >= sound.duration())
+        sound.setPosition(0.0);
+    sound.start();
 }
 
 }  // namespace tp

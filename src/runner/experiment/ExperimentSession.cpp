@@ -11,6 +11,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
 #include "runner/events/RunEvent.h"
+#include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/ResultsView.h"
 #include "runner/experiment/RunVariables.h"
 #include "runner/experiment/SessionFiles.h"
@@ -174,7 +175,7 @@ void Experiment::runTrials(const EventList& events, int options)
     while (!state.aborted) {
         Run(events);
         WaitSecs(kPassPoll);
-        if (isEscapeDown()) {
+        if (waits->isEscapeDown()) {
             WaitEscapeRelease();
             setHasAborted(true);
         }

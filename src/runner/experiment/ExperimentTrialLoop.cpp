@@ -176,7 +176,7 @@ void Experiment::WaitNextTrial()
         NextTrialInputEvent.duration = kPauseListening;
         WaitGenericInputEvent listening = NextTrialInputEvent;
         // Escape ends the listening at once, like a time-out.
-        listening.escapeHID = escapeHID;
+        listening.escapeHID = GetKeyboardHID();
         const double pressed = WaitEventSince(
             listening, std::nullopt, WaitFlags::FirstResponse | WaitFlags::Duration | WaitFlags::Release);
         if (pressed < 0.0)
@@ -200,14 +200,14 @@ void Experiment::waitForNextTrialInput(long releaseMode)
     switch (input.theDevice) {
     case ResponseDevice::Keyboard:
         if (input.Event.whichKeys)
-            WaitKeyboardUntilEvent(NextTrialHID, releaseMode, *input.Event.whichKeys, escapeHID);
+            WaitKeyboardUntilEvent(NextTrialHID, releaseMode, *input.Event.whichKeys, GetKeyboardHID());
         return;
     case ResponseDevice::ButtonBox:
-        WaitBBoxUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, escapeHID);
+        WaitBBoxUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, GetKeyboardHID());
         return;
     case ResponseDevice::Mouse:
     case ResponseDevice::Gaming:
-        WaitMouseUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, escapeHID);
+        WaitMouseUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, GetKeyboardHID());
         return;
     default:
         appLog(QStringLiteral("Device %1 not yet supported in WaitNextTrial").arg(input.theDevice));

@@ -1,13 +1,14 @@
-// The runner's own waits, outside the presentations: for Escape on the keyboards the run watches,
-// for the special keys, for a box button and for a duration. Each polls every millisecond on the
-// run's thread and sleeps between polls.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentWaits.h"
 
 #include "model/files/Log.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
+#include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/LogoAnimation.h"
+#include "runner/experiment/RunState.h"
 
 namespace tp {
 namespace {
@@ -17,30 +18,84 @@ constexpr float kCheckEscapeTimeout = 0.1f;
 constexpr long kButtonsOneToFive = 0x1f;
 constexpr float kMessageTimeout = 30.0f;
 
+const QString kKeyboard = QStringLiteral("Keyboard");
+
 }  // namespace
 
-bool Experiment::isEscapeDown()
+ExperimentWaits::ExperimentWaits(ExperimentLog& log, const RunState& state, ExperimentDisplay& display,
+                                 LogoAnimation& logo)
+    : log(log), state(state), display(display), logo(logo)
+{
+}
+
+ExperimentWaits::~ExperimentWaits() = default;
+
+int ExperimentWaits::attachEscapeKeyboards()
+{
+    GLWindow* window = display.getGLWindow();
+    escapeHID = nullptr;
+    inputHID = nullptr;
+    escapeKeyboard = InputOutput::initWith(kKeyboard, QString(), -1);
+    int keyboard = window->getIOIndexForDeviceType(kKeyboard);
+    if (keyboard < 0) {
+        keyboard = window->AddIO(kKeyboard, QString(), -1);
+        if (keyboard < 0) {
+            log.LogError(
+                QStringLiteral("No Keyboard device found (Mandatory for Escape): it may have been disconnected or "
+                               "disabled,\n\tcheck your connection and go to the Keyboard/Mouse Preferences!"));
+            return 5;
+        }
+        if (!state.preview)
+            log.LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has "
+                                          "been specified!")
+                               .arg(window->GetIOProductAtIndex(unsigned(keyboard))));
+    }
+    if (!escapeKeyboard) {
+        escapeHID = window->GetIOAtIndex(unsigned(keyboard));
+    } else {
+        escapeHID = escapeKeyboard.get();
+        inputHID = window->GetIOAtIndex(unsigned(keyboard));
+        appLog(QStringLiteral("Keyboard inputHID for ESC: %1").arg(inputHID ? inputHID->getDeviceProduct() : "(null)"));
+    }
+    appLog(QStringLiteral("Keyboard escapeHID for ESC: %1").arg(escapeHID->getDeviceProduct()));
+    return 0;
+}
+
+void ExperimentWaits::forgetWindowDevices()
+{
+    if (escapeHID != escapeKeyboard.get())
+        escapeHID = nullptr;
+    inputHID = nullptr;
+}
+
+void ExperimentWaits::release()
+{
+    escapeHID = nullptr;
+    escapeKeyboard.reset();
+}
+
+bool ExperimentWaits::isEscapeDown()
 {
     const bool onEscapeKeyboard = escapeHID && escapeHID->statusKeyboard(KeyGroup::Escape);
     const bool onInputKeyboard = inputHID && inputHID->statusKeyboard(KeyGroup::Escape);
     return onEscapeKeyboard || onInputKeyboard;
 }
 
-bool Experiment::WaitEscape(float timeout)
+bool ExperimentWaits::WaitEscape(float timeout)
 {
     const MonotonicTime start = MonotonicClock::now();
     do {
         if (GetSecsSince(start) >= double(timeout))
             return false;
-        if (isLogoAnimationRunning())
-            updateLogoAnimation();
+        if (logo.isRunning())
+            logo.update();
         WaitSecs(kPoll);
     } while (!isEscapeDown());
     WaitEscapeRelease();
     return true;
 }
 
-void Experiment::WaitEscape()
+void ExperimentWaits::WaitEscape()
 {
     // Without a keyboard nothing could ever end the wait.
     if (!escapeHID && !inputHID) {
@@ -53,19 +108,19 @@ void Experiment::WaitEscape()
     WaitEscapeRelease();
 }
 
-void Experiment::WaitEscapeRelease()
+void ExperimentWaits::WaitEscapeRelease()
 {
     do
         WaitSecs(kPoll);
     while (isEscapeDown());
 }
 
-bool Experiment::checkEscape()
+bool ExperimentWaits::checkEscape()
 {
     return WaitEscape(kCheckEscapeTimeout);
 }
 
-void Experiment::WaitSpecial()
+void ExperimentWaits::WaitSpecial()
 {
     if (!escapeHID) {
         appLog(QStringLiteral("Error in WaitSpecial: no keyboard is watched for Escape"));
@@ -79,7 +134,7 @@ void Experiment::WaitSpecial()
     while (escapeHID->statusKeyboard(KeyGroup::Special));
 }
 
-double Experiment::WaitUntilEvent(InputOutput* device)
+double ExperimentWaits::WaitUntilEvent(InputOutput* device)
 {
     const MonotonicTime start = MonotonicClock::now();
     if (!device) {
@@ -92,24 +147,30 @@ double Experiment::WaitUntilEvent(InputOutput* device)
     return GetSecsSince(start);
 }
 
-void Experiment::WaitDuration(float seconds)
+void ExperimentWaits::WaitDuration(float seconds)
 {
     const MonotonicTime start = MonotonicClock::now();
     while (double(seconds) > GetSecsSince(start))
         WaitSecs(kPoll);
 }
 
-bool Experiment::InitWithMessage(const char* message)
+bool ExperimentWaits::InitWithMessage(const char* message)
 {
-    ShowMessage(message);
+    display.ShowMessage(message);
     x11input::ringBell();
     return WaitEscape(kMessageTimeout);
 }
 
-bool Experiment::CloseWithMessage(const char* message)
+bool ExperimentWaits::CloseWithMessage(const char* message)
 {
     WaitEscapeRelease();
     return InitWithMessage(message);
+}
+
+void ExperimentWaits::DisplayPatch(int size, const float* backColor, const float* foreColor)
+{
+    if (display.showPatch(size, backColor, foreColor))
+        WaitEscape();
 }
 
 }  // namespace tp
