@@ -10,6 +10,7 @@
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/ExperimentTriggers.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunVariables.h"
@@ -30,7 +31,8 @@ Experiment::Experiment()
       display(std::make_unique<ExperimentDisplay>(*runLog, state)),
       logo(std::make_unique<LogoAnimation>(*display)),
       devices(std::make_unique<ExperimentDevices>(*runLog, *display)),
-      waits(std::make_unique<ExperimentWaits>(*runLog, state, *display, *logo))
+      waits(std::make_unique<ExperimentWaits>(*runLog, state, *display, *logo)),
+      triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog))
 {
 }
 
@@ -276,6 +278,19 @@ void Experiment::WaitDuration(float seconds) { waits->WaitDuration(seconds); }
 void Experiment::DisplayPatch(int size, const float* backColor, const float* foreColor)
 {
     waits->DisplayPatch(size, backColor, foreColor);
+}
+
+
+std::optional<Dictionary> Experiment::getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings,
+                                                              TrialContext* trial, float duration,
+                                                              EventContext* event)
+{
+    return triggers->getEvaluatedTriggerInfo(settings, *this, trial, duration, event);
+}
+Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
+                                         EventContext* event)
+{
+    return triggers->evaluateVariableFormat(text, trial, duration, event);
 }
 
 }  // namespace tp

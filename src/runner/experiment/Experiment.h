@@ -46,6 +46,7 @@ class ExperimentDevices;
 class ExperimentDisplay;
 class ExperimentLog;
 class ExperimentReport;
+class ExperimentTriggers;
 class ExperimentWaits;
 class FrameClock;
 class GLWindow;
@@ -284,17 +285,10 @@ public:
     void closeLiveEventsReport();
     Array closeEventsReport(const EventList* events);
 
-    // ---- Trigger and data output ----
-    // The trigger information an event sends for one presentation: the settings' data texts
-    // evaluated by the controller of their "Device", with "Device" copied; nothing without settings,
-    // or with a run-log warning when the device is not ready.
+    // ---- Trigger and data output (ExperimentTriggers) ----
+    // The settings are evaluated by their device's controller for this run.
     std::optional<Dictionary> getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings, TrialContext* trial,
-                                                      float duration, EventContext* event) override;
-    // One data text: a reserved variable whose value is sent as stored ("[TRIAL]", "[SELECTION]",
-    // ...) gives that object; "[DURATION]" the duration; another variable its current value (on the
-    // trial's level variable, the pedestal, plus the value in the target interval); an expression its
-    // value for the event and trial; numbers with "%f". Any other text is sent as written. A text
-    // that raises the run's first error marks the event's node invalid.
+                                                      float duration, EventContext* event);
     Value evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
                                  EventContext* event) override;
 
@@ -368,6 +362,7 @@ private:
     std::unique_ptr<LogoAnimation> logo;
     std::unique_ptr<ExperimentDevices> devices;
     std::unique_ptr<ExperimentWaits> waits;
+    std::unique_ptr<ExperimentTriggers> triggers;
     QList<QImage> grabbedImages;  // openglImages
     long NextTrialMode = 0;                       // 0 at once, 1 after the next-trial input, 2 unless paused
     InputOutput* NextTrialHID = nullptr;          // a device of the window's list

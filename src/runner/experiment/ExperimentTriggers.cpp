@@ -1,8 +1,4 @@
-// Trigger and data output: the data texts an event sends to an external device when it is shown,
-// evaluated for each presentation. The device's controller evaluates its own settings and calls back
-// evaluateVariableFormat for each data text.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentTriggers.h"
 
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
@@ -12,6 +8,8 @@
 #include "model/services/IODeviceController.h"
 #include "model/services/TrialContext.h"
 #include "model/values/StringExtensions.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/RunVariables.h"
 
 #include <array>
 
@@ -39,9 +37,11 @@ QString numberText(double value)
 
 }  // namespace
 
-std::optional<Dictionary> Experiment::getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings,
-                                                              TrialContext* trial, float duration,
-                                                              EventContext* event)
+ExperimentTriggers::ExperimentTriggers(RunVariables& variables, ExperimentLog& log) : variables(variables), log(log) {}
+
+std::optional<Dictionary> ExperimentTriggers::getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings,
+                                                                      RunServices& run, TrialContext* trial,
+                                                                      float duration, EventContext* event)
 {
     if (!settings)
         return std::nullopt;
@@ -49,33 +49,33 @@ std::optional<Dictionary> Experiment::getEvaluatedTriggerInfo(const std::optiona
     IODeviceController* controller = appServices().getControllerForDevice(device);
     if (!controller || controller->getDeviceStatus() != 1) {
         const QString name = controller && !controller->nameDevice().isEmpty() ? controller->nameDevice() : device;
-        LogWarning(QStringLiteral("Data not sent to device '%1' because this device is not available or ready!")
-                       .arg(name));
+        log.LogWarning(
+            QStringLiteral("Data not sent to device '%1' because this device is not available or ready!").arg(name));
         return std::nullopt;
     }
-    std::optional<Dictionary> info = controller->evaluateData(*settings, *this, trial, duration, event);
+    std::optional<Dictionary> info = controller->evaluateData(*settings, run, trial, duration, event);
     if (info)
         info->setValue(QStringLiteral("Device"), device);
     return info;
 }
 
-Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
-                                         EventContext* event)
+Value ExperimentTriggers::evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
+                                                 EventContext* event)
 {
     const QString trimmed = trimmingCharactersInSet(text, u" \t");
     if (whatIsParameter(trimmed) == SingleVariable) {
         if (isStoredValueVariable(trimmed))
-            return getTag(trimmed);
+            return variables.getTag(trimmed);
         if (trimmed == QLatin1String("[DURATION]"))
             return numberText(duration);
-        float value = getCopyVariable(text);
+        float value = variables.getCopyVariable(text);
         if (trial && trial->getPedestalName() == trimmed)
             value = trial->getIsTarget() == 2 ? value + trial->getPedestal() : trial->getPedestal();
         return numberText(value);
     }
-    const bool hadError = IsError();
-    const std::optional<Dictionary> format = getVariableFormat(text);
-    if (event && !hadError && IsError())
+    const bool hadError = log.IsError();
+    const std::optional<Dictionary> format = variables.getVariableFormat(text);
+    if (event && !hadError && log.IsError())
         markNodeInvalid(*event);
     if (!format || format::typeOf(*format) != format::kExpression)
         return text;
