@@ -6,6 +6,7 @@
 #include "presentation/loop/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDevices.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
@@ -32,7 +33,8 @@ Experiment::Experiment()
       logo(std::make_unique<LogoAnimation>(*display)),
       devices(std::make_unique<ExperimentDevices>(*runLog, *display)),
       waits(std::make_unique<ExperimentWaits>(*runLog, state, *display, *logo)),
-      triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog))
+      triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog)),
+      controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables))
 {
 }
 
@@ -47,10 +49,9 @@ void Experiment::cleanUp()
     runLog->forgetLastMessages();
     defaultTrial.reset();
     waits->release();
-    NextTrialHID = nullptr;
     variables->clearTags();
     variables->clearDependentVariables();
-    soundsList.clear();
+    controls->release();
     resultsList = Array();
     grabbedImages.clear();
     devices->forgetOpenedDevices();
@@ -122,8 +123,7 @@ int Experiment::failSetUp(const ExperimentNode& node, bool fullScreen, int code)
 void Experiment::forgetWindowDevices()
 {
     waits->forgetWindowDevices();
-    NextTrialHID = nullptr;
-    NextTrialInputEvent.inputHID = nullptr;
+    controls->forgetWindowDevices();
     if (defaultTrial)
         defaultTrial->setWindow(nullptr);
 }
@@ -292,5 +292,24 @@ Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* tria
 {
     return triggers->evaluateVariableFormat(text, trial, duration, event);
 }
+
+
+int Experiment::setControlSettings(const ExperimentNode& node)
+{
+    return controls->setControlSettings(experimentProperties(node));
+}
+char Experiment::CheckFixationMark(const QString& text) { return controls->CheckFixationMark(text); }
+std::optional<QByteArray> Experiment::CheckMultipleFixationMarks(const QString& text)
+{
+    return controls->CheckMultipleFixationMarks(text);
+}
+void Experiment::recordMousePosition(InputOutput* device) { controls->recordMousePosition(device); }
+void Experiment::initSound(const Dictionary& properties) { controls->initSound(properties); }
+void Experiment::playSound(const QString& key) { controls->playSound(key); }
+const SoundPlayer* Experiment::getSound(const QString& key) const { return controls->getSound(key); }
+long Experiment::getNextTrialMode() const { return controls->nextTrial().mode; }
+InputOutput* Experiment::getNextTrialHID() const { return controls->nextTrial().device; }
+const QString& Experiment::getNextTrialInput() const { return controls->nextTrial().input; }
+const WaitGenericInputEvent& Experiment::getNextTrialInputEvent() const { return controls->nextTrial().event; }
 
 }  // namespace tp

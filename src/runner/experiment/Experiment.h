@@ -42,6 +42,7 @@ namespace tp {
 class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
+class ExperimentControlSettings;
 class ExperimentDevices;
 class ExperimentDisplay;
 class ExperimentLog;
@@ -191,13 +192,9 @@ public:
     void closeIODevices(const ExperimentNode& node);
     // A new trial state for the stimuli run outside a procedure (ExperimentDevices).
     std::unique_ptr<stimulusTrial> setDefaultTrial(const ExperimentNode& node);
-    // Loads the feedback sounds "SndCorrect", "SndIncorrect" and "SndIndicator" of the experiment's
-    // properties under "right", "wrong" and "auditory"; "None" or an unknown name loads none.
+    // The feedback sounds under "right", "wrong" and "auditory" (ExperimentControlSettings).
     void initSound(const Dictionary& properties);
-    // Starts the sound stored under "right", "wrong" or "auditory"; a sound still playing goes on
-    // where it is, a finished one starts again. Nothing for a missing sound or another key.
-    void playSound(const QString& key) override;
-    // The sound stored under a key, or none.
+    void playSound(const QString& key);
     const SoundPlayer* getSound(const QString& key) const;
 
     // ---- Display and stimulus window (ExperimentDisplay, LogoAnimation) ----
@@ -228,27 +225,18 @@ public:
     QWindow* getMainScreenWindow() const;
     int setGammaSettings(const ExperimentNode& node);
 
-    // ---- Control settings and fixation marks ----
-    // Fixation colours, marks, font and position on the run's window, the reserved control
-    // variables, the feedback sounds and the next-trial input: 0, 4 (a colour or mark key missing)
-    // or 5 (next-trial device not found).
+    // ---- Control settings and fixation marks (ExperimentControlSettings) ----
     int setControlSettings(const ExperimentNode& node);
-    // One fixation mark as its ISO 8859-2 (Latin-2) code: a blank for an empty text, "?" after a
-    // run error for a longer text or a character Latin-2 lacks.
     char CheckFixationMark(const QString& text);
-    // The marks of a text as ISO 8859-2 (Latin-2) codes (an empty text as one blank); none after a
-    // run error when Latin-2 cannot write them.
     std::optional<QByteArray> CheckMultipleFixationMarks(const QString& text);
-    // Publishes the mouse position in "[XMOUSEPIX]", "[YMOUSEPIX]" and, relative to the fixation
-    // position in degrees, "[XMOUSEDEG]", "[YMOUSEDEG]"; devices other than the mouse are ignored.
     void recordMousePosition(InputOutput* device) override;
     // Shows a calibration patch and waits for Escape (ExperimentWaits).
     void DisplayPatch(int size, const float* backColor, const float* foreColor);
     // The next-trial input the control settings set up, read between trials.
-    long getNextTrialMode() const { return NextTrialMode; }
-    InputOutput* getNextTrialHID() const { return NextTrialHID; }
-    const QString& getNextTrialInput() const { return NextTrialInput; }
-    const WaitGenericInputEvent& getNextTrialInputEvent() const { return NextTrialInputEvent; }
+    long getNextTrialMode() const;
+    InputOutput* getNextTrialHID() const;
+    const QString& getNextTrialInput() const;
+    const WaitGenericInputEvent& getNextTrialInputEvent() const;
 
     // ---- Messages on the stimulus screen and waits (ExperimentDisplay, ExperimentWaits) ----
     void ShowMessage(const char* message);
@@ -328,10 +316,6 @@ private:
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
     // Control settings.
-    int setFixationColours(const Dictionary& properties);
-    int setFixationMarks(const Dictionary& properties);
-    void setFixationTextures(const Dictionary& properties);
-    int setNextTrialInput(const Dictionary& properties);
     // Trial loop: each step answers whether the loop moves past the event.
     bool runStep(RunEvent& event, const std::optional<Dictionary>& data, const std::optional<Dictionary>& info,
                  Array& responses);
@@ -363,12 +347,8 @@ private:
     std::unique_ptr<ExperimentDevices> devices;
     std::unique_ptr<ExperimentWaits> waits;
     std::unique_ptr<ExperimentTriggers> triggers;
+    std::unique_ptr<ExperimentControlSettings> controls;
     QList<QImage> grabbedImages;  // openglImages
-    long NextTrialMode = 0;                       // 0 at once, 1 after the next-trial input, 2 unless paused
-    InputOutput* NextTrialHID = nullptr;          // a device of the window's list
-    QString NextTrialInput;
-    WaitGenericInputEvent NextTrialInputEvent;
-    std::shared_ptr<const KeyboardEvent> NextTrialInputKeysEvent;
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;
@@ -377,7 +357,6 @@ private:
     // Trial state, variables, results, sounds.
     std::unique_ptr<stimulusTrial> defaultTrial;
     Array resultsList;
-    std::map<QString, std::unique_ptr<SoundPlayer>> soundsList;  // "right", "wrong", "auditory"; null: none
 
 };
 

@@ -1,10 +1,4 @@
-// The experiment's control settings: how the fixation marks look and where they are, the reserved
-// variables the frame loop updates, and how the next trial is started (at once, on the subject's
-// input on a chosen device, or unless the pause input is pressed). Fixation marks are 8-bit
-// characters in the ISO 8859-2 (Latin-2) encoding, the one the mark textures and the frame loop
-// draw from.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentControlSettings.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
@@ -19,6 +13,7 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/RunVariables.h"
 
 #include <cerrno>
@@ -114,12 +109,32 @@ constexpr long kPressOnlyButtons = 0x100 | 0x200;
 
 }  // namespace
 
-int Experiment::setControlSettings(const ExperimentNode& node)
+ExperimentControlSettings::ExperimentControlSettings(ExperimentLog& log, ExperimentDisplay& display,
+                                                     RunVariables& variables)
+    : log(log), display(display), variables(variables)
+{
+}
+
+ExperimentControlSettings::~ExperimentControlSettings() = default;
+
+void ExperimentControlSettings::forgetWindowDevices()
+{
+    next.device = nullptr;
+    next.event.inputHID = nullptr;
+}
+
+void ExperimentControlSettings::release()
+{
+    next.device = nullptr;
+    soundsList.clear();
+}
+
+int ExperimentControlSettings::setControlSettings(const Dictionary& properties)
 {
     appLog(QStringLiteral(" "));
     appLog(QStringLiteral("INITIALIZE CONTROL SETTINGS"));
     appLog(QStringLiteral(" "));
-    const Dictionary properties = experimentProperties(node);
+    GLWindow* window = display.getGLWindow();
     if (const int code = setFixationColours(properties))
         return code;
     if (const int code = setFixationMarks(properties))
@@ -128,55 +143,57 @@ int Experiment::setControlSettings(const ExperimentNode& node)
 
     const float x = properties.floatValue(QStringLiteral("FixationXPos"));
     const float y = properties.floatValue(QStringLiteral("FixationYPos"));
-    setVariableWithFloatValue(QStringLiteral("[XFIXPOS]"), x);
-    setVariableWithFloatValue(QStringLiteral("[YFIXPOS]"), y);
-    getGLWindow()->setFixationPosition(DegToPix(x, thePsychDisplay), DegToPix(y, thePsychDisplay));
+    variables.setVariableWithFloatValue(QStringLiteral("[XFIXPOS]"), x);
+    variables.setVariableWithFloatValue(QStringLiteral("[YFIXPOS]"), y);
+    window->setFixationPosition(DegToPix(x, thePsychDisplay), DegToPix(y, thePsychDisplay));
 
     for (const ReservedValue& variable : kControlVariables)
-        setVariableWithFloatValue(QLatin1String(variable.name), variable.value);
-    getGLWindow()->setFixationDuration(0.0f);
-    getGLWindow()->setFixationProbability(0.0f);
-    variables->setFixationDuration(0.0f);
-    variables->setFixationProbability(0.0f);
+        variables.setVariableWithFloatValue(QLatin1String(variable.name), variable.value);
+    window->setFixationDuration(0.0f);
+    window->setFixationProbability(0.0f);
+    variables.setFixationDuration(0.0f);
+    variables.setFixationProbability(0.0f);
 
     initSound(properties);
     return setNextTrialInput(properties);
 }
 
-int Experiment::setFixationColours(const Dictionary& properties)
+int ExperimentControlSettings::setFixationColours(const Dictionary& properties)
 {
+    GLWindow* window = display.getGLWindow();
     for (const FixationColour& colour : kFixationColours) {
         const QString key = QLatin1String(colour.key);
         if (!properties.contains(key))
             return 4;
         float rgba[4];
         getRGBAGLfloatfromString(properties.stringValue(key), rgba);
-        (getGLWindow()->*colour.set)(rgba);
+        (window->*colour.set)(rgba);
     }
     return 0;
 }
 
-int Experiment::setFixationMarks(const Dictionary& properties)
+int ExperimentControlSettings::setFixationMarks(const Dictionary& properties)
 {
+    GLWindow* window = display.getGLWindow();
     if (!properties.contains(QStringLiteral("FixationMark")))
         return 4;
     const QString marks = properties.stringValue(QStringLiteral("FixationMark"));
     if (const std::optional<QByteArray> codes = CheckMultipleFixationMarks(marks)) {
-        getGLWindow()->setFixationMark(codes->at(0));
-        getGLWindow()->setSecondFixationMark(codes->size() > 1 ? codes->at(1) : ' ');
+        window->setFixationMark(codes->at(0));
+        window->setSecondFixationMark(codes->size() > 1 ? codes->at(1) : ' ');
     } else {
-        getGLWindow()->setFixationMark(CheckFixationMark(marks));
-        getGLWindow()->setSecondFixationMark(' ');
+        window->setFixationMark(CheckFixationMark(marks));
+        window->setSecondFixationMark(' ');
     }
     if (!properties.contains(QStringLiteral("PreFixationMark"))
         || !properties.contains(QStringLiteral("PostFixationMark")))
         return 4;
-    getGLWindow()->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
-    getGLWindow()->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
+    window->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
+    window->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
     return 0;
 }
 
-void Experiment::setFixationTextures(const Dictionary& properties)
+void ExperimentControlSettings::setFixationTextures(const Dictionary& properties)
 {
     const QString font = properties.stringValue(QStringLiteral("FixationFont"));
     if (font.isEmpty() || font == QLatin1String("Default Font & Size")) {
@@ -186,51 +203,54 @@ void Experiment::setFixationTextures(const Dictionary& properties)
     const QString name = getFontNamefromString(font);
     const int size = getFontSizefromString(font);
     if (!platformFont(name, size)) {
-        LogWarning(QStringLiteral("Specified font for fixation marks not found: %1").arg(font));
+        log.LogWarning(QStringLiteral("Specified font for fixation marks not found: %1").arg(font));
         return;
     }
-    if (!getGLWindow()->makeCurrent())
+    GLWindow* window = display.getGLWindow();
+    if (!window->makeCurrent())
         return;
     for (const MarkTexture& mark : kMarkTextures) {
         int width = 0, height = 0;
-        const QString character = fromLatin2((getGLWindow()->*mark.get)().fixmark);
+        const QString character = fromLatin2((window->*mark.get)().fixmark);
         const unsigned texture = TextRenderedTexture(character, name, size, &width, &height, 0, 0.0f, 0.0f, nullptr);
-        (getGLWindow()->*mark.set)(texture, float(width), float(height));
+        (window->*mark.set)(texture, float(width), float(height));
     }
 }
 
-int Experiment::setNextTrialInput(const Dictionary& properties)
+int ExperimentControlSettings::setNextTrialInput(const Dictionary& properties)
 {
-    NextTrialMode = 0;
-    NextTrialHID = nullptr;
-    NextTrialInput.clear();
-    NextTrialInputKeysEvent.reset();
-    NextTrialInputEvent = WaitGenericInputEvent();
+    GLWindow* window = display.getGLWindow();
+    next.mode = 0;
+    next.device = nullptr;
+    next.input.clear();
+    next.keys.reset();
+    next.event = WaitGenericInputEvent();
     const QString trigger = properties.stringValue(QStringLiteral("NextTrialTrigger"));
     if (trigger == QLatin1String("Automatic"))
         return 0;
     if (trigger == QLatin1String("Self-Paced")) {
-        NextTrialMode = 1;
+        next.mode = 1;
         appLog(QStringLiteral("Move to next trial set to Self-Paced!!!"));
     } else if (trigger == QLatin1String("Pause")) {
-        NextTrialMode = 2;
+        next.mode = 2;
         appLog(QStringLiteral("Move to next trial set to Pause!!!"));
     }
 
     const QString deviceName = properties.stringValue(QStringLiteral("NextTrialDevice"));
-    int index = getGLWindow()->getIOIndexForDeviceType(deviceName);
+    int index = window->getIOIndexForDeviceType(deviceName);
     if (index < 0)
-        index = getGLWindow()->AddIO(deviceName, QString(), -1);
+        index = window->AddIO(deviceName, QString(), -1);
     if (index < 0) {
-        LogError(QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected "
-                                "or disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
-                     .arg(deviceName));
+        log.LogError(
+            QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected "
+                           "or disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
+                .arg(deviceName));
         return 5;
     }
-    NextTrialHID = getGLWindow()->GetIOAtIndex(unsigned(index));
-    NextTrialInput = properties.stringValue(QStringLiteral("NextTrialInput"));
-    NextTrialInputEvent.waitRelease = true;
-    NextTrialInputEvent.inputHID = NextTrialHID;
+    next.device = window->GetIOAtIndex(unsigned(index));
+    next.input = properties.stringValue(QStringLiteral("NextTrialInput"));
+    next.event.waitRelease = true;
+    next.event.inputHID = next.device;
 
     const NextTrialDevice* kind = nullptr;
     for (const NextTrialDevice& device : kNextTrialDevices)
@@ -240,29 +260,29 @@ int Experiment::setNextTrialInput(const Dictionary& properties)
         appLog(QStringLiteral("Device '%1' not supported yet in setControlSettings").arg(deviceName));
         return 0;
     }
-    NextTrialInputEvent.theDevice = kind->theDevice;
+    next.event.theDevice = kind->theDevice;
     if (kind->theDevice == kKeyboardDevice) {
-        NextTrialInputKeysEvent = KeyboardEvent::createKeyboardEvent(NextTrialInput);
-        if (!NextTrialInputKeysEvent)
+        next.keys = KeyboardEvent::createKeyboardEvent(next.input);
+        if (!next.keys)
             appLog(QStringLiteral("Error in createKeyboardEvent from setControlSettings: enable to convert Keystrokes "
                                   "'%1'")
-                       .arg(NextTrialInput));
-        NextTrialInputEvent.Event.whichKeys = NextTrialInputKeysEvent;
+                       .arg(next.input));
+        next.event.Event.whichKeys = next.keys;
         return 0;
     }
-    const long buttons = ConvertButtonsStringToBits(NextTrialInput);
-    NextTrialInputEvent.Event.whichButton = std::int32_t(buttons);
+    const long buttons = ConvertButtonsStringToBits(next.input);
+    next.event.Event.whichButton = std::int32_t(buttons);
     if (kind->theDevice == kButtonBoxDevice && (buttons & kPressOnlyButtons))
-        NextTrialInputEvent.waitRelease = false;
+        next.event.waitRelease = false;
     return 0;
 }
 
-char Experiment::CheckFixationMark(const QString& text)
+char ExperimentControlSettings::CheckFixationMark(const QString& text)
 {
     if (text.isEmpty())
         return ' ';
     if (text.toUcs4().size() > 1) {
-        LogError(
+        log.LogError(
             QStringLiteral("Error in CheckFixationMark: FixationMark '%1' should be one character only").arg(text));
         return '?';
     }
@@ -271,57 +291,57 @@ char Experiment::CheckFixationMark(const QString& text)
     case Conversion::Done:
         return code.at(0);
     case Conversion::Unencodable:
-        LogError(QStringLiteral("Error in CheckFixationMark: unable to convert FixationMark '%1' to "
-                                "NSASCIIStringEncoding")
-                     .arg(text));
+        log.LogError(QStringLiteral("Error in CheckFixationMark: unable to convert FixationMark '%1' to "
+                                    "NSASCIIStringEncoding")
+                         .arg(text));
         return '?';
     case Conversion::Failed:
         break;
     }
-    LogError(QStringLiteral("Error in CheckFixationMark: FixationMark '%1' is not a valid character").arg(text));
+    log.LogError(QStringLiteral("Error in CheckFixationMark: FixationMark '%1' is not a valid character").arg(text));
     return '?';
 }
 
-std::optional<QByteArray> Experiment::CheckMultipleFixationMarks(const QString& text)
+std::optional<QByteArray> ExperimentControlSettings::CheckMultipleFixationMarks(const QString& text)
 {
     QByteArray codes;
     switch (toLatin2(text.isEmpty() ? QStringLiteral(" ") : text, codes)) {
     case Conversion::Done:
         return codes;
     case Conversion::Unencodable:
-        LogError(QStringLiteral("Error in CheckMultipleFixationMarks: unable to convert FixationMark '%1' to "
-                                "NSASCIIStringEncoding")
-                     .arg(text));
+        log.LogError(QStringLiteral("Error in CheckMultipleFixationMarks: unable to convert FixationMark '%1' to "
+                                    "NSASCIIStringEncoding")
+                         .arg(text));
         return std::nullopt;
     case Conversion::Failed:
         break;
     }
-    LogError(
+    log.LogError(
         QStringLiteral("Error in CheckMultipleFixationMarks: FixationMark '%1' is not a valid character").arg(text));
     return std::nullopt;
 }
 
-void Experiment::recordMousePosition(InputOutput* device)
+void ExperimentControlSettings::recordMousePosition(InputOutput* device)
 {
     if (!device || device->getDeviceName() != QLatin1String("Mouse"))
         return;
     float x = -1.0f, y = -1.0f;
     device->statusMousePosition(x, y);
-    const QPointF origin = windowOrigin();
+    const QPointF origin = display.windowOrigin();
     appLog(QString::asprintf("Window location (absolute pixels): (%f,%f)", origin.x(), origin.y()));
     appLog(QString::asprintf("Mouse location (absolute pixels): (%f,%f)", double(x), double(y)));
-    setVariableWithFloatValue(QStringLiteral("[XMOUSEPIX]"), x);
-    setVariableWithFloatValue(QStringLiteral("[YMOUSEPIX]"), y);
-    const float xDegrees = PixToDeg(x - float(getDisplayWidth() / 2), thePsychDisplay)
-                           - getFloatVariable(QStringLiteral("[XFIXPOS]"));
-    const float yDegrees = PixToDeg(y - float(getDisplayHeight() / 2), thePsychDisplay)
-                           - getFloatVariable(QStringLiteral("[YFIXPOS]"));
-    setVariableWithFloatValue(QStringLiteral("[XMOUSEDEG]"), xDegrees);
-    setVariableWithFloatValue(QStringLiteral("[YMOUSEDEG]"), yDegrees);
+    variables.setVariableWithFloatValue(QStringLiteral("[XMOUSEPIX]"), x);
+    variables.setVariableWithFloatValue(QStringLiteral("[YMOUSEPIX]"), y);
+    const float xDegrees = PixToDeg(x - float(display.getDisplayWidth() / 2), thePsychDisplay)
+                           - variables.getFloatVariable(QStringLiteral("[XFIXPOS]"));
+    const float yDegrees = PixToDeg(y - float(display.getDisplayHeight() / 2), thePsychDisplay)
+                           - variables.getFloatVariable(QStringLiteral("[YFIXPOS]"));
+    variables.setVariableWithFloatValue(QStringLiteral("[XMOUSEDEG]"), xDegrees);
+    variables.setVariableWithFloatValue(QStringLiteral("[YMOUSEDEG]"), yDegrees);
     appLog(QString::asprintf("Mouse location (relative deg): (%f,%f)", double(xDegrees), double(yDegrees)));
 }
 
-void Experiment::initSound(const Dictionary& properties)
+void ExperimentControlSettings::initSound(const Dictionary& properties)
 {
     struct FeedbackSound {
         const char* property;
@@ -339,8 +359,8 @@ void Experiment::initSound(const Dictionary& properties)
         SoundSamples samples;
         QString error;
         if (path.isEmpty() || !readSoundFile(path, samples, &error)) {
-            appLog(QStringLiteral("Sound '%1' not found for %2 %3")
-                       .arg(name, QString::fromLatin1(sound.property), error));
+            appLog(
+                QStringLiteral("Sound '%1' not found for %2 %3").arg(name, QString::fromLatin1(sound.property), error));
             continue;
         }
         player = SoundPlayer::open(std::move(samples), &error);
@@ -349,13 +369,13 @@ void Experiment::initSound(const Dictionary& properties)
     }
 }
 
-const SoundPlayer* Experiment::getSound(const QString& key) const
+const SoundPlayer* ExperimentControlSettings::getSound(const QString& key) const
 {
     const auto found = soundsList.find(key);
     return found == soundsList.end() ? nullptr : found->second.get();
 }
 
-void Experiment::playSound(const QString& key)
+void ExperimentControlSettings::playSound(const QString& key)
 {
     const auto found = soundsList.find(key);
     if (found == soundsList.end() || !found->second)

@@ -16,6 +16,7 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
+#include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -165,16 +166,17 @@ bool Experiment::runDesignTrial(RunEvent& event, TrialDesign& design)
 
 void Experiment::WaitNextTrial()
 {
-    switch (NextTrialMode) {
+    NextTrialSettings& next = controls->nextTrial();
+    switch (next.mode) {
     case kNextTrialAutomatic:
         return;
     case kNextTrialSelfPaced:
         appLog(QStringLiteral("Waiting for next trial start..."));
-        waitForNextTrialInput(NextTrialInputEvent.waitRelease ? kPressAndRelease : kPress);
+        waitForNextTrialInput(next.event.waitRelease ? kPressAndRelease : kPress);
         return;
     case kNextTrialPause: {
-        NextTrialInputEvent.duration = kPauseListening;
-        WaitGenericInputEvent listening = NextTrialInputEvent;
+        next.event.duration = kPauseListening;
+        WaitGenericInputEvent listening = next.event;
         // Escape ends the listening at once, like a time-out.
         listening.escapeHID = GetKeyboardHID();
         const double pressed = WaitEventSince(
@@ -193,21 +195,22 @@ void Experiment::WaitNextTrial()
 
 void Experiment::waitForNextTrialInput(long releaseMode)
 {
-    const WaitGenericInputEvent& input = NextTrialInputEvent;
+    const NextTrialSettings& next = controls->nextTrial();
+    const WaitGenericInputEvent& input = next.event;
     // Without the device nothing could end the wait; the set-up refuses such a run.
-    if (!NextTrialHID)
+    if (!next.device)
         return;
     switch (input.theDevice) {
     case ResponseDevice::Keyboard:
         if (input.Event.whichKeys)
-            WaitKeyboardUntilEvent(NextTrialHID, releaseMode, *input.Event.whichKeys, GetKeyboardHID());
+            WaitKeyboardUntilEvent(next.device, releaseMode, *input.Event.whichKeys, GetKeyboardHID());
         return;
     case ResponseDevice::ButtonBox:
-        WaitBBoxUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, GetKeyboardHID());
+        WaitBBoxUntilEvent(next.device, releaseMode, input.Event.whichButton, GetKeyboardHID());
         return;
     case ResponseDevice::Mouse:
     case ResponseDevice::Gaming:
-        WaitMouseUntilEvent(NextTrialHID, releaseMode, input.Event.whichButton, GetKeyboardHID());
+        WaitMouseUntilEvent(next.device, releaseMode, input.Event.whichButton, GetKeyboardHID());
         return;
     default:
         appLog(QStringLiteral("Device %1 not yet supported in WaitNextTrial").arg(input.theDevice));
