@@ -11,6 +11,7 @@
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/ExperimentTrialLoop.h"
 #include "runner/experiment/ExperimentTriggers.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
@@ -34,7 +35,9 @@ Experiment::Experiment()
       devices(std::make_unique<ExperimentDevices>(*runLog, *display)),
       waits(std::make_unique<ExperimentWaits>(*runLog, state, *display, *logo)),
       triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog)),
-      controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables))
+      controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables)),
+      trialLoop(std::make_unique<ExperimentTrialLoop>(state, *runLog, *variables, controls->nextTrial(), *waits,
+                                                      *display))
 {
 }
 
@@ -47,7 +50,7 @@ Experiment::~Experiment()
 void Experiment::cleanUp()
 {
     runLog->forgetLastMessages();
-    defaultTrial.reset();
+    trialLoop->setDefaultTrial(nullptr);
     waits->release();
     variables->clearTags();
     variables->clearDependentVariables();
@@ -101,7 +104,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
             "Apple-I!"));
         return failSetUp(node, withFullScreen, code);
     }
-    defaultTrial = setDefaultTrial(node);
+    trialLoop->setDefaultTrial(setDefaultTrial(node));
     addSessionVariables(properties.value(QStringLiteral("Parameters")));
     if (session.isDictionary())
         addSessionVariables(session.toDictionary()
@@ -124,8 +127,7 @@ void Experiment::forgetWindowDevices()
 {
     waits->forgetWindowDevices();
     controls->forgetWindowDevices();
-    if (defaultTrial)
-        defaultTrial->setWindow(nullptr);
+    trialLoop->forgetWindow();
 }
 
 
@@ -311,5 +313,15 @@ long Experiment::getNextTrialMode() const { return controls->nextTrial().mode; }
 InputOutput* Experiment::getNextTrialHID() const { return controls->nextTrial().device; }
 const QString& Experiment::getNextTrialInput() const { return controls->nextTrial().input; }
 const WaitGenericInputEvent& Experiment::getNextTrialInputEvent() const { return controls->nextTrial().event; }
+
+
+stimulusTrial* Experiment::getDefaultTrial() const { return trialLoop->getDefaultTrial(); }
+Array Experiment::Run(const EventList& events) { return trialLoop->Run(events, std::nullopt, std::nullopt); }
+Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& withData,
+                      const std::optional<Dictionary>& withInfo)
+{
+    return trialLoop->Run(events, withData, withInfo);
+}
+void Experiment::WaitNextTrial() { trialLoop->WaitNextTrial(); }
 
 }  // namespace tp

@@ -47,6 +47,7 @@ class ExperimentDevices;
 class ExperimentDisplay;
 class ExperimentLog;
 class ExperimentReport;
+class ExperimentTrialLoop;
 class ExperimentTriggers;
 class ExperimentWaits;
 class FrameClock;
@@ -130,7 +131,7 @@ public:
     // The keyboard watched for Escape.
     InputOutput* GetKeyboardHID() override;
     // The trial state of the stimuli run outside a procedure.
-    stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
+    stimulusTrial* getDefaultTrial() const;
     // The bottom-left corner of the stimulus window in global coordinates; (0, 0) without a window.
     QPointF windowOrigin() const override;
 
@@ -156,14 +157,10 @@ public:
     // Marks every method and procedure of the list finished, their children first.
     void TerminateEvents(const EventList& events);
 
-    // ---- Trial loop ----
-    // Runs the list by event type until its end, an abort or a logged error; answers the response
-    // records {"Response", "EventName"} of the procedure trials of this level, in order.
+    // ---- Trial loop (ExperimentTrialLoop) ----
     Array Run(const EventList& events);
     Array Run(const EventList& events, const std::optional<Dictionary>& withData,
               const std::optional<Dictionary>& withInfo);
-    // Between the trials of methods and trial designs: nothing ("Automatic"), the next-trial input
-    // ("Self-Paced"), or half a second of listening for the pause input ("Pause").
     void WaitNextTrial();
 
     // ---- Results and session data file ----
@@ -316,19 +313,8 @@ private:
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
     // Control settings.
-    // Trial loop: each step answers whether the loop moves past the event.
-    bool runStep(RunEvent& event, const std::optional<Dictionary>& data, const std::optional<Dictionary>& info,
-                 Array& responses);
-    bool runMethodTrial(RunEvent& event, TrialMethod& method, const std::optional<Dictionary>& info);
-    bool runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustment, const std::optional<Dictionary>& info,
-                            Array& responses);
-    bool runDesignTrial(RunEvent& event, TrialDesign& design);
-    // [TRIAL] + 1, set and logged.
-    int countTrial();
-    void waitForNextTrialInput(long releaseMode);
     // The run call.
     void logSessionSummary(const Value& session);
-    void runTrials(const EventList& events, int options);
     void writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
     static Dictionary sessionHeader(const Dictionary& properties, const Value& session);
     // Results.
@@ -348,6 +334,7 @@ private:
     std::unique_ptr<ExperimentWaits> waits;
     std::unique_ptr<ExperimentTriggers> triggers;
     std::unique_ptr<ExperimentControlSettings> controls;
+    std::unique_ptr<ExperimentTrialLoop> trialLoop;
     QList<QImage> grabbedImages;  // openglImages
 
     // Links to the rest of the application.
@@ -355,7 +342,6 @@ private:
     SessionInformationSource* sessionInformationController = nullptr;
 
     // Trial state, variables, results, sounds.
-    std::unique_ptr<stimulusTrial> defaultTrial;
     Array resultsList;
 
 };

@@ -11,7 +11,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/input/X11Input.h"
 #include "runner/events/RunEvent.h"
-#include "runner/experiment/ExperimentWaits.h"
+#include "runner/experiment/ExperimentTrialLoop.h"
 #include "runner/experiment/ResultsView.h"
 #include "runner/experiment/RunVariables.h"
 #include "runner/experiment/SessionFiles.h"
@@ -26,9 +26,6 @@ namespace {
 constexpr int kStoppedByUser = 0xFF00;
 constexpr int kWarnings = 0xFF01;
 constexpr int kFailed = 0xFFFF;
-constexpr int kRepeatUntilAborted = 1;  // options bit 0
-constexpr unsigned kComputationTenths = 9;
-constexpr double kPassPoll = 0.001;
 
 // The applications stopped for a session; resumed once, at the latest when the call returns.
 class SuspendedApplications {
@@ -56,23 +53,6 @@ public:
 private:
     bool suspended;
     Array stopped;
-};
-
-// The run thread under time-constraint scheduling (one frame, 9/10 of it computing) for its lifetime.
-class RealtimeScope {
-public:
-    explicit RealtimeScope(double framePeriod)
-    {
-        if (!setRealtimePriority(1, framePeriod, kComputationTenths))
-            appLog(QStringLiteral("Failed to set highest priority!"));
-    }
-    ~RealtimeScope()
-    {
-        if (!setRealtimePriority(0, 0.0, kComputationTenths))
-            appLog(QStringLiteral("Failed to restore normal priority!"));
-    }
-    RealtimeScope(const RealtimeScope&) = delete;
-    RealtimeScope& operator=(const RealtimeScope&) = delete;
 };
 
 }  // namespace
@@ -120,7 +100,7 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     initDefaultGL();
     appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
     if (started)
-        runTrials(*events, withOptions);
+        trialLoop->runTrials(*events, withOptions);
 
     initDefaultGL();
     int status = 0;
@@ -161,24 +141,6 @@ void Experiment::logSessionSummary(const Value& session)
         appLog(QStringLiteral("Session description '%1'").arg(describe(session)));
     } else if (!state.preview) {
         LogTitle(QStringLiteral("TESTING MODE (no data saved on disk)"));
-    }
-}
-
-void Experiment::runTrials(const EventList& events, int options)
-{
-    const RealtimeScope realtime(getFrameDuration());
-    if (!(options & kRepeatUntilAborted)) {
-        Run(events);
-        return;
-    }
-    // A pass over methods that have all finished presents nothing, so Escape is also watched here.
-    while (!state.aborted) {
-        Run(events);
-        WaitSecs(kPassPoll);
-        if (waits->isEscapeDown()) {
-            WaitEscapeRelease();
-            setHasAborted(true);
-        }
     }
 }
 

@@ -1,15 +1,7 @@
-// The trial loop: an event list walked by type. Stimuli and intervals are presented once on the
-// default trial, procedures run one trial and answer a response code, and methods and trial designs
-// stay at their place, trial after trial, running their children through the same loop, until they
-// report themselves finished. The responses of one level go back to the event that owns the level.
-// Between trials the loop waits for the next-trial input when the control settings ask for it.
-//
-// The loop runs once per trial: its own work allocates nothing but the response records, and its log
-// lines are formatted on the stack.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentTrialLoop.h"
 
 #include "model/files/Log.h"
+#include "model/timing/Timing.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/ResponseWaits.h"
@@ -17,6 +9,11 @@
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
 #include "runner/experiment/ExperimentControlSettings.h"
+#include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/ExperimentWaits.h"
+#include "runner/experiment/RunState.h"
+#include "runner/experiment/RunVariables.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -30,6 +27,9 @@ constexpr long kPress = 1;
 constexpr long kPressAndRelease = 5;
 // Every trial is followed by this much listening for the pause input.
 constexpr double kPauseListening = 0.5;
+constexpr int kRepeatUntilAborted = 1;  // options bit 0
+constexpr unsigned kComputationTenths = 9;
+constexpr double kPassPoll = 0.001;
 
 void appendResponse(Array& responses, long code, const RunEvent& event)
 {
@@ -38,19 +38,51 @@ void appendResponse(Array& responses, long code, const RunEvent& event)
             Dictionary{{QStringLiteral("Response"), code}, {QStringLiteral("EventName"), event.getEventName()}});
 }
 
+// The run thread under time-constraint scheduling (one frame, 9/10 of it computing) for its lifetime.
+class RealtimeScope {
+public:
+    explicit RealtimeScope(double framePeriod)
+    {
+        if (!setRealtimePriority(1, framePeriod, kComputationTenths))
+            appLog(QStringLiteral("Failed to set highest priority!"));
+    }
+    ~RealtimeScope()
+    {
+        if (!setRealtimePriority(0, 0.0, kComputationTenths))
+            appLog(QStringLiteral("Failed to restore normal priority!"));
+    }
+    RealtimeScope(const RealtimeScope&) = delete;
+    RealtimeScope& operator=(const RealtimeScope&) = delete;
+};
+
 }  // namespace
 
-Array Experiment::Run(const EventList& events)
+ExperimentTrialLoop::ExperimentTrialLoop(RunState& state, ExperimentLog& log, RunVariables& variables,
+                                         NextTrialSettings& nextTrial, ExperimentWaits& waits,
+                                         ExperimentDisplay& display)
+    : state(state), log(log), variables(variables), nextTrial(nextTrial), waits(waits), display(display)
 {
-    return Run(events, std::nullopt, std::nullopt);
 }
 
-Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& withData,
-                      const std::optional<Dictionary>& withInfo)
+ExperimentTrialLoop::~ExperimentTrialLoop() = default;
+
+void ExperimentTrialLoop::setDefaultTrial(std::unique_ptr<stimulusTrial> trial)
+{
+    defaultTrial = std::move(trial);
+}
+
+void ExperimentTrialLoop::forgetWindow()
+{
+    if (defaultTrial)
+        defaultTrial->setWindow(nullptr);
+}
+
+Array ExperimentTrialLoop::Run(const EventList& events, const std::optional<Dictionary>& withData,
+                               const std::optional<Dictionary>& withInfo)
 {
     Array responses;
     std::size_t i = 0;
-    while (i < events.size() && !state.aborted && !IsError()) {
+    while (i < events.size() && !state.aborted && !log.IsError()) {
         RunEvent* event = events[i].get();
         if (!event) {
             ++i;
@@ -63,8 +95,8 @@ Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& 
     return responses;
 }
 
-bool Experiment::runStep(RunEvent& event, const std::optional<Dictionary>& data,
-                         const std::optional<Dictionary>& info, Array& responses)
+bool ExperimentTrialLoop::runStep(RunEvent& event, const std::optional<Dictionary>& data,
+                                  const std::optional<Dictionary>& info, Array& responses)
 {
     const long type = event.getEventType();
     switch (eventFamily(type)) {
@@ -96,15 +128,15 @@ bool Experiment::runStep(RunEvent& event, const std::optional<Dictionary>& data,
     return true;
 }
 
-int Experiment::countTrial()
+int ExperimentTrialLoop::countTrial()
 {
-    const int trial = int(getTrial().toFloat() + 1.0f);
-    setTrialWith(Value(trial));
+    const int trial = int(variables.getTrial().toFloat() + 1.0f);
+    variables.setTrialWith(Value(trial));
     appLogf("Trial #%d", trial);
     return trial;
 }
 
-bool Experiment::runMethodTrial(RunEvent& event, TrialMethod& method, const std::optional<Dictionary>& info)
+bool ExperimentTrialLoop::runMethodTrial(RunEvent& event, TrialMethod& method, const std::optional<Dictionary>& info)
 {
     if (method.isEventFinished())
         return true;
@@ -114,7 +146,7 @@ bool Experiment::runMethodTrial(RunEvent& event, TrialMethod& method, const std:
     } else {
         // The trial of the current instance, read before the method chooses the next one.
         const int trial = method.getTrialAtCurrentIndex() + 1;
-        setTrialWith(Value(trial));
+        variables.setTrialWith(Value(trial));
         appLogf("Trial #%d", trial);
     }
     method.Prerun(info);
@@ -126,8 +158,8 @@ bool Experiment::runMethodTrial(RunEvent& event, TrialMethod& method, const std:
     return false;
 }
 
-bool Experiment::runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustment,
-                                    const std::optional<Dictionary>& info, Array& responses)
+bool ExperimentTrialLoop::runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustment,
+                                             const std::optional<Dictionary>& info, Array& responses)
 {
     if (adjustment.isEventFinished())
         return true;
@@ -140,11 +172,11 @@ bool Experiment::runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustmen
     return false;
 }
 
-bool Experiment::runDesignTrial(RunEvent& event, TrialDesign& design)
+bool ExperimentTrialLoop::runDesignTrial(RunEvent& event, TrialDesign& design)
 {
     if (design.isEventFinished()) {
         if (design.getSelfManaged())
-            setTrialWith(Value(0));
+            variables.setTrialWith(Value(0));
         return true;
     }
     const double start = GetSecsSinceStartTime();
@@ -164,26 +196,43 @@ bool Experiment::runDesignTrial(RunEvent& event, TrialDesign& design)
     return false;
 }
 
-void Experiment::WaitNextTrial()
+void ExperimentTrialLoop::runTrials(const EventList& events, int options)
 {
-    NextTrialSettings& next = controls->nextTrial();
-    switch (next.mode) {
+    const RealtimeScope realtime(display.getFrameDuration());
+    if (!(options & kRepeatUntilAborted)) {
+        Run(events, std::nullopt, std::nullopt);
+        return;
+    }
+    // A pass over methods that have all finished presents nothing, so Escape is also watched here.
+    while (!state.aborted) {
+        Run(events, std::nullopt, std::nullopt);
+        WaitSecs(kPassPoll);
+        if (waits.isEscapeDown()) {
+            waits.WaitEscapeRelease();
+            state.aborted = true;
+        }
+    }
+}
+
+void ExperimentTrialLoop::WaitNextTrial()
+{
+    switch (nextTrial.mode) {
     case kNextTrialAutomatic:
         return;
     case kNextTrialSelfPaced:
         appLog(QStringLiteral("Waiting for next trial start..."));
-        waitForNextTrialInput(next.event.waitRelease ? kPressAndRelease : kPress);
+        waitForNextTrialInput(nextTrial.event.waitRelease ? kPressAndRelease : kPress);
         return;
     case kNextTrialPause: {
-        next.event.duration = kPauseListening;
-        WaitGenericInputEvent listening = next.event;
+        nextTrial.event.duration = kPauseListening;
+        WaitGenericInputEvent listening = nextTrial.event;
         // Escape ends the listening at once, like a time-out.
-        listening.escapeHID = GetKeyboardHID();
+        listening.escapeHID = waits.GetKeyboardHID();
         const double pressed = WaitEventSince(
             listening, std::nullopt, WaitFlags::FirstResponse | WaitFlags::Duration | WaitFlags::Release);
         if (pressed < 0.0)
             return;
-        ShowMessage("Press again the 'Pause' key/button to start again");
+        display.ShowMessage("Press again the 'Pause' key/button to start again");
         appLog(QStringLiteral("Waiting for next trial to start..."));
         waitForNextTrialInput(kPressAndRelease);
         return;
@@ -193,24 +242,23 @@ void Experiment::WaitNextTrial()
     }
 }
 
-void Experiment::waitForNextTrialInput(long releaseMode)
+void ExperimentTrialLoop::waitForNextTrialInput(long releaseMode)
 {
-    const NextTrialSettings& next = controls->nextTrial();
-    const WaitGenericInputEvent& input = next.event;
+    const WaitGenericInputEvent& input = nextTrial.event;
     // Without the device nothing could end the wait; the set-up refuses such a run.
-    if (!next.device)
+    if (!nextTrial.device)
         return;
     switch (input.theDevice) {
     case ResponseDevice::Keyboard:
         if (input.Event.whichKeys)
-            WaitKeyboardUntilEvent(next.device, releaseMode, *input.Event.whichKeys, GetKeyboardHID());
+            WaitKeyboardUntilEvent(nextTrial.device, releaseMode, *input.Event.whichKeys, waits.GetKeyboardHID());
         return;
     case ResponseDevice::ButtonBox:
-        WaitBBoxUntilEvent(next.device, releaseMode, input.Event.whichButton, GetKeyboardHID());
+        WaitBBoxUntilEvent(nextTrial.device, releaseMode, input.Event.whichButton, waits.GetKeyboardHID());
         return;
     case ResponseDevice::Mouse:
     case ResponseDevice::Gaming:
-        WaitMouseUntilEvent(next.device, releaseMode, input.Event.whichButton, GetKeyboardHID());
+        WaitMouseUntilEvent(nextTrial.device, releaseMode, input.Event.whichButton, waits.GetKeyboardHID());
         return;
     default:
         appLog(QStringLiteral("Device %1 not yet supported in WaitNextTrial").arg(input.theDevice));
