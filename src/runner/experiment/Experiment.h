@@ -99,13 +99,13 @@ public:
     QTextDocument* getLogView() const;
 
     // ---- Accessors of the run ----
-    GLWindow* getGLWindow() const;
-    int getDisplayIndex() const;
+    GLWindow* getGLWindow() const override;
+    int getDisplayIndex() const override;
     // The window's frame duration in seconds; 0 without a window.
-    double getFrameDuration() const;
-    int getDisplayWidth() const;
-    int getDisplayHeight() const;
-    long getRenderingMode() const;
+    double getFrameDuration() const override;
+    int getDisplayWidth() const override;
+    int getDisplayHeight() const override;
+    long getRenderingMode() const override;
     long getChromaticMode() const;
     bool isPreviewMode() const override { return state.preview; }
     void setPreviewMode(bool preview) { state.preview = preview; }
@@ -123,7 +123,7 @@ public:
     void getBackColor(float* rgba) const override;
     // The abort flag, set by Escape in the frame loop and by procedures; it stops the trial loop.
     void setHasAborted(bool aborted) override { state.aborted = aborted; }
-    bool hasAborted() const { return state.aborted; }
+    bool hasAborted() const override { return state.aborted; }
     // Late frames are reported as warnings only in full-screen runs.
     bool shouldReportTimingWarning() const override { return state.fullScreen; }
     // The names of the non-HID devices opened for the run.
@@ -191,7 +191,7 @@ public:
     std::unique_ptr<stimulusTrial> setDefaultTrial(const ExperimentNode& node);
     // The feedback sounds under "right", "wrong" and "auditory" (ExperimentControlSettings).
     void initSound(const Dictionary& properties);
-    void playSound(const QString& key);
+    void playSound(const QString& key) override;
     const SoundPlayer* getSound(const QString& key) const;
 
     // ---- Display and stimulus window (ExperimentDisplay, LogoAnimation) ----
@@ -265,7 +265,7 @@ public:
     void initEventsReport(const Value& session);
     int whenToCreateEventsReport() const;
     QIODevice* getEventReportFile() const;
-    void LogReport(const Dictionary& entry);
+    void LogReport(const Dictionary& entry) override;
     Array createReport(const EventList& events, bool saveToFile);
     void closeLiveEventsReport();
     Array closeEventsReport(const EventList* events);
@@ -273,13 +273,13 @@ public:
     // ---- Trigger and data output (ExperimentTriggers) ----
     // The settings are evaluated by their device's controller for this run.
     std::optional<Dictionary> getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings, TrialContext* trial,
-                                                      float duration, EventContext* event);
+                                                      float duration, EventContext* event) override;
     Value evaluateVariableFormat(const QString& text, TrialContext* trial, float duration,
                                  EventContext* event) override;
 
     // ---- Run variables (RunVariables) ----
     std::optional<Dictionary> getVariableFormat(const Value& text) override;
-    int whatVariableTag(const QString& text);
+    int whatVariableTag(const QString& text) override;
     QString addDependentVariable(const QString& name, const QString& forDeclaringEvent);
     void removeDependentVariable(const QString& key);
     bool isUninitializedDependentVariable(const QString& key) const;
@@ -289,9 +289,9 @@ public:
     Value getTrial() const;
     void setnFCWith(const Value& number) override;
     Value getnFC() const;
-    void setnFCIndexWith(const Value& object);
-    void setSelectionWith(const Value& object);
-    Value getSelection() const;
+    void setnFCIndexWith(const Value& object) override;
+    void setSelectionWith(const Value& object) override;
+    Value getSelection() const override;
     Value getTag(const QString& key) const override;
     float getCopyVariable(const QString& name) override;
     float getFloatVariable(const QString& name) override;
@@ -299,7 +299,7 @@ public:
     void setVariableWithFloatValue(const QString& name, float value) override;
     void setVariableWithStringValue(const QString& name, const QString& text) override;
     void addSessionVariables(const Value& entries);
-    bool addVariable(const QString& name, const QString& withValue);
+    bool addVariable(const QString& name, const QString& withValue) override;
     float fixationDuration() const;
     float fixationProbability() const;
     Dictionary tagsList() const;
