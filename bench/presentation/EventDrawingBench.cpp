@@ -3,11 +3,11 @@
 // drawing calls alone (the driver queues the work); "Frame" waits for the renderer as well (glFinish),
 // which on Mesa's software renderer is dominated by rasterisation. No swap in either.
 #include "GuiApplication.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/EventDrawing.h"
+#include "presentation/gl/OffscreenGLContext.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/window/OffscreenGLContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 #include "support/presentation/FrameLoopFakes.h"
 
 #include "model/files/Log.h"
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
+#include "presentation/gl/OffscreenGLContext.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/FrameLoopServices.h"
-#include "presentation/window/OffscreenGLContext.h"
 
 #include <benchmark/benchmark.h>
 

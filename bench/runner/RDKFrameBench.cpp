@@ -7,7 +7,7 @@
 // argument is the number of dots: 0 is the frame loop, clear and swap alone on the same window.
 #include "RunWindow.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"

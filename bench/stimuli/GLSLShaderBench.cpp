@@ -9,7 +9,7 @@
 #include "GuiApplication.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/services/AppServices.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/previews/ScaledParameters.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"

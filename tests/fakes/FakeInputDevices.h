@@ -5,9 +5,9 @@
 
 #include "model/services/IODeviceController.h"
 #include "model/timing/Timing.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
-#include "presentation/loop/HostClock.h"
 
 #include <memory>
 #include <vector>

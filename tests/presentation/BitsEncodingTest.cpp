@@ -1,3 +1,4 @@
+#include "presentation/display/DisplayGammaTables.h"
 #include "presentation/textures/BitsEncoding.h"
 
 #include <gtest/gtest.h>

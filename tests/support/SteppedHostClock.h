@@ -3,7 +3,7 @@
 // waits, reaction times and movie times are exact and a test's time costs no real time. Installed
 // for the life of the object.
 
-#include "presentation/loop/HostClock.h"
+#include "presentation/clock/HostClock.h"
 
 namespace tp::test {
 

@@ -6,7 +6,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/text/PlatformFont.h"
 
 #include <QCoreApplication>

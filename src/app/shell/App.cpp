@@ -25,8 +25,8 @@
 #include "model/files/UserDefaults.h"
 #include "platform/update/CrashReporter.h"
 #include "platform/update/UpdateChecker.h"
+#include "presentation/gl/GlutInit.h"
 #include "presentation/input/HIDDevices.h"
-#include "presentation/window/GlutInit.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,9 +1,8 @@
 #include "presentation/display/DisplayGammaTables.h"
 
 #include "model/timing/Timing.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/display/DirectDisplay.h"
-#include "presentation/loop/HostClock.h"
-#include "presentation/textures/BitsEncoding.h"
 
 #include <epoxy/gl.h>
 
@@ -35,6 +34,16 @@ void setFormulaMaxima(const GunFormula original[3], float factor)
 }
 
 }  // namespace
+
+GammaByteTable gammaByteTable(float contrast)
+{
+    GammaByteTable table{};
+    for (int k = -128; k < 128; ++k) {
+        const float value = contrast * static_cast<float>(k) + 128.0f;
+        table[k + 128] = !(value > 0.0f) ? 0 : value >= 255.0f ? 255 : static_cast<std::uint8_t>(value);
+    }
+    return table;
+}
 
 void LoadCLUTGAMMA(int displayIndex, const float contrast[3])
 {

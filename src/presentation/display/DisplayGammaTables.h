@@ -3,7 +3,15 @@
 // envelope over time and a fade out and in. They act on the whole display through the process-wide
 // display list and stay until another table or the saved colour settings replace them.
 
+#include <array>
+#include <cstdint>
+
 namespace tp {
+
+// A gamma byte table about mid-grey: entry k + 128 = trunc(contrast x k + 128) for k = -128..127,
+// held to 0..255. Contrast 1 gives the identity, 0 a uniform 128.
+using GammaByteTable = std::array<std::uint8_t, 256>;
+GammaByteTable gammaByteTable(float contrast);
 
 // Loads the table about mid-grey for each gun's contrast into display displayIndex of the display
 // list (nothing for an index outside it), then flushes OpenGL.

@@ -1,7 +1,7 @@
 #include "presentation/display/DisplayServices.h"
 
 #include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 
 #include <cstdio>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 #include "presentation/display/DirectDisplay.h"
-#include "presentation/display/GLXServices.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/GLXServices.h"
+#include "presentation/gl/OffscreenGLContext.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 
 #include "model/numerics/SinCosTables.h"
-#include "presentation/display/PresentationState.h"
-#include "presentation/drawing/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/GlutInit.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
-#include "presentation/window/GlutInit.h"
-#include "presentation/window/FrameReports.h"
-#include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
 #include <GL/freeglut.h>

@@ -1,12 +1,12 @@
 #include "presentation/drawing/ElementFieldDrawing.h"
 
-#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/drawing/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
-#include "presentation/window/FrameReports.h"
-#include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
 

@@ -1,16 +1,16 @@
 #include "presentation/drawing/EventDrawing.h"
 
 #include "model/parameters/Errors.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/drawing/ElementFieldDrawing.h"
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/drawing/ShaderDrawing.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/media/MediaEvents.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
-#include "presentation/window/FrameReports.h"
 
 #include <epoxy/gl.h>
 

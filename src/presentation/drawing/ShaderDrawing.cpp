@@ -1,10 +1,10 @@
 #include "presentation/drawing/ShaderDrawing.h"
 
-#include "presentation/display/PresentationState.h"
-#include "presentation/drawing/DrawingSteps.h"
 #include "presentation/drawing/ShaderHandle.h"
-#include "presentation/window/FrameReports.h"
-#include "presentation/window/glCheck.h"
+#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/glCheck.h"
 
 #include <epoxy/gl.h>
 

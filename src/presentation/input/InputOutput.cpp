@@ -4,10 +4,10 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/IODeviceController.h"
 #include "model/timing/Timing.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/HostClock.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "model/files/Log.h"
 #include "model/parameters/PresentationRecords.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
-#include "presentation/loop/HostClock.h"
 #include "presentation/media/Movie.h"
 
 namespace tp {

@@ -7,17 +7,17 @@
 #include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
 #include "model/timing/Timing.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/clock/FrameClock.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/drawing/EventDrawing.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/input/MultipleResponses.h"
-#include "presentation/loop/FrameClock.h"
 #include "presentation/loop/FrameLoopServices.h"
-#include "presentation/loop/HostClock.h"
 #include "presentation/loop/PresentationRun.h"
 #include "presentation/loop/TemporalEnvelope.h"
 #include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/window/FrameReports.h"
 
 #include <epoxy/gl.h>
 

@@ -2,9 +2,9 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/loop/FrameClock.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/FrameLoopServices.h"
 

@@ -1,14 +1,14 @@
 #include "presentation/media/MediaEvents.h"
 
 #include "model/timing/Timing.h"
-#include "presentation/drawing/DrawingSteps.h"
-#include "presentation/loop/HostClock.h"
+#include "presentation/clock/HostClock.h"
+#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieFrame.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/window/FrameReports.h"
-#include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
-#include "presentation/loop/HostClock.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/media/SoundPlayer.h"
 

@@ -2,8 +2,8 @@
 
 #include "model/files/Log.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "presentation/payloads/OwnedTextures.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
-#include "presentation/textures/OwnedTextures.h"
 
 namespace tp {
 

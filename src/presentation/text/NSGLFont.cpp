@@ -1,11 +1,11 @@
 #include "presentation/text/NSGLFont.h"
 
 #include "model/files/Log.h"
-#include "presentation/drawing/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/GlutInit.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/text/PlatformFont.h"
 #include "presentation/text/TextRenderedTexture.h"
-#include "presentation/window/GlutInit.h"
-#include "presentation/window/glCheck.h"
 
 #include <epoxy/gl.h>
 #include <GL/freeglut.h>

@@ -196,16 +196,6 @@ void convertUniformColour(const float colour[4], float out[4], long chromaticMod
     }
 }
 
-GammaByteTable gammaByteTable(float contrast)
-{
-    GammaByteTable table{};
-    for (int k = -128; k < 128; ++k) {
-        const float value = contrast * static_cast<float>(k) + 128.0f;
-        table[k + 128] = !(value > 0.0f) ? 0 : value >= 255.0f ? 255 : static_cast<std::uint8_t>(value);
-    }
-    return table;
-}
-
 std::array<PaletteEntry, 256> redGreenPalette()
 {
     std::array<PaletteEntry, 256> palette{};

@@ -1,8 +1,8 @@
 #pragma once
 // The pure side of the high-precision encodings: the Bits++ and Bits# control lines as rows of RGB
-// bytes, bit stealing, the quantisation of uniform colours per chromatic mode and the byte gamma
-// tables about mid-grey. Nothing here touches OpenGL or the process-wide state, so every table can
-// be checked byte for byte; BitsControlLines and GammaByteTables put the results on the screen.
+// bytes, bit stealing and the quantisation of uniform colours per chromatic mode. Nothing here
+// touches OpenGL or the process-wide state, so every table can be checked byte for byte;
+// HighPrecisionDrawing puts the results on the screen.
 //
 // Levels are rounded with halves away from zero and held inside their range: a level above the
 // range gives the highest value, a negative one 0, never the low bits of a wrapped integer.
@@ -90,11 +90,6 @@ std::uint16_t colourBitsGunLevel(float luminance, float gamma, float gain);
 // modes out[3] is not written.
 void convertUniformColour(const float colour[4], float out[4], long chromaticMode,
                           const BitsGamma& gamma);
-
-// A gamma byte table about mid-grey: entry k + 128 = trunc(contrast x k + 128) for k = -128..127,
-// held to 0..255. Contrast 1 gives the identity, 0 a uniform 128.
-using GammaByteTable = std::array<std::uint8_t, 256>;
-GammaByteTable gammaByteTable(float contrast);
 
 // The red-green colour-index palette: entry i = (0.5 - d/255, 0.5 + d/255, 0.5) with d = i - 127.5.
 struct PaletteEntry {

@@ -1,7 +1,7 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 
-#include "presentation/display/PresentationState.h"
-#include "presentation/window/GlutInit.h"
+#include "presentation/gl/GlutInit.h"
+#include "presentation/gl/PresentationState.h"
 
 #include <epoxy/gl.h>
 

@@ -1,6 +1,6 @@
 #include "presentation/textures/HighPrecisionEncodings.h"
 
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 
 namespace tp {
 

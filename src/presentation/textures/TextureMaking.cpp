@@ -1,10 +1,10 @@
 #include "presentation/textures/TextureMaking.h"
 
 #include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/textures/TexelConversion.h"
-#include "presentation/window/glCheck.h"
 
 #include <QImage>
 

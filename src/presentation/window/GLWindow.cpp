@@ -8,17 +8,17 @@
 #include "model/timing/Timing.h"
 #include "presentation/display/DisplayGammaTables.h"
 #include "presentation/display/Edid.h"
-#include "presentation/display/GLXServices.h"
 #include "presentation/display/GLCaps.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/DrawingPrimitives.h"
+#include "presentation/gl/GLXServices.h"
+#include "presentation/gl/OffscreenGLContext.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/glCheck.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/text/NSGLFont.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/textures/TextureMaking.h"
-#include "presentation/window/OffscreenGLContext.h"
-#include "presentation/window/glCheck.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 // Everything runs on the main thread, which owns the context.
 
 #include "model/parameters/PresentationRecords.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/display/DisplayServices.h"
 #include "presentation/input/InputOutput.h"
-#include "presentation/loop/FrameClock.h"
 
 #include <QRect>
 #include <QSizeF>

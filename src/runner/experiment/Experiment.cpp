@@ -3,7 +3,7 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/InputOutput.h"
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentControlSettings.h"

@@ -2,8 +2,8 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
+#include "presentation/gl/CurrentContextScope.h"
 #include "presentation/textures/ImageTextures.h"
-#include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 

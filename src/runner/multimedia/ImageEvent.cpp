@@ -6,10 +6,10 @@
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/values/ValueStrings.h"
+#include "presentation/gl/CurrentContextScope.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/textures/TextureMaking.h"
-#include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 

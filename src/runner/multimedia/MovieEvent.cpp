@@ -1,11 +1,11 @@
 #include "runner/multimedia/MovieEvent.h"
 
 #include "model/files/Log.h"
+#include "presentation/gl/CurrentContextScope.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 
 #include <QOpenGLContext>

@@ -2,10 +2,10 @@
 
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
+#include "presentation/gl/CurrentContextScope.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/text/TextRenderedTexture.h"
-#include "presentation/window/CurrentContextScope.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 

@@ -1,6 +1,6 @@
 #include "stimuli/meshes/GLSLGeometry.h"
 
-#include "presentation/window/GlutInit.h"
+#include "presentation/gl/GlutInit.h"
 
 #include <epoxy/gl.h>
 

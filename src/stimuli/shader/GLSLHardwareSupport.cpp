@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "presentation/display/GLCaps.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
 
 #include <QByteArray>
 #include <QOpenGLContext>

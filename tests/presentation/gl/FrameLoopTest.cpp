@@ -1,6 +1,6 @@
 #include "support/presentation/FrameLoopFixture.h"
 
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
 
 namespace tp::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "model/files/Log.h"
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/window/FrameReports.h"
-#include "presentation/window/glCheck.h"
+#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/glCheck.h"
 #include "support/GLErrorReads.h"
 
 #include <QOffscreenSurface>

@@ -2,12 +2,12 @@
 
 #include "presentation/display/GLCaps.h"
 
+#include "presentation/gl/GLXServices.h"
+#include "presentation/gl/OffscreenGLContext.h"
 #include "support/presentation/FakeDisplayBackend.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
-#include "presentation/display/GLXServices.h"
 #include "presentation/display/XRandRDisplayBackend.h"
-#include "presentation/window/OffscreenGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "support/presentation/OffscreenGL.h"
 
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 
 namespace tp {

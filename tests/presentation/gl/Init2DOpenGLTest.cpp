@@ -1,9 +1,9 @@
 #include <epoxy/gl.h>
 
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 
 #include "model/files/Log.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
 
 #include <gtest/gtest.h>
 

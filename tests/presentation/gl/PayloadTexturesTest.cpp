@@ -5,8 +5,8 @@
 
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
+#include "presentation/payloads/OwnedTextures.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
-#include "presentation/textures/OwnedTextures.h"
 
 #include <QOffscreenSurface>
 

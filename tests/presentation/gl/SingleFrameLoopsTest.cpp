@@ -2,7 +2,7 @@
 #include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/loop/SingleFrameLoops.h"
 
 #include <array>

@@ -1,6 +1,6 @@
+#include "presentation/gl/GlutInit.h"
 #include "presentation/text/NSGLFont.h"
 #include "presentation/text/TextRenderedTexture.h"
-#include "presentation/window/GlutInit.h"
 
 #include "support/presentation/GLDrawingFixture.h"
 #include "model/files/Log.h"

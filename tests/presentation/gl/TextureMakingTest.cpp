@@ -3,7 +3,7 @@
 #include "support/presentation/OffscreenGL.h"
 
 #include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/textures/TexelConversion.h"
 
 #include <QImage>

@@ -5,9 +5,9 @@
 
 #include <epoxy/gl.h>
 
+#include "presentation/gl/CurrentContextScope.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "presentation/window/CurrentContextScope.h"
 #include "runner/elements/ElementTextures.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"

@@ -6,11 +6,11 @@
 
 #include "fakes/FakeInputDevices.h"
 #include "model/files/Log.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/loop/HostClock.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/SteppedHostClock.h"

@@ -2,8 +2,8 @@
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "presentation/display/PresentationState.h"
 #include "presentation/drawing/ShaderDrawing.h"
+#include "presentation/gl/PresentationState.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"
 #include "stimuli/shader/ShaderTextures.h"
 #include "stimuli/shader/Wood1.h"

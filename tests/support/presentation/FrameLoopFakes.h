@@ -4,7 +4,7 @@
 
 #include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/FrameLoopServices.h"
 #include "presentation/loop/PresentationRun.h"

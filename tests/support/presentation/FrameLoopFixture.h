@@ -6,7 +6,7 @@
 #include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/EventPayloads.h"

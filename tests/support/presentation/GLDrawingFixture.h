@@ -3,7 +3,7 @@
 // window's drawing coordinates: origin at the centre of the viewport, y up, one unit per pixel.
 // The window's back buffer is read back (Mesa's pbuffers read back empty under Xvfb).
 
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 #include "support/GLTextures.h"
 
 #include <gtest/gtest.h>

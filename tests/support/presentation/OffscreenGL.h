@@ -6,8 +6,8 @@
 // epoxy first: it must come before any other OpenGL header, Qt's included.
 #include <epoxy/gl.h>
 
-#include "presentation/display/PresentationState.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
+#include "presentation/gl/PresentationState.h"
 
 #include <gtest/gtest.h>
 

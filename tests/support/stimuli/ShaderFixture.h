@@ -8,7 +8,7 @@
 #include <epoxy/gl.h>
 
 #include "model/services/AppServices.h"
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
 #include "stimuli/shader/Shader.h"
 
 #include <gtest/gtest.h>

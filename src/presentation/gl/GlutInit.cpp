@@ -1,4 +1,4 @@
-#include "presentation/window/GlutInit.h"
+#include "presentation/gl/GlutInit.h"
 
 #include "model/files/Log.h"
 

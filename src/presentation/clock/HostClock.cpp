@@ -1,4 +1,4 @@
-#include "presentation/loop/HostClock.h"
+#include "presentation/clock/HostClock.h"
 
 namespace tp {
 

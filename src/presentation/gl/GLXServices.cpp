@@ -1,4 +1,4 @@
-#include "presentation/display/GLXServices.h"
+#include "presentation/gl/GLXServices.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>

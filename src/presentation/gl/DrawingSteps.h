@@ -1,5 +1,5 @@
 #pragma once
-// Steps shared by the drawing primitives and the text drawers.
+// OpenGL state steps shared by the drawing primitives, the text drawers and the movie drawing.
 
 namespace tp {
 

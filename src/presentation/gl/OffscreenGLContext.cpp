@@ -1,4 +1,4 @@
-#include "presentation/window/OffscreenGLContext.h"
+#include "presentation/gl/OffscreenGLContext.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

@@ -1,6 +1,6 @@
-#include "presentation/textures/OwnedTextures.h"
+#include "presentation/payloads/OwnedTextures.h"
 
-#include "presentation/window/CurrentContextScope.h"
+#include "presentation/gl/CurrentContextScope.h"
 
 #include <QOpenGLContext>
 

@@ -1,4 +1,4 @@
-#include "presentation/drawing/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/display/PresentationState.h"
+#include "presentation/gl/PresentationState.h"
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"

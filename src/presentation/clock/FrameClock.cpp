@@ -1,6 +1,6 @@
-#include "presentation/loop/FrameClock.h"
+#include "presentation/clock/FrameClock.h"
 
-#include "presentation/display/GLXServices.h"
+#include "presentation/gl/GLXServices.h"
 
 // epoxy before Qt's OpenGL headers, Qt before the X headers (whose macros clash with Qt's names).
 #include <epoxy/gl.h>

@@ -1,7 +1,7 @@
-#include "presentation/window/glCheck.h"
+#include "presentation/gl/glCheck.h"
 
 #include "model/files/Log.h"
-#include "presentation/window/FrameReports.h"
+#include "presentation/gl/FrameReports.h"
 
 #include <epoxy/gl.h>
 #include <GL/glu.h>

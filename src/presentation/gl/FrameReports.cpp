@@ -1,10 +1,10 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "presentation/window/FrameReports.h"
+#include "presentation/gl/FrameReports.h"
 
 #include "model/files/Log.h"
-#include "presentation/window/glCheck.h"
+#include "presentation/gl/glCheck.h"
 
 #include <QOpenGLContext>
 
