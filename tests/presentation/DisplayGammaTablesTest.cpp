@@ -1,9 +1,10 @@
 #include "presentation/display/DisplayGammaTables.h"
 
-#include "support/presentation/FakeDisplayBackend.h"
 #include "presentation/display/BeamPositionWait.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/SteppedHostClock.h"
+#include "support/presentation/FakeDisplayBackend.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "presentation/display/DisplayServices.h"
 
-#include "presentation/gl/PresentationState.h"
-#include "support/presentation/FakeDisplayBackend.h"
 #include "model/files/Log.h"
+#include "support/presentation/FakeDisplayBackend.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

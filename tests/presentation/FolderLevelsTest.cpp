@@ -1,6 +1,7 @@
 // The folders of src/presentation form the levels written in its CMakeLists.txt: a file includes
 // headers of its own folder and of the folders below it, never of one above it nor of another
-// folder of its own level.
+// folder of its own level. Its private headers (named *_p.h) are included only by the engine itself
+// and by its tests.
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,34 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tp {
 namespace {
 
+QString projectRoot()
+{
+    return QDir::cleanPath(QStringLiteral(TP_TEST_DATA "/../.."));
+}
+
 QString sourceRoot()
 {
-    return QDir::cleanPath(QStringLiteral(TP_TEST_DATA "/../../src/presentation"));
+    return projectRoot() + QStringLiteral("/src/presentation");
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n');
 }
 
 // Folder name to level, from the line of the CMakeLists.txt that chains the levels with "->".
 QMap<QString, int> folderLevels()
 {
     QMap<QString, int> levels;
-    QFile file(sourceRoot() + QStringLiteral("/CMakeLists.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return levels;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (const QString& line : lines) {
+    for (const QString& line : linesOf(sourceRoot() + QStringLiteral("/CMakeLists.txt"))) {
         if (!line.startsWith(u'#') || !line.contains(QStringLiteral("->")))
             continue;
         const QStringList groups = line.mid(1).split(QStringLiteral("->"));
@@ -59,10 +71,7 @@ QMap<QString, QList<Include>> includesByFolder()
         if (!relative.contains(u'/'))
             continue;
         const QString folder = relative.section(u'/', 0, 0);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        const QStringList lines = linesOf(path);
         QList<Include>& includes = result[folder];
         for (int i = 0; i < lines.size(); ++i)
             if (const QRegularExpressionMatch match = include.match(lines[i]); match.hasMatch())
@@ -96,6 +105,31 @@ TEST(PresentationFolders, IncludeOnlyFoldersBelowThem)
                 << include.folder.toStdString();
         }
     }
+}
+
+TEST(PresentationFolders, PrivateHeadersStayInTheEngine)
+{
+    static const QRegularExpression privateInclude(QStringLiteral(R"(^\s*#include "presentation/[^"]*_p\.h")"));
+    const QStringList inside = {QStringLiteral("src/presentation/"), QStringLiteral("tests/presentation/"),
+                                QStringLiteral("tests/support/presentation/")};
+    const QDir root(projectRoot());
+    int scanned = 0;
+    for (const QString& top : {QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("bench")}) {
+        QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = root.relativeFilePath(it.next());
+            const auto holds = [&](const QString& folder) { return relative.startsWith(folder); };
+            if (std::any_of(inside.begin(), inside.end(), holds))
+                continue;
+            ++scanned;
+            const QStringList lines = linesOf(root.filePath(relative));
+            for (int i = 0; i < lines.size(); ++i)
+                EXPECT_FALSE(privateInclude.match(lines[i]).hasMatch())
+                    << relative.toStdString() << ":" << i + 1 << " includes a private header of the engine";
+        }
+    }
+    EXPECT_GT(scanned, 0);
 }
 
 }  // namespace

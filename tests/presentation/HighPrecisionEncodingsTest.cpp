@@ -1,6 +1,6 @@
 #include "presentation/textures/HighPrecisionEncodings.h"
 
-#include "presentation/gl/PresentationState.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

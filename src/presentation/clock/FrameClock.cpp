@@ -1,6 +1,7 @@
 #include "presentation/clock/FrameClock.h"
 
 #include "presentation/gl/GLXServices.h"
+#include "presentation/gl/PresentationState_p.h"
 
 // epoxy before Qt's OpenGL headers, Qt before the X headers (whose macros clash with Qt's names).
 #include <epoxy/gl.h>
@@ -15,8 +16,6 @@ namespace tp {
 
 namespace {
 
-FrameClock* theFrameClock = nullptr;
-
 bool currentContextHasOML(Display*& display, GLXDrawable& drawable)
 {
     if (!glXGetCurrentContext())
@@ -29,8 +28,8 @@ bool currentContextHasOML(Display*& display, GLXDrawable& drawable)
 
 }  // namespace
 
-FrameClock* currentFrameClock() { return theFrameClock; }
-void setCurrentFrameClock(FrameClock* clock) { theFrameClock = clock; }
+FrameClock* currentFrameClock() { return presentationState.clock.theFrameClock; }
+void setCurrentFrameClock(FrameClock* clock) { presentationState.clock.theFrameClock = clock; }
 
 GLFrameClock::GLFrameClock(QOpenGLContext* glContext, QSurface* glSurface)
     : context(glContext), surface(glSurface)

@@ -1,5 +1,7 @@
 #include "presentation/clock/HostClock.h"
 
+#include "presentation/gl/PresentationState_p.h"
+
 namespace tp {
 
 namespace {
@@ -11,18 +13,18 @@ public:
 };
 
 MonotonicHostClock monotonicClock;
-HostClock* installed = nullptr;
 
 }  // namespace
 
 HostClock& hostClock()
 {
+    HostClock* installed = presentationState.clock.installed;
     return installed ? *installed : static_cast<HostClock&>(monotonicClock);
 }
 
 void setHostClock(HostClock* clock)
 {
-    installed = clock;
+    presentationState.clock.installed = clock;
 }
 
 double hostSecsSinceStartTime()

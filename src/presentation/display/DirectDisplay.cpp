@@ -3,6 +3,7 @@
 #include "model/files/Log.h"
 #include "presentation/display/GammaRamps.h"
 #include "presentation/display/XRandRDisplayBackend.h"
+#include "presentation/gl/PresentationState_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include <tuple>
 
 namespace tp {
-
-DirectDisplay displays;
 
 namespace {
 
@@ -29,6 +28,14 @@ unsigned long toPixels(float value)
 }
 
 }  // namespace
+
+DirectDisplay& displayList()
+{
+    std::unique_ptr<DirectDisplay>& displays = presentationState.display.displays;
+    if (!displays)
+        displays = std::make_unique<DirectDisplay>();
+    return *displays;
+}
 
 long effectiveRefreshRate(double rate)
 {

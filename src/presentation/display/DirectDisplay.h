@@ -128,8 +128,9 @@ private:
     std::map<DisplayID, LoadedTransfer> loadedTransfers;
 };
 
-// The process-wide display list of the stimulus window, the frame loop and the application.
-extern DirectDisplay displays;
+// The process-wide display list of the stimulus window, the frame loop and the application, on the
+// X server named by DISPLAY; made on first use and kept in the presentation state.
+DirectDisplay& displayList();
 
 // A refresh rate as the system counts it: rounded, and 60 Hz for a display that reports none.
 long effectiveRefreshRate(double rate);

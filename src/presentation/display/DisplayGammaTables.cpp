@@ -30,6 +30,7 @@ void setFormulaMaxima(const GunFormula original[3], float factor)
         scaled[gun] = original[gun];
         scaled[gun].maximum = original[gun].maximum * factor;
     }
+    DirectDisplay& displays = displayList();
     displays.SetDisplayTransferByFormula(int(displays.mainIndex), scaled[0], scaled[1], scaled[2]);
 }
 
@@ -47,6 +48,7 @@ GammaByteTable gammaByteTable(float contrast)
 
 void LoadCLUTGAMMA(int displayIndex, const float contrast[3])
 {
+    DirectDisplay& displays = displayList();
     if (unsigned(displayIndex) < displays.count) {
         const FloatTable red = asFloats(gammaByteTable(contrast[0]));
         const FloatTable green = asFloats(gammaByteTable(contrast[1]));
@@ -80,6 +82,7 @@ void WaitLUTCycling(int displayIndex, double step, const float contrast[3], doub
 
 void FadeInFadeOut()
 {
+    DirectDisplay& displays = displayList();
     const int main = int(displays.mainIndex);
     GunFormula formula[3];
     if (displays.GetDisplayTransferByFormula(main, formula[0], formula[1], formula[2])) {

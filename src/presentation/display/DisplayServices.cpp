@@ -1,7 +1,7 @@
 #include "presentation/display/DisplayServices.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,7 +31,7 @@ DisplayServices::DisplayServices(DirectDisplay& list) : list(list) {}
 
 double DisplayServices::transferDivisor()
 {
-    return GraphicsVendor == 1 ? 255.0 : 256.0;
+    return presentationState.caps.GraphicsVendor == 1 ? 255.0 : 256.0;
 }
 
 Array DisplayServices::GetDisplaysInfo()
@@ -145,10 +145,10 @@ char DisplayServices::setTransferByFormulaForRed(const float* red, const float* 
 char DisplayServices::setFixedIdentityDisplayTransferForRed(const float* red, const float* green,
                                                             const float* blue)
 {
-    if (!red || !green || !blue)
-        return list.SetDisplayTransferToLinearGamma(DisplayIndex, GraphicsVendor == 1 ? 0 : 1)
-                   ? 1
-                   : 0;
+    if (!red || !green || !blue) {
+        const bool nvidia = presentationState.caps.GraphicsVendor == 1;
+        return list.SetDisplayTransferToLinearGamma(DisplayIndex, nvidia ? 0 : 1) ? 1 : 0;
+    }
     appLog("Use Fixed Id LUT for Bits#!");
     return list.SetDisplayTransferByTable(DisplayIndex, kTransferTableEntries, red, green, blue) ? 1 : 0;
 }

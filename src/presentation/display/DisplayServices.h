@@ -1,6 +1,6 @@
 #pragma once
 // The display services of the stimulus window, over a DirectDisplay list (the process-wide
-// `displays` unless told otherwise). The stimulus window derives from this class; the application
+// displayList() unless told otherwise). The stimulus window derives from this class; the application
 // uses a bare instance for the display list, the main display and the screen sizes.
 //
 // The first group uses no window state. The second acts on the window's display, DisplayIndex.
@@ -14,7 +14,7 @@ namespace tp {
 
 class DisplayServices {
 public:
-    explicit DisplayServices(DirectDisplay& list = displays);
+    explicit DisplayServices(DirectDisplay& list = displayList());
     virtual ~DisplayServices() = default;
 
     // ---- no window state ----

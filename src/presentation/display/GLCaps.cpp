@@ -8,6 +8,7 @@
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/gl/GLXServices.h"
 #include "presentation/gl/OffscreenGLContext.h"
+#include "presentation/gl/PresentationState_p.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -114,9 +115,6 @@ const std::array<GLFeature, kGLCapsFeatureCount> kGLFeatures{{
     {"Raster Position Clipping (GL_IBM_rasterpos_clip)", "GL_IBM_rasterpos_clip", nullptr, 0},  // 88
 }};
 
-std::unique_ptr<GLCaps[]> gDisplayCaps;
-unsigned gNumDisplays = 0;
-
 namespace {
 
 constexpr unsigned kMaxDisplays = 32;
@@ -124,7 +122,7 @@ constexpr std::int64_t kMegabyte = std::int64_t(1) << 20;
 
 bool activeDisplayList(std::vector<DisplayID>& ids)
 {
-    if (!displays.backend().activeDisplays(ids))
+    if (!displayList().backend().activeDisplays(ids))
         return false;
     if (ids.size() > kMaxDisplays)
         ids.resize(kMaxDisplays);
@@ -139,7 +137,7 @@ std::int16_t roundedRate(double rate)
 // The display's identity, bounds and current mode.
 void describeDisplay(GLCaps& caps, DisplayID id, unsigned position)
 {
-    DisplayBackend& server = displays.backend();
+    DisplayBackend& server = displayList().backend();
     caps.displayID = id;
     caps.displayMask = 1u << position;
     DisplayBounds bounds;
@@ -207,12 +205,13 @@ void readContextCaps(GLCaps& caps)
 // Refreshes a surveyed record's renderer and memory; false when the renderer cannot tell.
 bool refreshRecordMemory(unsigned display)
 {
+    const std::unique_ptr<GLCaps[]>& gDisplayCaps = presentationState.caps.gDisplayCaps;
     if (!gDisplayCaps) {
         appLog("Warning: gDisplayCaps were not initialized, they have been now!!!");
         CheckOpenGLHardware();
     }
     RendererInfo renderer;
-    if (display >= gNumDisplays || !queryScreenRenderer(renderer))
+    if (display >= presentationState.caps.gNumDisplays || !queryScreenRenderer(renderer))
         return false;
     applyRenderer(gDisplayCaps[display], renderer);
     return true;
@@ -220,7 +219,7 @@ bool refreshRecordMemory(unsigned display)
 
 QString memoryLine(unsigned display)
 {
-    const GLCaps& caps = gDisplayCaps[display];
+    const GLCaps& caps = presentationState.caps.gDisplayCaps[display];
     return QString::asprintf("RAM for display device #%d: %ld/%ld MB", int(display),
                              long(caps.textureMemory / kMegabyte),
                              long(caps.videoMemory / kMegabyte));
@@ -325,6 +324,8 @@ bool HaveOpenGLCapsChanged(const GLCaps* caps, unsigned count)
 
 void getCurrentCaps()
 {
+    std::unique_ptr<GLCaps[]>& gDisplayCaps = presentationState.caps.gDisplayCaps;
+    unsigned& gNumDisplays = presentationState.caps.gNumDisplays;
     if (gDisplayCaps && HaveOpenGLCapsChanged(gDisplayCaps.get(), gNumDisplays)) {
         gDisplayCaps.reset();
         gNumDisplays = 0;
@@ -391,19 +392,19 @@ QString totalVRAMForDisplay(unsigned display)
     const QByteArray line = (memoryLine(display) + QLatin1Char('\n')).toUtf8();
     std::fputs(line.constData(), stdout);
     std::fflush(stdout);
-    return QString::asprintf("%ld", long(gDisplayCaps[display].videoMemory / kMegabyte));
+    return QString::asprintf("%ld", long(presentationState.caps.gDisplayCaps[display].videoMemory / kMegabyte));
 }
 
 QString textureVRAMForDisplay(unsigned display)
 {
     if (!refreshRecordMemory(display))
         return QString();
-    return QString::asprintf("%ld", long(gDisplayCaps[display].textureMemory / kMegabyte));
+    return QString::asprintf("%ld", long(presentationState.caps.gDisplayCaps[display].textureMemory / kMegabyte));
 }
 
 void updateAvailableTextureRAM()
 {
-    for (unsigned i = 0; i < gNumDisplays; ++i)
+    for (unsigned i = 0; i < presentationState.caps.gNumDisplays; ++i)
         if (refreshRecordMemory(i))
             appLog(memoryLine(i));
 }

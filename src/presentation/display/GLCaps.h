@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace tp {
 
@@ -68,10 +67,6 @@ struct GLFeature {
 
 extern const std::array<GLFeature, kGLCapsFeatureCount> kGLFeatures;
 
-// The survey of every active display, in the order of the display list; null until first demanded.
-extern std::unique_ptr<GLCaps[]> gDisplayCaps;
-extern unsigned gNumDisplays;
-
 // A text to be shown in one font.
 struct StyledText {
     QString text;
@@ -91,7 +86,8 @@ void setGLFeatures(GLCaps& caps, const char* extensions);
 void CheckOpenGLCaps(unsigned maxDisplays, GLCaps* caps, unsigned& count);
 // True when the records no longer describe the active displays and their renderer.
 bool HaveOpenGLCapsChanged(const GLCaps* caps, unsigned count);
-// Brings gDisplayCaps and gNumDisplays up to date.
+// Brings the survey of every active display up to date: gDisplayCaps and gNumDisplays of the
+// presentation state.
 void getCurrentCaps();
 void CheckOpenGLHardware();
 

@@ -4,7 +4,7 @@
 #include "presentation/gl/DrawingSteps.h"
 #include "presentation/gl/FrameReports.h"
 #include "presentation/gl/GlutInit.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/gl/glCheck.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 
@@ -37,7 +37,8 @@ const float midGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 // The colour Bits++ and Bits# modes pair horizontally adjacent pixels: quads start on pixel centres.
 bool snapsToPixelCentres()
 {
-    return ChromaticMode == 3 || ChromaticMode == 11;
+    const long mode = presentationState.display.ChromaticMode;
+    return mode == 3 || mode == 11;
 }
 
 // Restores the matrix, and the blending a non-zero blend equation changed, then checks for errors.
@@ -64,8 +65,9 @@ void setLitColour(const float* colour, const float* background, long lightingMod
 void enableMultisampling()
 {
     glEnable(GL_MULTISAMPLE);
-    if (FSAAQualityHint != 0 && epoxy_has_gl_extension("GL_NV_multisample_filter_hint"))
-        glHint(GL_MULTISAMPLE_FILTER_HINT_NV, FSAAQualityHint);
+    const unsigned int hint = presentationState.display.FSAAQualityHint;
+    if (hint != 0 && epoxy_has_gl_extension("GL_NV_multisample_filter_hint"))
+        glHint(GL_MULTISAMPLE_FILTER_HINT_NV, hint);
 }
 
 struct ShapeModeSetting {
@@ -477,14 +479,14 @@ void DrawTextFixationMark(float x, float y, FixationMark mark)
 {
     if (mark.fixmark == ' ' || !mark.fixmarkcolor)
         return;
-    if (RenderingMode == kRenderingMode2D || RenderingMode == kRenderingModeBlueLine
-        || isAnaglyphMode(RenderingMode)) {
+    const long mode = presentationState.display.RenderingMode;
+    if (mode == kRenderingMode2D || mode == kRenderingModeBlueLine || isAnaglyphMode(mode)) {
         drawMarkOnce(x, y, mark);
-    } else if (RenderingMode == kRenderingModeSideBySide) {
-        const float quarter = static_cast<float>(GL_VIEWPORT_params[2] / 4);
+    } else if (mode == kRenderingModeSideBySide) {
+        const float quarter = static_cast<float>(presentationState.display.GL_VIEWPORT_params[2] / 4);
         drawMarkOnce(x - quarter, y, mark);
         drawMarkOnce(x + quarter, y, mark);
-    } else if (RenderingMode == kRenderingModeQuadBuffered) {
+    } else if (mode == kRenderingModeQuadBuffered) {
         glDrawBuffer(GL_BACK_LEFT);
         drawMarkOnce(x, y, mark);
         glDrawBuffer(GL_BACK_RIGHT);
@@ -500,8 +502,8 @@ void DrawInfoText(const char* text, const float* colour, long placement)
     glColor4fv(colour);
     const int n = static_cast<int>(std::strlen(text));
     const int cw = glutBitmapWidth(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(text[0]));
-    const int width = GL_VIEWPORT_params[2];
-    const int height = GL_VIEWPORT_params[3];
+    const int width = presentationState.display.GL_VIEWPORT_params[2];
+    const int height = presentationState.display.GL_VIEWPORT_params[3];
     if (placement == InfoTextPlacement::BottomCentre)
         glRasterPos2f(0.0f, static_cast<float>(2 * cw - height / 2));
     else if (placement == InfoTextPlacement::TopLeft)

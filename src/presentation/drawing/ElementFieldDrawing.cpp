@@ -3,7 +3,7 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/gl/DrawingSteps.h"
 #include "presentation/gl/FrameReports.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/gl/glCheck.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
@@ -123,7 +123,8 @@ public:
     {
         float x0 = x - halfWidth;
         float x1 = x + halfWidth;
-        if (ChromaticMode == 3 || ChromaticMode == 11) {
+        const long mode = presentationState.display.ChromaticMode;
+        if (mode == 3 || mode == 11) {
             x0 = std::round(x0) + 0.5f;
             x1 = std::round(x1) + 0.5f;
         }

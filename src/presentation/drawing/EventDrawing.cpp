@@ -6,7 +6,7 @@
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/drawing/ShaderDrawing.h"
 #include "presentation/gl/FrameReports.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/media/MediaEvents.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
@@ -52,12 +52,12 @@ void reportAtFirstFrame(const GenericEvent& event, unsigned int n, DrawingProble
 
 float mouseX(bool follows)
 {
-    return follows ? XMousePosition : 0.0f;
+    return follows ? presentationState.input.XMousePosition : 0.0f;
 }
 
 float mouseY(bool follows)
 {
-    return follows ? YMousePosition : 0.0f;
+    return follows ? presentationState.input.YMousePosition : 0.0f;
 }
 
 // ---- full-screen colours ---------------------------------------------------------------------
@@ -457,7 +457,8 @@ std::size_t elementPasses(const ElementDefinition& e, const MEFDotSetInfo& p, st
     const bool lit = e.modtype == 1 || e.modtype == 4;
     const bool additive = p.srcMode == GL_ONE && p.dstMode == GL_ONE;
     const auto env = static_cast<long>(p.texEnv);
-    if (lit && (ChromaticMode == 2 || ChromaticMode == 10) && !e.textureName.empty()) {
+    const long mode = presentationState.display.ChromaticMode;
+    if (lit && (mode == 2 || mode == 10) && !e.textureName.empty()) {
         passes[0] = {&e.textureName, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_REPLACE, true};
         return 1;
     }
@@ -627,9 +628,10 @@ int drawDynamicComposition(const GenericEvent& event, const FrameArgs& a)
         return 2;
     }
     const GenericEvent& s = p->events[static_cast<std::size_t>(k)];
-    const DrawBuffer buffer = RenderingMode == kRenderingModeQuadBuffered && s.stereo != 0 ? currentDrawBuffer()
-                                                                                          : DrawBuffer::Other;
-    if (!isSubEventDrawn(RenderingMode, s.stereo, a.eye, buffer))
+    const long mode = presentationState.display.RenderingMode;
+    const DrawBuffer buffer = mode == kRenderingModeQuadBuffered && s.stereo != 0 ? currentDrawBuffer()
+                                                                                 : DrawBuffer::Other;
+    if (!isSubEventDrawn(mode, s.stereo, a.eye, buffer))
         return 0;
     const TypeDrawing* d = typeDrawing(s.eventype);
     return d && d->inComposition ? d->draw(s, a, v, static_cast<int>(i)) : 0;

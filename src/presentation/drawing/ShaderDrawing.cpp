@@ -3,7 +3,7 @@
 #include "presentation/drawing/ShaderHandle.h"
 #include "presentation/gl/DrawingSteps.h"
 #include "presentation/gl/FrameReports.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/gl/glCheck.h"
 
 #include <epoxy/gl.h>
@@ -46,14 +46,15 @@ void Draw_SHADER(const ShaderHandle* shader, int size, float x, float y, const f
 {
     if (!shader)
         return;
-    const ShaderQuad q = shaderQuad(size, x, y, GL_VIEWPORT_params[2], GL_VIEWPORT_params[3]);
+    const DisplayState& state = presentationState.display;
+    const ShaderQuad q = shaderQuad(size, x, y, state.GL_VIEWPORT_params[2], state.GL_VIEWPORT_params[3]);
     glUseProgram(shader->programObject());
     glUniform1f(location(*shader, "time"), static_cast<float>(i * fd));
     glUniform1f(location(*shader, "_cnt"), contrast);
-    glUniform3f(location(*shader, "_rgbInvGamma"), redCorrectedGammaValue, greenCorrectedGammaValue,
-                blueCorrectedGammaValue);
-    glUniform3f(location(*shader, "_rgbGainGamma"), redCorrectedGainValue, greenCorrectedGainValue,
-                blueCorrectedGainValue);
+    glUniform3f(location(*shader, "_rgbInvGamma"), state.redCorrectedGammaValue, state.greenCorrectedGammaValue,
+                state.blueCorrectedGammaValue);
+    glUniform3f(location(*shader, "_rgbGainGamma"), state.redCorrectedGainValue, state.greenCorrectedGainValue,
+                state.blueCorrectedGainValue);
     setVec3(*shader, "_rgb0", background);
     setVec3(*shader, "_rgb1", rgb1);
     setVec3(*shader, "_rgb2", rgb2);

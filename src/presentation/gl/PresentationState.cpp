@@ -1,38 +1,14 @@
 #include "presentation/gl/PresentationState.h"
 
 #include "model/files/Log.h"
-#include "model/timing/Timing.h"
 #include "model/values/ValueStrings.h"
+#include "presentation/gl/PresentationState_p.h"
 
 #include <epoxy/gl.h>
 
 #include <cstring>
 
 namespace tp {
-
-long ChromaticMode = 0;
-long RenderingMode = 0;
-unsigned int TextureMapping = GL_LINEAR;
-unsigned int FSAAQualityHint = 0;
-char vblsyncing = 1;
-char realtimepriority = 1;
-char keeptexturesresident = 1;
-float redCorrectedGammaValue = 1.0f;
-float greenCorrectedGammaValue = 1.0f;
-float blueCorrectedGammaValue = 1.0f;
-float redCorrectedGainValue = 1.0f;
-float greenCorrectedGainValue = 1.0f;
-float blueCorrectedGainValue = 1.0f;
-int GL_VIEWPORT_params[4] = {0, 0, 0, 0};
-int GraphicsVendor = 0;
-// Zeros until the stimulus window initialises it, like every other value here.
-ComputeTimer FrameStatistics{0.0, 0.0, 0.0, 0.0, 0, 0, 0.0, 0, 0};
-float XMousePosition = 0.0f;
-float YMousePosition = 0.0f;
-float GL_SMOOTH_LINE_WIDTH_RANGE_sizes[2] = {0.0f, 0.0f};
-float GL_SMOOTH_LINE_WIDTH_GRANULARITY_step = 0.0f;
-float GL_SMOOTH_POINT_SIZE_RANGE_sizes[2] = {0.0f, 0.0f};
-float GL_SMOOTH_POINT_SIZE_GRANULARITY_step = 0.0f;
 
 static_assert(kGLLinear == GL_LINEAR && kGLNearest == GL_NEAREST);
 
@@ -87,6 +63,7 @@ int graphicsVendorForString(const char* vendor)
 
 void init2DOpenGL(unsigned int capability)
 {
+    int (&GL_VIEWPORT_params)[4] = presentationState.display.GL_VIEWPORT_params;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glGetIntegerv(GL_VIEWPORT, GL_VIEWPORT_params);

@@ -1,19 +1,23 @@
 #pragma once
-// The process-wide presentation state that every drawing function reads: set by the stimulus window
-// when it opens and fixed for a run. Plain variables without a lock: they are written and read on
-// the main thread, which owns the window's OpenGL context.
-//
-// Also the code tables of the chromatic and rendering modes, and the two-dimensional drawing
-// coordinates: pixels with the origin at the centre of the viewport, y upwards.
+// The public side of the presentation engine's process-wide state: the codes its settings take
+// (chromatic modes, rendering modes, graphics vendors), what other subsystems hand to it, and the
+// two-dimensional drawing coordinates whose viewport it records: pixels with the origin at the
+// centre of the viewport, y upwards. The state itself is a record private to the engine
+// (PresentationState_p.h); other subsystems read it through accessors beside the code that keeps
+// it: displayList() (DirectDisplay.h) and textureGammaValues() (HighPrecisionEncodings.h).
 
 #include <QStringView>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace tp {
 
-struct ComputeTimer;
+class RDKDotsSet;
+class MEFDotsSet;
+struct DOTElement;
+struct GridPosition;
 
 // ---- chromatic modes -------------------------------------------------------------------------
 // How a colour or grey level becomes frame-buffer values. Their names are in model/ValueStrings.
@@ -98,30 +102,17 @@ constexpr bool isAnaglyphMode(long code) { return code >= 9 && code <= 16; }
 // (case-sensitive); null reads as empty.
 int graphicsVendorForString(const char* vendor);
 
-// ---- the state ---------------------------------------------------------------------------------
+// ---- what other subsystems hand to the state ----------------------------------------------------
 
-extern long ChromaticMode;
-extern long RenderingMode;
-extern unsigned int TextureMapping;   // GL enum, GL_LINEAR at start
-extern unsigned int FSAAQualityHint;  // GL hint value, 0 = none
-extern char vblsyncing;
-extern char realtimepriority;
-extern char keeptexturesresident;
-extern float redCorrectedGammaValue;
-extern float greenCorrectedGammaValue;
-extern float blueCorrectedGammaValue;
-extern float redCorrectedGainValue;
-extern float greenCorrectedGainValue;
-extern float blueCorrectedGainValue;
-extern int GL_VIEWPORT_params[4];  // x, y, width, height
-extern int GraphicsVendor;
-extern ComputeTimer FrameStatistics;
-extern float XMousePosition;
-extern float YMousePosition;
-extern float GL_SMOOTH_LINE_WIDTH_RANGE_sizes[2];
-extern float GL_SMOOTH_LINE_WIDTH_GRANULARITY_step;
-extern float GL_SMOOTH_POINT_SIZE_RANGE_sizes[2];
-extern float GL_SMOOTH_POINT_SIZE_GRANULARITY_step;
+// The per-frame motion of element sets, which their owners register with the frame loop at start-up
+// (registerElementSetUpdates, loop/FrameLoop.h).
+struct ElementSetUpdates {
+    void (*updateRDKDotSets)(RDKDotsSet* sets, std::uint32_t count, float frameDuration,
+                             std::uint32_t frame) = nullptr;
+    // pool: one int per grid place, made with the grid, for the elements that move this frame.
+    void (*updateMEFDotSets)(MEFDotsSet* sets, std::uint32_t count, float frameDuration,
+                             DOTElement** elements, GridPosition* grid, int gridPositions, int* pool) = nullptr;
+};
 
 // Orthographic projection with the origin at the centre of the viewport, one unit per pixel;
 // records GL_VIEWPORT_params and pushes one projection and one model-view matrix. A capability of

@@ -2,6 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
 
@@ -13,7 +14,10 @@
 namespace tp {
 namespace {
 
-std::vector<std::unique_ptr<HIDDeviceRecord>> deviceList;
+std::vector<std::unique_ptr<HIDDeviceRecord>>& deviceList()
+{
+    return presentationState.input.deviceList;
+}
 
 struct VendorProduct {
     long vendor;
@@ -161,7 +165,7 @@ void addKeypads()
         device->transport = QStringLiteral("USB");
         device->source = std::make_unique<X11KeyboardSource>();
         addKeyboardElements(*device);
-        deviceList.push_back(std::move(device));
+        deviceList().push_back(std::move(device));
     }
     hid_free_enumeration(all);
 }
@@ -202,7 +206,7 @@ void addJoysticks()
         for (int b = 0; b < buttons; ++b)
             device->inputs.push_back({HIDPage::Button, b + 1, b});
         device->source = std::make_unique<SDLJoystickSource>(joystick);
-        deviceList.push_back(std::move(device));
+        deviceList().push_back(std::move(device));
     }
 }
 
@@ -273,14 +277,15 @@ int RegisterHID()
     inputDeviceTable().setSavedDevices(appServices().getSavedInputDevices());
     if (x11input::available()) {
         x11input::updateMainDisplayBounds();
-        deviceList.push_back(coreKeyboard());
-        deviceList.push_back(corePointer());
+        deviceList().push_back(coreKeyboard());
+        deviceList().push_back(corePointer());
         addKeypads();
     }
     addJoysticks();
     int registered = 0;
-    for (std::size_t i = 0; i < deviceList.size(); ++i) {
-        HIDDeviceRecord& device = *deviceList[i];
+    const std::vector<std::unique_ptr<HIDDeviceRecord>>& devices = deviceList();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        HIDDeviceRecord& device = *devices[i];
         logDevice(i, device);
         if (!isResponseUsage(device.usage))
             continue;
@@ -293,12 +298,12 @@ int RegisterHID()
 void UnregisterHID()
 {
     inputDeviceTable().clear();
-    deviceList.clear();
+    deviceList().clear();
 }
 
 const std::vector<std::unique_ptr<HIDDeviceRecord>>& HIDDeviceList()
 {
-    return deviceList;
+    return deviceList();
 }
 
 }  // namespace tp

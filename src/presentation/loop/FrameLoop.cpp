@@ -11,7 +11,7 @@
 #include "presentation/clock/HostClock.h"
 #include "presentation/drawing/EventDrawing.h"
 #include "presentation/gl/FrameReports.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/input/MultipleResponses.h"
 #include "presentation/loop/FrameLoopServices.h"
 #include "presentation/loop/PresentationRun.h"
@@ -32,8 +32,6 @@
 namespace tp {
 
 namespace {
-
-ElementSetUpdates registeredUpdates;
 
 // Reads the centred size of the given colour buffer into the image (of that size), top row first.
 void readFrame(QImage& image, unsigned int buffer);
@@ -217,7 +215,8 @@ void FrameLoop::prepare()
         images = presentation->openglImages();
         previewSize = presentation->getPreviewSize();
     } else if (presentation && presentation->openglImages()) {
-        escapeCapture = QImage(GL_VIEWPORT_params[2], GL_VIEWPORT_params[3], QImage::Format_RGB32);
+        const int* viewport = presentationState.display.GL_VIEWPORT_params;
+        escapeCapture = QImage(viewport[2], viewport[3], QImage::Format_RGB32);
     }
     logEventsAndMeasure();
 
@@ -334,7 +333,7 @@ void FrameLoop::fail(int rawCode, const char* format, int index)
 // One draw of an event per eye that the rendering mode shows it to.
 int FrameLoop::drawEvent(GenericEvent& event, unsigned frame, float eventGain, int pass, bool clearing)
 {
-    const long mode = RenderingMode;
+    const long mode = presentationState.display.RenderingMode;
     const float* clear = clearColour.data();
     if (mode == kRenderingModeBlueLine) {
         const long eye = clearing ? 0 : (pass == 0 ? kLeftEye : kRightEye);
@@ -344,7 +343,7 @@ int FrameLoop::drawEvent(GenericEvent& event, unsigned frame, float eventGain, i
                             || isAnaglyphMode(mode);
     if (!stereoMode || (event.stereo & (kLeftEye | kRightEye)) == 0)
         return services.DrawGenericEvent(event, frame, clear, fullScreenColour, eventGain, fd, 0.0f, 0);
-    const float quarter = float(GL_VIEWPORT_params[2] / 4);
+    const float quarter = float(presentationState.display.GL_VIEWPORT_params[2] / 4);
     for (const int eye : {kLeftEye, kRightEye}) {
         if ((event.stereo & eye) == 0)
             continue;
@@ -390,9 +389,10 @@ void FrameLoop::stepFixationCountdown()
 // is then not shown and date is now).
 bool FrameLoop::drawFrame(unsigned n, double t0, MonotonicTime& date)
 {
-    const int passes = RenderingMode == kRenderingModeBlueLine ? 2 : 1;
+    const long mode = presentationState.display.RenderingMode;
+    const int passes = mode == kRenderingModeBlueLine ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        if (!isAnaglyphMode(RenderingMode))
+        if (!isAnaglyphMode(mode))
             allowAllChannels();
         standardFixation = true;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -415,7 +415,7 @@ bool FrameLoop::drawFrame(unsigned n, double t0, MonotonicTime& date)
             services.drawFixationMark(fixation.fixationXPos, fixation.fixationYPos, currentMark());
             stepFixationCountdown();
         }
-        if (RenderingMode == kRenderingModeBlueLine) {
+        if (mode == kRenderingModeBlueLine) {
             if (pass == 1)
                 services.drawBlueLine();
         } else {
@@ -435,7 +435,7 @@ void FrameLoop::recordInterval(double t)
 {
     if (hasPreviousStamp) {
         const double interval = t - previousStamp;
-        updateComputerTimerWithInterval(FrameStatistics, interval);
+        updateComputerTimerWithInterval(presentationState.frameLoop.FrameStatistics, interval);
         updateComputerTimerWithInterval(frameDuration, interval);
     }
 }
@@ -479,8 +479,9 @@ void FrameLoop::followMouse()
     if (!input.inputHID || !services.statusMousePosition(*input.inputHID, x, y))
         return;
     const QPointF origin = presentation ? presentation->windowOrigin() : QPointF();
-    XMousePosition = float(x - float(GL_VIEWPORT_params[2] / 2) - origin.x());
-    YMousePosition = float(y - float(GL_VIEWPORT_params[3] / 2) - origin.y());
+    const int* viewport = presentationState.display.GL_VIEWPORT_params;
+    presentationState.input.XMousePosition = float(x - float(viewport[2] / 2) - origin.x());
+    presentationState.input.YMousePosition = float(y - float(viewport[3] / 2) - origin.y());
 }
 
 bool FrameLoop::escapeHeldNow()
@@ -570,7 +571,8 @@ void FrameLoop::runFrames()
         clearUpperVectorState();
         const unsigned n = frames;
         const double t0 = GetSecsSinceStartTime();
-        services.InitGenericEventBackground(fullScreenColour, n, events, count, GL_VIEWPORT_params);
+        services.InitGenericEventBackground(fullScreenColour, n, events, count,
+                                            presentationState.display.GL_VIEWPORT_params);
         gain = temporalEnvelopeGain(envelope.envelope, n, fd, gain);
         MonotonicTime date{};
         const bool drawn = drawFrame(n, t0, date);
@@ -755,11 +757,16 @@ TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, Fixa
                               standardFrameLoopServices());
 }
 
-void registerElementSetUpdates(const ElementSetUpdates& updates) { registeredUpdates = updates; }
-const ElementSetUpdates& elementSetUpdates() { return registeredUpdates; }
+void registerElementSetUpdates(const ElementSetUpdates& updates)
+{
+    presentationState.frameLoop.registeredUpdates = updates;
+}
+
+const ElementSetUpdates& elementSetUpdates() { return presentationState.frameLoop.registeredUpdates; }
 
 int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDuration)
 {
+    const ElementSetUpdates& registeredUpdates = presentationState.frameLoop.registeredUpdates;
     switch (event.eventype) {
     case EventType::RandomDotSet: {
         const auto* dots = payloadOf<RDKDotSetInfo>(event);
@@ -832,7 +839,8 @@ void readFrame(QImage& image, unsigned int buffer)
     glReadBuffer(buffer);
     // QImage's 32-bit pixels are 0xffRRGGBB words, which is what BGRA with the reversed 8-8-8-8
     // packing gives; rows come bottom first and are flipped.
-    glReadPixels((GL_VIEWPORT_params[2] - w) / 2, (GL_VIEWPORT_params[3] - h) / 2, w, h, GL_BGRA,
+    const int* viewport = presentationState.display.GL_VIEWPORT_params;
+    glReadPixels((viewport[2] - w) / 2, (viewport[3] - h) / 2, w, h, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
     glReadBuffer(GL_BACK);
     image.mirror();

@@ -4,6 +4,7 @@
 // Escape. Also the per-frame update of time-varying payloads and the capture of shown frames.
 
 #include "model/parameters/PresentationRecords.h"
+#include "presentation/gl/PresentationState.h"
 
 #include <QImage>
 #include <QList>
@@ -16,10 +17,6 @@ namespace tp {
 class EventContext;
 class FrameClock;
 class FrameLoopServices;
-class RDKDotsSet;
-class MEFDotsSet;
-struct DOTElement;
-struct GridPosition;
 
 // An event that keeps the multiple responses of its presentations for its report. Only callers that
 // implement it get multiple responses from the loop.
@@ -41,14 +38,8 @@ TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, Fixa
                                 WaitGenericInputEvent input, const float* background, EventContext& caller,
                                 FrameClock& clock, FrameLoopServices& services);
 
-// The per-frame motion of element sets, which their owners register at start-up.
-struct ElementSetUpdates {
-    void (*updateRDKDotSets)(RDKDotsSet* sets, std::uint32_t count, float frameDuration,
-                             std::uint32_t frame) = nullptr;
-    // pool: one int per grid place, made with the grid, for the elements that move this frame.
-    void (*updateMEFDotSets)(MEFDotsSet* sets, std::uint32_t count, float frameDuration,
-                             DOTElement** elements, GridPosition* grid, int gridPositions, int* pool) = nullptr;
-};
+// The per-frame motion of element sets, which their owners register at start-up; kept in the
+// presentation state.
 void registerElementSetUpdates(const ElementSetUpdates& updates);
 const ElementSetUpdates& elementSetUpdates();
 

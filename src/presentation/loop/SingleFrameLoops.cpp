@@ -4,7 +4,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/clock/FrameClock.h"
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/FrameLoopServices.h"
 
@@ -226,7 +226,7 @@ void skippedFramesReport(int* frames, int* lateFrames, float* minimum, float* ma
 {
     int count = 0, late = 0;
     float lo = 0.0f, hi = 0.0f, average = 0.0f, sd = 0.0f;
-    infoComputerTimer(FrameStatistics, count, late, lo, hi, average, sd);
+    infoComputerTimer(presentationState.frameLoop.FrameStatistics, count, late, lo, hi, average, sd);
     if (frames) *frames = count;
     if (lateFrames) *lateFrames = late;
     if (minimum) *minimum = lo;

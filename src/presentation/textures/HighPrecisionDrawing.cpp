@@ -1,7 +1,7 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 
 #include "presentation/gl/GlutInit.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 
 #include <epoxy/gl.h>
 
@@ -46,23 +46,25 @@ void bitsIO_Draw(long x, long y, unsigned short enable, signed char, signed char
 
 void bitspp_drawDefaultFFL(signed char identity)
 {
-    if (ChromaticMode != 2 && ChromaticMode != 10)
+    const DisplayState& state = presentationState.display;
+    if (state.ChromaticMode != 2 && state.ChromaticMode != 10)
         return;
     bitsTRIVAL table[256];
     for (int i = 0; i < 256; ++i) {
         const double level = identity ? i / 255.0 : 1.0;
         table[i] = {level, level, level};
     }
-    bitsFLL_Draw(table, GL_VIEWPORT_params[2] / 2, GL_VIEWPORT_params[3] / 2);
+    bitsFLL_Draw(table, state.GL_VIEWPORT_params[2] / 2, state.GL_VIEWPORT_params[3] / 2);
 }
 
 void stereosync_DrawBlueLine()
 {
-    const int halfWidth = GL_VIEWPORT_params[2] / 2;
-    const float row = float(-GL_VIEWPORT_params[3] / 2) + 0.5f;
+    const int* viewport = presentationState.display.GL_VIEWPORT_params;
+    const int halfWidth = viewport[2] / 2;
+    const float row = float(-viewport[3] / 2) + 0.5f;
     glColor3f(0.0f, 0.0f, 1.0f);
     glBegin(GL_LINES);
-    glVertex2f(float(-GL_VIEWPORT_params[2] / 2), row);
+    glVertex2f(float(-viewport[2] / 2), row);
     glVertex2f(float(halfWidth), row);
     glEnd();
 }

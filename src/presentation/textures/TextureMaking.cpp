@@ -1,7 +1,7 @@
 #include "presentation/textures/TextureMaking.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/gl/glCheck.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/textures/TexelConversion.h"
@@ -18,11 +18,6 @@
 namespace tp {
 namespace {
 
-// Process-wide: the texture target decided once, and the residency counts of preLoadTextureReport.
-unsigned long keptTextureTarget = 0;
-int residentTextures = 0;
-int nonResidentTextures = 0;
-
 constexpr int kSiteMakeTexture = 17;
 
 // A new texture bound on its target with its wrap, filter and environment mode.
@@ -33,8 +28,9 @@ GLuint newTexture(GLenum target, GLint wrap, GLenum environmentMode)
     glBindTexture(target, texture);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameterf(target, GL_TEXTURE_MIN_FILTER, GLfloat(TextureMapping));
-    glTexParameterf(target, GL_TEXTURE_MAG_FILTER, GLfloat(TextureMapping));
+    const auto filter = GLfloat(presentationState.display.TextureMapping);
+    glTexParameterf(target, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameterf(target, GL_TEXTURE_MAG_FILTER, filter);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(environmentMode));
     return texture;
 }
@@ -62,19 +58,21 @@ GLuint uploadFloatGreyRectangle(const float* image, unsigned width, unsigned hei
 TexelRecipe recipeFromPresentationState()
 {
     TexelRecipe recipe;
-    recipe.chromaticMode = ChromaticMode;
+    recipe.chromaticMode = presentationState.display.ChromaticMode;
     recipe.gamma = textureGammaValues();
     return recipe;
 }
 
 void logBitsSharpGamma()
 {
+    const DisplayState& state = presentationState.display;
     appLog(QStringLiteral("\tBits# Gamma Correction on Texture:"));
-    appLog(QString::asprintf("\t\tRed Gamma Correction:\t%f, %f", redCorrectedGainValue, redCorrectedGammaValue));
-    appLog(QString::asprintf("\t\tGreen Gamma Correction:\t%f, %f", greenCorrectedGainValue,
-                             greenCorrectedGammaValue));
-    appLog(QString::asprintf("\t\tBlue Gamma Correction:\t%f, %f", blueCorrectedGainValue,
-                             blueCorrectedGammaValue));
+    appLog(QString::asprintf("\t\tRed Gamma Correction:\t%f, %f", state.redCorrectedGainValue,
+                             state.redCorrectedGammaValue));
+    appLog(QString::asprintf("\t\tGreen Gamma Correction:\t%f, %f", state.greenCorrectedGainValue,
+                             state.greenCorrectedGammaValue));
+    appLog(QString::asprintf("\t\tBlue Gamma Correction:\t%f, %f", state.blueCorrectedGainValue,
+                             state.blueCorrectedGammaValue));
 }
 
 bool refuseRecipe(const TexelRecipe& recipe)
@@ -139,7 +137,7 @@ unsigned int MakeTextureWithFullProperties(const float* image, unsigned int widt
 {
     if (!image)
         return 0;
-    if (ChromaticMode == 11)
+    if (presentationState.display.ChromaticMode == 11)
         logBitsSharpGamma();
     if (target == kTextureRectangleTarget)
         return uploadFloatGreyRectangle(image, width, height, GLenum(environmentMode));
@@ -166,7 +164,7 @@ unsigned int MakeTextureWithFullProperties(const float* image, unsigned int widt
 
     const GLuint texture = uploadTexels(texels.get(), texelRowLength(recipe.chromaticMode, width), height,
                                         GLenum(target), GLenum(environmentMode));
-    if (keeptexturesresident && !preLoadTextureReport(texture, nullptr, nullptr)) {
+    if (presentationState.display.keeptexturesresident && !preLoadTextureReport(texture, nullptr, nullptr)) {
         appLog(QStringLiteral("Warning in MakeCCSTexture: failed to keep texture in texture memory"));
         Effect_ShowGLErrors(kSiteMakeTexture);
         glDeleteTextures(1, &texture);
@@ -308,6 +306,7 @@ unsigned int MakeTextureFromFloatGreyImageOld(const float* image, unsigned int w
 
 unsigned long detectTextureTarget()
 {
+    unsigned long& keptTextureTarget = presentationState.textures.keptTextureTarget;
     if (keptTextureTarget != 0)
         return keptTextureTarget;
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -327,17 +326,18 @@ unsigned long detectTextureTarget()
 
 int preLoadTextureReport(unsigned int texture, int* successes, int* failures)
 {
+    TextureState& counts = presentationState.textures;
     if (successes && failures) {
-        *successes = residentTextures;
-        *failures = nonResidentTextures;
+        *successes = counts.residentTextures;
+        *failures = counts.nonResidentTextures;
         return 1;
     }
     if (texture == 0) {
-        residentTextures = nonResidentTextures = 0;
+        counts.residentTextures = counts.nonResidentTextures = 0;
         return 1;
     }
-    const int left = -GL_VIEWPORT_params[2] / 2;
-    const int bottom = -GL_VIEWPORT_params[3] / 2;
+    const int left = -presentationState.display.GL_VIEWPORT_params[2] / 2;
+    const int bottom = -presentationState.display.GL_VIEWPORT_params[3] / 2;
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -365,9 +365,9 @@ int preLoadTextureReport(unsigned int texture, int* successes, int* failures)
     const bool isResident = glAreTexturesResident(1, &texture, &resident) == GL_TRUE;
     glFinish();
     if (isResident)
-        ++residentTextures;
+        ++counts.residentTextures;
     else
-        ++nonResidentTextures;
+        ++counts.nonResidentTextures;
     return isResident ? 1 : 0;
 }
 

@@ -12,7 +12,7 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/gl/GLXServices.h"
 #include "presentation/gl/OffscreenGLContext.h"
-#include "presentation/gl/PresentationState.h"
+#include "presentation/gl/PresentationState_p.h"
 #include "presentation/gl/glCheck.h"
 #include "presentation/input/X11Input.h"
 #include "presentation/text/NSGLFont.h"
@@ -149,7 +149,7 @@ GLSettings createGLSettings(const std::optional<Dictionary>& settings)
     return result;
 }
 
-GLWindow::GLWindow() : QWindow(static_cast<QWindow*>(nullptr)), DisplayServices(displays)
+GLWindow::GLWindow() : QWindow(static_cast<QWindow*>(nullptr)), DisplayServices(displayList())
 {
     setSurfaceType(QSurface::OpenGLSurface);
 }
@@ -196,10 +196,11 @@ std::unique_ptr<GLWindow> GLWindow::initWithFrameWindow(const QRect& frame, int 
 {
     std::unique_ptr<GLWindow> window(new GLWindow);
     window->isfullscreen = 0;
-    ChromaticMode = 0;
-    TextureMapping = kGLLinear;
-    RenderingMode = renderingMode;
-    displays.Init();
+    DisplayState& state = presentationState.display;
+    state.ChromaticMode = 0;
+    state.TextureMapping = kGLLinear;
+    state.RenderingMode = renderingMode;
+    displayList().Init();
 
     // The frame is in global coordinates (y up from the bottom of the main display).
     int left = 0, top = 0;
@@ -212,13 +213,13 @@ std::unique_ptr<GLWindow> GLWindow::initWithFrameWindow(const QRect& frame, int 
     if (appServices().isGLSLEnabled())
         checkShaderExtensions();
     bool created = false;
-    if (RenderingMode == kRenderingModeQuadBuffered) {
+    if (state.RenderingMode == kRenderingModeQuadBuffered) {
         created = window->createContext(windowFormat(glSettings, {8, 8}, 16, true));
         if (created) {
             appLog("Sequential Stereo IS Supported on This Setup!!!");
         } else {
             window->destroy();
-            RenderingMode = kRenderingModeBlueLine;
+            state.RenderingMode = kRenderingModeBlueLine;
             appLog("Sequential Stereo Not Supported on This Setup: Falling back on Blue-Line technique...");
         }
     }
@@ -248,10 +249,12 @@ std::unique_ptr<GLWindow> GLWindow::initWithFullScreenAtResolution(QSizeF size, 
                                                                    long renderingMode,
                                                                    const std::optional<Dictionary>& settings)
 {
-    ChromaticMode = chromaticMode;
-    TextureMapping = textureMappingForChromaticMode(chromaticMode);
-    RenderingMode = renderingMode;
+    DisplayState& state = presentationState.display;
+    state.ChromaticMode = chromaticMode;
+    state.TextureMapping = textureMappingForChromaticMode(chromaticMode);
+    state.RenderingMode = renderingMode;
 
+    DirectDisplay& displays = displayList();
     displays.Init();
     if (!displays.SetDisplayMode(display, float(size.width()), float(size.height()), 32, frameRate)) {
         appLog("Error in initWithFullScreenAtResolution: Cannot switch to requested mode (SetDisplayMode failed)");
@@ -274,11 +277,11 @@ std::unique_ptr<GLWindow> GLWindow::initWithFullScreenAtResolution(QSizeF size, 
     window->setGeometry(geometry);
 
     const GLSettings glSettings = createGLSettings(settings);
-    FSAAQualityHint = unsigned(glSettings.qualityHint);
+    state.FSAAQualityHint = unsigned(glSettings.qualityHint);
     appLog(QStringLiteral("openglsettings: %1").arg(settings ? describe(*settings) : QStringLiteral("(null)")));
     if (appServices().isGLSLEnabled())
         checkShaderExtensions();
-    const bool stereo = RenderingMode == kRenderingModeQuadBuffered;
+    const bool stereo = state.RenderingMode == kRenderingModeQuadBuffered;
     const QSurfaceFormat format = windowFormat(glSettings, colourSizesForBitsPerPixel(bitsPerPixel), 16, stereo);
     if (!window->createContext(format)) {
         appLog("Error in initWithFullScreenAtResolution: Cannot create NSOpenGLPixelFormat");
@@ -318,31 +321,32 @@ void GLWindow::initData()
     fontList.clear();
     ioList.clear();
     FixationMark1.fixmark = 'O';
-    vblsyncing = appServices().getVBLSyncing();
-    realtimepriority = appServices().getRealtimePriority();
-    keeptexturesresident = appServices().getKeepTexturesResident();
+    DisplayState& state = presentationState.display;
+    state.vblsyncing = appServices().getVBLSyncing();
+    state.realtimepriority = appServices().getRealtimePriority();
+    state.keeptexturesresident = appServices().getKeepTexturesResident();
     maxAvailableTextureMemory = std::uint32_t(std::max(0, textureVRAMForDisplay(unsigned(DisplayIndex)).toInt()));
     initFrameStatistics();
 }
 
 char GLWindow::getVBLSyncing() const
 {
-    return vblsyncing;
+    return presentationState.display.vblsyncing;
 }
 
 char GLWindow::getRealTimePriority() const
 {
-    return realtimepriority;
+    return presentationState.display.realtimepriority;
 }
 
 char GLWindow::getKeepTexturesResident() const
 {
-    return keeptexturesresident;
+    return presentationState.display.keeptexturesresident;
 }
 
 void GLWindow::initFrameStatistics()
 {
-    initComputerTimer(FrameStatistics, double(precisionframe) * double(FrameDuration));
+    initComputerTimer(presentationState.frameLoop.FrameStatistics, double(precisionframe) * double(FrameDuration));
 }
 
 std::uint64_t GLWindow::getAvailableTextureMemory() const
@@ -630,24 +634,27 @@ float GLWindow::getFontSizeAtIndex(unsigned index) const
 char GLWindow::setDisplayTransfer(const double* red, const double* green, const double* blue, char doReset)
 {
     appLog("resetDisplayTransfer");
+    DisplayState& state = presentationState.display;
     const struct {
         const double* pair;
         float* gamma;
         float* gain;
-    } guns[] = {{red, &redCorrectedGammaValue, &redCorrectedGainValue},
-                {green, &greenCorrectedGammaValue, &greenCorrectedGainValue},
-                {blue, &blueCorrectedGammaValue, &blueCorrectedGainValue}};
+    } guns[] = {{red, &state.redCorrectedGammaValue, &state.redCorrectedGainValue},
+                {green, &state.greenCorrectedGammaValue, &state.greenCorrectedGainValue},
+                {blue, &state.blueCorrectedGammaValue, &state.blueCorrectedGainValue}};
     for (const auto& gun : guns) {
         *gun.gamma = gun.pair ? float(gun.pair[0]) : 1.0f;
         *gun.gain = gun.pair ? float(gun.pair[1]) : 1.0f;
     }
     appLog("setDisplayTransfer for Bits#:");
-    appLog(QString::asprintf("Red Gamma = (%f,%f)", redCorrectedGainValue, redCorrectedGammaValue));
-    appLog(QString::asprintf("Green Gamma = (%f,%f)", greenCorrectedGainValue, greenCorrectedGammaValue));
-    appLog(QString::asprintf("Blue Gamma = (%f,%f)", blueCorrectedGainValue, blueCorrectedGammaValue));
+    appLog(QString::asprintf("Red Gamma = (%f,%f)", state.redCorrectedGainValue, state.redCorrectedGammaValue));
+    appLog(QString::asprintf("Green Gamma = (%f,%f)", state.greenCorrectedGainValue,
+                             state.greenCorrectedGammaValue));
+    appLog(QString::asprintf("Blue Gamma = (%f,%f)", state.blueCorrectedGainValue, state.blueCorrectedGammaValue));
     if (!doReset)
         return 1;
-    const bool reset = list.SetDisplayTransferToLinearGamma(DisplayIndex, GraphicsVendor != 1);
+    const bool nvidia = presentationState.caps.GraphicsVendor == 1;
+    const bool reset = list.SetDisplayTransferToLinearGamma(DisplayIndex, !nvidia);
     if (!reset)
         appLog("resetDisplayTransfer failed");
     return reset ? 1 : 0;
@@ -662,15 +669,16 @@ void GLWindow::closeFullScreen()
 
 void printOpenGLinfo(int display)
 {
-    GraphicsVendor = graphicsVendorForString(reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
-    appLog(QStringLiteral("Graphics Vendor: %1").arg(GraphicsVendor));
+    int& vendor = presentationState.caps.GraphicsVendor;
+    vendor = graphicsVendorForString(reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    appLog(QStringLiteral("Graphics Vendor: %1").arg(vendor));
     Dictionary info;
     const QString memory = availableTextureRAMForDisplay(unsigned(display));
     if (memory.isEmpty())
         appLog("Warning: could not query available VRAM!");
     else
         info.setValue("AvailRAM", memory);
-    const QString edid = readEDID(displays.displayID(display));
+    const QString edid = readEDID(displayList().displayID(display));
     if (edid.isNull())
         appLog("No EDID information available for this display!");
     else

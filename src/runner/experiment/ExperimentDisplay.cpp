@@ -50,8 +50,8 @@ int mainDisplayIndex()
     const int index = appServices().getMainDisplayIndex();
     if (index >= 0)
         return index;
-    displays.Init();
-    return int(DisplayServices(displays).getMainDisplayIndex());
+    displayList().Init();
+    return int(DisplayServices(displayList()).getMainDisplayIndex());
 }
 
 Dictionary mainDisplayInfo()
@@ -59,8 +59,8 @@ Dictionary mainDisplayInfo()
     const Dictionary info = appServices().getMainDisplayInfo();
     if (!info.isEmpty())
         return info;
-    displays.Init();
-    return DisplayServices(displays).getMainDisplayInfo().toDictionary();
+    displayList().Init();
+    return DisplayServices(displayList()).getMainDisplayInfo().toDictionary();
 }
 
 // A frameless window of one colour over a display.
@@ -295,15 +295,15 @@ void ExperimentDisplay::blankMainDisplay(const std::optional<RGBAColor>& colour)
     const int main = mainDisplayIndex();
     if (mainScreenWindow) {
         mainScreenWindow.reset();
-        displays.Release(main);
+        displayList().Release(main);
     }
-    if (!displays.Capture(main)) {
+    if (!displayList().Capture(main)) {
         appLog(QStringLiteral("The main display #%1 could not be captured for blanking").arg(main));
         return;
     }
     DisplayBounds bounds;
-    if (!displays.bounds(main, bounds)) {
-        displays.Release(main);
+    if (!displayList().bounds(main, bounds)) {
+        displayList().Release(main);
         return;
     }
     auto blanking = std::make_unique<BlankingWindow>(colour->toQColor());
@@ -549,12 +549,12 @@ void ExperimentDisplay::restoreDisplay(bool fullScreen)
         if (!state.preview && !IsCursorShown)
             window->unsetCursor();
     }
-    displays.RestoreColorSettings();
+    displayList().RestoreColorSettings();
 
     if (windowFrameClock && currentFrameClock() == windowFrameClock)
         setCurrentFrameClock(nullptr);
     if (mainScreenWindow) {
-        displays.Release(mainDisplayIndex());
+        displayList().Release(mainDisplayIndex());
         mainScreenWindow.reset();
     }
     if (fullScreen && window) {

@@ -2,12 +2,13 @@
 
 #include "presentation/display/GLCaps.h"
 
-#include "presentation/gl/GLXServices.h"
-#include "presentation/gl/OffscreenGLContext.h"
-#include "support/presentation/FakeDisplayBackend.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/XRandRDisplayBackend.h"
+#include "presentation/gl/GLXServices.h"
+#include "presentation/gl/OffscreenGLContext.h"
+#include "support/presentation/FakeDisplayBackend.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/GLCaps.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <QOpenGLContext>
 

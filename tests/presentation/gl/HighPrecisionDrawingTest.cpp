@@ -2,8 +2,8 @@
 
 #include "support/presentation/OffscreenGL.h"
 
-#include "presentation/gl/PresentationState.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
+#include "support/presentation/PresentationStateFields.h"
 
 namespace tp {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "model/files/Log.h"
 #include "presentation/gl/OffscreenGLContext.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

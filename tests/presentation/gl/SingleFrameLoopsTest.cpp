@@ -2,8 +2,8 @@
 #include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/loop/SingleFrameLoops.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include "support/presentation/OffscreenGL.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/textures/TexelConversion.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <QImage>
 

@@ -12,10 +12,10 @@
 #include "presentation/clock/FrameClock.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
+#include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
@@ -181,6 +181,7 @@ TEST_F(RunSetUp, TheMainDisplayIsCoveredWhileBlankedAndReleasedAfterwards)
     run.blankMainDisplay(RGBAColor{0.0, 0.0, 0.0, 1.0});
     QWindow* blanking = run.getMainScreenWindow();
     ASSERT_NE(blanking, nullptr);
+    DirectDisplay& displays = displayList();
     const int main = int(DisplayServices(displays).getMainDisplayIndex());
     DisplayBounds bounds;
     ASSERT_TRUE(displays.bounds(main, bounds));
@@ -348,6 +349,9 @@ TEST_F(FullScreenSetUp, TheVideoProcessorModesTakeTheirCorrectionValues)
     EXPECT_TRUE(run.getGLWindow()->isFullScreen());
     EXPECT_EQ(run.warningCount(), 0) << log.lines().join('\n').toStdString();
     EXPECT_FALSE(run.IsError());
+    const BitsGamma correction = textureGammaValues();
+    const float redCorrectedGammaValue = correction.gamma[0];
+    const float blueCorrectedGainValue = correction.gain[2];
     EXPECT_FLOAT_EQ(redCorrectedGammaValue, 0.5f);
     EXPECT_FLOAT_EQ(blueCorrectedGainValue, 0.5f);
 

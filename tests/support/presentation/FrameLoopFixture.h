@@ -6,10 +6,10 @@
 #include "support/presentation/GLDrawingFixture.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/TimingResults.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <array>
 #include <cmath>

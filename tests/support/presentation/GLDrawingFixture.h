@@ -3,8 +3,8 @@
 // window's drawing coordinates: origin at the centre of the viewport, y up, one unit per pixel.
 // The window's back buffer is read back (Mesa's pbuffers read back empty under Xvfb).
 
-#include "presentation/gl/PresentationState.h"
 #include "support/GLTextures.h"
+#include "support/presentation/PresentationStateFields.h"
 
 #include <gtest/gtest.h>
 

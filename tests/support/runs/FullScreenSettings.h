@@ -10,6 +10,7 @@ namespace tp::test {
 
 inline void useCurrentModeFullScreen(Dictionary& settings, FakeCalibrationSource& calibrations)
 {
+    DirectDisplay& displays = displayList();
     displays.Init();
     const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
     settings.setValue("DisplayWidth", mode.intValue("Width"));
