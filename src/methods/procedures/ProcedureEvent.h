@@ -53,6 +53,7 @@ public:
     TrialProcedure* trialProcedure() override { return this; }
     // Keeps the statistics of the last presentation's multiple responses for the report.
     void setMultiplecollection(const Dictionary& collection) override;
+    MultipleResponseCollector* multipleResponseCollector() override { return this; }
 
     // ---- response devices and trial set-up
     // Binds the response device ("ResponseDevice") and the inputs of nbRelations alternatives (the

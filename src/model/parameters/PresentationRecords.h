@@ -99,6 +99,9 @@ public:
     virtual ~EventPayload() = default;
     // The payload a duplicated record carries (duplicateGenEvent): a copy of its own, or this one.
     virtual std::shared_ptr<EventPayload> duplicate() const = 0;
+    // The tag of the kind of record the payload holds, one per kind; a reader checks it before it
+    // takes the record.
+    virtual const void* kindTag() const = 0;
 };
 
 // One drawable event of a trial.

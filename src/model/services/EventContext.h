@@ -10,6 +10,7 @@
 
 namespace tp {
 
+class MultipleResponseCollector;
 class RunServices;
 class TreeNode;
 
@@ -30,6 +31,9 @@ public:
     virtual void addToVarList(const QString& key) = 0;
     // Keeps a time-varying parameter's format under its property key.
     virtual void setTimeVaryingParametersForKey(const Dictionary& format, const QString& key) = 0;
+    // The keeper of the multiple responses of the event's presentations; null for an event that
+    // keeps none (the frame loop then collects no multiple responses).
+    virtual MultipleResponseCollector* multipleResponseCollector() { return nullptr; }
 };
 
 // An event that is no event: no run, node or name, duration 0, and setters without effect. Used to

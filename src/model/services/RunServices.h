@@ -20,6 +20,7 @@ namespace tp {
 
 class EventContext;
 class GLWindow;
+class PresentationRun;
 class TrialContext;
 
 class RunServices {
@@ -99,6 +100,8 @@ public:
     }
     // The names of the devices enabled for this experiment.
     virtual QStringList getIODevicesList() const { return {}; }
+    // What the frame loops need of the run beyond this interface; null for a run that offers none.
+    virtual PresentationRun* presentationRun() { return nullptr; }
 };
 
 }  // namespace tp

@@ -185,7 +185,7 @@ TimingResult FrameLoop::run(RunServices& runServices)
     appLog(QStringLiteral("START PRESENTATION LOOP"));
     appLog(QStringLiteral(" "));
     experiment = &runServices;
-    presentation = dynamic_cast<PresentationRun*>(experiment);
+    presentation = experiment->presentationRun();
     failures.reserve(8);
     prepare();
     reports.emplace();
@@ -221,7 +221,7 @@ void FrameLoop::prepare()
     logEventsAndMeasure();
 
     if (input.multiple != 0) {
-        collector = dynamic_cast<MultipleResponseCollector*>(&caller);
+        collector = caller.multipleResponseCollector();
         if (collector) {
             history.reserve(std::size_t(frameCount) + 256);
             history.push_back({0.0f, lastInput});

@@ -18,8 +18,8 @@ class EventContext;
 class FrameClock;
 class FrameLoopServices;
 
-// An event that keeps the multiple responses of its presentations for its report. Only callers that
-// implement it get multiple responses from the loop.
+// An event that keeps the multiple responses of its presentations for its report. Only callers whose
+// EventContext::multipleResponseCollector answers one get multiple responses from the loop.
 class MultipleResponseCollector {
 public:
     virtual ~MultipleResponseCollector() = default;
@@ -29,8 +29,8 @@ public:
 };
 
 // Presents the events and answers the result. The caller's run must be set (else the result carries
-// 0x901); the run's PresentationRun services are used when it offers them. The frames are paced by
-// the current frame clock.
+// 0x901); the run's PresentationRun services are used when RunServices::presentationRun offers
+// them. The frames are paced by the current frame clock.
 TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, FixationInfo fixation,
                                 WaitGenericInputEvent input, const float* background, EventContext& caller);
 // The same with the clock and services given.

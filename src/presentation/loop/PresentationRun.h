@@ -1,7 +1,8 @@
 #pragma once
 // What the frame loops need of the running session beyond its variables and logs: the abort flag,
 // the keyboard watched for Escape, preview capture, the window's place and the mouse record. The
-// runner's Experiment implements it beside RunServices; the frame loop finds it on the caller's run.
+// runner's Experiment implements it beside RunServices and answers it from
+// RunServices::presentationRun, where the frame loop asks the caller's run for it.
 
 #include <QImage>
 #include <QList>

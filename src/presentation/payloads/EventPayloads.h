@@ -298,10 +298,16 @@ DynamicSequenceInfo duplicateRecord(const DynamicSequenceInfo& composition);
 
 // ---- making and reading payloads
 
+// The tag of a kind of payload record (EventPayload::kindTag): the address of its own variable.
+template <PayloadRecord Record>
+inline constexpr char kPayloadKindTag = 0;
+
 template <PayloadRecord Record>
 class Payload final : public EventPayload {
 public:
     explicit Payload(Record value) : record(std::move(value)) {}
+
+    const void* kindTag() const override { return &kPayloadKindTag<Record>; }
 
     std::shared_ptr<EventPayload> duplicate() const override
     {
@@ -326,8 +332,10 @@ std::shared_ptr<EventPayload> makePayload(Record record = {})
 template <PayloadRecord Record>
 Record* payloadOf(const GenericEvent& event)
 {
-    auto* payload = dynamic_cast<Payload<Record>*>(event.descriptor.get());
-    return payload ? &payload->record : nullptr;
+    EventPayload* payload = event.descriptor.get();
+    if (!payload || payload->kindTag() != &kPayloadKindTag<Record>)
+        return nullptr;
+    return &static_cast<Payload<Record>*>(payload)->record;
 }
 
 // The payload takes its textures (the positive and the negative image): they are deleted with the

@@ -116,6 +116,7 @@ public:
         state.previewScaling = scaling;
     }
     void setFullScreenMode(bool fullScreen) { state.fullScreen = fullScreen; }
+    PresentationRun* presentationRun() override { return this; }
     // Frames grabbed by the frame loop (preview movies, screenshots).
     QList<QImage>* openglImages() override { return &grabbedImages; }
     int getPreviewSize() const override { return state.previewSize; }

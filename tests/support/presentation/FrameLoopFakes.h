@@ -35,6 +35,7 @@ public:
     void LogError(const QString& text) override { errors << text; }
     void LogWarning(const QString& text) override { warnings << text; }
     bool isPreviewMode() const override { return preview; }
+    PresentationRun* presentationRun() override { return this; }
 
     void setHasAborted(bool value) override { aborted = value; }
     InputOutput* GetKeyboardHID() override { return keyboard; }
@@ -75,6 +76,7 @@ class CollectingCaller final : public FakeCaller, public MultipleResponseCollect
 public:
     using FakeCaller::FakeCaller;
     void setMultiplecollection(const Dictionary& collection) override { collected = collection; }
+    MultipleResponseCollector* multipleResponseCollector() override { return this; }
     Dictionary collected;
 };
 
