@@ -19,9 +19,7 @@ namespace {
 
 enum Site {
     siteFieldDrawers = 10,
-    siteUntransformedDots = 11,
     siteDotDrawers = 12,
-    siteFourPassDots = 13,
 };
 
 // Blending with the drawer's factors and the opacity as the colour's alpha, when eq asks for it.
@@ -439,66 +437,6 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
     glDisable(GL_TEXTURE_2D);
     Effect_ShowGLErrors(siteDotDrawers);
     return 0;
-}
-
-void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
-                       unsigned int texture, unsigned long eq, unsigned long src, unsigned long dst,
-                       long environmentMode, float, float)
-{
-    if (texture == 0)
-        return;
-    beginTexturing(environmentMode);
-    setBlending(eq, src, dst);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    const auto hw = static_cast<float>(width / 2);
-    const auto hh = static_cast<float>(height / 2);
-    glBegin(GL_QUADS);
-    for (unsigned int j = 0; j < count; ++j)
-        if (dots[j].hidden == 0)
-            Draw_TEXTURE_2D(dots[j].x - hw, dots[j].y - hh, dots[j].x + hw, dots[j].y + hh, 0);
-    glEnd();
-    if (eq != 0)
-        resetBlending();
-    glDisable(GL_TEXTURE_2D);
-    Effect_ShowGLErrors(siteUntransformedDots);
-}
-
-void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int width,
-                                          unsigned int height, unsigned int t1, unsigned int t2, unsigned int t3,
-                                          unsigned int t4, unsigned long, unsigned long, unsigned long,
-                                          long environmentMode)
-{
-    if (t1 == 0 || t2 == 0 || t3 == 0 || t4 == 0)
-        return;
-    struct Pass {
-        GLenum equation;
-        unsigned int texture;
-    };
-    const Pass passes[] = {
-        {GL_FUNC_ADD, t1}, {GL_MIN, t2}, {GL_FUNC_REVERSE_SUBTRACT, t3}, {GL_MAX, t4}};
-    beginTexturing(environmentMode);
-    setBlending(GL_FUNC_ADD, GL_ONE, GL_ONE);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    const auto hw = static_cast<float>(width / 2);
-    const auto hh = static_cast<float>(height / 2);
-    for (unsigned int j = 0; j < count; ++j) {
-        if (dots[j].hidden != 0)
-            continue;
-        for (const Pass& pass : passes) {
-            glBlendEquation(pass.equation);
-            glBindTexture(GL_TEXTURE_2D, pass.texture);
-            Draw_TEXTURE_2D(dots[j].x - hw, dots[j].y - hh, dots[j].x + hw, dots[j].y + hh, 1);
-        }
-    }
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    resetBlending();
-    glDisable(GL_TEXTURE_2D);
-    Effect_ShowGLErrors(siteFourPassDots);
 }
 
 }  // namespace tp

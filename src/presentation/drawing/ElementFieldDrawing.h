@@ -62,16 +62,4 @@ int DrawMultiElements_ClampedPosNeg(const DOTElement* dots, unsigned int count, 
                                     unsigned long src, unsigned long dst, float alpha, long environmentMode, float cx,
                                     float cy, float rotation, float scaling, unsigned int textureCount);
 
-// Each dot as an untransformed width x height quad at its own position (no centre, no scaling).
-void DrawMultiElements(const DOTElement* dots, unsigned int count, unsigned int width, unsigned int height,
-                       unsigned int texture, unsigned long eq, unsigned long src, unsigned long dst,
-                       long environmentMode, float, float);
-
-// Each dot drawn four times at its own position, so that the frame buffer becomes
-// max(min(fb + t1, t2) - t3, t4).
-void DrawMultiElements_ClampedPosNeg_Slow(const DOTElement* dots, unsigned int count, unsigned int width,
-                                          unsigned int height, unsigned int t1, unsigned int t2, unsigned int t3,
-                                          unsigned int t4, unsigned long, unsigned long, unsigned long,
-                                          long environmentMode);
-
 }  // namespace tp

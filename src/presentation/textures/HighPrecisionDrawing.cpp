@@ -1,11 +1,8 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 
-#include "presentation/gl/GlutInit.h"
 #include "presentation/gl/PresentationState_p.h"
 
 #include <epoxy/gl.h>
-
-#include <GL/freeglut.h>
 
 namespace tp {
 namespace {
@@ -67,18 +64,6 @@ void stereosync_DrawBlueLine()
     glVertex2f(float(-viewport[2] / 2), row);
     glVertex2f(float(halfWidth), row);
     glEnd();
-}
-
-void checkOpenGLBugs() {}
-
-void LoadCLUT()
-{
-    // freeglut ends the process when asked for a colour without a current window of its own.
-    if (!initGlut() || glutGetWindow() == 0)
-        return;
-    const auto palette = redGreenPalette();
-    for (int i = 0; i < 256; ++i)
-        glutSetColor(i, palette[i].red, palette[i].green, palette[i].blue);
 }
 
 }  // namespace tp

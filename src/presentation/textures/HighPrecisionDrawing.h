@@ -1,7 +1,7 @@
 #pragma once
 // The high-precision encodings on the screen: the Bits++/Bits# control lines written into the top
-// rows of the frame buffer, the blue stereo-synchronisation line and the colour-index palette. Everything runs on the
-// thread that owns the stimulus window's OpenGL context and draws into its current buffer.
+// rows of the frame buffer and the blue stereo-synchronisation line. Everything runs on the thread
+// that owns the stimulus window's OpenGL context and draws into its current buffer.
 
 #include "presentation/textures/BitsEncoding.h"
 
@@ -23,10 +23,5 @@ void bitsIO_Draw(long x, long y, unsigned short enable, signed char, signed char
 void bitspp_drawDefaultFFL(signed char identity);
 // A pure blue line along the bottom row of the viewport.
 void stereosync_DrawBlueLine();
-// Called once when a run's OpenGL state is set up; no driver needs a workaround here.
-void checkOpenGLBugs();
-// Loads the red-green colour-index palette into the current freeglut window; without one (every
-// window of this program is RGBA) there is no palette to load.
-void LoadCLUT();
 
 }  // namespace tp

@@ -6,7 +6,6 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/timing/Timing.h"
-#include "presentation/display/DisplayGammaTables.h"
 #include "presentation/display/Edid.h"
 #include "presentation/display/GLCaps.h"
 #include "presentation/drawing/DrawingPrimitives.h"
@@ -526,26 +525,6 @@ double GLWindow::ClearStimuluswithBackColor(const float* rgba, long tag)
     return swapTime;
 }
 
-void GLWindow::ClearStimuluswithBackColorOld(const float* rgba, long tag)
-{
-    if (!rgba)
-        return;
-    glDrawBuffer(GL_BACK);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawFixationMarkForTag(tag);
-    const float flat[3] = {0.0f, 0.0f, 0.0f};
-    const float identity[3] = {1.0f, 1.0f, 1.0f};
-    LoadCLUTGAMMA(DisplayIndex, flat);
-    WaitSecs(0.5 * double(FrameDuration));
-    if (tag & ClearTag::Swap)
-        swapBuffers();
-    if (!(tag & ClearTag::KeepGamma))
-        LoadCLUTGAMMA(DisplayIndex, identity);
-    if (tag & ClearTag::ClearAfterSwap)
-        glClear(GL_COLOR_BUFFER_BIT);
-}
-
 int GLWindow::listedOrAdded(const QString& deviceName, const std::function<std::unique_ptr<InputOutput>()>& make)
 {
     for (std::size_t i = 0; i < ioList.size(); ++i) {
@@ -685,26 +664,6 @@ void printOpenGLinfo(int display)
         info.setValue("EDID", edid);
     appServices().initOpenGLSettingsGUI(info);
     detectTextureTarget();
-}
-
-void ReadbackOpenGL(int n)
-{
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    std::vector<float> pixels(std::size_t(std::max(n, 0)) * std::size_t(std::max(n, 0)));
-    const struct {
-        GLenum gun;
-        const char* format;
-    } guns[] = {{GL_RED, "Red [min,max] = [%f,%f] [%f,%f]"},
-                {GL_GREEN, "Green [min,max] = [%f,%f] [%f,%f]"},
-                {GL_BLUE, "Blue [min,max] = [%f,%f] [%f,%f]"}};
-    for (const auto& gun : guns) {
-        glReadPixels((viewport[2] - n) / 2, (viewport[3] - n) / 2, n, n, gun.gun, GL_FLOAT, pixels.data());
-        const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end());
-        const float lo = pixels.empty() ? 0.0f : *low;
-        const float hi = pixels.empty() ? 0.0f : *high;
-        appLog(QString::asprintf(gun.format, lo, hi, lo * 255.0f, hi * 255.0f));
-    }
 }
 
 }  // namespace tp

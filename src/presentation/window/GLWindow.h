@@ -129,8 +129,6 @@ public:
     // swapped frame reached the screen, in seconds since the start time, from the frame clock the
     // frame loops use; 0 without a swap.
     double ClearStimuluswithBackColor(const float* rgba, long tag);
-    // The older form that hides the swap behind a flat gamma table.
-    void ClearStimuluswithBackColorOld(const float* rgba, long tag);
 
     int AddIO(const QString& deviceName, const QString& description, int index);
     int AddNonHIDIO(const QString& deviceName, IODeviceController* controller, int index);
@@ -190,7 +188,5 @@ private:
 // Logs the renderer's vendor, sets GraphicsVendor, hands the display's texture memory and EDID to
 // the application's OpenGL panel and detects the texture target.
 void printOpenGLinfo(int display);
-// Logs the range of the central n x n pixels of the back buffer per gun.
-void ReadbackOpenGL(int n);
 
 }  // namespace tp
