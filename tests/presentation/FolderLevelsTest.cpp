@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -22,11 +23,6 @@ QString projectRoot()
     return QDir::cleanPath(QStringLiteral(TP_TEST_DATA "/../.."));
 }
 
-QString sourceRoot()
-{
-    return projectRoot() + QStringLiteral("/src/presentation");
-}
-
 QStringList linesOf(const QString& path)
 {
     QFile file(path);
@@ -35,11 +31,29 @@ QStringList linesOf(const QString& path)
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }
 
+// The quoted includes of every header and source file below the folder, by path from the project.
+QMap<QString, QStringList> quotedIncludes(const QString& folder)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#include "([^"]+)")re"));
+    QMap<QString, QStringList> result;
+    const QDir root(projectRoot());
+    QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QStringList& includes = result[root.relativeFilePath(path)];
+        for (const QString& line : linesOf(path))
+            if (const QRegularExpressionMatch match = include.match(line); match.hasMatch())
+                includes.append(match.captured(1));
+    }
+    return result;
+}
+
 // Folder name to level, from the line of the CMakeLists.txt that chains the levels with "->".
 QMap<QString, int> folderLevels()
 {
     QMap<QString, int> levels;
-    for (const QString& line : linesOf(sourceRoot() + QStringLiteral("/CMakeLists.txt"))) {
+    for (const QString& line : linesOf(projectRoot() + QStringLiteral("/src/presentation/CMakeLists.txt"))) {
         if (!line.startsWith(u'#') || !line.contains(QStringLiteral("->")))
             continue;
         const QStringList groups = line.mid(1).split(QStringLiteral("->"));
@@ -51,40 +65,46 @@ QMap<QString, int> folderLevels()
     return levels;
 }
 
-struct Include {
-    QString file;  // relative to src/presentation
-    int line;
-    QString folder;  // the included header's folder
-};
-
-// Every include of a presentation header, by the folder of the including file.
-QMap<QString, QList<Include>> includesByFolder()
+// The folder of a path "presentation/<folder>/...", or of "src/presentation/<folder>/..."; empty
+// for a file at the top of src/presentation or outside it.
+QString presentationFolder(QString path)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#include "presentation/([^/"]+)/)"));
-    QMap<QString, QList<Include>> result;
-    const QDir root(sourceRoot());
-    QDirIterator it(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
-        if (!relative.contains(u'/'))
-            continue;
-        const QString folder = relative.section(u'/', 0, 0);
-        const QStringList lines = linesOf(path);
-        QList<Include>& includes = result[folder];
-        for (int i = 0; i < lines.size(); ++i)
-            if (const QRegularExpressionMatch match = include.match(lines[i]); match.hasMatch())
-                includes.append({relative, i + 1, match.captured(1)});
+    if (path.startsWith(QStringLiteral("src/")))
+        path = path.mid(4);
+    const QStringList parts = path.split(u'/');
+    return parts.size() > 2 && parts[0] == QStringLiteral("presentation") ? parts[1] : QString();
+}
+
+// What opens the engine's private state, as included: its *_p.h headers, and the headers of the
+// presentation tests' support that include one, directly or through another.
+QSet<QString> privateHeaders()
+{
+    QSet<QString> opening;
+    for (const QString& path : quotedIncludes(QStringLiteral("src/presentation")).keys())
+        if (path.endsWith(QStringLiteral("_p.h")))
+            opening.insert(path.mid(QStringLiteral("src/").size()));
+    const QMap<QString, QStringList> support = quotedIncludes(QStringLiteral("tests/support/presentation"));
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = support.begin(); it != support.end(); ++it) {
+            const QString asIncluded = it.key().mid(QStringLiteral("tests/").size());
+            const auto opens = [&](const QString& include) { return opening.contains(include); };
+            if (!opening.contains(asIncluded) && std::any_of(it.value().begin(), it.value().end(), opens)) {
+                opening.insert(asIncluded);
+                grew = true;
+            }
+        }
     }
-    return result;
+    return opening;
 }
 
 TEST(PresentationFolders, EveryFolderHasALevel)
 {
     const QMap<QString, int> levels = folderLevels();
-    ASSERT_FALSE(levels.isEmpty()) << "no line of levels in " << sourceRoot().toStdString() << "/CMakeLists.txt";
-    const QStringList folders = QDir(sourceRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(levels.isEmpty()) << "no line of levels in src/presentation/CMakeLists.txt";
+    const QStringList folders =
+        QDir(projectRoot() + QStringLiteral("/src/presentation")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty());
     for (const QString& folder : folders)
         EXPECT_TRUE(levels.contains(folder)) << folder.toStdString();
 }
@@ -93,40 +113,40 @@ TEST(PresentationFolders, IncludeOnlyFoldersBelowThem)
 {
     const QMap<QString, int> levels = folderLevels();
     ASSERT_FALSE(levels.isEmpty());
-    const QMap<QString, QList<Include>> byFolder = includesByFolder();
-    ASSERT_FALSE(byFolder.isEmpty());
-    for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
-        const int own = levels.value(it.key(), -1);
-        for (const Include& include : it.value()) {
-            if (include.folder == it.key())
+    const QMap<QString, QStringList> files = quotedIncludes(QStringLiteral("src/presentation"));
+    ASSERT_FALSE(files.isEmpty());
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString own = presentationFolder(it.key());
+        if (own.isEmpty())
+            continue;
+        for (const QString& include : it.value()) {
+            const QString folder = presentationFolder(include);
+            if (folder.isEmpty() || folder == own)
                 continue;
-            EXPECT_LT(levels.value(include.folder, levels.size()), own)
-                << include.file.toStdString() << ":" << include.line << " includes a header of "
-                << include.folder.toStdString();
+            EXPECT_LT(levels.value(folder, levels.size()), levels.value(own, -1))
+                << it.key().toStdString() << " includes " << include.toStdString();
         }
     }
 }
 
-TEST(PresentationFolders, PrivateHeadersStayInTheEngine)
+TEST(PresentationFolders, PrivateHeadersStayInTheEngineAndItsTests)
 {
-    static const QRegularExpression privateInclude(QStringLiteral(R"(^\s*#include "presentation/[^"]*_p\.h")"));
+    const QSet<QString> opening = privateHeaders();
+    ASSERT_TRUE(opening.contains(QStringLiteral("presentation/gl/PresentationState_p.h")));
     const QStringList inside = {QStringLiteral("src/presentation/"), QStringLiteral("tests/presentation/"),
                                 QStringLiteral("tests/support/presentation/")};
-    const QDir root(projectRoot());
     int scanned = 0;
     for (const QString& top : {QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("bench")}) {
-        QDirIterator it(root.filePath(top), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = root.relativeFilePath(it.next());
-            const auto holds = [&](const QString& folder) { return relative.startsWith(folder); };
+        const QMap<QString, QStringList> files = quotedIncludes(top);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const auto holds = [&](const QString& folder) { return it.key().startsWith(folder); };
             if (std::any_of(inside.begin(), inside.end(), holds))
                 continue;
             ++scanned;
-            const QStringList lines = linesOf(root.filePath(relative));
-            for (int i = 0; i < lines.size(); ++i)
-                EXPECT_FALSE(privateInclude.match(lines[i]).hasMatch())
-                    << relative.toStdString() << ":" << i + 1 << " includes a private header of the engine";
+            for (const QString& include : it.value())
+                EXPECT_FALSE(opening.contains(include))
+                    << it.key().toStdString() << " includes " << include.toStdString()
+                    << ", which opens the private state of the presentation engine";
         }
     }
     EXPECT_GT(scanned, 0);
