@@ -1,21 +1,29 @@
 #include "runner/experiment/Experiment.h"
 
 #include "model/files/Log.h"
+#include "model/services/AppServices.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/clock/FrameClock.h"
+#include "presentation/input/X11Input.h"
 #include "presentation/media/SoundPlayer.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/events/RunEvent.h"
 #include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDevices.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/ExperimentResults.h"
 #include "runner/experiment/ExperimentTrialLoop.h"
 #include "runner/experiment/ExperimentTriggers.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
+#include "runner/experiment/ResultsView.h"
 #include "runner/experiment/RunVariables.h"
+#include "runner/experiment/SessionFiles.h"
+#include "runner/experiment/SessionInformationSource.h"
+#include "runner/startup/RunCloseHooks.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QTimer>
@@ -25,6 +33,41 @@
 #include <ctime>
 
 namespace tp {
+namespace {
+
+constexpr int kStoppedByUser = 0xFF00;
+constexpr int kWarnings = 0xFF01;
+constexpr int kFailed = 0xFFFF;
+
+// The applications stopped for a session; resumed once, at the latest when the call returns.
+class SuspendedApplications {
+public:
+    explicit SuspendedApplications(bool suspend) : suspended(suspend)
+    {
+        if (!suspended)
+            return;
+        AppServices& app = appServices();
+        stopped = app.getRunningApps(app.getSuspendPercentResources());
+        app.addSuspendAppsList(stopped);
+    }
+    ~SuspendedApplications() { resume(); }
+    SuspendedApplications(const SuspendedApplications&) = delete;
+    SuspendedApplications& operator=(const SuspendedApplications&) = delete;
+
+    void resume()
+    {
+        if (!suspended)
+            return;
+        suspended = false;
+        appServices().setRunningApps(stopped);
+    }
+
+private:
+    bool suspended;
+    Array stopped;
+};
+
+}  // namespace
 
 Experiment::Experiment()
     : runLog(std::make_unique<ExperimentLog>()),
@@ -37,7 +80,8 @@ Experiment::Experiment()
       triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog)),
       controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables)),
       trialLoop(std::make_unique<ExperimentTrialLoop>(state, *runLog, *variables, controls->nextTrial(), *waits,
-                                                      *display))
+                                                      *display)),
+      results(std::make_unique<ExperimentResults>(*variables))
 {
 }
 
@@ -55,10 +99,141 @@ void Experiment::cleanUp()
     variables->clearTags();
     variables->clearDependentVariables();
     controls->release();
-    resultsList = Array();
+    results->clear();
     grabbedImages.clear();
     devices->forgetOpenedDevices();
     display->release();
+}
+
+
+int Experiment::processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
+                                  const std::optional<Dictionary>& withPreviewInfo, int withOptions)
+{
+    setLogView(withLogView);
+    grabbedImages.clear();
+    state.fullScreen = withFullScreen;
+    state.preview = withPreviewInfo.has_value();
+    if (withPreviewInfo)
+        setPreviewSize(withPreviewInfo->intValue(QStringLiteral("Size")),
+                       withPreviewInfo->floatValue(QStringLiteral("ScalingFactor")));
+
+    const SimpleNodeData* data = simpleNodeData(node);
+    const MonotonicTime start = MonotonicClock::now();
+    if (!state.preview)
+        LogClean(data ? data->name() : QString());
+    logSessionSummary(experimentProperties(node).value(QStringLiteral("Session")));
+    SuspendedApplications suspended(!state.preview && appServices().isSuspendingApps());
+
+    if (const int code = initExperiment(node, withFullScreen))
+        return code;
+    if (!state.preview) {
+        appServices().setRunningStatus(true);
+        LogTitle(QStringLiteral("PRECOMPUTING SUMMARY"));
+        ShowMessage("Precomputing...");
+    }
+    setHasAborted(false);
+    const std::optional<EventList> events = processGroupEvent(node);
+    if (!events) {
+        closeExperiment(node, nullptr, withFullScreen);
+        x11input::ringBell();
+        return kFailed;
+    }
+
+    bool started = true;
+    if (!state.preview) {
+        LogMsg(QString::asprintf("Initialization took: %0.3f seconds", GetSecsSince(start)));
+        initDefaultGL();
+        started = InitWithMessage("Press the ESC key to start.");
+        LogTitle(QStringLiteral("RUN-TIME"));
+    }
+    initDefaultGL();
+    appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
+    if (started)
+        trialLoop->runTrials(*events, withOptions);
+
+    initDefaultGL();
+    int status = 0;
+    if (started && !state.preview) {
+        if (!state.aborted) {
+            CloseWithMessage("Experiment ended. Press the ESC key.");
+        } else {
+            CloseWithMessage("Experiment aborted. Press the ESC key.");
+            appLog(QStringLiteral("error when abortion: logerror = %1 logwarning = %2")
+                       .arg(int(IsError()))
+                       .arg(int(IsWarning())));
+            status = kStoppedByUser;
+        }
+    }
+    if (!state.preview)
+        LogTitle(QStringLiteral("SESSION SUMMARY"));
+    closeExperiment(node, &*events, withFullScreen);
+    if (!state.preview) {
+        suspended.resume();
+        LogFinish(start);
+    }
+    if (status == kStoppedByUser)
+        return kStoppedByUser;
+    if (IsError())
+        return kFailed;
+    return IsWarning() ? kWarnings : 0;
+}
+
+void Experiment::logSessionSummary(const Value& session)
+{
+    if (session.isDictionary()) {
+        const Dictionary description = session.toDictionary();
+        LogTitle(QStringLiteral("EXPERIMENT SUMMARY"));
+        LogMsg(QStringLiteral("Session #%1").arg(description.value(QStringLiteral("Session")).toString()));
+        LogMsg(QStringLiteral("Subject: %1")
+                   .arg(description.dictionaryValue(QStringLiteral("Subject")).stringValue(QStringLiteral("Name"))));
+        LogMsg(QStringLiteral("Group: %1").arg(description.value(QStringLiteral("Group")).toString()));
+        appLog(QStringLiteral("Session description '%1'").arg(describe(session)));
+    } else if (!state.preview) {
+        LogTitle(QStringLiteral("TESTING MODE (no data saved on disk)"));
+    }
+}
+
+void Experiment::closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen)
+{
+    if (!state.preview)
+        appServices().setRunningStatus(false);
+    closeIODevices(node);
+    restoreDisplay(withFullScreen);
+    const Array collected = closeEventsReport(withEventList);
+    const Array reports = resultsOutlineView ? resultsOutlineView->generateReport(collected) : collected;
+    collectResults(withEventList);
+
+    const Dictionary properties = experimentProperties(node);
+    const Value sessionValue = properties.value(QStringLiteral("Session"));
+    const bool hasSession = sessionValue.isDictionary();
+    const Dictionary session = sessionValue.toDictionary();
+    if (results->getResultsList().isEmpty()) {
+        if (hasSession && sessionInformationController)
+            sessionInformationController->cleanSessionInformation();
+        if (!state.preview)
+            LogMsg(QStringLiteral("No data was produced during this session!"));
+    } else {
+        if (hasSession)
+            writeSessionDataFile(node, session);
+        if (resultsOutlineView)
+            resultsOutlineView->setResultsListWith(results->getResultsList(), sessionHeader(properties, sessionValue),
+                                                   reports);
+        if (hasSession && resultsOutlineView && appServices().saveTextDataFile()) {
+            const QString textPath = sessionFilePath(session, QStringLiteral("txt"));
+            if (!textPath.isEmpty())
+                resultsOutlineView->saveSessionDataForPath(textPath);
+        }
+    }
+    runCloseHooks();
+}
+
+void Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictionary& session)
+{
+    const QString path = sessionFilePath(session, QStringLiteral("dtspx"));
+    QString error;
+    // A session whose data cannot be kept is a failed run, never a silent success.
+    if (!tp::writeSessionDataFile(path, node, results->getResultsList(), &error))
+        LogError(QStringLiteral("The session data file '%1' could not be written: %2").arg(path, error));
 }
 
 Dictionary Experiment::experimentProperties(const ExperimentNode& node)
@@ -110,7 +285,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
         addSessionVariables(session.toDictionary()
                                 .dictionaryValue(QStringLiteral("Subject"))
                                 .value(QStringLiteral("Parameters")));
-    resultsList = Array();
+    results->clear();
     variables->clearDependentVariables();
     return 0;
 }
@@ -323,5 +498,19 @@ Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& 
     return trialLoop->Run(events, withData, withInfo);
 }
 void Experiment::WaitNextTrial() { trialLoop->WaitNextTrial(); }
+
+
+void Experiment::collectResults(const EventList* events) { results->collectResults(events); }
+void Experiment::createResults(const EventList& events) { results->createResults(events); }
+void Experiment::collectRTs(const Array& reports) { results->collectRTs(reports); }
+void Experiment::collectSelection(const Array& reports, const RunEvent& withEvent)
+{
+    results->collectSelection(reports, withEvent);
+}
+void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
+{
+    results->collectData(reports, withEvent);
+}
+Array Experiment::getResultsList() const { return results->getResultsList(); }
 
 }  // namespace tp

@@ -47,6 +47,7 @@ class ExperimentDevices;
 class ExperimentDisplay;
 class ExperimentLog;
 class ExperimentReport;
+class ExperimentResults;
 class ExperimentTrialLoop;
 class ExperimentTriggers;
 class ExperimentWaits;
@@ -168,15 +169,13 @@ public:
     // Closes the run: devices, display, events report, results, the session data file (with a
     // session), the results view and the text data file; the list may be null.
     void closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen);
-    // Replaces the result records by those of the list's events (none for a null list).
+    // The result records (ExperimentResults).
     void collectResults(const EventList* events);
     void createResults(const EventList& events);
-    // Result records of a procedure's report entries, an interval's and a method's (or adjustment
-    // procedure's), appended to the results.
     void collectRTs(const Array& reports);
     void collectSelection(const Array& reports, const RunEvent& withEvent);
     void collectData(const Array& reports, const RunEvent& withEvent);
-    Array getResultsList() const { return resultsList; }
+    Array getResultsList() const;
 
     // ---- Run set-up ----
     // Prepares a run before its events are built: clock, random generator, variable store, live
@@ -317,11 +316,6 @@ private:
     // The run call.
     void logSessionSummary(const Value& session);
     void writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
-    static Dictionary sessionHeader(const Dictionary& properties, const Value& session);
-    // Results.
-    Dictionary independentVariables(bool withInstance) const;
-    // A constant-stimuli record equal in name and variables to one already listed completes that one.
-    bool mergeConstantRecord(const Dictionary& record);
 
 
     RunState state;
@@ -336,6 +330,7 @@ private:
     std::unique_ptr<ExperimentTriggers> triggers;
     std::unique_ptr<ExperimentControlSettings> controls;
     std::unique_ptr<ExperimentTrialLoop> trialLoop;
+    std::unique_ptr<ExperimentResults> results;
     QList<QImage> grabbedImages;  // openglImages
 
     // Links to the rest of the application.
@@ -343,7 +338,6 @@ private:
     SessionInformationSource* sessionInformationController = nullptr;
 
     // Trial state, variables, results, sounds.
-    Array resultsList;
 
 };
 

@@ -1,12 +1,4 @@
-// The results of a run: the events' report entries turned into the result records that the session
-// data file keeps and the analysis side reads. Procedures give one record per set of trial variables
-// with a column per measurement and the reaction times grouped by response; intervals give one
-// selection column per stimulus, aligned with "NA"; methods give one record per instance with their
-// per-trial columns, summaries, fits and the run's independent variables.
-//
-// A column is a dictionary whose "Data" array holds one value per trial, in the order of the entries.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentResults.h"
 
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"
@@ -257,7 +249,9 @@ void addScoring(Dictionary& record, const Dictionary& entry, bool withSummary)
 
 }  // namespace
 
-void Experiment::collectResults(const EventList* events)
+ExperimentResults::ExperimentResults(const RunVariables& variables) : runVariables(variables) {}
+
+void ExperimentResults::collectResults(const EventList* events)
 {
     resultsList = Array();
     if (events)
@@ -265,7 +259,7 @@ void Experiment::collectResults(const EventList* events)
     appLog(QStringLiteral("resultsList: %1").arg(describe(resultsList)));
 }
 
-void Experiment::createResults(const EventList& events)
+void ExperimentResults::createResults(const EventList& events)
 {
     for (const auto& event : events) {
         if (!event)
@@ -286,7 +280,7 @@ void Experiment::createResults(const EventList& events)
     }
 }
 
-void Experiment::collectRTs(const Array& reports)
+void ExperimentResults::collectRTs(const Array& reports)
 {
     std::vector<Dictionary> records;
     int trial = 0;
@@ -314,7 +308,7 @@ void Experiment::collectRTs(const Array& reports)
             resultsList.append(record);
 }
 
-void Experiment::collectSelection(const Array& reports, const RunEvent& withEvent)
+void ExperimentResults::collectSelection(const Array& reports, const RunEvent& withEvent)
 {
     SelectionColumns columns(withEvent.getEventName());
     const QString selection = QStringLiteral("Selection");
@@ -335,7 +329,7 @@ void Experiment::collectSelection(const Array& reports, const RunEvent& withEven
     columns.appendTo(resultsList);
 }
 
-void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
+void ExperimentResults::collectData(const Array& reports, const RunEvent& withEvent)
 {
     appLog(QStringLiteral("-- COLLECTDATA --"));
     const auto* instances = withEvent.levelTrials();
@@ -400,10 +394,10 @@ void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
     }
 }
 
-Dictionary Experiment::independentVariables(bool withInstance) const
+Dictionary ExperimentResults::independentVariables(bool withInstance) const
 {
     Dictionary independent;
-    variables->tagsList().forEach([&](const QString& name, const Value& tag) {
+    runVariables.tagsList().forEach([&](const QString& name, const Value& tag) {
         if (!tag.isDictionary()) {
             appLog((withInstance ? QStringLiteral("May miss adding independent variable in collectData: %1")
                                  : QStringLiteral("May miss adding independent variable: %1"))
@@ -420,7 +414,7 @@ Dictionary Experiment::independentVariables(bool withInstance) const
     return independent;
 }
 
-bool Experiment::mergeConstantRecord(const Dictionary& record)
+bool ExperimentResults::mergeConstantRecord(const Dictionary& record)
 {
     if (record.stringValue(QStringLiteral("Type")) != QLatin1String("Constant"))
         return false;

@@ -2,7 +2,10 @@
 
 #include "model/files/FileHelpers.h"
 #include "model/files/Paths.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyListIO.h"
 
+#include <QDateTime>
 #include <QDir>
 
 namespace tp {
@@ -16,6 +19,38 @@ QString sessionFilePath(const Dictionary& session, const QString& extension)
     const QString number = session.value(QStringLiteral("Session")).toString();
     const QString name = safeFileName(subject) + u'_' + safeFileName(number) + u'.' + extension;
     return QDir(paths::resolve(folder)).filePath(name);
+}
+
+bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,
+                          QString* error)
+{
+    if (path.isEmpty()) {
+        *error = QStringLiteral("the session names no folder");
+        return false;
+    }
+    const Dictionary content{{"Experiment", arrayFromItems({experiment}).first()}, {"Data", results}};
+    return plist::writeFile(path, content, plist::Format::Xml, error);
+}
+
+Dictionary sessionHeader(const Dictionary& properties, const Value& session)
+{
+    Dictionary header;
+    if (session.isDictionary()) {
+        const Dictionary description = session.toDictionary();
+        header.setValue(QStringLiteral("Subject"),
+                        description.dictionaryValue(QStringLiteral("Subject")).value(QStringLiteral("Name")));
+        header.setValue(QStringLiteral("Group"), description.value(QStringLiteral("Group")));
+        header.setValue(QStringLiteral("Session"), description.value(QStringLiteral("Session")));
+        header.setValue(QStringLiteral("Date"), description.value(QStringLiteral("Date")));
+    } else {
+        header.setValue(QStringLiteral("Subject"), QStringLiteral("Testing Mode"));
+        header.setValue(QStringLiteral("Group"), QStringLiteral("None"));
+        header.setValue(QStringLiteral("Session"), QStringLiteral("0"));
+        header.setValue(QStringLiteral("Date"), QDateTime::currentDateTime());
+    }
+    header.setValue(QStringLiteral("ExpID"), properties.value(QStringLiteral("ExpID")));
+    header.setValue(QStringLiteral("ExpTitle"), properties.value(QStringLiteral("ExpTitle")));
+    return header;
 }
 
 }  // namespace tp
