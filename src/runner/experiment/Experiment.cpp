@@ -12,6 +12,7 @@
 #include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDevices.h"
 #include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentFactory.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentReport.h"
 #include "runner/experiment/ExperimentResults.h"
@@ -81,7 +82,8 @@ Experiment::Experiment()
       controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables)),
       trialLoop(std::make_unique<ExperimentTrialLoop>(state, *runLog, *variables, controls->nextTrial(), *waits,
                                                       *display)),
-      results(std::make_unique<ExperimentResults>(*variables))
+      results(std::make_unique<ExperimentResults>(*variables)),
+      factory(std::make_unique<ExperimentFactory>(*this, *runLog, *variables))
 {
 }
 
@@ -512,5 +514,17 @@ void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
     results->collectData(reports, withEvent);
 }
 Array Experiment::getResultsList() const { return results->getResultsList(); }
+
+
+std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<TreeNode>& node)
+{
+    return factory->processGroupEvent(node, std::nullopt, nullptr);
+}
+std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<TreeNode>& node,
+                                                       const std::optional<Array>& withData, bool* isSelfManaged)
+{
+    return factory->processGroupEvent(node, withData, isSelfManaged);
+}
+void Experiment::TerminateEvents(const EventList& events) { factory->TerminateEvents(events); }
 
 }  // namespace tp

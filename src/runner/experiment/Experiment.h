@@ -45,6 +45,7 @@ class EventContext;
 class ExperimentControlSettings;
 class ExperimentDevices;
 class ExperimentDisplay;
+class ExperimentFactory;
 class ExperimentLog;
 class ExperimentReport;
 class ExperimentResults;
@@ -148,15 +149,10 @@ public:
     int processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
                           const std::optional<Dictionary>& withPreviewInfo, int withOptions);
 
-    // ---- Event factory ----
-    // The events built from the node's children, in their order, each node marked 4 (built) or -3
-    // (faulty); none when any child failed or an error has been logged in the run. withData is the
-    // trial list of an enclosing trial design, handed to the methods and adjustment procedures
-    // directly under it, each of which clears *isSelfManaged.
+    // ---- Event factory (ExperimentFactory) ----
     std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node);
     std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node,
                                                const std::optional<Array>& withData, bool* isSelfManaged);
-    // Marks every method and procedure of the list finished, their children first.
     void TerminateEvents(const EventList& events);
 
     // ---- Trial loop (ExperimentTrialLoop) ----
@@ -331,6 +327,7 @@ private:
     std::unique_ptr<ExperimentControlSettings> controls;
     std::unique_ptr<ExperimentTrialLoop> trialLoop;
     std::unique_ptr<ExperimentResults> results;
+    std::unique_ptr<ExperimentFactory> factory;
     QList<QImage> grabbedImages;  // openglImages
 
     // Links to the rest of the application.

@@ -1,9 +1,4 @@
-// The event factory: the experiment tree turned into run-time events once per run, level by level.
-// Each child node is built by the creator registered for its category and sub-kind, after (or, for a
-// trial design, before) its own children; every node processed is marked built (4) or faulty (-3) so
-// that the designer can show the faulty ones. Any fault discards the level's list, and so the run.
-
-#include "runner/experiment/Experiment.h"
+#include "runner/experiment/ExperimentFactory.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
@@ -11,6 +6,8 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/RunVariables.h"
 #include "runner/startup/EventCreators.h"
 
 namespace tp {
@@ -86,11 +83,21 @@ struct ChildBuild {
     Outcome outcome = Outcome::Built;
 };
 
+// What the children of a level are built with: the factory for their own children, the run they
+// belong to, and the run's log and variables.
+struct BuildContext {
+    ExperimentFactory& factory;
+    RunContext& run;
+    ExperimentLog& log;
+    RunVariables& variables;
+};
+
 // Builds one child node of a level.
 class ChildBuilder {
 public:
-    ChildBuilder(Experiment& run, const TreeNode::Ptr& node, const std::optional<Array>& data, bool* selfManaged)
-        : run(run), node(node), data(data), selfManaged(selfManaged)
+    ChildBuilder(const BuildContext& context, const TreeNode::Ptr& node, const std::optional<Array>& data,
+                 bool* selfManaged)
+        : context(context), node(node), data(data), selfManaged(selfManaged)
     {
         if (const SimpleNodeData* nodeData = simpleNodeData(node)) {
             kind = nodeData->kind();
@@ -103,7 +110,7 @@ public:
     {
         category = categoryOf(kind);
         if (!category) {
-            run.LogError(QStringLiteral("Event '%1' has a non-valid category '%2'!").arg(name, kind));
+            context.log.LogError(QStringLiteral("Event '%1' has a non-valid category '%2'!").arg(name, kind));
             return faulty();
         }
         subKind = properties.stringValue(QString::fromLatin1(category->subKindKey));
@@ -135,20 +142,21 @@ private:
     {
         const QString label = QString::fromLatin1(category->label);
         if (subKind.isEmpty()) {
-            run.LogError(QStringLiteral("The type of %1 '%2' has not been properly defined yet: Edit its properties!")
-                             .arg(label, name));
+            context.log.LogError(
+                QStringLiteral("The type of %1 '%2' has not been properly defined yet: Edit its properties!")
+                    .arg(label, name));
             return nullptr;
         }
         const EventCreator* found = eventCreators().find(kind, subKind);
         if (!found)
-            run.LogError(QStringLiteral("%1 '%2' has a non-valid type '%3'!").arg(label, name, subKind));
+            context.log.LogError(QStringLiteral("%1 '%2' has a non-valid type '%3'!").arg(label, name, subKind));
         return found;
     }
 
     std::unique_ptr<RunEvent> create(const EventCreator& creator, std::optional<EventList> children,
                                      bool withNode, std::optional<Array> withData)
     {
-        EventCreation creation{properties, kind, name, std::move(children), &run, withNode ? node : nullptr,
+        EventCreation creation{properties, kind, name, std::move(children), &context.run, withNode ? node : nullptr,
                                std::move(withData)};
         return creator(creation);
     }
@@ -164,10 +172,11 @@ private:
     // Declares the event's level variable; a refusal is an error that leaves the event to be built.
     bool declareLevelVariable()
     {
-        const QString message = run.addDependentVariable(properties.stringValue(QStringLiteral("NameLevel")), name);
+        const QString message =
+            context.variables.addDependentVariable(properties.stringValue(QStringLiteral("NameLevel")), name);
         if (message.isNull())
             return true;
-        run.LogError(message);
+        context.log.LogError(message);
         return false;
     }
 
@@ -181,7 +190,7 @@ private:
             return faulty();
         if (category->build == Build::CheckedLeaf)
             if (const long code = event->getFatalError()) {
-                run.LogError(ConversionErrorMsg(code, name));
+                context.log.LogError(ConversionErrorMsg(code, name));
                 return {std::move(event), isCritical(code) ? Outcome::Critical : Outcome::Faulty};
             }
         return {std::move(event), Outcome::Built};
@@ -204,7 +213,7 @@ private:
             return faulty();
         if (subKind == kAdjust)
             return buildLevelEvent(*make, true);
-        std::optional<EventList> children = run.processGroupEvent(node);
+        std::optional<EventList> children = context.factory.processGroupEvent(node, std::nullopt, nullptr);
         if (!children)
             return {nullptr, Outcome::ChildrenFailed};
         std::unique_ptr<RunEvent> event = create(*make, std::move(children), true, std::nullopt);
@@ -217,7 +226,7 @@ private:
     ChildBuild buildLevelEvent(const EventCreator& make, bool withNode)
     {
         const bool declared = declareLevelVariable();
-        std::optional<EventList> children = run.processGroupEvent(node);
+        std::optional<EventList> children = context.factory.processGroupEvent(node, std::nullopt, nullptr);
         const bool childrenFailed = !children;
         std::unique_ptr<RunEvent> event = create(make, std::move(children), withNode, data);
         if (!event)
@@ -239,7 +248,8 @@ private:
             return faulty();
         }
         bool designSelfManaged = true;
-        std::optional<EventList> children = run.processGroupEvent(node, design->getTrialsList(), &designSelfManaged);
+        std::optional<EventList> children =
+            context.factory.processGroupEvent(node, design->getTrialsList(), &designSelfManaged);
         if (!children)
             return {nullptr, Outcome::ChildrenFailed};
         design->setTheChildrenList(std::move(*children));
@@ -251,7 +261,7 @@ private:
     // interval's own type is wrong.
     ChildBuild buildContainer()
     {
-        std::optional<EventList> children = run.processGroupEvent(node);
+        std::optional<EventList> children = context.factory.processGroupEvent(node, std::nullopt, nullptr);
         if (!children)
             return {nullptr, Outcome::ChildrenFailed};
         const EventCreator* make = creator();
@@ -261,7 +271,7 @@ private:
         return made(std::move(event));
     }
 
-    Experiment& run;
+    const BuildContext& context;
     const TreeNode::Ptr& node;
     const std::optional<Array>& data;
     bool* selfManaged;
@@ -282,24 +292,25 @@ QString eventNames(const EventList& events)
 
 }  // namespace
 
-std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<TreeNode>& node)
+ExperimentFactory::ExperimentFactory(RunContext& run, ExperimentLog& log, RunVariables& variables)
+    : run(run), log(log), variables(variables)
 {
-    return processGroupEvent(node, std::nullopt, nullptr);
 }
 
-std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<TreeNode>& node,
-                                                       const std::optional<Array>& withData, bool* isSelfManaged)
+std::optional<EventList> ExperimentFactory::processGroupEvent(const std::shared_ptr<TreeNode>& node,
+                                                              const std::optional<Array>& withData, bool* isSelfManaged)
 {
     EventList events;
     if (!node)
         return events;
     mark(node, kBuilt);
+    const BuildContext context{*this, run, log, variables};
     bool failure = false;
     const TreeNode::List children = node->children();
     for (std::size_t i = 0; i < children.size(); ++i) {
         const TreeNode::Ptr& child = children[i];
         appLog(QStringLiteral("Event #%1: %2").arg(i).arg(child->description()));
-        ChildBuild built = ChildBuilder(*this, child, withData, isSelfManaged).build();
+        ChildBuild built = ChildBuilder(context, child, withData, isSelfManaged).build();
         if (built.event) {
             built.event->NSLog();
             events.push_back(std::move(built.event));
@@ -311,7 +322,7 @@ std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<Tre
             break;
         }
         // An error logged by now, here or earlier in the run, makes the node faulty too.
-        const bool faulty = built.outcome == Outcome::Faulty || IsError();
+        const bool faulty = built.outcome == Outcome::Faulty || log.IsError();
         mark(child, faulty ? kFaulty : kBuilt);
         failure = failure || faulty || built.outcome == Outcome::ChildrenFailed;
     }
@@ -322,7 +333,7 @@ std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<Tre
     return events;
 }
 
-void Experiment::TerminateEvents(const EventList& events)
+void ExperimentFactory::TerminateEvents(const EventList& events)
 {
     for (const auto& event : events) {
         if (!event)
