@@ -3,11 +3,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/input/InputOutput.h"
-#include "presentation/clock/FrameClock.h"
 #include "presentation/input/X11Input.h"
-#include "presentation/media/SoundPlayer.h"
-#include "presentation/window/GLWindow.h"
 #include "runner/events/RunEvent.h"
 #include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDevices.h"
@@ -26,9 +22,6 @@
 #include "runner/experiment/SessionInformationSource.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "runner/trial/stimulusTrial.h"
-
-#include <QTimer>
-#include <QWindow>
 
 #include <cstdlib>
 #include <ctime>
@@ -107,6 +100,74 @@ void Experiment::cleanUp()
     display->release();
 }
 
+Dictionary Experiment::experimentProperties(const ExperimentNode& node)
+{
+    const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr;
+    return data ? data->properties() : Dictionary();
+}
+
+int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
+{
+    srandom(unsigned(std::time(nullptr)));
+    InitStartTime();
+    variables->clearTags();
+    if (!state.preview)
+        LogTitle(QStringLiteral("SETUP SUMMARY"));
+    const Dictionary properties = experimentProperties(node);
+    const Value session = properties.value(QStringLiteral("Session"));
+    initEventsReport(session);
+
+    if (const int code = initDisplay(node, withFullScreen))
+        return failSetUp(node, withFullScreen, code);
+
+    setTrialWith(Value(0));
+    setnFCIndexWith(Value(0));
+    setVariableWithFloatValue(QStringLiteral("[NYQ]"), getDisplayNyquist());
+    setVariableWithFloatValue(QStringLiteral("[FRATE]"), float(getDisplayFrameRate()));
+    setVariableWithFloatValue(QStringLiteral("[WFOV]"), getFOVWidthDeg());
+    setVariableWithFloatValue(QStringLiteral("[HFOV]"), getFOVHeightDeg());
+
+    appLog(QStringLiteral(" "));
+    appLog(QStringLiteral("INITIALIZE I/O DEVICES"));
+    appLog(QStringLiteral(" "));
+    if (withFullScreen)
+        ShowMessage("Checking I/O Devices...");
+    if (const int code = devices->openExperimentDevices(properties.arrayValue(QStringLiteral("Devices"))))
+        return failSetUp(node, withFullScreen, code);
+    if (const int code = waits->attachEscapeKeyboards())
+        return failSetUp(node, withFullScreen, code);
+
+    if (const int code = setControlSettings(node)) {
+        LogError(QStringLiteral(
+            "The Control Settings of the experiment have not been correctly set up: Select the Experiment and press "
+            "Apple-I!"));
+        return failSetUp(node, withFullScreen, code);
+    }
+    trialLoop->setDefaultTrial(setDefaultTrial(node));
+    addSessionVariables(properties.value(QStringLiteral("Parameters")));
+    if (session.isDictionary())
+        addSessionVariables(session.toDictionary()
+                                .dictionaryValue(QStringLiteral("Subject"))
+                                .value(QStringLiteral("Parameters")));
+    results->clear();
+    variables->clearDependentVariables();
+    return 0;
+}
+
+int Experiment::failSetUp(const ExperimentNode& node, bool fullScreen, int code)
+{
+    closeIODevices(node);
+    restoreDisplay(fullScreen);
+    closeLiveEventsReport();
+    return code;
+}
+
+void Experiment::forgetWindowDevices()
+{
+    waits->forgetWindowDevices();
+    controls->forgetWindowDevices();
+    trialLoop->forgetWindow();
+}
 
 int Experiment::processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
                                   const std::optional<Dictionary>& withPreviewInfo, int withOptions)
@@ -238,75 +299,7 @@ void Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictiona
         LogError(QStringLiteral("The session data file '%1' could not be written: %2").arg(path, error));
 }
 
-Dictionary Experiment::experimentProperties(const ExperimentNode& node)
-{
-    const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr;
-    return data ? data->properties() : Dictionary();
-}
-
-int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
-{
-    srandom(unsigned(std::time(nullptr)));
-    InitStartTime();
-    variables->clearTags();
-    if (!state.preview)
-        LogTitle(QStringLiteral("SETUP SUMMARY"));
-    const Dictionary properties = experimentProperties(node);
-    const Value session = properties.value(QStringLiteral("Session"));
-    initEventsReport(session);
-
-    if (const int code = initDisplay(node, withFullScreen))
-        return failSetUp(node, withFullScreen, code);
-
-    setTrialWith(Value(0));
-    setnFCIndexWith(Value(0));
-    setVariableWithFloatValue(QStringLiteral("[NYQ]"), getDisplayNyquist());
-    setVariableWithFloatValue(QStringLiteral("[FRATE]"), float(getDisplayFrameRate()));
-    setVariableWithFloatValue(QStringLiteral("[WFOV]"), getFOVWidthDeg());
-    setVariableWithFloatValue(QStringLiteral("[HFOV]"), getFOVHeightDeg());
-
-    appLog(QStringLiteral(" "));
-    appLog(QStringLiteral("INITIALIZE I/O DEVICES"));
-    appLog(QStringLiteral(" "));
-    if (withFullScreen)
-        ShowMessage("Checking I/O Devices...");
-    if (const int code = devices->openExperimentDevices(properties.arrayValue(QStringLiteral("Devices"))))
-        return failSetUp(node, withFullScreen, code);
-    if (const int code = waits->attachEscapeKeyboards())
-        return failSetUp(node, withFullScreen, code);
-
-    if (const int code = setControlSettings(node)) {
-        LogError(QStringLiteral(
-            "The Control Settings of the experiment have not been correctly set up: Select the Experiment and press "
-            "Apple-I!"));
-        return failSetUp(node, withFullScreen, code);
-    }
-    trialLoop->setDefaultTrial(setDefaultTrial(node));
-    addSessionVariables(properties.value(QStringLiteral("Parameters")));
-    if (session.isDictionary())
-        addSessionVariables(session.toDictionary()
-                                .dictionaryValue(QStringLiteral("Subject"))
-                                .value(QStringLiteral("Parameters")));
-    results->clear();
-    variables->clearDependentVariables();
-    return 0;
-}
-
-int Experiment::failSetUp(const ExperimentNode& node, bool fullScreen, int code)
-{
-    closeIODevices(node);
-    restoreDisplay(fullScreen);
-    closeLiveEventsReport();
-    return code;
-}
-
-void Experiment::forgetWindowDevices()
-{
-    waits->forgetWindowDevices();
-    controls->forgetWindowDevices();
-    trialLoop->forgetWindow();
-}
-
+// The calls the parts answer.
 
 void Experiment::setLogView(QTextDocument* document) { runLog->setLogView(document); }
 QTextDocument* Experiment::getLogView() const { return runLog->getLogView(); }
@@ -326,7 +319,6 @@ bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }
 
-
 void Experiment::initEventsReport(const Value& session) { eventsReport->initEventsReport(session); }
 int Experiment::whenToCreateEventsReport() const { return eventsReport->whenToCreateEventsReport(); }
 QIODevice* Experiment::getEventReportFile() const { return eventsReport->getEventReportFile(); }
@@ -337,7 +329,6 @@ Array Experiment::createReport(const EventList& events, bool saveToFile)
 }
 void Experiment::closeLiveEventsReport() { eventsReport->closeLiveEventsReport(); }
 Array Experiment::closeEventsReport(const EventList* events) { return eventsReport->closeEventsReport(events); }
-
 
 std::optional<Dictionary> Experiment::getVariableFormat(const Value& text)
 {
@@ -382,7 +373,6 @@ float Experiment::fixationDuration() const { return variables->fixationDuration(
 float Experiment::fixationProbability() const { return variables->fixationProbability(); }
 Dictionary Experiment::tagsList() const { return variables->tagsList(); }
 Dictionary Experiment::dependentVariablesList() const { return variables->dependentVariablesList(); }
-
 
 void Experiment::attachCalibrationController(CalibrationSource* controller)
 {
@@ -436,7 +426,6 @@ int Experiment::setGammaSettings(const ExperimentNode& node)
 }
 void Experiment::ShowMessage(const char* message) { display->ShowMessage(message); }
 
-
 QStringList Experiment::getIODevicesList() const { return devices->getIODevicesList(); }
 void Experiment::closeIODevices(const ExperimentNode& node) { devices->closeIODevices(experimentProperties(node)); }
 std::unique_ptr<stimulusTrial> Experiment::setDefaultTrial(const ExperimentNode& node)
@@ -459,7 +448,6 @@ void Experiment::DisplayPatch(int size, const float* backColor, const float* for
     waits->DisplayPatch(size, backColor, foreColor);
 }
 
-
 std::optional<Dictionary> Experiment::getEvaluatedTriggerInfo(const std::optional<Dictionary>& settings,
                                                               TrialContext* trial, float duration,
                                                               EventContext* event)
@@ -471,7 +459,6 @@ Value Experiment::evaluateVariableFormat(const QString& text, TrialContext* tria
 {
     return triggers->evaluateVariableFormat(text, trial, duration, event);
 }
-
 
 int Experiment::setControlSettings(const ExperimentNode& node)
 {
@@ -491,7 +478,6 @@ InputOutput* Experiment::getNextTrialHID() const { return controls->nextTrial().
 const QString& Experiment::getNextTrialInput() const { return controls->nextTrial().input; }
 const WaitGenericInputEvent& Experiment::getNextTrialInputEvent() const { return controls->nextTrial().event; }
 
-
 stimulusTrial* Experiment::getDefaultTrial() const { return trialLoop->getDefaultTrial(); }
 Array Experiment::Run(const EventList& events) { return trialLoop->Run(events, std::nullopt, std::nullopt); }
 Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& withData,
@@ -500,7 +486,6 @@ Array Experiment::Run(const EventList& events, const std::optional<Dictionary>& 
     return trialLoop->Run(events, withData, withInfo);
 }
 void Experiment::WaitNextTrial() { trialLoop->WaitNextTrial(); }
-
 
 void Experiment::collectResults(const EventList* events) { results->collectResults(events); }
 void Experiment::createResults(const EventList& events) { results->createResults(events); }
@@ -514,7 +499,6 @@ void Experiment::collectData(const Array& reports, const RunEvent& withEvent)
     results->collectData(reports, withEvent);
 }
 Array Experiment::getResultsList() const { return results->getResultsList(); }
-
 
 std::optional<EventList> Experiment::processGroupEvent(const std::shared_ptr<TreeNode>& node)
 {

@@ -1,24 +1,30 @@
 #pragma once
-// The session runner and the run-wide context that every event of a run reaches: the stimulus window
-// and the display it shows on, the run's variables (the store that every event, method and procedure
-// reads and writes by bracketed name) with the parser of property strings against them, the run log
-// and the events report, the abort flag, the devices of the run, the default trial state, and the
-// links to the rest of the application. One Experiment serves one run (a session, an OpenGL preview
-// or a calibration run) and is destroyed after it. Everything runs on the run's thread.
+// The session runner, and the run as every event of it reaches it (RunContext). One Experiment
+// serves one run (a session, an OpenGL preview or a calibration run) and is destroyed after it.
+// Everything runs on the run's thread.
 //
-// Ownership: the runner owns the stimulus window, the window over the main display, the Escape
-// keyboard it makes, the default trial, the feedback sounds and the events report file, and releases
-// them in cleanUp. The log document, the results view, the calibration and session-information
-// sources, a keyboard of the window watched for Escape and the next-trial device are borrowed.
+// The runner owns the parts of a run and runs the session through them: the run's state (preview,
+// full screen, abort flag), the run log (ExperimentLog) and the events report (ExperimentReport),
+// the variables (RunVariables), the display with the stimulus window (ExperimentDisplay) and its
+// waiting-screen animation (LogoAnimation), the devices (ExperimentDevices), the Escape keyboards
+// and the waits (ExperimentWaits), trigger evaluation (ExperimentTriggers), the control settings
+// with the feedback sounds (ExperimentControlSettings), the trial loop with the default trial
+// (ExperimentTrialLoop), the result records (ExperimentResults) and the event factory
+// (ExperimentFactory). Each part is given the few others it needs. The runner keeps the set-up, the
+// run call and the close of a run, and every other call of its interface is answered by the part
+// named beside it, whose header says what it does.
+//
+// Ownership: the parts and the grabbed frames are owned and released in cleanUp. The log document,
+// the results view, and the calibration and session-information sources are borrowed.
 
 #include "model/parameters/PresentationRecords.h"
 #include "model/timing/Timing.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/loop/PresentationRun.h"
-#include "runner/experiment/RunState.h"
 #include "runner/events/EventList.h"
 #include "runner/events/RunContext.h"
+#include "runner/experiment/RunState.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,18 +34,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <optional>
 
 class QIODevice;
 class QTextDocument;
-class QTimer;
 class QWindow;
 
 namespace tp {
 
-class AdjustmentTrials;
 class CalibrationSource;
 class EventContext;
 class ExperimentControlSettings;
@@ -55,17 +58,14 @@ class ExperimentWaits;
 class FrameClock;
 class GLWindow;
 class InputOutput;
-class KeyboardEvent;
 class LogoAnimation;
 class ResultsView;
-class RunVariables;
 class RunEvent;
+class RunVariables;
 class SessionInformationSource;
 class SoundPlayer;
 class TreeNode;
 class TrialContext;
-class TrialDesign;
-class TrialMethod;
 class stimulusTrial;
 
 using ExperimentNode = std::shared_ptr<TreeNode>;
@@ -79,9 +79,9 @@ public:
     Experiment(const Experiment&) = delete;
     Experiment& operator=(const Experiment&) = delete;
 
-    // Releases what the runner owns, in this order: the last error and warning texts, the default
-    // trial, the Escape keyboard, the next-trial device, the variables, the declared dependent
-    // variables, the feedback sounds, the results, the grabbed frames, the device names, the window
+    // Releases what the runner holds, in this order: the last error and warning texts, the default
+    // trial, the Escape keyboard, the variables and the declared dependent variables, the next-trial
+    // device and the feedback sounds, the results, the grabbed frames, the device names, the window
     // over the main display and the stimulus window.
     void cleanUp();
 
@@ -145,33 +145,10 @@ public:
     // again until the user aborts. Answers 0; 0xFF01 when warnings were logged; 0xFF00 when the user
     // stopped a session (before errors and warnings; never for a preview); 0xFFFF when the events
     // could not be built or an error was logged; or the code of a failed set-up, when nothing was
-    // built and no session file written.
+    // built and no session file written. Whatever way the call ends, the applications stopped for
+    // it are resumed.
     int processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
                           const std::optional<Dictionary>& withPreviewInfo, int withOptions);
-
-    // ---- Event factory (ExperimentFactory) ----
-    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node);
-    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node,
-                                               const std::optional<Array>& withData, bool* isSelfManaged);
-    void TerminateEvents(const EventList& events);
-
-    // ---- Trial loop (ExperimentTrialLoop) ----
-    Array Run(const EventList& events);
-    Array Run(const EventList& events, const std::optional<Dictionary>& withData,
-              const std::optional<Dictionary>& withInfo);
-    void WaitNextTrial();
-
-    // ---- Results and session data file ----
-    // Closes the run: devices, display, events report, results, the session data file (with a
-    // session), the results view and the text data file; the list may be null.
-    void closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen);
-    // The result records (ExperimentResults).
-    void collectResults(const EventList* events);
-    void createResults(const EventList& events);
-    void collectRTs(const Array& reports);
-    void collectSelection(const Array& reports, const RunEvent& withEvent);
-    void collectData(const Array& reports, const RunEvent& withEvent);
-    Array getResultsList() const;
 
     // ---- Run set-up ----
     // Prepares a run before its events are built: clock, random generator, variable store, live
@@ -185,14 +162,34 @@ public:
     void closeIODevices(const ExperimentNode& node);
     // A new trial state for the stimuli run outside a procedure (ExperimentDevices).
     std::unique_ptr<stimulusTrial> setDefaultTrial(const ExperimentNode& node);
-    // The feedback sounds under "right", "wrong" and "auditory" (ExperimentControlSettings).
-    void initSound(const Dictionary& properties);
-    void playSound(const QString& key) override;
-    const SoundPlayer* getSound(const QString& key) const;
+
+    // ---- Results and session data file ----
+    // Closes the run: devices, display, events report, results, the session data file (with a
+    // session), the results view and the text data file; the list may be null.
+    void closeExperiment(const ExperimentNode& node, const EventList* withEventList, bool withFullScreen);
+    // The result records (ExperimentResults).
+    void collectResults(const EventList* events);
+    void createResults(const EventList& events);
+    void collectRTs(const Array& reports);
+    void collectSelection(const Array& reports, const RunEvent& withEvent);
+    void collectData(const Array& reports, const RunEvent& withEvent);
+    Array getResultsList() const;
+
+    // ---- Event factory (ExperimentFactory) ----
+    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node);
+    std::optional<EventList> processGroupEvent(const std::shared_ptr<TreeNode>& node,
+                                               const std::optional<Array>& withData, bool* isSelfManaged);
+    void TerminateEvents(const EventList& events);
+
+    // ---- Trial loop (ExperimentTrialLoop) ----
+    Array Run(const EventList& events);
+    Array Run(const EventList& events, const std::optional<Dictionary>& withData,
+              const std::optional<Dictionary>& withInfo);
+    void WaitNextTrial();
 
     // ---- Display and stimulus window (ExperimentDisplay, LogoAnimation) ----
     int setDisplaySettings(const ExperimentNode& node);
-    // Frames are captured in a framed preview when openglImages gives a list.
+    // A framed preview captures its frames in a square when openglImages gives a list.
     int openWindow(bool fullScreen);
     int initDisplay(const ExperimentNode& node, bool withFullScreen);
     // The devices of the window's list are let go of before the window closes.
@@ -200,7 +197,7 @@ public:
     void blankMainDisplay(const std::optional<RGBAColor>& colour);
     void initGL();
     void initDefaultGL();
-    // The waiting-screen animation: a turning cube showing the logo.
+    int setGammaSettings(const ExperimentNode& node);
     void setupLogoAnimationRenderTimer();
     void updateLogoAnimation();
     void stopLogoAnimationRenderTimer();
@@ -216,16 +213,15 @@ public:
     int getDisplayBitsPerPixel() const;
     bool isCursorShown() const;
     QWindow* getMainScreenWindow() const;
-    int setGammaSettings(const ExperimentNode& node);
 
-    // ---- Control settings and fixation marks (ExperimentControlSettings) ----
+    // ---- Control settings, fixation marks and feedback sounds (ExperimentControlSettings) ----
     int setControlSettings(const ExperimentNode& node);
     char CheckFixationMark(const QString& text);
     std::optional<QByteArray> CheckMultipleFixationMarks(const QString& text);
     void recordMousePosition(InputOutput* device) override;
-    // Shows a calibration patch and waits for Escape (ExperimentWaits).
-    void DisplayPatch(int size, const float* backColor, const float* foreColor);
-    // The next-trial input the control settings set up, read between trials.
+    void initSound(const Dictionary& properties);
+    void playSound(const QString& key) override;
+    const SoundPlayer* getSound(const QString& key) const;
     long getNextTrialMode() const;
     InputOutput* getNextTrialHID() const;
     const QString& getNextTrialInput() const;
@@ -235,6 +231,7 @@ public:
     void ShowMessage(const char* message);
     bool InitWithMessage(const char* message);
     bool CloseWithMessage(const char* message);
+    void DisplayPatch(int size, const float* backColor, const float* foreColor);
     bool WaitEscape(float timeout);
     void WaitEscape();
     void WaitEscapeRelease();
@@ -304,21 +301,18 @@ public:
 private:
     // The experiment node's property dictionary; empty without a node or properties.
     static Dictionary experimentProperties(const ExperimentNode& node);
-    // Run set-up: each step answers 0 or the set-up's failure code.
+    // Closes what the set-up opened so far and answers its failure code.
     int failSetUp(const ExperimentNode& node, bool fullScreen, int code);
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
-    // Control settings.
-    // The run call.
     void logSessionSummary(const Value& session);
     void writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
 
-
+    // The parts, each made after those it is given.
     RunState state;
     std::unique_ptr<ExperimentLog> runLog;
     std::unique_ptr<ExperimentReport> eventsReport;
     std::unique_ptr<RunVariables> variables;
-
     std::unique_ptr<ExperimentDisplay> display;
     std::unique_ptr<LogoAnimation> logo;
     std::unique_ptr<ExperimentDevices> devices;
@@ -328,14 +322,12 @@ private:
     std::unique_ptr<ExperimentTrialLoop> trialLoop;
     std::unique_ptr<ExperimentResults> results;
     std::unique_ptr<ExperimentFactory> factory;
+
     QList<QImage> grabbedImages;  // openglImages
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;
     SessionInformationSource* sessionInformationController = nullptr;
-
-    // Trial state, variables, results, sounds.
-
 };
 
 }  // namespace tp
