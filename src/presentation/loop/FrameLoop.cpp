@@ -389,10 +389,10 @@ void FrameLoop::stepFixationCountdown()
 // is then not shown and date is now).
 bool FrameLoop::drawFrame(unsigned n, double t0, MonotonicTime& date)
 {
-    const long mode = presentationState.display.RenderingMode;
-    const int passes = mode == kRenderingModeBlueLine ? 2 : 1;
+    const DisplayState& display = presentationState.display;
+    const int passes = display.RenderingMode == kRenderingModeBlueLine ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        if (!isAnaglyphMode(mode))
+        if (!isAnaglyphMode(display.RenderingMode))
             allowAllChannels();
         standardFixation = true;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -415,7 +415,7 @@ bool FrameLoop::drawFrame(unsigned n, double t0, MonotonicTime& date)
             services.drawFixationMark(fixation.fixationXPos, fixation.fixationYPos, currentMark());
             stepFixationCountdown();
         }
-        if (mode == kRenderingModeBlueLine) {
+        if (display.RenderingMode == kRenderingModeBlueLine) {
             if (pass == 1)
                 services.drawBlueLine();
         } else {
@@ -766,9 +766,9 @@ const ElementSetUpdates& elementSetUpdates() { return presentationState.frameLoo
 
 int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDuration)
 {
-    const ElementSetUpdates& registeredUpdates = presentationState.frameLoop.registeredUpdates;
     switch (event.eventype) {
     case EventType::RandomDotSet: {
+        const ElementSetUpdates& registeredUpdates = presentationState.frameLoop.registeredUpdates;
         const auto* dots = payloadOf<RDKDotSetInfo>(event);
         if (!dots || dots->count == 0 || !dots->sets || !registeredUpdates.updateRDKDotSets)
             return 1;
@@ -779,6 +779,7 @@ int UpdateGenericEvent(unsigned frame, const GenericEvent& event, double frameDu
     }
     case EventType::MultiElementField:
     case EventType::SampledShapeField: {
+        const ElementSetUpdates& registeredUpdates = presentationState.frameLoop.registeredUpdates;
         const auto* field = payloadOf<MEFDotSetInfo>(event);
         if (!field || field->count == 0 || !field->sets || !registeredUpdates.updateMEFDotSets)
             return 1;
