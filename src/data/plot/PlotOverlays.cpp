@@ -1,0 +1,381 @@
+#include "data/plot/PlotOverlays.h"
+
+#include "data/plot/PlotNames.h"
+#include "data/plot/PlotPass.h"
+#include "model/files/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tp {
+
+namespace {
+
+const QString kLegendFont = QStringLiteral("Lucida Grande");
+const QString kFitTitleFont = QStringLiteral("Helvetica");
+// Text drawn without a font of its own.
+const QString kDefaultFont = QStringLiteral("Helvetica");
+constexpr double kDefaultFontSize = 12;
+constexpr double kOverlaySymbolSize = 8;
+constexpr double kMarkedPointSize = 8;
+
+// Inside a cell as the view tests a point: the lower and left edges belong to it, the others not.
+bool cellHolds(const QRectF& cell, QPointF p)
+{
+    return p.x() >= cell.left() && p.x() < cell.left() + cell.width() && p.y() >= cell.top() &&
+           p.y() < cell.top() + cell.height();
+}
+
+QString integerText(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 9e18)
+        return QString::number(value);
+    return QString::number(static_cast<long long>(std::trunc(value)));
+}
+
+QString fitParameterLine(const QString& name, std::size_t i, std::span<const double> values,
+                         std::span<const double> deviations, std::span<const unsigned char> stabilities)
+{
+    const double value = i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN();
+    if (name == QLatin1String("df"))
+        return QStringLiteral("%1 = %2").arg(name, integerText(value));
+    const double deviation = i < deviations.size() ? deviations[i] : 0.0;
+    const QString text = formattedValueWithSignificantDigits(value, deviation, 2);
+    const bool stable = i >= stabilities.size() || stabilities[i] != 0;
+    return QString::fromLatin1(stable ? "%1 = %2" : "%1 = %2*").arg(name, text);
+}
+
+QString fitTitle(const Dictionary& fit)
+{
+    const Value name = fit.value(QStringLiteral("FitName"));
+    return QStringLiteral("Best-fit values for\n%1")
+        .arg(name.isNull() ? fit.stringValue(QStringLiteral("FitFunction")) : name.toString());
+}
+
+}  // namespace
+
+void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double size, const QString& fill)
+{
+    const bool filled = fill == QLatin1String("Filled");
+    if (shape == QLatin1String("Square")) {
+        if (filled)
+            pass.canvas.fillSquare(x, y, size);
+        else
+            pass.canvas.strokeSquare(x, y, size);
+    } else if (shape == QLatin1String("Circle")) {
+        if (filled)
+            pass.canvas.fillCircle(x, y, size);
+        else
+            pass.canvas.strokeCircle(x, y, size);
+    }
+}
+
+void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double size)
+{
+    plotSymbol(pass, shape, x, y, size, QStringLiteral("Empty"));
+}
+
+void plotSymbolatX(PlotPass& pass, double x, double y, double size, long style)
+{
+    PlotCanvas& canvas = pass.canvas;
+    switch (style) {
+    case FilledSquare:
+        canvas.fillSquare(x, y, size);
+        break;
+    case FilledCircle:
+        canvas.fillCircle(x, y, size);
+        break;
+    case EmptySquare:
+        canvas.strokeSquare(x, y, size);
+        break;
+    case EmptyCircle:
+        canvas.strokeCircle(x, y, size);
+        break;
+    default:
+        break;
+    }
+}
+
+void setLineStyle(const PlotSettings& settings, long style, PlotPath& path)
+{
+    const double ls = settings.LineSize;
+    switch (style) {
+    case PlainLine:
+        path.lineWidth = ls;
+        break;
+    case DashedLine:
+        path.lineWidth = ls;
+        path.dashPattern = {ls * 8, ls * 4};
+        path.dashPhase = 0;
+        break;
+    case DottedLine:
+        path.lineWidth = ls;
+        path.dashPattern = {ls, ls};
+        path.dashPhase = 0;
+        break;
+    case FilledSquare:
+    case FilledCircle:
+    case EmptySquare:
+    case EmptyCircle:
+        break;
+    default:
+        appLogf("Invalid Line Style: %ld", style);
+        break;
+    }
+}
+
+void setStyle(const QString& word, PlotPath& path)
+{
+    if (word == QLatin1String("Dotted")) {
+        path.dashPattern = {2, 2};
+        path.dashPhase = 0;
+    }
+}
+
+void showSubplots(PlotPass& pass, const Value& series, const QRectF& cell, const QRectF& range)
+{
+    const Array list = series.toArray();
+    if (list.isEmpty())
+        return;
+    PlotCanvas& canvas = pass.canvas;
+    const PlotMapping m = PlotMapping::of(pass.settings(), cell, range);
+    PlotPath path;
+    for (const Value& entry : list) {
+        const Dictionary set = entry.toDictionary();
+        const std::optional<RGBAColor> colour = plotColour(set.value(QStringLiteral("Color")));
+        canvas.setColour(colour);
+        const QStringList words = set.stringValue(QStringLiteral("Symbols")).split(QLatin1Char(' '));
+        const QString fill = words.value(0);
+        const QString shape = words.value(1);
+        setStyle(fill, path);
+        if (set.stringValue(QStringLiteral("Type")) != QLatin1String("XY"))
+            continue;
+        path.removeAllPoints();
+        const Array xs = set.arrayValue(QStringLiteral("X"));
+        const Array ys = set.arrayValue(QStringLiteral("Y"));
+        const bool hasCounts = set.contains(QStringLiteral("N"));
+        const Array counts = set.arrayValue(QStringLiteral("N"));
+        int maxN = 0;
+        for (const Value& n : counts)
+            maxN = std::max(maxN, n.toInt());
+        const QColor base = colour ? colour->toQColor() : canvas.colour();
+        const bool line = shape == QLatin1String("Line");
+        bool started = false;
+        const qsizetype n = std::min({xs.count(), ys.count(), counts.count()});
+        for (qsizetype i = 0; hasCounts && i < n; ++i) {
+            const int count = counts.at(i).toInt();
+            if (count == 0)
+                continue;
+            QColor weighted = base;
+            weighted.setAlphaF(maxN > 0 ? std::clamp(double(count) / maxN, 0.0, 1.0) : 1.0);
+            canvas.setColour(weighted);
+            const double x = xs.at(i).toDouble();
+            const double y = ys.at(i).toDouble();
+            const bool inRange = x >= range.x() && y >= range.y();
+            if (line) {
+                if (started)
+                    path.lineTo(m.px(x), m.py(y));
+                else if (inRange) {
+                    path.moveTo(m.px(x), m.py(y));
+                    started = true;
+                }
+            } else if (inRange) {
+                plotSymbol(pass, shape, m.px(x), m.py(y), kOverlaySymbolSize, fill);
+            }
+        }
+        canvas.stroke(path);
+    }
+}
+
+void showMarkers(PlotPass& pass, const Value& markers, const QRectF& cell, const QRectF& range)
+{
+    if (!markers.isDictionary())
+        return;
+    const Dictionary d = markers.toDictionary();
+    if (d.contains(QStringLiteral("Show")) && !d.boolValue(QStringLiteral("Show")))
+        return;
+    const PlotSettings& s = pass.settings();
+    PlotCanvas& canvas = pass.canvas;
+    const PlotMapping m = PlotMapping::of(s, cell, range);
+    const Array xs = d.arrayValue(QStringLiteral("X"));
+    const Array ys = d.arrayValue(QStringLiteral("Y"));
+    const qsizetype n = std::min(xs.count(), ys.count());
+    const auto raised = [&](qsizetype i) {
+        return m.map(std::max(xs.at(i).toDouble(), range.x()), std::max(ys.at(i).toDouble(), range.y()));
+    };
+    const QString type = d.stringValue(QStringLiteral("Type"));
+    if (type == QLatin1String("SingleXY")) {
+        PlotPath path;
+        setStyle(QStringLiteral("Dotted"), path);
+        const std::optional<RGBAColor> colour = plotColour(d.value(QStringLiteral("Color")));
+        canvas.setColour(colour ? colour : s.LineColor);
+        QPointF marked(0, 0);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF p = raised(i);
+            if (i == 0)
+                path.moveTo(p.x(), p.y());
+            else
+                path.lineTo(p.x(), p.y());
+            if (i == 1)
+                marked = p;
+        }
+        if (!cellHolds(cell, marked)) {
+            appLog(QStringLiteral("marker outside rect!"));
+            return;
+        }
+        canvas.stroke(path);
+        canvas.setColour(QColor(Qt::green));
+        plotSymbol(pass, QStringLiteral("Circle"), marked.x(), marked.y(), kMarkedPointSize,
+                   QStringLiteral("Filled"));
+        showLegends(pass, d.value(QStringLiteral("Legends")), cell);
+    } else if (type == QLatin1String("MultipleXY")) {
+        canvas.setColour(s.SymbolColor);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF p = raised(i);
+            if (cellHolds(cell, p))
+                plotSymbolatX(pass, p.x(), p.y(), s.SymbolSize, s.SymbolShape);
+        }
+    }
+}
+
+void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell)
+{
+    showLegends(pass, legend, cell, PlotPositionNone);
+}
+
+void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long position)
+{
+    if (!legend.isDictionary())
+        return;
+    const Dictionary d = legend.toDictionary();
+    long p = position;
+    if (p == 0 && d.contains(QStringLiteral("Position")))
+        p = positionTag(d.stringValue(QStringLiteral("Position")));
+    const QStringList lines = d.arrayValue(QStringLiteral("Text")).toStringList();
+    if (lines.isEmpty())
+        return;
+    const PlotSettings& s = pass.settings();
+    PlotCanvas& canvas = pass.canvas;
+    const std::optional<RGBAColor> textColour = plotColour(d.value(QStringLiteral("TextColor")));
+    const QColor colour = textColour ? textColour->toQColor() : QColor(Qt::black);
+    const QFont font = canvas.font(kLegendFont, 1.3 * s.fontsize);
+    const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
+    const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
+    const double h0 = canvas.textSize(lines.first(), font).height();
+    const double n = lines.size();
+
+    double anchorX = ox + w - ex;
+    if (isLeftColumn(p))
+        anchorX = ox + 1.5 * ex;
+    else if (p == TopCenter)
+        anchorX = ox + 1.5 * ex + (w - 2.5 * ex) / 2;
+    else if (p == MiddleCenter || p == BottomCenter)
+        anchorX = ox + w / 2;
+    double anchorY = oy + h - ey / 2;
+    if (isTopRow(p))
+        anchorY = oy + h - ey;
+    else if (isMiddleRow(p))
+        anchorY = oy + ey + h / 2;
+    else if (isBottomRow(p))
+        anchorY = oy + 1.5 * ey + (n - 1) * h0;
+
+    double x = 0;
+    double above = 0;
+    for (const QString& line : lines) {
+        const QSizeF size = canvas.textSize(line, font);
+        if (isLeftColumn(p))
+            x = anchorX;
+        else if (isCentreColumn(p))
+            x = anchorX - size.width() / 2;
+        else if (isRightColumn(p))
+            x = anchorX - size.width();
+        else
+            appLogf("Warning: unsupported position (%ld) in showLegends", p);
+        canvas.drawText(line, font, colour, x, anchorY + h0 - above);
+        above += size.height();
+    }
+}
+
+void showFitParams(PlotPass& pass, const Dictionary& fit, std::span<const double> values,
+                   std::span<const double> deviations, std::span<const unsigned char> stabilities, long position,
+                   const QRectF& cell)
+{
+    if (!fit.contains(QStringLiteral("ParamsName")))
+        return;
+    const PlotSettings& s = pass.settings();
+    PlotCanvas& canvas = pass.canvas;
+    const QSizeF title = canvas.textSize(fitTitle(fit), canvas.font(kFitTitleFont, 1.625 * s.fontsize, true, true));
+    const double hl = canvas.textSize(QStringLiteral("df = 0"), canvas.font(kDefaultFont, kDefaultFontSize)).height();
+    const double bh = fit.arrayValue(QStringLiteral("ParamsName")).count() * hl + title.height();
+    const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
+    const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
+    const long p = position;
+
+    double x = ox + w - ex;
+    if (isLeftColumn(p))
+        x = ox + 1.5 * ex + title.width();
+    else if (isCentreColumn(p))
+        x = ox + w / 2 + title.width() / 2;
+    double y = oy + h / 2 + ey;
+    if (isTopRow(p))
+        y = oy + h - ey;
+    else if (isMiddleRow(p))
+        y = oy + ey + (h - 2 * ey) / 2 + bh / 2;
+    else if (isBottomRow(p))
+        y = oy + ey + bh;
+    showFitParams(pass, fit, values, deviations, stabilities, x, y);
+}
+
+void showFitParams(PlotPass& pass, const Dictionary& fit, std::span<const double> values,
+                   std::span<const double> deviations, std::span<const unsigned char> stabilities, double x,
+                   double y)
+{
+    if (!fit.contains(QStringLiteral("ParamsName")))
+        return;
+    PlotCanvas& canvas = pass.canvas;
+    const QColor black(Qt::black);
+    const QString title = fitTitle(fit);
+    const QFont titleFont = canvas.font(kFitTitleFont, 1.625 * pass.settings().fontsize, true, true);
+    const QSizeF titleSize = canvas.textSize(title, titleFont);
+    double lineY = y - titleSize.height();
+    canvas.drawText(title, titleFont, black, x - titleSize.width(), lineY);
+
+    const QFont font = canvas.font(kDefaultFont, kDefaultFontSize);
+    const QStringList names = fit.arrayValue(QStringLiteral("ParamsName")).toStringList();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString line = fitParameterLine(names[i], std::size_t(i), values, deviations, stabilities);
+        const QSizeF size = canvas.textSize(line, font);
+        lineY -= size.height();
+        canvas.drawText(line, font, black, x - size.width(), lineY);
+    }
+}
+
+void showTitleInRect(PlotPass& pass, const QRectF& cell)
+{
+    const PlotSettings& s = pass.settings();
+    if (s.Title.isNull())
+        return;
+    PlotCanvas& canvas = pass.canvas;
+    const QFont font = canvas.font(kLegendFont, s.TitleSize, true);
+    const QSizeF size = canvas.textSize(s.Title, font);
+    const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
+    const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
+    const long p = s.TitlePosition;
+
+    // A title without a position stands at the top centre; one in the middle row is centred on
+    // the cell's height.
+    double x = ox + ex + (w - ex) / 2 - size.width() / 2;
+    if (isLeftColumn(p))
+        x = ox + 1.5 * ex;
+    else if (isRightColumn(p))
+        x = ox + w - size.width() - ex / 2;
+    double y = oy + h - ey / 2 - size.height() / 2;
+    if (isBottomRow(p))
+        y = oy + ey;
+    else if (isMiddleRow(p))
+        y = oy + h / 2 - size.height() / 2;
+    canvas.drawText(s.Title, font, QColor(Qt::black), x, y);
+}
+
+}  // namespace tp

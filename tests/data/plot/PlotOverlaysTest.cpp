@@ -1,0 +1,238 @@
+// Symbols, line styles, legends, markers, overlay series and fit boxes as drawn on a 400 x 300 view
+// (plot area at (40, 40), 340 x 240; margins EX = EY = 40, fontsize 9).
+#include "data/plot/PlotNames.h"
+#include "model/files/Log.h"
+#include "support/data/RecordedPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+constexpr double kLeft = 40, kBottom = 40, kWidth = 340, kHeight = 240;
+
+Dictionary lineSet(const QString& symbols)
+{
+    return Dictionary{{"Type", "XY"}, {"X", Array{0, 0.5, 1}}, {"Y", Array{0.2, 0.8, 0.4}}, {"YMin", 0},
+                      {"YMax", 1}, {"Symbols", symbols}};
+}
+
+}  // namespace
+
+TEST(PlotOverlays, LineStylesScaleTheirDashesWithTheLineSize)
+{
+    struct Case {
+        const char* style;
+        std::vector<double> dashes;
+    };
+    const Case cases[] = {
+        {"Plain Line", {}},
+        {"Dashed Line", {16, 8}},
+        {"Dotted Line", {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        RecordedPlot plot;
+        plot.graph.settings().LineSize = 2;
+        plot.graph.addData(lineSet(c.style));
+        plot.draw();
+        const std::vector<DrawnItem> lines = plot.device.ofKind(DrawnItem::Kind::Polyline);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(lines[0].pen.widthF(), 2);
+        EXPECT_EQ(lines[0].pen.capStyle(), Qt::FlatCap);
+        EXPECT_EQ(lines[0].dashLengths(), c.dashes);
+    }
+    LogCapture log;
+    RecordedPlot unstyled;
+    unstyled.graph.addData(lineSet("Pie Chart"));
+    unstyled.draw();
+    EXPECT_TRUE(log.contains("Invalid Style: Pie Chart"));
+    EXPECT_TRUE(log.contains("Invalid Line Style: 0"));
+}
+
+TEST(PlotOverlays, LegendsStackTheirLinesDownwardsFromTheirAnchor)
+{
+    RecordedPlot plot;
+    Dictionary set = lineSet("Plain Line");
+    set.setValue("Legends", createDataGraphViewLegend("Subject A\nSubject B\nSubject C", "Bottom Left",
+                                                      RGBAColor{1, 0, 0, 1}));
+    plot.graph.addData(set);
+    plot.draw();
+    const DrawnItem* first = plot.device.text("Subject A");
+    const DrawnItem* last = plot.device.text("Subject C");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->font.family(), "Lucida Grande");
+    EXPECT_NEAR(first->font.pointSizeF(), 1.3 * 9, 1e-9);
+    EXPECT_EQ(first->pen.color(), QColor(Qt::red));
+    const double h0 = QFontMetricsF(first->font, &plot.device).lineSpacing();
+    EXPECT_NEAR(plot.device.textOrigin(*first).x(), 1.5 * 40, 0.01);
+    EXPECT_NEAR(plot.device.textOrigin(*first).y(), 1.5 * 40 + 3 * h0, 0.01);
+    EXPECT_NEAR(plot.device.textOrigin(*last).y(), 1.5 * 40 + h0, 0.01);
+}
+
+TEST(PlotOverlays, ALegendWithoutAPositionIsDrawnAtTheLeftEdgeWithAWarningPerLine)
+{
+    LogCapture log;
+    RecordedPlot plot;
+    Dictionary set = lineSet("Plain Line");
+    set.setValue("Legends", Dictionary{{"Text", Array{"one", "two"}}});
+    plot.graph.addData(set);
+    plot.draw();
+    EXPECT_EQ(log.lines().count("Warning: unsupported position (0) in showLegends"), 2);
+    for (const char* line : {"one", "two"}) {
+        ASSERT_NE(plot.device.text(line), nullptr);
+        EXPECT_NEAR(plot.device.text(line)->baseline.x(), 0, 1e-9);
+    }
+}
+
+TEST(PlotOverlays, AFitBoxMarksUnstableEstimatesAndShowsDegreesOfFreedomAsAnInteger)
+{
+    LogCapture log;
+    RecordedPlot plot;
+    plot.graph.settings().LegendPosition = TopLeft;
+    const Dictionary fit{{"FitParams", Array{0.0123, 2.5, 30.7}},
+                         {"FitStaticParams", Array{0.5, 1.0}},
+                         {"FitStDeviations", Array{0.004, 0.25, 0.0}},
+                         {"FitStability", Array{true, false, Value()}},
+                         {"FitFunction", "Increasing Weibull"},
+                         {"ParamsName", Array{"alpha", "beta", "df"}}};
+    Dictionary set = lineSet("Filled Square");
+    set.setValue("FitTag", 1);
+    set.setValue("FitData", fit);
+    plot.graph.addData(set);
+    plot.draw();
+    EXPECT_TRUE(log.contains("FitStability: "));
+
+    const QString alpha = "alpha = " + formattedValueWithSignificantDigits(0.0123, 0.004, 2);
+    const QString beta = "beta = " + formattedValueWithSignificantDigits(2.5, 0.25, 2) + "*";
+    for (const QString& line : {QString("Best-fit values for"), QString("Increasing Weibull"), alpha, beta,
+                                QString("df = 30")})
+        EXPECT_TRUE(plot.drewText(line)) << line.toStdString();
+
+    // The title in bold italic Helvetica, the lines right-aligned under it in the default font.
+    const DrawnItem* title = plot.device.text("Best-fit values for");
+    EXPECT_EQ(title->font.family(), "Helvetica");
+    EXPECT_TRUE(title->font.bold());
+    EXPECT_TRUE(title->font.italic());
+    EXPECT_NEAR(title->font.pointSizeF(), 1.625 * 9, 1e-9);
+    const DrawnItem* df = plot.device.text("df = 30");
+    const QFontMetricsF titleMetrics(title->font, &plot.device);
+    const QFontMetricsF lineMetrics(df->font, &plot.device);
+    const double titleWidth = std::max(titleMetrics.horizontalAdvance("Best-fit values for"),
+                                       titleMetrics.horizontalAdvance("Increasing Weibull"));
+    const double right = title->baseline.x() + titleWidth;
+    EXPECT_NEAR(df->baseline.x() + lineMetrics.horizontalAdvance("df = 30"), right, 0.01);
+    // Top-left: the box's right edge is the title's width in from 1.5 EX, its top EY below the top.
+    EXPECT_NEAR(right, 1.5 * 40 + titleWidth, 0.01);
+    EXPECT_NEAR(plot.device.textOrigin(*title).y() + titleMetrics.lineSpacing(), 300 - 40, 0.01);
+}
+
+TEST(PlotOverlays, AFitWithoutParameterNamesDrawsNoBox)
+{
+    RecordedPlot plot;
+    Dictionary set = lineSet("Filled Square");
+    set.setValue("FitTag", 1);
+    set.setValue("FitData", Dictionary{{"FitParams", Array{0.5, 2}}, {"FitStaticParams", Array{0, 1}},
+                                       {"FitFunction", "Increasing Weibull"}});
+    plot.graph.addData(set);
+    for (long position = 0; position <= 10; ++position) {
+        plot.graph.settings().LegendPosition = position;
+        plot.draw();
+        EXPECT_FALSE(plot.drewText("Best-fit values for")) << position;
+    }
+}
+
+TEST(PlotOverlays, MarkersDrawADottedLineToTheMarkedPointOnlyInsideTheirCell)
+{
+    const Dictionary marker{{"Type", "SingleXY"}, {"X", Array{0.5, 0.5}}, {"Y", Array{-1, 0.5}},
+                            {"Color", "0.000000;0.000000;1.000000;1.000000"},
+                            {"Legends", createDataGraphViewLegend("Threshold", "Top Right")}};
+    RecordedPlot inside;
+    Dictionary set = lineSet("Plain Line");
+    set.setValue("Markers", marker);
+    inside.graph.addData(set);
+    inside.draw();
+    std::vector<DrawnItem> dotted;
+    for (const DrawnItem& line : inside.device.ofKind(DrawnItem::Kind::Polyline))
+        if (line.dashLengths() == std::vector<double>{2, 2})
+            dotted.push_back(line);
+    ASSERT_EQ(dotted.size(), 1u);
+    EXPECT_EQ(dotted[0].pen.color(), QColor(Qt::blue));
+    // The point below YMin is raised to it, not left out.
+    EXPECT_NEAR(inside.device.plotY(dotted[0].points[0].y()), kBottom, 0.01);
+    const std::vector<DrawnItem> dots = inside.device.ofKind(DrawnItem::Kind::Ellipse);
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_EQ(dots[0].brush.color(), QColor(Qt::green));
+    EXPECT_NEAR(dots[0].rect.center().x(), kLeft + kWidth / 2, 0.01);
+    EXPECT_TRUE(inside.drewText("Threshold"));
+
+    // One point marks (0, 0), outside the second cell of a split view.
+    LogCapture log;
+    RecordedPlot outside(QSizeF(800, 300));
+    outside.graph.resetData(true);
+    outside.graph.addData(lineSet("Plain Line"));
+    Dictionary second = lineSet("Plain Line");
+    second.setValue("Markers", Dictionary{{"Type", "SingleXY"}, {"X", Array{0.5}}, {"Y", Array{0.5}},
+                                          {"Legends", createDataGraphViewLegend("Threshold", "Top Right")}});
+    outside.graph.addData(second);
+    outside.draw();
+    EXPECT_TRUE(log.contains("marker outside rect!"));
+    EXPECT_TRUE(outside.device.ofKind(DrawnItem::Kind::Ellipse).empty());
+    EXPECT_FALSE(outside.drewText("Threshold"));
+    for (const DrawnItem& line : outside.device.ofKind(DrawnItem::Kind::Polyline))
+        EXPECT_TRUE(line.dashLengths().empty());
+}
+
+TEST(PlotOverlays, OverlaySeriesAreMoreOpaqueWhereMoreTrialsBackThem)
+{
+    RecordedPlot plot;
+    Dictionary set = lineSet("Plain Line");
+    set.setValue("Subplots",
+                 Array{Dictionary{{"Type", "XY"}, {"X", Array{0.2, 0.4, 0.6}}, {"Y", Array{0.5, 0.5, 0.5}},
+                                  {"N", Array{5, 0, 10}}, {"Color", "1.000000;0.000000;0.000000;1.000000"},
+                                  {"Symbols", "Filled Square"}},
+                       Dictionary{{"Type", "XY"}, {"X", Array{0.2, 0.4}}, {"Y", Array{0.9, 0.9}},
+                                  {"Color", "0.000000;1.000000;0.000000;1.000000"}, {"Symbols", "Filled Circle"}},
+                       Dictionary{{"Type", "Bars"}, {"X", Array{0.2}}, {"Y", Array{0.1}}, {"N", Array{1}},
+                                  {"Symbols", "Filled Circle"}}});
+    plot.graph.addData(set);
+    plot.draw();
+    const std::vector<DrawnItem> squares = plot.painted(DrawnItem::Kind::Rect);
+    ASSERT_EQ(squares.size(), 2u);
+    EXPECT_NEAR(squares[0].brush.color().alphaF(), 0.5, 1e-3);
+    EXPECT_NEAR(squares[1].brush.color().alphaF(), 1.0, 1e-3);
+    EXPECT_EQ(squares[1].brush.color().rgb(), QColor(Qt::red).rgb());
+    EXPECT_NEAR(squares[1].rect.width(), 8, 1e-9);
+    EXPECT_NEAR(squares[1].rect.center().x(), kLeft + 0.6 * kWidth, 0.01);
+    EXPECT_TRUE(plot.device.ofKind(DrawnItem::Kind::Ellipse).empty());
+}
+
+TEST(PlotOverlays, TheTitleStandsInTheTopMarginOrOnTheBottomMargin)
+{
+    for (const char* position : {"Top Center", "Bottom Left"}) {
+        SCOPED_TRACE(position);
+        RecordedPlot plot;
+        plot.graph.settings().Title = "Contrast sensitivity";
+        plot.graph.settings().TitleSize = 14;
+        plot.graph.settings().TitlePosition = positionTag(position);
+        plot.graph.addData(lineSet("Plain Line"));
+        plot.draw();
+        const DrawnItem* title = plot.device.text("Contrast sensitivity");
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->font.bold());
+        const QFontMetricsF metrics(title->font, &plot.device);
+        const QPointF origin = plot.device.textOrigin(*title);
+        if (QString(position) == "Top Center") {
+            EXPECT_NEAR(origin.x(), 40 + 360 / 2.0 - metrics.horizontalAdvance("Contrast sensitivity") / 2, 0.01);
+            EXPECT_NEAR(origin.y(), 300 - 20 - metrics.lineSpacing() / 2, 0.01);
+        } else {
+            EXPECT_NEAR(origin.x(), 60, 0.01);
+            EXPECT_NEAR(origin.y(), 40, 0.01);
+        }
+    }
+}
