@@ -38,6 +38,16 @@ void PlotCanvas::setColour(const std::optional<RGBAColor>& colour)
 
 void PlotCanvas::setColour(const QColor& colour) { current = colour; }
 
+void PlotCanvas::strokeClipped(const PlotPath& path, const QRectF& area)
+{
+    // Half a line width of slack keeps a curve running along an edge whole.
+    const double slack = std::max(path.lineWidth, 1.0) / 2;
+    const QPointF corner = toDevice(area.left(), area.top() + area.height());
+    painter.setClipRect(QRectF(corner, area.size()).adjusted(-slack, -slack, slack, slack));
+    stroke(path);
+    painter.setClipping(false);
+}
+
 void PlotCanvas::fillBounds()
 {
     current = Qt::white;

@@ -37,6 +37,9 @@ public:
     void fillBounds();
 
     void stroke(const PlotPath& path);
+    // A stroke cut to a rectangle of plot coordinates (its x, y the lower-left corner), so that a
+    // curve leaving the plot area stops at its edge instead of crossing the axes or another subplot.
+    void strokeClipped(const PlotPath& path, const QRectF& area);
     // Each run closed, filled and its outline stroked.
     void fillAndStroke(const PlotPath& path);
     // One segment in the path's style.

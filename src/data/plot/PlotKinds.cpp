@@ -149,7 +149,7 @@ void drawFittedCurve(PlotPass& pass, const Dictionary& set, const FitValues& fit
         joinFrom(path, x, y, m, started,
                  [&r](double px, double py) { return px >= r.xMin && py >= r.yMin && py <= r.yMax; });
     }
-    pass.canvas.stroke(path);
+    pass.canvas.strokeClipped(path, m.area());
 }
 
 // The points joined by one line for a line style, else a symbol of the style at each; only points at
@@ -170,7 +170,7 @@ void drawPoints(PlotPass& pass, const Dictionary& set, const PlotRanges& r, cons
         bool started = false;
         for (qsizetype i = 0; i < n; ++i)
             joinFrom(path, xs.at(i).toDouble(), ys.at(i).toDouble(), m, started, admitted);
-        pass.canvas.stroke(path);
+        pass.canvas.strokeClipped(path, m.area());
         return;
     }
     for (qsizetype i = 0; i < n; ++i) {
@@ -353,7 +353,7 @@ void drawHistoPlot(PlotPass& pass, const Dictionary& set)
             else
                 curve.lineTo(px, py);
         }
-        canvas.stroke(curve);
+        canvas.strokeClipped(curve, m.area());
         showFitParams(pass, fitData, shown, {}, {}, s.LegendPosition, cell);
     }
     if (r.finite())
@@ -378,7 +378,7 @@ void drawThresholdHistoryPlot(PlotPass& pass, const Dictionary& set)
         for (qsizetype i = 0; i < ys.count(); ++i)
             joinFrom(path, double(i + 1), ys.at(i).toDouble(), m, started,
                      [&r](double x, double y) { return x >= r.xMin && y >= r.yMin; });
-        canvas.stroke(path);
+        canvas.strokeClipped(path, m.area());
     }
     // Ticks at least one trial apart.
     const double trials = std::round(r.xMax - r.xMin) + 1;
@@ -413,7 +413,7 @@ void drawFunctionPlot(PlotPass& pass, const Dictionary& set)
                 const double y = r.yMax * model(x, parameters.data(), fixed.data()) / scale;
                 joinFrom(curve, x, y, m, started, [&r](double px, double py) { return px >= r.xMin && py >= r.yMin; });
             }
-            canvas.stroke(curve);
+            canvas.strokeClipped(curve, m.area());
         }
         showSubplots(pass, set.value(QStringLiteral("Subplots")), cell, r.rect());
         showMarkers(pass, set.value(QStringLiteral("Markers")), cell, r.rect());

@@ -37,6 +37,8 @@ struct PlotMapping {
 
     static double compress(double t, bool compressed) { return compressed ? std::log10(9 * t + 1) : t; }
 
+    // The plot area as (left, bottom, width, height) in plot coordinates.
+    QRectF area() const { return {left, bottom, width, height}; }
     double right() const { return left + width; }
     double top() const { return bottom + height; }
     double px(double v) const { return left + width * compress((v - xMin) / (xMax - xMin), xCompressed); }

@@ -137,6 +137,49 @@ TEST(DataGraphView, SymbolsAppearAtTheirMappedPointsAndNoneBelowTheMinimum)
     EXPECT_EQ(redBelow, 0);
 }
 
+TEST(DataGraphView, CurvesThatLeaveThePlotAreaStopAtItsEdge)
+{
+    // A fitted reaction-time density peaking near 3 on a 0-to-1 axis, and a trial history whose
+    // middle trial lies far above its custom range: neither may cross the axes' ends, the title
+    // band or the right-hand margin.
+    const Dictionary rtFit{{"FitParams", Array{0.2, 4.0, 1.8}}, {"FitFunction", "Weibull Distribution"}};
+    struct Case {
+        const char* what;
+        Dictionary set;
+        bool customAxes;
+    };
+    const Case cases[] = {
+        {"a histogram's fitted density",
+         Dictionary{{"Type", "RT"},
+                    {"HistoXY", Dictionary{{"X", Array{0.2, 0.4}}, {"Y", Array{0.1, 0.2}}, {"XStep", 0.2}}},
+                    {"FitTag", 9},
+                    {"FitData", rtFit}},
+         false},
+        {"a trial history above its range", Dictionary{{"Type", "TrialHistory"}, {"Y", Array{2, 50, 3, 4}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataGraph graph(QRectF(0, 0, 400, 300));
+        graph.resetData(false);
+        if (c.customAxes)
+            ASSERT_TRUE(graph.setAxesAndLabelsWithXTitle("Trial", "Level", 1, 4, 0, 10, 4, 6, 0, 0));
+        graph.settings().LineColor = RGBAColor{1, 0, 0, 1};
+        graph.addData(c.set);
+        const QImage image = DataGraphDrawing(graph).image();
+        // The plot area is (40, 40) to (380, 280); a line of width 1 may spill one pixel.
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (!isRed(image, {double(x), double(y)}))
+                    continue;
+                const bool within = x >= 39 && x <= 381 && y >= 39 && y <= 281;
+                (within ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 50);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST(DataGraphView, SavingAndPrintingBothGiveAOnePagePdf)
 {
     TemporaryHome home;
