@@ -62,6 +62,18 @@ QString WidgetDesignerDialogs::runSavePanel(const QString& startFolder, const QS
     return dialog.selectedFiles().constFirst();
 }
 
+QString WidgetDesignerDialogs::runFolderPanel(const QString& startFolder, const QString& prompt)
+{
+    QFileDialog dialog(mainWindow, QString(), startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QDialog* WidgetDesignerDialogs::exportSheet()
 {
     if (exportDialog || !designer)

@@ -28,6 +28,7 @@ public:
     QString runOpenPanel(const QString& startFolder, const QString& extension) override;
     QString runSavePanel(const QString& startFolder, const QString& proposedName,
                          const QString& extension) override;
+    QString runFolderPanel(const QString& startFolder, const QString& prompt) override;
     void showSheet(Sheet sheet) override;
     void hideSheet(Sheet sheet) override;
     void setProgressShown(bool shown) override;

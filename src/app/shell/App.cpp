@@ -23,6 +23,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
+#include "model/services/DialogService.h"
 #include "platform/update/CrashReporter.h"
 #include "platform/update/UpdateChecker.h"
 #include "presentation/gl/GlutInit.h"
@@ -135,6 +136,7 @@ App::App()
     helpActions->setPreferencesWindow(prefsWindow);
     connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
+    setDialogService(dialogs.get());
     appController = std::make_unique<AppController>(*dialogs);
     dialogs->attach(appController.get());
     appController->setPreferences(prefsModel.get());
@@ -152,6 +154,7 @@ App::~App()
     applicationWillTerminate();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
+    setDialogService(nullptr);
     // The panels show the designer's log and tree: they go before the designer.
     delete assistantController;
     delete splash;

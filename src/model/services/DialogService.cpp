@@ -1,0 +1,37 @@
+#include "model/services/DialogService.h"
+
+#include "model/files/Log.h"
+
+namespace tp {
+
+namespace {
+
+// Nobody to ask: the question goes to the log, so it is not lost, and the default button answers.
+class HeadlessDialogs final : public DialogService {
+public:
+    int runAlert(const QString& title, const QString& message, const QStringList& buttons) override
+    {
+        appLog(QStringLiteral("Alert: %1 %2 [%3]").arg(title, message, buttons.join(u'/')));
+        return 0;
+    }
+    QString runOpenPanel(const QString&, const QString&) override { return {}; }
+    QString runSavePanel(const QString&, const QString&, const QString&) override { return {}; }
+    QString runFolderPanel(const QString&, const QString&) override { return {}; }
+};
+
+HeadlessDialogs headless;
+DialogService* registered = nullptr;
+
+}  // namespace
+
+DialogService& dialogService()
+{
+    return registered ? *registered : headless;
+}
+
+void setDialogService(DialogService* service)
+{
+    registered = service;
+}
+
+}  // namespace tp

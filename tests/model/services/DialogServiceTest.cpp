@@ -1,0 +1,32 @@
+#include "model/files/Log.h"
+#include "model/services/DialogService.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace tp;
+
+TEST(DialogService, WithNobodyToAskAnAlertIsLoggedAndAnsweredWithItsDefault)
+{
+    LogCapture log;
+    DialogService& headless = dialogService();
+    EXPECT_EQ(headless.runAlert("Title", "Message", {"Yes", "Cancel"}), 0);
+    EXPECT_TRUE(log.contains("Alert: Title Message [Yes/Cancel]"));
+    EXPECT_TRUE(headless.runOpenPanel("/tmp", "txt").isEmpty());
+    EXPECT_TRUE(headless.runSavePanel("/tmp", "a.txt", "txt").isEmpty());
+    EXPECT_TRUE(headless.runFolderPanel("/tmp", "Choose folder").isEmpty());
+}
+
+TEST(DialogService, ARegisteredServiceAnswersUntilItGoes)
+{
+    {
+        test::ScriptedDialogs script;
+        script.alertAnswers = {1};
+        EXPECT_EQ(&dialogService(), &script);
+        EXPECT_EQ(dialogService().runAlert("Title", "Message", {"Yes", "Cancel"}), 1);
+        ASSERT_EQ(script.alerts.size(), 1u);
+    }
+    LogCapture log;
+    dialogService().runAlert("After", "", {"OK"});
+    EXPECT_TRUE(log.contains("Alert: After"));
+}
