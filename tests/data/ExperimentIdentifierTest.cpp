@@ -1,5 +1,6 @@
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,18 @@ using namespace tp;
 
 namespace {
 
-// A database holding one experiment entry.
-class OneExperimentDatabase : public DataController {
+// A database holding one experiment entry, in a temporary home.
+class OneExperimentDatabase {
 public:
-    explicit OneExperimentDatabase(QString expID) : expID(std::move(expID)) {}
-    std::optional<Dictionary> fetchExperimentWithID(const QString& candidate) const override
+    explicit OneExperimentDatabase(const QString& expID)
     {
-        if (candidate.compare(expID, Qt::CaseInsensitive) != 0)
-            return std::nullopt;
-        return Dictionary{{"expid", expID}, {"name", "Stored"}};
+        database.fetchExperimentWithAttributes(Dictionary{{"expid", expID}, {"name", "Stored"}});
     }
+    DataController& controller() { return database; }
 
 private:
-    QString expID;
+    test::TemporaryHome home;
+    DataController database;
 };
 
 }  // namespace
@@ -54,8 +54,8 @@ TEST(ExperimentIdentifier, CountsUpFromTheGivenIdentifierToTheFirstFreeOne)
 
 TEST(ExperimentIdentifier, AnIdentifierOfTheDatabaseIsTakenWhateverItsCase)
 {
-    const OneExperimentDatabase database("0000a");
-    const SessionInformationDataSource generator(&database);
+    OneExperimentDatabase database("0000a");
+    const SessionInformationDataSource generator(&database.controller());
     EXPECT_EQ(generator.getNewExpID({}, "A"), "0000B");
     EXPECT_EQ(generator.getNewExpID({"0000B"}, "A"), "0000C");
     EXPECT_EQ(generator.getNewExpID({}, "9"), "00009");

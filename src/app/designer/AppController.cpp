@@ -50,8 +50,7 @@ QString serverOf(const QUrl& address)
 
 }  // namespace
 
-AppController::AppController(DesignerDialogs& dialogs, const DataController* database,
-                             QObject* parent)
+AppController::AppController(DesignerDialogs& dialogs, DataController* database, QObject* parent)
     : QObject(parent),
       dialogs(dialogs),
       log(new DesignerLog(this)),
@@ -63,6 +62,7 @@ AppController::AppController(DesignerDialogs& dialogs, const DataController* dat
       variableList(new ExperimentVariables(*log, this)),
       vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {
+    sessionInfo->setExperimentIDList([this] { return getExperimentIDList(); });
 }
 
 AppController::~AppController()

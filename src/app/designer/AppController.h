@@ -42,7 +42,7 @@ public:
     // no built-in server, so downloads stay off until it is set.
     static constexpr const char* dataServerAddressKey = "DataServerAddress";
 
-    explicit AppController(DesignerDialogs& dialogs, const DataController* database = nullptr,
+    explicit AppController(DesignerDialogs& dialogs, DataController* database = nullptr,
                            QObject* parent = nullptr);
     ~AppController() override;
 

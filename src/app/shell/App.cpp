@@ -19,6 +19,9 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
+#include "data/DataController.h"
+#include "data/SessionInformationDataSource.h"
+#include "data/database/SubjectsPanel.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -137,7 +140,9 @@ App::App()
     connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     setDialogService(dialogs.get());
-    appController = std::make_unique<AppController>(*dialogs);
+    dataController = std::make_unique<DataController>();
+    appController = std::make_unique<AppController>(*dialogs, dataController.get());
+    dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
     dialogs->attach(appController.get());
     appController->setPreferences(prefsModel.get());
     services->setDesignerLog(&appController->designerLog());
@@ -146,6 +151,8 @@ App::App()
 
     makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
     makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
+    setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
+                  {QStringLiteral("Subjects")});
     makeMenus();
 }
 
@@ -154,6 +161,7 @@ App::~App()
     applicationWillTerminate();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
+    dataController->setSessionInformationDataSource(nullptr);
     setDialogService(nullptr);
     // The panels show the designer's log and tree: they go before the designer.
     delete assistantController;
@@ -281,9 +289,10 @@ void App::awakeFromNib()
     });
 }
 
-void App::setPanelMaker(const QString& file, PanelMaker maker)
+void App::setPanelMaker(const QString& file, PanelMaker maker, QStringList panels)
 {
     makers[file] = std::move(maker);
+    madePanels[file] = std::move(panels);
 }
 
 int App::nibLoadCount(const QString& file) const
@@ -297,7 +306,10 @@ bool App::hasPanel(const QString& name) const
     if (panelFields.count(name))
         return true;
     const PanelFileRow* row = panelFileRow(name);
-    return row && makers.count(QLatin1String(row->file)) && !nibLoadCount(QLatin1String(row->file));
+    if (!row || !makers.count(QLatin1String(row->file)) || nibLoadCount(QLatin1String(row->file)))
+        return false;
+    const auto offered = madePanels.find(QLatin1String(row->file));
+    return offered == madePanels.end() || offered->second.isEmpty() || offered->second.contains(name);
 }
 
 QWidget* App::loadNibForPanel(const QString& name)
@@ -335,11 +347,18 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
     designer = new DesignerPage(*appController, *defaults, *prefsModel);
     editMenu->addActions(designer->editActions());
     editMenu->menuAction()->setVisible(true);
+    appController->getSessionInformationDataSource().awakeFromNib();
     if (!appController->loadExperimentsAtSetUp()) {
         // Not even an empty tree: the designer cannot work, so the application ends.
         QCoreApplication::exit(1);
     }
     return {{QStringLiteral("Designer"), designer}};
+}
+
+// The subject database's panels; the analysis window and the session comparison join them here.
+std::map<QString, QWidget*> App::makeSessionDataPanels()
+{
+    return {{QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
 }
 
 std::map<QString, QWidget*> App::makeHelpPanels()
@@ -502,6 +521,7 @@ void App::applicationWillTerminate()
     // Only a completed first start ("version" stored) saves what the process holds.
     if (defaults->contains(QLatin1String(versionKey))) {
         appController->SaveExperiments();
+        dataController->saveManagedObjectContext();
         prefsModel->savePrefs();
     }
     defaults->synchronize();

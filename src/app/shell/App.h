@@ -26,6 +26,7 @@ class QWidget;
 namespace tp {
 
 class AppController;
+class DataController;
 class ExperimentsMenu;
 class ApplicationServices;
 class ASplashScreenWindow;
@@ -68,8 +69,10 @@ public:
     // ---- Panels ----
     // A panel interface: makes every panel of one file by name.
     using PanelMaker = std::function<std::map<QString, QWidget*>()>;
-    // Replaces the maker of an interface file (the panels of later subsystems join here).
-    void setPanelMaker(const QString& file, PanelMaker maker);
+    // Replaces the maker of an interface file (the panels of later subsystems join here). The
+    // names of the panels it makes, when given, are the only ones of the file offered before it
+    // is loaded; without them every panel of the file is.
+    void setPanelMaker(const QString& file, PanelMaker maker, QStringList panels = {});
     QWidget* loadNibForPanel(const QString& name) override;
     bool hasPanel(const QString& name) const override;
     int nibLoadCount(const QString& file) const;
@@ -102,6 +105,7 @@ public:
     UserDefaults& prefs() const { return *defaults; }
     Preferences& preferences() const { return *prefsModel; }
     AppController* getAppController() const { return appController.get(); }
+    DataController* getDataController() const { return dataController.get(); }
     BusyIndicator* getProgressIndicator() const;
     QWidget* toolbarWindow() const { return toolBar->currentWindow(); }
     MainToolBar& mainToolBar() const { return *toolBar; }
@@ -136,6 +140,7 @@ private:
     void queueSteps(std::vector<std::function<void()>> steps);
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
+    std::map<QString, QWidget*> makeSessionDataPanels();
     bool isFirstStart() const { return firstStart; }
 
     std::unique_ptr<UserDefaults> defaults;
@@ -145,6 +150,7 @@ private:
     std::unique_ptr<ApplicationHelp> helpActions;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<WidgetDesignerDialogs> dialogs;
+    std::unique_ptr<DataController> dataController;
     std::unique_ptr<AppController> appController;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
@@ -157,6 +163,7 @@ private:
     QMenu* editMenu = nullptr;
     ExperimentsMenu* experimentItems = nullptr;
     std::map<QString, PanelMaker> makers;
+    std::map<QString, QStringList> madePanels;
     std::map<QString, QWidget*> panelFields;
     std::map<QString, int> nibLoads;
     QString version;

@@ -125,6 +125,12 @@ public:
     // Whether a session's data are also written as a text table beside its data file.
     virtual bool saveTextDataFile() const { return false; }
 
+    // ---- The preference lock ----
+    // Whether a preference password is set, and the password check (true when passed); without a
+    // lock nothing is locked.
+    virtual bool isPasswordSet() const { return false; }
+    virtual bool checkUnlockAuthorization() { return true; }
+
     // ---- The designer log ----
     // An error line for the experimenter: the designer log shows it in red; by default (no
     // designer) it goes to the application log only.

@@ -1,0 +1,869 @@
+#include "data/database/SubjectDatabase.h"
+
+#include "model/values/PropertyListIO.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+
+namespace tp {
+
+namespace {
+
+// ---- Schema ----
+
+constexpr const char* schemaStatements[] = {
+    "CREATE TABLE Experiment ("
+    " id INTEGER PRIMARY KEY,"
+    " expid TEXT NOT NULL DEFAULT '', expid_key TEXT NOT NULL DEFAULT '',"
+    " name TEXT NOT NULL DEFAULT '', name_key TEXT NOT NULL DEFAULT '')",
+    // Not unique: a second entry with one identifier is a damage that the look-ups report.
+    "CREATE INDEX Experiment_expid_key ON Experiment (expid_key)",
+    "CREATE TABLE Subject ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL DEFAULT '', name_key TEXT UNIQUE,"
+    " birthyear INTEGER, age TEXT,"
+    " gender TEXT NOT NULL DEFAULT '', handedness TEXT NOT NULL DEFAULT '',"
+    " notes TEXT NOT NULL DEFAULT '',"
+    " parameters BLOB)",
+    "CREATE TABLE \"Group\" ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL DEFAULT '', name_key TEXT UNIQUE,"
+    " notes TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE Session ("
+    " id INTEGER PRIMARY KEY,"
+    " subject INTEGER NOT NULL REFERENCES Subject (id) ON DELETE CASCADE,"
+    " \"group\" INTEGER NOT NULL REFERENCES \"Group\" (id) ON DELETE CASCADE,"
+    " experiment INTEGER NOT NULL REFERENCES Experiment (id) ON DELETE RESTRICT,"
+    " \"index\" INTEGER NOT NULL,"
+    " date INTEGER NOT NULL,"
+    " notes TEXT NOT NULL DEFAULT '', path TEXT NOT NULL DEFAULT '',"
+    " selected INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE (subject, experiment, \"group\", \"index\"))",
+    "CREATE INDEX Session_group ON Session (\"group\")",
+    "CREATE INDEX Session_experiment ON Session (experiment)",
+};
+
+// ---- Statements, prepared once at the open ----
+
+enum Statement {
+    ExperimentsWithID,
+    InsertExperiment,
+    SubjectsWithCounts,
+    GroupsWithCounts,
+    SubjectByID,
+    GroupByID,
+    InsertSubject,
+    InsertGroup,
+    UpdateSubject,
+    UpdateGroup,
+    SubjectNameTaken,
+    GroupNameTaken,
+    RemoveSubject,
+    RemoveGroup,
+    SessionsOfSubject,
+    SessionByID,
+    MatchingSessions,
+    LargestIndex,
+    InsertSession,
+    UpdateSession,
+    RemoveSession,
+    SessionCountOfSubject,
+    SessionCountOfGroup,
+    StatementCount
+};
+
+#define TP_SUBJECT_COLUMNS "s.id, s.name, s.birthyear, s.age, s.gender, s.handedness, s.notes, s.parameters"
+#define TP_SESSION_COLUMNS "se.id, se.subject, se.\"group\", se.experiment, se.\"index\", se.date, se.notes, se.path, se.selected"
+
+constexpr std::array<const char*, StatementCount> statementTexts = {
+    "SELECT id, expid, name FROM Experiment WHERE expid_key = ? ORDER BY id LIMIT ?",
+    "INSERT INTO Experiment (expid, expid_key, name, name_key) VALUES (?, ?, ?, ?)",
+    "SELECT " TP_SUBJECT_COLUMNS ", (SELECT COUNT(*) FROM Session WHERE subject = s.id)"
+    " FROM Subject s ORDER BY s.name_key, s.id",
+    "SELECT g.id, g.name, g.notes, (SELECT COUNT(*) FROM Session WHERE \"group\" = g.id)"
+    " FROM \"Group\" g ORDER BY g.name_key, g.id",
+    "SELECT " TP_SUBJECT_COLUMNS " FROM Subject s WHERE s.id = ?",
+    "SELECT g.id, g.name, g.notes FROM \"Group\" g WHERE g.id = ?",
+    "INSERT INTO Subject (name, name_key, birthyear, age, gender, handedness, notes, parameters)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    "INSERT INTO \"Group\" (name, name_key, notes) VALUES (?, ?, ?)",
+    "UPDATE Subject SET name = ?, name_key = ?, birthyear = ?, age = ?, gender = ?, handedness = ?,"
+    " notes = ?, parameters = ? WHERE id = ?",
+    "UPDATE \"Group\" SET name = ?, name_key = ?, notes = ? WHERE id = ?",
+    "SELECT 1 FROM Subject WHERE name_key = ? AND id <> ? LIMIT 1",
+    "SELECT 1 FROM \"Group\" WHERE name_key = ? AND id <> ? LIMIT 1",
+    "DELETE FROM Subject WHERE id = ?",
+    "DELETE FROM \"Group\" WHERE id = ?",
+    "SELECT " TP_SESSION_COLUMNS ", su.name, g.name, e.expid, e.name FROM Session se"
+    " JOIN Subject su ON su.id = se.subject JOIN \"Group\" g ON g.id = se.\"group\""
+    " JOIN Experiment e ON e.id = se.experiment WHERE se.subject = ? ORDER BY se.date, se.id",
+    "SELECT " TP_SESSION_COLUMNS " FROM Session se WHERE se.id = ?",
+    // The group and the index clauses hold when their parameter is null.
+    "SELECT " TP_SESSION_COLUMNS " FROM Session se JOIN Experiment e ON e.id = se.experiment"
+    " JOIN \"Group\" g ON g.id = se.\"group\""
+    " WHERE se.subject = ? AND e.expid_key = ? AND e.name_key = ?"
+    " AND (? IS NULL OR g.name_key = ?) AND (? IS NULL OR se.\"index\" = ?) ORDER BY se.id",
+    "SELECT MAX(se.\"index\") FROM Session se JOIN Experiment e ON e.id = se.experiment"
+    " WHERE se.subject = ? AND e.expid_key = ? AND e.name_key = ?",
+    "INSERT INTO Session (subject, \"group\", experiment, \"index\", date, notes, path, selected)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE Session SET notes = ?, path = ?, selected = ? WHERE id = ?",
+    "DELETE FROM Session WHERE id = ?",
+    "SELECT COUNT(*) FROM Session WHERE subject = ?",
+    "SELECT COUNT(*) FROM Session WHERE \"group\" = ?",
+};
+
+#undef TP_SUBJECT_COLUMNS
+#undef TP_SESSION_COLUMNS
+
+// ---- Values ----
+
+// Text columns are never null: a null string is stored as the empty text.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+// The unique key of a subject's or group's name; null for an empty name.
+QVariant uniqueKey(const QString& name)
+{
+    const QString key = nameKey(name);
+    return key.isEmpty() ? QVariant() : QVariant(key);
+}
+
+// The key of an experiment's identifier or title: those need not be unique, and the empty text
+// compares equal to itself.
+QVariant foldedKey(const QString& value)
+{
+    return text(value.toCaseFolded());
+}
+
+QVariant dateValue(const QDateTime& date)
+{
+    return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant();
+}
+
+QDateTime dateFrom(const QVariant& stored)
+{
+    return stored.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), Qt::UTC);
+}
+
+QVariant parametersValue(const std::optional<Array>& rows)
+{
+    if (!rows)
+        return QVariant();
+    return QVariant(plist::toData(Value(*rows), plist::Format::Binary));
+}
+
+std::optional<Array> parametersFrom(const QVariant& stored)
+{
+    if (stored.isNull())
+        return std::nullopt;
+    const std::optional<Value> value = plist::fromData(stored.toByteArray());
+    if (!value || !value->isArray())
+        return Array();
+    return value->toArray();
+}
+
+SubjectEntry subjectFrom(const QSqlQuery& query)
+{
+    SubjectEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.name = query.value(1).toString();
+    entry.birthyear = dateFrom(query.value(2));
+    entry.age = query.value(3).toString();
+    entry.gender = query.value(4).toString();
+    entry.handedness = query.value(5).toString();
+    entry.notes = query.value(6).toString();
+    entry.parameters = parametersFrom(query.value(7));
+    return entry;
+}
+
+GroupEntry groupFrom(const QSqlQuery& query)
+{
+    return GroupEntry{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()};
+}
+
+SessionEntry sessionFrom(const QSqlQuery& query)
+{
+    SessionEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.subject = query.value(1).toLongLong();
+    entry.group = query.value(2).toLongLong();
+    entry.experiment = query.value(3).toLongLong();
+    entry.index = query.value(4).toLongLong();
+    entry.date = dateFrom(query.value(5));
+    entry.notes = query.value(6).toString();
+    entry.path = query.value(7).toString();
+    entry.selected = query.value(8).toBool();
+    return entry;
+}
+
+void bindAll(QSqlQuery& query, std::initializer_list<QVariant> values)
+{
+    int position = 0;
+    for (const QVariant& value : values)
+        query.bindValue(position++, value);
+}
+
+void bindSubject(QSqlQuery& query, const SubjectEntry& entry)
+{
+    bindAll(query, {text(entry.name), uniqueKey(entry.name), dateValue(entry.birthyear),
+                    entry.age.isNull() ? QVariant() : QVariant(entry.age), text(entry.gender),
+                    text(entry.handedness), text(entry.notes), parametersValue(entry.parameters)});
+}
+
+constexpr char sqliteHeader[] = "SQLite format 3";  // with its NUL, the file's first 16 bytes
+// SQLite's code for a file that is not a database.
+const QString notADatabase = QStringLiteral("26");
+
+}  // namespace
+
+struct SubjectDatabase::Connection {
+    QSqlDatabase database;
+    std::vector<QSqlQuery> statements;
+
+    QSqlQuery& operator[](int statement) { return statements[std::size_t(statement)]; }
+};
+
+SubjectDatabase::SubjectDatabase(QString path)
+    : storePath(std::move(path)),
+      connectionName(QStringLiteral("tp-subjects-%1").arg(quintptr(this), 0, 16))
+{
+}
+
+SubjectDatabase::~SubjectDatabase()
+{
+    close();
+}
+
+bool SubjectDatabase::isOpen() const
+{
+    return connection && !connection->statements.empty();
+}
+
+bool SubjectDatabase::fail(const QString& operation, const QString& detail)
+{
+    error = operation + QStringLiteral(": ") + detail;
+    return false;
+}
+
+// ---- Opening ----
+
+SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
+{
+    close();
+    error.clear();
+    OpenResult result;
+    result.outcome = OpenOutcome::Opened;
+    const auto failed = [this, &result] {
+        close();
+        result.outcome = OpenOutcome::Failed;
+        result.error = error;
+        return result;
+    };
+    const QFileInfo info(storePath);
+    if (info.exists() && !info.isFile()) {
+        fail(QStringLiteral("open"), QStringLiteral("'%1' is not a file").arg(storePath));
+        return failed();
+    }
+    if (info.exists() && info.size() > 0) {
+        QFile file(storePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("open"), QStringLiteral("'%1' cannot be read: %2").arg(storePath, file.errorString()));
+            return failed();
+        }
+        const bool isSQLite = file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
+        file.close();
+        if (!isSQLite && !setAside(result, QStringLiteral("it is not an SQLite database"), notice))
+            return failed();
+    }
+    for (int attempt = 0;; ++attempt) {
+        const FileKind kind = inspect();
+        if (kind == FileKind::Unusable)
+            return failed();
+        if (kind == FileKind::Ours)
+            break;
+        if (kind == FileKind::Empty) {
+            if (!createSchema())
+                return failed();
+            if (result.outcome != OpenOutcome::SetAside)
+                result.outcome = OpenOutcome::Created;
+            break;
+        }
+        // A foreign file: set aside once, after which the new file must be empty.
+        close();
+        if (attempt > 0 || !setAside(result, error, notice))
+            return failed();
+    }
+    if (!configure() || !prepareStatements())
+        return failed();
+    return result;
+}
+
+// Opens the connection and tells whose the file is from its header fields: ours (application
+// identifier and a schema this program knows), empty (no identifier and nothing in it) or foreign.
+SubjectDatabase::FileKind SubjectDatabase::inspect()
+{
+    connection = std::make_unique<Connection>();
+    connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    connection->database.setDatabaseName(storePath);
+    connection->database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    const auto foreignOrUnusable = [this](const QSqlError& failure) {
+        fail(QStringLiteral("open"), failure.text());
+        return failure.nativeErrorCode() == notADatabase ? FileKind::Foreign : FileKind::Unusable;
+    };
+    if (!connection->database.open())
+        return foreignOrUnusable(connection->database.lastError());
+    QSqlQuery probe(connection->database);
+    if (!probe.exec(QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
+                                   " (SELECT user_version FROM pragma_user_version),"
+                                   " (SELECT COUNT(*) FROM sqlite_master)"))
+        || !probe.next())
+        return foreignOrUnusable(probe.lastError());
+    const int application = probe.value(0).toInt();
+    const int version = probe.value(1).toInt();
+    const int objects = probe.value(2).toInt();
+    if (application == applicationID) {
+        if (version > schemaVersion) {
+            fail(QStringLiteral("open"),
+                 QStringLiteral("'%1' was made by a newer version of the program (schema %2)")
+                     .arg(storePath)
+                     .arg(version));
+            return FileKind::Unusable;
+        }
+        return FileKind::Ours;
+    }
+    if (application == 0 && objects == 0)
+        return FileKind::Empty;
+    fail(QStringLiteral("open"), QStringLiteral("it holds tables of another program"));
+    return FileKind::Foreign;
+}
+
+bool SubjectDatabase::createSchema()
+{
+    QSqlDatabase& db = connection->database;
+    if (!db.transaction())
+        return fail(QStringLiteral("create"), db.lastError().text());
+    QSqlQuery query(db);
+    for (const char* statement : schemaStatements) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            const QString failure = query.lastError().text();
+            db.rollback();
+            return fail(QStringLiteral("create"), failure);
+        }
+    }
+    const QString stamp = QStringLiteral("PRAGMA application_id = %1").arg(applicationID);
+    const QString version = QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion);
+    if (!query.exec(stamp) || !query.exec(version)) {
+        const QString failure = query.lastError().text();
+        db.rollback();
+        return fail(QStringLiteral("create"), failure);
+    }
+    if (!db.commit())
+        return fail(QStringLiteral("create"), db.lastError().text());
+    return true;
+}
+
+bool SubjectDatabase::configure()
+{
+    QSqlQuery query(connection->database);
+    // Each commit reaches the disk before it is reported: a crash or a power cut keeps it.
+    const char* pragmas[] = {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
+                             "PRAGMA synchronous = FULL"};
+    for (const char* pragma : pragmas)
+        if (!query.exec(QString::fromLatin1(pragma)))
+            return fail(QStringLiteral("configure"), query.lastError().text());
+    return true;
+}
+
+bool SubjectDatabase::prepareStatements()
+{
+    std::vector<QSqlQuery> prepared;
+    prepared.reserve(StatementCount);
+    for (const char* statement : statementTexts) {
+        QSqlQuery query(connection->database);
+        if (!query.prepare(QString::fromLatin1(statement)))
+            return fail(QStringLiteral("prepare"), query.lastError().text());
+        prepared.push_back(std::move(query));
+    }
+    connection->statements = std::move(prepared);
+    return true;
+}
+
+void SubjectDatabase::close()
+{
+    if (!connection)
+        return;
+    connection->statements.clear();
+    connection->database.close();
+    connection.reset();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// Renames a foreign file, with the journal files SQLite may keep beside it, so that nothing of it
+// is lost and a new database can take its place.
+bool SubjectDatabase::setAside(OpenResult& result, const QString& reason, const SetAsideNotice& notice)
+{
+    const QFileInfo info(storePath);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (set aside ")
+                    + stamp + QStringLiteral(").") + info.suffix();
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = info.absolutePath() + u'/' + info.completeBaseName()
+                + QStringLiteral(" (set aside %1 %2).").arg(stamp).arg(n) + info.suffix();
+    if (!QFile::rename(storePath, aside))
+        return fail(QStringLiteral("open"),
+                    QStringLiteral("'%1' is not a subject database (%2) and cannot be set aside")
+                        .arg(storePath, reason));
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(storePath + QLatin1String(companion)))
+            QFile::rename(storePath + QLatin1String(companion), aside + QLatin1String(companion));
+    result.outcome = OpenOutcome::SetAside;
+    result.setAsidePath = aside;
+    result.error = reason;
+    if (notice)
+        notice(aside, reason);
+    return true;
+}
+
+// ---- Experiments ----
+
+std::vector<ExperimentEntry> SubjectDatabase::experimentsWithID(const QString& expid, int limit)
+{
+    std::vector<ExperimentEntry> found;
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return found;
+    }
+    QSqlQuery& query = (*connection)[ExperimentsWithID];
+    bindAll(query, {foldedKey(expid), limit});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return found;
+    }
+    while (query.next())
+        found.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()});
+    query.finish();
+    return found;
+}
+
+std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& expid, const QString& name)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[InsertExperiment];
+    bindAll(query, {text(expid), foldedKey(expid), text(name), foldedKey(name)});
+    if (!query.exec()) {
+        fail(QStringLiteral("insert"), query.lastError().text());
+        return std::nullopt;
+    }
+    return ExperimentEntry{query.lastInsertId().toLongLong(), expid, name};
+}
+
+// ---- Subjects and groups ----
+
+std::vector<SubjectRow> SubjectDatabase::subjectsWithSessionCounts()
+{
+    std::vector<SubjectRow> rows;
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return rows;
+    }
+    QSqlQuery& query = (*connection)[SubjectsWithCounts];
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return rows;
+    }
+    while (query.next())
+        rows.push_back({subjectFrom(query), query.value(8).toInt()});
+    query.finish();
+    return rows;
+}
+
+std::vector<GroupRow> SubjectDatabase::groupsWithSessionCounts()
+{
+    std::vector<GroupRow> rows;
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return rows;
+    }
+    QSqlQuery& query = (*connection)[GroupsWithCounts];
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return rows;
+    }
+    while (query.next())
+        rows.push_back({groupFrom(query), query.value(3).toInt()});
+    query.finish();
+    return rows;
+}
+
+std::optional<SubjectEntry> SubjectDatabase::subject(qint64 id)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[SubjectByID];
+    bindAll(query, {id});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return std::nullopt;
+    }
+    std::optional<SubjectEntry> entry;
+    if (query.next())
+        entry = subjectFrom(query);
+    query.finish();
+    return entry;
+}
+
+std::optional<GroupEntry> SubjectDatabase::group(qint64 id)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[GroupByID];
+    bindAll(query, {id});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return std::nullopt;
+    }
+    std::optional<GroupEntry> entry;
+    if (query.next())
+        entry = groupFrom(query);
+    query.finish();
+    return entry;
+}
+
+std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& entry)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[InsertSubject];
+    bindSubject(query, entry);
+    if (!query.exec()) {
+        fail(QStringLiteral("insert"), query.lastError().text());
+        return std::nullopt;
+    }
+    SubjectEntry stored = entry;
+    stored.id = query.lastInsertId().toLongLong();
+    return stored;
+}
+
+std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[InsertGroup];
+    bindAll(query, {text(entry.name), uniqueKey(entry.name), text(entry.notes)});
+    if (!query.exec()) {
+        fail(QStringLiteral("insert"), query.lastError().text());
+        return std::nullopt;
+    }
+    GroupEntry stored = entry;
+    stored.id = query.lastInsertId().toLongLong();
+    return stored;
+}
+
+bool SubjectDatabase::updateSubject(const SubjectEntry& entry)
+{
+    error.clear();
+    if (!isOpen())
+        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
+    QSqlQuery& query = (*connection)[UpdateSubject];
+    bindSubject(query, entry);
+    query.bindValue(8, entry.id);
+    if (!query.exec())
+        return fail(QStringLiteral("update"), query.lastError().text());
+    return true;
+}
+
+bool SubjectDatabase::updateGroup(const GroupEntry& entry)
+{
+    error.clear();
+    if (!isOpen())
+        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
+    QSqlQuery& query = (*connection)[UpdateGroup];
+    bindAll(query, {text(entry.name), uniqueKey(entry.name), text(entry.notes), entry.id});
+    if (!query.exec())
+        return fail(QStringLiteral("update"), query.lastError().text());
+    return true;
+}
+
+bool SubjectDatabase::isSubjectNameTaken(const QString& name, qint64 except)
+{
+    error.clear();
+    if (nameKey(name).isEmpty() || !isOpen())
+        return false;
+    QSqlQuery& query = (*connection)[SubjectNameTaken];
+    bindAll(query, {uniqueKey(name), except});
+    if (!query.exec())
+        return !fail(QStringLiteral("fetch"), query.lastError().text());
+    const bool taken = query.next();
+    query.finish();
+    return taken;
+}
+
+bool SubjectDatabase::isGroupNameTaken(const QString& name, qint64 except)
+{
+    error.clear();
+    if (nameKey(name).isEmpty() || !isOpen())
+        return false;
+    QSqlQuery& query = (*connection)[GroupNameTaken];
+    bindAll(query, {uniqueKey(name), except});
+    if (!query.exec())
+        return !fail(QStringLiteral("fetch"), query.lastError().text());
+    const bool taken = query.next();
+    query.finish();
+    return taken;
+}
+
+bool SubjectDatabase::removeAll(int statement, const QList<qint64>& ids, const char* operation)
+{
+    error.clear();
+    const QString name = QString::fromLatin1(operation);
+    if (!isOpen())
+        return fail(name, QStringLiteral("the database is not open"));
+    QSqlDatabase& db = connection->database;
+    if (!db.transaction())
+        return fail(name, db.lastError().text());
+    QSqlQuery& query = (*connection)[statement];
+    for (const qint64 id : ids) {
+        query.bindValue(0, id);
+        if (!query.exec()) {
+            const QString failure = query.lastError().text();
+            db.rollback();
+            return fail(name, failure);
+        }
+    }
+    if (!db.commit()) {
+        const QString failure = db.lastError().text();
+        db.rollback();
+        return fail(name, failure);
+    }
+    return true;
+}
+
+bool SubjectDatabase::removeSubjects(const QList<qint64>& ids)
+{
+    return removeAll(RemoveSubject, ids, "remove subjects");
+}
+
+bool SubjectDatabase::removeGroups(const QList<qint64>& ids)
+{
+    return removeAll(RemoveGroup, ids, "remove groups");
+}
+
+// ---- Sessions ----
+
+std::vector<SessionRow> SubjectDatabase::sessionsOfSubjects(const QList<qint64>& subjects)
+{
+    std::vector<SessionRow> rows;
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return rows;
+    }
+    QSqlQuery& query = (*connection)[SessionsOfSubject];
+    for (const qint64 subject : subjects) {
+        query.bindValue(0, subject);
+        if (!query.exec()) {
+            fail(QStringLiteral("fetch"), query.lastError().text());
+            return {};
+        }
+        while (query.next())
+            rows.push_back({sessionFrom(query), query.value(9).toString(), query.value(10).toString(),
+                            query.value(11).toString(), query.value(12).toString()});
+        query.finish();
+    }
+    if (subjects.size() > 1)
+        std::stable_sort(rows.begin(), rows.end(), [](const SessionRow& a, const SessionRow& b) {
+            return a.session.date < b.session.date;
+        });
+    return rows;
+}
+
+std::optional<SessionEntry> SubjectDatabase::session(qint64 id)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[SessionByID];
+    bindAll(query, {id});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return std::nullopt;
+    }
+    std::optional<SessionEntry> entry;
+    if (query.next())
+        entry = sessionFrom(query);
+    query.finish();
+    return entry;
+}
+
+std::vector<SessionEntry> SubjectDatabase::matchingSessions(qint64 subject, const ExperimentEntry& experiment,
+                                                            const std::optional<QString>& groupName,
+                                                            const std::optional<qint64>& index)
+{
+    std::vector<SessionEntry> found;
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return found;
+    }
+    QSqlQuery& query = (*connection)[MatchingSessions];
+    const QVariant group = groupName ? foldedKey(*groupName) : QVariant();
+    const QVariant number = index ? QVariant(*index) : QVariant();
+    bindAll(query, {subject, foldedKey(experiment.expid), foldedKey(experiment.name), group, group,
+                    number, number});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return found;
+    }
+    while (query.next())
+        found.push_back(sessionFrom(query));
+    query.finish();
+    return found;
+}
+
+std::optional<qint64> SubjectDatabase::largestSessionIndex(qint64 subject, const ExperimentEntry& experiment)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[LargestIndex];
+    bindAll(query, {subject, foldedKey(experiment.expid), foldedKey(experiment.name)});
+    if (!query.exec()) {
+        fail(QStringLiteral("fetch"), query.lastError().text());
+        return std::nullopt;
+    }
+    std::optional<qint64> largest;
+    if (query.next() && !query.value(0).isNull())
+        largest = query.value(0).toLongLong();
+    query.finish();
+    return largest;
+}
+
+std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& entry)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlQuery& query = (*connection)[InsertSession];
+    bindAll(query, {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
+                    text(entry.notes), text(entry.path), entry.selected ? 1 : 0});
+    if (!query.exec()) {
+        fail(QStringLiteral("insert"), query.lastError().text());
+        return std::nullopt;
+    }
+    SessionEntry stored = entry;
+    stored.id = query.lastInsertId().toLongLong();
+    return stored;
+}
+
+bool SubjectDatabase::updateSession(const SessionEntry& entry)
+{
+    error.clear();
+    if (!isOpen())
+        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
+    QSqlQuery& query = (*connection)[UpdateSession];
+    bindAll(query, {text(entry.notes), text(entry.path), entry.selected ? 1 : 0, entry.id});
+    if (!query.exec())
+        return fail(QStringLiteral("update"), query.lastError().text());
+    return true;
+}
+
+bool SubjectDatabase::removeSessions(const QList<qint64>& ids)
+{
+    return removeAll(RemoveSession, ids, "remove sessions");
+}
+
+int SubjectDatabase::countFor(int statement, const QList<qint64>& ids, const char* operation)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QString::fromLatin1(operation), QStringLiteral("the database is not open"));
+        return 0;
+    }
+    QSqlQuery& query = (*connection)[statement];
+    int total = 0;
+    for (const qint64 id : ids) {
+        query.bindValue(0, id);
+        if (!query.exec() || !query.next()) {
+            fail(QString::fromLatin1(operation), query.lastError().text());
+            return 0;
+        }
+        total += query.value(0).toInt();
+        query.finish();
+    }
+    return total;
+}
+
+int SubjectDatabase::sessionCountOfSubjects(const QList<qint64>& subjects)
+{
+    return countFor(SessionCountOfSubject, subjects, "count sessions");
+}
+
+int SubjectDatabase::sessionCountOfGroups(const QList<qint64>& groups)
+{
+    return countFor(SessionCountOfGroup, groups, "count sessions");
+}
+
+// ---- Upkeep ----
+
+bool SubjectDatabase::checkpoint()
+{
+    error.clear();
+    if (!isOpen())
+        return fail(QStringLiteral("checkpoint"), QStringLiteral("the database is not open"));
+    QSqlQuery query(connection->database);
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+        return fail(QStringLiteral("checkpoint"), query.lastError().text());
+    return true;
+}
+
+QString SubjectDatabase::integrityCheck()
+{
+    error.clear();
+    if (!isOpen())
+        return QStringLiteral("the database is not open");
+    QSqlQuery query(connection->database);
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+        return query.lastError().text();
+    QStringList lines;
+    while (query.next())
+        lines.append(query.value(0).toString());
+    return lines.join(u'\n');
+}
+
+}  // namespace tp

@@ -1,0 +1,127 @@
+#pragma once
+// The subject database's store: one SQLite file holding the tables Experiment, Subject, Group and
+// Session. Every change is committed at once, in its own transaction, with the write-ahead log
+// synchronised in full, so a crash never loses a change that was reported done. Every statement is
+// prepared once, at the open, and takes outside text as bound parameters only. A removed subject or
+// group takes its sessions with it. Main thread only.
+
+#include "data/database/DatabaseEntries.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tp {
+
+class SubjectDatabase {
+public:
+    // Marks a file as a subject database of this program ("TPSD"), beside the schema version.
+    static constexpr int applicationID = 0x54505344;
+    static constexpr int schemaVersion = 1;
+
+    enum class OpenOutcome {
+        Opened,    // an existing database of ours
+        Created,   // a new, empty database (no file, or an empty one)
+        SetAside,  // the file was not a database of ours: it was renamed and a new one made
+        Failed,    // nothing usable; the file, if any, is left as it was
+    };
+    struct OpenResult {
+        OpenOutcome outcome = OpenOutcome::Failed;
+        QString setAsidePath;  // where a foreign file went
+        QString error;         // why the open failed, or why the file was set aside
+    };
+
+    explicit SubjectDatabase(QString path);
+    ~SubjectDatabase();
+    SubjectDatabase(const SubjectDatabase&) = delete;
+    SubjectDatabase& operator=(const SubjectDatabase&) = delete;
+
+    // What is told when a file was set aside: its new path and why.
+    using SetAsideNotice = std::function<void(const QString& setAsidePath, const QString& reason)>;
+
+    // Opens the file, making it when missing. A file that is not a database of ours is renamed
+    // beside itself (with its write-ahead log), the notice is given, and then a new one is made; a
+    // file that cannot be opened for any other reason (rights, a lock, a newer schema) is never
+    // touched.
+    OpenResult open(const SetAsideNotice& notice = {});
+    bool isOpen() const;
+    const QString& path() const { return storePath; }
+    // The failure of the last operation, empty after a success.
+    const QString& lastError() const { return error; }
+
+    // ---- Experiments ----
+    // The entries whose identifier matches regardless of case, at most `limit` of them.
+    std::vector<ExperimentEntry> experimentsWithID(const QString& expid, int limit = 2);
+    std::optional<ExperimentEntry> insertExperiment(const QString& expid, const QString& name);
+
+    // ---- Subjects and groups ----
+    // Every entry, ordered by name regardless of case, with its number of sessions.
+    std::vector<SubjectRow> subjectsWithSessionCounts();
+    std::vector<GroupRow> groupsWithSessionCounts();
+    std::optional<SubjectEntry> subject(qint64 id);
+    std::optional<GroupEntry> group(qint64 id);
+    // Stores a new entry; the result carries its identifier. Fails on a name already in use.
+    std::optional<SubjectEntry> insertSubject(const SubjectEntry& entry);
+    std::optional<GroupEntry> insertGroup(const GroupEntry& entry);
+    // Writes every field of a stored entry. Fails on a name that another entry uses.
+    bool updateSubject(const SubjectEntry& entry);
+    bool updateGroup(const GroupEntry& entry);
+    // Whether another entry than `except` has this name, regardless of case; never for an empty name.
+    bool isSubjectNameTaken(const QString& name, qint64 except);
+    bool isGroupNameTaken(const QString& name, qint64 except);
+    // Removes the entries and their sessions, all or nothing.
+    bool removeSubjects(const QList<qint64>& ids);
+    bool removeGroups(const QList<qint64>& ids);
+
+    // ---- Sessions ----
+    // The sessions of the subjects, oldest first.
+    std::vector<SessionRow> sessionsOfSubjects(const QList<qint64>& subjects);
+    std::optional<SessionEntry> session(qint64 id);
+    // The subject's sessions whose experiment has this identifier and title, both regardless of
+    // case; with a group name, only those of a group of that name; with an index, only that index.
+    std::vector<SessionEntry> matchingSessions(qint64 subject, const ExperimentEntry& experiment,
+                                               const std::optional<QString>& groupName,
+                                               const std::optional<qint64>& index);
+    // The largest index among the subject's sessions of experiments with this identifier and title
+    // (regardless of case), in any group; none when there is no such session.
+    std::optional<qint64> largestSessionIndex(qint64 subject, const ExperimentEntry& experiment);
+    std::optional<SessionEntry> insertSession(const SessionEntry& entry);
+    // Writes the notes, path and import flag of a stored session.
+    bool updateSession(const SessionEntry& entry);
+    bool removeSessions(const QList<qint64>& ids);
+    // The number of sessions of the subjects, and of the groups.
+    int sessionCountOfSubjects(const QList<qint64>& subjects);
+    int sessionCountOfGroups(const QList<qint64>& groups);
+
+    // ---- Upkeep ----
+    // Copies the write-ahead log into the database file and empties it.
+    bool checkpoint();
+    // SQLite's own check of the whole file: "ok" when sound.
+    QString integrityCheck();
+
+private:
+    struct Connection;
+    enum class FileKind { Ours, Empty, Foreign, Unusable };
+
+    FileKind inspect();
+    bool createSchema();
+    bool configure();
+    bool prepareStatements();
+    void close();
+    bool setAside(OpenResult& result, const QString& reason, const SetAsideNotice& notice);
+
+    bool fail(const QString& operation, const QString& detail);
+    bool removeAll(int statement, const QList<qint64>& ids, const char* operation);
+    int countFor(int statement, const QList<qint64>& ids, const char* operation);
+
+    QString storePath;
+    QString connectionName;
+    QString error;
+    std::unique_ptr<Connection> connection;
+};
+
+}  // namespace tp

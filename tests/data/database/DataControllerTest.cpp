@@ -1,0 +1,413 @@
+#include "data/DataController.h"
+#include "data/database/GroupListModel.h"
+#include "data/database/SessionImportTarget.h"
+#include "data/database/SessionListModel.h"
+#include "data/database/SubjectAge.h"
+#include "data/database/SubjectDatabase.h"
+#include "data/database/SubjectListModel.h"
+#include "model/files/Log.h"
+#include "support/PreferenceValues.h"
+#include "support/data/SubjectDatabaseFixture.h"
+#include "widgets/KeyedRowsModel.h"
+
+#include <QItemSelectionModel>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tp;
+using tp::test::SubjectDatabaseFixture;
+
+namespace {
+
+// Selects a row of a list as a click does; with `keep`, as a click with Control held.
+void selectRow(QItemSelectionModel& selection, int row, bool keep = false)
+{
+    const QAbstractItemModel& model = *selection.model();
+    const auto command = keep ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    selection.select(QItemSelection(model.index(row, 0), model.index(row, model.columnCount() - 1)),
+                     command | QItemSelectionModel::Rows);
+}
+
+// A table that takes imported sessions and answers each base path with a set code.
+class RecordingImportTarget : public SessionImportTarget {
+public:
+    int importDataFile(const QString& basePath) override
+    {
+        imported.append(basePath);
+        const auto found = answers.find(basePath);
+        return found == answers.end() ? 0 : found->second;
+    }
+    QStringList imported;
+    std::map<QString, int> answers;
+};
+
+// Preferences with the lock's password, whose check answers in turn.
+class LockedPreferences : public test::PreferenceValues {
+public:
+    bool isPasswordSet() const override { return passwordSet; }
+    bool checkUnlockAuthorization() override
+    {
+        ++checks;
+        return passes;
+    }
+    bool passwordSet = true;
+    bool passes = false;
+    int checks = 0;
+};
+
+}  // namespace
+
+TEST(SubjectDatabase, TheNextIndexFollowsTheSubjectsHighestSessionOfTheExperiment)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const SubjectEntry bob = f.subject("Bob");
+    const GroupEntry controls = f.group("Controls");
+    const GroupEntry patients = f.group("Patients");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const ExperimentEntry motion = f.experiment("00002", "Motion");
+
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(ann, contrast), 1u);
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(ann, std::nullopt), 1u);
+    ASSERT_TRUE(f.session(ann, controls, contrast, 1));
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(ann, contrast), 2u);
+    ASSERT_TRUE(f.session(ann, controls, contrast, 2));
+    ASSERT_TRUE(f.session(ann, patients, contrast, 5));  // any group counts
+    ASSERT_TRUE(f.session(ann, controls, motion, 9));    // other experiments do not
+    ASSERT_TRUE(f.session(bob, controls, contrast, 12)); // nor other subjects
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(ann, contrast), 6u);
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(ann, motion), 10u);
+    EXPECT_EQ(f.controller.fetchNextSessionIndexwithSubject(bob, motion), 1u);
+}
+
+TEST(SubjectDatabase, ARepeatedIndexIsRefusedInItsGroupAndAcceptedInAnother)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const GroupEntry patients = f.group("Patients");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+
+    const QDateTime before = f.clock;
+    const std::optional<SessionEntry> first = f.session(ann, controls, contrast, 1, "/data/Exp_00001/ANN_1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->path, "/data/Exp_00001/ANN_1");
+    EXPECT_GT(first->date, before);  // made now
+    EXPECT_LE(first->date, f.clock);
+
+    EXPECT_FALSE(f.session(ann, controls, contrast, 1));
+    EXPECT_TRUE(f.controller.lastDatabaseError().isEmpty());  // refused, not failed
+    EXPECT_EQ(f.sessionsOf(ann).size(), 1u);
+    EXPECT_TRUE(f.session(ann, patients, contrast, 1));
+    EXPECT_EQ(f.sessionsOf(ann).size(), 2u);
+
+    const Dictionary index1{{"index", 1}};
+    EXPECT_EQ(f.controller.fetchSessionWithAttributes(index1, ann, controls, contrast).size(), 1u);
+    EXPECT_EQ(f.controller.fetchSessionWithAttributes(index1, ann, std::nullopt, contrast).size(), 2u);
+    EXPECT_EQ(f.controller.fetchSessionWithAttributes(Dictionary{{"index", 2}}, ann, controls, contrast).size(), 0u);
+}
+
+TEST(SubjectDatabase, AnIdentifierHeldUnderAnotherTitleGivesNothingAndCreatesNothing)
+{
+    SubjectDatabaseFixture f;
+    const ExperimentEntry contrast = f.experiment("0000A", "Contrast");
+
+    EXPECT_FALSE(f.controller.fetchExperimentWithAttributes(Dictionary{{"expid", "0000a"}, {"name", "Motion"}}));
+    EXPECT_FALSE(f.controller.fetchExperimentWithAttributes(Dictionary{{"expid", "0000A"}, {"name", "contrast"}}));
+    EXPECT_EQ(f.store().experimentsWithID("0000A", -1).size(), 1u);
+
+    const std::optional<ExperimentEntry> found =
+        f.controller.fetchExperimentWithAttributes(Dictionary{{"expid", "0000a"}, {"name", "Contrast"}});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, contrast.id);
+    EXPECT_EQ(f.controller.fetchExperimentWithID("0000a")->name, "Contrast");
+
+    EXPECT_FALSE(f.controller.fetchExperimentWithAttributes(Dictionary{{"expid", "0000B"}, {"name", "X"}}, false));
+    EXPECT_FALSE(f.controller.fetchExperimentWithID("0000B"));
+}
+
+TEST(SubjectDatabase, AnIdentifierFoundTwiceIsReportedAsDamageAndGivesNothing)
+{
+    SubjectDatabaseFixture f;
+    f.experiment("0000A", "Contrast");
+    ASSERT_TRUE(f.store().insertExperiment("0000a", "Contrast"));
+    LogCapture log;
+    EXPECT_FALSE(f.controller.fetchExperimentWithAttributes(Dictionary{{"expid", "0000A"}, {"name", "Contrast"}}));
+    EXPECT_TRUE(log.contains("Error in DataController: Several experiment entries (2) with the same ID have been "
+                             "found. The database is corrupted!!!"));
+    EXPECT_EQ(f.store().experimentsWithID("0000A", -1).size(), 2u);
+}
+
+TEST(SubjectDatabase, NamesAndIdentifiersMatchExactlyRegardlessOfCase)
+{
+    struct Case {
+        const char* looked;
+        bool found;
+    };
+    SubjectDatabaseFixture f;
+    const char* stored[] = {"ann", "änn", "O'Brien", "a;b", "x'); DROP TABLE Subject; --"};
+    for (const char* text : stored) {
+        f.subject(QString::fromUtf8(text));
+        f.experiment(QString::fromUtf8(text), "Title");
+    }
+    const Case cases[] = {
+        {"Ann", true},  {"ÄNN", true},   {"A%", false},      {"A_n", false},
+        {"A*", false},  {"?nn", false},  {"%", false},       {"o'brien", true},
+        {"A;B", true},  {"X'); drop table subject; --", true}, {"an", false},
+    };
+    for (const Case& c : cases) {
+        const QString looked = QString::fromUtf8(c.looked);
+        EXPECT_EQ(!f.controller.validateSubjectName(looked, 0), c.found) << c.looked;
+        EXPECT_EQ(f.controller.fetchExperimentWithID(looked).has_value(), c.found) << c.looked;
+    }
+    EXPECT_EQ(f.store().subjectsWithSessionCounts().size(), std::size(stored));
+}
+
+TEST(SubjectDatabase, AgesAreMonthsBelowThreeYearsAndWholeYearsFromThen)
+{
+    struct Case {
+        double years;
+        const char* text;
+    };
+    const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+    const Case cases[] = {{2.5, "30 m"}, {3.0 + 1.0 / 12.0, "3 y"}, {35.9, "35 y"}, {0.02, "0 m"}, {2.99, "36 m"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(subjectAgeText(now.addSecs(-qint64(c.years * 31536000.0)), now), c.text) << c.years;
+    EXPECT_EQ(subjectAgeText(QDateTime(), now), "");
+
+    // A new date of birth gives the subject a new age, at the controller's time.
+    SubjectDatabaseFixture f;
+    SubjectEntry ann = f.subject("Ann");
+    f.controller.setClock([now] { return now; });
+    ann.birthyear = now.addSecs(-qint64(2.5 * 31536000.0));
+    ASSERT_TRUE(f.controller.changeSubject(ann));
+    EXPECT_EQ(f.controller.subject(ann.id)->age, "30 m");
+}
+
+TEST(SubjectDatabase, GeneratedNamesTakeTheNextFreeNumber)
+{
+    SubjectDatabaseFixture f;
+    EXPECT_EQ(f.controller.addSubject()->name, "unnamed subject #1");
+    SubjectEntry renamed = *f.controller.addSubject();
+    renamed.name = "Unnamed Subject #3";
+    ASSERT_TRUE(f.controller.changeSubject(renamed));
+    EXPECT_EQ(f.controller.addSubject()->name, "unnamed subject #4");
+    EXPECT_EQ(f.controller.addGroup()->name, "group #1");
+    EXPECT_EQ(f.controller.addGroup()->name, "group #2");
+    EXPECT_TRUE(f.dialogs.alerts.empty());
+}
+
+TEST(SubjectDatabase, ANameInUseIsReplacedByAGeneratedOneAndTheUserTold)
+{
+    SubjectDatabaseFixture f;
+    const GroupEntry controls = f.group("Controls");
+    GroupEntry other = f.group("Other");
+    other.name = "CONTROLS";
+    ASSERT_TRUE(f.controller.changeGroup(other));
+    EXPECT_EQ(f.controller.group(other.id)->name, "group #3");
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, "Group already in use");
+    EXPECT_EQ(f.dialogs.alerts[0].message, "Please provide a different name for this group!");
+    EXPECT_EQ(f.dialogs.alerts[0].buttons, QStringList{"Retry"});
+
+    GroupEntry same = *f.controller.group(controls.id);
+    same.name = "controls";  // its own name, in another case
+    ASSERT_TRUE(f.controller.changeGroup(same));
+    EXPECT_EQ(f.controller.group(controls.id)->name, "controls");
+
+    const SubjectEntry ann = f.subject("Ann");
+    SubjectEntry bob = f.subject("Bob");
+    bob.name = "aNN";
+    ASSERT_TRUE(f.controller.changeSubject(bob));
+    EXPECT_EQ(f.controller.subject(bob.id)->name, "unnamed subject #3");
+    EXPECT_EQ(f.dialogs.alertTitles(), (QStringList{"Group already in use", "Name already in use"}));
+    EXPECT_EQ(f.dialogs.alerts.back().message, "Please provide a different name for this subject!");
+    EXPECT_EQ(f.controller.subject(ann.id)->name, "Ann");
+
+    // The list edits the same way.
+    SubjectListModel& list = f.controller.getSubjectsController();
+    const int row = list.rowOf(bob.id);
+    ASSERT_TRUE(list.setData(list.index(row, SubjectListModel::Name), "Carl", Qt::EditRole));
+    EXPECT_EQ(f.controller.subject(bob.id)->name, "Carl");
+    EXPECT_EQ(list.data(list.index(row, SubjectListModel::Name), Qt::DisplayRole), "Carl");
+}
+
+TEST(SubjectDatabase, RemovingAsksOnlyWhenSessionsGoWithTheSelection)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const SubjectEntry bob = f.subject("Bob");
+    const GroupEntry controls = f.group("Controls");
+    const GroupEntry empty = f.group("Empty");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    ASSERT_TRUE(f.session(ann, controls, contrast, 1));
+    ASSERT_TRUE(f.session(ann, controls, contrast, 2));
+
+    // A group without sessions goes without a question.
+    selectRow(f.controller.groupsSelection(), f.controller.getGroupsController().rowOf(empty.id));
+    f.controller.deleteSelectedGroups();
+    EXPECT_TRUE(f.dialogs.alerts.empty());
+    EXPECT_FALSE(f.controller.group(empty.id));
+
+    // A subject with sessions asks; Cancel keeps everything.
+    selectRow(f.controller.subjectsSelection(), f.controller.getSubjectsController().rowOf(ann.id));
+    f.dialogs.alertAnswers = {1};
+    f.controller.deleteSelectedSubjects();
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, "Are you sure you want to erase the selected subjects?");
+    EXPECT_EQ(f.dialogs.alerts[0].message, "Note that there are 2 sessions associated with the selection. If you "
+                                           "choose Yes, you cannot recover the subjects or these sessions.");
+    EXPECT_EQ(f.dialogs.alerts[0].buttons, (QStringList{"Yes", "Cancel"}));
+    EXPECT_TRUE(f.controller.subject(ann.id));
+
+    // Yes removes the subject with its sessions.
+    f.controller.deleteSelectedSubjects();
+    EXPECT_FALSE(f.controller.subject(ann.id));
+    EXPECT_TRUE(f.controller.subject(bob.id));
+    EXPECT_TRUE(f.sessionsOf(ann).empty());
+    EXPECT_EQ(f.controller.getGroupsController().rows().front().sessionCount, 0);
+
+    // Sessions always ask.
+    ASSERT_TRUE(f.session(bob, controls, contrast, 1));
+    selectRow(f.controller.subjectsSelection(), f.controller.getSubjectsController().rowOf(bob.id));
+    ASSERT_EQ(f.controller.getSubjectSessionsController().rowCount(), 1);
+    selectRow(f.controller.sessionsSelection(), 0);
+    f.dialogs.alerts.clear();
+    f.controller.deleteSelectedSessions();
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].message, "If you choose Yes, you cannot recover the sessions.");
+    EXPECT_TRUE(f.sessionsOf(bob).empty());
+
+    // A removed group takes its sessions.
+    ASSERT_TRUE(f.session(bob, controls, contrast, 1));
+    selectRow(f.controller.groupsSelection(), f.controller.getGroupsController().rowOf(controls.id));
+    f.controller.deleteSelectedGroups();
+    EXPECT_TRUE(f.sessionsOf(bob).empty());
+}
+
+TEST(SubjectDatabase, TheListsShowTheSelectedSubjectsSessionsAndParameters)
+{
+    SubjectDatabaseFixture f;
+    SubjectEntry ann = f.subject("Ann");
+    const SubjectEntry bob = f.subject("Bob");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    ASSERT_TRUE(f.session(ann, controls, contrast, 1));
+    ASSERT_TRUE(f.session(bob, controls, contrast, 1));
+    ann.parameters = Array{Dictionary{{"varName", "Eye"}, {"valueName", "left"}, {"lockName", false}}};
+    ASSERT_TRUE(f.controller.changeSubject(ann));
+
+    const SubjectListModel& subjects = f.controller.getSubjectsController();
+    ASSERT_EQ(subjects.rowCount(), 2);
+    EXPECT_EQ(subjects.data(subjects.index(subjects.rowOf(ann.id), SubjectListModel::Sessions), Qt::DisplayRole), 1);
+    EXPECT_EQ(SubjectListModel::identifier(SubjectListModel::Gender), "genderName");
+    EXPECT_EQ(SubjectListModel::identifier(SubjectListModel::Handedness), "handName");
+
+    selectRow(f.controller.subjectsSelection(), subjects.rowOf(ann.id));
+    EXPECT_EQ(f.controller.getSubjectSessionsController().rowCount(), 1);
+    ASSERT_EQ(f.controller.subjectValues().rowCount(), 1);
+    // An edit of a parameter row is stored at once.
+    KeyedRowsModel& rows = f.controller.subjectValues();
+    ASSERT_TRUE(rows.setData(rows.index(0, 1), "right", Qt::EditRole));
+    EXPECT_EQ(f.controller.subject(ann.id)->parameters->at(0).toDictionary().stringValue("valueName"), "right");
+
+    selectRow(f.controller.subjectsSelection(), subjects.rowOf(bob.id), true);
+    EXPECT_EQ(f.controller.getSubjectSessionsController().rowCount(), 2);
+    EXPECT_EQ(f.controller.subjectValues().rowCount(), 0);  // two subjects: no rows
+
+    // The import flag turns over for the selected sessions, and is stored.
+    selectRow(f.controller.sessionsSelection(), 0);
+    f.controller.switchSessionsStatus();
+    const SessionListModel& sessions = f.controller.getSubjectSessionsController();
+    EXPECT_EQ(sessions.data(sessions.index(0, SessionListModel::Selected), Qt::CheckStateRole), Qt::Checked);
+    EXPECT_TRUE(f.store().session(sessions.sessionAt(0).id)->selected);
+}
+
+TEST(SubjectDatabase, ImportVisitsFlaggedSessionsLastFirstAndDeleteSessionRemovesOnlyTheFailingOne)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    std::vector<SessionEntry> made;
+    for (int index = 1; index <= 4; ++index) {
+        SessionEntry entry = *f.session(ann, controls, contrast, index, QStringLiteral("/data/ANN_%1").arg(index));
+        entry.selected = index != 3;
+        ASSERT_TRUE(f.controller.changeSession(entry));
+        made.push_back(entry);
+    }
+    selectRow(f.controller.subjectsSelection(), 0);
+    RecordingImportTarget results;
+    results.answers = {{"/data/ANN_2", SessionImportTarget::fileUnreadable},
+                       {"/data/ANN_4", SessionImportTarget::fileMalformed}};
+    f.controller.setAnalyzingTableView(&results);
+    f.dialogs.alertAnswers = {0, 1};  // Continue at session 4, Delete Session at session 2
+    LogCapture log;
+    f.controller.importSessions(DataController::ImportSender::AnalyseButton);
+
+    EXPECT_EQ(results.imported, (QStringList{"/data/ANN_4", "/data/ANN_2", "/data/ANN_1"}));
+    ASSERT_EQ(f.dialogs.alerts.size(), 2u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, "Sorry, a problem occurred while importing some session data!");
+    EXPECT_EQ(f.dialogs.alerts[0].message, "File does not have valid content:\n/data/ANN_4");
+    EXPECT_EQ(f.dialogs.alerts[1].message,
+              "File does not exist:\n/data/ANN_2\nIt may be that no data was created for this session.");
+    EXPECT_EQ(f.dialogs.alerts[0].buttons, (QStringList{"Continue", "Delete Session", "Locate Session"}));
+    EXPECT_TRUE(log.contains("Problem occurred while importing data file: /data/ANN_2 for session: 2"));
+    std::vector<qint64> left;
+    for (const SessionRow& row : f.sessionsOf(ann))
+        left.push_back(row.session.index);
+    EXPECT_EQ(left, (std::vector<qint64>{1, 3, 4}));
+
+    // Another code has its own text; Locate Session takes the chosen folder and imports from there.
+    RecordingImportTarget plots;
+    plots.answers = {{"/data/ANN_4", 7}};
+    f.controller.setPlottingOutlineView(&plots);
+    f.dialogs.alerts.clear();
+    f.dialogs.alertAnswers = {2};
+    f.dialogs.panelAnswers = {"/moved"};
+    f.controller.importSessions(DataController::ImportSender::PlotButton);
+    ASSERT_FALSE(f.dialogs.alerts.empty());
+    EXPECT_EQ(f.dialogs.alerts[0].message, "File with unknown problem:\n/data/ANN_4");
+    EXPECT_EQ(f.dialogs.panelStarts.back(), "/data");
+    EXPECT_EQ(plots.imported, (QStringList{"/data/ANN_4", "/moved/ANN_4", "/data/ANN_1"}));
+    EXPECT_EQ(f.store().session(made[3].id)->path, "/moved/ANN_4");
+}
+
+TEST(SubjectDatabase, ThePanelsLockFollowsThePreferenceLock)
+{
+    LockedPreferences preferences;
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    f.controller.awakeFromNib();
+    EXPECT_TRUE(f.controller.isLocked());
+    const SubjectListModel& subjects = f.controller.getSubjectsController();
+    EXPECT_FALSE(subjects.flags(subjects.index(0, SubjectListModel::Name)) & Qt::ItemIsEditable);
+
+    f.controller.lockunlockCalibration(false);  // a wrong password
+    EXPECT_TRUE(f.controller.isLocked());
+    preferences.passes = true;
+    f.controller.lockunlockCalibration(false);
+    EXPECT_FALSE(f.controller.isLocked());
+    EXPECT_EQ(preferences.checks, 2);
+    EXPECT_TRUE(subjects.flags(subjects.index(0, SubjectListModel::Name)) & Qt::ItemIsEditable);
+    f.controller.lockunlockCalibration(true);
+    EXPECT_TRUE(f.controller.isLocked());
+
+    // Without a password the button alone decides, and nobody is asked.
+    preferences.passwordSet = false;
+    f.controller.lockunlockCalibration(false);
+    EXPECT_FALSE(f.controller.isLocked());
+    EXPECT_EQ(preferences.checks, 2);
+}
+
+TEST(SubjectDatabase, SavingIsACheckpointOfTheCommittedChanges)
+{
+    SubjectDatabaseFixture f;
+    f.subject("Ann");
+    LogCapture log;
+    EXPECT_TRUE(f.controller.saveManagedObjectContext());
+    EXPECT_TRUE(log.contains("Saving Session Database..."));
+    EXPECT_EQ(QFileInfo(f.storePath() + "-wal").size(), 0);
+}

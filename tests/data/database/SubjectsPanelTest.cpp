@@ -1,0 +1,110 @@
+#include "data/database/GroupListModel.h"
+#include "data/database/PopUpColumnDelegate.h"
+#include "data/database/SubjectListModel.h"
+#include "data/database/SubjectsPanel.h"
+#include "support/PreferenceValues.h"
+#include "support/data/SubjectDatabaseFixture.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tp;
+
+namespace {
+
+class LockablePreferences : public test::PreferenceValues {
+public:
+    bool isPasswordSet() const override { return passwordSet; }
+    bool checkUnlockAuthorization() override { return true; }
+    bool passwordSet = false;
+};
+
+struct PanelFixture : test::SubjectDatabaseFixture {
+    LockablePreferences preferences;
+};
+
+}  // namespace
+
+TEST(SubjectsPanel, ButtonsAddSubjectsAndGroupsAndTheDrawerEditsTheirNotes)
+{
+    PanelFixture f;
+    SubjectsPanel panel(f.controller);
+    panel.resize(900, 600);
+    panel.show();
+    EXPECT_FALSE(panel.analyseButton()->isVisibleTo(&panel));  // an optional feature, off
+    EXPECT_FALSE(panel.plotButton()->isEnabled());              // no analysis window yet
+    EXPECT_FALSE(panel.isDrawerOpen());
+
+    QTest::mouseClick(panel.addSubjectButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.addGroupButton(), Qt::LeftButton);
+    ASSERT_EQ(panel.subjectsTable()->model()->rowCount(), 1);
+    ASSERT_EQ(panel.groupsTable()->model()->rowCount(), 1);
+    const qint64 subject = f.controller.getSubjectsController().subjectAt(0).id;
+    const qint64 group = f.controller.getGroupsController().groupAt(0).id;
+    EXPECT_EQ(f.controller.subject(subject)->name, "unnamed subject #1");
+    EXPECT_EQ(f.controller.subject(subject)->handedness, "Right");
+
+    // The new rows are selected, so the drawer edits their notes; leaving a field stores it.
+    QTest::mouseClick(panel.drawerButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel.isDrawerOpen());
+    panel.subjectNotesEdit()->setFocus();
+    QTest::keyClicks(panel.subjectNotesEdit(), "wears glasses");
+    panel.groupNotesEdit()->setFocus();
+    QTest::keyClicks(panel.groupNotesEdit(), "pilot");
+    panel.closeAllDrawer();
+    EXPECT_FALSE(panel.isDrawerOpen());
+    EXPECT_FALSE(panel.drawerButton()->isChecked());
+    EXPECT_EQ(f.controller.subject(subject)->notes, "wears glasses");
+    EXPECT_EQ(f.controller.group(group)->notes, "pilot");
+}
+
+TEST(SubjectsPanel, ThePopUpColumnsStoreTheChosenItem)
+{
+    PanelFixture f;
+    SubjectsPanel panel(f.controller);
+    const SubjectEntry ann = f.subject("Ann");
+    QTableView* table = panel.subjectsTable();
+    auto* delegate = qobject_cast<PopUpColumnDelegate*>(table->itemDelegateForColumn(SubjectListModel::Gender));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->items(), (QStringList{"Male", "Female"}));
+    auto* hands = qobject_cast<PopUpColumnDelegate*>(table->itemDelegateForColumn(SubjectListModel::Handedness));
+    ASSERT_NE(hands, nullptr);
+    EXPECT_EQ(hands->items(), (QStringList{"Right", "Left", "Both", "NA"}));
+
+    const QModelIndex cell = table->model()->index(0, SubjectListModel::Gender);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(table->viewport(), QStyleOptionViewItem(), cell));
+    delegate->setEditorData(editor.get(), cell);
+    auto* menu = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentText(), "Male");  // no choice yet: the first item
+    menu->setCurrentIndex(1);
+    delegate->setModelData(menu, table->model(), cell);
+    EXPECT_EQ(f.controller.subject(ann.id)->gender, "Female");
+}
+
+TEST(SubjectsPanel, ALockedPanelChangesNothingUntilUnlocked)
+{
+    PanelFixture f;
+    f.preferences.passwordSet = true;
+    f.preferences.setPrefsObject(true, "AnalyzerFeature");
+    f.subject("Ann");
+    SubjectsPanel panel(f.controller);
+    EXPECT_TRUE(panel.analyseButton()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.lockButton()->isChecked());
+    for (QPushButton* button : {panel.addSubjectButton(), panel.removeSubjectsButton(), panel.addGroupButton(),
+                                panel.removeGroupsButton(), panel.removeSessionsButton()})
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(panel.subjectsTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    QTest::mouseClick(panel.lockButton(), Qt::LeftButton);  // asks for the password, which passes
+    EXPECT_FALSE(f.controller.isLocked());
+    EXPECT_FALSE(panel.lockButton()->isChecked());
+    EXPECT_TRUE(panel.addSubjectButton()->isEnabled());
+    EXPECT_NE(panel.subjectsTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
