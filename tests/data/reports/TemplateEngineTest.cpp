@@ -1,8 +1,10 @@
 // The template engine of reports: placeholders filled from an event's properties, conditional
 // blocks kept or removed, equations, lists, and the text that must never be read as a template.
+#include "data/reports/ReportController.h"
 #include "data/reports/TemplateFilling.h"
 #include "data/reports/TemplateText.h"
 #include "model/files/Log.h"
+#include "support/data/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,16 @@ TEST(TemplateEngine, TestsAndEquationsOnATemplateDirectly)
     LogCapture log;
     EXPECT_FALSE(checkTestSyntax(text, int(BlockTest::Equal), {"A", "1"}, {2, 3}, properties, NoEquations));
     EXPECT_TRUE(log.contains("Could not find {...}!!!"));
+}
+
+TEST(TemplateEngine, AStoredImageFormatIsShownAsQuotedTextWithOneLogLine)
+{
+    test::FakeReportDesigner designer;
+    ReportController controller(designer, std::make_unique<test::FakeReportEnvironment>());
+    LogCapture log;
+    controller.startReport(false, EquationImages);
+    EXPECT_EQ(controller.equationFormat(), QuotedEquations);
+    EXPECT_EQ(log.lines().filter("Equation images are not made").size(), 1);
 }
 
 TEST(TemplateText, BracesAndBracketedNames)

@@ -1,0 +1,419 @@
+#include "data/reports/ReportController.h"
+
+#include "data/reports/ReportDerivedValues.h"
+#include "data/reports/ReportDesigner.h"
+#include "data/reports/ReportView.h"
+#include "data/reports/TemplateFilling.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/services/AppServices.h"
+#include "model/tree/ParentExperimentNode.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyListIO.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+
+namespace tp {
+
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (text == QLatin1String(name))
+            return true;
+    return false;
+}
+
+int selectedTag(const QComboBox* popUp, int fallback)
+{
+    return popUp && popUp->currentIndex() >= 0 ? popUp->currentData().toInt() : fallback;
+}
+
+QString listDescription(const QStringList& items)
+{
+    Array array;
+    for (const QString& item : items)
+        array.append(item);
+    return describe(array);
+}
+
+}  // namespace
+
+ReportController::ReportController(ReportDesigner& designer, std::unique_ptr<ReportEnvironment> environment)
+    : designer(designer),
+      environment(environment ? std::move(environment) : std::make_unique<SystemReportEnvironment>())
+{
+}
+
+ReportController::~ReportController() = default;
+
+void ReportController::setControls(const Controls& controls)
+{
+    pane = controls;
+}
+
+void ReportController::awakeFromNib()
+{
+    const bool on = appServices().getPrefsForKey(key(featureSwitchKey)).toBool();
+    if (!reportToolsButton)
+        return;
+    reportToolsButton->setEnabled(on);
+    reportToolsButton->setVisible(on);
+}
+
+// ---- Making a report ----
+
+void ReportController::generateReport()
+{
+    designer.setProgressShown(true);
+    startReport(pane.addStimuliPreview && pane.addStimuliPreview->isChecked(),
+                selectedTag(pane.equationFormatPopUp, NoEquations));
+    const QString text = assembleReport(selectedTag(pane.reportType, 0));
+    if (pane.webView) {
+        pane.webView->setReadOnly(true);
+        pane.webView->setHtml(text);
+    }
+    designer.setProgressShown(false);
+}
+
+QString ReportController::assembleReport(int type)
+{
+    const TreeNode::Ptr selected = designer.getSelectedEvent();
+    QString text;
+    const auto append = [&text](const std::optional<QString>& part) {
+        if (part)
+            text += *part;
+    };
+    switch (type) {
+    case WholeExperiment: {
+        const TreeNode::Ptr experiment = findParentExperimentNode(selected);
+        append(generateReportForEvent(experiment, key("Header")));
+        text += generateReportForEventHierarchy(experiment);
+        append(generateReportForEvent(experiment, key("Footer")));
+        break;
+    }
+    case SelectedBranch: text += generateReportForEventHierarchy(selected); break;
+    case SelectedEvent: append(generateReportForEvent(selected)); break;
+    default: break;
+    }
+    return text;
+}
+
+void ReportController::startReport(bool figuresOn, int equationFormat)
+{
+    stimulusSectionSeen = false;
+    timelineSeen = false;
+    reportFlags = 0;
+    conditions = 0;
+    figures = figuresOn ? 0 : -1;
+    if (equationFormat == EquationImages) {
+        appLog(QStringLiteral("Equation images are not made (they would be fetched from the network): "
+                              "formulas are shown as quoted text"));
+        equationFormat = QuotedEquations;
+    }
+    equations = equationFormat;
+    machineFacts.reset();
+    displays.clear();
+    preview.reset();
+}
+
+QString ReportController::generateReportForEventHierarchy(const TreeNode::Ptr& node)
+{
+    if (!node)
+        return {};
+    QString text = generateReportForEvent(node).value_or(QString());
+    const SimpleNodeData* data = simpleNodeData(node);
+    if (data && data->isGroup())
+        for (const TreeNode::Ptr& child : node->children())
+            text += generateReportForEventHierarchy(child);
+    return text;
+}
+
+std::optional<QString> ReportController::generateReportForEvent(const TreeNode::Ptr& node,
+                                                                const QString& forcedTemplate)
+{
+    const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr;
+    if (!data)
+        return std::nullopt;
+    const QString name = data->name();
+    QString category = data->kind();
+    QString subCategoryKey;
+    if (!forcedTemplate.isEmpty())
+        category = forcedTemplate;
+    else if (category == QLatin1String("Experiment"))
+        subCategoryKey = key("none");
+    else if (category == QLatin1String("Visual Stimulus"))
+        subCategoryKey = key("VisualName");
+    // The experimenter's instructions to the subject are not part of the method.
+    if (category == QLatin1String("Multimedia") && name == QLatin1String("Instructions"))
+        return std::nullopt;
+
+    Dictionary properties = data->properties().deepMutableCopy();
+    if (properties.isEmpty()) {
+        appLog(QStringLiteral("Empty Properties!!!"));
+        return std::nullopt;
+    }
+    appLog(QStringLiteral("Event Properties for '%1' (%2 kind): %3").arg(name, category, describe(properties)));
+    properties.setValue(key("Name"), name);
+    properties.setValue(key("Category"), category);
+    if (!subCategoryKey.isEmpty())
+        properties.setValue(key("Subcategory"), subCategoryKey);
+    addSystemInformation(properties);
+
+    const QString subCategory = !subCategoryKey.isEmpty() && properties.contains(subCategoryKey)
+                                    ? properties.stringValue(subCategoryKey)
+                                    : QString();
+    const std::optional<QString> found = getTemplateForKind(category, subCategory);
+    if (!found)
+        return QStringLiteral("<p><small><strong>'%1' event '%2'</strong></small></p><p><small>Missing description...</small></p>")
+            .arg(htmlText(category), htmlText(name));
+    return fillTemplate(*found, properties);
+}
+
+QString ReportController::fillTemplate(const QString& templateText, const Dictionary& properties)
+{
+    TemplateFiller filler(templateText, properties, markup, equations, conditions);
+    filler.fillProperties();
+    filler.applyTests();
+    appLog(QStringLiteral("Unused Properties: %1").arg(listDescription(filler.unusedProperties())));
+    appLog(QStringLiteral("Undefined Properties: %1").arg(listDescription(filler.undefinedProperties())));
+    return filler.html();
+}
+
+bool ReportController::isSafeTemplateName(const QString& name) const
+{
+    // A kind comes from the experiment, which may have been imported: it names a file of the
+    // templates folder and nothing else.
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && !name.startsWith(u'.');
+}
+
+std::optional<QString> ReportController::getTemplateForKind(const QString& kind, const QString& subCategory)
+{
+    appLog(QStringLiteral("Looking for '%1_%2.html'").arg(kind, subCategory.isNull() ? key("(null)") : subCategory));
+    const QDir folder(paths::resource(key(templatesFolder)));
+    QString path;
+    if (!subCategory.isEmpty() && designer.subKindsOfCategory(kind).contains(subCategory)) {
+        const QString candidate = folder.filePath(QStringLiteral("%1_%2.html").arg(kind, subCategory));
+        if (QFile::exists(candidate))
+            path = candidate;
+    }
+    if (path.isEmpty() && isSafeTemplateName(kind)) {
+        const QString candidate = folder.filePath(kind + QStringLiteral(".html"));
+        if (QFile::exists(candidate))
+            path = candidate;
+    }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        appLog(QStringLiteral("Can't find %1.html in Templates folder!").arg(kind));
+        return std::nullopt;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    // The template shows until the finished report replaces it.
+    if (pane.webView)
+        pane.webView->setHtml(text);
+    return text;
+}
+
+bool ReportController::checkTestSyntax(QString& templateText, int test, const QStringList& components,
+                                       TextRange inner, const Dictionary& properties) const
+{
+    return tp::checkTestSyntax(templateText, test, components, inner, properties, equations);
+}
+
+QString ReportController::convertTeXtoHTML(const QString& text)
+{
+    return tp::convertTeXtoHTML(text);
+}
+
+// ---- Derived entries ----
+
+MachineFacts& ReportController::machine()
+{
+    if (!machineFacts)
+        machineFacts = environment->machineFacts();
+    return *machineFacts;
+}
+
+const DisplayFacts& ReportController::display(int index)
+{
+    auto found = displays.find(index);
+    if (found == displays.end())
+        found = displays.emplace(index, environment->displayFacts(index)).first;
+    return found->second;
+}
+
+QString ReportController::previewDataAddress()
+{
+    if (!preview) {
+        const QImage picture = environment->previewPicture();
+        QByteArray png;
+        if (!picture.isNull()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        preview = png.isEmpty() ? QString() : QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    }
+    return *preview;
+}
+
+void ReportController::addSystemInformation(Dictionary& properties)
+{
+    markup.clear();
+    addMachineEntries(properties);
+    addCalibrationFacts(properties, designer.getCalibrationController());
+    addMethodEntries(properties);
+    addReportFlags(properties);
+}
+
+void ReportController::addMachineEntries(Dictionary& properties)
+{
+    properties.setValue(key("VERSION"), QStringLiteral("%1 Version %2")
+                                            .arg(QLatin1String(paths::applicationName), designer.getAppFullVersion()));
+    properties.setValue(key("MACTYPE"), macType(machine()));
+    if (properties.contains(key("DisplayIndex"))) {
+        const DisplayFacts& facts = display(properties.intValue(key("DisplayIndex")));
+        if (!facts.videoRAM.isNull())
+            properties.setValue(key("VIDEORAM"), facts.videoRAM);
+        if (facts.rendererName)
+            properties.setValue(key("GRAPHICSBOARD"), *facts.rendererName);
+    }
+    properties.setValue(key("DATE"), QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+    if (properties.contains(key("FOVWidthDeg")) && properties.contains(key("DisplayWidth")))
+        properties.setValue(key("PIXEL_ARCSEC"), properties.doubleValue(key("FOVWidthDeg")) * 3600.0
+                                                     / properties.doubleValue(key("DisplayWidth")));
+}
+
+void ReportController::addMethodEntries(Dictionary& properties)
+{
+    if (properties.contains(key("NameLevel"))) {
+        properties.setValue(key("NameLevel"),
+                            QStringLiteral("<em>%1</em>").arg(htmlText(properties.value(key("NameLevel")).toString())));
+        markup.insert(key("NameLevel"));
+    }
+    if (properties.contains(key("LastReversal")) && properties.contains(key("FirstReversal")))
+        properties.setValue(key("NBREVERSALSTHRESHOLD"),
+                            properties.intValue(key("LastReversal")) - properties.intValue(key("FirstReversal")));
+    if (const std::optional<QString> criterion = thresholdCriterion(properties))
+        properties.setValue(key("THRESHOLDCRITERION"), *criterion);
+    if (properties.contains(key("ParametersRange"))) {
+        static const char* const rangeNames[] = {"ALPHAMIN", "ALPHAMAX", "ALPHASAMPLES", "BETAMIN", "BETAMAX",
+                                                 "BETASAMPLES", "LEVELMIN", "LEVELMAX", "LEVELSAMPLES"};
+        const Array range = properties.arrayValue(key("ParametersRange"));
+        for (qsizetype i = 0; i < 9 && i < range.count(); ++i)
+            properties.setValue(key(rangeNames[i]), range[i]);
+        reportFlags |= bayesianRangeFlag;
+    }
+    if (properties.stringValue(key("MethodName")) == QLatin1String("Trial Design"))
+        properties.setValue(key("NBCONDITIONS"),
+                            QString::number(properties.arrayValue(key("BlockDesign")).count()));
+    if (conditions != 0)
+        properties.setValue(key("NBCONDITIONS"), QString::number(conditions));
+    addDecisionProse(properties);
+}
+
+void ReportController::addReportFlags(Dictionary& properties)
+{
+    const QString category = properties.stringValue(key("Category"));
+    properties.setValue(key("STIMULUSSECTION"), stimulusSectionSeen ? key("Yes") : key("No"));
+    if (isOneOf(category, {"Visual Stimulus", "Multi-Elements", "Composed Stimuli"}))
+        stimulusSectionSeen = true;
+    if (properties.contains(key("ElementList"))) {
+        const Array elements = properties.arrayValue(key("ElementList"));
+        QStringList names;
+        for (const Value& element : elements)
+            names.append(element.toDictionary().stringValue(key("StimulusName")));
+        properties.setValue(key("NBSETS"), QString::number(elements.count()));
+        properties.setValue(key("MICROELEMENTSLIST"), proseList(names));
+    }
+    addElementAmounts(properties, markup);
+    if (figures != -1 && category == QLatin1String("Visual Stimulus")) {
+        ++figures;
+        properties.setValue(key("FIGURENUMBER"), QString::number(figures));
+        // Without a picture on the clipboard the figure has its number and no image.
+        const QString address = previewDataAddress();
+        if (!address.isEmpty()) {
+            properties.setValue(key("STIMULUSPREVIEW"),
+                                QStringLiteral("<img src='%1' alt='Figure %2'>").arg(address).arg(figures));
+            markup.insert(key("STIMULUSPREVIEW"));
+        }
+    }
+    if (properties.stringValue(key("ComposeName")) == QLatin1String("Timeline"))
+        timelineSeen = true;
+    properties.setValue(key("TIMELINE"), timelineSeen ? key("Yes") : key("No"));
+    if (reportFlags != 0)
+        properties.setValue(key("BAYESIAN_GENFLAG"), key("1"));
+    properties.setValue(key("TeXMath"), equations == NoEquations ? key("No") : key("Yes"));
+}
+
+// ---- The view ----
+
+void ReportController::editReport(bool on)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{pane.generateButton, pane.reportType, pane.reportTemplate,
+                                                          pane.equationFormatPopUp, pane.addStimuliPreview})
+        if (control)
+            control->setEnabled(!on);
+    if (pane.webView)
+        pane.webView->setReadOnly(!on);
+}
+
+QString ReportController::HTMLSourceFromWebView(const ReportView* view) const
+{
+    if (!view || view->document()->isEmpty())
+        return {};
+    return view->toHtml();
+}
+
+void ReportController::saveASHTML()
+{
+    appLog(QStringLiteral("saveASHTML..."));
+    const QString path = designer.runSavePanel(paths::resolve(appServices().getDefaultDirectory()),
+                                               QStringLiteral("Report.html"), QStringLiteral("html"));
+    saveHTMLFilePanelDidEnd(path.isEmpty() ? 0 : 1, path);
+}
+
+void ReportController::saveHTMLFilePanelDidEnd(int returnCode, const QString& path)
+{
+    if (returnCode != 1)
+        return;
+    const QString html = HTMLSourceFromWebView(pane.webView);
+    if (html.isEmpty()) {
+        appLog(QStringLiteral("Empty htmlStr!!!"));
+        return;
+    }
+    QString error;
+    const bool written = plist::replaceFileWhole(path, html.toUtf8(), &error);
+    appLog(QStringLiteral("error = %1").arg(written ? key("(null)") : error));
+    if (!written)
+        designer.runAlert(QStringLiteral("The report could not be saved"),
+                          QStringLiteral("Error in saveASHTML: %1 could not be written (%2).").arg(path, error),
+                          {QStringLiteral("OK")});
+}
+
+QMenu* ReportController::contextMenuItemsForElement(QMenu* standard, const QString& element)
+{
+    appLog(QStringLiteral("Clicked Element: %1").arg(element));
+    if (!standard || standard->actions().isEmpty()) {
+        delete standard;
+        return nullptr;
+    }
+    QAction* save = standard->addAction(QStringLiteral("Save as HTML"));
+    QObject::connect(save, &QAction::triggered, save, [this] { saveASHTML(); });
+    return standard;
+}
+
+}  // namespace tp

@@ -1,0 +1,43 @@
+#pragma once
+// The figures a report derives from an event's properties: the facts of the display's
+// calibration and the mean luminance of the background, the convergence point of a staircase,
+// the prose of a procedure's response rule, prose lists, and the varying element amounts of
+// multi-element stimuli. Each writes its entries into the event's working copy.
+
+#include "model/values/PropertyList.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tp {
+
+class CalibrationSource;
+
+// "a", "a and b", "a, b and c".
+QString proseList(const QStringList& items);
+
+// "DISPLAYNAME", "SPECTROMETER_DEVICE", "COLORCALIBRATION", "PHOTOMETER_DEVICE" and
+// "MEAN_LUMINANCE" from the calibration that the experiment's display settings name; nothing when
+// the settings or the calibration are missing.
+void addCalibrationFacts(Dictionary& properties, CalibrationSource* calibrations);
+
+// The luminance of the background colour ("r;g;b;a") from the gamma calibration's reading sets
+// under the chromatic mode; none when the mode, the colour or the readings do not give one.
+std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QString& chromaticMode,
+                                    const QString& backgroundColour);
+
+// The percentage at which the staircase converges ("%0.2f"), from "NbGood", "NbWrong", the step
+// rates and the step size; none without "NbGood" and "NbWrong".
+std::optional<QString> thresholdCriterion(const Dictionary& properties);
+
+// "DECISION" and, for the rules over decision variables, "STIMULUSPARAMETERS", by "ProcedureName".
+void addDecisionProse(Dictionary& properties);
+
+// "VARIABLENBELEMENTS" inside "RDK", "MEF" and "SSS" when the amount of elements varies; its
+// emphasised text is HTML, so its path ("RDK:VARIABLENBELEMENTS") joins markupEntries.
+void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries);
+
+}  // namespace tp

@@ -1,0 +1,38 @@
+#pragma once
+// What a report reads of the machine it is made on: the machine's model and processor, the
+// renderer of a display, and the picture of the stimulus editors' last copied preview. The system's
+// answers come from the kernel's files, the OpenGL capability survey and the clipboard; tests give
+// their own.
+
+#include "data/reports/MachineFacts.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace tp {
+
+struct DisplayFacts {
+    QString videoRAM;                    // megabytes as text; null when the renderer cannot tell
+    std::optional<QString> rendererName; // none when the display has no capability record
+};
+
+class ReportEnvironment {
+public:
+    virtual ~ReportEnvironment() = default;
+
+    virtual MachineFacts machineFacts() = 0;
+    virtual DisplayFacts displayFacts(int displayIndex) = 0;
+    // The picture on the clipboard, or a null image.
+    virtual QImage previewPicture() = 0;
+};
+
+class SystemReportEnvironment : public ReportEnvironment {
+public:
+    MachineFacts machineFacts() override { return readMachineFacts(); }
+    DisplayFacts displayFacts(int displayIndex) override;
+    QImage previewPicture() override;
+};
+
+}  // namespace tp

@@ -1,0 +1,147 @@
+// The templates of "Report Templates": every one renders an event of its kind, as the sheets store
+// it, with no placeholder left undefined; the reports of one node, a branch and a whole experiment.
+#include "data/reports/ReportController.h"
+#include "data/reports/TemplateFilling.h"
+#include "model/files/Log.h"
+#include "support/data/ReportFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tp;
+
+namespace {
+
+class ReportTemplates : public ::testing::Test {
+protected:
+    ReportTemplates()
+    {
+        calibrations.calibrations[QStringLiteral("Lab")] = test::labCalibration();
+        designer.calibrations = &calibrations;
+        auto fake = std::make_unique<test::FakeReportEnvironment>();
+        fake->picture = QImage(8, 8, QImage::Format_RGB32);
+        controller = std::make_unique<ReportController>(designer, std::move(fake));
+        controller->startReport(true, QuotedEquations);
+    }
+
+    static TreeNode::Ptr node(const QString& category, const QString& subKind, const QString& name = QStringLiteral("Event"))
+    {
+        const bool group = category != QLatin1String("Visual Stimulus") && category != QLatin1String("Multimedia")
+                           && category != QLatin1String("Misc Stimulus");
+        return test::eventNode(name, category, test::fixtureProperties(category, subKind), group);
+    }
+
+    LogCapture log;
+    test::ReportCalibrations calibrations;
+    test::FakeReportDesigner designer;
+    std::unique_ptr<ReportController> controller;
+};
+
+}  // namespace
+
+TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
+{
+    struct Case {
+        const char* category;
+        const char* subKind;
+        const char* phrase;  // a sentence part only that template writes
+    };
+    const Case cases[] = {
+        {"Experiment", "", "The subject viewed the display from 570.000000 mm"},
+        {"Method", "Staircase", "The staircase converged on the level giving"},
+        {"Method", "Constant Stimuli", "The method of constant stimuli presented 8 levels"},
+        {"Method", "Bayesian", "over 20 thresholds from 0 to 100"},
+        {"Method", "Trial Design", "The conditions were:"},
+        {"Procedure", "nAFC", "2-alternative forced choice between alternatives shown one after the other"},
+        {"Procedure", "Yes/No", "answered yes or no"},
+        {"Procedure", "Disc", "input 'Left' for selection = 1 , input 'Right' for selection = 2"},
+        {"Procedure", "Adjust", "input 'up_arrow' for increase"},
+        {"Visual Stimulus", "Basic", "a Regular Polygon with 3 sides of radius 1 deg"},
+        {"Visual Stimulus", "Advanced", "a Sinusoidal grating of 2 cycles per degree"},
+        {"Visual Stimulus", "Checkerboard", "a checkerboard of 8 columns and 8 rows"},
+        {"Visual Stimulus", "Custom", "<blockquote>z = sin(x*<em>SF</em>)</blockquote>"},
+        {"Visual Stimulus", "Ishihara", "a pseudo-isochromatic plate (Numbers)"},
+        {"Visual Stimulus", "Examples", "a visual stimulus of the kind 'Examples'"},
+        {"Composed Stimuli", "Static", "a static composition"},
+        {"Composed Stimuli", "Dynamic", "a dynamic sequence"},
+        {"Composed Stimuli", "Timeline", "a timeline"},
+        {"Composed Stimuli", "Conditional", "each shown under its own condition"},
+        {"Composed Stimuli", "Association", "by the value of <em>which</em>"},
+        {"Multi-Elements", "RDK", "a random-dot kinematogram made of 3 element sets (signal, noise and mask)"},
+        {"Multi-Elements", "MEF", "a multi-element field"},
+        {"Multi-Elements", "SSS", "a shape sampled by elements"},
+        {"Multimedia", "Text", "a text shown for 2.0 s"},
+        {"Multimedia", "Sound", "a sound"},
+        {"Misc Stimulus", "Audio", "a synthesised sound"},
+    };
+    for (const Case& row : cases) {
+        log.clear();
+        const std::optional<QString> html =
+            controller->generateReportForEvent(node(QString::fromUtf8(row.category), QString::fromUtf8(row.subKind)));
+        ASSERT_TRUE(html) << row.category << " " << row.subKind;
+        EXPECT_TRUE(html->contains(QString::fromUtf8(row.phrase))) << row.category << " " << row.subKind << "\n"
+                                                                   << html->toStdString();
+        EXPECT_FALSE(html->contains("$[")) << row.category << " " << row.subKind;
+        EXPECT_FALSE(html->contains("Missing description")) << row.category << " " << row.subKind;
+        EXPECT_TRUE(log.contains("Undefined Properties: (\n)")) << row.category << " " << row.subKind << "\n"
+                                                              << log.lines().join('\n').toStdString();
+    }
+    for (const char* forced : {"Header", "Footer"}) {
+        log.clear();
+        const std::optional<QString> html = controller->generateReportForEvent(node("Experiment", ""), forced);
+        ASSERT_TRUE(html) << forced;
+        EXPECT_TRUE(log.contains("Undefined Properties: (\n)")) << forced;
+    }
+}
+
+TEST_F(ReportTemplates, AMissingOrForeignTemplateNameGivesTheMissingDescription)
+{
+    const TreeNode::Ptr foreign = test::eventNode("Odd", "../Header", Dictionary{{"X", "1"}}, false);
+    EXPECT_EQ(controller->generateReportForEvent(foreign),
+              "<p><small><strong>'../Header' event 'Odd'</strong></small></p><p><small>Missing description...</small></p>");
+    EXPECT_TRUE(log.contains("Can't find ../Header.html in Templates folder!"));
+
+    // A sub-kind the catalogue does not know names no template of its own.
+    Dictionary properties = test::fixtureProperties("Visual Stimulus", "Basic");
+    properties.setValue("VisualName", "../../Header");
+    const TreeNode::Ptr visual = test::eventNode("Shape", "Visual Stimulus", properties, false);
+    EXPECT_TRUE(controller->generateReportForEvent(visual)->contains("a visual stimulus of the kind '../../Header'"));
+}
+
+TEST_F(ReportTemplates, EventsThatAddNothing)
+{
+    EXPECT_EQ(controller->generateReportForEvent(nullptr), std::nullopt);
+    EXPECT_EQ(controller->generateReportForEvent(node("Multimedia", "Text", "Instructions")), std::nullopt);
+    const TreeNode::Ptr empty = test::eventNode("Empty", "Visual Stimulus", Dictionary(), false);
+    EXPECT_EQ(controller->generateReportForEvent(empty), std::nullopt);
+    EXPECT_TRUE(log.contains("Empty Properties!!!"));
+}
+
+TEST_F(ReportTemplates, ReportScopesFollowTheSelection)
+{
+    const TreeNode::Ptr tree = SimpleTreeNode::treeFromDictionary(test::experimentTreeEntry());
+    const TreeNode::Ptr stimulus = test::findNode(tree, "Target grating");
+    designer.selected = stimulus;
+
+    const QString whole = controller->assembleReport(ReportController::WholeExperiment);
+    const qsizetype header = whole.indexOf("<h1>Contrast detection</h1>");
+    const qsizetype apparatus = whole.indexOf("<h3>Apparatus</h3>");
+    const qsizetype method = whole.indexOf("<strong>Staircase.</strong>");
+    const qsizetype target = whole.indexOf("<strong>Target grating</strong>");
+    const qsizetype footer = whole.indexOf("This description was written by");
+    EXPECT_TRUE(header >= 0 && header < apparatus && apparatus < method && method < target && target < footer)
+        << whole.toStdString();
+    EXPECT_TRUE(whole.contains("the display Lab screen"));
+    EXPECT_TRUE(whole.contains("a mean luminance of 50.5 cd/m&sup2;"));
+    EXPECT_FALSE(whole.contains("Press a key")) << "the instructions are not described";
+
+    const QString branch = controller->assembleReport(ReportController::SelectedBranch);
+    EXPECT_TRUE(branch.contains("<strong>Target grating</strong>"));
+    EXPECT_FALSE(branch.contains("Staircase"));
+    designer.selected = test::findNode(tree, "2AFC");
+    EXPECT_TRUE(controller->assembleReport(ReportController::SelectedBranch).contains("<strong>Target grating</strong>"));
+    EXPECT_FALSE(controller->assembleReport(ReportController::SelectedEvent).contains("Target grating"));
+
+    designer.selected = nullptr;
+    EXPECT_EQ(controller->assembleReport(ReportController::WholeExperiment), "");
+    EXPECT_EQ(controller->assembleReport(ReportController::SelectedEvent), "");
+}
