@@ -1,11 +1,17 @@
 // The designer panel offscreen: the log's colours and weights, its drawer during a preview, the
-// zoom, the detached drawers and the designer's context help.
+// zoom, the detached drawers, the designer's context help and the report tools' button.
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
+#include "app/outline/OutlineView.h"
 #include "app/preferences/Preferences.h"
+#include "app/shell/AppVersion.h"
+#include "data/reports/ReportController.h"
+#include "data/reports/ReportPane.h"
+#include "model/services/AppServices.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
+#include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -147,4 +153,80 @@ TEST_F(DesignerPageTest, ContextHelpOpensThePageOfTheSelectedTab)
     EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("Custom Help: 'wizard' in '")));
     EXPECT_FALSE(page.showCustomHelpAnchor(QStringLiteral("x"), QStringLiteral("Nowhere")));
     EXPECT_TRUE(log.contains(QStringLiteral("Can't find Nowhere.html in Help folder!")));
+}
+
+namespace {
+
+// The feature switch of the report tools, registered while it lives.
+class ReportFeature : public AppServices {
+public:
+    ReportFeature() { setAppServices(this); }
+    ~ReportFeature() override { setAppServices(nullptr); }
+    bool on = true;
+    Value getPrefsForKey(const QString& key) const override
+    {
+        return key == QLatin1String(ReportController::featureSwitchKey) ? Value(on) : Value();
+    }
+};
+
+}  // namespace
+
+// The report button, left hidden unless the feature is on, opens the report drawer with its pane;
+// the designer answers the report tools' questions.
+TEST(DesignerReportTools, TheReportButtonFollowsItsFeatureAndOpensTheReportPane)
+{
+    tp::test::TemporaryHome home;
+    LogCapture log;
+    UserDefaults prefs;
+    Preferences preferences{prefs};
+    tp::test::ScriptedDesignerDialogs dialogs;
+    AppController controller{dialogs};
+    ReportFeature feature;
+    {
+        DesignerPage page{controller, prefs, preferences};
+        page.show();
+        ASSERT_TRUE(controller.loadExperimentsAtSetUp());
+        EXPECT_FALSE(page.reportToolsButton()->isHidden());
+        EXPECT_TRUE(page.reportToolsButton()->isEnabled());
+        page.openLogDrawer();
+        page.reportToolsButton()->click();
+        EXPECT_FALSE(page.reportDrawer()->isHidden());
+        EXPECT_TRUE(page.logDrawer()->isHidden());
+        EXPECT_EQ(page.reportDrawer()->widget(), page.reportPane());
+        page.reportToolsButton()->click();
+        EXPECT_TRUE(page.reportDrawer()->isHidden());
+
+        EXPECT_EQ(controller.getSelectedEvent(), nullptr);
+        controller.importExperimentsData(
+            tp::test::setOf({tp::test::experimentEntry(QStringLiteral("One")), tp::test::experimentEntry(QStringLiteral("Two"))}),
+            false);
+        const auto named = [&controller](const QString& name) {
+            for (const TreeNode::Ptr& top : controller.treeData()->children())
+                for (const TreeNode::Ptr& node : top->children())
+                    if (simpleNodeData(node)->name() == name)
+                        return node;
+            return TreeNode::Ptr();
+        };
+        const TreeNode::Ptr one = named(QStringLiteral("One"));
+        const TreeNode::Ptr two = named(QStringLiteral("Two"));
+        ASSERT_TRUE(one && two);
+        page.outlineView()->selectNodes({one});
+        EXPECT_EQ(controller.getSelectedEvent(), one);
+        page.outlineView()->selectNodes({one, two});
+        EXPECT_EQ(controller.getSelectedEvent(), nullptr);
+    }
+    EXPECT_EQ(controller.getSelectedEvent(), nullptr) << "the outline is forgotten with its page";
+    EXPECT_EQ(controller.getAppFullVersion(), getAppFullVersion());
+    EXPECT_TRUE(controller.subKindsOfCategory(QStringLiteral("Visual Stimulus")).contains(QStringLiteral("Advanced")));
+    EXPECT_EQ(controller.getCalibrationController(), nullptr);
+    dialogs.panelAnswers = {QStringLiteral("/tmp/chosen.html")};
+    EXPECT_EQ(controller.runSavePanel(home.path(), QStringLiteral("Report.html"), QStringLiteral("html")),
+              "/tmp/chosen.html");
+    controller.setProgressShown(true);
+    EXPECT_EQ(dialogs.progressShown, 1);
+
+    feature.on = false;
+    DesignerPage hidden{controller, prefs, preferences};
+    EXPECT_TRUE(hidden.reportToolsButton()->isHidden());
+    EXPECT_FALSE(hidden.reportToolsButton()->isEnabled());
 }

@@ -7,7 +7,9 @@
 #include "app/designer/ExperimentsFile.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/preferences/PreferenceKeys.h"
+#include "app/outline/OutlineEditor.h"
 #include "app/preferences/Preferences.h"
+#include "app/shell/AppVersion.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups.h"
@@ -546,6 +548,39 @@ int AppController::numberOfItemsInComboBox(const QComboBox* box) const
 QString AppController::comboBox(const QComboBox* box, int index) const
 {
     return variableList->comboBox(box, index);
+}
+
+// ---- Accessors of the report tools ----
+
+TreeNode::Ptr AppController::getSelectedEvent() const
+{
+    return outlineEditor ? outlineEditor->getSelectedEvent() : nullptr;
+}
+
+QString AppController::getAppFullVersion() const
+{
+    return tp::getAppFullVersion();
+}
+
+QStringList AppController::subKindsOfCategory(const QString& category) const
+{
+    return kinds::subKindsOfCategory(category);
+}
+
+QString AppController::runSavePanel(const QString& startFolder, const QString& proposedName,
+                                    const QString& extension)
+{
+    return dialogs.runSavePanel(startFolder, proposedName, extension);
+}
+
+int AppController::runAlert(const QString& title, const QString& message, const QStringList& buttons)
+{
+    return dialogs.runAlert(title, message, buttons);
+}
+
+void AppController::setProgressShown(bool shown)
+{
+    dialogs.setProgressShown(shown);
 }
 
 }  // namespace tp

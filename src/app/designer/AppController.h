@@ -3,10 +3,12 @@
 // backup, restore, the log viewer), the experiment identifiers, the client experiments of a
 // package and the designer log. The work itself is done by plain classes (ExperimentsStore,
 // DesignerLog, SetExportDataSource, SessionInformationDataSource); this class gives them the
-// designer's names and asks the person at the screen through DesignerDialogs. Main thread only.
+// designer's names and asks the person at the screen through DesignerDialogs. It answers the report
+// tools' questions (ReportDesigner). Main thread only.
 
 #include "app/structure/KindCatalogue.h"
 #include "app/structure/ResponseVocabularies.h"
+#include "data/reports/ReportDesigner.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QObject>
@@ -23,6 +25,7 @@ class QImage;
 
 namespace tp {
 
+class CalibrationSource;
 class DataController;
 class DesignerDialogs;
 class DesignerLog;
@@ -31,10 +34,11 @@ class ExperimentVariables;
 class Preferences;
 class StructureCheck;
 class KeyedRowsModel;
+class OutlineEditor;
 class SessionInformationDataSource;
 class SetExportDataSource;
 
-class AppController : public QObject {
+class AppController : public QObject, public ReportDesigner {
     Q_OBJECT
 
 public:
@@ -176,6 +180,21 @@ public:
     int numberOfItemsInComboBox(const QComboBox* box) const;
     QString comboBox(const QComboBox* box, int index) const;
 
+    // ---- Accessors of the report tools ----
+    // The outline whose selection getSelectedEvent reads; not owned.
+    void setOutlineEditor(const OutlineEditor* editor) { outlineEditor = editor; }
+    TreeNode::Ptr getSelectedEvent() const override;
+    // The calibration manager, once the application has one; not owned.
+    void setCalibrationController(CalibrationSource* source) { calibrations = source; }
+    CalibrationSource* getCalibrationController() const override { return calibrations; }
+    QString getAppFullVersion() const override;
+    QStringList subKindsOfCategory(const QString& category) const override;
+    // Through the designer's dialogs.
+    QString runSavePanel(const QString& startFolder, const QString& proposedName,
+                         const QString& extension) override;
+    int runAlert(const QString& title, const QString& message, const QStringList& buttons) override;
+    void setProgressShown(bool shown) override;
+
 Q_SIGNALS:
     void experimentMenuChanged();
 
@@ -197,6 +216,8 @@ private:
     ExperimentVariables* variableList;
     ResponseVocabularies vocabularies;
     const Preferences* prefs = nullptr;
+    const OutlineEditor* outlineEditor = nullptr;
+    CalibrationSource* calibrations = nullptr;
     bool awakened = false;
 };
 

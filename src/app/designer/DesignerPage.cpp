@@ -9,6 +9,8 @@
 #include "app/outline/OutlineView.h"
 #include "app/preferences/Preferences.h"
 #include "app/structure/StructureCheck.h"
+#include "data/reports/ReportController.h"
+#include "data/reports/ReportPane.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 
@@ -32,8 +34,10 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
       logDock(new QDockWidget(QStringLiteral("Log"), this)),
       reportDock(new QDockWidget(QStringLiteral("Report"), this)),
       logView(new QTextEdit(logDock)),
-      reportView(new QTextEdit(reportDock)),
+      report(std::make_unique<ReportController>(controller)),
+      pane(new ReportPane(*report, reportDock)),
       logToggle(new QPushButton(QStringLiteral("Log"), this)),
+      reportTools(new QPushButton(QStringLiteral("Report"), this)),
       run(new QPushButton(QStringLiteral("Run"), this)),
       presentationMode(new QPushButton(QStringLiteral("Windowed"), this)),
       helpWindow(new QWidget(this, Qt::Window)),
@@ -46,6 +50,7 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
 {
     outline->setObjectName(QStringLiteral("outlineView"));
     controller.structureCheck().setOutline(outline);
+    controller.setOutlineEditor(editor);
     connect(editor, &OutlineEditor::experimentMenuChanged, &controller, &AppController::updateExperimentMenu);
     setObjectName(QStringLiteral("Designer"));
     setWindowTitle(QStringLiteral("Designer"));
@@ -75,9 +80,8 @@ void DesignerPage::setUpDrawers()
     baseFontSize = controller.designerLog().document()->defaultFont().pointSizeF();
     logDock->setObjectName(QStringLiteral("logDrawer"));
     logDock->setWidget(logView);
-    reportView->setReadOnly(true);
     reportDock->setObjectName(QStringLiteral("reportDrawer"));
-    reportDock->setWidget(reportView);
+    reportDock->setWidget(pane);
     addDockWidget(Qt::BottomDockWidgetArea, logDock);
     addDockWidget(Qt::RightDockWidgetArea, reportDock);
     logDock->hide();
@@ -97,6 +101,10 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     connect(zoomIn, &QPushButton::clicked, this, &DesignerPage::increaseSessionLogSize);
     connect(zoomOut, &QPushButton::clicked, this, &DesignerPage::decreaseSessionLogSize);
     connect(clean, &QPushButton::clicked, &controller, [&controller = controller] { controller.cleanLogView(); });
+    reportTools->setObjectName(QStringLiteral("reportToolsButton"));
+    connect(reportTools, &QPushButton::clicked, this, &DesignerPage::openReportDrawer);
+    report->setReportToolsButton(reportTools);
+    report->awakeFromNib();
 
     // On: test runs in a window; off: on the full screen.
     presentationMode->setObjectName(QStringLiteral("presentationMode"));
@@ -112,7 +120,8 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
         buttons->addWidget(button);
     buttons->addStretch();
     for (QWidget* button : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
-                            static_cast<QWidget*>(clean), static_cast<QWidget*>(logToggle)})
+                            static_cast<QWidget*>(clean), static_cast<QWidget*>(logToggle),
+                            static_cast<QWidget*>(reportTools)})
         buttons->addWidget(button);
     return buttons;
 }
@@ -183,8 +192,11 @@ DesignerPage::~DesignerPage()
 {
     // The document belongs to the designer log, which outlives this view.
     logView->setDocument(nullptr);
-    // The check and the store outlive the outline: they forget it before it goes.
+    // The check, the store and the designer outlive the outline: they forget it before it goes.
     controller.structureCheck().setOutline(nullptr);
+    controller.setOutlineEditor(nullptr);
+    // The report pane calls its controller, which goes before the window's children.
+    delete pane;
     delete editor;
     delete outline;
     delete treeModel;

@@ -1,9 +1,12 @@
 #pragma once
 // The designer panel: its window with the log and report drawers (dock widgets, or separate windows
-// with "DetachDrawers"), the log view over the designer log's document, the display-mode and Run
-// buttons, and the designer's help window. The experiment tree and the sheets join it as they come.
+// with "DetachDrawers"), the log view over the designer log's document, the report pane, the
+// display-mode, Run and report buttons, and the designer's help window. The experiment tree and the
+// sheets join it as they come.
 
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QDockWidget;
@@ -19,6 +22,8 @@ class ExperimentTreeModel;
 class OutlineEditor;
 class OutlineView;
 class Preferences;
+class ReportController;
+class ReportPane;
 class UserDefaults;
 
 class DesignerPage : public QMainWindow {
@@ -36,7 +41,7 @@ public:
     // The log button: toggles the log drawer (closing the report drawer when it opens).
     void openLogDrawerAction();
     void closeLogDrawer();
-    // Toggles the report drawer (closing the log drawer when it opens).
+    // The report button: toggles the report drawer (closing the log drawer when it opens).
     void openReportDrawer();
     void closeReportDrawer();
     // Sent when the toolbar leaves the designer: detached windows stay as they are.
@@ -55,6 +60,10 @@ public:
     QDockWidget* reportDrawer() const { return reportDock; }
     QTextEdit* logTextView() const { return logView; }
     QPushButton* logButton() const { return logToggle; }
+    // Shown while the user default "ReportGenerationFeature" is on.
+    QPushButton* reportToolsButton() const { return reportTools; }
+    ReportController& reportController() const { return *report; }
+    ReportPane* reportPane() const { return pane; }
     QPushButton* runButton() const { return run; }
     QPushButton* presentationModeButton() const { return presentationMode; }
     QWidget* customHelpWindow() const { return helpWindow; }
@@ -82,8 +91,10 @@ private:
     QDockWidget* logDock;
     QDockWidget* reportDock;
     QTextEdit* logView;
-    QTextEdit* reportView;
+    std::unique_ptr<ReportController> report;
+    ReportPane* pane;
     QPushButton* logToggle;
+    QPushButton* reportTools;
     QPushButton* run;
     QPushButton* presentationMode;
     QWidget* helpWindow;
