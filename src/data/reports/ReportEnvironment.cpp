@@ -11,11 +11,12 @@ DisplayFacts SystemReportEnvironment::displayFacts(int displayIndex)
 {
     DisplayFacts facts;
     getCurrentCaps();
-    if (displayIndex < 0 || unsigned(displayIndex) >= gNumDisplays || !gDisplayCaps)
+    const std::span<const GLCaps> caps = currentCaps();
+    if (displayIndex < 0 || std::size_t(displayIndex) >= caps.size())
         return facts;
     facts.videoRAM = totalVRAMForDisplay(unsigned(displayIndex));
-    const char* name = gDisplayCaps[displayIndex].rendererName;
-    facts.rendererName = QString::fromUtf8(name, qsizetype(qstrnlen(name, sizeof gDisplayCaps[0].rendererName)));
+    const char* name = caps[std::size_t(displayIndex)].rendererName;
+    facts.rendererName = QString::fromUtf8(name, qsizetype(qstrnlen(name, sizeof caps[0].rendererName)));
     return facts;
 }
 

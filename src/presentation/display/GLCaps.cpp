@@ -337,6 +337,14 @@ void getCurrentCaps()
     CheckOpenGLCaps(gNumDisplays, gDisplayCaps.get(), gNumDisplays);
 }
 
+std::span<const GLCaps> currentCaps()
+{
+    const auto& caps = presentationState.caps;
+    if (!caps.gDisplayCaps)
+        return {};
+    return {caps.gDisplayCaps.get(), caps.gNumDisplays};
+}
+
 void CheckOpenGLHardware()
 {
     getCurrentCaps();

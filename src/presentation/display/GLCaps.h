@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tp {
 
@@ -89,6 +90,8 @@ bool HaveOpenGLCapsChanged(const GLCaps* caps, unsigned count);
 // Brings the survey of every active display up to date: gDisplayCaps and gNumDisplays of the
 // presentation state.
 void getCurrentCaps();
+// The records of the last survey, one per active display (empty before the first).
+std::span<const GLCaps> currentCaps();
 void CheckOpenGLHardware();
 
 StyledText initCapsStringforDisplayAtIndex(const GLCaps* caps, short index);
