@@ -61,6 +61,8 @@ public:
     virtual bool gammaRamp(DisplayID id, GammaRamp& ramp) = 0;
     // The ramp must have gammaRampSize entries per gun.
     virtual bool setGammaRamp(DisplayID id, const GammaRamp& ramp) = 0;
+    // The raw EDID of the first of the display's outputs that has one; empty when none has.
+    virtual std::vector<std::uint8_t> edidBlock(DisplayID id) = 0;
 };
 
 }  // namespace tp

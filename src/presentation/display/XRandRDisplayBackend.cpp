@@ -1,5 +1,6 @@
 #include "presentation/display/XRandRDisplayBackend.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -398,6 +399,33 @@ bool XRandRDisplayBackend::setGammaRamp(DisplayID id, const GammaRamp& ramp)
     const bool accepted = trap.succeeded();
     XRRFreeGamma(gamma);
     return accepted;
+}
+
+std::vector<std::uint8_t> XRandRDisplayBackend::edidBlock(DisplayID id)
+{
+    std::vector<std::uint8_t> block;
+    Crtc crtc = lookUp(id);
+    if (!crtc)
+        return block;
+    Display* display = crtc.c->display;
+    const Atom edidAtom = XInternAtom(display, "EDID", True);
+    if (edidAtom == None)
+        return block;
+    for (int i = 0; i < crtc.info->noutput && block.empty(); ++i) {
+        unsigned char* data = nullptr;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        ErrorTrap trap(display);
+        const int status = XRRGetOutputProperty(display, crtc.info->outputs[i], edidAtom, 0, 256,
+                                                False, False, AnyPropertyType, &type, &format,
+                                                &count, &remaining, &data);
+        if (trap.succeeded() && status == Success && data && type == XA_INTEGER && format == 8)
+            block.assign(data, data + count);
+        if (data)
+            XFree(data);
+    }
+    return block;
 }
 
 }  // namespace tp

@@ -25,6 +25,7 @@ public:
     int gammaRampSize(DisplayID id) override;
     bool gammaRamp(DisplayID id, GammaRamp& ramp) override;
     bool setGammaRamp(DisplayID id, const GammaRamp& ramp) override;
+    std::vector<std::uint8_t> edidBlock(DisplayID id) override;
 
 private:
     struct Connection;

@@ -20,6 +20,7 @@ struct FakeDisplay {
     int rampSize = 256;
     GammaRamp ramp;
     bool isMain = false;
+    std::vector<std::uint8_t> edid;  // empty: the display gives no EDID
 };
 
 inline DisplayMode mode32(long number, long width, long height, double rate)
@@ -34,6 +35,7 @@ struct FakeServer {
     bool refuseSwitch = false;  // the switch fails after half-applying the mode
     bool refuseGamma = false;
     int modeQueries = 0;
+    int edidQueries = 0;
     int switches = 0;
 
     FakeDisplay* find(DisplayID id)
@@ -110,6 +112,11 @@ public:
             return false;
         d->ramp = ramp;
         return true;
+    }
+    std::vector<std::uint8_t> edidBlock(DisplayID id) override
+    {
+        ++server->edidQueries;
+        return server->find(id) ? server->find(id)->edid : std::vector<std::uint8_t>{};
     }
 
 private:
