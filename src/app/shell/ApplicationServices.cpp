@@ -4,6 +4,8 @@
 #include "app/designer/DesignerLog.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/display/DisplayServices.h"
 
 namespace tp {
 
@@ -155,6 +157,44 @@ int ApplicationServices::getChromaticMode() const
     if (designer)
         return designer->getChromaticMode();
     return getCodeForChromaticMode(preferences.getDefaultChromaticMode());
+}
+
+int ApplicationServices::getNbDaysCalibrationWarning() const
+{
+    return preferences.getNbDaysCalibrationWarning();
+}
+
+QString ApplicationServices::getDefaultChromaticMode() const
+{
+    return preferences.getDefaultChromaticMode();
+}
+
+int ApplicationServices::selectedDisplayIndex() const
+{
+    const int index = getMainDisplayIndex();
+    if (index >= 0)
+        return index;
+    displayList().Init();
+    return int(DisplayServices(displayList()).getMainDisplayIndex());
+}
+
+QString ApplicationServices::selectedResolution() const
+{
+    if (!getMainDisplayInfo().isEmpty())
+        return AppServices::selectedResolution();
+    DirectDisplay& displays = displayList();
+    displays.Init();
+    const Dictionary mode = displays.CurrentModeDictionary(selectedDisplayIndex()).toDictionary();
+    if (mode.isEmpty())
+        return {};
+    return resolutionString(mode.intValue(QStringLiteral("Width")), mode.intValue(QStringLiteral("Height")),
+                            mode.intValue(QStringLiteral("BitsPerPixel")),
+                            int(effectiveRefreshRate(mode.doubleValue(QStringLiteral("RefreshRate")))));
+}
+
+QSizeF ApplicationServices::displaySizeMMforDisplayIndex(int display) const
+{
+    return DisplayServices(displayList()).GetCalibrationInfo(display);
 }
 
 void ApplicationServices::LogError(const QString& text)

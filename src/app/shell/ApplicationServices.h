@@ -45,6 +45,13 @@ public:
     void LogError(const QString& text) override;
     // The edited experiment's chromatic mode, else the preferences'.
     int getChromaticMode() const override;
+    int getNbDaysCalibrationWarning() const override;
+    QString getDefaultChromaticMode() const override;
+    // The main display of the preferences, else the display list's main display and its current
+    // mode.
+    int selectedDisplayIndex() const override;
+    QString selectedResolution() const override;
+    QSizeF displaySizeMMforDisplayIndex(int display) const override;
 
     // The designer's log, which receives the lower levels' error lines; not owned.
     void setDesignerLog(DesignerLog* log) { designerLog = log; }

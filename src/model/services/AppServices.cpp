@@ -5,11 +5,24 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace tp {
 
 namespace {
 AppServices defaults;
 AppServices* registered = nullptr;
+
+// The resolution text of a mode dictionary ("Width", "Height", "BitsPerPixel", "RefreshRate"); a
+// rate of 0 is 60 Hz. Empty for an empty dictionary.
+QString resolutionOfMode(const Dictionary& mode)
+{
+    if (mode.isEmpty())
+        return {};
+    const long rate = std::lround(mode.doubleValue(QStringLiteral("RefreshRate")));
+    return resolutionString(mode.intValue(QStringLiteral("Width")), mode.intValue(QStringLiteral("Height")),
+                            mode.intValue(QStringLiteral("BitsPerPixel")), rate == 0 ? 60 : int(rate));
+}
 }
 
 QString AppServices::selectedMovie(const QString& soundName) const
@@ -18,6 +31,11 @@ QString AppServices::selectedMovie(const QString& soundName) const
         if (QFileInfo(path).completeBaseName() == soundName)
             return path;
     return QString();
+}
+
+QString AppServices::selectedResolution() const
+{
+    return resolutionOfMode(getMainDisplayInfo());
 }
 
 void AppServices::LogError(const QString& text)

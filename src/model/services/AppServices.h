@@ -8,8 +8,10 @@
 #include "model/values/ValueStrings.h"
 
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace tp {
@@ -130,6 +132,23 @@ public:
     // lock nothing is locked.
     virtual bool isPasswordSet() const { return false; }
     virtual bool checkUnlockAuthorization() { return true; }
+
+    // ---- What the calibration manager reads ----
+    // The age in days after which a calibration has expired (preference "NbDaysCalibrationWarning").
+    virtual int getNbDaysCalibrationWarning() const { return 30; }
+    // The name of the preferences' chromatic mode.
+    virtual QString getDefaultChromaticMode() const { return QStringLiteral("RGB"); }
+    // The stimulus display chosen in the preferences, and its mode as a resolution text
+    // ("%d x %d  %d bits  %d Hz"); by default the main display's as getMainDisplayIndex and
+    // getMainDisplayInfo give them (the application answers for the display list when they don't).
+    virtual int selectedDisplayIndex() const { return std::max(getMainDisplayIndex(), 0); }
+    virtual QString selectedResolution() const;
+    // A display's physical size in millimetres (width, height); (0, 0) when unknown.
+    virtual QSizeF displaySizeMMforDisplayIndex(int display) const
+    {
+        (void)display;
+        return QSizeF(0.0, 0.0);
+    }
 
     // ---- The designer log ----
     // An error line for the experimenter: the designer log shows it in red; by default (no
