@@ -1,0 +1,434 @@
+#include "calibration/records/CalibrationController.h"
+
+#include "calibration/records/CalibrationDisplays.h"
+#include "calibration/records/CalibrationRecord.h"
+#include "model/files/Log.h"
+#include "model/services/AppServices.h"
+#include "model/services/DialogService.h"
+#include "model/values/ValueStrings.h"
+#include "presentation/display/DirectDisplay.h"
+
+namespace tp {
+
+using namespace calibration;
+
+namespace {
+
+constexpr const char* kDefaultCalibrationKey = "defaultcalibration";
+constexpr const char* kDefaultName = "Default";
+
+QString namesText(const QStringList& names)
+{
+    Array array;
+    for (const QString& name : names)
+        array.append(name);
+    return describe(array);
+}
+
+}  // namespace
+
+CalibrationController::CalibrationController(DirectDisplay& displays, QString listPath, QObject* parent)
+    : QObject(parent), displays(displays), theCalibrationList(std::move(listPath))
+{
+    theCalibrationList.load();
+    calibrationName = appServices().getPrefsForKey(QLatin1String(kDefaultCalibrationKey)).toString();
+}
+
+CalibrationController::~CalibrationController() = default;
+
+// ---- Lookup ----
+QStringList CalibrationController::LookForCalibrationEntries(int display, const QString& withResolution)
+{
+    return theCalibrationList.names(display, withResolution);
+}
+
+std::optional<Dictionary> CalibrationController::RetrieveCalibration(const QString& name, int withDisplay,
+                                                                     const QString& withResolution)
+{
+    return theCalibrationList.retrieve(name, withDisplay, withResolution);
+}
+
+// ---- Validity and expiry ----
+bool CalibrationController::isCalibrationValid(const Dictionary& record, DirectDisplay& forDisplays)
+{
+    return CalibrationDisplays(forDisplays).isCalibrationValid(record);
+}
+
+bool CalibrationController::isExpiredNow(const Dictionary& record) const
+{
+    return isCalibrationExpired(record);
+}
+
+bool CalibrationController::isCalibrationExpired(const Dictionary& record) const
+{
+    return isRecordExpired(record, appServices().getNbDaysCalibrationWarning(), QDateTime::currentDateTimeUtc());
+}
+
+int CalibrationController::nbDaysLastGeometryCalibration(const Dictionary& record) const
+{
+    return geometryAge(record, QDateTime::currentDateTimeUtc());
+}
+
+int CalibrationController::nbDaysLastGammaCalibration(const Dictionary& record) const
+{
+    return gammaAge(record, QDateTime::currentDateTimeUtc());
+}
+
+int CalibrationController::nbDaysLastColorCalibration(const Dictionary& record) const
+{
+    return colorAge(record, QDateTime::currentDateTimeUtc());
+}
+
+QStringList CalibrationController::getExpiredCalibrations()
+{
+    CalibrationDisplays connected(displays);
+    const int threshold = appServices().getNbDaysCalibrationWarning();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList expired;
+    for (const Value& entry : theCalibrationList.records()) {
+        const Dictionary record = entry.toDictionary();
+        if (connected.isCalibrationValid(record) && isRecordExpired(record, threshold, now))
+            expired.append(record.stringValue(QLatin1String(kName)));
+    }
+    appLog(QStringLiteral("List of Expired Calibrations: %1").arg(namesText(expired)));
+    return expired;
+}
+
+int CalibrationController::getNbExpiredCalibrations()
+{
+    nbExpiredCalibrations = int(getExpiredCalibrations().size());
+    return nbExpiredCalibrations;
+}
+
+// ---- Choosing the current record ----
+void CalibrationController::syncWithDisplayResolution(bool keepEdits)
+{
+    if (keepEdits)
+        updateCalibration(currentCalibration);
+    const int display = appServices().selectedDisplayIndex();
+    const QString resolution = appServices().selectedResolution();
+    refreshResolutions(displayTitle(display, resolution));
+    updateCalibrationPopUp(display, resolution);
+}
+
+// The titles of the displays and modes that have calibrations valid now, in list order, with the
+// given title added when missing and selected.
+void CalibrationController::refreshResolutions(const QString& title)
+{
+    CalibrationDisplays connected(displays);
+    panel.resolutions.clear();
+    for (const Value& entry : theCalibrationList.records()) {
+        const Dictionary record = entry.toDictionary();
+        if (!connected.isCalibrationValid(record))
+            continue;
+        const QString item = displayTitle(record.intValue(QLatin1String(kDisplayIndex)),
+                                          record.stringValue(QLatin1String(kResolution)));
+        if (!panel.resolutions.contains(item))
+            panel.resolutions.append(item);
+    }
+    if (!panel.resolutions.contains(title))
+        panel.resolutions.append(title);
+    panel.selectedResolution = int(panel.resolutions.indexOf(title));
+}
+
+std::optional<Dictionary> CalibrationController::updateCalibrationPopUp(int display, const QString& withResolution)
+{
+    const QStringList names = LookForCalibrationEntries(display, withResolution);
+    appLog(QStringLiteral("Available Calibration Configurations for %1-%2: %3")
+               .arg(display)
+               .arg(withResolution, namesText(names)));
+    panel.names.clear();
+    panel.selectedName = -1;
+    for (const QString& name : names) {
+        const std::optional<Dictionary> record = RetrieveCalibration(name, display, withResolution);
+        panel.names.push_back({name, record && isExpiredNow(*record)});
+    }
+    bool createdDefault = false;
+    if (calibrationName.isEmpty() || !names.contains(calibrationName)) {
+        if (names.isEmpty()) {
+            appLog(QStringLiteral("No calibration configuration found: Default has been created"));
+            setDefaultCalibration(QLatin1String(kDefaultName), display, withResolution);
+            createdDefault = true;
+        } else {
+            calibrationName = names.first();
+        }
+    }
+    if (!createdDefault) {
+        panel.selectedName = panel.indexOfName(calibrationName);
+        panel.nameField = calibrationName;
+    }
+    if (calibrationName.isEmpty()) {
+        currentCalibration.reset();
+    } else {
+        currentCalibration = RetrieveCalibration(calibrationName, display, withResolution);
+        if (currentCalibration) {
+            showCurrentName(isExpiredNow(*currentCalibration));
+            updateCalibrationGUIWith(*currentCalibration);
+        }
+    }
+    Q_EMIT panelChanged();
+    return currentCalibration;
+}
+
+void CalibrationController::setDisplayResolutionWithSelection(const QString& title)
+{
+    const int index = int(panel.resolutions.indexOf(title));
+    if (index < 0)
+        return;
+    panel.selectedResolution = index;
+    int display = 0;
+    const QString resolution = getDisplayResolutionDetails(title, &display);
+    updateCalibrationPopUp(display, resolution);
+}
+
+void CalibrationController::setCalibrationNameWithSelection(const QString& title)
+{
+    updateCalibration(currentCalibration);
+    calibrationName = title;
+    if (calibrationName.isEmpty())
+        return;
+    int display = 0;
+    QString resolution;
+    chosenDisplay(display, resolution);
+    panel.selectedName = panel.indexOfName(title);
+    currentCalibration = RetrieveCalibration(calibrationName, display, resolution);
+    panel.nameField = calibrationName;
+    if (currentCalibration) {
+        showCurrentName(isExpiredNow(*currentCalibration));
+        updateCalibrationGUIWith(*currentCalibration);
+    }
+    appLog(QStringLiteral("setCalibrationNameWithSelection: %1")
+               .arg(currentCalibration ? describe(*currentCalibration) : QStringLiteral("(null)")));
+    Q_EMIT panelChanged();
+}
+
+void CalibrationController::chosenDisplay(int& display, QString& resolution) const
+{
+    const QString title = panel.selectedResolutionTitle();
+    if (!title.isEmpty()) {
+        resolution = getDisplayResolutionDetails(title, &display);
+        return;
+    }
+    display = appServices().selectedDisplayIndex();
+    resolution = appServices().selectedResolution();
+}
+
+void CalibrationController::showCurrentName(bool expired)
+{
+    panel.nameField = calibrationName;
+    panel.nameFieldExpired = expired;
+}
+
+// ---- Adding, removing, renaming, saving ----
+void CalibrationController::setDefaultCalibration(const QString& name, int forDisplayIndex,
+                                                  const QString& withResolution)
+{
+    if (const std::optional<Dictionary> existing = RetrieveCalibration(name, forDisplayIndex, withResolution)) {
+        currentCalibration = existing;
+        appLog(QStringLiteral("currentCalibration!=nil in setDefaultCalibration"));
+        return;
+    }
+    int width = 0;
+    getResolutionDetails(withResolution, &width, nullptr, nullptr, nullptr);
+    workingPages.reset(appServices().displaySizeMMforDisplayIndex(forDisplayIndex).width(), width);
+    panel.names.push_back({name, true});
+    panel.selectedName = int(panel.names.size()) - 1;
+    calibrationName = name;
+    panel.nameField = name;
+    panel.nameFieldExpired = true;
+    AddCalibration(name);
+}
+
+void CalibrationController::AddCalibration(const QString& name)
+{
+    int display = 0;
+    QString resolution;
+    chosenDisplay(display, resolution);
+    Dictionary record{{kName, name},
+                      {kDisplayIndex, display},
+                      {kResolution, resolution},
+                      {kGamma, freshGammaCalibration()}};
+    updateCalibration(record);
+    theCalibrationList.append(record);
+    currentCalibration = record;
+    updateCalibrationGUIWith(record);
+    Q_EMIT panelChanged();
+}
+
+QString CalibrationController::nextNewName() const
+{
+    for (int number = 1;; ++number) {
+        const QString name = QStringLiteral("NewCal%1").arg(number);
+        if (panel.indexOfName(name) < 0)
+            return name;
+    }
+}
+
+void CalibrationController::addremoveCalibration(ListButton button, bool controlKey)
+{
+    if (button == ListButton::Remove) {
+        removeCurrent();
+        return;
+    }
+    const QString name = nextNewName();
+    if (controlKey) {
+        duplicateCurrent(name);
+        return;
+    }
+    int display = 0;
+    QString resolution;
+    chosenDisplay(display, resolution);
+    setDefaultCalibration(name, display, resolution);
+    setCalibrationNameWithSelection(name);
+}
+
+void CalibrationController::duplicateCurrent(const QString& name)
+{
+    if (!currentCalibration || calibrationName.isEmpty())
+        return;
+    Dictionary copy = currentCalibration->deepMutableCopy();
+    copy.setValue(QLatin1String(kName), name);
+    copy.remove(QLatin1String(kDisplayName));
+    const bool expired = isExpiredNow(copy);
+    panel.names.push_back({name, expired});
+    panel.selectedName = int(panel.names.size()) - 1;
+    calibrationName = name;
+    showCurrentName(expired);
+    theCalibrationList.append(copy);
+    currentCalibration = copy;
+    updateCalibrationGUIWith(copy);
+    Q_EMIT panelChanged();
+}
+
+void CalibrationController::removeCurrent()
+{
+    if (calibrationName.isEmpty() || panel.indexOfName(calibrationName) < 0)
+        return;
+    int display = 0;
+    QString resolution;
+    chosenDisplay(display, resolution);
+    const std::optional<Dictionary> record = RetrieveCalibration(calibrationName, display, resolution);
+    if (!record) {
+        appLog(QStringLiteral("Warning calibration '%1' not found for display #%2 %3")
+                   .arg(calibrationName)
+                   .arg(display)
+                   .arg(resolution));
+        return;
+    }
+    const int answer = dialogService().runAlert(
+        QStringLiteral("Are you sure you want to permanently delete the calibration named '%1'?").arg(calibrationName),
+        QStringLiteral("If you choose Yes, you will not be able to recover it!"),
+        {QStringLiteral("Yes"), QStringLiteral("Cancel")});
+    if (answer != 0)
+        return;
+    currentCalibration.reset();
+    theCalibrationList.remove(*record);
+    panel.names.erase(panel.names.begin() + panel.indexOfName(calibrationName));
+    panel.selectedName = -1;
+    if (panel.names.empty() && panel.resolutions.size() < 2) {
+        setDefaultCalibration(QLatin1String(kDefaultName), display, resolution);
+    } else if (panel.names.empty()) {
+        if (panel.selectedResolution >= 0)
+            panel.resolutions.removeAt(panel.selectedResolution);
+        panel.selectedResolution = 0;
+        setDisplayResolutionWithSelection(panel.resolutions.first());
+    } else {
+        calibrationName = panel.names.front().title;
+        panel.selectedName = 0;
+        currentCalibration = RetrieveCalibration(calibrationName, display, resolution);
+        if (currentCalibration) {
+            showCurrentName(isExpiredNow(*currentCalibration));
+            updateCalibrationGUIWith(*currentCalibration);
+        }
+    }
+    Q_EMIT panelChanged();
+}
+
+void CalibrationController::renameCalibration(const QString& typedName)
+{
+    if (typedName.isEmpty() || panel.indexOfName(typedName) >= 0)
+        return;
+    int display = 0;
+    QString resolution;
+    chosenDisplay(display, resolution);
+    std::optional<Dictionary> record = RetrieveCalibration(calibrationName, display, resolution);
+    if (!record)
+        return;
+    record->setValue(QLatin1String(kName), typedName);
+    if (const int old = panel.indexOfName(calibrationName); old >= 0)
+        panel.names.erase(panel.names.begin() + old);
+    panel.names.push_back({typedName, isExpiredNow(*record)});
+    panel.selectedName = int(panel.names.size()) - 1;
+    calibrationName = typedName;
+    panel.nameField = typedName;
+    Q_EMIT panelChanged();
+}
+
+void CalibrationController::updateCalibration(std::optional<Dictionary> record)
+{
+    if (record)
+        workingPages.store(*record);
+}
+
+void CalibrationController::updateCalibrationGUIWith(const Dictionary& record)
+{
+    workingPages.show(record);
+    panel.displayIdentity = record.stringValue(QLatin1String(kDisplayName));
+}
+
+bool CalibrationController::saveCalibration()
+{
+    appLog(QStringLiteral("Saving Calibrations (%1)...").arg(calibrationName.isEmpty() ? QStringLiteral("(null)") : calibrationName));
+    appServices().setPrefsObject(calibrationName.isEmpty() ? Value() : Value(calibrationName),
+                                 QLatin1String(kDefaultCalibrationKey));
+    updateCalibration(currentCalibration);
+    return theCalibrationList.save();
+}
+
+// ---- The display's identity ----
+QString CalibrationController::uniqueDisplayNameAtIndex(int display)
+{
+    return CalibrationDisplays(displays).identity(display);
+}
+
+void CalibrationController::updateDisplayName(Dictionary record)
+{
+    const QString identity = uniqueDisplayNameAtIndex(record.intValue(QLatin1String(kDisplayIndex)));
+    if (identity.isNull()) {
+        panel.displayIdentity = QLatin1String(CalibrationChoices::noIdentityLine);
+    } else {
+        record.setValue(QLatin1String(kDisplayName), identity);
+        panel.displayIdentity = identity;
+    }
+    Q_EMIT panelChanged();
+}
+
+// ---- Colour matrices ----
+void CalibrationController::updateColorimetricMatrices(const Dictionary& colorCalibration)
+{
+    matrices.updateColorimetricMatrices(colorCalibration);
+}
+
+// ---- The lock ----
+void CalibrationController::setLocking(bool locked)
+{
+    if (locking == locked)
+        return;
+    locking = locked;
+    Q_EMIT lockingChanged(locking);
+}
+
+void CalibrationController::setLockStatus(bool locked)
+{
+    setLocking(locked);
+}
+
+void CalibrationController::lockunlockCalibration(bool buttonOn)
+{
+    if (appServices().isPasswordSet())
+        setLocking(buttonOn || !appServices().checkUnlockAuthorization());
+    else
+        setLocking(buttonOn);
+}
+
+}  // namespace tp
