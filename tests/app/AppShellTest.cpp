@@ -16,10 +16,14 @@
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "model/services/AppServices.h"
+#include "model/values/PropertyListIO.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/display/XRandRDisplayBackend.h"
 #include "platform/update/UpdateChecker.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerTrees.h"
 #include "support/TestEnvironment.h"
+#include "support/presentation/FakeDisplayBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -386,4 +390,31 @@ TEST_F(AppShellTest, CustomizeKeepsTheTickedItemsInTheirOrder)
     EXPECT_EQ(app.mainToolBar().currentItemIdentifiers(), expected);
     EXPECT_EQ(app.prefs().objectForKey(QLatin1String(MainToolBar::toolbarIdentifier)).toArray().toStringList(),
               expected);
+}
+
+TEST_F(AppShellTest, TheReminderCountsTheExpiredCalibrationsOfTheConnectedDisplays)
+{
+    storeVersion();
+    const QString mode = QStringLiteral("1024 x 768  32 bits  75 Hz");
+    const Dictionary recent{{"Date", QDateTime::currentDateTimeUtc()}};
+    ASSERT_TRUE(plist::writeFile(
+        paths::applicationSupport() + QStringLiteral("DefaultCalibrations.ctspx"),
+        Array{Dictionary{{"Name", "Fresh"}, {"DisplayIndex", 0}, {"Resolution", mode},
+                         {"GammaCalibration", Dictionary{{"ReadingSets", Dictionary{{"RGB", Dictionary{}}}}}}},
+              Dictionary{{"Name", "Measured"}, {"DisplayIndex", 0}, {"Resolution", mode},
+                         {"GeometryCalibration", recent}}}));
+    displayList().setBackend(std::make_unique<tp::test::FakeDisplayBackend>(tp::test::twoDisplays()));
+    bool managerMade = false;
+    const int status = tp::test::runApplication([&](App& app) {
+        managerMade = app.getCalibrationController() != nullptr;
+        // The reminder asks whether to recalibrate now.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        app.terminate();
+    });
+    displayList().setBackend(std::make_unique<XRandRDisplayBackend>());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(managerMade);
+    EXPECT_TRUE(log.contains(QStringLiteral("Calibration reminder: 1 calibrations have expired!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Saving Calibrations")));
 }

@@ -19,6 +19,7 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
+#include "calibration/records/CalibrationController.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/database/SubjectsPanel.h"
@@ -30,6 +31,7 @@
 #include "platform/update/CrashReporter.h"
 #include "platform/update/UpdateChecker.h"
 #include "presentation/gl/GlutInit.h"
+#include "presentation/display/DirectDisplay.h"
 #include "presentation/input/HIDDevices.h"
 
 #include <QApplication>
@@ -159,6 +161,10 @@ App::App()
 App::~App()
 {
     applicationWillTerminate();
+    // The manager reads the preferences through the services: it goes first.
+    if (appController)
+        appController->setCalibrationController(nullptr);
+    calibrationController.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
     dataController->setSessionInformationDataSource(nullptr);
@@ -257,7 +263,12 @@ void App::awakeFromNib()
         return;
     awakened = true;
     queueSteps({
-        [this] { loadNibForPanel(QStringLiteral("Calibration")); },
+        [this] {
+            // The calibration manager comes with its panel and lives as long as the application.
+            calibrationController = std::make_unique<CalibrationController>(displayList());
+            appController->setCalibrationController(calibrationController.get());
+            loadNibForPanel(QStringLiteral("Calibration"));
+        },
         [this] { loadNibForPanel(QStringLiteral("Help")); },
         [this] { loadNibForPanel(QStringLiteral("Designer")); },
         [this] {
@@ -276,7 +287,7 @@ void App::awakeFromNib()
             initGlut();
             appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
         },
-        // No calibration manager yet: nothing to synchronise with the display.
+        // The manager follows the display preferences, which the application does not offer yet.
         [] { appLog(QStringLiteral("Calibration Init passed")); },
         [this] { prefsModel->setTheCreateEventsReport(prefsModel->getTheCreateEventsReport()); },
         [] { appLog(QStringLiteral("Notification Init passed")); },
@@ -437,8 +448,7 @@ void App::postUpdateCheck()
 
 void App::calibrationWarning()
 {
-    // No calibration manager yet: no stored calibration, so none has expired.
-    const int expired = 0;
+    const int expired = calibrationController ? calibrationController->getNbExpiredCalibrations() : 0;
     const QString line = QStringLiteral("Calibration reminder: %1 calibrations have expired!").arg(expired);
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
@@ -521,6 +531,8 @@ void App::applicationWillTerminate()
     // Only a completed first start ("version" stored) saves what the process holds.
     if (defaults->contains(QLatin1String(versionKey))) {
         appController->SaveExperiments();
+        if (calibrationController)
+            calibrationController->saveCalibration();
         dataController->saveManagedObjectContext();
         prefsModel->savePrefs();
     }

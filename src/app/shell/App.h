@@ -26,6 +26,7 @@ class QWidget;
 namespace tp {
 
 class AppController;
+class CalibrationController;
 class DataController;
 class ExperimentsMenu;
 class ApplicationServices;
@@ -106,6 +107,8 @@ public:
     Preferences& preferences() const { return *prefsModel; }
     AppController* getAppController() const { return appController.get(); }
     DataController* getDataController() const { return dataController.get(); }
+    // The calibration manager, made at the first awakening step; null before.
+    CalibrationController* getCalibrationController() const { return calibrationController.get(); }
     BusyIndicator* getProgressIndicator() const;
     QWidget* toolbarWindow() const { return toolBar->currentWindow(); }
     MainToolBar& mainToolBar() const { return *toolBar; }
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<WidgetDesignerDialogs> dialogs;
     std::unique_ptr<DataController> dataController;
     std::unique_ptr<AppController> appController;
+    std::unique_ptr<CalibrationController> calibrationController;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
     PreferencesWindow* prefsWindow = nullptr;
