@@ -35,7 +35,7 @@ Dictionary staircaseRecord()
     threshold.setValue("Mean", 2.5);
     threshold.setValue("Std", 0.5);
     threshold.setValue("Variable Name", "contrast");
-    threshold.setValue("Options", Dictionary{{"FirstReversal", 1},
+    threshold.setValue("Options", Dictionary{{"FirstReversal", 2},
                                              {"LastReversal", 2},
                                              {"TroughsPeaks", "Troughs"},
                                              {"MeanCalculation", "Arithmetic"}});
@@ -155,7 +155,8 @@ TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
              const Dictionary track = dataSet(group, "Threshold across trials");
              EXPECT_EQ(track.value("Type"), Value("TrialHistory"));
              EXPECT_EQ(track.dictionaryValue("Statistics").value("Variable"), Value("Contrast"));
-             EXPECT_EQ(track.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast = 2.500 ± 0.500"}));
+             EXPECT_EQ(track.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast = 3.000 ± 0.000"}))
+                 << "one reversal, as the run's options say, not the two nearest its estimate";
              EXPECT_FALSE(track.dictionaryValue("Legends").contains("TextColor")) << "the run's own choices";
              EXPECT_EQ(track.dictionaryValue("RawData").value("Trial Index"), record.value("Trial Index"));
              EXPECT_EQ(track.value("YMin"), Value(2));

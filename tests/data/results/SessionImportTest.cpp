@@ -101,11 +101,16 @@ TEST_F(SessionImport, ASessionFileWithItsEventsReportBecomesOneItem)
 
 TEST_F(SessionImport, FilesThatCannotBeReadOrHoldNoSession)
 {
+    Value nested = Array{};
+    for (int depth = 0; depth < plist::maximumNesting + 10; ++depth)
+        nested = Array{nested};
     const struct {
         const char* name;
         QByteArray bytes;
         int code;
     } cases[] = {
+        {"nested past the reader's bound", plist::toData(Dictionary{{"Experiment", Dictionary{}}, {"Data", nested}}),
+         kSessionFileUnreadable},
         {"not a property list", "hello", kSessionFileUnreadable},
         {"a root that is no dictionary", plist::toData(Array{1, 2}), kSessionFileUnreadable},
         {"no results", plist::toData(Dictionary{{"Experiment", Dictionary{}}}), kSessionFileMalformed},
