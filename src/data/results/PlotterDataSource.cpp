@@ -11,6 +11,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/services/DialogService.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/experiment/SessionFiles.h"
 
@@ -129,7 +130,7 @@ int PlotterDataSource::importDataFile(const QString& basePath)
                  QStringLiteral("the session data file '%1' is larger than %2 MiB and is not read")
                      .arg(path)
                      .arg(kMaximumSessionFileSize >> 20));
-        return kSessionFileUnreadable;
+        return fileUnreadable;
     }
     QString reason;
     const std::optional<Value> content = plist::readFile(path, &reason);
@@ -137,7 +138,7 @@ int PlotterDataSource::importDataFile(const QString& basePath)
         if (content)
             reason = QStringLiteral("its root is no dictionary");
         logError(QStringLiteral("importDataFile"), QStringLiteral("'%1' cannot be read: %2").arg(path, reason));
-        return kSessionFileUnreadable;
+        return fileUnreadable;
     }
     const Dictionary file = content->toDictionary();
     const std::optional<Dictionary> reports = reloadReport(basePath);
@@ -161,7 +162,7 @@ int PlotterDataSource::importDataFile(const QString& basePath)
     appLog(QStringLiteral("The selected data file '%1' is not correctly formatted: it was either not created by "
                           "Tessaphorine or has been corrupted!")
                .arg(basePath));
-    return kSessionFileMalformed;
+    return fileMalformed;
 }
 
 QString PlotterDataSource::dataSetFolder() const
@@ -193,10 +194,8 @@ QString PlotterDataSource::dataSetFolder() const
 
 void PlotterDataSource::addDataSet()
 {
-    const QString folder = dataSetFolder();
-    if (!fileChooser)
-        return;
-    const QStringList files = fileChooser->runOpenPanel(folder, QLatin1String(kSessionDataExtension));
+    const QStringList files =
+        dialogService().runOpenPanelForFiles(dataSetFolder(), QLatin1String(kSessionDataExtension));
     loadDataSetPanelDidEnd(files, files.isEmpty() ? 0 : 1);
 }
 

@@ -3,11 +3,12 @@
 // analysis settings its panes hold, and the operations on them: the results view a run hands its
 // records and events to, the import and removal of sessions, the reaction-time, staircase and
 // adjustment analyses and the quick fits. The window puts its widgets around it, binds its controls
-// to settings(), and lends it the outline view and the file chooser through small interfaces.
+// to settings(), and lends it the outline view through a small interface; files are chosen through
+// the dialog service.
 // Main thread only.
 
+#include "data/database/SessionImportTarget.h"
 #include "data/results/AnalysisSettings.h"
-#include "data/results/SessionImportTarget.h"
 #include "model/values/PropertyList.h"
 #include "runner/experiment/ResultsView.h"
 
@@ -17,7 +18,6 @@
 
 namespace tp {
 
-class DataFileChooser;
 class ResultsOutline;
 
 class PlotterDataSource final : public ResultsView, public SessionImportTarget {
@@ -25,9 +25,8 @@ public:
     PlotterDataSource();
     ~PlotterDataSource() override;
 
-    // The window's outline view and file chooser (not owned; null for none).
+    // The window's outline view (not owned; null for none).
     void setOutline(ResultsOutline* outline) { resultOutlineView = outline; }
-    void setFileChooser(DataFileChooser* chooser) { fileChooser = chooser; }
 
     AnalysisSettings& settings() { return analysisSettings; }
     const AnalysisSettings& settings() const { return analysisSettings; }
@@ -53,7 +52,7 @@ public:
 
     // ---- Session data files ----
     int importDataFile(const QString& basePath) override;
-    // The user adds session data files: the file chooser opens in the data folder.
+    // The user adds session data files: the open panel starts in the data folder.
     void addDataSet();
     // The chosen files, imported in order; returnCode 1 when the user confirmed.
     void loadDataSetPanelDidEnd(const QStringList& files, int returnCode);
@@ -94,7 +93,6 @@ private:
     Array theExperimentsList;
     AnalysisSettings analysisSettings;
     ResultsOutline* resultOutlineView = nullptr;
-    DataFileChooser* fileChooser = nullptr;
 };
 
 // The session data file at a session's base path.

@@ -5,8 +5,6 @@
 
 #include "model/values/PropertyList.h"
 
-#include <QStringList>
-
 #include <vector>
 
 namespace tp {
@@ -28,14 +26,6 @@ public:
     virtual void plotNeedsDisplay() = 0;
     // The analysis settings were changed here: the panes show them again.
     virtual void settingsChanged() = 0;
-};
-
-// The file chooser of the analysis window: several files of the extension, starting in a folder.
-// An empty list when the user cancels.
-class DataFileChooser {
-public:
-    virtual ~DataFileChooser() = default;
-    virtual QStringList runOpenPanel(const QString& startFolder, const QString& extension) = 0;
 };
 
 }  // namespace tp

@@ -5,6 +5,7 @@
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/values/PropertyListIO.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/data/RecordingOutline.h"
 
@@ -37,7 +38,6 @@ protected:
     void SetUp() override
     {
         source.setOutline(&outline);
-        source.setFileChooser(&chooser);
         setAppServices(&services);
     }
     void TearDown() override { setAppServices(nullptr); }
@@ -70,7 +70,7 @@ protected:
     test::TemporaryHome home;
     PreferenceServices services;
     test::RecordingOutline outline;
-    test::ScriptedFileChooser chooser;
+    test::ScriptedDialogs dialogs;
     PlotterDataSource source;
     LogCapture log;
 };
@@ -110,19 +110,19 @@ TEST_F(SessionImport, FilesThatCannotBeReadOrHoldNoSession)
         int code;
     } cases[] = {
         {"nested past the reader's bound", plist::toData(Dictionary{{"Experiment", Dictionary{}}, {"Data", nested}}),
-         kSessionFileUnreadable},
-        {"not a property list", "hello", kSessionFileUnreadable},
-        {"a root that is no dictionary", plist::toData(Array{1, 2}), kSessionFileUnreadable},
-        {"no results", plist::toData(Dictionary{{"Experiment", Dictionary{}}}), kSessionFileMalformed},
+         SessionImportTarget::fileUnreadable},
+        {"not a property list", "hello", SessionImportTarget::fileUnreadable},
+        {"a root that is no dictionary", plist::toData(Array{1, 2}), SessionImportTarget::fileUnreadable},
+        {"no results", plist::toData(Dictionary{{"Experiment", Dictionary{}}}), SessionImportTarget::fileMalformed},
         {"results that are no list",
-         plist::toData(Dictionary{{"Experiment", Dictionary{}}, {"Data", "oops"}}), kSessionFileMalformed},
+         plist::toData(Dictionary{{"Experiment", Dictionary{}}, {"Data", "oops"}}), SessionImportTarget::fileMalformed},
     };
     for (const auto& c : cases) {
         const QString base = home.file("Bad");
         home.writeFile("Bad.dtspx", c.bytes);
         EXPECT_EQ(source.importDataFile(base), c.code) << c.name;
     }
-    EXPECT_EQ(source.importDataFile(home.file("Missing")), kSessionFileUnreadable);
+    EXPECT_EQ(source.importDataFile(home.file("Missing")), SessionImportTarget::fileUnreadable);
     EXPECT_TRUE(source.experimentsList().isEmpty());
     EXPECT_TRUE(log.contains("The selected data file '" + home.file("Bad") + "' is not correctly formatted"));
 
@@ -130,7 +130,7 @@ TEST_F(SessionImport, FilesThatCannotBeReadOrHoldNoSession)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(qint64(65) << 20));
     big.close();
-    EXPECT_EQ(source.importDataFile(home.file("Big")), kSessionFileUnreadable);
+    EXPECT_EQ(source.importDataFile(home.file("Big")), SessionImportTarget::fileUnreadable);
     EXPECT_TRUE(log.contains("larger than 64 MiB and is not read"));
 }
 
@@ -139,17 +139,15 @@ TEST_F(SessionImport, OfThreeChosenFilesADamagedOneIsLoggedAndTheOthersAdded)
     const QString first = writeSession("Ann", "1");
     const QString damaged = writeSession("Bob", "2", false);
     const QString third = writeSession("Cid", "3");
-    chooser.files = QStringList{first + ".dtspx", damaged + ".dtspx", third + ".dtspx"};
+    dialogs.filesPanelAnswers.push_back({first + ".dtspx", damaged + ".dtspx", third + ".dtspx"});
     source.addDataSet();
-    EXPECT_EQ(chooser.extension, "dtspx");
     EXPECT_EQ(titles().size(), 2);
     EXPECT_TRUE(titles().at(0).startsWith("Cid")) << "newest first";
     EXPECT_TRUE(titles().at(1).startsWith("Ann"));
     EXPECT_TRUE(log.contains(QStringLiteral("Problem occurred while importing data file (error #1794): %1.dtspx").arg(damaged)));
 
-    chooser.files.clear();
     source.addDataSet();
-    EXPECT_EQ(titles().size(), 2) << "a cancelled chooser adds nothing";
+    EXPECT_EQ(titles().size(), 2) << "a cancelled panel adds nothing";
 }
 
 TEST_F(SessionImport, TheChooserOpensInTheDataFolder)
@@ -158,12 +156,12 @@ TEST_F(SessionImport, TheChooserOpensInTheDataFolder)
     QDir().mkpath(folder);
     services.prefs.setValue("defaultdirectory", folder);
     source.addDataSet();
-    EXPECT_EQ(chooser.openedIn, folder);
+    EXPECT_EQ(dialogs.panelStarts.last(), folder);
 
     home.writeFile("NotAFolder", "x");
     services.prefs.setValue("defaultdirectory", home.file("NotAFolder"));
     source.addDataSet();
-    EXPECT_EQ(chooser.openedIn, paths::defaultDataFolder());
+    EXPECT_EQ(dialogs.panelStarts.last(), paths::defaultDataFolder());
     EXPECT_TRUE(QFileInfo(paths::defaultDataFolder()).isDir()) << "made when missing";
     EXPECT_EQ(services.prefs.value("defaultdirectory"), Value(paths::defaultDataFolder()));
 
@@ -173,7 +171,7 @@ TEST_F(SessionImport, TheChooserOpensInTheDataFolder)
     blocker.close();
     services.prefs.remove("defaultdirectory");
     source.addDataSet();
-    EXPECT_EQ(chooser.openedIn, paths::desktop());
+    EXPECT_EQ(dialogs.panelStarts.last(), paths::desktop());
     EXPECT_TRUE(log.contains("already exists but is not a folder"));
 }
 

@@ -31,18 +31,4 @@ public:
     void settingsChanged() override { ++settingsShown; }
 };
 
-// A file chooser that answers the files it is given and remembers where it was opened.
-class ScriptedFileChooser : public DataFileChooser {
-public:
-    QStringList files;
-    QString openedIn;
-    QString extension;
-    QStringList runOpenPanel(const QString& startFolder, const QString& ext) override
-    {
-        openedIn = startFolder;
-        extension = ext;
-        return files;
-    }
-};
-
 }  // namespace tp::test
