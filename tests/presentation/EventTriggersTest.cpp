@@ -20,6 +20,7 @@ public:
     struct Send {
         std::vector<QString> modes;
         double time;
+        std::vector<QString> commands;
     };
 
     int status = 1;
@@ -29,9 +30,11 @@ public:
     int getDeviceStatus() override { return status; }
     int sendEventData(const std::optional<Dictionary>& data) override
     {
-        Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0};
-        for (const Value& command : data.value_or(Dictionary()).arrayValue(QStringLiteral("Commands")))
+        Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0, {}};
+        for (const Value& command : data.value_or(Dictionary()).arrayValue(QStringLiteral("Commands"))) {
             send.modes.push_back(command.toDictionary().stringValue(QStringLiteral("Mode")));
+            send.commands.push_back(command.toDictionary().stringValue(QStringLiteral("Command")));
+        }
         sends.push_back(send);
         return answer;
     }
@@ -151,6 +154,32 @@ TEST_F(EventTriggers, OnlyTTLModesTurnOver)
     EXPECT_EQ(commands.at(0).toDictionary().stringValue(QStringLiteral("Mode")), "On");
     EXPECT_EQ(commands.at(1).toDictionary().stringValue(QStringLiteral("Mode")), "Pulse");
     EXPECT_EQ(commands.at(2).toDictionary().stringValue(QStringLiteral("Mode")), "On");
+}
+
+// A station's event code and a serial byte beside a TTL line: each code goes out once per onset,
+// the line changes twice per pulse, whether the settings were prepared before the frames or not.
+TEST_F(EventTriggers, APulsesEndSendsItsTTLCommandsAlone)
+{
+    for (const bool prepared : {false, true}) {
+        controller.sends.clear();
+        GenericEvent event;
+        event.firstframe = 4;
+        event.triggerinfo = Dictionary{
+            {"Device", "Box"},
+            {"Commands", Array{Dictionary{{"Command", "NetStation"}, {"Value", "STIM"}},
+                               Dictionary{{"Command", "TTL"}, {"Mode", "On"}, {"Value", 2}},
+                               Dictionary{{"Command", "Serial"}, {"Value", 7}}}}};
+        if (prepared)
+            PrepareTriggers(&event, 1);
+        EXPECT_EQ(sendingFrames(event, 12), (std::vector<unsigned int>{4, 6})) << prepared;
+        ASSERT_EQ(controller.sends.size(), 2u);
+        EXPECT_EQ(controller.sends[0].commands, (std::vector<QString>{"NetStation", "TTL", "Serial"})) << prepared;
+        EXPECT_EQ(controller.sends[1].commands, std::vector<QString>{"TTL"}) << prepared;
+        EXPECT_EQ(controller.sends[1].modes, std::vector<QString>{"Off"}) << prepared;
+        EXPECT_EQ(modeOf(*event.triggerinfo), "");  // the first command is the station's
+        EXPECT_EQ(event.triggerinfo->arrayValue("Commands").at(1).toDictionary().stringValue("Mode"), "On");
+        EXPECT_EQ(event.triggerinfo->arrayValue("Commands").count(), 3);
+    }
 }
 
 // A dynamic composition whose sequence runs the given sub-events, flagged where a run of a
@@ -278,6 +307,20 @@ TEST_F(EventTriggers, TriggersAreReadiedBeforeTheFrames)
     ASSERT_EQ(TriggerGenericEvent(events[0], 0, MonotonicClock::now()), 0);
     EXPECT_EQ(events[0].triggerinfo->count(), entries);
     EXPECT_GE(events[0].triggerinfo->doubleValue(QStringLiteral("Time")), 0.0);
+}
+
+TEST_F(EventTriggers, ASubEventsPulseEndSendsItsTTLCommandsAlone)
+{
+    GenericEvent pulsed;
+    pulsed.triggerinfo = Dictionary{{"Device", "Box"},
+                                    {"Commands", Array{Dictionary{{"Command", "NetStation"}, {"Value", "STIM"}},
+                                                       Dictionary{{"Command", "TTL"}, {"Mode", "On"}, {"Value", 2}}}}};
+    OwnedComposition c{composition({pulsed}, {1, 1, 1, 1, 1})};
+    PrepareTriggers(&c.event, 1);
+    EXPECT_EQ(sendingFrames(c.event, 6), (std::vector<unsigned int>{0, 2}));
+    ASSERT_EQ(controller.sends.size(), 2u);
+    EXPECT_EQ(controller.sends[0].commands, (std::vector<QString>{"NetStation", "TTL"}));
+    EXPECT_EQ(controller.sends[1].commands, std::vector<QString>{"TTL"});
 }
 
 }  // namespace
