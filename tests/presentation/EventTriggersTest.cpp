@@ -1,5 +1,6 @@
 #include "presentation/loop/EventTriggers.h"
 
+#include "fakes/FakeDeviceRun.h"
 #include "fakes/PlainDeviceController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace tp {
@@ -27,7 +29,10 @@ public:
     int answer = 0;
     std::vector<Send> sends;
 
+    unsigned lost = 0;
+
     int getDeviceStatus() override { return status; }
+    unsigned takeLostSends() override { return std::exchange(lost, 0u); }
     int sendEventData(const std::optional<Dictionary>& data) override
     {
         Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0, {}};
@@ -321,6 +326,30 @@ TEST_F(EventTriggers, ASubEventsPulseEndSendsItsTTLCommandsAlone)
     ASSERT_EQ(controller.sends.size(), 2u);
     EXPECT_EQ(controller.sends[0].commands, (std::vector<QString>{"NetStation", "TTL"}));
     EXPECT_EQ(controller.sends[1].commands, std::vector<QString>{"TTL"});
+}
+
+// Sends a device dropped during the frames are one run warning afterwards, naming the device and
+// the number lost, however many records name it; a device that dropped none says nothing.
+TEST_F(EventTriggers, DroppedSendsAreOneRunWarningAfterTheFrames)
+{
+    GenericEvent pulsed;
+    pulsed.triggerinfo = ttlTrigger("On", 2);
+    GenericEvent events[3] = {pulsed, pulsed, composition({pulsed}, {1, 1})};
+    events[2].triggerinfo.reset();
+    test::FakeDeviceRun run;
+    reportLostTriggerSends(run, events, 3);
+    EXPECT_TRUE(run.warnings.isEmpty());
+
+    controller.lost = 7;
+    reportLostTriggerSends(run, events, 3);
+    ASSERT_EQ(run.warnings.size(), 1);
+    EXPECT_EQ(run.warnings[0], "Warning: 7 trigger events were not sent to device 'Box': it did not take them in time");
+    reportLostTriggerSends(run, events, 3);
+    EXPECT_EQ(run.warnings.size(), 1);
+
+    controller.lost = 2;
+    reportLostTriggerSends(run, &events[2], 1);  // named by a sub-event only
+    EXPECT_EQ(run.warnings.size(), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
+#include "model/services/RunServices.h"
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/payloads/EventPayloads.h"
 
@@ -196,6 +197,39 @@ void PrepareTriggers(GenericEvent* events, unsigned int count)
         }
         if (auto* composition = payloadOf<DynamicSequenceInfo>(event))
             PrepareTriggers(composition->events.data(), composition->count());
+    }
+}
+
+namespace {
+
+void collectTriggerDevices(const GenericEvent* events, unsigned int count, QStringList& names)
+{
+    for (unsigned int i = 0; i < count; ++i) {
+        const GenericEvent& event = events[i];
+        if (event.triggerinfo) {
+            const QString name = event.triggerinfo->stringValue(QStringLiteral("Device"));
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
+        if (const auto* composition = payloadOf<DynamicSequenceInfo>(event))
+            collectTriggerDevices(composition->events.data(), composition->count(), names);
+    }
+}
+
+}  // namespace
+
+void reportLostTriggerSends(RunServices& run, const GenericEvent* events, unsigned int count)
+{
+    QStringList names;
+    collectTriggerDevices(events, count, names);
+    for (const QString& name : names) {
+        IODeviceController* controller = appServices().getControllerForDevice(name);
+        const unsigned lost = controller ? controller->takeLostSends() : 0;
+        if (lost > 0)
+            run.LogWarning(QStringLiteral("Warning: %1 trigger events were not sent to device '%2': it did not take "
+                                          "them in time")
+                               .arg(lost)
+                               .arg(name));
     }
 }
 

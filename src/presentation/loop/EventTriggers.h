@@ -19,6 +19,8 @@
 
 namespace tp {
 
+class RunServices;
+
 int PerformTrigger(const Dictionary* triggerinfo, unsigned int frame, MonotonicTime date);
 
 // Gives every trigger dictionary of the events, and of the sub-events of their dynamic
@@ -28,5 +30,9 @@ int PerformTrigger(const Dictionary* triggerinfo, unsigned int frame, MonotonicT
 void PrepareTriggers(GenericEvent* events, unsigned int count);
 
 int TriggerGenericEvent(const GenericEvent& event, unsigned int frame, MonotonicTime date);
+
+// After a presentation's frames: for each device that the events' triggers (and their sub-events')
+// name and that dropped sends during them, one run warning naming the device and the number lost.
+void reportLostTriggerSends(RunServices& run, const GenericEvent* events, unsigned int count);
 
 }  // namespace tp
