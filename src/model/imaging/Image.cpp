@@ -14,14 +14,15 @@ namespace {
 // Beyond this side a picture's two planes would not be addressable.
 constexpr int kLargestSide = 1 << 30;
 
-// Floats of a picture of two planes, or 0 when the size cannot be held.
+// Floats of a picture of two planes, or 0 when the size cannot be held. An array new beyond
+// PTRDIFF_MAX bytes throws even in its nothrow form, so that is the limit.
 std::size_t floatsOf(int w, int h)
 {
     if (w <= 0 || h <= 0)
         return 0;
     const auto width = std::size_t(w);
     const auto height = std::size_t(h);
-    if (width > std::numeric_limits<std::size_t>::max() / sizeof(float) / 2 / height)
+    if (width > std::size_t(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(float) / 2 / height)
         return 0;
     return 2 * width * height;
 }

@@ -217,5 +217,17 @@ TEST(Image, NoSourceLaysNothing)
     EXPECT_EQ(image.getWidth(), 4);
 }
 
+// A size past what an array can address is refused like memory that cannot be had, never with an
+// exception.
+TEST(Image, ASizeBeyondAnyMemoryIsRefusedWithoutAnException)
+{
+    LogCapture log;
+    Image image;
+    constexpr int kHuge = 1 << 30;
+    EXPECT_EQ(image.initImage(nullptr, kHuge, kHuge), nullptr);
+    EXPECT_TRUE(log.contains("cannot allocate image memory"));
+    EXPECT_EQ(image.getData(), nullptr);
+}
+
 }  // namespace
 }  // namespace tp
