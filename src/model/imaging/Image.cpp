@@ -2,6 +2,8 @@
 
 #include "model/files/Log.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -102,6 +104,7 @@ float* Image::initImage(const float* source, int Width, int withHeight, float wi
 
 float* Image::initImage(const float* source, int Width, int withHeight, float withContrast, QPointF atPosition)
 {
+    imageRep.reset();
     width = std::max(0, Width);
     height = std::max(0, withHeight);
     xpos = float(atPosition.x());
@@ -138,8 +141,20 @@ float* Image::initImage(const float* source, int Width, int withHeight, float wi
     return data.get();
 }
 
+void Image::initImageWithImageRep(const QImage& bitmap)
+{
+    resetImage();
+    if (bitmap.isNull())
+        return;
+    imageRep = std::make_unique<QImage>(bitmap);
+    width = bitmap.width();
+    height = bitmap.height();
+    coding = Bitmap;
+}
+
 void Image::resetImage()
 {
+    imageRep.reset();
     data.reset();
     allocated = 0;
     width = 0;
@@ -154,12 +169,12 @@ Image::Box Image::unionWith(int w, int h, int x, int y) const
     const int hw = w / 2;
     const int hh = h / 2;
     Box box{float(x - hw), float(x + hw), float(y - hh), float(y + hh)};
-    // An image without width (or height) gives the box no extent of its own.
-    if (width > 0) {
+    // An image without width (or height), or without pixels, gives the box no extent of its own.
+    if (width > 0 && data) {
         box.left = std::min(box.left, xpos - float(width / 2));
         box.right = std::max(box.right, xpos + float(width / 2));
     }
-    if (height > 0) {
+    if (height > 0 && data) {
         box.bottom = std::min(box.bottom, ypos - float(height / 2));
         box.top = std::max(box.top, ypos + float(height / 2));
     }
@@ -170,8 +185,11 @@ bool Image::growTo(const Box& box, int x, int y)
 {
     const int boxW = truncated(box.right - box.left);
     const int boxH = truncated(box.top - box.bottom);
-    // The content of an odd-sized picture is one column (row) wider than its half-width box.
-    const int side = std::max(powerOfTwoSide(std::max(boxW, width)), powerOfTwoSide(std::max(boxH, height)));
+    // The content of an odd-sized picture is one column (row) wider than its half-width box; a
+    // picture without pixels has no content to hold.
+    const int heldW = data ? width : 0;
+    const int heldH = data ? height : 0;
+    const int side = std::max(powerOfTwoSide(std::max(boxW, heldW)), powerOfTwoSide(std::max(boxH, heldH)));
     // A box without extent (a source of one pixel into an empty picture) has nothing to hold.
     if (side == 0)
         return true;
@@ -240,7 +258,7 @@ void Image::lay(const float* source, int w, int h, int x, int y, long operation,
 float* Image::CombineWith(const float* source, int withWidth, int withHeight, int atLocationX, int atLocationY,
                           long withOperation, float withStrength, float withContrast)
 {
-    if (!source)
+    if (!source || coding == Bitmap)
         return nullptr;
     // A source without pixels lays nothing.
     if (withWidth <= 0 || withHeight <= 0)
@@ -248,7 +266,7 @@ float* Image::CombineWith(const float* source, int withWidth, int withHeight, in
     const Box box = unionWith(withWidth, withHeight, atLocationX, atLocationY);
     const int boxW = truncated(box.right - box.left);
     const int boxH = truncated(box.top - box.bottom);
-    if ((boxW > width || boxH > height || !data) && !growTo(box, atLocationX, atLocationY))
+    if ((!data || boxW > width || boxH > height) && !growTo(box, atLocationX, atLocationY))
         return nullptr;
     if (!data)
         return nullptr;

@@ -10,6 +10,10 @@
 // for its own size. Positions are pixels of the plane in which the pictures are combined; a
 // picture's position is its centre.
 //
+// A picture may instead hold a bitmap (initImageWithImageRep): it then has the bitmap's size and no
+// float planes, and combinations leave it as it is. A picture whose memory could not be had keeps
+// the size it was asked for but has no pixels: every later operation takes it as empty.
+//
 // One thread at a time; nothing is locked.
 
 #include <QPointF>
@@ -17,6 +21,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+
+class QImage;
 
 namespace tp {
 
@@ -36,7 +42,7 @@ int powerOfTwoSide(int extent);
 class Image {
 public:
     // What the picture holds.
-    enum Coding : long { Empty = 0, FloatBuffer = 2 };
+    enum Coding : long { Empty = 0, FloatBuffer = 2, Bitmap = 3 };
 
     // An empty picture: 0 x 0, no buffer, position (0, 0), colours 0, contrast 0.
     Image();
@@ -51,7 +57,10 @@ public:
     float* initImage(const float* source, int Width, int withHeight);
     float* initImage(const float* source, int Width, int withHeight, float withContrast);
     float* initImage(const float* source, int Width, int withHeight, float withContrast, QPointF atPosition);
-    // Frees the buffer; size, position and coding 0. Contrast and colours are kept.
+    // Resets the picture, then holds a copy of the bitmap (coding Bitmap, the bitmap's size, no float
+    // buffer); a null bitmap leaves the picture empty.
+    void initImageWithImageRep(const QImage& imageRep);
+    // Frees the buffer and the bitmap; size, position and coding 0. Contrast and colours are kept.
     void resetImage();
 
     int getWidth() const { return width; }
@@ -59,6 +68,8 @@ public:
     long getCoding() const { return coding; }
     float* getData() { return data.get(); }
     const float* getData() const { return data.get(); }
+    // The held bitmap; null unless the coding is Bitmap.
+    const QImage* getImageRep() const { return imageRep.get(); }
     QPointF getPosition() const { return {double(xpos), double(ypos)}; }
     float getContrast() const { return contrast; }
     void setContrast(float value) { contrast = value; }
@@ -72,10 +83,11 @@ public:
     // Lays a source picture of width x height, centred at (x, y), into this one with the operation
     // (CombineOperation), k = strength x contrast; plane 2 keeps the larger of both masks for
     // operations 1 to 4. When the source does not lie inside the picture's extent (or the picture
-    // is empty), the picture first grows, zero-filled and its content kept, to the square whose
+    // has no pixels), the picture first grows, zero-filled and its content kept, to the square whose
     // side is the smallest power of two covering both, centred on their common box. Source pixels
-    // that fall outside the picture are not laid. Answers the buffer; null for no source, and null,
-    // with an error line and the picture unchanged, when the grown picture cannot get memory.
+    // that fall outside the picture are not laid. Answers the buffer; null for no source or a
+    // bitmap picture, and null, with an error line and the picture unchanged, when the grown picture
+    // cannot get memory.
     float* CombineWith(const float* source, int withWidth, int withHeight, int atLocationX, int atLocationY,
                        long withOperation, float withStrength, float withContrast);
 
@@ -94,6 +106,7 @@ private:
     long coding = Empty;
     std::unique_ptr<float[]> data;
     std::size_t allocated = 0;  // floats of data
+    std::unique_ptr<QImage> imageRep;
     float xpos = 0.0f;
     float ypos = 0.0f;
     std::array<float, 3> CCSlms{};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <vector>
 
 namespace tp {
@@ -217,6 +219,44 @@ TEST(Image, NoSourceLaysNothing)
     EXPECT_EQ(image.getWidth(), 4);
 }
 
+TEST(Image, ABitmapPictureHoldsTheBitmapWithoutFloatPlanes)
+{
+    QImage bitmap(16, 16, QImage::Format_RGBA8888);
+    bitmap.fill(Qt::red);
+    Image image;
+    image.initImage(nullptr, 8, 8, 1.0f, QPointF(5, 5));
+    image.initImageWithImageRep(bitmap);
+    EXPECT_EQ(image.getCoding(), Image::Bitmap);
+    EXPECT_EQ(image.getWidth(), 16);
+    EXPECT_EQ(image.getHeight(), 16);
+    EXPECT_EQ(image.getPosition(), QPointF(0, 0));
+    EXPECT_EQ(image.getData(), nullptr);
+    ASSERT_NE(image.getImageRep(), nullptr);
+    EXPECT_EQ(*image.getImageRep(), bitmap);
+
+    // No combination reads or replaces the bitmap, whatever the operation.
+    const std::vector<float> given = source(4, 4, 1.0f);
+    for (long operation : {0L, 5L, CombineOperation::Add, CombineOperation::Multiply}) {
+        EXPECT_EQ(image.CombineWith(given.data(), 4, 4, 0, 0, operation, 1.0f, 1.0f), nullptr) << operation;
+        EXPECT_EQ(image.getCoding(), Image::Bitmap);
+        EXPECT_EQ(image.getWidth(), 16);
+        EXPECT_EQ(image.getData(), nullptr);
+    }
+
+    image.resetImage();
+    EXPECT_EQ(image.getCoding(), Image::Empty);
+    EXPECT_EQ(image.getImageRep(), nullptr);
+    EXPECT_EQ(image.getWidth(), 0);
+
+    // A null bitmap leaves the picture empty; a float initialiser lets the bitmap go.
+    image.initImageWithImageRep(QImage());
+    EXPECT_EQ(image.getCoding(), Image::Empty);
+    image.initImageWithImageRep(bitmap);
+    image.initImage(nullptr, 2, 2);
+    EXPECT_EQ(image.getImageRep(), nullptr);
+    EXPECT_EQ(image.getCoding(), Image::FloatBuffer);
+}
+
 // A size past what an array can address is refused like memory that cannot be had, never with an
 // exception.
 TEST(Image, ASizeBeyondAnyMemoryIsRefusedWithoutAnException)
@@ -227,6 +267,32 @@ TEST(Image, ASizeBeyondAnyMemoryIsRefusedWithoutAnException)
     EXPECT_EQ(image.initImage(nullptr, kHuge, kHuge), nullptr);
     EXPECT_TRUE(log.contains("cannot allocate image memory"));
     EXPECT_EQ(image.getData(), nullptr);
+}
+
+// A picture whose memory could not be had keeps the asked size but has no pixels: a later
+// combination starts from an empty picture instead of growing to cover the size it never held.
+TEST(Image, APictureWithoutMemoryIsEmptyForLaterCombinations)
+{
+    LogCapture log;
+    Image image;
+    // 2^50 floats: an address space of 47 bits cannot hold them.
+    constexpr int kWide = 1 << 25;
+    constexpr int kHigh = 1 << 24;
+    EXPECT_EQ(image.initImage(nullptr, kWide, kHigh, 0.5f, QPointF(7, 7)), nullptr);
+    EXPECT_TRUE(log.contains("cannot allocate image memory"));
+    EXPECT_EQ(image.getWidth(), kWide);
+    EXPECT_EQ(image.getCoding(), Image::FloatBuffer);
+    EXPECT_EQ(image.getData(), nullptr);
+
+    log.clear();
+    const std::vector<float> given = source(8, 8, 0.25f);
+    ASSERT_NE(image.CombineWith(given.data(), 8, 8, 3, -2, CombineOperation::Add, 1.0f, 1.0f), nullptr);
+    EXPECT_FALSE(log.contains("cannot allocate"));
+    EXPECT_EQ(image.getWidth(), 8);
+    EXPECT_EQ(image.getHeight(), 8);
+    EXPECT_EQ(image.getPosition(), QPointF(3, -2));
+    EXPECT_EQ(valueAt(image, 0, 0), 0.25f);
+    EXPECT_EQ(valueAt(image, 7, 7), 0.25f);
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "model/imaging/ImageSpectrum.h"
+
+#include "model/expression/fft2lib.h"
+#include "model/files/Log.h"
+#include "model/imaging/Image.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace tp {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kPhaseScale = 40.58451f;  // 255 / 2 pi
+
+// The side of the square transform of a picture: the smallest power of two covering both sides.
+int transformSide(int width, int height)
+{
+    return powerOfTwoSide(std::max(width, height));
+}
+
+// Where output (row, column) of the centred spectrum is read in the transform.
+std::size_t swappedIndex(int row, int column, int side)
+{
+    const int half = side / 2;
+    return std::size_t((row + half) % side) * std::size_t(side) + std::size_t((column + half) % side);
+}
+
+// Transforms the N x N values already in the buffer, scaled by 1 / (N x N). False after an error
+// line when no plan can be had.
+bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
+{
+    if (!transformInPlace(buffer, side, side, -1)) {
+        logError(QString::fromLatin1(operation), QStringLiteral("FFT_Setup failed to allocate enough memory for the FFT."));
+        return false;
+    }
+    const float scale = 1.0f / (float(side) * float(side));
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    for (std::size_t i = 0; i < count; ++i) {
+        buffer.data[i][0] *= scale;
+        buffer.data[i][1] *= scale;
+    }
+    return true;
+}
+
+// The grey value of one pixel as the spectrum reads it.
+struct GreyReader {
+    int samples;
+    float red, green, blue;  // 255 x the background
+
+    float operator()(const std::uint8_t* pixel) const
+    {
+        if (samples <= 2)
+            return float(pixel[0]);
+        return ((float(pixel[0]) - red) + (float(pixel[1]) - green) + (float(pixel[2]) - blue)) / 3.0f;
+    }
+    // The value of the padding around the picture: the background's own grey value.
+    float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
+};
+
+// Fills the N x N buffer from the bitmap, padding with the background.
+void loadBitmap(ComplexFloats& buffer, int side, const BitmapView& picture, const GreyReader& grey)
+{
+    const float pad = grey.background();
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    for (std::size_t i = 0; i < count; ++i) {
+        buffer.data[i][0] = pad;
+        buffer.data[i][1] = 0.0f;
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* pixel = picture.row(y);
+        float(*out)[2] = buffer.data + std::size_t(y) * std::size_t(side);
+        for (int x = 0; x < picture.width; ++x, pixel += picture.samplesPerPixel)
+            out[x][0] = grey(pixel);
+    }
+}
+
+std::uint8_t roundedLevel(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return std::uint8_t(std::min(std::round(value), 255.0f));
+}
+
+// ln(1 + |F|), the largest (the first of equals) taken as 0, scaled so that the new largest is 255.
+bool writeAmplitude(const ComplexFloats& buffer, int side, QImage& out)
+{
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    std::unique_ptr<float[]> values(new (std::nothrow) float[count]);
+    if (!values)
+        return false;
+    std::size_t peak = 0;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            const float* f = buffer.data[swappedIndex(row, column, side)];
+            const std::size_t at = std::size_t(row) * std::size_t(side) + std::size_t(column);
+            values[at] = std::log(std::sqrt(f[0] * f[0] + f[1] * f[1]) + 1.0f);
+            if (values[at] > values[peak])
+                peak = at;
+        }
+    values[peak] = 0.0f;
+    const float largest = *std::max_element(values.get(), values.get() + count);
+    // A spectrum with nothing beside its peak shows black rather than a division by zero.
+    const float scale = largest > 0.0f ? 255.0f / largest : 0.0f;
+    for (int row = 0; row < side; ++row) {
+        std::uint8_t* line = out.scanLine(row);
+        const float* from = values.get() + std::size_t(row) * std::size_t(side);
+        for (int column = 0; column < side; ++column)
+            line[column] = roundedLevel(from[column] * scale);
+    }
+    return true;
+}
+
+void writePhase(const ComplexFloats& buffer, int side, QImage& out)
+{
+    for (int row = 0; row < side; ++row) {
+        std::uint8_t* line = out.scanLine(row);
+        for (int column = 0; column < side; ++column) {
+            const float* f = buffer.data[swappedIndex(row, column, side)];
+            line[column] = spectrumPhaseLevel(std::atan2(f[1], f[0]));
+        }
+    }
+}
+
+bool supportedLayout(const BitmapView& picture)
+{
+    return picture.bits && picture.width > 0 && picture.height > 0 && picture.samplesPerPixel >= 1 &&
+           picture.samplesPerPixel <= 4 && picture.bytesPerRow >= std::ptrdiff_t(picture.width) * picture.samplesPerPixel;
+}
+
+}  // namespace
+
+std::uint8_t spectrumPhaseLevel(float phase)
+{
+    return roundedLevel((phase + kPi) * kPhaseScale);
+}
+
+int ImageFFT(const float* picture, int width, int height, std::unique_ptr<float[]>* real,
+             std::unique_ptr<float[]>* imaginary, int* outWidth, int* outHeight)
+{
+    real->reset();
+    imaginary->reset();
+    const int side = picture ? transformSide(width, height) : 0;
+    if (side == 0 || width <= 0 || height <= 0) {
+        logError(QStringLiteral("ImageFFT"), QStringLiteral("no picture to transform"));
+        return -1;
+    }
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    ComplexFloats buffer(count);
+    std::unique_ptr<float[]> re(new (std::nothrow) float[count]);
+    std::unique_ptr<float[]> im(new (std::nothrow) float[count]);
+    if (!buffer.data || !re || !im) {
+        logError(QStringLiteral("ImageFFT"), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
+        return -1;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        buffer.data[i][0] = buffer.data[i][1] = 0.0f;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            buffer.data[std::size_t(y) * std::size_t(side) + std::size_t(x)][0] =
+                picture[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    if (!transformScaled(buffer, side, "ImageFFT"))
+        return -1;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            const float* f = buffer.data[swappedIndex(row, column, side)];
+            const std::size_t at = std::size_t(row) * std::size_t(side) + std::size_t(column);
+            re[at] = f[0];
+            im[at] = f[1];
+        }
+    *real = std::move(re);
+    *imaginary = std::move(im);
+    *outWidth = side;
+    *outHeight = side;
+    return 0;
+}
+
+QImage FFTPreview(const BitmapView& picture, unsigned mode, const std::array<float, 3>& background)
+{
+    if ((mode != SpectrumMode::Amplitude && mode != SpectrumMode::Phase) || !supportedLayout(picture))
+        return {};
+    const int side = transformSide(picture.width, picture.height);
+    ComplexFloats buffer(std::size_t(side) * std::size_t(side));
+    QImage out(side, side, QImage::Format_Grayscale8);
+    if (!buffer.data || out.isNull()) {
+        logError(QStringLiteral("FFTPreview"), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
+        return {};
+    }
+    const GreyReader grey{picture.samplesPerPixel, 255.0f * background[0], 255.0f * background[1],
+                          255.0f * background[2]};
+    loadBitmap(buffer, side, picture, grey);
+    if (!transformScaled(buffer, side, "FFTPreview"))
+        return {};
+    if (mode == SpectrumMode::Phase) {
+        writePhase(buffer, side, out);
+        return out;
+    }
+    if (!writeAmplitude(buffer, side, out)) {
+        logError(QStringLiteral("FFTPreview"), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
+        return {};
+    }
+    return out;
+}
+
+QImage FFTPreview(const QImage& picture, unsigned mode, const std::array<float, 3>& background)
+{
+    QImage bitmap = eightBitBitmap(picture);
+    if (bitmap.isNull())
+        return {};
+    return FFTPreview(bitmapView(bitmap), mode, background);
+}
+
+}  // namespace tp
