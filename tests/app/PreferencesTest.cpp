@@ -472,3 +472,19 @@ TEST_F(PreferencesTest, TheApplicationServicesAnswerFromThePreferences)
     }
     EXPECT_EQ(appServices().getDefaultFont(), AppServices().getDefaultFont());
 }
+
+TEST_F(PreferencesTest, TheEditorsReadPreviewSizeAndColourSpaceThroughTheApplicationServices)
+{
+    startAndApply(Dictionary{{"PreviewSize", 384}, {"ColorSpace", "L*a*b*"}});
+    {
+        const ApplicationServices services(*preferences);
+        EXPECT_EQ(appServices().getDefaultPreviewSize(), 384);
+        EXPECT_EQ(appServices().getDefaultColorSpace(), "L*a*b*");
+    }
+    // Without the application the defaults answer; a display without a rate counts as 60 Hz.
+    EXPECT_EQ(appServices().getDefaultPreviewSize(), 128);
+    EXPECT_EQ(appServices().getDefaultColorSpace(), "Achromatic");
+    EXPECT_EQ(appServices().displayHZ(), 0);
+    EXPECT_FLOAT_EQ(appServices().displayFrameDuration(), 1.0f / 60.0f);
+    EXPECT_EQ(appServices().getValidInputDevicesList(), QStringList{"Button Box"});
+}

@@ -25,6 +25,16 @@ QString ApplicationServices::getDefaultFont() const
     return preferences.getDefaultFont();
 }
 
+int ApplicationServices::getDefaultPreviewSize() const
+{
+    return preferences.getDefaultPreviewSize();
+}
+
+QString ApplicationServices::getDefaultColorSpace() const
+{
+    return preferences.getDefaultColorSpace();
+}
+
 QString ApplicationServices::getDefaultDirectory() const
 {
     return preferences.getSessionDataFolder();

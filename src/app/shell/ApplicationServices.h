@@ -18,6 +18,8 @@ public:
     ApplicationServices& operator=(const ApplicationServices&) = delete;
 
     QString getDefaultFont() const override;
+    int getDefaultPreviewSize() const override;
+    QString getDefaultColorSpace() const override;
     QString getDefaultDirectory() const override;
     char getVBLSyncing() const override;
     char getRealtimePriority() const override;

@@ -38,6 +38,12 @@ QString AppServices::selectedResolution() const
     return resolutionOfMode(getMainDisplayInfo());
 }
 
+float AppServices::displayFrameDuration() const
+{
+    const int rate = displayHZ();
+    return 1.0f / float(rate > 0 ? rate : 60);
+}
+
 void AppServices::LogError(const QString& text)
 {
     appLog(text);

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -49,6 +50,18 @@ public:
     // The chromatic-mode code of the experiment being edited, else of the preferences (0, RGB, by
     // default); the stimulus editors and previews draw for it.
     virtual int getChromaticMode() const { return 0; }
+    // The preference "PreviewSize": the size in pixels of the editors' previews.
+    virtual int getDefaultPreviewSize() const { return 128; }
+    // The title of the default colour space preference, which new colour entries start in.
+    virtual QString getDefaultColorSpace() const { return QStringLiteral("Achromatic"); }
+    // The refresh rate in Hz of the selected stimulus display mode; 0 when the mode gives none.
+    virtual int displayHZ() const { return 0; }
+    // The "DeviceType" of every enabled entry of the input-device table, in table order and with
+    // duplicates, followed by "Button Box" when it is not among them.
+    virtual QStringList getValidInputDevicesList() const { return {QStringLiteral("Button Box")}; }
+    // The duration in seconds of one frame of the selected display, in single precision, a rate of
+    // 0 counting as 60 Hz.
+    float displayFrameDuration() const;
     // The preference that asks for stimuli to be generated on the graphics processor (shaders).
     virtual bool getUseGPU() const { return false; }
     // The user defaults "ActiveWire", "LabJack" and "Bits#": the ActiveWire board, the LabJack U3
