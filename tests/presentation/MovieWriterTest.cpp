@@ -1,3 +1,4 @@
+#include "model/files/Log.h"
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieWriter.h"
 #include "presentation/media/VideoDecoder.h"
@@ -165,4 +166,134 @@ TEST_F(MovieWriterTest, TemporaryMovieIsPrivateAndRemovedWithItsWriter)
     EXPECT_FALSE(QFile::permissions(temporary) & (QFileDevice::ReadOther | QFileDevice::WriteOther));
     movie.reset();
     EXPECT_FALSE(QFile::exists(temporary));
+}
+
+// Every codec of the table the save panel offers, uncompressed included, writes frames that decode
+// back to their colours (lossy codecs within a tolerance).
+TEST_F(MovieWriterTest, EveryCodecOfTheTableEncodesAndDecodes)
+{
+    const QList<MovieCodecName> codecs = MovieWriter::codecList();
+    ASSERT_EQ(codecs.size(), 6);
+    EXPECT_EQ(codecs.first().title, "None");
+    EXPECT_EQ(codecs.first().code, "raw ");
+    for (const MovieCodecName& codec : codecs) {
+        SCOPED_TRACE(codec.title.toStdString());
+        const QString path = home.file(QStringLiteral("table.mov"));
+        const QList<QImage> frames = testMovieFrames(6, 64, 48);
+        ASSERT_TRUE(createMoviePreview(&frames, 30.0f, codec.code, 1024, QUrl::fromLocalFile(path), nullptr));
+        EXPECT_EQ(readMovieFacts(path).frames, 6);
+        QString error;
+        const auto decoder = VideoDecoder::open(path, &error);
+        ASSERT_TRUE(decoder) << error.toStdString();
+        const std::int64_t t = decoder->frameTimes().at(4);
+        ASSERT_TRUE(decoder->waitForImage(t, 5.0));
+        const VideoDecoder::Image* image = decoder->newestImageAt(t);
+        ASSERT_NE(image, nullptr);
+        // The middle of the picture, BGRA.
+        const std::uint8_t* pixel = image->pixels.data() + (24 * 64 + 40) * 4;
+        const QColor expected = testMovieColour(4);
+        EXPECT_NEAR(pixel[2], expected.red(), 24);
+        EXPECT_NEAR(pixel[1], expected.green(), 24);
+        EXPECT_NEAR(pixel[0], expected.blue(), 24);
+        decoder->release(image);
+    }
+}
+
+TEST_F(MovieWriterTest, TheConveniencesWriteThirtyFramesASecond)
+{
+    QString error;
+    // Ten pictures at 30 frames per second, uncompressed: ten frames of 20 units.
+    auto movie = MovieWriter::createInTemporaryFile(&error);
+    ASSERT_TRUE(movie);
+    const QList<QImage> frames = testMovieFrames(10, 32, 32);
+    movie->addNSImagesAsMPEG4(&frames);
+    const QString raw = home.file(QStringLiteral("raw.mov"));
+    ASSERT_TRUE(movie->flattenToFilePath(raw)) << movie->error().toStdString();
+    auto decoder = VideoDecoder::open(raw, &error);
+    ASSERT_TRUE(decoder) << error.toStdString();
+    EXPECT_EQ(decoder->frameTimes(), (std::vector<std::int64_t>{0, 20, 40, 60, 80, 100, 120, 140, 160, 180}));
+    EXPECT_EQ(decoder->duration(), 200);
+
+    // Image files: each a frame of 20 units in mp4v.
+    QStringList paths;
+    for (int k = 0; k < 3; ++k) {
+        paths << home.file(QStringLiteral("frame%1.png").arg(k));
+        ASSERT_TRUE(frames[k].save(paths.back()));
+    }
+    movie = MovieWriter::createInTemporaryFile(&error);
+    movie->addImagesAsMPEG4(paths);
+    const QString mp4v = home.file(QStringLiteral("files.mov"));
+    ASSERT_TRUE(movie->flattenToFilePath(mp4v)) << movie->error().toStdString();
+    decoder = VideoDecoder::open(mp4v, &error);
+    ASSERT_TRUE(decoder) << error.toStdString();
+    EXPECT_EQ(decoder->frameTimes(), (std::vector<std::int64_t>{0, 20, 40}));
+
+    // A file that is not a picture fails the movie.
+    movie = MovieWriter::createInTemporaryFile(&error);
+    movie->addImagesAsMPEG4({paths[0], home.file(QStringLiteral("missing.png"))});
+    EXPECT_FALSE(movie->flattenToFilePath(home.file(QStringLiteral("never.mov"))));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("never.mov"))));
+}
+
+TEST_F(MovieWriterTest, AMovieMadeFrameByFrameReadsBackLikeOneMadeFromAList)
+{
+    QString error;
+    auto movie = MovieWriter::createInTemporaryFile(&error);
+    ASSERT_TRUE(movie);
+    EXPECT_FALSE(movie->addFrame(QImage(8, 8, QImage::Format_ARGB32)));  // not begun
+    movie = MovieWriter::createInTemporaryFile(&error);
+    ASSERT_TRUE(movie->beginFrames(QSize(48, 32), 25.0f, QStringLiteral("png "), 1024));
+    EXPECT_FALSE(movie->beginFrames(QSize(48, 32), 25.0f, QStringLiteral("png "), 1024));
+    movie = MovieWriter::createInTemporaryFile(&error);
+    ASSERT_TRUE(movie->beginFrames(QSize(48, 32), 25.0f, QStringLiteral("png "), 1024));
+    for (const QImage& frame : testMovieFrames(5, 48, 32))
+        ASSERT_TRUE(movie->addFrame(frame));
+    const QString path = home.file(QStringLiteral("stepwise.mov"));
+    ASSERT_TRUE(movie->flattenToFilePath(path));
+    const MovieFacts facts = readMovieFacts(path);
+    EXPECT_EQ(facts.frames, 5);
+    EXPECT_EQ(facts.width, 48);
+    EXPECT_NEAR(facts.rate, 25.0, 1e-6);
+}
+
+// A metadata step that cannot be done logs its text and the movie is not written.
+TEST_F(MovieWriterTest, AFailingMetadataStepWritesNoFile)
+{
+    const QList<QImage> frames = testMovieFrames(3, 32, 32);
+    struct Case {
+        const char* name;
+        Dictionary metadata;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a value without text", Dictionary{{"soft", "ok"}, {"cmmt", Array{"x"}}}, "UTF8String failed!"},
+        {"an empty key", Dictionary{{"", "text"}}, "QTMetaDataAddItem failed!"},
+        {"a key beyond ASCII", Dictionary{{QStringLiteral("\u00e9t\u00e9"), "text"}}, "QTMetaDataAddItem failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const QString path = home.file(QStringLiteral("metadata.mov"));
+        EXPECT_FALSE(createMoviePreview(&frames, 30.0f, QStringLiteral("png "), 1024, QUrl::fromLocalFile(path),
+                                        &c.metadata));
+        EXPECT_TRUE(log.lines().contains(QString::fromLatin1(c.text))) << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(leftoverTemporaryFiles().isEmpty());
+    }
+
+    // A movie already written (or failed) takes no more metadata.
+    QString error;
+    auto movie = MovieWriter::createInTemporaryFile(&error);
+    movie->addNSImagesAsMPEG4(&frames, 30.0f, QStringLiteral("png "), 1024);
+    ASSERT_TRUE(movie->flattenToFilePath(home.file(QStringLiteral("done.mov"))));
+    LogCapture log;
+    movie->addMovieMetaData(Dictionary{{"soft", "late"}});
+    EXPECT_TRUE(log.lines().contains("QTCopyMovieMetaData failed!"));
+    EXPECT_FALSE(movie->flattenToFilePath(home.file(QStringLiteral("again.mov"))));
+
+    // Numbers are text enough, and a long key counts by its first four characters.
+    const QString path = home.file(QStringLiteral("numbers.mov"));
+    const Dictionary numbers{{"software", 12}};
+    ASSERT_TRUE(createMoviePreview(&frames, 30.0f, QStringLiteral("png "), 1024, QUrl::fromLocalFile(path), &numbers));
+    EXPECT_EQ(readMovieFacts(path).software, "12");
 }

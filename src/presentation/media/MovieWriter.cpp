@@ -1,5 +1,6 @@
 #include "presentation/media/MovieWriter.h"
 
+#include "model/files/Log.h"
 #include "presentation/media/FFmpegErrors.h"
 
 extern "C" {
@@ -28,17 +29,22 @@ constexpr long kLosslessQuality = 1024;
 enum class QualityControl { QuantiserScale, RateFactor, None };
 
 struct MovieCodec {
-    const char* code;  // four-character code as the system names it
+    const char* title;  // as the preview save panel offers it
+    const char* code;   // four-character code as the system names it
     AVCodecID id;
     QualityControl quality;
+    AVPixelFormat pixels;  // AV_PIX_FMT_NONE: the encoder's best match for BGRA
 };
 
+// The codecs a preview movie can be written with, in the order the save panel lists them.
+// Uncompressed frames are 24-bit RGB, the pixel layout QuickTime files name 'raw '.
 constexpr MovieCodec kMovieCodecs[] = {
-    {"mp4v", AV_CODEC_ID_MPEG4, QualityControl::QuantiserScale},
-    {"avc1", AV_CODEC_ID_H264, QualityControl::RateFactor},
-    {"jpeg", AV_CODEC_ID_MJPEG, QualityControl::QuantiserScale},
-    {"png ", AV_CODEC_ID_PNG, QualityControl::None},
-    {"rle ", AV_CODEC_ID_QTRLE, QualityControl::None},
+    {"None", "raw ", AV_CODEC_ID_RAWVIDEO, QualityControl::None, AV_PIX_FMT_RGB24},
+    {"MPEG-4 Video", "mp4v", AV_CODEC_ID_MPEG4, QualityControl::QuantiserScale, AV_PIX_FMT_NONE},
+    {"H.264", "avc1", AV_CODEC_ID_H264, QualityControl::RateFactor, AV_PIX_FMT_NONE},
+    {"Motion JPEG", "jpeg", AV_CODEC_ID_MJPEG, QualityControl::QuantiserScale, AV_PIX_FMT_NONE},
+    {"PNG", "png ", AV_CODEC_ID_PNG, QualityControl::None, AV_PIX_FMT_NONE},
+    {"Animation", "rle ", AV_CODEC_ID_QTRLE, QualityControl::None, AV_PIX_FMT_NONE},
 };
 
 const MovieCodec* movieCodec(const QString& code)
@@ -48,6 +54,14 @@ const MovieCodec* movieCodec(const QString& code)
         if (wanted == QLatin1String(candidate.code))
             return &candidate;
     return nullptr;
+}
+
+// A key that names a four-character code: printable ASCII characters, of which the first four count.
+bool isFourCharacterKey(const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    return std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 // The four-character code of a metadata key: its first four characters, padded with blanks.
@@ -108,24 +122,80 @@ void MovieWriter::fail(const QString& message)
         failure = message;
 }
 
+QList<MovieCodecName> MovieWriter::codecList()
+{
+    QList<MovieCodecName> list;
+    for (const MovieCodec& entry : kMovieCodecs)
+        list.append({QString::fromLatin1(entry.title), QString::fromLatin1(entry.code)});
+    return list;
+}
+
+bool MovieWriter::setFrameDuration(float frameRate)
+{
+    if (!(frameRate > 0.0f) || !std::isfinite(frameRate) || std::trunc(kTimeScale / frameRate) < 1.0) {
+        fail(QStringLiteral("invalid frame rate %1").arg(frameRate));
+        return false;
+    }
+    frameDuration = static_cast<std::int64_t>(std::trunc(kTimeScale / frameRate));
+    return true;
+}
+
 void MovieWriter::addNSImagesAsMPEG4(const QList<QImage>* images, float frameRate, const QString& codecCode,
                                      long quality)
 {
     if (!images || images->isEmpty() || hasError())
         return;
-    if (!(frameRate > 0.0f) || !std::isfinite(frameRate) || std::trunc(kTimeScale / frameRate) < 1.0) {
-        fail(QStringLiteral("invalid frame rate %1").arg(frameRate));
+    if (!setFrameDuration(frameRate))
         return;
-    }
-    frameDuration = static_cast<std::int64_t>(std::trunc(kTimeScale / frameRate));
-    if (!format && !begin(images->first(), frameRate, codecCode, quality))
+    if (!format && !begin(images->first().size(), frameRate, codecCode, quality))
         return;
     for (const QImage& image : *images)
         if (!encode(image))
             return;
 }
 
-bool MovieWriter::begin(const QImage& first, float rate, const QString& codecCode, long quality)
+void MovieWriter::addNSImagesAsMPEG4(const QList<QImage>* images)
+{
+    addNSImagesAsMPEG4(images, 30.0f, QStringLiteral("raw "), kLosslessQuality);
+}
+
+void MovieWriter::addImagesAsMPEG4(const QStringList& paths)
+{
+    QList<QImage> images;
+    for (const QString& path : paths) {
+        QImage image(path);
+        if (image.isNull()) {
+            fail(QStringLiteral("cannot read the image '%1'").arg(path));
+            return;
+        }
+        images.append(image);
+    }
+    addNSImagesAsMPEG4(&images, 30.0f, QStringLiteral("mp4v"), kLosslessQuality);
+}
+
+bool MovieWriter::beginFrames(const QSize& size, float frameRate, const QString& codecCode, long quality)
+{
+    if (hasError())
+        return false;
+    if (format) {
+        fail(QStringLiteral("the movie has begun already"));
+        return false;
+    }
+    return setFrameDuration(frameRate) && begin(size, frameRate, codecCode, quality);
+}
+
+bool MovieWriter::addFrame(const QImage& image)
+{
+    if (hasError())
+        return false;
+    if (!headerWritten || finished) {
+        fail(QStringLiteral("a frame was added to a movie that is not open"));
+        return false;
+    }
+    return encode(image);
+}
+
+bool MovieWriter::begin(const QSize& size, float rate, const QString& codecCode, long quality)
 {
     const MovieCodec* kind = movieCodec(codecCode);
     const AVCodec* encoder = kind ? avcodec_find_encoder(kind->id) : nullptr;
@@ -133,7 +203,7 @@ bool MovieWriter::begin(const QImage& first, float rate, const QString& codecCod
         fail(QStringLiteral("no encoder for the codec '%1'").arg(codecCode));
         return false;
     }
-    if (first.isNull()) {
+    if (size.isEmpty()) {
         fail(QStringLiteral("the first frame is empty"));
         return false;
     }
@@ -151,12 +221,16 @@ bool MovieWriter::begin(const QImage& first, float rate, const QString& codecCod
         fail(QStringLiteral("out of memory making a movie"));
         return false;
     }
-    codec->width = first.width();
-    codec->height = first.height();
+    codec->width = size.width();
+    codec->height = size.height();
     codec->time_base = AVRational{1, kTimeScale};
     codec->framerate = av_d2q(rate, 100000);
-    codec->pix_fmt = encoder->pix_fmts ? avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts, AV_PIX_FMT_BGRA, 0, nullptr)
-                                       : AV_PIX_FMT_BGRA;
+    if (kind->pixels != AV_PIX_FMT_NONE)
+        codec->pix_fmt = kind->pixels;
+    else
+        codec->pix_fmt = encoder->pix_fmts
+                             ? avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts, AV_PIX_FMT_BGRA, 0, nullptr)
+                             : AV_PIX_FMT_BGRA;
     if (codec->pix_fmt == AV_PIX_FMT_YUVJ420P || codec->pix_fmt == AV_PIX_FMT_YUVJ422P)
         codec->color_range = AVCOL_RANGE_JPEG;
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -244,13 +318,31 @@ bool MovieWriter::writePackets()
 
 void MovieWriter::addMovieMetaData(const Dictionary& metadata)
 {
-    if (!format) {
-        pendingMetadata.addEntries(metadata);
+    // The movie's metadata: the muxer's own once the movie has begun, kept until then.
+    if (hasError() || finished) {
+        appLog(QStringLiteral("QTCopyMovieMetaData failed!"));
+        fail(QStringLiteral("QTCopyMovieMetaData failed!"));
         return;
     }
-    for (const QString& key : metadata.keys())
-        av_dict_set(&format->metadata, fourCharacterCode(key).constData(),
-                    metadata.stringValue(key).toUtf8().constData(), 0);
+    for (const QString& key : metadata.keys()) {
+        const Value value = metadata.value(key);
+        if (!value.isString() && !value.isNumber()) {
+            appLog(QStringLiteral("UTF8String failed!"));
+            fail(QStringLiteral("UTF8String failed!"));
+            return;
+        }
+        bool added = isFourCharacterKey(key);
+        if (added && format)
+            added = av_dict_set(&format->metadata, fourCharacterCode(key).constData(),
+                                value.toString().toUtf8().constData(), 0) >= 0;
+        else if (added)
+            pendingMetadata.setValue(key, value);
+        if (!added) {
+            appLog(QStringLiteral("QTMetaDataAddItem failed!"));
+            fail(QStringLiteral("QTMetaDataAddItem failed!"));
+            return;
+        }
+    }
 }
 
 bool MovieWriter::flattenToFilePath(const QString& path)

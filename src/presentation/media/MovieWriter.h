@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
+#include <QStringList>
 #include <QString>
 
 #include <cstdint>
@@ -22,8 +24,20 @@ class QTemporaryFile;
 
 namespace tp {
 
+// One codec a preview movie can be written with: the title the preview save panel shows and the
+// four-character code the writer takes.
+struct MovieCodecName {
+    QString title;
+    QString code;
+};
+
 class MovieWriter {
 public:
+    // The codecs the writer takes, in the order the save panel offers them: "None" ('raw ',
+    // uncompressed RGB), "MPEG-4 Video" (mp4v), "H.264" (avc1), "Motion JPEG" (jpeg), "PNG" ('png '),
+    // "Animation" ('rle ').
+    static QList<MovieCodecName> codecList();
+
     // A new empty movie whose storage is a fresh temporary file; null when none can be made.
     static std::unique_ptr<MovieWriter> createInTemporaryFile(QString* error);
     ~MovieWriter();
@@ -34,7 +48,24 @@ public:
     // scale, with the codec named by its four-character code and a quality from 0 (minimum) to 1024
     // (lossless). A null list adds nothing.
     void addNSImagesAsMPEG4(const QList<QImage>* images, float frameRate, const QString& codecCode, long quality);
+    // The images at 30 frames per second, uncompressed ('raw '), lossless.
+    void addNSImagesAsMPEG4(const QList<QImage>* images);
+    // The image files, each read and appended as a frame of 20 units (30 frames per second) in
+    // mp4v at quality 1024; a file that cannot be read fails the movie.
+    void addImagesAsMPEG4(const QStringList& paths);
+
+    // The same one frame at a time, for callers that make their frames as they go: begin once with
+    // the movie's frame size, then add frames (of any size: each is scaled to the movie's). False,
+    // with the reason in error(), when the movie cannot be started or the frame not written.
+    bool beginFrames(const QSize& size, float frameRate, const QString& codecCode, long quality);
+    bool addFrame(const QImage& image);
+
     // Adds each entry as a metadata item whose key is the four-character code of the entry's key.
+    // It stops at the first entry it cannot store, logs why and fails the movie, which is then not
+    // written: "QTCopyMovieMetaData failed!" when the movie can take no more metadata (it has failed
+    // or been written), "UTF8String failed!" for a value that is neither text nor a number, and
+    // "QTMetaDataAddItem failed!" for a key that is empty or not printable ASCII (the first four
+    // characters of a longer key are its code).
     void addMovieMetaData(const Dictionary& metadata);
     // Finishes the movie and writes it, self-contained, to path (atomically). False on any failure,
     // including one of the earlier steps.
@@ -46,7 +77,8 @@ public:
 
 private:
     MovieWriter() = default;
-    bool begin(const QImage& first, float rate, const QString& codecCode, long quality);
+    bool setFrameDuration(float frameRate);
+    bool begin(const QSize& size, float rate, const QString& codecCode, long quality);
     bool encode(const QImage& image);
     bool writePackets();
     void fail(const QString& message);
