@@ -8,6 +8,7 @@
 #include "app/outline/NodeArchive.h"
 #include "app/outline/OutlineEditor.h"
 #include "app/outline/OutlineView.h"
+#include "widgets/ImageAndTextCell.h"
 #include "app/outline/PromisedFiles.h"
 #include "app/structure/KindCatalogue.h"
 #include "app/structure/StructureCheck.h"
@@ -28,7 +29,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -868,4 +871,24 @@ TEST(PromisedFilesTest, EachNodeGetsANewNumberedFileAndAnUnwritableFolderNone)
 
     EXPECT_TRUE(namesOfPromisedFilesDroppedAtDestination(home.file("missing/folder"), nodes).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home.file("missing")));
+}
+
+TEST_F(OutlineTest, NamesAreDrawnWithTheNodesIconBeforeThem)
+{
+    startWith({groupEntry("Folder", "Undefined", {leafEntry("Leaf", "Undefined")})});
+    view->resize(600, 400);
+    view->show();
+    auto* cell = qobject_cast<ImageAndTextCell*>(view->itemDelegateForColumn(ExperimentTreeModel::NameColumn));
+    ASSERT_NE(cell, nullptr);
+    const QModelIndex name = model->indexForNode(node({"Folder"}));
+    const QImage icon = model->data(name, Qt::DecorationRole).value<QImage>();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(cell->imageFor(name), icon);
+
+    // Renaming edits the text right of the icon's strip.
+    view->edit(name);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->geometry().left(),
+              view->visualRect(name).left() + view->style()->pixelMetric(QStyle::PM_SmallIconSize) + 3);
 }

@@ -3,6 +3,7 @@
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/KindPopUpDelegate.h"
 #include "app/outline/CentredImageDelegate.h"
+#include "widgets/ImageAndTextCell.h"
 
 #include <QCursor>
 #include <QDropEvent>
@@ -30,6 +31,7 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
     header()->setStretchLastSection(false);
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
         setItemDelegateForColumn(column, new CentredImageDelegate(this));
+    setItemDelegateForColumn(ExperimentTreeModel::NameColumn, new ImageAndTextCell(this));
     setItemDelegateForColumn(ExperimentTreeModel::NodeKindColumn, new KindPopUpDelegate(model, this));
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn,
                        ExperimentTreeModel::NodeKindColumn})
