@@ -86,43 +86,57 @@ std::uint8_t roundedLevel(float value)
 }
 
 // ln(1 + |F|), the largest (the first of equals) taken as 0, scaled so that the new largest is 255.
+// Calls f(output row, output column, transform value) over the centred spectrum, row by row.
+template <typename F> void forEachCentred(const ComplexFloats& buffer, int side, F f)
+{
+    const int half = side / 2;
+    for (int row = 0; row < side; ++row) {
+        const float(*from)[2] = buffer.data + std::size_t((row + half) % side) * std::size_t(side);
+        for (int column = 0; column < half; ++column)
+            f(row, column, from[column + half]);
+        for (int column = half; column < side; ++column)
+            f(row, column, from[column - half]);
+    }
+}
+
+// ln(1 + |F| / (N x N)), the largest (the first of equals) taken as 0, scaled so that the new
+// largest is 255.
 bool writeAmplitude(const ComplexFloats& buffer, int side, QImage& out)
 {
     const std::size_t count = std::size_t(side) * std::size_t(side);
     std::unique_ptr<float[]> values(new (std::nothrow) float[count]);
     if (!values)
         return false;
+    const float scale = 1.0f / (float(side) * float(side));
     std::size_t peak = 0;
-    for (int row = 0; row < side; ++row)
-        for (int column = 0; column < side; ++column) {
-            const float* f = buffer.data[swappedIndex(row, column, side)];
-            const std::size_t at = std::size_t(row) * std::size_t(side) + std::size_t(column);
-            values[at] = std::log(std::sqrt(f[0] * f[0] + f[1] * f[1]) + 1.0f);
-            if (values[at] > values[peak])
-                peak = at;
-        }
-    values[peak] = 0.0f;
-    const float largest = *std::max_element(values.get(), values.get() + count);
+    float* value = values.get();
+    forEachCentred(buffer, side, [&](int row, int column, const float* f) {
+        const std::size_t at = std::size_t(row) * std::size_t(side) + std::size_t(column);
+        value[at] = std::log(std::sqrt(f[0] * f[0] + f[1] * f[1]) * scale + 1.0f);
+        if (value[at] > value[peak])
+            peak = at;
+    });
+    value[peak] = 0.0f;
+    const float largest = *std::max_element(value, value + count);
     // A spectrum with nothing beside its peak shows black rather than a division by zero.
-    const float scale = largest > 0.0f ? 255.0f / largest : 0.0f;
+    const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
-        const float* from = values.get() + std::size_t(row) * std::size_t(side);
+        const float* from = value + std::size_t(row) * std::size_t(side);
         for (int column = 0; column < side; ++column)
-            line[column] = roundedLevel(from[column] * scale);
+            line[column] = roundedLevel(from[column] * toLevel);
     }
     return true;
 }
 
+// The phase does not depend on the transform's scale.
 void writePhase(const ComplexFloats& buffer, int side, QImage& out)
 {
-    for (int row = 0; row < side; ++row) {
-        std::uint8_t* line = out.scanLine(row);
-        for (int column = 0; column < side; ++column) {
-            const float* f = buffer.data[swappedIndex(row, column, side)];
-            line[column] = spectrumPhaseLevel(std::atan2(f[1], f[0]));
-        }
-    }
+    std::uint8_t* lines = out.bits();
+    const auto stride = std::size_t(out.bytesPerLine());
+    forEachCentred(buffer, side, [&](int row, int column, const float* f) {
+        lines[std::size_t(row) * stride + std::size_t(column)] = spectrumPhaseLevel(std::atan2(f[1], f[0]));
+    });
 }
 
 bool supportedLayout(const BitmapView& picture)
@@ -192,8 +206,10 @@ QImage FFTPreview(const BitmapView& picture, unsigned mode, const std::array<flo
     const GreyReader grey{picture.samplesPerPixel, 255.0f * background[0], 255.0f * background[1],
                           255.0f * background[2]};
     loadBitmap(buffer, side, picture, grey);
-    if (!transformScaled(buffer, side, "FFTPreview"))
+    if (!transformInPlace(buffer, side, side, -1)) {
+        logError(QStringLiteral("FFTPreview"), QStringLiteral("FFT_Setup failed to allocate enough memory for the FFT."));
         return {};
+    }
     if (mode == SpectrumMode::Phase) {
         writePhase(buffer, side, out);
         return out;
