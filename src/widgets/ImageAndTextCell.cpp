@@ -38,7 +38,7 @@ QImage ImageAndTextCell::imageFor(const QModelIndex& index) const
 QSize ImageAndTextCell::drawnSize(const QImage& image, const QSize& iconSize)
 {
     if (image.isNull())
-        return {};
+        return {0, 0};
     const QSize own = image.size();
     if (iconSize.isEmpty() || (own.width() <= iconSize.width() && own.height() <= iconSize.height()))
         return own;

@@ -29,7 +29,7 @@ public:
     // the null rectangle for an empty size.
     static QRect imageFrameForCellFrame(const QRect& cellFrame, const QSize& imageSize);
 
-    // The image a row shows and the size it is drawn at in that cell.
+    // The image a row shows and the size it is drawn at in that cell (0 x 0 without an image).
     QImage imageFor(const QModelIndex& index) const;
     static QSize drawnSize(const QImage& image, const QSize& iconSize);
 

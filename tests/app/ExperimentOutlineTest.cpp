@@ -31,7 +31,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -875,6 +874,11 @@ TEST(PromisedFilesTest, EachNodeGetsANewNumberedFileAndAnUnwritableFolderNone)
 
 TEST_F(OutlineTest, NamesAreDrawnWithTheNodesIconBeforeThem)
 {
+    // Plain red artwork for every icon.
+    ASSERT_TRUE(QDir().mkpath(home.file("resources/images/designer")));
+    QImage face(12, 12, QImage::Format_RGB32);
+    face.fill(Qt::red);
+    ASSERT_TRUE(face.save(home.file(QStringLiteral("resources/images/designer/Undefined.tiff")), "TIFF"));
     startWith({groupEntry("Folder", "Undefined", {leafEntry("Leaf", "Undefined")})});
     view->resize(600, 400);
     view->show();
@@ -889,6 +893,5 @@ TEST_F(OutlineTest, NamesAreDrawnWithTheNodesIconBeforeThem)
     view->edit(name);
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_GE(editor->geometry().left(),
-              view->visualRect(name).left() + view->style()->pixelMetric(QStyle::PM_SmallIconSize) + 3);
+    EXPECT_GE(editor->geometry().left(), view->visualRect(name).left() + icon.width() + 3);
 }
