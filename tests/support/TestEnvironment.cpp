@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "model/files/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +28,14 @@ TemporaryHome::TemporaryHome()
     setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
     setenv("XDG_CACHE_HOME", (root + "/.cache").constData(), 1);
     unsetenv("XDG_DESKTOP_DIR");
+    // The machine-wide store lies in the temporary home too; the test makes its folder when it
+    // needs one, as an administrator would.
+    paths::setMachineWideRootForTests(file(QStringLiteral("var/lib")));
 }
 
 TemporaryHome::~TemporaryHome()
 {
+    paths::setMachineWideRootForTests({});
     for (const auto& [name, value] : saved) {
         if (value)
             setenv(name.constData(), value->constData(), 1);

@@ -1,6 +1,7 @@
 #pragma once
-// A temporary home for one test: HOME and the XDG folders point into a fresh folder that is removed
-// afterwards, so no test touches the real user's files.
+// A temporary home for one test: HOME, the XDG folders and the machine-wide store (below var/lib/)
+// point into a fresh folder that is removed afterwards, so no test touches the real user's or the
+// system's files.
 
 #include <QByteArray>
 #include <QString>

@@ -26,6 +26,12 @@ QString xdg(const char* variable, const char* fallbackBelowHome)
     return home() + u'/' + QLatin1String(fallbackBelowHome);
 }
 
+QString& machineWideRoot()
+{
+    static QString root;
+    return root;
+}
+
 }  // namespace
 
 QString home()
@@ -51,6 +57,17 @@ QString machineStore()
     if (info.isDir() && ::access(QFile::encodeName(systemFolder).constData(), W_OK) == 0)
         return systemFolder;
     return applicationSupport();
+}
+
+QString machineWideStore()
+{
+    const QString& root = machineWideRoot();
+    return withSlash((root.isEmpty() ? QStringLiteral("/var/lib") : root) + "/Tessaphorine");
+}
+
+void setMachineWideRootForTests(const QString& folder)
+{
+    machineWideRoot() = folder;
 }
 
 QString userDefaultsFile()
