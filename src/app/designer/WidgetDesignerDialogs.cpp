@@ -1,6 +1,7 @@
 #include "app/designer/WidgetDesignerDialogs.h"
 
 #include "app/designer/AppController.h"
+#include "app/preferences/PreferenceLock.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Paths.h"
 
@@ -192,6 +193,16 @@ void WidgetDesignerDialogs::setProgressShown(bool shown)
 void WidgetDesignerDialogs::beep()
 {
     QApplication::beep();
+}
+
+bool WidgetDesignerDialogs::isPasswordSet() const
+{
+    return lock ? lock->isPasswordSet() : DesignerDialogs::isPasswordSet();
+}
+
+bool WidgetDesignerDialogs::checkUnlockAuthorization()
+{
+    return lock ? lock->checkUnlockAuthorization() : DesignerDialogs::checkUnlockAuthorization();
 }
 
 }  // namespace tp

@@ -15,6 +15,7 @@ class QWidget;
 namespace tp {
 
 class AppController;
+class PreferenceLock;
 
 class WidgetDesignerDialogs : public DesignerDialogs {
 public:
@@ -23,6 +24,8 @@ public:
 
     // The controller whose sheets these dialogs show; not owned.
     void attach(AppController* controller) { designer = controller; }
+    // The preference lock that answers the lock's questions; not owned.
+    void setPreferenceLock(PreferenceLock* preferenceLock) { lock = preferenceLock; }
 
     int runAlert(const QString& title, const QString& message, const QStringList& buttons) override;
     QString runOpenPanel(const QString& startFolder, const QString& extension) override;
@@ -34,6 +37,8 @@ public:
     void hideSheet(Sheet sheet) override;
     void setProgressShown(bool shown) override;
     void beep() override;
+    bool isPasswordSet() const override;
+    bool checkUnlockAuthorization() override;
 
 private:
     QDialog* exportSheet();
@@ -41,6 +46,7 @@ private:
 
     QPointer<QWidget> mainWindow;
     AppController* designer = nullptr;
+    PreferenceLock* lock = nullptr;
     QPointer<QDialog> exportDialog;
     QPointer<QDialog> downloadDialog;
     QPointer<QProgressDialog> progress;

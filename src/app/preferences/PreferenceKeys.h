@@ -108,6 +108,7 @@ inline constexpr PreferenceKey rows[] = {
     {"networkDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
     // The input-device list of the application, written back as it was read.
     {"inputDevices", DeviceList, D::none(), External, Saved | Reset},
+    // An old encrypted lock password, which the lock reads once and removes (PreferenceLock).
     {"Passwd", Data, D::none(), None, ReadOnly},
     {"version", Text, D::none(), None, ReadOnly},
     {"CheckUpdateAtStartup", Flag, D::flag(false), None, ReadOnly},

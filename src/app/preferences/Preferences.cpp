@@ -1,6 +1,7 @@
 #include "app/preferences/Preferences.h"
 
 #include "app/preferences/PreferenceKeys.h"
+#include "app/preferences/PreferenceLock.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -141,10 +142,11 @@ void Preferences::setDefaultPrefs()
     setTheCreateEventsReport(shownValue("createEventsReport").toInt());
     applyStored({"MaxOutputVolume", "MaxInputVolume"});
     applyViewingDistance();
-    // The display pane and the input-device list keep the stored values until they exist; the
-    // lock's controls come with the lock.
+    // The display pane and the input-device list keep the stored values until they exist.
     applyStored({"Display", "Resolution", "inputDevices"});
     applyDeviceLists();
+    if (lock)
+        lock->setUpControls();
     prefs.synchronize();
     batch = false;
     notify();

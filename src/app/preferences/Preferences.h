@@ -19,6 +19,7 @@ namespace tp {
 
 class DeviceTable;
 class DeviceTables;
+class PreferenceLock;
 struct PreferenceKey;
 class UserDefaults;
 
@@ -33,9 +34,13 @@ public:
     // the lists are kept as stored. Not owned.
     void setDeviceTables(DeviceTables* tables) { deviceTables = tables; }
     DeviceTables* getDeviceTables() const { return deviceTables; }
+    // The preference lock, whose controls the defaults set up; without it there are none. Not
+    // owned.
+    void setPreferenceLock(PreferenceLock* preferenceLock) { lock = preferenceLock; }
+    PreferenceLock* preferenceLock() const { return lock; }
 
-    // Puts the stored values, or the defaults, into the controls and registers the defaults of the
-    // registered keys; then writes the user defaults to disk.
+    // Puts the stored values, or the defaults, into the controls, registers the defaults of the
+    // registered keys and sets up the lock's controls; then writes the user defaults to disk.
     void setDefaultPrefs();
     // Writes the controls' values back under their keys.
     void savePrefs();
@@ -135,6 +140,7 @@ private:
 
     UserDefaults& prefs;
     DeviceTables* deviceTables = nullptr;
+    PreferenceLock* lock = nullptr;
     Dictionary shown;
     QStringList chromaticModeItems;
     int whenCreateEventsReport = 0;

@@ -1,6 +1,7 @@
 #include "app/preferences/PreferencesWindow.h"
 
 #include "app/preferences/PreferenceKeys.h"
+#include "app/preferences/PreferenceLock.h"
 #include "app/preferences/Preferences.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -104,8 +105,8 @@ void showColour(QPushButton* well, const QString& colourText)
 
 }  // namespace
 
-PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent)
-    : QDialog(parent), preferences(preferences)
+PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, PreferenceLock* lock)
+    : QDialog(parent), preferences(preferences), lock(lock)
 {
     setWindowTitle(QStringLiteral("Preferences"));
     tabs = new QTabWidget(this);
@@ -127,6 +128,8 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent)
         else
             form->addRow(QLatin1String(placement.label), widget);
     }
+    if (lock)
+        addLockRows(pages[QStringLiteral("Admin")]);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesWindow::closePrefs);
@@ -144,6 +147,8 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent)
             [&prefs](int index) { prefs.setObject(index, QStringLiteral("PreferencesTab")); });
 
     connect(&preferences, &Preferences::controlsChanged, this, &PreferencesWindow::refresh);
+    if (lock)
+        connect(lock, &PreferenceLock::controlsChanged, this, &PreferencesWindow::refresh);
     refresh();
 }
 
@@ -351,6 +356,37 @@ QWidget* PreferencesWindow::makeDataFolderRow()
     controls[QStringLiteral("defaultdirectory")] = sessionDataFolder;
     refreshers.push_back([this] { sessionDataFolder->setText(preferences.getSessionDataFolder()); });
     return withButton(sessionDataFolder, QStringLiteral("Choose…"), [this] { selectDataFolder(); });
+}
+
+// The lock's switch and password field. The field's text reaches the lock as it is typed, so the
+// switch, which stores it, never misses a change; Return sets or changes the password.
+void PreferencesWindow::addLockRows(QFormLayout* form)
+{
+    auto* authorizationLocking = new QCheckBox(QStringLiteral("Lock the preferences"), this);
+    authorizationLocking->setObjectName(QStringLiteral("authorizationLocking"));
+    auto* customPasswdTextField = new QLineEdit(this);
+    customPasswdTextField->setObjectName(QStringLiteral("customPasswdTextField"));
+    customPasswdTextField->setEchoMode(QLineEdit::Password);
+    connect(authorizationLocking, &QCheckBox::clicked, this,
+            [this](bool on) { lock->changeLockingAuthorization(on); });
+    connect(customPasswdTextField, &QLineEdit::textEdited, this,
+            [this](const QString& text) { lock->setCustomPasswdText(text); });
+    connect(customPasswdTextField, &QLineEdit::returnPressed, this,
+            [this, customPasswdTextField] { lock->setPassword(customPasswdTextField->text()); });
+    refreshers.push_back([this, authorizationLocking, customPasswdTextField] {
+        const QSignalBlocker blockSwitch(authorizationLocking);
+        authorizationLocking->setChecked(lock->authorizationLocking());
+        authorizationLocking->setEnabled(lock->authorizationLockingEnabled());
+        customPasswdTextField->setEnabled(lock->customPasswdEnabled());
+        customPasswdTextField->setPlaceholderText(
+            lock->customPasswdEnabled() ? QStringLiteral("Type it, then press Return") : QString());
+        if (customPasswdTextField->text() != lock->customPasswdText())
+            customPasswdTextField->setText(lock->customPasswdText());
+    });
+    controls[QStringLiteral("authorizationLocking")] = authorizationLocking;
+    controls[QStringLiteral("customPasswdTextField")] = customPasswdTextField;
+    form->addRow(QStringLiteral("Lock password"), customPasswdTextField);
+    form->addRow(authorizationLocking);
 }
 
 void PreferencesWindow::refresh()

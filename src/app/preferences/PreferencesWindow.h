@@ -16,6 +16,7 @@ class QTabWidget;
 
 namespace tp {
 
+class PreferenceLock;
 class Preferences;
 struct PreferenceKey;
 
@@ -23,7 +24,9 @@ class PreferencesWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit PreferencesWindow(Preferences& preferences, QWidget* parent = nullptr);
+    // With a lock, the "Admin" page shows its switch and password field.
+    explicit PreferencesWindow(Preferences& preferences, QWidget* parent = nullptr,
+                               PreferenceLock* lock = nullptr);
     ~PreferencesWindow() override;
 
     // Runs the window modally; returns when the modal run stops.
@@ -63,9 +66,11 @@ private:
     QWidget* makeItemList(const QString& key);
     QWidget* withButton(QWidget* field, const QString& title, std::function<void()> action);
     QWidget* makeDataFolderRow();
+    void addLockRows(QFormLayout* form);
     void refresh();
 
     Preferences& preferences;
+    PreferenceLock* lock;
     QTabWidget* tabs = nullptr;
     QLineEdit* sessionDataFolder = nullptr;
     QFontDialog* fontPanel = nullptr;

@@ -8,6 +8,8 @@
 #include "app/outline/ExperimentsMenu.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
+#include "app/preferences/DataEncryption.h"
+#include "app/preferences/PasswordSheet.h"
 #include "app/preferences/Preferences.h"
 #include "app/preferences/PreferencesWindow.h"
 #include "app/shell/AppVersion.h"
@@ -137,11 +139,18 @@ App::App()
     window->setWindowTitle(QString::fromLatin1(paths::applicationName));
     window->resize(960, 640);
     toolBar = new MainToolBar(*window, *defaults, *this, this);
-    prefsWindow = new PreferencesWindow(*prefsModel, window.get());
-    helpActions->setPreferencesWindow(prefsWindow);
-    connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     setDialogService(dialogs.get());
+    // The lock reads the machine-wide store before any window can ask it.
+    lock = std::make_unique<PreferenceLock>(*dialogs, *this, *defaults, encryptionPassPhrase());
+    lock->readStoredPassword();
+    prefsModel->setPreferenceLock(lock.get());
+    services->setPreferenceLock(lock.get());
+    dialogs->setPreferenceLock(lock.get());
+    passwordSheet = new PasswordSheet(window.get());
+    prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
+    helpActions->setPreferencesWindow(prefsWindow);
+    connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
     dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
@@ -167,6 +176,9 @@ App::~App()
     calibrationController.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
+    services->setPreferenceLock(nullptr);
+    dialogs->setPreferenceLock(nullptr);
+    prefsModel->setPreferenceLock(nullptr);
     dataController->setSessionInformationDataSource(nullptr);
     setDialogService(nullptr);
     // The panels show the designer's log and tree: they go before the designer.
@@ -199,8 +211,8 @@ void App::makeMenus()
     editMenu->menuAction()->setVisible(false);
 
     AppController* designerController = appController.get();
-    QMenu* experimentsMenu = bar->addMenu(QStringLiteral("Experiments"));
-    const auto addItem = [experimentsMenu, designerController](const char* title, void (AppController::*action)()) {
+    experimentsMenu = bar->addMenu(QStringLiteral("Experiments"));
+    const auto addItem = [this, designerController](const char* title, void (AppController::*action)()) {
         connect(experimentsMenu->addAction(QString::fromUtf8(title)), &QAction::triggered,
                 designerController, action);
     };
@@ -493,6 +505,26 @@ void App::selectExperimentFromMenu(QAction* item)
     // The run hand-off's entry (the designer's runExperimentFromMenu) goes here; while there is
     // none, the items are disabled (runFromMenuAvailable) and an item that arrives runs nothing.
     Q_UNUSED(item);
+}
+
+void App::closePasswordCheck()
+{
+    passwordSheet->closePasswordCheck();
+}
+
+QString App::runPasswordSheet()
+{
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (!parent)
+        parent = window.get();
+    doEnableMenu = false;
+    experimentsMenu->menuAction()->setEnabled(false);
+    const QString typed = passwordSheet->run(parent);
+    experimentsMenu->menuAction()->setEnabled(true);
+    doEnableMenu = true;
+    return typed;
 }
 
 void App::showCustomHelpAnchor(const QString& anchor, const QString& page)

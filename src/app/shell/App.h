@@ -6,6 +6,7 @@
 // that saves what the process holds. Main thread only.
 
 #include "app/help/ApplicationHelp.h"
+#include "app/preferences/PreferenceLock.h"
 #include "app/shell/MainToolBar.h"
 
 #include <QDateTime>
@@ -35,6 +36,7 @@ class BusyIndicator;
 class DesignerPage;
 class DeviceTables;
 class HelpController;
+class PasswordSheet;
 class Preferences;
 class PreferencesWindow;
 class SetupAssistant;
@@ -47,7 +49,7 @@ class WidgetDesignerDialogs;
 // the exit status.
 int applicationMain(int argc, char** argv);
 
-class App : public QObject, public PanelSource, public HelpViewer {
+class App : public QObject, public PanelSource, public HelpViewer, public PasswordPrompt {
     Q_OBJECT
 
 public:
@@ -119,6 +121,7 @@ public:
     HelpController* helpController() const { return help; }
     DesignerPage* designerPage() const { return designer; }
     bool hasMainMenu() const;
+    // Off while the password sheet runs: no experiment starts from the menu meanwhile.
     bool doEnableMenu = true;
     bool bitsplusplus = false;
     bool bitstealing = false;
@@ -133,6 +136,18 @@ public:
     // and nothing runs from here.
     void selectExperimentFromMenu(QAction* item);
     void localhelp(int tag) const { helpActions->localhelp(tag); }
+
+    // ---- The preference lock ----
+    PreferenceLock& preferenceLock() const { return *lock; }
+    bool isPasswordSet() const { return lock->isPasswordSet(); }
+    bool checkUnlockAuthorization() { return lock->checkUnlockAuthorization(); }
+    // The end of the editing of the password sheet's field: stops the sheet's modal run.
+    void closePasswordCheck();
+    void setPassword(const QString& text) { lock->setPassword(text); }
+    void changeLockingAuthorization(bool on) { lock->changeLockingAuthorization(on); }
+    // The password sheet on the active window, with the "Experiments" menu off meanwhile.
+    QString runPasswordSheet() override;
+    PasswordSheet* customPasswordSheet() const { return passwordSheet; }
 
     // ---- HelpViewer ----
     void showCustomHelpAnchor(const QString& anchor, const QString& page) override;
@@ -154,17 +169,20 @@ private:
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<WidgetDesignerDialogs> dialogs;
     std::unique_ptr<DataController> dataController;
+    std::unique_ptr<PreferenceLock> lock;
     std::unique_ptr<AppController> appController;
     std::unique_ptr<CalibrationController> calibrationController;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
     PreferencesWindow* prefsWindow = nullptr;
+    PasswordSheet* passwordSheet = nullptr;
     ASplashScreenWindow* splash = nullptr;
     SetupAssistant* assistantController = nullptr;
     HelpController* help = nullptr;
     DesignerPage* designer = nullptr;
     QMenuBar* mainMenu = nullptr;
     QMenu* editMenu = nullptr;
+    QMenu* experimentsMenu = nullptr;
     ExperimentsMenu* experimentItems = nullptr;
     std::map<QString, PanelMaker> makers;
     std::map<QString, QStringList> madePanels;

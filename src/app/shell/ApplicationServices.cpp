@@ -2,6 +2,7 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
+#include "app/preferences/PreferenceLock.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
 #include "presentation/display/DirectDisplay.h"
@@ -150,6 +151,16 @@ void ApplicationServices::setRunningStatus(bool running)
 bool ApplicationServices::saveTextDataFile() const
 {
     return preferences.saveTextDataFile();
+}
+
+bool ApplicationServices::isPasswordSet() const
+{
+    return lock ? lock->isPasswordSet() : AppServices::isPasswordSet();
+}
+
+bool ApplicationServices::checkUnlockAuthorization()
+{
+    return lock ? lock->checkUnlockAuthorization() : AppServices::checkUnlockAuthorization();
 }
 
 Value ApplicationServices::getPrefsForKey(const QString& key) const

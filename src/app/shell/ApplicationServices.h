@@ -8,6 +8,7 @@ namespace tp {
 
 class AppController;
 class DesignerLog;
+class PreferenceLock;
 class Preferences;
 
 class ApplicationServices : public AppServices {
@@ -42,6 +43,9 @@ public:
     void addSuspendAppsList(const Array& apps) override;
     void setRunningStatus(bool running) override;
     bool saveTextDataFile() const override;
+    // The preference lock's answers; without a lock, those of AppServices.
+    bool isPasswordSet() const override;
+    bool checkUnlockAuthorization() override;
     Value getPrefsForKey(const QString& key) const override;
     void setPrefsObject(const Value& object, const QString& key) override;
     void LogError(const QString& text) override;
@@ -59,6 +63,8 @@ public:
     void setDesignerLog(DesignerLog* log) { designerLog = log; }
     // The designer, which knows the edited experiment; not owned.
     void setDesigner(const AppController* controller) { designer = controller; }
+    // The preference lock; not owned.
+    void setPreferenceLock(PreferenceLock* preferenceLock) { lock = preferenceLock; }
 
 private:
     bool isSwitchedOn(const char* featureSwitch) const;
@@ -66,6 +72,7 @@ private:
     Preferences& preferences;
     DesignerLog* designerLog = nullptr;
     const AppController* designer = nullptr;
+    PreferenceLock* lock = nullptr;
 };
 
 }  // namespace tp
