@@ -10,6 +10,9 @@
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
 #include "app/shell/SplashScreenWindow.h"
+#include "app/preferences/MachineWideStore.h"
+#include "app/preferences/PasswordRecord.h"
+#include "app/preferences/PasswordSheet.h"
 #include "app/preferences/Preferences.h"
 #include "app/preferences/PreferencesWindow.h"
 #include "model/files/Log.h"
@@ -29,9 +32,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -163,6 +168,32 @@ TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
     UserDefaults saved;
     EXPECT_EQ(saved.objectForKey(QLatin1String(App::versionKey)).toString(), getAppFullVersion());
     EXPECT_TRUE(QFileInfo::exists(storeFile()));
+}
+
+TEST_F(AppShellTest, AStoredPasswordLocksAtStartAndTheSheetTurnsTheMenuOffWhileItAsks)
+{
+    storeVersion();
+    ASSERT_TRUE(CFPreferences_SetApplicationSupportAppValue(
+        "Passwd", PasswordRecord::make("lab", 1000)->toDictionary(), currentApplicationIdentifier));
+    bool locked = false, menuOffMeanwhile = false, passed = false, menuBack = false;
+    const int status = tp::test::runApplication([&](App& app) {
+        auto* lockSwitch = qobject_cast<QCheckBox*>(app.preferencesWindow().control("authorizationLocking"));
+        locked = app.isPasswordSet() && lockSwitch && lockSwitch->isChecked();
+        QTimer::singleShot(0, &app, [&] {
+            PasswordSheet* sheet = app.customPasswordSheet();
+            menuOffMeanwhile = !app.doEnableMenu && sheet->isVisible();
+            QTest::keyClicks(sheet->checkPasswdTextField(), "lab");
+            QTest::keyClick(sheet->checkPasswdTextField(), Qt::Key_Return);
+        });
+        passed = app.checkUnlockAuthorization();
+        menuBack = app.doEnableMenu;
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(menuOffMeanwhile);
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(menuBack);
 }
 
 TEST_F(AppShellTest, FeatureSwitchesAddTheirItemsBeforeHelp)
