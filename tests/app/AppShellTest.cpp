@@ -6,6 +6,7 @@
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
 #include "app/shell/App.h"
+#include "calibration/records/CalibrationController.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
@@ -179,6 +180,8 @@ TEST_F(AppShellTest, AStoredPasswordLocksAtStartAndTheSheetTurnsTheMenuOffWhileI
     const int status = tp::test::runApplication([&](App& app) {
         auto* lockSwitch = qobject_cast<QCheckBox*>(app.preferencesWindow().control("authorizationLocking"));
         locked = app.isPasswordSet() && lockSwitch && lockSwitch->isChecked();
+        app.setCalibrationLockStatus();
+        locked = locked && app.getCalibrationController()->isLocked();
         QTimer::singleShot(0, &app, [&] {
             PasswordSheet* sheet = app.customPasswordSheet();
             menuOffMeanwhile = !app.doEnableMenu && sheet->isVisible();

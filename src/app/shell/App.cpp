@@ -507,6 +507,12 @@ void App::selectExperimentFromMenu(QAction* item)
     Q_UNUSED(item);
 }
 
+void App::setCalibrationLockStatus()
+{
+    if (calibrationController)
+        calibrationController->setLockStatus(lock->isPasswordSet());
+}
+
 void App::closePasswordCheck()
 {
     passwordSheet->closePasswordCheck();

@@ -78,6 +78,8 @@ public:
     void setPanelMaker(const QString& file, PanelMaker maker, QStringList panels = {});
     QWidget* loadNibForPanel(const QString& name) override;
     bool hasPanel(const QString& name) const override;
+    // Hands the lock's state to the calibration manager each time its panel is shown.
+    void setCalibrationLockStatus() override;
     int nibLoadCount(const QString& file) const;
 
     // ---- Awakening and launching ----
