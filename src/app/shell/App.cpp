@@ -2,10 +2,12 @@
 
 #include "app/shell/StartUp.h"
 #include "app/designer/AppController.h"
+#include "app/designer/ExperimentsAutosave.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
 #include "app/designer/WidgetDesignerDialogs.h"
 #include "app/outline/ExperimentsMenu.h"
+#include "app/outline/OutlineView.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
 #include "app/preferences/DataEncryption.h"
@@ -16,6 +18,7 @@
 #include "app/shell/ApplicationServices.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/SplashScreenWindow.h"
+#include "app/shell/StoreLock.h"
 #include "app/shell/TerminationSignals.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
@@ -94,6 +97,12 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(paths::applicationName));
     QApplication::setApplicationVersion(getAppVersion());
     QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
+    // A second copy leaves everything of the first alone, its log included.
+    StoreLock storeLock;
+    if (!storeLock.acquire()) {
+        StoreLock::alertHeldElsewhere();
+        return 1;
+    }
     redirectStandardErrorTo(paths::applicationLog());
     startUpSubsystems();
 
@@ -375,6 +384,10 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
         // Not even an empty tree: the designer cannot work, so the application ends.
         QCoreApplication::exit(1);
     }
+    // Watching starts after the load, so that reading the store does not write it back at once.
+    autosave = new ExperimentsAutosave(*designer->outlineView()->model(),
+                                       [this] { return saveHeldState(false); },
+                                       ExperimentsAutosave::defaultIntervalMs, this);
     return {{QStringLiteral("Designer"), designer}};
 }
 
@@ -549,7 +562,20 @@ void App::openHelpBookAnchor(const QString& anchor, const QString& /*book*/)
 
 void App::terminate()
 {
+    terminating = true;
     QCoreApplication::quit();
+}
+
+bool App::saveHeldState(bool atQuit)
+{
+    // Only a completed first start ("version" stored) saves what the process holds.
+    if (!defaults->contains(QLatin1String(versionKey)))
+        return false;
+    if (atQuit)
+        appController->SaveExperiments();
+    else
+        appController->SaveExperiments(appController->currentexperimentsfile());
+    return true;
 }
 
 void App::applicationWillTerminate()
@@ -566,9 +592,10 @@ void App::applicationWillTerminate()
         disconnect(connection);
     screenConnections.clear();
     disconnect(suupdater.get(), nullptr, this, nullptr);
-    // Only a completed first start ("version" stored) saves what the process holds.
-    if (defaults->contains(QLatin1String(versionKey))) {
-        appController->SaveExperiments();
+    // The write at quit below takes every change still waiting.
+    delete autosave;
+    autosave = nullptr;
+    if (saveHeldState(true)) {
         if (calibrationController)
             calibrationController->saveCalibration();
         dataController->saveManagedObjectContext();

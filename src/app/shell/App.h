@@ -34,6 +34,7 @@ class ApplicationServices;
 class ASplashScreenWindow;
 class BusyIndicator;
 class DesignerPage;
+class ExperimentsAutosave;
 class DeviceTables;
 class HelpController;
 class PasswordSheet;
@@ -105,6 +106,8 @@ public:
     void applicationWillTerminate();
     // Ends the session through the ordered shutdown (Quit, closing the window, SIGTERM, SIGHUP).
     void terminate();
+    // Whether the session is ending: windows then close without asking.
+    bool isTerminating() const { return terminating; }
 
     // ---- Getters ----
     UserDefaults& prefs() const { return *defaults; }
@@ -162,6 +165,9 @@ private:
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     bool isFirstStart() const { return firstStart; }
+    // Writes the experiments store when the first start was completed; at quit the write is
+    // logged. True when the first start was completed.
+    bool saveHeldState(bool atQuit);
 
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Preferences> prefsModel;
@@ -182,6 +188,7 @@ private:
     SetupAssistant* assistantController = nullptr;
     HelpController* help = nullptr;
     DesignerPage* designer = nullptr;
+    ExperimentsAutosave* autosave = nullptr;
     QMenuBar* mainMenu = nullptr;
     QMenu* editMenu = nullptr;
     QMenu* experimentsMenu = nullptr;
@@ -196,6 +203,7 @@ private:
     bool updateCheckDone = false;
     bool launched = false;
     bool terminated = false;
+    bool terminating = false;
     int statusChecks = 0;
     std::vector<QMetaObject::Connection> screenConnections;
 };

@@ -13,7 +13,7 @@ namespace tp {
 namespace {
 
 int signalSockets[2] = {-1, -1};
-constexpr int handledSignals[] = {SIGTERM, SIGHUP};
+constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void onSignal(int signalNumber)
 {

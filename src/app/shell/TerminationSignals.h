@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGHUP end the session through the application's ordered shutdown instead of killing
-// it: the handler only writes a byte to a socket pair, and the event loop turns it into `received`.
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C in the terminal) end the session through the application's
+// ordered shutdown instead of killing it: the handler only writes a byte to a socket pair, and the
+// event loop turns it into `received`.
 // One instance at a time; the default handlers come back when it goes.
 
 #include <QObject>

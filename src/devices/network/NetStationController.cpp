@@ -2,10 +2,9 @@
 
 #include "devices/core/DeviceKeys.h"
 #include "devices/core/DeviceWait.h"
+#include "devices/network/NetStationLink.h"
 #include "model/files/Log.h"
 #include "model/services/RunServices.h"
-
-#include <utility>
 
 namespace tp {
 
@@ -83,7 +82,6 @@ long NetStationController::closeDevice(const std::optional<Dictionary>&)
 long NetStationController::failConnection(const char* message)
 {
     closeConnection(listenFd);
-    outbox.clear();
     appLog(QString::fromLatin1(message));
     status = kNotConnected;
     return kFailed;
@@ -94,7 +92,6 @@ long NetStationController::startstopConnection(bool start, const QString& addres
     if (start) {
         // A connection left open (a panel test when a run starts) would stay behind unclosed.
         closeConnection(listenFd);
-        outbox.clear();
         const QString portText = port.toString();
         if (!address.isEmpty() && !portText.isEmpty())
             listenFd = setupConnection(address, port.toInt());
@@ -110,11 +107,10 @@ long NetStationController::startstopConnection(bool start, const QString& addres
     }
     if (listenFd < 0)
         return kDone;
-    if (!outbox.flush(listenFd) || !endrecordingNetStation(listenFd))
+    if (!endrecordingNetStation(listenFd))
         return failConnection("Failed to end the NetStation recording: the connection is closed");
     deviceWait(kEndOfRecordingPause);
     closeConnection(listenFd);
-    outbox.clear();
     status = kConnected;
     return kDone;
 }
@@ -167,31 +163,20 @@ int NetStationController::sendEventData(const std::optional<Dictionary>& eventDa
     }
     NetStationSend sent = NetStationSend::Failed;
     if (eventData) {
-        sent = sendataNetStation(listenFd, outbox, *eventData, createdAt);
+        sent = sendataNetStation(listenFd, *eventData, createdAt);
     } else {
         Dictionary event = editor.getEventProperties();
         event.setValue(key(DeviceKey::Time), GetSecsSinceStartTime());
-        sent = sendataNetStation(listenFd, outbox, event, createdAt);
+        sent = sendataNetStation(listenFd, event, createdAt);
     }
     if (sent == NetStationSend::Sent)
         return int(kDone);
-    if (sent == NetStationSend::Dropped) {
-        // The recording goes on without this mark; the run reports the loss after its frames.
-        ++lostSends;
-        return int(kDone);
-    }
     if (sent == NetStationSend::Failed) {
         // Part of the event may be in the stream: nothing more can be framed on this connection.
         closeConnection(listenFd);
-        outbox.clear();
         status = kNotConnected;
     }
     return int(kFailed);
-}
-
-unsigned NetStationController::takeLostSends()
-{
-    return std::exchange(lostSends, 0u);
 }
 
 }  // namespace tp

@@ -1,6 +1,7 @@
 #include "model/files/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -189,9 +190,18 @@ void LogCapture::clear()
     captured.clear();
 }
 
+QString previousLogPath(const QString& path)
+{
+    return path + QStringLiteral(".1");
+}
+
 bool redirectStandardErrorTo(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path)) {
+        QFile::remove(previousLogPath(path));
+        QFile::rename(path, previousLogPath(path));
+    }
     return std::freopen(QFile::encodeName(path).constData(), "w", stderr) != nullptr;
 }
 

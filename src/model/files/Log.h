@@ -61,7 +61,11 @@ private:
     friend class LogSink;
 };
 
-// Reopens standard error on the given file, truncating it; false when it cannot be opened.
+// Reopens standard error on the given file, starting it empty; what the file held before (the log
+// of the previous run, maybe of a crash) is kept beside it as "<path>.1", replacing the copy kept
+// before. False when the file cannot be opened.
 bool redirectStandardErrorTo(const QString& path);
+// The copy of the previous run's log kept beside the log at path.
+QString previousLogPath(const QString& path);
 
 }  // namespace tp

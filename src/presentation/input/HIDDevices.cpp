@@ -176,6 +176,9 @@ bool initSDLJoysticks()
         return true;
     // Response devices are read without any window of SDL's own.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // The application's own handlers end it through its ordered shutdown; SDL's would swallow
+    // Ctrl+C as an event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
 }
 

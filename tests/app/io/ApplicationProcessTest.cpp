@@ -1,17 +1,31 @@
 // The built application started as its own process, offscreen in a temporary home whose defaults
 // hold "version": it launches, ends on SIGTERM through the ordered shutdown with status 0, and its
-// store and defaults are read back, by a test and by a second start.
+// store and defaults are read back, by a test and by a second start. Where the user's edits must be
+// made first, this test program runs itself as the application (a disabled test that only a parent
+// test starts), so that the real widgets are driven before the process is killed.
+#include "app/designer/DesignerPage.h"
 #include "app/designer/ExperimentsFile.h"
+#include "app/outline/OutlineView.h"
+#include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/app/ApplicationRun.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -41,7 +55,7 @@ struct Start {
     qint64 launchedMs = -1;
 };
 
-Start startAndTerminate()
+Start startAndTerminate(int signalNumber = SIGTERM)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -58,7 +72,7 @@ Start startAndTerminate()
     // The first awakening step runs on the event loop's first turn, after the window is shown.
     start.firstStepMs = waitForLogLine(process, clock, "Calibration loaded");
     start.launchedMs = waitForLogLine(process, clock, launchedLine);
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ::kill(pid_t(process.processId()), signalNumber);
     if (!process.waitForFinished(20000)) {
         process.kill();
         process.waitForFinished();
@@ -107,6 +121,25 @@ TEST(ApplicationProcess, LaterStartEndsOnSigtermAndKeepsItsFiles)
     ASSERT_TRUE(experimentsfile::read(store).has_value());
 }
 
+TEST(ApplicationProcess, CtrlCInTheTerminalEndsThroughTheOrderedShutdown)
+{
+    // SIGINT is what the terminal sends for Ctrl+C; the game-controller library started by the
+    // awakening must not take it over.
+    tp::test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QStringLiteral("version"));
+        prefs.synchronize();
+    }
+    const Start start = startAndTerminate(SIGINT);
+    EXPECT_EQ(start.exitStatus, 0);
+    const QByteArray log = tp::test::readFile(paths::applicationLog());
+    EXPECT_TRUE(log.contains("Signal 2 received: ending the session")) << log.constData();
+    EXPECT_TRUE(log.contains("Application Shutdown...")) << log.constData();
+    EXPECT_TRUE(experimentsfile::read(paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx"))
+                    .has_value());
+}
+
 TEST(ApplicationProcess, FirstStartInAnEmptyHomeEndedBySigtermCountsAsCompleted)
 {
     // SIGTERM while the set-up assistant is shown is not its "Quit": the version stored at launching
@@ -122,4 +155,118 @@ TEST(ApplicationProcess, FirstStartInAnEmptyHomeEndedBySigtermCountsAsCompleted)
     const Start second = startAndTerminate();
     EXPECT_EQ(second.exitStatus, 0);
     EXPECT_TRUE(tp::test::readFile(paths::applicationLog()).contains("DEFAULT_EXPERIMENTS may have been updated"));
+}
+
+namespace {
+
+constexpr const char* keptFolderName = "Folder Kept Through A Kill";
+
+QString storePath()
+{
+    return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
+}
+
+}  // namespace
+
+// Started by EditSurvivesAKillOfTheProcess only: adds a folder through the designer's own button,
+// names it by typing, then keeps running until it is killed.
+TEST(ApplicationProcessChild, DISABLED_AddsAFolderAndRunsUntilKilled)
+{
+    tp::test::runApplication(
+        [](App& app) {
+            app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
+            DesignerPage& designer = *app.designerPage();
+            designer.outlineView()->clearSelection();
+            for (QPushButton* button : designer.findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("Add Folder"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            for (QLineEdit* editor : designer.outlineView()->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible()) {
+                    editor->selectAll();
+                    QTest::keyClicks(editor, QString::fromLatin1(keptFolderName));
+                    QTest::keyClick(editor, Qt::Key_Return);
+                }
+            appLog(QStringLiteral("The folder was added"));
+        },
+        600000);
+}
+
+TEST(ApplicationProcess, EditSurvivesAKillOfTheProcess)
+{
+    tp::test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QStringLiteral("version"));
+        prefs.synchronize();
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=ApplicationProcessChild.DISABLED_AddsAFolderAndRunsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_GE(waitForLogLine(child, clock, "The folder was added"), 0);
+    // The edit reaches the disk while the application goes on, with no quit to save it.
+    bool written = false;
+    while (!written && clock.elapsed() < 20000 && child.state() == QProcess::Running) {
+        written = tp::test::readFile(storePath()).contains(keptFolderName);
+        child.waitForFinished(50);
+    }
+    const bool stillRunning = child.state() == QProcess::Running;
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    EXPECT_TRUE(stillRunning);
+    ASSERT_TRUE(written) << "the store was not written while the application ran";
+    EXPECT_FALSE(tp::test::readFile(paths::applicationLog()).contains("Application Shutdown..."));
+
+    // The next start reads the edit back and keeps it.
+    EXPECT_EQ(startAndTerminate().exitStatus, 0);
+    const auto root = experimentsfile::read(storePath());
+    ASSERT_TRUE(root.has_value());
+    EXPECT_TRUE(tp::test::readFile(storePath()).contains(keptFolderName));
+}
+
+TEST(ApplicationProcess, CtrlCOnTheVirtualDisplayQuitsBeforeTheDisplayGoes)
+{
+    // Started without a display, the application gets a virtual one; Ctrl+C in the terminal goes
+    // to the whole foreground group, as a terminal sends it.
+    tp::test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QStringLiteral("version"));
+        prefs.synchronize();
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    QFile::remove(paths::applicationLog());
+    // A group of its own, as the terminal's foreground job.
+    process.start(QStringLiteral("setsid"), {QStringLiteral(TP_SOURCE_DIR "/scripts/on-virtual-display"),
+                                             QStringLiteral(TP_APPLICATION_BINARY)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    const bool launched = waitForLogLine(process, clock, launchedLine, 60000) >= 0;
+    ::kill(-pid_t(process.processId()), SIGINT);
+    if (!process.waitForFinished(30000)) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+        FAIL() << "still running after Ctrl+C";
+    }
+    ASSERT_TRUE(launched);
+    const QString said = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("virtual display :[0-9]+")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Ctrl+C"))) << said.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray log = tp::test::readFile(paths::applicationLog());
+    EXPECT_TRUE(log.contains("Application Shutdown...")) << log.constData();
+    EXPECT_FALSE(log.contains("X11 connection")) << log.constData();
 }

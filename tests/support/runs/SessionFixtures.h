@@ -44,12 +44,12 @@ public:
     std::vector<Dictionary> headers;
     QStringList textPaths;
 
-    Dictionary generateReport(const Array& reports) override
+    Array generateReport(const Array& reports) override
     {
         reported = reports;
-        return {};
+        return reports;
     }
-    void setResultsListWith(const Array& list, const Dictionary& header, const Dictionary&) override
+    void setResultsListWith(const Array& list, const Dictionary& header, const Array&) override
     {
         results.push_back(list);
         headers.push_back(header);
