@@ -124,7 +124,8 @@ bool UserDefaults::synchronize()
         return false;
     }
     QString error;
-    if (!plist::writeFile(file, values, plist::Format::Xml, &error)) {
+    // The defaults may hold a pass phrase: only their owner reads them.
+    if (!plist::writeFile(file, values, plist::Format::Xml, &error, plist::Access::OwnerOnly)) {
         logError(QStringLiteral("UserDefaults"),
                  QStringLiteral("could not write %1: %2").arg(file, error));
         return false;

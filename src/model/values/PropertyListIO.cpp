@@ -192,18 +192,20 @@ QByteArray toData(const Value& value, Format format)
     return bytes;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, Access access)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return replaceFileWhole(path, bytes, error);
+    return replaceFileWhole(path, bytes, error, access);
 }
 
-bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error, Access access)
 {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count: with
     // a buffer, the flush inside commit() can lose the tail and still put the cut file in place.
+    // An owner-only file is closed to others before its first byte is written.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (access == Access::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
         file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError ||
         !file.commit()) {
         if (error)
@@ -214,9 +216,9 @@ bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* err
     return true;
 }
 
-bool writeFile(const QString& path, const Value& value, Format format, QString* error)
+bool writeFile(const QString& path, const Value& value, Format format, QString* error, Access access)
 {
-    return writeFileAtomically(path, toData(value, format), error);
+    return writeFileAtomically(path, toData(value, format), error, access);
 }
 
 }  // namespace tp::plist

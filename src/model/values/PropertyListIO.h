@@ -21,15 +21,21 @@ std::optional<Value> readFile(const QString& path, QString* error = nullptr);
 
 QByteArray toData(const Value& value, Format format = Format::Xml);
 
+// Who may read a written file: as the process's file-creation mask allows, or its owner only (a
+// file that may hold a pass phrase or what a lock is checked against).
+enum class Access { Default, OwnerOnly };
+
 // Writes the whole file beside its destination, then puts it in place: a failed write never leaves
 // a half-written file where the old one was.
 bool writeFile(const QString& path, const Value& value, Format format = Format::Xml,
-               QString* error = nullptr);
+               QString* error = nullptr, Access access = Access::Default);
 
 // Writes bytes the same way, making the folder first; shared by every writer of user files.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         Access access = Access::Default);
 
 // The same into a folder that must already exist.
-bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                      Access access = Access::Default);
 
 }  // namespace tp::plist

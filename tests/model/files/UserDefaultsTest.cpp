@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tp;
 using tp::test::readFile;
 using tp::test::TemporaryHome;
@@ -91,6 +93,31 @@ TEST(UserDefaults, WritesSoonAfterAChangeWithoutBeingAsked)
     ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(paths::userDefaultsFile()); }, 5000));
     EXPECT_FALSE(prefs.hasUnsavedChanges());
     EXPECT_EQ(plist::readFile(paths::userDefaultsFile())->toDictionary().intValue("NbDaysCalibrationWarning"), 30);
+}
+
+TEST(UserDefaults, OnlyTheirOwnerCanReadThem)
+{
+    // A new file and one another writer left readable by all both end up the owner's alone,
+    // whatever the process's file-creation mask lets through.
+    const mode_t previousMask = ::umask(022);
+    for (const bool existedReadable : {false, true}) {
+        SCOPED_TRACE(existedReadable ? "an existing readable file" : "a new file");
+        TemporaryHome home;
+        if (existedReadable) {
+            home.writeFile(QDir(home.path()).relativeFilePath(paths::userDefaultsFile()),
+                           plist::toData(Dictionary{{"Old", 1}}));
+            QFile::setPermissions(paths::userDefaultsFile(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ReadGroup | QFile::ReadOther);
+        }
+        UserDefaults prefs;
+        prefs.setObject("a pass phrase", "SomeSecret");
+        ASSERT_TRUE(prefs.synchronize());
+        EXPECT_EQ(QFileInfo(paths::userDefaultsFile()).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        EXPECT_EQ(UserDefaults().objectForKey("SomeSecret").toString(), "a pass phrase");
+    }
+    ::umask(previousMask);
 }
 
 TEST(UserDefaults, AnUnreadableFileIsSetAsideWholeAndTheDefaultsApply)
