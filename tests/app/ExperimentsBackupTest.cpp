@@ -26,7 +26,7 @@
 using namespace tp;
 using namespace tp::test;
 
-TEST(BackupArchiveName, UsesTheTwelveHourClock)
+TEST(BackupArchiveName, UsesTheTwentyFourHourClock)
 {
     const QDate day(2026, 12, 14);
     struct Case {
@@ -35,9 +35,10 @@ TEST(BackupArchiveName, UsesTheTwelveHourClock)
     };
     const Case cases[] = {
         {QTime(9, 5, 7), "14122026_090507.ztspx"},
-        {QTime(21, 5, 7), "14122026_090507.ztspx"},  // evening and morning share a name
-        {QTime(0, 30, 0), "14122026_123000.ztspx"},
+        {QTime(21, 5, 7), "14122026_210507.ztspx"},  // evening and morning never share a name
+        {QTime(0, 30, 0), "14122026_003000.ztspx"},
         {QTime(12, 0, 59), "14122026_120059.ztspx"},
+        {QTime(17, 35, 47), "14122026_173547.ztspx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppController::backupArchiveName(QDateTime(day, c.time)), c.name)
@@ -66,7 +67,11 @@ TEST(ExperimentsBackup, ABackupRestoredBringsStorePreferencesAndDataUnderTheDesk
 
     dialogs.panelAnswers = {archive};
     designer.restoreArchive();
-    EXPECT_TRUE(dialogs.alerts.empty());
+    // The user is told where the restored files are and how to take them in.
+    ASSERT_EQ(dialogs.alertTitles(), QStringList{"Backup restored"});
+    EXPECT_TRUE(dialogs.alerts[0].message.contains(paths::desktop() + "/Library/Application Support/Tessaphorine"))
+        << dialogs.alerts[0].message.toStdString();
+    EXPECT_TRUE(dialogs.alerts[0].message.contains("Import Experiments"));
     const QString restored = paths::desktop() + "/";
     const auto store = plist::readFile(
         restored + "Library/Application Support/Tessaphorine/DefaultExperiments.etspx");
@@ -77,6 +82,26 @@ TEST(ExperimentsBackup, ABackupRestoredBringsStorePreferencesAndDataUnderTheDesk
               "preferences");
     EXPECT_EQ(readFile(restored + "Desktop/MyExperiments/Exp_00001/Subject_ANNA/ANNA_1.dtspx"),
               "session data");
+}
+
+TEST(ExperimentsBackup, AnEarlierBackupIsNeverWrittenOver)
+{
+    TemporaryHome home;
+    ScriptedDesignerDialogs dialogs;
+    AppController designer(dialogs);
+    ASSERT_TRUE(designer.loadExperimentsAtSetUp());
+    const QString proposed = AppController::backupArchiveName(QDateTime::currentDateTime());
+    const QString earlier = home.writeFile(QDir(home.path()).relativeFilePath(paths::desktop() + "/" + proposed),
+                                           "an earlier backup");
+
+    dialogs.panelAnswers = {earlier};
+    designer.backupArchive();
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_EQ(readFile(earlier), "an earlier backup");
+    const QString second = earlier.chopped(int(qstrlen(".ztspx"))) + "_2.ztspx";
+    EXPECT_TRUE(QFileInfo(second).size() > 0);
+    // The proposal of the next backup is a free name as well.
+    EXPECT_EQ(AppController::freeBackupPath(earlier), earlier.chopped(int(qstrlen(".ztspx"))) + "_3.ztspx");
 }
 
 TEST(ExperimentsBackup, AHostileArchiveGivesTheFailureAlert)

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QThread>
 
@@ -265,23 +267,36 @@ void AppController::exportSheetDidEnd(int returnCode)
 
 QString AppController::backupArchiveName(const QDateTime& time)
 {
-    // The 12-hour clock, 01 to 12: a morning and an evening backup of one minute share a name.
-    const int hour12 = time.time().hour() % 12 == 0 ? 12 : time.time().hour() % 12;
-    return time.toString(QStringLiteral("ddMMyyyy_")) + QStringLiteral("%1").arg(hour12, 2, 10, QChar(u'0')) +
-           time.toString(QStringLiteral("mmss")) + QStringLiteral(".ztspx");
+    return time.toString(QStringLiteral("ddMMyyyy_HHmmss")) + QStringLiteral(".ztspx");
 }
 
-void AppController::runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
+QString AppController::freeBackupPath(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo taken(path);
+    const QString stem = taken.path() + u'/' + taken.completeBaseName();
+    const QString suffix = taken.suffix().isEmpty() ? QString() : u'.' + taken.suffix();
+    for (int number = 2;; ++number) {
+        const QString candidate = QStringLiteral("%1_%2%3").arg(stem).arg(number).arg(suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool AppController::runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
                                    const QString& done)
 {
     // The archive holds the store as it is now.
     store->SaveExperiments();
-    if (!runInBackground(work))
-        dialogs.runAlert(failureTitle,
-                         QStringLiteral("The backup archive could not be %1 whole: see the "
-                                        "application log.")
-                             .arg(done),
-                         {continueButton});
+    if (runInBackground(work))
+        return true;
+    dialogs.runAlert(failureTitle,
+                     QStringLiteral("The backup archive could not be %1 whole: see the "
+                                    "application log.")
+                         .arg(done),
+                     {continueButton});
+    return false;
 }
 
 bool AppController::runInBackground(const std::function<bool()>& work)
@@ -300,8 +315,9 @@ bool AppController::runInBackground(const std::function<bool()>& work)
 
 void AppController::backupArchive()
 {
-    const QString chosen = dialogs.runSavePanel(
-        paths::desktop(), backupArchiveName(QDateTime::currentDateTime()), QStringLiteral("ztspx"));
+    const QString proposed = freeBackupPath(paths::desktop() + u'/' + backupArchiveName(QDateTime::currentDateTime()));
+    const QString chosen =
+        dialogs.runSavePanel(paths::desktop(), QFileInfo(proposed).fileName(), QStringLiteral("ztspx"));
     backupArchivePanelDidEnd(chosen.isEmpty() ? 0 : 1, chosen);
 }
 
@@ -309,7 +325,10 @@ void AppController::backupArchivePanelDidEnd(int returnCode, const QString& path
 {
     if (returnCode != 1 || path.isEmpty())
         return;
-    const QString archive = experimentsfile::expandTilde(path);
+    // An earlier backup is never written over.
+    const QString archive = freeBackupPath(experimentsfile::expandTilde(path));
+    if (archive != experimentsfile::expandTilde(path))
+        log->LogMessage(QStringLiteral("A backup of that name exists: this one is written as %1").arg(archive));
     runArchiveTask([archive] { return ZipArchiveBackup(archive); }, QStringLiteral("Backup failed!"),
                    QStringLiteral("written"));
 }
@@ -324,8 +343,20 @@ void AppController::restoreArchivePanelDidEnd(int returnCode, const QString& arc
 {
     if (returnCode != 1 || archive.isEmpty())
         return;
-    runArchiveTask([archive] { return UnzipArchiveBackup(archive); },
-                   QStringLiteral("Restore failed!"), QStringLiteral("restored"));
+    if (!runArchiveTask([archive] { return UnzipArchiveBackup(archive); },
+                        QStringLiteral("Restore failed!"), QStringLiteral("restored")))
+        return;
+    // The store in use is never overwritten by a restore: the user imports what the backup held.
+    const QString restored = paths::desktop() + QStringLiteral("/Library/Application Support/Tessaphorine");
+    dialogs.runAlert(QStringLiteral("Backup restored"),
+                     QStringLiteral("The backup was unpacked into %1 (the experiments file there is "
+                                    "DefaultExperiments.etspx; the preferences are in %2, and the data "
+                                    "folders beside them). Your experiments were not changed: to use the "
+                                    "restored ones, choose Experiments > Import Experiments… and open "
+                                    "DefaultExperiments.etspx in that folder.")
+                         .arg(QDir::toNativeSeparators(restored),
+                              QDir::toNativeSeparators(paths::desktop() + QStringLiteral("/Library/Preferences"))),
+                     {continueButton});
 }
 
 void AppController::openLogFile()

@@ -110,8 +110,10 @@ public:
     // The export folder is the export list's folder box.
     QString setExportDir() const;
 
-    // The proposed name of a backup archive: "ddMMyyyy_hhmmss.ztspx", the hour on the 12-hour clock.
+    // The proposed name of a backup archive: "ddMMyyyy_HHmmss.ztspx", the hour on the 24-hour clock.
     static QString backupArchiveName(const QDateTime& time);
+    // The path itself when nothing is there, else the first free "<name>_2.ztspx", "<name>_3…".
+    static QString freeBackupPath(const QString& path);
 
     // ---- Experiment identifiers ----
     QStringList getExperimentIDList() const;
@@ -200,8 +202,8 @@ Q_SIGNALS:
 
 private:
     // Runs a backup or restore off the main thread with the progress indicator shown; a failure
-    // is an alert.
-    void runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
+    // is an alert, and false.
+    bool runArchiveTask(const std::function<bool()>& work, const QString& failureTitle,
                         const QString& done);
     bool runInBackground(const std::function<bool()>& work);
     void endModalSession(int code);
