@@ -38,11 +38,11 @@ void typeName(OutlineView& view, const QString& name)
     QCoreApplication::processEvents();  // the item delegate commits on the next turn of the loop
 }
 
-// The menu of the main window's menu bar with that title.
+// The menu of the main window's menu bar with that title (its mnemonic mark left out).
 QMenu* menuNamed(App& app, const QString& title)
 {
     for (QAction* item : app.mainWindow().menuBar()->actions())
-        if (item->text() == title && item->isVisible())
+        if (QString(item->text()).remove(u'&') == title && item->isVisible())
             return item->menu();
     return nullptr;
 }

@@ -171,7 +171,8 @@ void DesignerPage::addEditCommands()
     addEditCommand(QStringLiteral("Cut"), QKeySequence::keyBindings(QKeySequence::Cut), &OutlineEditor::cut);
     addEditCommand(QStringLiteral("Copy"), QKeySequence::keyBindings(QKeySequence::Copy), &OutlineEditor::copy);
     addEditCommand(QStringLiteral("Paste"), QKeySequence::keyBindings(QKeySequence::Paste), &OutlineEditor::paste);
-    addEditCommand(QStringLiteral("Delete"), QKeySequence::keyBindings(QKeySequence::Delete),
+    // Not the platform's Delete bindings: on X11 they hold Ctrl+D, which is Duplicate here.
+    addEditCommand(QStringLiteral("Delete"), {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)},
                    &OutlineEditor::deleteSelections);
     addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
                    &OutlineEditor::duplicateSelections);

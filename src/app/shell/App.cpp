@@ -200,7 +200,8 @@ App::~App()
 void App::makeMenus()
 {
     QMenuBar* bar = window->menuBar();
-    QMenu* applicationMenu = bar->addMenu(QString::fromLatin1(paths::applicationName));
+    // Each menu opens with Alt and the underlined letter of its title.
+    QMenu* applicationMenu = bar->addMenu(u'&' + QString::fromLatin1(paths::applicationName));
     QAction* preferencesItem = applicationMenu->addAction(QStringLiteral("Preferences…"));
     preferencesItem->setMenuRole(QAction::PreferencesRole);
     connect(preferencesItem, &QAction::triggered, prefsWindow, &PreferencesWindow::setupPreferences);
@@ -216,11 +217,11 @@ void App::makeMenus()
     connect(quitItem, &QAction::triggered, this, &App::terminate);
 
     // The designer's edit commands join when the designer is made.
-    editMenu = bar->addMenu(QStringLiteral("Edit"));
+    editMenu = bar->addMenu(QStringLiteral("&Edit"));
     editMenu->menuAction()->setVisible(false);
 
     AppController* designerController = appController.get();
-    experimentsMenu = bar->addMenu(QStringLiteral("Experiments"));
+    experimentsMenu = bar->addMenu(QStringLiteral("E&xperiments"));
     const auto addItem = [this, designerController](const char* title, void (AppController::*action)()) {
         connect(experimentsMenu->addAction(QString::fromUtf8(title)), &QAction::triggered,
                 designerController, action);
@@ -242,7 +243,7 @@ void App::makeMenus()
             [this, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
     connect(experimentItems, &ExperimentsMenu::selectExperimentFromMenu, this, &App::selectExperimentFromMenu);
 
-    QMenu* helpMenu = bar->addMenu(QStringLiteral("Help"));
+    QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));
     connect(helpMenu->addAction(QStringLiteral("%1 Help").arg(QString::fromLatin1(paths::applicationName))),
             &QAction::triggered, toolBar, &MainToolBar::showHelpPanel);
     helpActions->bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),

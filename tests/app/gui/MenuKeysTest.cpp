@@ -1,0 +1,122 @@
+// The running application under the X server, its keys pressed as a user presses them: every key of
+// every menu does what its item does (the designer's edit keys while the outline has the focus, the
+// others anywhere in the main window), none is claimed twice, and each menu opens with Alt and its
+// own letter.
+#include "app/designer/DesignerPage.h"
+#include "app/outline/OutlineView.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "model/files/UserDefaults.h"
+#include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+
+using namespace tp;
+
+TEST(MenuKeys, EachKeyOfEveryMenuRunsItsItem)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    QStringList pressed, missed, claimedTwice;
+    const int status = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        QMainWindow& window = app.mainWindow();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        OutlineView& outline = *app.designerPage()->outlineView();
+        outline.clearSelection();
+        QAction* quit = nullptr;
+        std::map<QString, QString> owners;  // every key of every item, enabled or not
+        for (QAction* title : window.menuBar()->actions()) {
+            if (!title->menu() || !title->isVisible())
+                continue;
+            for (QAction* item : title->menu()->actions()) {
+                for (const QKeySequence& keys : item->shortcuts())
+                    if (!owners.emplace(keys.toString(), item->text()).second)
+                        claimedTwice.append(keys.toString());
+                // An experiment's item runs it: its key is checked for clashes only.
+                if (!item->isEnabled() || item->shortcuts().isEmpty() || item->data().isValid())
+                    continue;
+                if (item->menuRole() == QAction::QuitRole) {
+                    quit = item;
+                    continue;
+                }
+                // The edit commands act where the outline has the focus.
+                QWidget* target = item->shortcutContext() == Qt::WidgetShortcut ? static_cast<QWidget*>(&outline)
+                                                                                : static_cast<QWidget*>(&window);
+                target->setFocus();
+                for (const QKeySequence& keys : item->shortcuts()) {
+                    QSignalSpy triggered(item, &QAction::triggered);
+                    QTest::keySequence(target, keys);
+                    const QString name = item->text() + ' ' + keys.toString();
+                    (triggered.count() == 1 ? pressed : missed).append(name);
+                }
+            }
+        }
+        ASSERT_TRUE(quit);
+        QTest::keySequence(&window, quit->shortcut());
+    });
+    EXPECT_EQ(status, 0);  // the Quit key ended the session
+    EXPECT_EQ(missed, QStringList());
+    EXPECT_EQ(claimedTwice, QStringList());
+    for (const char* expected : {"Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V", "Delete Del", "Delete Backspace",
+                                 "Duplicate Ctrl+D"})
+        EXPECT_TRUE(pressed.contains(QString::fromLatin1(expected))) << expected;
+}
+
+TEST(MenuKeys, EachMenuOpensWithAltAndItsOwnLetter)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    QStringList opened, unopened;
+    QString letters;
+    const int status = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        QMainWindow& window = app.mainWindow();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        for (QAction* title : window.menuBar()->actions()) {
+            if (!title->menu() || !title->isVisible())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+            const QString name = QString(title->text()).remove(u'&');
+            if (mnemonic.isEmpty()) {
+                unopened.append(name + " (no letter)");
+                continue;
+            }
+            letters += mnemonic.toString().back();
+            QTest::keySequence(&window, mnemonic);
+            (QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 2000) ? opened : unopened).append(name);
+            title->menu()->close();
+            QTest::qWait(20);
+        }
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(unopened, QStringList());
+    EXPECT_EQ(opened.size(), 4) << opened.join(',').toStdString();
+    QString unique = letters;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << letters.toStdString();
+}
