@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QDialog>
 #include <QFileInfo>
@@ -126,6 +127,41 @@ TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
                               "Calibration reminder: 0 calibrations have expired!",
                               "Application Shutdown..."}),
               QStringList());
+    EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
+    EXPECT_FALSE(QFileInfo::exists(storeFile()));
+}
+
+TEST_F(AppShellTest, ClosingTheAssistantsWindowAsksLikeItsQuitButton)
+{
+    bool askedAndStayed = false, cancelKeptTheAssistant = false, menuStillRemoved = false;
+    QString question;
+    const int status = tp::test::runApplication([&](App& app) {
+        SetupAssistant* assistant = app.setupAssistant();
+        ASSERT_NE(assistant, nullptr);
+        // The window manager's close button.
+        QCloseEvent fromWindowManager;
+        QApplication::sendEvent(assistant->windowHandle(), &fromWindowManager);
+        askedAndStayed = assistant->quitQuestion() != nullptr && assistant->isVisible();
+        ASSERT_NE(assistant->quitQuestion(), nullptr);
+        question = assistant->quitQuestion()->text();
+        assistant->quitQuestion()->reject();
+        QTRY_VERIFY(assistant->quitQuestion() == nullptr);
+        cancelKeptTheAssistant = assistant->isVisible();
+        menuStillRemoved = !app.hasMainMenu();
+
+        QCloseEvent again;
+        QApplication::sendEvent(assistant->windowHandle(), &again);
+        ASSERT_NE(assistant->quitQuestion(), nullptr);
+        for (QAbstractButton* button : assistant->quitQuestion()->buttons())
+            if (button->text() == QLatin1String("Quit"))
+                button->click();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(askedAndStayed);
+    EXPECT_TRUE(cancelKeptTheAssistant);
+    EXPECT_TRUE(menuStillRemoved);
+    // The question is in the alert's body, where every window manager shows it.
+    EXPECT_EQ(question, QStringLiteral("Do you really want to quit now?"));
     EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
     EXPECT_FALSE(QFileInfo::exists(storeFile()));
 }

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace tp;
@@ -75,12 +76,35 @@ TEST_F(DesignerSheetsTest, TheExportSheetWritesTheTickedExperiments)
     EXPECT_EQ(picture(SimpleTreeNode::treeFromDictionary(set->toDictionary())->children()), "Motion");
 }
 
+TEST_F(DesignerSheetsTest, TheCustomerIdentifierStaysInNoFieldOnceUsed)
+{
+    dialogs.showSheet(DesignerDialogs::Sheet::Download);
+    QDialog* sheet = sheetTitled("Download Experiments");
+    ASSERT_NE(sheet, nullptr);
+    const QList<QLineEdit*> fields = sheet->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    QLineEdit* customer = fields[0]->echoMode() == QLineEdit::Password ? fields[0] : fields[1];
+    QLineEdit* data = customer == fields[0] ? fields[1] : fields[0];
+    QTest::keyClicks(customer, "secret-customer");
+    QTest::keyClicks(data, "lab-7");
+    // No server is set: the download fails with its alert, which is answered.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->buttons().at(0)->click();
+    });
+    QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(customer->text(), QString());
+    EXPECT_EQ(designer.importCustomerID, QString());
+}
+
 TEST_F(DesignerSheetsTest, AnAlertAnswersTheButtonPressed)
 {
     QTimer::singleShot(0, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), "Do you want to overwrite it?");
+        // Both the headline and the question are in the body, whatever the window title shows.
+        EXPECT_EQ(box->text(), "Export File already Exists!");
+        EXPECT_EQ(box->informativeText(), "Do you want to overwrite it?");
         box->buttons().at(1)->click();
     });
     EXPECT_EQ(dialogs.runAlert("Export File already Exists!", "Do you want to overwrite it?",

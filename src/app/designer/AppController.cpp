@@ -177,12 +177,15 @@ void AppController::downloadExperiments()
 void AppController::downloadSheetDidEnd(int returnCode)
 {
     dialogs.hideSheet(DesignerDialogs::Sheet::Download);
-    if (returnCode != 1)
+    if (returnCode != 1) {
+        importCustomerID.clear();
         return;
+    }
     const QString base =
         appServices().getPrefsForKey(QString::fromLatin1(dataServerAddressKey)).toString();
     const std::optional<QUrl> address =
         ExperimentDownload::setAddress(base, importCustomerID, importDataID);
+    importCustomerID.clear();
     if (!address)
         appLog(QStringLiteral("Error in downloadExperiments: the server address must be https and "
                               "the identifiers letters, digits, '-' and '_' only"));

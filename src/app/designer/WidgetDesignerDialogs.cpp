@@ -35,7 +35,11 @@ WidgetDesignerDialogs::~WidgetDesignerDialogs()
 int WidgetDesignerDialogs::runAlert(const QString& title, const QString& message,
                                     const QStringList& buttons)
 {
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, mainWindow);
+    // The window managers of X11 may show no title at all: the alert's own words are its body,
+    // the headline first.
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), title,
+                    QMessageBox::NoButton, mainWindow);
+    box.setInformativeText(message);
     QList<QAbstractButton*> added;
     for (const QString& text : buttons)
         added.append(box.addButton(text, QMessageBox::AcceptRole));
@@ -137,6 +141,8 @@ QDialog* WidgetDesignerDialogs::downloadSheet()
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [this] {
         designer->importCustomerID = customerID->text();
         designer->importDataID = dataID->text();
+        // The customer identifier is a secret: it stays in no field once the download is asked.
+        customerID->clear();
         designer->downloadSheetOK();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog,

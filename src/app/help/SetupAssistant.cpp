@@ -7,6 +7,7 @@
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -151,26 +152,13 @@ void SetupAssistant::setCalibration()
 void SetupAssistant::nextStep()
 {
     if (next->isChecked()) {
-        question = new QMessageBox(QMessageBox::Question, QStringLiteral("Do you really want to quit now?"),
-                                   QStringLiteral("No setup information (Preferences & Calibation) will "
-                                                  "be saved if quitting now!"),
-                                   QMessageBox::NoButton, this);
-        question->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* quit = question->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
-        question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        question->setDefaultButton(quit);
-        question->setWindowModality(Qt::WindowModal);
-        connect(question, &QMessageBox::finished, this, [this, quit] {
-            const int code = question && question->clickedButton() == quit ? 1 : 0;
-            question = nullptr;
-            sheetDidEndShouldDelete(code);
-        });
-        question->open();
+        askToQuit();
         return;
     }
     const int count = tabs->count();
     currentindex = tabs->currentIndex();
     if (currentindex == count - 1) {
+        completed = true;
         close();
         app.restoreMenu();
         app.showFirstPanel();
@@ -183,6 +171,39 @@ void SetupAssistant::nextStep()
         updateNextTitle();
         app.prefs().setObject(true, QLatin1String(App::checkUpdateAtStartupKey));
     }
+}
+
+void SetupAssistant::closeEvent(QCloseEvent* event)
+{
+    // Closing the window before the set-up is done is the assistant's own Quit, question and all:
+    // otherwise the main window would stay without its menus and the start count as completed.
+    if (completed || app.isTerminating()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    askToQuit();
+}
+
+void SetupAssistant::askToQuit()
+{
+    if (question)
+        return;
+    question = new QMessageBox(QMessageBox::Question, windowTitle(),
+                               QStringLiteral("Do you really want to quit now?"), QMessageBox::NoButton, this);
+    question->setInformativeText(
+        QStringLiteral("No setup information (Preferences & Calibation) will be saved if quitting now!"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* quit = question->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+    question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question->setDefaultButton(quit);
+    question->setWindowModality(Qt::WindowModal);
+    connect(question, &QMessageBox::finished, this, [this, quit] {
+        const int code = question && question->clickedButton() == quit ? 1 : 0;
+        question = nullptr;
+        sheetDidEndShouldDelete(code);
+    });
+    question->open();
 }
 
 void SetupAssistant::sheetDidEndShouldDelete(int returnCode)

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QCloseEvent;
 class QDialog;
 class QLabel;
 class QListWidget;
@@ -51,7 +52,11 @@ public:
     QTextBrowser* stepText(int step) const;
     QString versionText() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void askToQuit();
     void tick();
     void turnNextOn();
     void updateNextTitle();
@@ -64,6 +69,7 @@ private:
     QPushButton* next;
     QMessageBox* question = nullptr;
     QString onTitle = QStringLiteral("Next");
+    bool completed = false;
 };
 
 }  // namespace tp

@@ -481,11 +481,11 @@ void App::calibrationWarning()
     launched = true;
     if (expired == 0 || firstStart)
         return;
-    QMessageBox alert(QMessageBox::Warning, line,
-                      QStringLiteral("Those for the current display settings are highlighted in red in "
-                                     "the popup menu of the Calibration panel. Would you like to check "
-                                     "them now?"),
+    QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), line,
                       QMessageBox::NoButton, window.get());
+    alert.setInformativeText(QStringLiteral("Those for the current display settings are highlighted in red "
+                                            "in the popup menu of the Calibration panel. Would you like to "
+                                            "check them now?"));
     QPushButton* recalibrate = alert.addButton(QStringLiteral("Re-Calibrate"), QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
     alert.setDefaultButton(recalibrate);
