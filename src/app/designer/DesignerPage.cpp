@@ -15,7 +15,9 @@
 #include "model/files/UserDefaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -189,6 +191,22 @@ void DesignerPage::setUpHelpWindow()
     helpWindow->resize(640, 560);
 }
 
+void DesignerPage::keepHelpUsableOverModalDialog()
+{
+    // A modal dialog (the preferences) blocks every window but its own: help asked for while it
+    // runs is shown as the dialog's window, and comes back to the designer when the dialog ends.
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QWidget* owner = dialog ? static_cast<QWidget*>(dialog) : this;
+    if (helpWindow->parentWidget() == owner)
+        return;
+    const QSize size = helpWindow->size();
+    helpWindow->setParent(owner, Qt::Window);
+    helpWindow->resize(size);
+    if (dialog)
+        connect(dialog, &QDialog::finished, helpWindow, [this] { helpWindow->setParent(this, Qt::Window); },
+                Qt::SingleShotConnection);
+}
+
 DesignerPage::~DesignerPage()
 {
     // The document belongs to the designer log, which outlives this view.
@@ -301,6 +319,7 @@ bool DesignerPage::showCustomHelpAnchor(const QString& anchor, const QString& pa
         return false;
     }
     helpView->setSource(helpPageAddress(path, anchor));
+    keepHelpUsableOverModalDialog();
     helpWindow->show();
     helpWindow->raise();
     helpWindow->activateWindow();

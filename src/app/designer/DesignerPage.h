@@ -81,6 +81,7 @@ private:
     QHBoxLayout* makeTreeButtons();
     void addEditCommands();
     void setUpHelpWindow();
+    void keepHelpUsableOverModalDialog();
 
     bool detached() const;
     void showDrawer(QDockWidget* drawer);
