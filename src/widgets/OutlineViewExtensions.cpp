@@ -1,5 +1,6 @@
 #include "widgets/OutlineViewExtensions.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTreeView>
@@ -91,7 +92,11 @@ EnterOrSpaceKeyFilter::EnterOrSpaceKeyFilter(QAbstractItemView& view,
 
 bool EnterOrSpaceKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &view && event->type() == QEvent::KeyPress)
+    // The Return that confirms an open item editor reaches the view too, after the editor: it is
+    // the editor's alone.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool fromEditor = focus && focus != &view && view.isAncestorOf(focus);
+    if (watched == &view && event->type() == QEvent::KeyPress && !fromEditor)
         return performKeyEquivalent(view, static_cast<const QKeyEvent&>(*event), delegate);
     return QObject::eventFilter(watched, event);
 }

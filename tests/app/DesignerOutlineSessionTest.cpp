@@ -1,4 +1,5 @@
 #include "app/designer/AppController.h"
+#include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineEditor.h"
@@ -178,4 +179,66 @@ TEST(DesignerOutlineSession, TheEditCommandsLeaveTheTreeAloneWhileTheDesignerIsN
         EXPECT_EQ(line.section(": ", 1), before) << line.toStdString();
     EXPECT_FALSE(backInDesigner.startsWith("Picked,")) << backInDesigner.toStdString();
     EXPECT_TRUE(backInDesigner.endsWith("Trash[Picked]")) << backInDesigner.toStdString();
+}
+
+// Renaming with the keyboard: the Return that confirms the name leaves the row open or closed as it
+// was, and a name the user empties is refused, the old one kept and the refusal logged.
+TEST(DesignerOutlineSession, ReturnConfirmsARenameOnlyAndAnEmptyNameIsRefused)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    struct Seen {
+        bool expandedBefore = false;
+        bool expandedAfter = false;
+        QString name;
+    };
+    Seen typed, emptied;
+    QString designerLog;
+    const int status = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        OutlineEditor& editor = *app.designerPage()->outlineEditor();
+        OutlineView& view = *app.designerPage()->outlineView();
+        view.clearSelection();
+        editor.addGroup();
+        typeName(view, QStringLiteral("Folder"));
+        const TreeNode::Ptr folder = editor.getSelectedEvent();
+        ASSERT_TRUE(folder);
+        editor.addLeaf();  // inside the folder, which opens
+        typeName(view, QStringLiteral("Inside"));
+
+        const auto renameByKeys = [&](const QString& text, Seen& seen) {
+            view.selectNodes({folder});
+            view.setCurrentIndex(view.treeModel().indexForNode(folder));
+            view.setFocus();
+            seen.expandedBefore = view.isItemExpanded(folder);
+            QTest::keyClick(&view, Qt::Key_F2);  // the platform's edit key
+            QLineEdit* field = nullptr;
+            for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
+                if (candidate->isVisible())
+                    field = candidate;
+            ASSERT_TRUE(field);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            seen.expandedAfter = view.isItemExpanded(folder);
+            seen.name = simpleNodeData(folder)->name();
+        };
+        renameByKeys(QStringLiteral("Renamed"), typed);
+        renameByKeys(QString(), emptied);
+        designerLog = app.getAppController()->designerLog().plainText();
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(typed.expandedBefore);
+    EXPECT_TRUE(typed.expandedAfter);
+    EXPECT_EQ(typed.name, "Renamed");
+    EXPECT_TRUE(emptied.expandedAfter);
+    EXPECT_EQ(emptied.name, "Renamed");
+    EXPECT_TRUE(designerLog.contains("'Renamed' keeps its name")) << designerLog.toStdString();
 }

@@ -58,6 +58,8 @@ public:
     const TreeNode::Ptr& storageNode() const { return storage; }
     const TreeNode::Ptr& trashNode() const { return trash; }
     const QString& currentexperimentsfile() const { return currentFile; }
+    // Where the tree's editors report what they refused.
+    DesignerLog& designerLog() const { return log; }
 
     // Inserts nodes, in order, among the children of parent at index (clamped).
     void insertNodes(const TreeNode::Ptr& parent, const TreeNode::List& nodes, int index);

@@ -2,6 +2,7 @@
 
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerImages.h"
+#include "app/designer/DesignerLog.h"
 #include "app/outline/DropRules.h"
 #include "app/outline/NodeArchive.h"
 #include "app/structure/KindCatalogue.h"
@@ -248,6 +249,11 @@ bool ExperimentTreeModel::renameNode(const TreeNode::Ptr& node, const QString& n
     SimpleNodeData* data = dataOf(node.get());
     if (!data || data->isProtected() || isProtectedGroup(node))
         return false;
+    if (name.trimmed().isEmpty()) {
+        experiments.designerLog().LogWarning(
+            QStringLiteral("An event needs a name: '%1' keeps its name.").arg(data->name()));
+        return false;
+    }
     data->setName(name);
     nodeChanged(node);
     Q_EMIT experimentMenuChanged();
