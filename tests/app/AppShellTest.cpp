@@ -423,6 +423,18 @@ TEST_F(AppShellTest, SplashShowsTheVersionAndHidesItselfAfterASecond)
     EXPECT_FALSE(app.getProgressIndicator()->isAnimating());
 }
 
+TEST_F(AppShellTest, TheSplashIsOpaqueWithReadableText)
+{
+    ASplashScreenWindow splash(QSize(420, 260));
+    splash.awakeFromNib();
+    const QImage drawn = splash.grab().toImage();
+    const QColor background = splash.palette().color(QPalette::Window);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(drawn.width() - 3, drawn.height() - 3)}) {
+        EXPECT_EQ(drawn.pixelColor(corner).alpha(), 255);
+        EXPECT_EQ(drawn.pixelColor(corner).rgb(), background.rgb());
+    }
+}
+
 TEST_F(AppShellTest, EachPanelKeepsItsSizeUnderItsAutosaveName)
 {
     App app;

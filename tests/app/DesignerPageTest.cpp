@@ -19,6 +19,7 @@
 
 #include <QDockWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -123,6 +124,16 @@ TEST_F(DesignerPageTest, ButtonsOfTheDisplayModeAndTheRun)
     EXPECT_EQ(page.presentationModeButton()->isChecked(), windowed);
     page.presentationModeButton()->click();
     EXPECT_EQ(preferences.getPresentationMode(), !windowed);
+}
+
+TEST_F(DesignerPageTest, TheDisplayModeButtonNamesTheModeThatIsOn)
+{
+    QPushButton* mode = page.presentationModeButton();
+    for (int click = 0; click < 2; ++click) {
+        const QString expected = preferences.getPresentationMode() ? "Windowed" : "Full Screen";
+        EXPECT_EQ(mode->text(), expected);
+        QTest::mouseClick(mode, Qt::LeftButton);
+    }
 }
 
 TEST_F(DesignerPageTest, ContextHelpOpensThePageOfTheSelectedTab)

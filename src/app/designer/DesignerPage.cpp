@@ -108,12 +108,18 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     report->setReportToolsButton(reportTools);
     report->awakeFromNib();
 
-    // On: test runs in a window; off: on the full screen.
+    // On: test runs in a window; off: on the full screen. The label names the mode that is on.
     presentationMode->setObjectName(QStringLiteral("presentationMode"));
     presentationMode->setCheckable(true);
+    const auto showMode = [this](bool windowed) {
+        presentationMode->setText(windowed ? QStringLiteral("Windowed") : QStringLiteral("Full Screen"));
+    };
     presentationMode->setChecked(preferences.getPresentationMode());
-    connect(presentationMode, &QPushButton::toggled, this,
-            [&preferences](bool windowed) { preferences.setPresentationMode(windowed); });
+    showMode(presentationMode->isChecked());
+    connect(presentationMode, &QPushButton::toggled, this, [&preferences, showMode](bool windowed) {
+        preferences.setPresentationMode(windowed);
+        showMode(windowed);
+    });
     run->setObjectName(QStringLiteral("runButton"));
     run->setEnabled(false);
 

@@ -16,7 +16,10 @@ ASplashScreenWindow::ASplashScreenWindow(const QSize& size)
       version(new QLabel(this)),
       devstage(new QLabel(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Filled with the window colour: without a compositor a see-through window shows as a black
+    // box under the text.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

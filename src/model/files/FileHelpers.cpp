@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tp {
@@ -13,7 +14,12 @@ bool openLogsConsole()
 {
     const QString log = paths::applicationLog();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log))) {
-        logWarning(QStringLiteral("openLogsConsole"), "no viewer opened " + log);
+        // The desktop hands files to their viewers through xdg-open.
+        const QString why = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+                                ? QStringLiteral("xdg-open, which hands a file to its viewer, is not installed")
+                                : QStringLiteral("the desktop has no viewer for text files");
+        logWarning(QStringLiteral("openLogsConsole"),
+                   QStringLiteral("no viewer opened %1: %2; open the file with any text editor").arg(log, why));
         return false;
     }
     return true;

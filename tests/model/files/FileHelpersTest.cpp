@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -33,6 +34,21 @@ TEST(FileHelpers, OpenLogsConsoleHandsTheApplicationLogToTheDesktop)
     EXPECT_TRUE(openLogsConsole());
     QDesktopServices::unsetUrlHandler("file");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(paths::applicationLog())});
+}
+
+TEST(FileHelpers, OpenLogsConsoleSaysWhyNothingOpened)
+{
+    // Qt's offscreen platform opens nothing; here no xdg-open can be found either.
+    TemporaryHome home;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(home.path()));
+    LogCapture log;
+    EXPECT_FALSE(openLogsConsole());
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(paths::applicationLog())) << log.lines().first().toStdString();
+    EXPECT_TRUE(log.lines().first().contains("xdg-open, which hands a file to its viewer, is not installed"))
+        << log.lines().first().toStdString();
 }
 
 TEST(FileHelpers, PathForCustomDataFileCreatesThePrivateFolderOnce)
