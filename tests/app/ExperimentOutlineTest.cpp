@@ -633,6 +633,38 @@ TEST_F(OutlineTest, ADragCarriesTheNodesInRowOrderWhateverOrderTheyWereSelectedI
     }
 }
 
+TEST_F(OutlineTest, AnExperimentDraggedOutOfStorageOrTheTrashGetsAFreeIdentifier)
+{
+    struct Case {
+        const char* from;
+        const char* intoFolder;  // empty: the top level
+    };
+    const Case cases[] = {{"Storage", ""}, {"Storage", "Folder"}, {"Trash", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + (*c.intoFolder ? c.intoFolder : "the top level"));
+        startWith({experimentEntry("Live", "00001"), groupEntry("Folder", "Undefined", {})},
+                  {experimentEntry("Kept", "00001"), experimentEntry("Other", "00002")});
+        if (QLatin1String(c.from) == QLatin1String("Trash")) {
+            ASSERT_TRUE(designer->experimentsStore().moveNode(node({"Storage", "Kept"}), designer->trashNode(), 0));
+        }
+        std::unique_ptr<QMimeData> drag(model->mimeData({model->indexForNode(node({c.from, "Kept"}))}));
+        ASSERT_TRUE(drag);
+        const QModelIndex target = *c.intoFolder ? model->indexForNode(node({c.intoFolder})) : QModelIndex();
+        ASSERT_TRUE(model->dropMimeData(drag.get(), Qt::MoveAction, 0, 0, target));
+        const TreeNode::Ptr moved = *c.intoFolder ? node({c.intoFolder, "Kept"}) : node({"Kept"});
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(expID(node({"Live"})), "00001");
+        EXPECT_FALSE(expID(moved).isEmpty());
+        EXPECT_NE(expID(moved), "00001");
+        EXPECT_EQ(designer->getExperimentIDList().removeDuplicates(), 0);
+    }
+    // Moved among the experiments the designer runs, an experiment keeps its identifier.
+    startWith({experimentEntry("Live", "00001"), groupEntry("Folder", "Undefined", {})});
+    std::unique_ptr<QMimeData> drag(model->mimeData({model->indexForNode(node({"Live"}))}));
+    ASSERT_TRUE(model->dropMimeData(drag.get(), Qt::MoveAction, 0, 0, model->indexForNode(node({"Folder"}))));
+    EXPECT_EQ(expID(node({"Folder", "Live"})), "00001");
+}
+
 // ---- The outline as a widget ----
 
 TEST_F(OutlineTest, ADropAtTheLowerEdgeOfAnOpenGroupGoesAboveItsFirstRowWhereTheIndicatorShowsIt)
@@ -713,6 +745,36 @@ TEST_F(OutlineTest, ReturnOrSpaceTogglesUnlockedGroupsAndLockingClosesAnOpenGrou
     EXPECT_TRUE(dataOf(node({"Shut"})).isProtected());
     EXPECT_FALSE(view->isItemExpanded(node({"Shut"})));
     EXPECT_EQ(dialogs.unlockChecks, 1);
+}
+
+TEST_F(OutlineTest, ALockedGroupTakesNoNewNodeAndALockedNodeKeepsItsKind)
+{
+    startWith({groupEntry("Shut", "Undefined", {leafEntry("Within", "Undefined")}),
+               leafEntry("Loose", "Undefined")});
+    view->resize(600, 400);
+    view->show();
+    model->setNode({node({"Shut"})}, true);
+    const QString before = tree();
+    for (const QStringList& selected : {QStringList{"Shut"}, QStringList{"Shut", "Within"}}) {
+        select(selected);
+        editor->addLeaf();
+        editor->addGroup();
+        EXPECT_EQ(tree(), before) << selected.join('/').toStdString();
+    }
+    EXPECT_TRUE(designerLog().contains("'Shut' is locked")) << designerLog().toStdString();
+
+    // A click on a locked node's kind cell opens no pop-up, and no kind reaches it.
+    const QModelIndex cell = model->indexForNode(node({"Shut", "Within"}), ExperimentTreeModel::NodeKindColumn);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    EXPECT_EQ(view->findChild<QMenu*>(), nullptr);
+    select({"Shut", "Within"});
+    editor->selectCategorySubtype("Visual Stimulus", QString());
+    EXPECT_EQ(dataOf(node({"Shut", "Within"})).kind(), "Undefined");
+
+    // Unlocked nodes take both, next to a node in "Storage" too.
+    select({"Loose"});
+    editor->addLeaf();
+    EXPECT_EQ(tree(), "Shut[Within],Loose,New Event,Storage[],Trash[]");
 }
 
 TEST_F(OutlineTest, TheLockCellIsACheckBoxWhoseFaceIsTheLockImage)

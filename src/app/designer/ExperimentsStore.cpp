@@ -118,6 +118,10 @@ bool ExperimentsStore::moveNode(const TreeNode::Ptr& node, const TreeNode::Ptr& 
     index = std::clamp(index, 0, parent->numberOfChildren());
     if (from == parent && (index == row || index == row + 1))
         return true;
+    // An experiment leaving "Storage" or the Trash joins those the designer runs: an identifier
+    // one of them already has is renewed, or two experiments would mix their sessions.
+    if (isSetAside(from) && !isSetAside(parent))
+        updateExperimentID({node});
     if (observer)
         observer->treeWillMove(from, row, parent, index);
     from->removeChild(node);
@@ -125,6 +129,14 @@ bool ExperimentsStore::moveNode(const TreeNode::Ptr& node, const TreeNode::Ptr& 
     if (observer)
         observer->treeDidMove();
     return true;
+}
+
+bool ExperimentsStore::isSetAside(const TreeNode::Ptr& node) const
+{
+    for (const TreeNode::Ptr& kept : {storage, trash})
+        if (kept && (node == kept || node->isDescendantOfNode(kept)))
+            return true;
+    return false;
 }
 
 void ExperimentsStore::removeAllChildren(const TreeNode::Ptr& group)

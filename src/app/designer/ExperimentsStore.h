@@ -67,7 +67,8 @@ public:
     void removeNode(const TreeNode::Ptr& node);
     // Moves a node to position index among parent's children, the index counted before the node
     // leaves its place. False, with nothing moved, for a protected node or a parent inside the
-    // node's own subtree; a move onto its own place changes nothing and is true.
+    // node's own subtree; a move onto its own place changes nothing and is true. Experiments
+    // moved out of "Storage" or the Trash get new identifiers where theirs are taken.
     bool moveNode(const TreeNode::Ptr& node, const TreeNode::Ptr& parent, int index);
     // Erases every child of a group (emptying the Trash).
     void removeAllChildren(const TreeNode::Ptr& group);
@@ -124,6 +125,8 @@ public:
 
 private:
     void installTree(std::shared_ptr<SimpleTreeNode> tree);
+    // Inside "Storage" or the Trash, or one of them.
+    bool isSetAside(const TreeNode::Ptr& node) const;
     void mergeDemoExperiments(bool readFromFile);
     void setAsideUnreadableStore(const QString& path);
     // A set or package name that names one file; otherwise the invalid-name alert.

@@ -191,7 +191,7 @@ int ExperimentTreeModel::kindIndex(const TreeNode::Ptr& node) const
 bool ExperimentTreeModel::canChangeKind(const TreeNode::Ptr& node) const
 {
     const SimpleNodeData* data = dataOf(node.get());
-    if (!data || isProtectedGroup(node))
+    if (!data || isProtectedGroup(node) || data->isProtected())
         return false;
     const Dictionary properties = data->properties();
     return data->kind() == QLatin1String("Undefined") || properties.isEmpty() ||

@@ -47,8 +47,9 @@ public:
     // The kind column's value: the kind's position in the group or leaf kinds, 0 for the protected
     // groups, -1 (logged) for a missing or unknown kind.
     int kindIndex(const TreeNode::Ptr& node) const;
-    // Whether the kind column may still change: kind "Undefined", no properties, or properties that
-    // hold only the chosen sub-kind; once a sheet has filled them, the category is fixed.
+    // Whether the kind column may still change: an unlocked node of kind "Undefined", with no
+    // properties, or properties that hold only the chosen sub-kind; once a sheet has filled them,
+    // the category is fixed.
     bool canChangeKind(const TreeNode::Ptr& node) const;
     // Sets the protected flag of the nodes and of everything below them.
     void setNode(const TreeNode::List& nodes, bool withProtection);

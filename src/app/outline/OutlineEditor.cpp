@@ -129,6 +129,13 @@ void OutlineEditor::_addNewDataToSelection(const TreeNode::Ptr& node)
     const SimpleNodeData* targetData = simpleNodeData(target);
     const bool intoTarget = target == store.treeData() || (targetData && targetData->isGroup());
     TreeNode::Ptr parent = intoTarget ? target : target->nodeParent();
+    // A locked group takes no new node; the top level, "Storage" and "Trash", locked against
+    // renaming and removal, do.
+    const SimpleNodeData* parentData = simpleNodeData(parent);
+    if (parentData && parentData->isProtected() && parent != store.treeData() && !model().isProtectedGroup(parent)) {
+        log.LogMessage(QStringLiteral("'%1' is locked: no event can be added into it.").arg(parentData->name()));
+        return;
+    }
     const int index = intoTarget ? 0 : parent->indexOfChild(target) + 1;
     store.insertNodes(parent, {node}, index);
     if (parent != store.treeData() && !view.isItemExpanded(parent))
