@@ -343,11 +343,12 @@ TEST_F(ColorCal2Driver, InitAfterAFailedOneClosesTheDeviceItLeftOpen)
     EXPECT_EQ(attached->liveInterfaces, 0);
 }
 
-TEST_F(ColorCal2Driver, StopOnANeverOpenedDeviceLogsOnlyTheLEDOffError)
+TEST_F(ColorCal2Driver, StopOnANeverOpenedDeviceLogsNothing)
 {
     driver.stop();
-    EXPECT_EQ(log.lines(), (QStringList{"Error: ColorCal2 device has not been opened yet.", "Stop ColorCal2"}));
+    EXPECT_EQ(log.lines(), QStringList());
     EXPECT_TRUE(device.requests.empty());
+    EXPECT_FALSE(driver.isRunning());
 }
 
 TEST_F(ColorCal2Driver, StopTurnsTheLEDOffAndCloses)

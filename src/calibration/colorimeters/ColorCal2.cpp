@@ -131,6 +131,11 @@ QString ColorCal2::error()
 
 void ColorCal2::stop()
 {
+    // Every quit stops the colorimeters; one that was never opened has nothing to stop or report.
+    if (!isOpen()) {
+        commands.running = false;
+        return;
+    }
     command("LEDOff");
     appLog(QStringLiteral("Stop ColorCal2"));
     if (isRunning())

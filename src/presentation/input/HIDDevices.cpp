@@ -9,10 +9,13 @@
 #include <SDL2/SDL.h>
 #include <hidapi/hidapi.h>
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace tp {
 namespace {
+
+Q_LOGGING_CATEGORY(inputDeviceDetail, "tessaphorine.input.devices", QtInfoMsg)
 
 std::vector<std::unique_ptr<HIDDeviceRecord>>& deviceList()
 {
@@ -213,22 +216,24 @@ void addJoysticks()
     }
 }
 
+// One line per device at every start; the element counts only at the input devices' own detail
+// level (QT_LOGGING_RULES="tessaphorine.input.devices.debug=true").
 void logDevice(unsigned long number, const HIDDeviceRecord& device)
 {
-    appLog(QStringLiteral("Device #%1:").arg(number));
-    appLog(QStringLiteral("\tUsageName: %1").arg(GuessTrueDeviceName(device)));
-    appLog(QStringLiteral("\tTransport: %1").arg(device.transport));
-    appLog(QStringLiteral("\tManufacturer: %1; ID = %2")
-               .arg(device.manufacturer, QStringLiteral("0x%1").arg(device.vendorID, 0, 16)));
-    appLog(QStringLiteral("\tProduct: %1; ID = %2")
-               .arg(device.product, QStringLiteral("0x%1").arg(device.productID, 0, 16)));
-    const unsigned long inputs = device.inputs.size();
-    appLog(QStringLiteral("\tNb Elements: %1\n")
-               .arg(inputs + device.features + device.outputs + device.collections));
-    appLog(QStringLiteral("\t\tFeatures Elements: %1\n").arg(device.features));
-    appLog(QStringLiteral("\t\tInputs Elements: %1\n").arg(inputs));
-    appLog(QStringLiteral("\t\tOutputs Elements: %1\n").arg(device.outputs));
-    appLog(QStringLiteral("\t\tCollections Elements: %1\n").arg(device.collections));
+    appLog(QStringLiteral("Device #%1: %2, %3 (%4; vendor 0x%5, product 0x%6)")
+               .arg(number)
+               .arg(GuessTrueDeviceName(device), device.product, device.transport)
+               .arg(device.vendorID, 0, 16)
+               .arg(device.productID, 0, 16));
+    qCDebug(inputDeviceDetail).noquote()
+        << QStringLiteral("Device #%1 %2: %3 elements (features %4, inputs %5, outputs %6, collections %7)")
+               .arg(number)
+               .arg(device.manufacturer)
+               .arg(device.inputs.size() + device.features + device.outputs + device.collections)
+               .arg(device.features)
+               .arg(device.inputs.size())
+               .arg(device.outputs)
+               .arg(device.collections);
 }
 
 bool isResponseUsage(long usage)
