@@ -104,8 +104,9 @@ public:
     // One-second repetitions allowed to the video-timing check of a full-screen run; 0 turns it off.
     virtual int getCheckVideoTimingSecs() const { return 0; }
     // The input/output timing relative to a frame, and the frame precision factor (1 + the
-    // tolerated excess of a frame's duration, in percent, / 100).
-    virtual float getRelativeIOTiming() const { return 0.0f; }
+    // tolerated excess of a frame's duration, in percent, / 100). Without an application they
+    // answer the preferences' defaults.
+    virtual float getRelativeIOTiming() const { return 0.5f; }
     virtual float getPrecisionFrameDuration() const { return 1.1f; }
     // The frame of the designer's open property sheet, in global coordinates (y up from the bottom
     // of the main display); an empty rectangle when none is open.
