@@ -1,6 +1,7 @@
 #include "app/shell/TerminationSignals.h"
 
 #include "model/files/Log.h"
+#include "model/timing/TerminationRequest.h"
 
 #include <QSocketNotifier>
 
@@ -17,6 +18,8 @@ constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void onSignal(int signalNumber)
 {
+    // A run blocks the event loop; its polls see this flag at once.
+    requestTermination();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
 }

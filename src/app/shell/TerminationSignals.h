@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM, SIGHUP and SIGINT (Ctrl+C in the terminal) end the session through the application's
-// ordered shutdown instead of killing it: the handler only writes a byte to a socket pair, and the
-// event loop turns it into `received`.
+// ordered shutdown instead of killing it: the handler raises the termination request (which a
+// blocking run's polls read as Escape) and writes a byte to a socket pair, which the event loop
+// turns into `received`.
 // One instance at a time; the default handlers come back when it goes.
 
 #include <QObject>

@@ -1,6 +1,8 @@
 #include "runner/experiment/ExperimentWaits.h"
 
 #include "model/files/Log.h"
+#include "model/timing/TerminationRequest.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/input/X11Input.h"
@@ -14,6 +16,11 @@ namespace tp {
 namespace {
 
 constexpr double kPoll = 0.001;
+
+void pollPause()
+{
+    hostClock().sleep(kPoll);
+}
 constexpr float kCheckEscapeTimeout = 0.1f;
 constexpr long kButtonsOneToFive = 0x1f;
 constexpr float kMessageTimeout = 30.0f;
@@ -76,6 +83,8 @@ void ExperimentWaits::release()
 
 bool ExperimentWaits::isEscapeDown()
 {
+    if (isTerminationRequested())
+        return true;
     const bool onEscapeKeyboard = escapeHID && escapeHID->statusKeyboard(KeyGroup::Escape);
     const bool onInputKeyboard = inputHID && inputHID->statusKeyboard(KeyGroup::Escape);
     return onEscapeKeyboard || onInputKeyboard;
@@ -83,13 +92,13 @@ bool ExperimentWaits::isEscapeDown()
 
 bool ExperimentWaits::WaitEscape(float timeout)
 {
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     do {
-        if (GetSecsSince(start) >= double(timeout))
+        if (hostSecsSince(start) >= double(timeout))
             return false;
         if (logo.isRunning())
             logo.update();
-        WaitSecs(kPoll);
+        pollPause();
     } while (!isEscapeDown());
     WaitEscapeRelease();
     return true;
@@ -103,16 +112,17 @@ void ExperimentWaits::WaitEscape()
         return;
     }
     do
-        WaitSecs(kPoll);
+        pollPause();
     while (!isEscapeDown());
     WaitEscapeRelease();
 }
 
 void ExperimentWaits::WaitEscapeRelease()
 {
+    // A termination request is a press that is never released.
     do
-        WaitSecs(kPoll);
-    while (isEscapeDown());
+        pollPause();
+    while (isEscapeDown() && !isTerminationRequested());
 }
 
 bool ExperimentWaits::checkEscape()
@@ -127,31 +137,31 @@ void ExperimentWaits::WaitSpecial()
         return;
     }
     do
-        WaitSecs(kPoll);
-    while (!escapeHID->statusKeyboard(KeyGroup::Special));
+        pollPause();
+    while (!escapeHID->statusKeyboard(KeyGroup::Special) && !isTerminationRequested());
     do
-        WaitSecs(kPoll);
-    while (escapeHID->statusKeyboard(KeyGroup::Special));
+        pollPause();
+    while (escapeHID->statusKeyboard(KeyGroup::Special) && !isTerminationRequested());
 }
 
 double ExperimentWaits::WaitUntilEvent(InputOutput* device)
 {
-    const MonotonicTime start = MonotonicClock::now();
+    const MonotonicTime start = hostClock().now();
     if (!device) {
         appLog(QStringLiteral("Error in WaitUntilEvent: no device to wait for"));
         return 0.0;
     }
     do
-        WaitSecs(kPoll);
+        pollPause();
     while (!device->statusButton(kButtonsOneToFive));
-    return GetSecsSince(start);
+    return hostSecsSince(start);
 }
 
 void ExperimentWaits::WaitDuration(float seconds)
 {
-    const MonotonicTime start = MonotonicClock::now();
-    while (double(seconds) > GetSecsSince(start))
-        WaitSecs(kPoll);
+    const MonotonicTime start = hostClock().now();
+    while (double(seconds) > hostSecsSince(start))
+        pollPause();
 }
 
 bool ExperimentWaits::InitWithMessage(const char* message)

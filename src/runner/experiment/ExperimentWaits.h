@@ -2,7 +2,8 @@
 // The keyboards a run watches for Escape and the runner's own waits on them, outside the
 // presentations: for Escape, for the special keys, for a box button and for a duration, and the
 // messages on the stimulus screen that wait for Escape. Each wait polls every millisecond on the
-// run's thread and sleeps between polls.
+// run's thread and sleeps between polls on the host clock, so a test's stepped clock passes them at
+// once. A termination request counts as Escape pressed and never released.
 //
 // Ownership: the Escape keyboard made for the run is owned; the keyboards of the window's device
 // list are borrowed until the window closes (forgetWindowDevices).
@@ -29,7 +30,7 @@ public:
     int attachEscapeKeyboards();
     // The keyboard watched for Escape: the one made for the run, else one of the window.
     InputOutput* GetKeyboardHID() const { return escapeHID; }
-    // Escape is down on the Escape keyboard or the window's keyboard.
+    // Escape is down on the Escape keyboard or the window's keyboard, or termination was requested.
     bool isEscapeDown();
     // Lets go of the keyboards of the window's list, before the window closes.
     void forgetWindowDevices();

@@ -1,0 +1,28 @@
+#include "model/timing/TerminationRequest.h"
+
+#include <atomic>
+
+namespace tp {
+namespace {
+
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set inside a signal handler");
+
+}  // namespace
+
+void requestTermination() noexcept
+{
+    requested.store(true, std::memory_order_relaxed);
+}
+
+bool isTerminationRequested() noexcept
+{
+    return requested.load(std::memory_order_relaxed);
+}
+
+void clearTerminationRequest() noexcept
+{
+    requested.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace tp
