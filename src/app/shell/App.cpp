@@ -20,6 +20,7 @@
 #include "app/shell/SplashScreenWindow.h"
 #include "app/shell/StoreLock.h"
 #include "app/shell/TerminationSignals.h"
+#include "presentation/display/RampStateFile.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
@@ -104,6 +105,8 @@ int applicationMain(int argc, char** argv)
         return 1;
     }
     redirectStandardErrorTo(paths::applicationLog());
+    // Before anything changes a ramp: what a crashed or killed run left changed comes back here only.
+    restoreRampsLeftByAnEndedProcess(displayList());
     startUpSubsystems();
 
     int status = 0;

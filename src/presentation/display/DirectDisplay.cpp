@@ -1,7 +1,9 @@
 #include "presentation/display/DirectDisplay.h"
 
 #include "model/files/Log.h"
+#include "presentation/display/Edid.h"
 #include "presentation/display/GammaRamps.h"
+#include "presentation/display/RampStateFile.h"
 #include "presentation/display/XRandRDisplayBackend.h"
 #include "presentation/gl/PresentationState_p.h"
 
@@ -66,6 +68,10 @@ void DirectDisplay::setBackend(std::unique_ptr<DisplayBackend> backend)
     permanentModes.clear();
     permanentRamps.clear();
     loadedTransfers.clear();
+    rampOwners.clear();
+    if (rampFileWritten)
+        removeRampStateFile();
+    rampFileWritten = false;
 }
 
 unsigned DirectDisplay::Init()
@@ -339,13 +345,49 @@ bool DirectDisplay::loadTransfer(int index, LoadedTransfer loaded)
                          : rampFromTables(loaded.red, loaded.green, loaded.blue, size);
     if (!permanentRamps.count(id)) {
         GammaRamp original;
-        if (server->gammaRamp(id, original))
+        if (server->gammaRamp(id, original)) {
             permanentRamps[id] = std::move(original);
+            rampOwners[id] = {outputNameOf(index), identityOf(index)};
+        }
     }
+    keepRampsForTheNextStart(id, loaded.written);
     if (!server->setGammaRamp(id, loaded.written))
         return false;
     loadedTransfers[id] = std::move(loaded);
     return true;
+}
+
+void DirectDisplay::keepRampsForTheNextStart(DisplayID id, const GammaRamp& loading)
+{
+    std::vector<SavedRamp> ramps;
+    ramps.reserve(permanentRamps.size());
+    for (const auto& [display, original] : permanentRamps) {
+        SavedRamp saved;
+        const RampOwner& owner = rampOwners[display];
+        saved.output = owner.output;
+        saved.identity = owner.identity;
+        saved.original = original;
+        const auto held = loadedTransfers.find(display);
+        saved.previous = held != loadedTransfers.end() ? held->second.written : original;
+        saved.loaded = display == id ? loading : saved.previous;
+        ramps.push_back(std::move(saved));
+    }
+    rampFileWritten = writeRampStateFile(ramps) || rampFileWritten;
+}
+
+QString DirectDisplay::outputNameOf(int index)
+{
+    return validIndex(index) ? QString::fromStdString(server->outputName(ids[size_t(index)])) : QString();
+}
+
+QString DirectDisplay::identityOf(int index)
+{
+    if (!validIndex(index))
+        return {};
+    const std::vector<std::uint8_t> block = server->edidBlock(ids[size_t(index)]);
+    if (block.empty())
+        return {};
+    return identityOfEDID(QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
 }
 
 // What this process loaded, while the display still holds exactly that ramp.
@@ -463,11 +505,16 @@ bool DirectDisplay::RestoreColorSettings()
     for (auto it = permanentRamps.begin(); it != permanentRamps.end();) {
         if (server->setGammaRamp(it->first, it->second)) {
             loadedTransfers.erase(it->first);
+            rampOwners.erase(it->first);
             it = permanentRamps.erase(it);
         } else {
             restored = false;
             ++it;
         }
+    }
+    if (permanentRamps.empty() && rampFileWritten) {
+        removeRampStateFile();
+        rampFileWritten = false;
     }
     return restored;
 }

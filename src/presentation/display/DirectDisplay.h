@@ -7,7 +7,10 @@
 //
 // The first mode switch of the process saves every display's mode (the permanent configuration);
 // RestorePermanentConfiguration puts them back, and Release does so for a captured display. The
-// first gamma change of a display saves its ramp, which RestoreColorSettings puts back.
+// first gamma change of a display saves its ramp, which RestoreColorSettings puts back. While any
+// ramp is changed, the saved ramps are also kept in the ramp state file (RampStateFile), written
+// before each change, so that the next start can put them back after a crash; RestoreColorSettings
+// removes the file.
 
 #include "model/values/PropertyList.h"
 #include "presentation/display/DisplayBackend.h"
@@ -80,6 +83,9 @@ public:
     int GammaTableCapacity(int index);
     DisplayID displayID(int index) const;
     bool bounds(int index, DisplayBounds& bounds);
+    // The name of the display's first output and its EDID identity string; empty when unknown.
+    QString outputNameOf(int index);
+    QString identityOf(int index);
 
     bool GetDisplayTransferByFormula(int index, GunFormula& red, GunFormula& green,
                                      GunFormula& blue);
@@ -116,6 +122,8 @@ private:
     bool findBestMode(int index, float width, float height, unsigned long bitsPerPixel,
                       double refreshRate, DisplayMode& best, bool& matches);
     void savePermanentConfiguration();
+    // Writes every changed display's first ramp, with the ramp about to be loaded on `id`.
+    void keepRampsForTheNextStart(DisplayID id, const GammaRamp& loading);
     // Loads the tables or formula of a transfer into the display's ramp, saving the ramp it
     // replaces the first time.
     bool loadTransfer(int index, LoadedTransfer loaded);
@@ -126,6 +134,12 @@ private:
     std::map<DisplayID, DisplayMode> permanentModes;
     std::map<DisplayID, GammaRamp> permanentRamps;
     std::map<DisplayID, LoadedTransfer> loadedTransfers;
+    struct RampOwner {
+        QString output;
+        QString identity;
+    };
+    std::map<DisplayID, RampOwner> rampOwners;
+    bool rampFileWritten = false;
 };
 
 // The process-wide display list of the stimulus window, the frame loop and the application, on the

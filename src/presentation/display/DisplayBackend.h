@@ -5,6 +5,7 @@
 // reached through XRandRDisplayBackend alone.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tp {
@@ -63,6 +64,12 @@ public:
     virtual bool setGammaRamp(DisplayID id, const GammaRamp& ramp) = 0;
     // The raw EDID of the first of the display's outputs that has one; empty when none has.
     virtual std::vector<std::uint8_t> edidBlock(DisplayID id) = 0;
+    // The name of the display's first output ("DP-1"); empty when the server names none.
+    virtual std::string outputName(DisplayID id)
+    {
+        (void)id;
+        return {};
+    }
 };
 
 }  // namespace tp

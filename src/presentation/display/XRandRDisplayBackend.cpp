@@ -428,4 +428,13 @@ std::vector<std::uint8_t> XRandRDisplayBackend::edidBlock(DisplayID id)
     return block;
 }
 
+std::string XRandRDisplayBackend::outputName(DisplayID id)
+{
+    Crtc crtc = lookUp(id);
+    if (!crtc || crtc.info->noutput < 1)
+        return {};
+    OutputInfo output{XRRGetOutputInfo(crtc.c->display, crtc.res.get(), crtc.info->outputs[0])};
+    return output ? std::string(output->name, size_t(std::max(output->nameLen, 0))) : std::string();
+}
+
 }  // namespace tp

@@ -26,6 +26,7 @@ public:
     bool gammaRamp(DisplayID id, GammaRamp& ramp) override;
     bool setGammaRamp(DisplayID id, const GammaRamp& ramp) override;
     std::vector<std::uint8_t> edidBlock(DisplayID id) override;
+    std::string outputName(DisplayID id) override;
 
 private:
     struct Connection;
