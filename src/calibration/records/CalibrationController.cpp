@@ -1,7 +1,10 @@
 #include "calibration/records/CalibrationController.h"
 
+#include "calibration/records/BitsSharpLUT.h"
 #include "calibration/records/CalibrationDisplays.h"
 #include "calibration/records/CalibrationRecord.h"
+#include "calibration/records/GammaRecord.h"
+#include "calibration/runs/CalibrationExperiment.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
@@ -35,6 +38,41 @@ CalibrationController::CalibrationController(DirectDisplay& displays, QString li
 }
 
 CalibrationController::~CalibrationController() = default;
+
+CalibrationExperiment& CalibrationController::experimentController()
+{
+    if (!runner)
+        runner = std::make_unique<CalibrationExperiment>();
+    return *runner;
+}
+
+std::optional<Dictionary> CalibrationController::fitGammaCalibration(const Dictionary& readingSet)
+{
+    return fitGammaReadings(readingSet);
+}
+
+void CalibrationController::saveBitsSharpLUT()
+{
+    if (!currentCalibration)
+        return;
+    const Dictionary gammaPart = currentCalibration->dictionaryValue(calibration::kGamma);
+    const QString mode = gammaPart.stringValue(gamma::kChromaticMode, appServices().getDefaultChromaticMode());
+    if (mode != QLatin1String("Mono Bits#") && mode != QLatin1String("Color Bits#"))
+        return;
+    const QString name = QStringLiteral("%1_%2_%3.lut")
+                             .arg(mode, currentCalibration->stringValue(calibration::kName),
+                                  currentCalibration->stringValue(calibration::kResolution));
+    appLog(QStringLiteral("Saving Bits# LUT Filename: %1").arg(name));
+    if (!saveBitsSharpHardwareLUTtoFile(name))
+        appLog(QStringLiteral("Failed to saveBitsSharpHardwareLUTtoFile"));
+}
+
+bool CalibrationController::saveBitsSharpHardwareLUTtoFile(const QString& fileName)
+{
+    const Dictionary gammaPart =
+        currentCalibration ? currentCalibration->dictionaryValue(calibration::kGamma) : Dictionary();
+    return writeBitsSharpTable(gammaPart, reducedBitsSharpName(fileName));
+}
 
 // ---- Lookup ----
 QStringList CalibrationController::LookForCalibrationEntries(int display, const QString& withResolution)

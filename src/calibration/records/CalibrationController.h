@@ -15,11 +15,13 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace tp {
 
 class CalibrationDisplays;
+class CalibrationExperiment;
 class DirectDisplay;
 
 class CalibrationController : public QObject, public CalibrationSource {
@@ -79,6 +81,18 @@ public:
     void updateCalibrationGUIWith(const Dictionary& record);
     bool saveCalibration();
 
+    // ---- Measurement runs, gamma fits and the Bits# table ----
+    // The idle runner of the measurement runs, made on first use and kept.
+    CalibrationExperiment& experimentController();
+    // The fit of a reading set ({"GunValues", "LumValues", "FitTag"}; "FitFunction" is stored in it):
+    // {"FitParams", "FitError"}, or none when the set cannot be fitted (GammaRecord).
+    std::optional<Dictionary> fitGammaCalibration(const Dictionary& readingSet);
+    // Writes the current calibration's Bits# table when its chromatic mode needs one; a failure is
+    // logged.
+    void saveBitsSharpLUT();
+    // The table under the name made from fileName (BitsSharpLUT): true when written or not needed.
+    bool saveBitsSharpHardwareLUTtoFile(const QString& fileName);
+
     // ---- The display's identity ----
     QString uniqueDisplayNameAtIndex(int display);
     void updateDisplayName(Dictionary record);
@@ -133,6 +147,7 @@ private:
     ColorimetricMatrices matrices;
     CalibrationPages workingPages;
     CalibrationChoices panel;
+    std::unique_ptr<CalibrationExperiment> runner;  // experimentController
 };
 
 }  // namespace tp

@@ -392,6 +392,11 @@ int Experiment::setDisplaySettings(const ExperimentNode& node)
 {
     return display->setDisplaySettings(experimentProperties(node));
 }
+void Experiment::useDisplayMode(int display, int width, int height, int bitsPerPixel, int frameRate,
+                                long chromaticMode)
+{
+    this->display->useDisplayMode(display, width, height, bitsPerPixel, frameRate, chromaticMode);
+}
 int Experiment::openWindow(bool fullScreen) { return display->openWindow(fullScreen, openglImages() != nullptr); }
 int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
 {
@@ -437,6 +442,8 @@ InputOutput* Experiment::GetKeyboardHID() { return waits->GetKeyboardHID(); }
 bool Experiment::InitWithMessage(const char* message) { return waits->InitWithMessage(message); }
 bool Experiment::CloseWithMessage(const char* message) { return waits->CloseWithMessage(message); }
 bool Experiment::WaitEscape(float timeout) { return waits->WaitEscape(timeout); }
+int Experiment::attachEscapeKeyboards() { return waits->attachEscapeKeyboards(); }
+bool Experiment::isEscapeDown() { return waits->isEscapeDown(); }
 void Experiment::WaitEscape() { waits->WaitEscape(); }
 void Experiment::WaitEscapeRelease() { waits->WaitEscapeRelease(); }
 bool Experiment::checkEscape() { return waits->checkEscape(); }

@@ -189,6 +189,8 @@ public:
 
     // ---- Display and stimulus window (ExperimentDisplay, LogoAnimation) ----
     int setDisplaySettings(const ExperimentNode& node);
+    // The display, mode and chromatic mode of a run without experiment settings (ExperimentDisplay).
+    void useDisplayMode(int display, int width, int height, int bitsPerPixel, int frameRate, long chromaticMode);
     // A framed preview captures its frames in a square when openglImages gives a list.
     int openWindow(bool fullScreen);
     int initDisplay(const ExperimentNode& node, bool withFullScreen);
@@ -232,6 +234,10 @@ public:
     bool InitWithMessage(const char* message);
     bool CloseWithMessage(const char* message);
     void DisplayPatch(int size, const float* backColor, const float* foreColor);
+    // Finds or adds the window's keyboard and watches it for Escape: 0, or 5 without a keyboard.
+    int attachEscapeKeyboards();
+    // One sample of the watched keyboards: Escape down, or termination requested.
+    bool isEscapeDown();
     bool WaitEscape(float timeout);
     void WaitEscape();
     void WaitEscapeRelease();

@@ -159,6 +159,17 @@ int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
     return checkFieldOfView();
 }
 
+void ExperimentDisplay::useDisplayMode(int display, int width, int height, int bitsPerPixel, int frameRate,
+                                       long chromaticMode)
+{
+    DisplayIndex = display;
+    DisplayWidth = width;
+    DisplayHeight = height;
+    DisplayBitsPerPixel = bitsPerPixel;
+    DisplayFrameRate = frameRate;
+    ChromaticMode = chromaticMode;
+}
+
 void ExperimentDisplay::readGeometry(const Dictionary& properties)
 {
     std::optional<Dictionary> calibration;

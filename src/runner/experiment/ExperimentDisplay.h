@@ -74,6 +74,9 @@ public:
     // the named calibration, else the settings): 0, or 1 after a run error (no settings, or a field
     // of view outside 3 to 90 degrees).
     int setDisplaySettings(const Dictionary& properties);
+    // The display and mode of a run without experiment settings (a calibration run): the window
+    // then opens on that display, in that mode and chromatic mode.
+    void useDisplayMode(int display, int width, int height, int bitsPerPixel, int frameRate, long chromaticMode);
     // Opens the stimulus window full screen in the settings' mode, or framed on the main display
     // (a preview that captures frames in a square of the preview's size): 0, or 6 when the display
     // mode cannot be set.

@@ -1,6 +1,7 @@
 #include "fakes/colorimeters/FakeColorCal2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tp::test {
@@ -37,12 +38,31 @@ std::vector<FakeColorCal2::Request> FakeColorCal2::requestsFor(int command) cons
     return found;
 }
 
-QByteArray FakeColorCal2::replyTo(const QByteArray& text) const
+namespace {
+
+// A field of at most six characters, with as many decimals as fit.
+QByteArray measurementField(double value)
+{
+    const double magnitude = std::abs(value);
+    const int decimals = magnitude < 10.0 ? 4 : magnitude < 100.0 ? 3 : magnitude < 1000.0 ? 2 : 1;
+    return QByteArray::number(std::max(value, 0.0), 'f', decimals).left(6);
+}
+
+}  // namespace
+
+QByteArray FakeColorCal2::replyTo(const QByteArray& text)
 {
     if (const auto given = replies.find(text); given != replies.end())
         return given->second;
-    if (text == "MES")
+    if (text == "MES") {
+        ++measurements;
+        if (light) {
+            const std::array<double, 3> xyz = light();
+            for (int k = 0; k < 3; ++k)
+                measurement[k] = measurementField(xyz[size_t(k)]);
+        }
         return "OK00," + measurement[0] + ',' + measurement[1] + ',' + measurement[2];
+    }
     if (text == "UZC")
         return zeroCalibrationReply;
     if (text == "IDR")

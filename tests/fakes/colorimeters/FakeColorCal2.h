@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -28,6 +29,10 @@ public:
 
     // Measurement fields as the device writes them (at most six characters each).
     QByteArray measurement[3] = {"10.000", "20.000", "30.000"};
+    // When set, each "MES" answers the raw X, Y, Z this gives at that moment (a light model), in
+    // place of the fixed fields.
+    std::function<std::array<double, 3>()> light;
+    int measurements = 0;
     QByteArray zeroCalibrationReply = "OK00\n";
     int romVersion = 5;
     int serialNumber = 10203040;
@@ -53,7 +58,7 @@ public:
     std::vector<Request> requestsFor(int command) const;
 
 private:
-    QByteArray replyTo(const QByteArray& text) const;
+    QByteArray replyTo(const QByteArray& text);
 
     QByteArray pendingText;
 };
