@@ -2,13 +2,14 @@
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/values/PropertyListIO.h"
 #include "presentation/display/DirectDisplay.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace tp {
 namespace {
@@ -62,9 +63,19 @@ bool writeRampStateFile(const std::vector<SavedRamp>& ramps)
             writeGuns(out, saved.previous);
         }
     }
-    QString error;
-    if (!plist::writeFileAtomically(rampStateFilePath(), bytes, &error)) {
-        logError(QStringLiteral("writeRampStateFile"), error);
+    // Written beside the file and renamed over it: a process killed meanwhile leaves the old file
+    // or the new one, never half of one. Not synced to disk: the file outlives the process, not the
+    // machine, and its write precedes every change of a ramp.
+    const QString path = rampStateFilePath();
+    const QString written = path + QStringLiteral(".new");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(written);
+    const bool whole = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+                       && file.write(bytes) == bytes.size();
+    file.close();
+    if (!whole || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        logError(QStringLiteral("writeRampStateFile"), QStringLiteral("%1: %2").arg(path, file.errorString()));
+        QFile::remove(written);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The calibration manager over a display server in memory (a CRT at index 0, a flat panel at
 // index 1) in a temporary home: lookup, validity, expiry, the panel's choosers, adding, duplicating,
-// removing and renaming, the lock and the colour matrices.
+// removing and renaming, the lock, the colour matrices and the Bits# table.
+#include "calibration/records/BitsSharpLUT.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 
@@ -400,4 +401,21 @@ TEST_F(CalibrationControllerTest, ASaveOntoAFullFileSystemLeavesTheOldFileWhole)
     }
     EXPECT_EQ(test::readFile(home.file("DefaultCalibrations.ctspx")), before);
     EXPECT_TRUE(log.contains("Error in CalibrationList::save"));
+}
+
+TEST_F(CalibrationControllerTest, TheCurrentCalibrationsBitsSharpTableIsWrittenUnderItsReducedName)
+{
+    const Dictionary fit{{"FitData", Dictionary{{"FitParams", Array{2.0, 1.0}}}}};
+    CalibrationController& m = managerWith(Array{record(
+        "Lab x", 0, kRes75,
+        {{"GammaCalibration", Dictionary{{"ChromaticMode", "Mono Bits#"}, {"ReadingSets", Dictionary{{"RGB", fit}}}}}})});
+    m.syncWithDisplayResolution(false);
+    ASSERT_EQ(m.getCalibrationName(), QStringLiteral("Lab x"));
+    LogCapture log;
+    m.saveBitsSharpLUT();
+    EXPECT_TRUE(log.contains("Saving Bits# LUT Filename: Mono Bits#_Lab x_1024 x 768  32 bits  75 Hz.lut"));
+    EXPECT_FALSE(log.contains("Failed to saveBitsSharpHardwareLUTtoFile"));
+    EXPECT_EQ(test::readFile(bitsSharpFolder() + "MonoLab10247683275Hz.lut").count('\n'), 8192);
+    EXPECT_TRUE(m.saveBitsSharpHardwareLUTtoFile("../anything.lut"));
+    EXPECT_TRUE(QFile::exists(bitsSharpFolder() + "___anything.lut"));
 }
