@@ -42,16 +42,25 @@ void BonjourServerController::startService()
     if (!tcpServer->start(&error)) {
         appLog(QStringLiteral("Failed creating server: %1").arg(error.description()));
         releaseServer();
+        showAlert(QStringLiteral("Failed creating server"));
         return;
     }
     const QString type = TCPServer::bonjourTypeFromIdentifier(QString::fromLatin1(kProductName));
     if (!tcpServer->enableBonjourWithDomain(QString::fromLatin1(kBonjourDomain), type, QString())) {
-        appLog(QStringLiteral("Failed advertising server"));
-        // Nobody can find a server that is not published: it does not go on listening unseen.
-        releaseServer();
+        advertisingFailed();
         return;
     }
     setButton(kWaitingTitle, true);
+}
+
+// Nobody can find a server that is not published: it does not go on listening unseen, and the
+// user, who pressed the button, is told.
+void BonjourServerController::advertisingFailed()
+{
+    appLog(QStringLiteral("Failed advertising server"));
+    releaseServer();
+    setButton(kIdleTitle, true);
+    showAlert(QStringLiteral("Failed advertising server"));
 }
 
 void BonjourServerController::addPacket(const Dictionary& packet)
@@ -212,6 +221,14 @@ void BonjourServerController::serverDidEnableBonjour(TCPServer& server, const QS
 {
     (void)server;
     appLog(QStringLiteral("BonjourServerController::serverDidEnableBonjour: %1").arg(name));
+}
+
+void BonjourServerController::serverDidNotEnableBonjour(TCPServer& server, int errorCode)
+{
+    if (&server != tcpServer.get())
+        return;
+    appLog(QStringLiteral("BonjourServerController::serverDidNotEnableBonjour: %1").arg(errorCode));
+    advertisingFailed();
 }
 
 void BonjourServerController::handleEvent(StreamDirection direction, StreamEvent event)

@@ -60,7 +60,8 @@ public:
     explicit BonjourServerController(BonjourPublisherFactory publishers = dnsSdPublisherFactory());
     ~BonjourServerController() override;
 
-    // The start button's action: cancels a service that waits for its peer, otherwise (re)starts it.
+    // The start button's action: cancels a service that waits for its peer, otherwise (re)starts it;
+    // a start that fails (no socket, no publication) is shown in an alert.
     void startService();
     // Queues a message and writes what the socket takes.
     void addPacket(const Dictionary& packet);
@@ -90,6 +91,8 @@ public:
     // TCPServerDelegate
     void didAcceptConnectionForServer(TCPServer& server, std::unique_ptr<SocketStreams>& streams) override;
     void serverDidEnableBonjour(TCPServer& server, const QString& name) override;
+    // A publication the daemon gave up: the service is not found, so the link returns to idle.
+    void serverDidNotEnableBonjour(TCPServer& server, int errorCode) override;
 
 Q_SIGNALS:
     void buttonChanged();
@@ -97,6 +100,7 @@ Q_SIGNALS:
 private:
     void handleEvent(StreamDirection direction, StreamEvent event);
     void setButton(const QString& newTitle, bool enabled);
+    void advertisingFailed();
     void releaseServer();
     // The peer is gone: the button and the delegate return to idle.
     void peerEnded();

@@ -124,6 +124,34 @@ TEST_F(RemoteLink, APublicationThatCannotBeMadeLeavesNothingListening)
     EXPECT_EQ(delegate.calls, QStringList{"disableControls 1"});
 }
 
+// The user pressed the button: a service nobody can find is not left looking as if it waited.
+TEST_F(RemoteLink, AServiceThatIsNotPublishedIsShownInAnAlertAndTheLinkReturnsToIdle)
+{
+    const RemoteLinkAlert expected{"Failed advertising server", "Check your networking configuration.", "OK"};
+    link.startService();  // back to idle
+    publications.refuse = true;
+    link.startService();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].messageText, expected.messageText);
+    EXPECT_EQ(alerts.alerts[0].informativeText, expected.informativeText);
+    EXPECT_EQ(alerts.alerts[0].buttonTitle, expected.buttonTitle);
+
+    // The daemon accepts the publication and gives it up later.
+    publications.refuse = false;
+    publications.failureLater = -65540;
+    link.startService();
+    EXPECT_EQ(link.buttonTitle(), "Waiting...");
+    const quint16 published = publications.last()->port;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts.size() == 2; }, 5000));
+    EXPECT_EQ(alerts.alerts[1].messageText, expected.messageText);
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_TRUE(link.isButtonEnabled());
+    EXPECT_EQ(link.server(), nullptr);
+    EXPECT_TRUE(publications.last()->withdrawn);
+    test::FakeCompanion late;
+    EXPECT_FALSE(late.connectTo(published));
+}
+
 TEST_F(RemoteLink, ThePublishedNameIsLogged)
 {
     link.startService();

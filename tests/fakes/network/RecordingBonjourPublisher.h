@@ -28,6 +28,8 @@ public:
     bool refuse = false;
     // When set, an accepted publication is reported as published under this name.
     std::optional<QString> publishedName;
+    // When set, an accepted publication is reported as failed later with this code.
+    std::optional<int> failureLater;
 
     BonjourPublisherFactory factory();
     const Publication* last() const { return published.empty() ? nullptr : &published.back(); }
@@ -47,6 +49,8 @@ public:
         index = record.published.size() - 1;
         if (record.publishedName)
             QTimer::singleShot(0, &context, [listener, name = *record.publishedName] { listener->publicationSucceeded(name); });
+        if (record.failureLater)
+            QTimer::singleShot(0, &context, [listener, code = *record.failureLater] { listener->publicationFailed(code); });
         return true;
     }
     void unpublish() override
