@@ -1,5 +1,6 @@
 #include "calibration/remote/iOSIntegrationPanel.h"
 
+#include "calibration/remote/iOSButtonPropertiesSheet.h"
 #include "calibration/remote/iOSConfigurationTableModel.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSRemoteControlView.h"
@@ -110,7 +111,7 @@ iOSIntegrationPanel::iOSIntegrationPanel(std::unique_ptr<iOSIntegrationControlle
     connect(remove, &QPushButton::clicked, this, &iOSIntegrationPanel::removeSelectedConfigurations);
     connect(diagramPopup, &QComboBox::currentTextChanged, this, &iOSIntegrationPanel::chooseDiagram);
     connect(layoutView, &iOSRemoteControlView::propertiesSheetShown, this, [this](bool shown) {
-        setWindowTitle(shown ? QStringLiteral("iOS Button Properties") : QLatin1String(kTitle));
+        setWindowTitle(QLatin1String(shown ? iOSButtonPropertiesSheet::kTitle : kTitle));
     });
 
     owned->setDiagramViewSize(diagramView->size());
@@ -224,7 +225,9 @@ void iOSIntegrationPanel::showPanel()
     model->setText(device.model);
     name->setText(device.name);
     resolution->setText(device.resolution);
-    brightness->setText(device.enabled ? QString::number(device.brightness) : QString());
+    // Fields keep what the device sent after it has gone; before any device they are empty.
+    const bool described = device.enabled || !device.model.isEmpty();
+    brightness->setText(described ? QString::number(device.brightness) : QString());
     for (QLabel* field : {model, name, resolution, brightness})
         field->setEnabled(device.enabled);
 

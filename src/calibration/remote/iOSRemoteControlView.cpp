@@ -27,13 +27,6 @@ const QList<qreal> kOutlineDashes{2.0, 3.0};
 constexpr qreal kOutlineWidth = 1.0;
 constexpr double kSymbolScale = 0.5;
 
-// The application's default font by its name; the size is set per button.
-QFont defaultSymbolFont()
-{
-    const QString name = getFontNamefromString(appServices().getDefaultFont());
-    return platformFont(name, 12).value_or(QFont(name));
-}
-
 void drawShape(QPainter& painter, const QString& type, const QRectF& square, const QColor& shapeColour)
 {
     if (type == kDefaultType) {
@@ -92,7 +85,7 @@ void iOSRemoteControlView::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();
-    const QFont symbolFont = defaultSymbolFont();
+    const QFont& baseFont = defaultSymbolFont();
     for (const Value& entry : layout.buttons()) {
         const Dictionary button = entry.toDictionary();
         const QPointF centre(button.doubleValue(QStringLiteral("x")) * w, h - button.doubleValue(QStringLiteral("y")) * h);
@@ -106,12 +99,25 @@ void iOSRemoteControlView::paintEvent(QPaintEvent* event)
         const int pixelSize = int(d * kSymbolScale);
         if (symbol == kEmptySymbol || symbol.isEmpty() || pixelSize < 1)
             continue;
-        QFont font = symbolFont;
+        QFont font = baseFont;
         font.setPixelSize(pixelSize);
         painter.setFont(font);
         painter.setPen(getRGBAfromString(button.stringValue(QStringLiteral("symbolcolor"))).toQColor());
         painter.drawText(square, Qt::AlignCenter | Qt::TextDontClip, symbol);
     }
+}
+
+// The application's default font by its name, found again only when the preference changes; the
+// size is set per button.
+const QFont& iOSRemoteControlView::defaultSymbolFont()
+{
+    const QString text = appServices().getDefaultFont();
+    if (text != symbolFontText) {
+        symbolFontText = text;
+        const QString name = getFontNamefromString(text);
+        symbolFont = platformFont(name, 12).value_or(QFont(name));
+    }
+    return symbolFont;
 }
 
 void iOSRemoteControlView::resizeEvent(QResizeEvent* event)

@@ -6,7 +6,9 @@
 // context menu adds, duplicates, removes and edits the button under the right click; the
 // properties sheet is modal to the window that holds the view.
 
+#include <QFont>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QAction;
@@ -60,6 +62,7 @@ private:
     // offered only when one is.
     void rightMouseDown(const QPointF& point);
     void buttonPropertiesSheetDidEnd(int returnCode);
+    const QFont& defaultSymbolFont();
 
     iOSRemoteControl& layout;
     QMenu* menu;
@@ -68,6 +71,8 @@ private:
     QAction* removeAction;
     QAction* propertiesSheetAction;
     QPointer<iOSButtonPropertiesSheet> sheet;
+    QString symbolFontText;
+    QFont symbolFont;
 };
 
 }  // namespace tp
