@@ -26,6 +26,8 @@
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
 #include "calibration/records/CalibrationController.h"
+#include "calibration/remote/iOSIntegrationController.h"
+#include "calibration/remote/iOSIntegrationPanel.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/database/SubjectsPanel.h"
@@ -126,7 +128,7 @@ App* App::instance()
     return theApp;
 }
 
-App::App()
+App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
 {
     Q_ASSERT(!theApp);
     theApp = this;
@@ -176,6 +178,10 @@ App::App()
     makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Subjects")});
+    // The companion device's panel holds the process's one link to it: it exists while its
+    // feature is on.
+    if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
+        setPanelMaker(QStringLiteral("iOSIntegration"), [this] { return makeiOSIntegrationPanels(); });
     makeMenus();
 }
 
@@ -399,6 +405,12 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
 std::map<QString, QWidget*> App::makeSessionDataPanels()
 {
     return {{QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
+}
+
+std::map<QString, QWidget*> App::makeiOSIntegrationPanels()
+{
+    auto controller = std::make_unique<iOSIntegrationController>(remoteLinkPublishers);
+    return {{QStringLiteral("iOSDevice"), new iOSIntegrationPanel(std::move(controller))}};
 }
 
 std::map<QString, QWidget*> App::makeHelpPanels()

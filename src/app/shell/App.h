@@ -8,6 +8,7 @@
 #include "app/help/ApplicationHelp.h"
 #include "app/preferences/PreferenceLock.h"
 #include "app/shell/MainToolBar.h"
+#include "calibration/remote/BonjourPublisher.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -82,6 +83,9 @@ public:
     // Hands the lock's state to the calibration manager each time its panel is shown.
     void setCalibrationLockStatus() override;
     int nibLoadCount(const QString& file) const;
+    // The publications of the companion link's service, taken when the iOS panel is made (through
+    // the system's daemon unless set).
+    void setRemoteLinkPublishers(BonjourPublisherFactory publishers) { remoteLinkPublishers = std::move(publishers); }
 
     // ---- Awakening and launching ----
     void awakeFromNib();
@@ -164,6 +168,7 @@ private:
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
+    std::map<QString, QWidget*> makeiOSIntegrationPanels();
     bool isFirstStart() const { return firstStart; }
     // Writes the experiments store when the first start was completed; at quit the write is
     // logged. True when the first start was completed.
@@ -193,6 +198,7 @@ private:
     QMenu* editMenu = nullptr;
     QMenu* experimentsMenu = nullptr;
     ExperimentsMenu* experimentItems = nullptr;
+    BonjourPublisherFactory remoteLinkPublishers;
     std::map<QString, PanelMaker> makers;
     std::map<QString, QStringList> madePanels;
     std::map<QString, QWidget*> panelFields;

@@ -299,7 +299,10 @@ QRect MainToolBar::showSpecificPanel(QWidget* newWindow)
         stack->addWidget(newWindow);
     stack->setCurrentWidget(newWindow);
     newWindow->show();
+    // The window bears the panel's title, and follows it while the panel is shown.
+    QObject::disconnect(titleFollower);
     mainWindow.setWindowTitle(newWindow->windowTitle());
+    titleFollower = connect(newWindow, &QWidget::windowTitleChanged, &mainWindow, &QWidget::setWindowTitle);
     mainWindow.activateWindow();
     newWindow->setFocus();
     Q_EMIT panelShown(newWindow);

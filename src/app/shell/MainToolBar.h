@@ -100,6 +100,7 @@ private:
     std::map<QString, QAction*> items;
     std::map<QString, QWidget*> windows;  // by panel name, once loaded
     QWidget* window = nullptr;
+    QMetaObject::Connection titleFollower;
     bool AnalyzerEnabled = false;
     bool iOSEnabled = false;
 };
