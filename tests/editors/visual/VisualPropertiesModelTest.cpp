@@ -5,6 +5,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/services/AppServices.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,22 @@ TEST_F(VisualPropertiesModelTest, FixingAnOverflowLowersTheStrengthOnce)
     EXPECT_EQ(pane.workingProperties().stringValue("Contrast"), "80.000");
     EXPECT_FALSE(pane.isOverflowShown());
     EXPECT_EQ(controller.previews, previews + 1);
+}
+
+class RGBDefaultServices : public AppServices {
+public:
+    QString getDefaultColorSpace() const override { return QStringLiteral("RGB"); }
+};
+
+TEST_F(VisualPropertiesModelTest, MissingColoursTakeTheApplicationsDefaultColourSpace)
+{
+    RGBDefaultServices services;
+    setAppServices(&services);
+    Dictionary event{{"ContrastLuminanceType", "Luminance"}, {"Duration", "1"}};
+    pane.setDefaultProperties(event);
+    setAppServices(nullptr);
+    EXPECT_EQ(event.value("LuminanceColorSpace"), colour("RGB", "1.0", "1.0", "1.0"));
+    EXPECT_EQ(event.stringValue("Luminance"), "50.");
 }
 
 TEST(CoordinateModelTest, SystemsLabelsRangesAndMouse)
