@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,6 +78,29 @@ TEST_F(VisualPropertiesTest, TheUserEntersALuminanceInxyY)
     EXPECT_EQ(colour.stringValue("Val3"), "0.3");
     EXPECT_EQ(written.stringValue("Luminance"), "30.000");
     EXPECT_GT(controller.previews, 0);
+}
+
+TEST_F(VisualPropertiesTest, ASwitchWithoutCalibrationStaysAndShowsTheMark)
+{
+    test::FixtureCalibration uncalibrated(test::FixtureCalibration::None);
+    Dictionary event = greyLuminanceEvent();
+    pane.model().setDefaultProperties(event);
+    pane.setViewWithProperties(event, QStringList{"Contrast", "Luminance"}, &controller);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QComboBox* spaces = pane.colorspaceView()->colorSpacePopUp();
+    EXPECT_FALSE(pane.colorspaceView()->calibrationMissingMark()->isVisible());
+
+    const int xyz = spaces->findText("XYZ");
+    spaces->setCurrentIndex(xyz);
+    Q_EMIT spaces->activated(xyz);
+    EXPECT_EQ(spaces->currentText(), "RGB");
+    EXPECT_TRUE(pane.colorspaceView()->calibrationMissingMark()->isVisible());
+
+    // Luminance allows no LMS: its item cannot be chosen.
+    const auto* items = qobject_cast<QStandardItemModel*>(spaces->model());
+    EXPECT_FALSE(items->item(spaces->findText("LMS"))->isEnabled());
+    EXPECT_TRUE(items->item(spaces->findText("xyY"))->isEnabled());
 }
 
 // The pane at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
