@@ -91,4 +91,33 @@ void BM_NetStationEventSentOnLoopback(benchmark::State& state)
 }
 BENCHMARK(BM_NetStationEventSentOnLoopback);
 
+// A station that takes the connection and reads nothing: once the system's buffers and the
+// outbox are full, each onset's event is dropped and counted, at once.
+void BM_NetStationEventToAStationThatStopsReading(benchmark::State& state)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    tp::NetStationController controller;
+    if (controller.startstopConnection(true, QStringLiteral("127.0.0.1"), ntohs(address.sin_port)) != 2) {
+        state.SkipWithError("no loopback connection");
+        ::close(listener);
+        return;
+    }
+    const tp::Dictionary event = fiveKeyEvent();
+    for (int k = 0; k < 2'000'000 && controller.takeLostSends() == 0; ++k)
+        for (int n = 0; n < 100; ++n)
+            controller.sendEventData(event);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(controller.sendEventData(event));
+    state.counters["dropped"] = double(controller.takeLostSends());
+    ::close(listener);
+}
+BENCHMARK(BM_NetStationEventToAStationThatStopsReading);
+
 }  // namespace

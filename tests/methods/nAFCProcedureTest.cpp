@@ -126,7 +126,6 @@ TEST_F(ForcedChoice, LayoutsFixTheNumberOfStimulusAlternatives)
         {"Spatial", "Vertical Split", "3", 2, 3, 2, 1, "(3) and stimuli (2)"},
         {"Spatial", "Spiral", "4", 0, 4, 2, 5, "(4) and stimuli (0)"},
         {"Temporal", "", "3", 3, 3, 1, 0, nullptr},
-        {"Other", "", "3", 3, 0, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
         Experiment fresh;
@@ -164,6 +163,9 @@ TEST_F(ForcedChoice, AProcedureThatCannotRunIsNotMade)
         {"too few inputs", {{"IntervalInput", Array{"a"}}},
          ConversionErrorMsgWithInfo(InputUnknownEvent, "Choice",
                                     Dictionary{{"Device", "Keyboard"}, {"Event", "1 of 2 inputs"}})},
+        {"a type that is neither spatial nor temporal", {{"AFCType", "Other"}},
+         "Error in nAFC Procedure 'Choice': AFCType 'Other' is neither Spatial nor Temporal"},
+        {"no type", {{"AFCType", ""}}, "Error in nAFC Procedure 'Choice': AFCType '' is neither Spatial nor Temporal"},
     };
     for (const auto& c : cases) {
         Experiment fresh;

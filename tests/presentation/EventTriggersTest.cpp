@@ -1,5 +1,6 @@
 #include "presentation/loop/EventTriggers.h"
 
+#include "fakes/FakeDeviceRun.h"
 #include "fakes/PlainDeviceController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace tp {
@@ -20,18 +22,24 @@ public:
     struct Send {
         std::vector<QString> modes;
         double time;
+        std::vector<QString> commands;
     };
 
     int status = 1;
     int answer = 0;
     std::vector<Send> sends;
 
+    unsigned lost = 0;
+
     int getDeviceStatus() override { return status; }
+    unsigned takeLostSends() override { return std::exchange(lost, 0u); }
     int sendEventData(const std::optional<Dictionary>& data) override
     {
-        Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0};
-        for (const Value& command : data.value_or(Dictionary()).arrayValue(QStringLiteral("Commands")))
+        Send send{{}, data ? data->doubleValue(QStringLiteral("Time"), -99.0) : -99.0, {}};
+        for (const Value& command : data.value_or(Dictionary()).arrayValue(QStringLiteral("Commands"))) {
             send.modes.push_back(command.toDictionary().stringValue(QStringLiteral("Mode")));
+            send.commands.push_back(command.toDictionary().stringValue(QStringLiteral("Command")));
+        }
         sends.push_back(send);
         return answer;
     }
@@ -151,6 +159,32 @@ TEST_F(EventTriggers, OnlyTTLModesTurnOver)
     EXPECT_EQ(commands.at(0).toDictionary().stringValue(QStringLiteral("Mode")), "On");
     EXPECT_EQ(commands.at(1).toDictionary().stringValue(QStringLiteral("Mode")), "Pulse");
     EXPECT_EQ(commands.at(2).toDictionary().stringValue(QStringLiteral("Mode")), "On");
+}
+
+// A station's event code and a serial byte beside a TTL line: each code goes out once per onset,
+// the line changes twice per pulse, whether the settings were prepared before the frames or not.
+TEST_F(EventTriggers, APulsesEndSendsItsTTLCommandsAlone)
+{
+    for (const bool prepared : {false, true}) {
+        controller.sends.clear();
+        GenericEvent event;
+        event.firstframe = 4;
+        event.triggerinfo = Dictionary{
+            {"Device", "Box"},
+            {"Commands", Array{Dictionary{{"Command", "NetStation"}, {"Value", "STIM"}},
+                               Dictionary{{"Command", "TTL"}, {"Mode", "On"}, {"Value", 2}},
+                               Dictionary{{"Command", "Serial"}, {"Value", 7}}}}};
+        if (prepared)
+            PrepareTriggers(&event, 1);
+        EXPECT_EQ(sendingFrames(event, 12), (std::vector<unsigned int>{4, 6})) << prepared;
+        ASSERT_EQ(controller.sends.size(), 2u);
+        EXPECT_EQ(controller.sends[0].commands, (std::vector<QString>{"NetStation", "TTL", "Serial"})) << prepared;
+        EXPECT_EQ(controller.sends[1].commands, std::vector<QString>{"TTL"}) << prepared;
+        EXPECT_EQ(controller.sends[1].modes, std::vector<QString>{"Off"}) << prepared;
+        EXPECT_EQ(modeOf(*event.triggerinfo), "");  // the first command is the station's
+        EXPECT_EQ(event.triggerinfo->arrayValue("Commands").at(1).toDictionary().stringValue("Mode"), "On");
+        EXPECT_EQ(event.triggerinfo->arrayValue("Commands").count(), 3);
+    }
 }
 
 // A dynamic composition whose sequence runs the given sub-events, flagged where a run of a
@@ -278,6 +312,44 @@ TEST_F(EventTriggers, TriggersAreReadiedBeforeTheFrames)
     ASSERT_EQ(TriggerGenericEvent(events[0], 0, MonotonicClock::now()), 0);
     EXPECT_EQ(events[0].triggerinfo->count(), entries);
     EXPECT_GE(events[0].triggerinfo->doubleValue(QStringLiteral("Time")), 0.0);
+}
+
+TEST_F(EventTriggers, ASubEventsPulseEndSendsItsTTLCommandsAlone)
+{
+    GenericEvent pulsed;
+    pulsed.triggerinfo = Dictionary{{"Device", "Box"},
+                                    {"Commands", Array{Dictionary{{"Command", "NetStation"}, {"Value", "STIM"}},
+                                                       Dictionary{{"Command", "TTL"}, {"Mode", "On"}, {"Value", 2}}}}};
+    OwnedComposition c{composition({pulsed}, {1, 1, 1, 1, 1})};
+    PrepareTriggers(&c.event, 1);
+    EXPECT_EQ(sendingFrames(c.event, 6), (std::vector<unsigned int>{0, 2}));
+    ASSERT_EQ(controller.sends.size(), 2u);
+    EXPECT_EQ(controller.sends[0].commands, (std::vector<QString>{"NetStation", "TTL"}));
+    EXPECT_EQ(controller.sends[1].commands, std::vector<QString>{"TTL"});
+}
+
+// Sends a device dropped during the frames are one run warning afterwards, naming the device and
+// the number lost, however many records name it; a device that dropped none says nothing.
+TEST_F(EventTriggers, DroppedSendsAreOneRunWarningAfterTheFrames)
+{
+    GenericEvent pulsed;
+    pulsed.triggerinfo = ttlTrigger("On", 2);
+    GenericEvent events[3] = {pulsed, pulsed, composition({pulsed}, {1, 1})};
+    events[2].triggerinfo.reset();
+    test::FakeDeviceRun run;
+    reportLostTriggerSends(run, events, 3);
+    EXPECT_TRUE(run.warnings.isEmpty());
+
+    controller.lost = 7;
+    reportLostTriggerSends(run, events, 3);
+    ASSERT_EQ(run.warnings.size(), 1);
+    EXPECT_EQ(run.warnings[0], "Warning: 7 trigger events were not sent to device 'Box': it did not take them in time");
+    reportLostTriggerSends(run, events, 3);
+    EXPECT_EQ(run.warnings.size(), 1);
+
+    controller.lost = 2;
+    reportLostTriggerSends(run, &events[2], 1);  // named by a sub-event only
+    EXPECT_EQ(run.warnings.size(), 2);
 }
 
 }  // namespace

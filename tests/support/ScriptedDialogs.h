@@ -1,7 +1,7 @@
 #pragma once
 // The dialog service answered by a script, registered while it lives: every alert is recorded,
 // alerts answer the queued button indexes (the default, 0, when the queue is empty) and panels the
-// queued paths (a cancel when the queue is empty).
+// queued paths, or lists of paths for several files (a cancel when the queue is empty).
 
 #include "model/services/DialogService.h"
 
@@ -30,6 +30,7 @@ public:
     std::vector<Alert> alerts;
     std::deque<int> alertAnswers;
     std::deque<QString> panelAnswers;
+    std::deque<QStringList> filesPanelAnswers;
     QStringList proposedNames;
     QStringList panelStarts;
     QStringList panelPrompts;
@@ -53,6 +54,11 @@ public:
     {
         panelStarts.append(startFolder);
         return take(panelAnswers, QString());
+    }
+    QStringList runOpenPanelForFiles(const QString& startFolder, const QString&) override
+    {
+        panelStarts.append(startFolder);
+        return take(filesPanelAnswers, QStringList());
     }
     QString runSavePanel(const QString& startFolder, const QString& proposedName, const QString&) override
     {

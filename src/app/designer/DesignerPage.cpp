@@ -215,6 +215,9 @@ void DesignerPage::keepHelpUsableOverModalDialog()
 
 DesignerPage::~DesignerPage()
 {
+    // The drawers are destroyed after this part of the page, and a drawer hidden then reports it.
+    logDock->disconnect(this);
+    logDock->disconnect(logToggle);
     // The document belongs to the designer log, which outlives this view.
     logView->setDocument(nullptr);
     // The check, the store and the designer outlive the outline: they forget it before it goes.

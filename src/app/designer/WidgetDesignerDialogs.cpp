@@ -55,6 +55,12 @@ QString WidgetDesignerDialogs::runOpenPanel(const QString& startFolder, const QS
                                         QStringLiteral("(*.%1)").arg(extension));
 }
 
+QStringList WidgetDesignerDialogs::runOpenPanelForFiles(const QString& startFolder, const QString& extension)
+{
+    return QFileDialog::getOpenFileNames(mainWindow, QString(), startFolder,
+                                         QStringLiteral("(*.%1)").arg(extension));
+}
+
 QString WidgetDesignerDialogs::runSavePanel(const QString& startFolder, const QString& proposedName,
                                             const QString& extension)
 {

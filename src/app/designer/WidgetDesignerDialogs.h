@@ -29,6 +29,7 @@ public:
 
     int runAlert(const QString& title, const QString& message, const QStringList& buttons) override;
     QString runOpenPanel(const QString& startFolder, const QString& extension) override;
+    QStringList runOpenPanelForFiles(const QString& startFolder, const QString& extension) override;
     QString runSavePanel(const QString& startFolder, const QString& proposedName,
                          const QString& extension) override;
     QString runFolderPanel(const QString& startFolder, const QString& prompt) override;

@@ -4,6 +4,8 @@
 #include "model/files/Log.h"
 #include "model/values/KeyedArchive.h"
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
@@ -17,6 +19,10 @@ const QString kConnectedTitle = QStringLiteral("Connected");
 BonjourServerController::BonjourServerController(BonjourPublisherFactory publishers)
     : publishers(std::move(publishers))
 {
+    idleTimer.setSingleShot(true);
+    QObject::connect(&idleTimer, &QTimer::timeout, this, [this] {
+        dropPeer(QStringLiteral("the peer completed no message within %1 ms").arg(idleTimeoutMs));
+    });
 }
 
 BonjourServerController::~BonjourServerController()
@@ -65,6 +71,10 @@ void BonjourServerController::advertisingFailed()
 
 void BonjourServerController::addPacket(const Dictionary& packet)
 {
+    if (qsizetype(sentCommands.size()) >= kRemoteQueueLimit) {
+        dropPeer(QStringLiteral("the peer took none of the last %1 messages sent to it").arg(kRemoteQueueLimit));
+        return;
+    }
     sentCommands.push_back(packet);
     writePacket();
 }
@@ -107,15 +117,22 @@ void BonjourServerController::writePacket()
 void BonjourServerController::readBytes()
 {
     const SocketStreams* current = streams.get();
-    while (streams && streams.get() == current) {
-        const RemoteFrameReader::Result result
-            = reader.gather([this](char* buffer, qint64 maxLength) { return streams->read(buffer, maxLength); });
+    qint64 taken = 0;
+    const auto read = [this, &taken](char* buffer, qint64 maxLength) {
+        const qint64 n = streams->read(buffer, maxLength);
+        taken += std::max<qint64>(n, 0);
+        return n;
+    };
+    // What stays unread past the budget keeps the socket readable: the next turn takes it.
+    while (streams && streams.get() == current && taken < kRemoteReadPerTurn) {
+        const RemoteFrameReader::Result result = reader.gather(read);
         switch (result.outcome) {
         case RemoteFrameReader::Outcome::Frame:
             if (!deliver(result.archive))
                 return;
+            watchIdle(false);
             continue;
-        case RemoteFrameReader::Outcome::Waiting: return;
+        case RemoteFrameReader::Outcome::Waiting: watchIdle(reader.isInFrame()); return;
         case RemoteFrameReader::Outcome::Ended:
             // A peer that leaves in the middle of a frame has only left: its end event follows.
             if (!result.readingLength)
@@ -159,10 +176,41 @@ bool BonjourServerController::deliver(const QByteArray& archive)
         refuse(QStringLiteral("a message whose %1").arg(*messageFault));
         return false;
     }
-    appLog(QStringLiteral("Receiving: %1").arg(describe(Value(*message))));
+    logReceived(*message);
     if (controllerDelegate)
         controllerDelegate->processGameKitMessage(*message);
     return true;
+}
+
+void BonjourServerController::logReceived(const Dictionary& message)
+{
+    if (sinceReceivedLine.isValid() && sinceReceivedLine.elapsed() < kRemoteLogIntervalMs) {
+        ++receivedNotLogged;
+        return;
+    }
+    QString line = QStringLiteral("Receiving: %1").arg(describe(Value(message)));
+    if (receivedNotLogged > 0)
+        line += QStringLiteral(" (and %1 earlier messages not shown)").arg(receivedNotLogged);
+    appLog(line);
+    receivedNotLogged = 0;
+    sinceReceivedLine.start();
+}
+
+void BonjourServerController::watchIdle(bool owed)
+{
+    if (!owed)
+        idleTimer.stop();
+    else if (!idleTimer.isActive())
+        idleTimer.start(idleTimeoutMs);
+}
+
+void BonjourServerController::dropPeer(const QString& reason)
+{
+    const bool connected = streams != nullptr;
+    appLog(QStringLiteral("Remote link: %1; the peer is dropped").arg(reason));
+    closeStreams();
+    if (connected)
+        peerEnded();
 }
 
 void BonjourServerController::refuse(const QString& reason)
@@ -190,6 +238,9 @@ void BonjourServerController::closeStreams()
     inReady = false;
     outReady = false;
     reader.reset();
+    idleTimer.stop();
+    receivedNotLogged = 0;
+    sinceReceivedLine.invalidate();
     // What was queued for this peer means nothing to the next one, and the rest of a frame begun
     // here would break the next peer's stream.
     sentCommands.clear();
@@ -215,6 +266,7 @@ void BonjourServerController::didAcceptConnectionForServer(TCPServer& server, st
     releaseServer();
     streams = std::move(accepted);
     openStreams();
+    watchIdle(true);
 }
 
 void BonjourServerController::serverDidEnableBonjour(TCPServer& server, const QString& name)

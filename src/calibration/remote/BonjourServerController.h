@@ -6,7 +6,12 @@
 // Everything runs on the Qt event loop of the main thread, and nothing here waits for the peer.
 //
 // The companion's protocol cannot tell who its peer is, so the link listens only from the user's
-// start until the first peer, and logs that peer's address.
+// start until the first peer, and logs that peer's address. A peer holds neither the event loop
+// nor the link: each turn of the loop reads at most kRemoteReadPerTurn bytes, the queue of
+// messages to the peer holds at most kRemoteQueueLimit (a peer that takes none of them is
+// dropped), a peer that completes no message within the idle time-out (counted from its
+// connection, or from the first byte of a message) is dropped, and the messages received are
+// logged one line a second at most, with the number not shown.
 
 #include "calibration/remote/BonjourPublisher.h"
 #include "calibration/remote/RemoteFrames.h"
@@ -14,8 +19,10 @@
 #include "calibration/remote/TCPServer.h"
 #include "model/values/PropertyList.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -49,6 +56,11 @@ public:
     virtual void presentAlert(const RemoteLinkAlert& alert) = 0;
 };
 
+inline constexpr qint64 kRemoteReadPerTurn = 256 * 1024;
+inline constexpr qsizetype kRemoteQueueLimit = 256;
+inline constexpr int kRemoteIdleTimeoutMs = 10'000;
+inline constexpr qint64 kRemoteLogIntervalMs = 1000;
+
 class BonjourServerController final : public QObject, public TCPServerDelegate {
     Q_OBJECT
 
@@ -63,7 +75,8 @@ public:
     // The start button's action: cancels a service that waits for its peer, otherwise (re)starts it;
     // a start that fails (no socket, no publication) is shown in an alert.
     void startService();
-    // Queues a message and writes what the socket takes.
+    // Queues a message and writes what the socket takes; with the queue full, the peer, which
+    // takes nothing, is dropped instead.
     void addPacket(const Dictionary& packet);
     // Writes queued messages, oldest first, as far as the socket takes them; a message leaves the
     // queue once its whole frame is written.
@@ -80,6 +93,7 @@ public:
     void setDelegate(BonjourServerControllerDelegate* delegate) { controllerDelegate = delegate; }
     // Without a presenter an alert is written to the log.
     void setAlertPresenter(RemoteLinkAlertPresenter* presenter) { alertPresenter = presenter; }
+    void setIdleTimeout(int milliseconds) { idleTimeoutMs = milliseconds; }
 
     // The start button: "Remote Control", "Waiting..." or "Connected"; disabled while connected.
     QString buttonTitle() const { return title; }
@@ -109,6 +123,11 @@ private:
     // Hands a whole frame's message to the delegate; false when it was refused.
     bool deliver(const QByteArray& archive);
     void readFailed(const RemoteFrameReader::Result& result);
+    // Drops the peer with one log line (the reason) and returns to idle.
+    void dropPeer(const QString& reason);
+    // The idle time-out runs while the peer owes the rest of a message (or its first one).
+    void watchIdle(bool owed);
+    void logReceived(const Dictionary& message);
 
     BonjourPublisherFactory publishers;
     BonjourServerControllerDelegate* controllerDelegate = nullptr;
@@ -123,6 +142,10 @@ private:
     bool inReady = false;
     bool outReady = false;
     RemoteFrameReader reader;
+    QTimer idleTimer;
+    int idleTimeoutMs = kRemoteIdleTimeoutMs;
+    QElapsedTimer sinceReceivedLine;
+    qint64 receivedNotLogged = 0;
 };
 
 }  // namespace tp

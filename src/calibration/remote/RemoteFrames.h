@@ -43,6 +43,8 @@ public:
     Result gather(const ReadFunction& read);
     // Forgets a frame begun.
     void reset();
+    // Part of a frame has arrived, and not all of it.
+    bool isInFrame() const { return lengthReceived > 0; }
 
 private:
     Result result(Outcome outcome) const;

@@ -2,9 +2,10 @@
 
 #include "devices/core/DeviceKeys.h"
 #include "devices/core/DeviceWait.h"
-#include "devices/network/NetStationLink.h"
 #include "model/files/Log.h"
 #include "model/services/RunServices.h"
+
+#include <utility>
 
 namespace tp {
 
@@ -82,6 +83,7 @@ long NetStationController::closeDevice(const std::optional<Dictionary>&)
 long NetStationController::failConnection(const char* message)
 {
     closeConnection(listenFd);
+    outbox.clear();
     appLog(QString::fromLatin1(message));
     status = kNotConnected;
     return kFailed;
@@ -92,6 +94,7 @@ long NetStationController::startstopConnection(bool start, const QString& addres
     if (start) {
         // A connection left open (a panel test when a run starts) would stay behind unclosed.
         closeConnection(listenFd);
+        outbox.clear();
         const QString portText = port.toString();
         if (!address.isEmpty() && !portText.isEmpty())
             listenFd = setupConnection(address, port.toInt());
@@ -107,10 +110,11 @@ long NetStationController::startstopConnection(bool start, const QString& addres
     }
     if (listenFd < 0)
         return kDone;
-    if (!endrecordingNetStation(listenFd))
+    if (!outbox.flush(listenFd) || !endrecordingNetStation(listenFd))
         return failConnection("Failed to end the NetStation recording: the connection is closed");
     deviceWait(kEndOfRecordingPause);
     closeConnection(listenFd);
+    outbox.clear();
     status = kConnected;
     return kDone;
 }
@@ -163,20 +167,31 @@ int NetStationController::sendEventData(const std::optional<Dictionary>& eventDa
     }
     NetStationSend sent = NetStationSend::Failed;
     if (eventData) {
-        sent = sendataNetStation(listenFd, *eventData, createdAt);
+        sent = sendataNetStation(listenFd, outbox, *eventData, createdAt);
     } else {
         Dictionary event = editor.getEventProperties();
         event.setValue(key(DeviceKey::Time), GetSecsSinceStartTime());
-        sent = sendataNetStation(listenFd, event, createdAt);
+        sent = sendataNetStation(listenFd, outbox, event, createdAt);
     }
     if (sent == NetStationSend::Sent)
         return int(kDone);
+    if (sent == NetStationSend::Dropped) {
+        // The recording goes on without this mark; the run reports the loss after its frames.
+        ++lostSends;
+        return int(kDone);
+    }
     if (sent == NetStationSend::Failed) {
         // Part of the event may be in the stream: nothing more can be framed on this connection.
         closeConnection(listenFd);
+        outbox.clear();
         status = kNotConnected;
     }
     return int(kFailed);
+}
+
+unsigned NetStationController::takeLostSends()
+{
+    return std::exchange(lostSends, 0u);
 }
 
 }  // namespace tp

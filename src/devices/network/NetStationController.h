@@ -13,6 +13,7 @@
 
 #include "devices/core/DeviceController.h"
 #include "devices/network/NetStationEventEditor.h"
+#include "devices/network/NetStationLink.h"
 #include "model/timing/Timing.h"
 
 namespace tp {
@@ -48,11 +49,13 @@ public:
     // the settings hold one.
     std::optional<Dictionary> evaluateData(const Dictionary& settings, RunServices& run, TrialContext* trial,
                                            float duration, EventContext* event) override;
-    // Sends one event (without a dictionary, the editor's event stamped now): 2 sent; -2 when not
-    // connected, when the event is too long for one message, or when the write failed, which
-    // closes the connection and leaves status 1. Sent at onset: allocates nothing and keeps its log
-    // lines.
+    // Sends one event (without a dictionary, the editor's event stamped now): 2 sent, or dropped
+    // and counted when the station is not taking what it is sent; -2 when not connected, when the
+    // event is too long for one message, or when the write failed, which closes the connection and
+    // leaves status 1. Sent at onset: allocates, waits and logs nothing (its lines are kept).
     int sendEventData(const std::optional<Dictionary>& eventData) override;
+    // Events the station did not take in time: they were dropped, the presentation went on.
+    unsigned takeLostSends() override;
 
     // ---- the event editor
     NetStationEventEditor& eventEditor() { return editor; }
@@ -69,6 +72,8 @@ private:
     NetStationEventEditor editor;
     MonotonicTime createdAt;
     int listenFd = -1;  // the connection's socket, -1 without one
+    NetStationOutbox outbox;
+    unsigned lostSends = 0;
 };
 
 }  // namespace tp

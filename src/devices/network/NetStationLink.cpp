@@ -2,14 +2,21 @@
 
 #include "model/files/Log.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace tp {
@@ -68,6 +75,44 @@ bool resolveIPv4(const QByteArray& host, sockaddr_in& address)
     return true;
 }
 
+// The lookup within the time-out. The system's lookup cannot be interrupted, so it runs on a
+// thread of its own, which finishes on its own when the answer comes too late.
+bool resolveIPv4Within(const QByteArray& host, sockaddr_in& address, double timeoutSeconds)
+{
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool resolved = false;
+        sockaddr_in address{};
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host] {
+        sockaddr_in found{};
+        const bool resolved = resolveIPv4(host, found);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->resolved = resolved;
+        lookup->address = found;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    const auto bound = std::chrono::duration<double>(std::max(0.0, timeoutSeconds));
+    if (!lookup->done.wait_for(lock, bound, [&] { return lookup->finished; }) || !lookup->resolved)
+        return false;
+    address = lookup->address;
+    return true;
+}
+
+// Writes that wait for the station no longer than the send time-out.
+void boundWrites(int socket)
+{
+    timeval bound{};
+    bound.tv_sec = time_t(kNetStationSendTimeout);
+    bound.tv_usec = suseconds_t((kNetStationSendTimeout - double(bound.tv_sec)) * 1e6);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+}
+
 // Connects within the timeout; 0, or the error number.
 int connectWithin(int socket, const sockaddr_in& address, double timeoutSeconds)
 {
@@ -102,7 +147,7 @@ int setupConnection(const QString& host, int port, double timeoutSeconds)
     }
     const QByteArray name = host.toLatin1();
     sockaddr_in address{};
-    if (!resolveIPv4(name, address)) {
+    if (!resolveIPv4Within(name, address, timeoutSeconds)) {
         logSetupError(QStringLiteral("could not gethostbyname for '%1'").arg(host));
         return -1;
     }
@@ -122,7 +167,62 @@ int setupConnection(const QString& host, int port, double timeoutSeconds)
         ::close(socket);
         return -1;
     }
+    boundWrites(socket);
     return socket;
+}
+
+bool NetStationOutbox::drain(int socket, int flags)
+{
+    std::size_t sent = 0;
+    bool ok = true;
+    while (sent < used) {
+        const ssize_t written = ::send(socket, bytes.data() + sent, used - sent, MSG_NOSIGNAL | flags);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (flags & MSG_DONTWAIT))
+            break;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        sent += std::size_t(written);
+    }
+    std::memmove(bytes.data(), bytes.data() + sent, used - sent);
+    used -= sent;
+    return ok;
+}
+
+NetStationOutbox::Result NetStationOutbox::send(int socket, const std::uint8_t* data, std::size_t size)
+{
+    if (!drain(socket, MSG_DONTWAIT))
+        return Result::Failed;
+    std::size_t sent = 0;
+    if (used == 0) {
+        while (sent < size) {
+            const ssize_t written = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (written <= 0)
+                return Result::Failed;
+            sent += std::size_t(written);
+        }
+    }
+    const std::size_t rest = size - sent;
+    if (rest == 0)
+        return Result::Taken;
+    // Once part of the message is in the stream, the rest must follow it.
+    if (sent == 0 && rest > kCapacity - used)
+        return Result::Dropped;
+    std::memcpy(bytes.data() + used, data + sent, rest);
+    used += rest;
+    return Result::Taken;
+}
+
+bool NetStationOutbox::flush(int socket)
+{
+    return drain(socket, 0);
 }
 
 bool initNetStation(int socket)
@@ -157,14 +257,19 @@ bool exitNetStation(int socket)
     return writeMessage(socket, "X", 1, "exitNetStation");
 }
 
-NetStationSend sendataNetStation(int socket, const Dictionary& info, MonotonicTime startTime)
+NetStationSend sendataNetStation(int socket, NetStationOutbox& outbox, const Dictionary& info,
+                                 MonotonicTime startTime)
 {
     NetStationEventBuffer buffer;
     const int length = encodeNetStationEvent(info, netStationOnset(info, startTime), buffer);
     if (length < 0)
         return NetStationSend::Refused;
-    if (socket >= 0 && writeAll(socket, buffer.data(), std::size_t(length)))
+    const NetStationOutbox::Result result =
+        socket >= 0 ? outbox.send(socket, buffer.data(), std::size_t(length)) : NetStationOutbox::Result::Failed;
+    if (result == NetStationOutbox::Result::Taken)
         return NetStationSend::Sent;
+    if (result == NetStationOutbox::Result::Dropped)
+        return NetStationSend::Dropped;
     const int number = socket >= 0 ? errno : EBADF;
     keepLogLine("Error in sendataNetStation: could not send the event to NetStation.  error: %d / %s", number,
                 std::strerror(number));

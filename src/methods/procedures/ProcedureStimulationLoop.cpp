@@ -6,6 +6,7 @@
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
+#include "presentation/loop/EventTriggers.h"
 #include "presentation/loop/TimingResults.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -64,6 +65,7 @@ TimingResult ProcedureEvent::present(const ProcedureTrialInfo& info, GenericEven
                                       *this);
     RunContext* run = getExperiment();
     reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
+    reportLostTriggerSends(*run, first, count);
     return result;
 }
 

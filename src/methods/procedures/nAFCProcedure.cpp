@@ -101,6 +101,13 @@ std::unique_ptr<nAFCProcedure> nAFCProcedure::createEvent(EventCreation& creatio
     const Dictionary& properties = creation.properties;
     std::unique_ptr<nAFCProcedure> procedure(new nAFCProcedure(creation, services));
     procedure->readAlternatives(properties);
+    if (procedure->AFCType == Neither) {
+        // Nothing would be shown, and the answer waited for without end.
+        procedure->getExperiment()->LogError(
+            QStringLiteral("Error in nAFC Procedure '%1': AFCType '%2' is neither Spatial nor Temporal")
+                .arg(procedure->getEventName(), properties.stringValue(QStringLiteral("AFCType"))));
+        return nullptr;
+    }
     if (!procedure->readLevel(properties))
         return nullptr;
     // Reaction times need one presentation of all alternatives: only the spatial form has it.

@@ -251,12 +251,12 @@ bool StaircaseMethod::inReversalWindow(const Instance& s) const
 void StaircaseMethod::accumulate(Instance& s, float x) const
 {
     if (MeanCalculation == kGeometric) {
-        const double logLevel = std::log(std::fabs(double(x)));
+        const float logLevel = std::log(std::fabs(x));
         s.paramAverage += logLevel;
         s.paramStd += logLevel * logLevel;
     } else {
         s.paramAverage += x;
-        s.paramStd += double(x) * double(x);
+        s.paramStd += x * x;
     }
     ++s.nballreversals;
 }
@@ -349,11 +349,11 @@ Dictionary StaircaseMethod::threshold(unsigned c) const
     if (n == 0) {
         appLog(QStringLiteral("Not enough reversals to estimate mean ± std"));
     } else {
-        const double average = s.paramAverage / n;
+        const float average = s.paramAverage / float(n);
         // Rounding can leave the variance of nearly equal levels a little below 0.
-        const double spread = std::sqrt(std::max(0.0, s.paramStd / n - average * average));
-        mean = float(MeanCalculation == kGeometric ? std::exp(average) : average);
-        std = float(MeanCalculation == kGeometric ? std::exp(spread) : spread);
+        const float spread = std::sqrt(std::max(0.0f, s.paramStd / float(n) - average * average));
+        mean = MeanCalculation == kGeometric ? std::exp(average) : average;
+        std = MeanCalculation == kGeometric ? std::exp(spread) : spread;
     }
     appLogf("Staircase #%u (%u samples): mean = %f std = %f", c, n, double(mean), double(std));
     const Dictionary options{

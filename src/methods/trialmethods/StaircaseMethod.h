@@ -58,9 +58,10 @@ public:
         float paramRate = 0.0f;       // current down step
         // Sums over the reversal levels entered: of the levels and their squares (arithmetic mean),
         // or of the natural logarithms of their magnitudes and of their squares (geometric mean).
-        // Sums of logarithms keep a geometric mean of many small or large levels finite.
-        double paramAverage = 0.0;
-        double paramStd = 0.0;
+        // Sums of logarithms keep a geometric mean of many small or large levels finite. Single
+        // precision, as the method computes its estimate.
+        float paramAverage = 0.0f;
+        float paramStd = 0.0f;
         bool isstaircasefinished = false;
         bool iscatchtrial = false;  // the next trial is a catch trial
     };

@@ -44,9 +44,13 @@ QString safeFileName(const QString& text)
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'_';
-    // Leading dots would make "." or "..", or hide the file.
-    for (qsizetype i = 0; i < name.size() && name[i] == u'.'; ++i)
+    // Leading dots would make "." or "..", or hide the file; a leading ":" makes Qt read the path
+    // as one of its resources.
+    for (qsizetype i = 0; i < name.size() && (name[i] == u'.' || name[i] == u':'); ++i)
         name[i] = u'_';
+    // Several components make one file name, which the file system bounds in bytes.
+    while (name.toUtf8().size() > kSafeFileNameBytes)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 

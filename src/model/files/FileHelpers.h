@@ -17,8 +17,11 @@ int SetCustomIconForFileOrFolder(const QString& iconPath, const QString& targetP
 QString pathForCustomDataFile(const QString& fileName);
 
 // Outside text (a subject name, an identifier, a session number) made into one file-name component:
-// path separators, control characters and leading dots become "_" and an empty text gives "_", so
-// the name always stays inside the folder it is joined to and is never hidden.
+// path separators, control characters and leading dots and colons become "_", the text is cut to
+// at most kSafeFileNameBytes bytes of UTF-8 (whole characters), and an empty text gives "_", so the
+// name always stays inside the folder it is joined to, is never hidden, and leaves room for the
+// other components of a file name.
+inline constexpr qsizetype kSafeFileNameBytes = 120;
 QString safeFileName(const QString& text);
 
 }  // namespace tp

@@ -47,6 +47,9 @@ constexpr MessageRow kMessages[] = {
     {StimulusOutOfMemory,
      "Error in stimulus generation while processing event '%@': not enough memory to generate and store stimulus",
      {Part::EventName}, 1},
+    {StimulusTextureMemoryExceeded,
+     "Error in stimulus generation while processing event '%@': not enough texture memory to store the stimulus",
+     {Part::EventName}, 1},
     {StimulusShaderAndSizeFailed,
      "Error in stimulus generation while processing event '%@': shader compilation failed and software "
      "rendering also failed because size set to 0!",

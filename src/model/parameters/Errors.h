@@ -19,7 +19,7 @@ enum EventErrorCode : long {
     StimulusTextureMemory = 0x202,
     StimulusUndefinedError = 0x204,
     StimulusOutOfMemory = 0x205,
-    StimulusTextureMemoryExceeded = 0x206,  // logged by the stimulus itself; no message here
+    StimulusTextureMemoryExceeded = 0x206,
     StimulusShaderAndSizeFailed = 0x207,
 
     ParameterInvalidTarget = 0x401,  // has no message of its own

@@ -122,6 +122,9 @@ struct GenericEvent {
     bool enabled = false;
     bool loopwhilewaiting = false;
     std::optional<Dictionary> triggerinfo;  // evaluated trigger settings sent at onset
+    // The same settings with their TTL commands alone, sent when a pulse ends; made before the
+    // frames (PrepareTriggers).
+    std::optional<Dictionary> pulseEndTrigger;
     WaitGenericInputEvent inputevent;
     Dictionary report;                      // the event's report entry (shared with the event)
 };

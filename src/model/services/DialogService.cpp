@@ -24,6 +24,12 @@ DialogService* registered = nullptr;
 
 }  // namespace
 
+QStringList DialogService::runOpenPanelForFiles(const QString& startFolder, const QString& extension)
+{
+    const QString file = runOpenPanel(startFolder, extension);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
 DialogService& dialogService()
 {
     return registered ? *registered : headless;

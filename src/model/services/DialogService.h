@@ -19,6 +19,9 @@ public:
                          const QStringList& buttons) = 0;
     // An open panel for one file of the given extension, starting in a folder; empty on cancel.
     virtual QString runOpenPanel(const QString& startFolder, const QString& extension) = 0;
+    // The same for several files at once, in the order chosen; by default the one file of
+    // runOpenPanel.
+    virtual QStringList runOpenPanelForFiles(const QString& startFolder, const QString& extension);
     // A save panel for a file of the given extension with a proposed name; it asks before
     // replacing a file. Empty on cancel.
     virtual QString runSavePanel(const QString& startFolder, const QString& proposedName,

@@ -60,6 +60,9 @@ public:
     // Without a dictionary a device sends its own test data (a serial line writes "AT\r"), which
     // is how the device panels check a line.
     virtual int sendEventData(const std::optional<Dictionary>& eventData) = 0;
+    // The sends a peer did not take in time since the last call (they were dropped so that a
+    // frame never waits for it), counted from 0 again; 0 for devices that never drop one.
+    virtual unsigned takeLostSends() { return 0; }
 
     // Response boxes discard their pending button events and set their "Status" to 0; other devices
     // do nothing.

@@ -3,6 +3,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
+#include "model/services/RunServices.h"
 #include "presentation/drawing/EventDrawingRules.h"
 #include "presentation/payloads/EventPayloads.h"
 
@@ -83,6 +84,34 @@ const Dictionary* triggerOf(const GenericEvent& event)
     return event.triggerinfo ? &*event.triggerinfo : nullptr;
 }
 
+// The trigger settings with only their TTL commands, which share their command dictionaries (and
+// so their modes) with the settings.
+Dictionary withTTLCommandsOnly(const Dictionary& triggerinfo)
+{
+    Dictionary pulseEnd;
+    for (const QString& key : triggerinfo.keys())
+        if (key != keyCommands())
+            pulseEnd.setValue(key, triggerinfo.value(key));
+    Array commands;
+    anyCommand(triggerinfo, [&](const Dictionary& command) {
+        if (isTTL(command))
+            commands.append(command);
+        return false;
+    });
+    pulseEnd.setValue(keyCommands(), commands);
+    return pulseEnd;
+}
+
+// What the end of an event's pulse sends: the TTL commands alone, so that a code of another kind
+// in the settings (a station's event, a serial byte) is sent once per onset.
+int endPulse(const GenericEvent& event, unsigned int frame, MonotonicTime date)
+{
+    if (event.pulseEndTrigger)
+        return PerformTrigger(&*event.pulseEndTrigger, frame, date);
+    const Dictionary pulseEnd = withTTLCommandsOnly(*event.triggerinfo);
+    return PerformTrigger(&pulseEnd, frame, date);
+}
+
 // The sub-event at a position of a composition's sequence, or null when the value names none.
 const GenericEvent* subEventAt(const DynamicSequenceInfo& p, std::uint32_t position)
 {
@@ -109,7 +138,7 @@ int endSubEventPulses(const DynamicSequenceInfo& p, std::uint32_t i, unsigned in
         anyCommand(*s->triggerinfo, [&](const Dictionary& command) {
             if (isTTL(command) && command.value(keyMode()).toString() == QLatin1String("Off")
                 && static_cast<long>(pulseLength(command)) + j <= i)
-                result = PerformTrigger(triggerOf(*s), n, date);
+                result = endPulse(*s, n, date);
             return false;
         });
     }
@@ -157,14 +186,50 @@ int PerformTrigger(const Dictionary* triggerinfo, unsigned int, MonotonicTime da
     return kSent;
 }
 
-void PrepareTriggers(const GenericEvent* events, unsigned int count)
+void PrepareTriggers(GenericEvent* events, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i) {
+        GenericEvent& event = events[i];
+        if (event.triggerinfo) {
+            if (!event.triggerinfo->contains(keyTime()))
+                event.triggerinfo->setValue(keyTime(), -1.0);
+            event.pulseEndTrigger = withTTLCommandsOnly(*event.triggerinfo);
+        }
+        if (auto* composition = payloadOf<DynamicSequenceInfo>(event))
+            PrepareTriggers(composition->events.data(), composition->count());
+    }
+}
+
+namespace {
+
+void collectTriggerDevices(const GenericEvent* events, unsigned int count, QStringList& names)
 {
     for (unsigned int i = 0; i < count; ++i) {
         const GenericEvent& event = events[i];
-        if (event.triggerinfo && !event.triggerinfo->contains(keyTime()))
-            Dictionary(*event.triggerinfo).setValue(keyTime(), -1.0);
+        if (event.triggerinfo) {
+            const QString name = event.triggerinfo->stringValue(QStringLiteral("Device"));
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
         if (const auto* composition = payloadOf<DynamicSequenceInfo>(event))
-            PrepareTriggers(composition->events.data(), composition->count());
+            collectTriggerDevices(composition->events.data(), composition->count(), names);
+    }
+}
+
+}  // namespace
+
+void reportLostTriggerSends(RunServices& run, const GenericEvent* events, unsigned int count)
+{
+    QStringList names;
+    collectTriggerDevices(events, count, names);
+    for (const QString& name : names) {
+        IODeviceController* controller = appServices().getControllerForDevice(name);
+        const unsigned lost = controller ? controller->takeLostSends() : 0;
+        if (lost > 0)
+            run.LogWarning(QStringLiteral("Warning: %1 trigger events were not sent to device '%2': it did not take "
+                                          "them in time")
+                               .arg(lost)
+                               .arg(name));
     }
 }
 
@@ -174,7 +239,7 @@ int TriggerGenericEvent(const GenericEvent& event, unsigned int n, MonotonicTime
         if (n == event.firstframe)
             return PerformTrigger(triggerOf(event), n, date);
         if (pulseEndsAfter(*event.triggerinfo, static_cast<long>(n) - static_cast<long>(event.firstframe)))
-            return PerformTrigger(triggerOf(event), n, date);
+            return endPulse(event, n, date);
     }
     if (event.eventype == EventType::DynamicComposition)
         return triggerComposition(event, n, date);

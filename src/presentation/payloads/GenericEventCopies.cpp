@@ -12,6 +12,8 @@ GenericEvent duplicateGenEvent(const GenericEvent& record)
     GenericEvent copy = record;
     if (record.triggerinfo)
         copy.triggerinfo = record.triggerinfo->deepMutableCopy();
+    // Made from the original's commands: the copy's pulse ends are made from its own.
+    copy.pulseEndTrigger.reset();
     if (record.descriptor)
         copy.descriptor = record.descriptor->duplicate();
     return copy;
@@ -22,6 +24,7 @@ void freeGenEvent(GenericEvent& record)
     if (!record.descriptor)
         return;
     record.triggerinfo.reset();
+    record.pulseEndTrigger.reset();
     // The release of a random-dot payload is logged when this record was its last holder.
     const bool lastDotSets = payloadOf<RDKDotSetInfo>(record) && record.descriptor.use_count() == 1;
     if (lastDotSets)

@@ -4,6 +4,7 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/timing/Timing.h"
+#include "presentation/loop/EventTriggers.h"
 #include "presentation/loop/FrameLoop.h"
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/loop/TimingResults.h"
@@ -196,8 +197,10 @@ TimingResult PresentableEvent::presentTrialRecords(stimulusTrial* trial, const f
         theWindow->ClearStimuluswithBackColor(background, 0);
     const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
     const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background, *this);
-    if (RunContext* run = getExperiment())
+    if (RunContext* run = getExperiment()) {
         reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
+        reportLostTriggerSends(*run, events.genericEvents, events.nbGenericEvents);
+    }
     return result;
 }
 

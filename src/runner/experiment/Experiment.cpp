@@ -263,7 +263,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     closeIODevices(node);
     restoreDisplay(withFullScreen);
     const Array collected = closeEventsReport(withEventList);
-    const Array reports = resultsOutlineView ? resultsOutlineView->generateReport(collected) : collected;
+    const Dictionary reports = resultsOutlineView ? resultsOutlineView->generateReport(collected) : Dictionary();
     collectResults(withEventList);
 
     const Dictionary properties = experimentProperties(node);

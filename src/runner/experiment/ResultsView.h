@@ -13,13 +13,14 @@ class ResultsView {
 public:
     virtual ~ResultsView() = default;
 
-    // The report entries collected from the run's events, as one array ordered by "StartTime"
-    // (entries without one are marked "NA").
-    virtual Array generateReport(const Array& reports) = 0;
+    // The report entries collected from the run's events, depth first, made into the session's
+    // events table: entry name -> one value per entry ("NA" where an entry has none), the rows
+    // ordered by "StartTime".
+    virtual Dictionary generateReport(const Array& reports) = 0;
     // Adds the finished session to the analysis view: its result records, the header {"Subject",
-    // "Group", "Session", "Date", "ExpID", "ExpTitle"} and the ordered reports.
+    // "Group", "Session", "Date", "ExpID", "ExpTitle"} and the events table generateReport made.
     virtual void setResultsListWith(const Array& results, const Dictionary& withHeaderInfo,
-                                    const Array& withReports) = 0;
+                                    const Dictionary& withReports) = 0;
     // Writes the selected session's data as a text table to the path.
     virtual void saveSessionDataForPath(const QString& path) = 0;
 };

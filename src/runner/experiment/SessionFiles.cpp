@@ -18,7 +18,11 @@ QString sessionFilePath(const Dictionary& session, const QString& extension)
     const QString subject = session.dictionaryValue(QStringLiteral("Subject")).stringValue(QStringLiteral("Name"));
     const QString number = session.value(QStringLiteral("Session")).toString();
     const QString name = safeFileName(subject) + u'_' + safeFileName(number) + u'.' + extension;
-    return QDir(paths::resolve(folder)).filePath(name);
+    // Joined as text: the name is one component of the folder whatever it holds.
+    QString path = QDir::cleanPath(paths::resolve(folder));
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path + name;
 }
 
 bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,

@@ -210,16 +210,18 @@ GenericEvent DynamicInterval::childRecord(std::size_t i, stimulusTrial* trial)
     }
     const long type = child->getEventType();
     const bool negative = DynamicMode == DynamicModes::ContrastReversal;
-    if (type == EventType::ContrastStimulus)
-        if (auto* stimulus = child->contrastStimulus())
-            return stimulus->ComputeStimulus(trial, negative);
-    if (type == EventType::StaticComposition)
-        if (auto* composition = child->staticComposition())
-            return composition->ComputeStimulus(trial, negative);
-    if (listed(kComputedPlainly, type))
-        return child->ComputeStimulus(trial);
-    warnUnsupportedChild(*child);
-    return {};
+    auto* stimulus = type == EventType::ContrastStimulus ? child->contrastStimulus() : nullptr;
+    auto* composition = type == EventType::StaticComposition ? child->staticComposition() : nullptr;
+    if (!stimulus && !composition && !listed(kComputedPlainly, type)) {
+        warnUnsupportedChild(*child);
+        return {};
+    }
+    computedChildren.push_back(child);
+    if (stimulus)
+        return stimulus->ComputeStimulus(trial, negative);
+    if (composition)
+        return composition->ComputeStimulus(trial, negative);
+    return child->ComputeStimulus(trial);
 }
 
 void DynamicInterval::warnUnsupportedChild(const RunEvent& child) const
@@ -241,6 +243,7 @@ GenericEvent DynamicInterval::ComputeStimulus(stimulusTrial* trial)
 
     DynamicSequenceInfo table;
     table.events.reserve(setEventList.size());
+    computedChildren.clear();
     std::vector<bool> triggers(setEventList.size(), false);
     for (std::size_t i = 0; i < setEventList.size(); ++i) {
         GenericEvent child = childRecord(i, trial);
@@ -280,6 +283,14 @@ GenericEvent DynamicInterval::ComputeStimulus(stimulusTrial* trial)
     record.descriptor = makePayload(std::move(table));
     finishRecord(record, trial);
     return record;
+}
+
+void DynamicInterval::End(const TimingResult& result)
+{
+    IntervalEvent::End(result);
+    for (RunEvent* child : computedChildren)
+        child->End(result);
+    computedChildren.clear();
 }
 
 void DynamicInterval::logCycleAccounting(std::uint64_t pass) const

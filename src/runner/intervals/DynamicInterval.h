@@ -38,6 +38,9 @@ public:
     // record computed anew, and the table. The duration becomes whole frames (mode 3 may lengthen
     // it to one pass through the children).
     GenericEvent ComputeStimulus(stimulusTrial* trial) override;
+    // Closes the interval's report entry and those of the children whose records the last
+    // presentation computed, with the presentation's timing.
+    void End(const TimingResult& result) override;
 
     long getDynamicMode() const { return DynamicMode; }
     float getDynamicTF() const { return DynamicTF; }
@@ -68,6 +71,9 @@ private:
     long DynamicLoop = 0;   // 1 "Play once", 2 "Play", 3 "Play until"
     long DynamicOrder = 0;  // 1 "Normal", 2 "Back and Forth", 3 "Random"
     std::vector<RunEvent*> setEventList;
+    // The children whose records the last presentation computed (an association's current child
+    // for the association): their report entries are open until the interval's presentation ends.
+    std::vector<RunEvent*> computedChildren;
     std::vector<std::uint32_t> eventnbframes;
     // The dynamic durations mix undefined (-1) and given values, or add up to 0: equal shares.
     bool equalShares = false;

@@ -29,6 +29,15 @@ bool isKnownDevice(int kind)
     return kind >= Mouse && kind <= Gaming;
 }
 
+// Stores the value in the next slot of a list whose array holds as many slots as its capacity.
+template <typename T> int appendWithin(std::vector<T>& list, unsigned& count, const T& value)
+{
+    if (count >= list.size())
+        return 0;
+    list[count++] = value;
+    return 1;
+}
+
 }  // namespace
 
 stimulusTrial::stimulusTrial() = default;
@@ -89,6 +98,26 @@ void stimulusTrial::ResetSequenceList(unsigned capacity, bool DeleteTextures)
     }
     SequenceList.assign(capacity, nullptr);
     indexSequences = 0;
+}
+
+int stimulusTrial::AddSequence(TextureSequence* sequence)
+{
+    return appendWithin(SequenceList, indexSequences, sequence);
+}
+
+TextureSequence* stimulusTrial::getSequenceAtIndex(int index) const
+{
+    return index >= 0 && unsigned(index) < indexSequences ? SequenceList[unsigned(index)] : nullptr;
+}
+
+int stimulusTrial::AddTextureStimulus(const TextureStimulus& stimulus)
+{
+    return appendWithin(TextureList, indexTextures, stimulus);
+}
+
+int stimulusTrial::AddDotSetList(const RDKDotsSet& set)
+{
+    return appendWithin(DotsSetsList, indexDotSets, set);
 }
 
 void stimulusTrial::ResetTextureStimulusList(unsigned capacity, bool DeleteTextures)

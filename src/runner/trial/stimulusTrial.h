@@ -137,13 +137,19 @@ public:
     // The other lists: each reset empties the list (deleting its textures when asked to) and sets
     // its capacity. The sequence list holds the sequences the sequence loop presents; it does not
     // own them, only their arrays, which its reset empties.
+    // Each Add appends to its list when the list has room: 1, else 0.
     void ResetSequenceList(unsigned capacity, bool DeleteTextures);
+    int AddSequence(TextureSequence* sequence);
     unsigned getSequenceNumber() const { return indexSequences; }
     TextureSequence** getSequences() { return SequenceList.data(); }
+    // Sequence i, or null when i is outside 0 .. count - 1.
+    TextureSequence* getSequenceAtIndex(int index) const;
     void ResetTextureStimulusList(unsigned capacity, bool DeleteTextures);
+    int AddTextureStimulus(const TextureStimulus& stimulus);
     unsigned getTextureStimulusNumber() const { return indexTextures; }
     TextureStimulus* getTextureList() { return TextureList.data(); }
     void ResetDotSetList(unsigned capacity);
+    int AddDotSetList(const RDKDotsSet& set);
     unsigned getDotSetListNumber() const { return indexDotSets; }
     RDKDotsSet* getDotSetLists() { return DotsSetsList.empty() ? nullptr : DotsSetsList.data(); }
     // Forgets the composed image.

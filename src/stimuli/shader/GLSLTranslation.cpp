@@ -1,6 +1,7 @@
 #include "stimuli/shader/GLSLTranslation.h"
 
 #include "model/expression/ExpressionContext.h"
+#include "model/expression/ExpressionEval.h"
 #include "model/expression/ExpressionFunctions.h"
 
 #include <algorithm>
@@ -25,18 +26,37 @@ bool isRightStop(QChar ch) { return isOneOf(ch, kRightStopSet); }
 bool isStatementEdge(QChar ch) { return ch == u';'; }
 bool isAsciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 bool isSign(QChar ch) { return ch == u'+' || ch == u'-'; }
-bool isNameCharacter(QChar ch)
-{
-    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || isAsciiDigit(ch) || ch == u'_';
-}
+bool isNameStart(QChar ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_'; }
+bool isNameCharacter(QChar ch) { return isNameStart(ch) || isAsciiDigit(ch); }
+// The characters the language's reader takes; any other is a syntax error there.
+constexpr char16_t kLanguageSigns[] = u"+-*/%^(),=<>&|!;. \t\u2264\u2265\u2260\u2248";
+bool isLanguageCharacter(QChar ch) { return isNameCharacter(ch) || isOneOf(ch, kLanguageSigns); }
 // The language reads a number as a run of digits and dots.
 bool isNumberCharacter(QChar ch) { return isAsciiDigit(ch) || ch == u'.'; }
 bool isBlank(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r'; }
 
-// The language's value of a run of digits and dots: its leading number (1.2.3 reads 1.2).
-float languageNumber(const QString& run)
+// Where the exponent ("e" or "E", a sign, digits) that starts at i ends; i when there is none.
+qsizetype exponentEnd(const QString& text, qsizetype i)
 {
-    return float(expr::leadingNumber(run.toLatin1().constData()));
+    const qsizetype n = text.size();
+    if (i >= n || (text[i] != u'e' && text[i] != u'E'))
+        return i;
+    qsizetype k = i + 1;
+    if (k < n && isSign(text[k]))
+        ++k;
+    const qsizetype digits = k;
+    while (k < n && isAsciiDigit(text[k]))
+        ++k;
+    return k > digits ? k : i;
+}
+
+// The value of a run of digits and dots with its exponent: the run's leading number (1.2.3 reads
+// 1.2), scaled by the exponent.
+float languageNumber(const QString& run, const QString& exponent)
+{
+    const qsizetype secondDot = run.indexOf(u'.', run.indexOf(u'.') + 1);
+    const QString mantissa = secondDot < 0 ? run : run.left(secondDot);
+    return float(expr::leadingNumber((mantissa + exponent).toLatin1().constData()));
 }
 
 QString characters(const char* first, const char* last) { return QString::fromLatin1(first, last - first); }
@@ -45,11 +65,15 @@ QString characters(const char* first, const char* last) { return QString::fromLa
 // keeps it ("1e-07"), always with a fraction or an exponent so that GLSL reads a float.
 QString floatLiteral(float value)
 {
+    // A number beyond single precision reads as infinity in the language; GLSL has no name for
+    // it, and a literal beyond the range reads the same there.
+    if (!std::isfinite(value))
+        return QStringLiteral("1e39");
     char text[128];
     const auto fixed = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 6);
     float back = 0.0f;
     std::from_chars(text, fixed.ptr, back);
-    if (back == value || !std::isfinite(value))
+    if (back == value)
         return characters(text, fixed.ptr);
     const auto shortest = std::to_chars(std::begin(text), std::end(text), value);
     QString literal = characters(text, shortest.ptr);
@@ -184,6 +208,13 @@ QString noShaderForm(const QString& name)
         .arg(name);
 }
 
+// The language's answer to a character it does not read, naming the whole character.
+QString syntaxError(const QString& text, qsizetype i)
+{
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return QStringLiteral("%1: %2").arg(QLatin1String(ErrMsgs[0]), text.mid(i, pair ? 2 : 1));
+}
+
 }  // namespace
 
 bool isNumeric(const QString& text)
@@ -226,10 +257,12 @@ QString convertIntToFloatString(const QString& expression)
     for (qsizetype i = 0; i < n;) {
         const QChar ch = expression[i];
         if (afterOperator && isNumberCharacter(ch)) {
-            qsizetype end = i;
-            while (end < n && isNumberCharacter(expression[end]))
-                ++end;
-            converted += floatLiteral(languageNumber(expression.mid(i, end - i)));
+            qsizetype runEnd = i;
+            while (runEnd < n && isNumberCharacter(expression[runEnd]))
+                ++runEnd;
+            qsizetype end = exponentEnd(expression, runEnd);
+            const QString exponent = expression.mid(runEnd, end - runEnd);
+            converted += floatLiteral(languageNumber(expression.mid(i, runEnd - i), exponent));
             if (end < n)
                 converted += expression[end++];
             i = end;
@@ -309,9 +342,11 @@ LibraryCalls callLibraryFunctions(const QString& statements)
     calls.text.reserve(n + 16);
     for (qsizetype i = 0; i < n;) {
         const QChar ch = statements[i];
-        const bool startsName = (ch.isLetter() || ch == u'_') && (i == 0 || !isNameCharacter(statements[i - 1]))
+        const bool startsName = isNameStart(ch) && (i == 0 || !isNameCharacter(statements[i - 1]))
                                 && (i == 0 || statements[i - 1] != u'.');
         if (!startsName) {
+            if (!isLanguageCharacter(ch) && calls.error.isEmpty())
+                calls.error = syntaxError(statements, i);
             calls.text += ch;
             ++i;
             continue;

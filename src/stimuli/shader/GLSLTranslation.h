@@ -27,8 +27,9 @@ bool isNumeric(const QString& text);
 
 // The expression with its number literals written as GLSL float literals: "%f" (six decimals)
 // when that keeps the number's single-precision value, else the shortest form that keeps it. A
-// literal starts at the beginning or after a character of kLeftStopSet; the character that ends it
-// is copied and another literal may follow it at once. Digits inside names (x2) stay.
+// literal starts at the beginning or after a character of kLeftStopSet and is a run of digits and
+// dots with an optional exponent (1e-7, 2E+3); the character that ends it is copied and another
+// literal may follow it at once. Digits inside names (x2) stay.
 QString convertIntToFloatString(const QString& expression);
 
 // Per statement (split at ";"): a statement "left=right" whose right side holds a comparison
@@ -54,8 +55,9 @@ QString cleanParameter(const QString& parameter, Dictionary& variables);
 // The statements of a translated expression with the language's function calls named as the
 // function library names them, where a GLSL built-in of the language's name means something else
 // (pow, the "%" remainder, sign, round). error names the first function or random constant that a
-// fragment cannot compute (Fourier, row, reduction and random functions); the text is then
-// unusable.
+// fragment cannot compute (Fourier, row, reduction and random functions), or is the language's
+// syntax error naming the first character its reader does not take (a letter outside ASCII among
+// them); the text is then unusable.
 struct LibraryCalls {
     QString text;
     QString error;

@@ -225,7 +225,9 @@ TEST_F(PR650, SpectralRepliesNeedTheMarkerAndAllPairs)
         {"00,0\r\n" + shortOne, 0},      // 100 pairs
         {"", 0},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto& c : cases) {
+        const QByteArray& text = c.first;
+        const int expected = c.second;
         int count = -1;
         EXPECT_EQ(quietly([&] { return PR650parsespdstr(1, text, &count); }).size(), std::size_t(expected));
         EXPECT_EQ(count, expected);

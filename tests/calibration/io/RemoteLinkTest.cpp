@@ -10,8 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tp {
 namespace {
@@ -25,10 +38,13 @@ public:
     {
         calls << QStringLiteral("processGameKitMessage");
         messages.append(message);
+        if (onMessage)
+            onMessage();
     }
 
     QStringList calls;
     QList<Dictionary> messages;
+    std::function<void()> onMessage;
 };
 
 class RecordingAlerts final : public RemoteLinkAlertPresenter {
@@ -322,6 +338,108 @@ TEST_F(RemoteLink, WhatWasQueuedForAPeerIsNotSentToTheNext)
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
     link.addPacket(Dictionary{{"command", 0}, {"sender", 0}});
     EXPECT_EQ(next.receive(), (Dictionary{{"command", 0}, {"sender", 0}}));
+}
+
+// A peer that keeps sending valid messages: the event loop turns between reads of a bounded size,
+// and the messages are logged at a summary rate.
+TEST_F(RemoteLink, AFloodingPeerHoldsNeitherTheEventLoopNorTheLog)
+{
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+
+    const QByteArray frame = remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 0}, {"sender", 0}}));
+    constexpr int kFrames = 60'000;
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        QByteArray burst;
+        for (int k = 0; k < 100; ++k)
+            burst += frame;
+        for (int sent = 0; sent < kFrames; sent += 100)
+            if (::send(peer, burst.constData(), size_t(burst.size()), MSG_NOSIGNAL) != burst.size())
+                break;
+        written = true;
+    });
+    // The messages handed over in each turn of the event loop, which a zero-time timer counts.
+    int turn = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+    turns.start(0);
+    std::map<int, int> perTurn;
+    delegate.onMessage = [&] { ++perTurn[turn]; };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool all =
+        QTest::qWaitFor([&] { return written && delegate.messages.size() == kFrames; }, 60'000);
+    // A link that stopped reading would leave the writer waiting: its end is shut first.
+    ::shutdown(peer, SHUT_RDWR);
+    writer.join();
+    ::close(peer);
+    ASSERT_TRUE(all) << delegate.messages.size();
+    // A turn may serve the socket and its timers in either order: at most two reads' worth.
+    const int bound = 2 * (int(kRemoteReadPerTurn / frame.size()) + 1);
+    int most = 0;
+    for (const auto& [t, count] : perTurn)
+        most = std::max(most, count);
+    EXPECT_LE(most, bound);
+    EXPECT_GT(perTurn.size(), 10u);
+    const qsizetype lines = log.lines().filter("Receiving: ").size();
+    EXPECT_LE(lines, 2 + elapsed.elapsed() / kRemoteLogIntervalMs);
+}
+
+// A peer that takes none of its answers: the queue stops at its bound and the peer is dropped, once.
+TEST_F(RemoteLink, APeerThatReadsNothingIsDroppedWhenItsQueueIsFull)
+{
+    test::FakeCompanion companion;
+    connectCompanion(companion, 4096);
+    const Dictionary answer{{"command", 7}, {"sender", 0}, {"value", QString(2000, QLatin1Char('x'))}};
+    int added = 0;
+    for (; added < 20'000 && link.buttonTitle() == "Connected"; ++added) {
+        link.addPacket(answer);
+        EXPECT_LE(link.queuedPacketCount(), kRemoteQueueLimit);
+        if (added % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_TRUE(link.isButtonEnabled());
+    EXPECT_EQ(link.queuedPacketCount(), 0);
+    EXPECT_LT(added, 20'000);
+    EXPECT_EQ(log.lines().filter("the peer is dropped").size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("the peer took none of the last %1 messages").arg(kRemoteQueueLimit)));
+    EXPECT_TRUE(companion.waitForEnd());
+    EXPECT_TRUE(delegate.calls.contains("cancelRemoteSession 1"));
+}
+
+// A peer that trickles a message a byte at a time is dropped after the idle time-out, and the
+// start button takes the next peer.
+TEST_F(RemoteLink, APeerThatCompletesNoMessageIsDroppedAndTheNextIsTaken)
+{
+    link.setIdleTimeout(300);
+    test::FakeCompanion companion;
+    connectCompanion(companion);
+    const QByteArray frame = remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 0}, {"sender", 0}}));
+    for (qsizetype k = 0; k < 40 && k < frame.size() - 1 && link.buttonTitle() == "Connected"; ++k) {
+        companion.sendBytes(frame.mid(k, 1));
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(companion.waitForEnd());
+    ASSERT_TRUE(waitForCancel());
+    EXPECT_TRUE(log.contains("the peer completed no message within 300 ms; the peer is dropped"));
+    EXPECT_TRUE(delegate.messages.isEmpty());
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    EXPECT_TRUE(link.isButtonEnabled());
+
+    link.startService();
+    ASSERT_EQ(link.buttonTitle(), "Waiting...");
+    test::FakeCompanion next;
+    ASSERT_TRUE(next.connectTo(publications.last()->port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.buttonTitle() == "Connected"; }, 5000));
+    ASSERT_TRUE(next.send(Dictionary{{"command", 0}, {"sender", 0}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.messages.size() == 1; }, 5000));
 }
 
 // Without a service-discovery daemon to reach, publishing fails at once and the program goes on.

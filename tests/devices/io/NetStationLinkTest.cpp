@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCount.h"
+#include "support/BoundedCall.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -153,6 +154,54 @@ TEST_F(NetStationLink, AStationThatClosedFailsTheSendsAndTheProcessGoesOn)
     // Nothing more goes out once the link is down.
     EXPECT_EQ(controller.sendEventData(event), -2);
     EXPECT_TRUE(log.contains("sendEventData Error: 1"));
+}
+
+// A station that takes the connection and then stops reading: every send returns at once, what
+// cannot go out is dropped whole and counted, and the stream the station reads once it reads again
+// holds only whole events, then the end of the recording.
+TEST_F(NetStationLink, AStationThatStopsReadingNeverHoldsTheSender)
+{
+    NetStationController controller;
+    ASSERT_EQ(controller.openDevice(entry()), 2);
+    ASSERT_TRUE(station.waitForReceived(12));
+    station.clear();
+    station.setReading(false);
+
+    const Dictionary event{{"Duration", "100"}, {"Code", "STIM"}, {"Label", "lab1"}, {"Description", ""},
+                           {"Time", 1.0}};
+    constexpr int kEventBytes = 22;
+    int sends = 0;
+    unsigned lost = 0;
+    bool allSent = true;
+    test::callWithin(std::chrono::seconds(60), "sending to a station that does not read", [&] {
+        // Far more than the system's buffers hold; stops once sends have been dropped for a while.
+        for (; sends < 2'000'000 && lost < 1000; ++sends) {
+            allSent = allSent && controller.sendEventData(event) == 2;
+            if (sends % 1000 == 999)
+                lost += controller.takeLostSends();
+        }
+    });
+    lost += controller.takeLostSends();
+    EXPECT_TRUE(allSent) << "a dropped event does not fail the presentation";
+    EXPECT_GE(lost, 1000u);
+    EXPECT_EQ(controller.getDeviceStatus(), 1);
+    EXPECT_EQ(controller.takeLostSends(), 0u) << "taking the count starts it again";
+
+    station.setReading(true);
+    test::callWithin(std::chrono::seconds(30), "ending the recording", [&] {
+        EXPECT_EQ(controller.closeDevice(std::nullopt), 2);
+    });
+    ASSERT_TRUE(station.waitForClosed(1, 10'000));
+    const QByteArray received = station.received();
+    const qsizetype delivered = sends - qsizetype(lost);
+    ASSERT_EQ(received.size(), delivered * kEventBytes + 1);
+    EXPECT_EQ(received.right(1), "E");
+    EXPECT_EQ(received.left(2), QByteArray("D\x13"));
+    for (qsizetype k = 1; k < delivered; ++k)
+        if (received.mid(k * kEventBytes, kEventBytes) != received.left(kEventBytes)) {
+            ADD_FAILURE() << "event " << k << " is not whole";
+            break;
+        }
 }
 
 TEST_F(NetStationLink, AFailedConnectionIsReportedAndLeavesTheDeviceUnready)

@@ -31,6 +31,9 @@ LoopbackNetStation::LoopbackNetStation()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    const int smallBuffer = 4096;
+    if (socket >= 0)
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer);
     if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(socket, 8) != 0 || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (socket >= 0)
@@ -68,8 +71,14 @@ void LoopbackNetStation::serve()
         std::vector<pollfd> requests{{wake[0], POLLIN, 0}};
         if (listening >= 0)
             requests.push_back({listening, POLLIN, 0});
-        for (int client : clients)
-            requests.push_back({client, POLLIN, 0});
+        bool readingNow = true;
+        {
+            std::lock_guard lock(mutex);
+            readingNow = reading;
+        }
+        if (readingNow)
+            for (int client : clients)
+                requests.push_back({client, POLLIN, 0});
         if (::poll(requests.data(), requests.size(), -1) < 0)
             continue;
         if (requests[0].revents & POLLIN) {
@@ -153,6 +162,13 @@ void LoopbackNetStation::closeConnections()
     closing = true;
     (void)!::write(wake[1], "c", 1);
     changed.wait_for(lock, std::chrono::seconds(3), [&] { return closeDone; });
+}
+
+void LoopbackNetStation::setReading(bool on)
+{
+    std::lock_guard lock(mutex);
+    reading = on;
+    (void)!::write(wake[1], "r", 1);
 }
 
 void LoopbackNetStation::clear()

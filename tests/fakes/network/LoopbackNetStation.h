@@ -1,7 +1,8 @@
 #pragma once
 // An EEG recording station on 127.0.0.1 that answers nothing: it accepts connections on a port the
 // system chooses and records, on its own thread, every byte the program sends, in order. It can
-// close its end of every connection, as a station that was switched off.
+// close its end of every connection, as a station that was switched off, or stop reading, as a
+// station that hangs.
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     bool waitForClosed(int count, int timeoutMs = 3000) const;
     // Closes the station's end of every connection and takes no more.
     void closeConnections();
+    // A station that stops reading (its connections stay open) and reads again. Its receive
+    // buffers are small, so that what it does not read soon fills the sender's.
+    void setReading(bool on);
     // Forgets the bytes received.
     void clear();
 
@@ -55,6 +59,7 @@ private:
     bool stopping = false;
     bool closing = false;
     bool closeDone = false;
+    bool reading = true;
 };
 
 }  // namespace tp::test

@@ -88,9 +88,28 @@ TEST(FileHelpers, SafeFileNameKeepsOuterTextInsideItsFolder)
         {".", "_"},
         {"", "_"},
         {"\xc3\x89lodie", "\xc3\x89lodie"},
+        {":Anna", "_Anna"},
+        {"::x", "__x"},
+        {".:x", "__x"},
+        {"a:b", "a:b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(safeFileName(QString::fromUtf8(c.text)).toStdString(), c.name) << c.text;
+}
+
+// A long text is cut at a whole character so that the name, with the other components of a file
+// name, fits the file system's bound.
+TEST(FileHelpers, SafeFileNameBoundsItsLengthAtWholeCharacters)
+{
+    const QString cases[] = {QString(300, u'a'), QString(300, QChar(0x00e9)),
+                             QString::fromUtf8("\xf0\x9d\x91\xa5").repeated(100), u'x' + QString(100, QChar(0x20ac))};
+    for (const QString& text : cases) {
+        const QString name = safeFileName(text);
+        EXPECT_LE(name.toUtf8().size(), kSafeFileNameBytes);
+        EXPECT_GT(name.toUtf8().size(), kSafeFileNameBytes - 4);
+        EXPECT_TRUE(text.startsWith(name));
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "a character was split";
+    }
 }
 
 #include "FileHelpersTest.moc"

@@ -28,6 +28,8 @@ TEST(Errors, EveryCodeHasItsMessage)
         {0x207, {},
          "Error in stimulus generation while processing event 'E': shader compilation failed and software "
          "rendering also failed because size set to 0!"},
+        {0x206, {}, "Error in stimulus generation while processing event 'E': not enough texture memory to store "
+                    "the stimulus"},
         {0x403, {}, "Error in event 'E': parameter name not set"},
         {0x404, {}, "Error in event 'E': variables list not defined for decision"},
         {0x405, {}, "Error in event 'E': system-defined variable [SELECTION] is undefined or may have been reset!"},
@@ -48,7 +50,6 @@ TEST(Errors, EveryCodeHasItsMessage)
         {0xA01, "7", "Error in Method event 'E': number of provided responses (7) is not valid"},
         // Codes without a row of their own.
         {0x401, {}, "Unknown error (0xs401) for event 'E'!"},
-        {0x206, {}, "Unknown error (0xs206) for event 'E'!"},
         {0xABC, "ignored", "Unknown error (0xsabc) for event 'E'!"},
         {0, {}, "Unknown error (0xs0) for event 'E'!"},
         // Missing information reads as a missing object does.

@@ -30,3 +30,23 @@ TEST(DialogService, ARegisteredServiceAnswersUntilItGoes)
     dialogService().runAlert("After", "", {"OK"});
     EXPECT_TRUE(log.contains("Alert: After"));
 }
+
+// A service that answers open panels for one file only.
+class OneFileDialogs : public DialogService {
+public:
+    QString answer;
+    int runAlert(const QString&, const QString&, const QStringList&) override { return 0; }
+    QString runOpenPanel(const QString&, const QString&) override { return answer; }
+    QString runSavePanel(const QString&, const QString&, const QString&) override { return {}; }
+    QString runFolderPanel(const QString&, const QString&) override { return {}; }
+};
+
+TEST(DialogService, APanelForSeveralFilesIsByDefaultThePanelForOne)
+{
+    OneFileDialogs dialogs;
+    dialogs.answer = "/tmp/a.txt";
+    EXPECT_EQ(dialogs.runOpenPanelForFiles("/tmp", "txt"), QStringList{"/tmp/a.txt"});
+    dialogs.answer.clear();
+    EXPECT_TRUE(dialogs.runOpenPanelForFiles("/tmp", "txt").isEmpty()) << "a cancel chooses nothing";
+    EXPECT_TRUE(dialogService().runOpenPanelForFiles("/tmp", "txt").isEmpty());
+}

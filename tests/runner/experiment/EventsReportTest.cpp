@@ -4,12 +4,14 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/experiment/SessionFiles.h"
 #include "support/runs/StandInEvent.h"
+#include "support/BoundedCall.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tp {
 namespace {
@@ -180,6 +182,40 @@ TEST(SessionFiles, PathFromTheSessionFolderSubjectAndNumber)
     EXPECT_EQ(sessionFilePath(session("Alice", 3, "~/Data"), "dtspx"), home.file("Data/Alice_3.dtspx"));
     EXPECT_EQ(sessionFilePath(session("Alice", "12", "/tmp/s/"), "txt"), "/tmp/s/Alice_12.txt");
     EXPECT_EQ(sessionFilePath(session("Alice", 3, ""), "rtspx"), QString());
+}
+
+// Subject names and session numbers from outside, however hostile: every file of the session is
+// written inside the session folder, under a name of its own.
+TEST(SessionFiles, HostileNamesStayInsideTheSessionFolder)
+{
+    TemporaryHome home;
+    const QString folder = home.file("Data/Exp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString names[] = {":x", ":Anna", "/x", "..", ".", "x/../../y", "../../etc/passwd",
+                             QString(u'\0') + "x", QString::fromUtf8("a\0b", 3), ":/icons", "~", "$HOME",
+                             QString(300, u'n'), QString(300, QChar(0x00e9)), "Anna", "anna", "ANNA"};
+    QStringList written;
+    for (const QString& name : names) {
+        for (const Value& number : {Value(3), Value(QStringLiteral(":2")), Value(QStringLiteral("../1"))}) {
+            QString path;
+            test::callWithin(std::chrono::seconds(5), "the session path of " + name.left(20).toStdString(),
+                             [&] { path = sessionFilePath(session(name, number, folder), "dtspx"); });
+            EXPECT_EQ(QFileInfo(path).absolutePath(), folder) << path.toStdString();
+            const QString fileName = QFileInfo(path).fileName();
+            EXPECT_FALSE(fileName.startsWith(u':') || fileName.startsWith(u'.')) << path.toStdString();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+            file.close();
+            written << fileName;
+        }
+    }
+    written.removeDuplicates();
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(entries.size(), written.size());
+    for (const char* name : {"Anna_3.dtspx", "anna_3.dtspx", "ANNA_3.dtspx"})
+        EXPECT_TRUE(entries.contains(name)) << name;
+    EXPECT_EQ(QDir(home.file("Data")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("dtspx"), QStringList());
 }
 
 }  // namespace

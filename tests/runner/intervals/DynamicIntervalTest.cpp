@@ -268,6 +268,39 @@ TEST_F(DynamicIntervalTest, AnAssociationShowsItsCurrentChildForItsOwnShare)
     freeGenEvent(record);
 }
 
+// The children's entries open with the interval's presentation and close with it, each with what
+// the end of a presentation writes; an association's entry is its current child's.
+TEST_F(DynamicIntervalTest, TheChildrensReportEntriesCloseWithThePresentation)
+{
+    auto presented = child("Target");
+    EventList children;
+    children.push_back(child("A"));
+    children.push_back(child("B"));
+    children.push_back(std::make_unique<StandInAssociation>(presented.get(), -1.0f));
+    auto interval = make(Dictionary{{"DynamicMode", "Temporal Frequency"}, {"DynamicTF", "5"}, {"Duration", "1"}},
+                         std::move(children));
+    ASSERT_TRUE(interval);
+    for (int presentation = 1; presentation <= 2; ++presentation) {
+        table(*interval);
+        TimingResult result;
+        result.onset = 2.0;
+        result.offset = 3.0;
+        interval->End(result);
+        const EventList& shown = *interval->getChildrenEventList();
+        for (RunEvent* event : {shown[0].get(), shown[1].get(), static_cast<RunEvent*>(presented.get())}) {
+            const Array report = event->getReport();
+            ASSERT_EQ(report.count(), presentation) << event->getEventName().toStdString();
+            const Dictionary entry = report.last().toDictionary();
+            EXPECT_EQ(entry.stringValue("Name"), event->getEventName());
+            EXPECT_EQ(entry.doubleValue("Onset"), 2.0);
+            EXPECT_EQ(entry.doubleValue("Duration"), 1.0);
+            EXPECT_EQ(entry.doubleValue("Offset"), 3.0);
+            EXPECT_TRUE(entry.contains("EndTime"));
+        }
+        EXPECT_EQ(interval->getReport().count(), presentation);
+    }
+}
+
 TEST_F(DynamicIntervalTest, ChildrenItCannotShowAreSkippedAndNoneLeftIsNoInterval)
 {
     EventList children;

@@ -1,6 +1,8 @@
 #include "fakes/FakeDeviceRun.h"
 #include "model/files/Log.h"
 #include "presentation/input/KeyboardEvent.h"
+#include "presentation/loop/SingleFrameLoops.h"
+#include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/trial/stimulusTrial.h"
@@ -84,6 +86,51 @@ TEST(StimulusTrial, EventListIsBoundedByItsCapacity)
         }
         EXPECT_TRUE(original.triggerinfo) << c.name << ": the caller's record keeps its trigger";
         freeGenEvent(original);
+    }
+}
+
+// The sequence, texture-stimulus and dot-set lists take entries up to the capacity of their last
+// reset, and a reset empties them again.
+TEST(StimulusTrial, TheOtherListsAreBoundedByTheirCapacities)
+{
+    for (const unsigned capacity : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        stimulusTrial trial;
+        trial.ResetSequenceList(capacity, false);
+        trial.ResetTextureStimulusList(capacity, false);
+        trial.ResetDotSetList(capacity);
+        std::vector<TextureSequence> sequences(capacity + 1);
+        std::vector<int> answers[3];
+        for (unsigned i = 0; i <= capacity; ++i) {
+            sequences[i].nbFrames = 10 + i;
+            TextureStimulus stimulus;
+            stimulus.width = 20 + i;
+            RDKDotsSet set;
+            set.nbdots = 30 + i;
+            answers[0].push_back(trial.AddSequence(&sequences[i]));
+            answers[1].push_back(trial.AddTextureStimulus(stimulus));
+            answers[2].push_back(trial.AddDotSetList(set));
+        }
+        std::vector<int> expected(capacity, 1);
+        expected.push_back(0);
+        for (const std::vector<int>& listAnswers : answers)
+            EXPECT_EQ(listAnswers, expected);
+        EXPECT_EQ(trial.getSequenceNumber(), capacity);
+        EXPECT_EQ(trial.getTextureStimulusNumber(), capacity);
+        EXPECT_EQ(trial.getDotSetListNumber(), capacity);
+        for (unsigned i = 0; i < capacity; ++i) {
+            EXPECT_EQ(trial.getSequenceAtIndex(int(i)), &sequences[i]);
+            EXPECT_EQ(trial.getTextureList()[i].width, 20 + i);
+            EXPECT_EQ(trial.getDotSetLists()[i].nbdots, 30 + i);
+        }
+        EXPECT_EQ(trial.getSequenceAtIndex(-1), nullptr);
+        EXPECT_EQ(trial.getSequenceAtIndex(int(capacity)), nullptr);
+
+        trial.ResetSequenceList(1, false);
+        trial.ResetTextureStimulusList(1, false);
+        trial.ResetDotSetList(1);
+        EXPECT_EQ(trial.getSequenceNumber() + trial.getTextureStimulusNumber() + trial.getDotSetListNumber(), 0u);
+        EXPECT_EQ(trial.AddSequence(&sequences[0]) + trial.AddTextureStimulus({}) + trial.AddDotSetList({}), 3);
     }
 }
 

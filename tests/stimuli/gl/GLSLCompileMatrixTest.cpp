@@ -68,5 +68,21 @@ TEST_F(ShaderCompileMatrix, EveryEditorsProgramCompilesWithItsLibrary)
     }
 }
 
+// Every form of number the language reads becomes a literal the compiler takes: fractions without
+// a whole part or without decimals, exponents, a second dot, values below and beyond single
+// precision.
+TEST_F(ShaderCompileMatrix, EveryNumberFormCompiles)
+{
+    const char* const numbers[] = {"1e-7", "2E+3", "1.5e3", ".5e-2", "5.", ".5", ".", "1.2.3", "1.2.3e1",
+                                   "16777217", "0.0000001", "1e-50", "1e39", "340282356779733661637539395458142568448",
+                                   "0.12345678901234567890"};
+    for (const char* number : numbers)
+        for (const char* form : {"z=%1+x", "z=x*%1", "z=(%1-x)^2", "z=x<%1"}) {
+            const QString expression = QString::fromLatin1(form).arg(QLatin1String(number));
+            EXPECT_TRUE(createGLSLShader(expression, Array(), {}, QString(), 0, GLSLContrast, 0))
+                << expression.toStdString() << ": " << GLSLError().toStdString();
+        }
+}
+
 }  // namespace
 }  // namespace tp::test

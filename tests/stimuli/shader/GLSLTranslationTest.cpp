@@ -1,6 +1,11 @@
 #include "stimuli/shader/GLSLTranslation.h"
 
+#include "model/expression/ExpressionContext.h"
+#include "support/BoundedCall.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tp {
 namespace {
@@ -87,6 +92,12 @@ TEST(GLSLTranslation, WritesLiteralsWithTheLanguagesValue)
         {"z=3x", "z=3.000000x"},
         {"z=2,3", "z=2.000000,3.000000"},
         {"z=x 2", "z=x 2"},
+        {"z=1e-7+x", "z=1e-07+x"},
+        {"z=2E+3*x", "z=2000.000000*x"},
+        {"z=1.5e3", "z=1500.000000"},
+        {"z=.5e-1-x", "z=0.050000-x"},
+        {"z=1.2.3e1", "z=12.000000"},
+        {"z=2e-x", "z=2.000000e-x"},
     };
     for (const Rewriting& c : cases)
         EXPECT_EQ(convertIntToFloatString(QString::fromUtf8(c.expression)), QString::fromUtf8(c.glsl)) << c.expression;
@@ -146,6 +157,59 @@ TEST(GLSLTranslation, RefusesFunctionsNoFragmentCanCompute)
         EXPECT_TRUE(calls.error.contains(QLatin1String(name))) << expression << ": " << calls.error.toStdString();
         EXPECT_TRUE(calls.error.contains(QLatin1String("no GLSL form"))) << expression;
     }
+}
+
+// The language's reader on the character alone: false when it refuses it.
+bool languageReads(const QString& character)
+{
+    QByteArray text = character.toUtf8();
+    expr::ExpressionContext& c = expr::context();
+    c.expression = text.data();
+    c.ERANC = text.data();
+    try {
+        expr::Parse(c);
+        return true;
+    } catch (const expr::ExpressionFailure&) {
+        return false;
+    }
+}
+
+// Both readers of an expression text take the same characters: a character the language refuses
+// is the same syntax error in the translation, named whole, and the translation always ends.
+TEST(GLSLTranslation, RefusesExactlyTheCharactersTheLanguageRefuses)
+{
+    std::vector<QString> characters;
+    for (char16_t code = 1; code < 0x80; ++code)
+        characters.emplace_back(QChar(code));
+    for (const char* text : {"\u00e9", "\u00df", "\u00ff", "\u00b5", "\u00c0", "\u00aa", "\u03b1", "\u03a9", "\u2264",
+                             "\u2265", "\u2260", "\u2248", "\u20ac", "\u0131", "\U0001d465"})
+        characters.push_back(QString::fromUtf8(text));
+    struct Answer {
+        bool language;
+        LibraryCalls translation;
+    };
+    std::vector<Answer> answers(characters.size());
+    test::callWithin(std::chrono::seconds(5), "the translation of single characters", [&] {
+        for (std::size_t k = 0; k < characters.size(); ++k)
+            answers[k] = {languageReads(characters[k]),
+                          callLibraryFunctions(QStringLiteral("z=") + characters[k] + QStringLiteral("x2"))};
+    });
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        const QString& character = characters[k];
+        const QString& error = answers[k].translation.error;
+        SCOPED_TRACE(QStringLiteral("U+%1").arg(character[0].unicode(), 4, 16, QLatin1Char('0')).toStdString());
+        EXPECT_EQ(error.isEmpty(), answers[k].language);
+        if (!answers[k].language) {
+            EXPECT_EQ(error, QStringLiteral("Syntax error: ") + character);
+        }
+    }
+}
+
+TEST(GLSLTranslation, TakesNamesOfLettersDigitsAndUnderscores)
+{
+    const LibraryCalls calls = callLibraryFunctions(QStringLiteral("z_1=a1_b2+_c*x2;_=Z9"));
+    EXPECT_EQ(calls.text, QStringLiteral("z_1=a1_b2+_c*x2;_=Z9"));
+    EXPECT_TRUE(calls.error.isEmpty()) << calls.error.toStdString();
 }
 
 }  // namespace

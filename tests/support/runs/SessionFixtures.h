@@ -44,12 +44,12 @@ public:
     std::vector<Dictionary> headers;
     QStringList textPaths;
 
-    Array generateReport(const Array& reports) override
+    Dictionary generateReport(const Array& reports) override
     {
         reported = reports;
-        return reports;
+        return {};
     }
-    void setResultsListWith(const Array& list, const Dictionary& header, const Array&) override
+    void setResultsListWith(const Array& list, const Dictionary& header, const Dictionary&) override
     {
         results.push_back(list);
         headers.push_back(header);

@@ -1,0 +1,55 @@
+#pragma once
+// What the analysis window's panes hold, as one plain record: the window binds its controls to
+// these fields and the analysis reads them at each call. Percentages are kept as the panes show
+// them (0-100); the reaction-time bin width in milliseconds, the window in seconds.
+
+#include <QString>
+
+namespace tp {
+
+// The reaction-time window: a value v is inside when earliest <= v <= latest.
+struct RTWindow {
+    float earliest = 0.0f;
+    float latest = 10.0f;
+    bool contains(double v) const { return double(earliest) <= v && v <= double(latest); }
+};
+
+// The performance and reaction-time fits of the fitting pane.
+struct FitChoices {
+    QString xyFunction = QStringLiteral("Weibull");     // a family name (functionTag)
+    QString xyDirection = QStringLiteral("Increasing");  // "Increasing" or "Decreasing"
+    double missRate = 0.0;                                // percent
+    double chanceLevel = 50.0;                            // percent
+    double criterion = 75.0;                              // percent
+    QString rtFunction = QStringLiteral("Weibull Distribution");
+};
+
+// The reversals used and the mean taken by the staircase and adjustment panes.
+struct ReversalChoices {
+    QString peakTroughReversals = QStringLiteral("Troughs");  // "Troughs", "Peaks", "Troughs & Peaks"
+    QString meanComputation = QStringLiteral("Arithmetic");   // anything else is the geometric mean
+    bool showReversals = true;
+};
+
+struct AnalysisSettings {
+    float binWidth = 50.0f;  // milliseconds
+    RTWindow rtWindow;
+    bool includePostStimulus = true;
+    FitChoices fit;
+    ReversalChoices staircase;
+    ReversalChoices adjustment;  // its reversal choice is not used
+};
+
+// The controls of the staircase and adjustment panes, as the sender of a settings change.
+enum class AnalysisControl {
+    StaircasePeakTroughReversals,
+    StaircaseMeanComputation,
+    StaircaseShowReversals,
+    StaircaseShowOriginalEstimation,
+    AdjustmentMeanComputation,
+    AdjustmentShowReversals,
+    AdjustmentShowOriginalEstimation,
+    Other,
+};
+
+}  // namespace tp

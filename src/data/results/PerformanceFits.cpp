@@ -1,0 +1,207 @@
+#include "data/results/PerformanceFits.h"
+
+#include "data/plot/PlotNames.h"
+#include "data/results/ResultValues.h"
+#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/DataSetFit.h"
+#include "model/files/Log.h"
+#include "model/values/ValueStrings.h"
+
+#include <optional>
+
+namespace tp {
+
+namespace {
+
+constexpr long kWeibullDistributionTag = 9;
+
+void performanceFit(Dictionary& dataSet, const FitChoices& choices)
+{
+    const double lambda = choices.missRate / 100.0;
+    const double gamma = choices.chanceLevel / 100.0;
+    const Array fixed{gamma, 1.0 - lambda};
+
+    const long tag = functionTag(choices.xyFunction, choices.xyDirection);
+    if (tag == 0) {
+        errorFit(dataSet, QString());
+        return;
+    }
+    const std::optional<Array> parameters =
+        fitDataSet(dataSet.arrayValue(QStringLiteral("X")), dataSet.arrayValue(QStringLiteral("Y")), tag, nullptr, &fixed);
+    if (!parameters) {
+        errorFit(dataSet, QStringLiteral("cannot fit XY dataset because of invalid arguments!"));
+        return;
+    }
+
+    Dictionary fitData{{"FitParams", *parameters}, {"FitStaticParams", fixed}, {"FitFunction", functionName(tag)}};
+    if (const Array names = fitParameterNames(tag); !names.isEmpty())
+        fitData.setValue(QStringLiteral("ParamsName"), names);
+    dataSet.setValue(QStringLiteral("FitData"), fitData);
+    dataSet.setValue(QStringLiteral("FitFunction"), choices.xyFunction);
+    dataSet.setValue(QStringLiteral("FitDirection"), choices.xyDirection);
+    dataSet.setValue(QStringLiteral("FitTag"), qint64(tag));
+
+    const double c = choices.criterion / 100.0;
+    double threshold = 0.0;
+    double slope = 0.0;
+    const int status = parameters->count() >= 2
+                           ? PsychometricCriterion(parameters->at(0).toDouble(), parameters->at(1).toDouble(), gamma,
+                                                   lambda, c, int(tag), &threshold, &slope)
+                           : kCriterionOutOfRange;
+
+    const QString text = status == kCriterionFound ? criterionLegendText(c, threshold, slope)
+                                                   : QStringLiteral("Impossible to compute threshold & slope!");
+    const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
+                                                                                 : QStringLiteral("Top Right");
+    dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(text, position));
+    if (status == kCriterionFound) {
+        dataSet.setValue(QStringLiteral("Markers"), Dictionary{{"Type", "SingleXY"},
+                                                               {"X", Array{0.0, threshold, threshold}},
+                                                               {"Y", Array{c * 100.0, c * 100.0, 0.0}},
+                                                               {"Color", results::red()}});
+    } else {
+        dataSet.remove(QStringLiteral("Markers"));
+    }
+}
+
+void reactionTimeFit(Dictionary& dataSet, const FitChoices& choices)
+{
+    dataSet.setValue(QStringLiteral("FitFunction"), choices.rtFunction);
+    const bool weibull = choices.rtFunction == QLatin1String("Weibull Distribution");
+    dataSet.setValue(QStringLiteral("FitTag"), qint64(weibull ? kWeibullDistributionTag : 0));
+    if (!weibull)
+        return;
+
+    const Dictionary histogram = dataSet.dictionaryValue(QStringLiteral("HistoXY"));
+    const Array binX = histogram.arrayValue(QStringLiteral("X"));
+    const Array binY = histogram.arrayValue(QStringLiteral("Y"));
+    Array x;
+    Array y;
+    for (qsizetype i = 0; i < binX.count() && i < binY.count(); ++i)
+        if (binY.at(i).toDouble() != 0.0) {
+            x.append(binX.at(i));
+            y.append(binY.at(i));
+        }
+    if (x.isEmpty())
+        return;
+    const double step = histogram.doubleValue(QStringLiteral("XStep"));
+    x.append(x.last().toDouble() + step);
+    y.append(0.0);
+    x.insert(0, x.first().toDouble() - step);
+    y.insert(0, 0.0);
+
+    const Value statistics = dataSet.dictionaryValue(QStringLiteral("RTSets"))
+                                 .dictionaryValue(dataSet.stringValue(QStringLiteral("CurrentSet")))
+                                 .value(QStringLiteral("Statistics"));
+    if (!statistics.isDictionary())
+        return;
+    const Dictionary stats = statistics.toDictionary();
+    const Array start{stats.doubleValue(QStringLiteral("Mean")), stats.doubleValue(QStringLiteral("Std")), 0.5};
+    const std::optional<Array> parameters = fitDataSet(x, y, kWeibullDistributionTag, &start, nullptr);
+    if (!parameters) {
+        appLog(QStringLiteral("Error in dataFit: cannot fit RT dataset because of invalid arguments!"));
+        return;
+    }
+    dataSet.setValue(QStringLiteral("FitData"), Dictionary{{"ParamsName", Array{"alpha", "beta", "gamma"}},
+                                                           {"FitParams", *parameters},
+                                                           {"FitFunction", functionName(kWeibullDistributionTag)}});
+}
+
+}  // namespace
+
+void dataFit(Dictionary dataSet, const FitChoices& choices)
+{
+    const Value allow = dataSet.value(QStringLiteral("AllowFitting"));
+    if (!allow.isNull() && !allow.toBool())
+        return;
+    const QString type = dataSet.stringValue(QStringLiteral("Type"));
+    if (type == QLatin1String("XY"))
+        performanceFit(dataSet, choices);
+    else if (type == QLatin1String("RT"))
+        reactionTimeFit(dataSet, choices);
+}
+
+void errorFit(Dictionary dataSet, const QString& error)
+{
+    if (!error.isNull())
+        appLog(QStringLiteral("Error in dataFit: %1").arg(error));
+    dataSet.remove(QStringLiteral("FitTag"));
+    dataSet.remove(QStringLiteral("Legends"));
+    dataSet.remove(QStringLiteral("Markers"));
+}
+
+Array fitParameterNames(long tag)
+{
+    if (tag == 1 || tag == 2)
+        return Array{"Alpha", "Beta"};
+    if ((tag >= 3 && tag <= 8) || tag == 17 || tag == 18 || tag == 20 || tag == 21)
+        return Array{"Offset", "Std"};
+    return {};
+}
+
+QString criterionLegendText(double criterion, double threshold, double slope)
+{
+    return QStringLiteral("Criterion =  %1%, Threshold = %2, Slope = %3")
+        .arg(QString::asprintf("%.1f", criterion * 100.0), formattedValueWithSignificantDigits(threshold, 0.0, 2),
+             QString::asprintf("%.2f", slope * 100.0));
+}
+
+Dictionary createXYFromFittingFunction(const Dictionary& fitting)
+{
+    const double alpha = fitting.doubleValue(QStringLiteral("Alpha"));
+    const double beta = fitting.doubleValue(QStringLiteral("Beta"));
+    const double gamma = fitting.doubleValue(QStringLiteral("Chance Level"));
+    const double lambda = fitting.doubleValue(QStringLiteral("Miss Rate"));
+    const long tag = fitting.intValue(QStringLiteral("FittingFunction"));
+
+    float xMin = 0.0f;
+    float xMax = 0.0f;
+    if (fitting.contains(QStringLiteral("Levels"))) {
+        const Array levels = fitting.arrayValue(QStringLiteral("Levels"));
+        xMin = levels.first().toFloat();
+        xMax = levels.last().toFloat();
+    } else if (alpha > 0) {
+        xMax = float(2.0 * alpha);
+    } else {
+        xMin = float(2.0 * alpha);
+    }
+
+    const QString name = functionName(tag);
+    Dictionary dataSet = results::newDataSet();
+    dataSet.setValue(QStringLiteral("TitleName"), "Performance");
+    dataSet.setValue(QStringLiteral("Type"), "Function");
+    dataSet.setValue(QStringLiteral("Function"), name);
+    dataSet.setValue(QStringLiteral("FitParams"), Array{alpha, beta});
+    dataSet.setValue(QStringLiteral("StaticParams"), Array{gamma, 1.0 - lambda});
+    dataSet.setValue(QStringLiteral("XMin"), xMin);
+    dataSet.setValue(QStringLiteral("XMax"), xMax);
+    dataSet.setValue(QStringLiteral("YMin"), 0);
+    dataSet.setValue(QStringLiteral("YMax"), 100);
+    dataSet.setValue(QStringLiteral("YTitle"), "Percent Correct");
+    dataSet.setValue(QStringLiteral("XTitle"), results::capitalized(fitting.stringValue(QStringLiteral("Variable Name"))));
+    dataSet.setValue(QStringLiteral("Color"), results::blue());
+    dataSet.setValue(QStringLiteral("Legends"),
+                     createDataGraphViewLegend(QStringLiteral("%1 Model\nAlpha = %2\nBeta = %3")
+                                                   .arg(name, formattedValueWithSignificantDigits(alpha, 0.0, 2),
+                                                        formattedValueWithSignificantDigits(beta, 0.0, 2)),
+                                               QStringLiteral("Middle Right")));
+    if (fitting.contains(QStringLiteral("Levels")) && fitting.contains(QStringLiteral("Scoring"))
+        && fitting.contains(QStringLiteral("Nb Samples")))
+        dataSet.setValue(QStringLiteral("Subplots"),
+                         Array{createXYSubPlotFromLevel(fitting.arrayValue(QStringLiteral("Levels")),
+                                                        fitting.arrayValue(QStringLiteral("Scoring")),
+                                                        fitting.arrayValue(QStringLiteral("Nb Samples")))});
+    return dataSet;
+}
+
+Dictionary createXYSubPlotFromLevel(const Array& levels, const Array& fromScoring, const Array& withWeight)
+{
+    return Dictionary{{"Type", "XY"},
+                      {"X", levels},
+                      {"Y", fromScoring},
+                      {"N", withWeight},
+                      {"Color", results::red()},
+                      {"Symbols", "Filled Square"}};
+}
+
+}  // namespace tp

@@ -1,0 +1,122 @@
+// A staircase over a forced choice run by the real runner on Xvfb with the analysis window's results
+// list attached as its results view: the run hands its records and events over when it closes, and
+// the session files it wrote, imported afterwards, build the same experiment item.
+
+#include <gtest/gtest.h>
+
+#include "data/results/PlotterDataSource.h"
+#include "methods/startup/MethodsStartUp.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "support/methods/ObserverProcedure.h"
+#include "support/methods/StaircaseSettings.h"
+#include "support/runs/WholeRunFixture.h"
+
+#include <algorithm>
+
+namespace tp {
+namespace {
+
+using test::treeNode;
+
+constexpr int kUsageEscape = 41;
+
+// A white text shown for a twentieth of a second.
+std::shared_ptr<SimpleTreeNode> target()
+{
+    const Dictionary entry{{"textName", "X"},
+                           {"TextFont", "Helvetica 36"},
+                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    return treeNode("Multimedia", "Target", {{"MultimediaName", "Text"}, {"Duration", "0.05"}, {"TextList", Array{entry}}});
+}
+
+class ResultsWholeRun : public test::WholeRunFixture {
+protected:
+    void SetUp() override
+    {
+        WholeRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        startUpMethods();
+        run.attachResultsTableView(&results);
+    }
+
+    // Escape tapped every 0.3 s from 0.2 s on, for the start and end messages.
+    void tapEscape()
+    {
+        keys->presses.clear();
+        for (int i = 0; i < 60; ++i)
+            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
+        keys->restart();
+    }
+
+    static Dictionary childTitled(const Dictionary& item, const QString& title)
+    {
+        for (const Value& v : item.arrayValue("DataSets"))
+            if (v.toDictionary().stringValue("TitleName") == title)
+                return v.toDictionary();
+        return {};
+    }
+
+    // The item without its events table, which the live entries give as values and the file as texts.
+    static Dictionary withoutEvents(const Dictionary& experiment)
+    {
+        Dictionary copy = experiment.deepMutableCopy();
+        Array tables = copy.arrayValue("Data");
+        for (qsizetype i = tables.count() - 1; i >= 0; --i)
+            if (tables.at(i).toDictionary().stringValue("Name") == "Events")
+                tables.removeAt(i);
+        return copy;
+    }
+    static Array eventNames(const Dictionary& experiment)
+    {
+        for (const Value& v : experiment.arrayValue("Data"))
+            if (v.toDictionary().stringValue("Name") == "Events")
+                return v.toDictionary().dictionaryValue("Data").dictionaryValue("Name").arrayValue("Data");
+        return {};
+    }
+
+    PlotterDataSource results;
+};
+
+TEST_F(ResultsWholeRun, AStaircasesRecordsBecomeItsGroupAndItsFilesBuildTheSameItem)
+{
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    settings.setValue("ExpID", "Stairs");
+    settings.setValue("ExpTitle", "A staircase");
+    const auto node = test::experimentNode(settings);
+    const auto procedure =
+        treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()});
+    node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1), {procedure}), 0);
+
+    tapEscape();
+    ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+
+    ASSERT_EQ(results.experimentsList().count(), 1);
+    const Dictionary experiment = results.experimentsList().first().toDictionary();
+    EXPECT_EQ(experiment.value("TitleName"), Value("Stairs - A staircase"));
+    EXPECT_EQ(experiment.value("SubjectName"), Value("Ann (Controls)"));
+    const Dictionary track = childTitled(childTitled(experiment, "Stairs"), "Threshold across trials");
+    ASSERT_FALSE(track.isEmpty());
+    EXPECT_EQ(track.value("Y"), Value(Array{10, 10, 9}));
+    EXPECT_TRUE(track.contains("Legends"));
+    EXPECT_TRUE(track.contains("Markers"));
+    EXPECT_FALSE(childTitled(childTitled(experiment, "Choice"), "Scoring across trials").isEmpty())
+        << "the forced choice's scores";
+    const Array names = eventNames(experiment);
+    EXPECT_EQ(std::count(names.begin(), names.end(), Value("Stairs")), 3) << "the staircase's three trials";
+
+    PlotterDataSource imported;
+    ASSERT_EQ(imported.importDataFile(folder.filePath("Ann_3")), 0);
+    ASSERT_EQ(imported.experimentsList().count(), 1);
+    const Dictionary again = imported.experimentsList().first().toDictionary();
+    EXPECT_EQ(withoutEvents(again), withoutEvents(experiment));
+    EXPECT_EQ(eventNames(again), names) << "the events report read back in the same order";
+}
+
+}  // namespace
+}  // namespace tp

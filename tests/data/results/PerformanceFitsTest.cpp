@@ -1,0 +1,201 @@
+// The quick fits of performance and reaction-time data sets, and the data set of a run's own fit.
+
+#include "data/results/PerformanceFits.h"
+#include "data/plot/PlotNames.h"
+#include "data/results/ReactionTimes.h"
+#include "methods/PsychometricFunctions.h"
+#include "model/files/Log.h"
+#include "model/values/ValueStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tp {
+namespace {
+
+// Percent correct of a Weibull (alpha 2, beta 3, increasing by default) between 50 % and 100 %.
+Dictionary performanceSet(int tag = 1)
+{
+    Array x;
+    Array y;
+    for (double level = 0.5; level <= 4.01; level += 0.5) {
+        x.append(level);
+        y.append(100.0 * PsychometricFunction(level, 2.0, 3.0, 0.5, 0.0, tag));
+    }
+    return Dictionary{{"Type", "XY"}, {"X", x}, {"Y", y}};
+}
+
+FitChoices weibullAt(double criterion)
+{
+    FitChoices c;
+    c.xyFunction = "Weibull";
+    c.xyDirection = "Increasing";
+    c.chanceLevel = 50;
+    c.missRate = 0;
+    c.criterion = criterion;
+    return c;
+}
+
+TEST(PerformanceFit, TheFittedFunctionItsThresholdMarkerAndLegend)
+{
+    const Dictionary set = performanceSet();
+    dataFit(set, weibullAt(75));
+
+    const Dictionary fit = set.dictionaryValue("FitData");
+    const Array parameters = fit.arrayValue("FitParams");
+    ASSERT_EQ(parameters.count(), 2);
+    EXPECT_NEAR(parameters.at(0).toDouble(), 2.0, 1e-4);
+    EXPECT_NEAR(parameters.at(1).toDouble(), 3.0, 1e-4);
+    EXPECT_EQ(fit.value("ParamsName"), Value(Array{"Alpha", "Beta"}));
+    EXPECT_EQ(fit.value("FitStaticParams"), Value(Array{0.5, 1.0}));
+    EXPECT_EQ(fit.value("FitFunction"), Value("Increasing Weibull"));
+    EXPECT_EQ(set.value("FitFunction"), Value("Weibull"));
+    EXPECT_EQ(set.value("FitDirection"), Value("Increasing"));
+    EXPECT_EQ(set.value("FitTag"), Value(1));
+
+    double threshold = 0;
+    double slope = 0;
+    ASSERT_EQ(PsychometricCriterion(parameters.at(0).toDouble(), parameters.at(1).toDouble(), 0.5, 0.0, 0.75, 1,
+                                    &threshold, &slope),
+              kCriterionFound);
+    const Dictionary markers = set.dictionaryValue("Markers");
+    EXPECT_EQ(markers.value("Type"), Value("SingleXY"));
+    EXPECT_EQ(markers.value("X"), Value(Array{0.0, threshold, threshold}));
+    EXPECT_EQ(markers.value("Y"), Value(Array{75.0, 75.0, 0.0}));
+    EXPECT_EQ(plotColour(markers.value("Color")), (RGBAColor{1, 0, 0, 1}));
+    const Dictionary legend = set.dictionaryValue("Legends");
+    EXPECT_EQ(legend.value("Position"), Value("Bottom Right"));
+    EXPECT_EQ(legend.value("Text"),
+              Value(Array{QStringLiteral("Criterion =  75.0%, Threshold = %1, Slope = %2")
+                              .arg(formattedValueWithSignificantDigits(threshold, 0, 2),
+                                   QString::asprintf("%.2f", slope * 100))}));
+
+    const Dictionary falling = performanceSet(2);
+    FitChoices decreasing = weibullAt(75);
+    decreasing.xyDirection = "Decreasing";
+    dataFit(falling, decreasing);
+    EXPECT_EQ(falling.value("FitTag"), Value(2));
+    EXPECT_EQ(falling.dictionaryValue("Legends").value("Position"), Value("Top Right"));
+}
+
+TEST(PerformanceFit, LegendTextOfAGivenThreshold)
+{
+    EXPECT_EQ(criterionLegendText(0.75, 0.0123, 0.456),
+              QStringLiteral("Criterion =  75.0%, Threshold = %1, Slope = 45.60")
+                  .arg(formattedValueWithSignificantDigits(0.0123, 0, 2)));
+}
+
+TEST(PerformanceFit, ACriterionAtChanceHasNoThreshold)
+{
+    const Dictionary set = performanceSet();
+    dataFit(set, weibullAt(75));
+    ASSERT_TRUE(set.contains("Markers"));
+    dataFit(set, weibullAt(50));
+    EXPECT_EQ(set.dictionaryValue("Legends").value("Text"), Value(Array{"Impossible to compute threshold & slope!"}));
+    EXPECT_FALSE(set.contains("Markers"));
+    EXPECT_TRUE(set.contains("FitTag"));
+}
+
+TEST(PerformanceFit, WhatIsNotFittedStaysAsItWas)
+{
+    LogCapture log;
+    Dictionary refused = performanceSet();
+    refused.setValue("AllowFitting", false);
+    refused.setValue("Legends", "earlier");
+    const Dictionary before = refused.deepMutableCopy();
+    dataFit(refused, weibullAt(75));
+    EXPECT_EQ(refused, before);
+
+    Dictionary history{{"Type", "TrialHistory"}, {"Y", Array{1, 2}}};
+    const Dictionary historyBefore = history.deepMutableCopy();
+    dataFit(history, weibullAt(75));
+    EXPECT_EQ(history, historyBefore);
+
+    Dictionary untagged = performanceSet();
+    dataFit(untagged, weibullAt(75));
+    FitChoices none = weibullAt(75);
+    none.xyFunction = "Spline";
+    dataFit(untagged, none);
+    EXPECT_FALSE(untagged.contains("FitTag"));
+    EXPECT_FALSE(untagged.contains("Legends"));
+    EXPECT_FALSE(untagged.contains("Markers"));
+    EXPECT_TRUE(untagged.contains("FitData")) << "the earlier fit's values stay";
+    EXPECT_TRUE(log.lines().isEmpty()) << "a pair without a tag is no error";
+
+    Dictionary tooFew{{"Type", "XY"}, {"X", Array{1.0}}, {"Y", Array{60.0}}};
+    dataFit(tooFew, weibullAt(75));
+    EXPECT_TRUE(log.contains("Error in dataFit: cannot fit XY dataset because of invalid arguments!"));
+    EXPECT_FALSE(tooFew.contains("FitTag"));
+}
+
+TEST(ReactionTimeFit, AWeibullDistributionThroughTheHistogram)
+{
+    Array times;
+    for (int i = 0; i < 200; ++i)
+        times.append(0.3 + 0.4 * std::pow((i + 0.5) / 200.0, 1.5));
+    const RTWindow window{0.0f, 10.0f};
+    const std::optional<Dictionary> statistics = Statistics(times, false, window);
+    ASSERT_TRUE(statistics);
+    Dictionary set{{"Type", "RT"},
+                   {"HistoXY", MakeHistoXY(times, 0.05f, window)},
+                   {"CurrentSet", "Stimulus RT"},
+                   {"RTSets", Dictionary{{"Stimulus RT", Dictionary{{"Statistics", *statistics}}}}}};
+    FitChoices choices;
+    dataFit(set, choices);
+    EXPECT_EQ(set.value("FitTag"), Value(9));
+    EXPECT_EQ(set.value("FitFunction"), Value("Weibull Distribution"));
+    const Dictionary fit = set.dictionaryValue("FitData");
+    EXPECT_EQ(fit.value("ParamsName"), Value(Array{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(fit.arrayValue("FitParams").count(), 3);
+    EXPECT_EQ(fit.value("FitFunction"), Value(functionName(9)));
+
+    Dictionary empty{{"Type", "RT"},
+                     {"HistoXY", Dictionary{{"X", Array{0.0, 0.5}}, {"Y", Array{0.0, 0.0}}, {"XStep", 0.5}}},
+                     {"CurrentSet", "Stimulus RT"}};
+    dataFit(empty, choices);
+    EXPECT_EQ(empty.value("FitTag"), Value(9));
+    EXPECT_FALSE(empty.contains("FitData"));
+
+    choices.rtFunction = "Gamma";
+    dataFit(empty, choices);
+    EXPECT_EQ(empty.value("FitTag"), Value(0));
+    EXPECT_FALSE(empty.contains("FitData"));
+}
+
+TEST(RunFit, ThePerformanceCurveOfARunsFunctionWithItsPoints)
+{
+    const Dictionary withLevels{{"Alpha", 2.0},
+                                {"Beta", 3.0},
+                                {"Chance Level", 0.5},
+                                {"Miss Rate", 0.02},
+                                {"FittingFunction", 1},
+                                {"Levels", Array{0.5, 1, 4}},
+                                {"Scoring", Array{50, 60, 98}},
+                                {"Nb Samples", Array{10, 10, 10}},
+                                {"Variable Name", "contrast level"}};
+    const Dictionary set = createXYFromFittingFunction(withLevels);
+    EXPECT_EQ(set.value("ObjectType"), Value("DataSet"));
+    EXPECT_EQ(set.value("doPlot"), Value(false));
+    EXPECT_EQ(set.value("Type"), Value("Function"));
+    EXPECT_EQ(set.value("Function"), Value("Increasing Weibull"));
+    EXPECT_EQ(set.value("FitParams"), Value(Array{2.0, 3.0}));
+    EXPECT_EQ(set.value("StaticParams"), Value(Array{0.5, 0.98}));
+    EXPECT_EQ(set.value("XMin"), Value(0.5));
+    EXPECT_EQ(set.value("XMax"), Value(4.0));
+    EXPECT_EQ(set.value("YMax"), Value(100));
+    EXPECT_EQ(set.value("XTitle"), Value("Contrast Level"));
+    EXPECT_EQ(set.dictionaryValue("Legends").value("Position"), Value("Middle Right"));
+    EXPECT_EQ(set.dictionaryValue("Legends").arrayValue("Text").count(), 3);
+    const Dictionary points = set.arrayValue("Subplots").first().toDictionary();
+    EXPECT_EQ(points, createXYSubPlotFromLevel(Array{0.5, 1, 4}, Array{50, 60, 98}, Array{10, 10, 10}));
+    EXPECT_EQ(points.value("Symbols"), Value("Filled Square"));
+
+    const Dictionary negative = createXYFromFittingFunction(Dictionary{{"Alpha", -2.0}, {"FittingFunction", 3}});
+    EXPECT_EQ(negative.value("XMin"), Value(-4.0));
+    EXPECT_EQ(negative.value("XMax"), Value(0.0));
+    EXPECT_FALSE(negative.contains("Subplots"));
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,293 @@
+// A session's results becoming a branch of the result tree: groups, data sets and result tables
+// from records shaped as the runner writes them.
+
+#include "data/results/PlotterDataSource.h"
+#include "data/plot/PlotNames.h"
+#include "methods/PsychometricFunctions.h"
+#include "model/files/Log.h"
+#include "support/data/RecordingOutline.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace tp {
+namespace {
+
+Dictionary col(const Array& data) { return Dictionary{{"Data", data}}; }
+
+Dictionary header(const char* session = "3")
+{
+    return Dictionary{{"Subject", "Ann"},
+                      {"Group", "Controls"},
+                      {"Session", session},
+                      {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, 30, 15))},
+                      {"ExpID", "E7"},
+                      {"ExpTitle", "Contrast"}};
+}
+
+// A staircase's record: its track with the run's estimate and options, under the old trial name.
+Dictionary staircaseRecord()
+{
+    Dictionary threshold = col(Array{4, 3, 2, 3, 4, 3, 2, 2, 3});
+    threshold.setValue("Mean", 2.5);
+    threshold.setValue("Std", 0.5);
+    threshold.setValue("Variable Name", "contrast");
+    threshold.setValue("Options", Dictionary{{"FirstReversal", 2},
+                                             {"LastReversal", 2},
+                                             {"TroughsPeaks", "Troughs"},
+                                             {"MeanCalculation", "Arithmetic"}});
+    return Dictionary{{"MethodName", "Stairs"},
+                      {"Variables", Dictionary{{"none", "none"}}},
+                      {"Independent Variables", Dictionary{{"[Eye]", "Left"}}},
+                      {"Index Trial", col(Array{1, 2, 3, 4, 5, 6, 7, 8, 9})},
+                      {"StartTime", col(Array{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5})},
+                      {"Threshold", threshold},
+                      {"Parameter Rate", col(Array{1, 1, 1, 1, 1, 1, 1, 1, 1})}};
+}
+
+// A forced choice's record: its answers, one aborted, and the reaction times by response.
+Dictionary procedureRecord()
+{
+    return Dictionary{
+        {"MethodName", "Choice"},
+        {"Measurements", Dictionary{{"Response", col(Array{"Hit", "Miss", "Aborted", "Hit"})},
+                                    {"Input", col(Array{"a", "b", "NA", "a"})},
+                                    {"RT", col(Array{0.4, 0.6, "NA", 0.5})},
+                                    {"Trial Index", col(Array{1, 2, 3, 4})}}},
+        {"Hit", Dictionary{{"RTs", col(Array{0.4, 0.5})}}},
+        {"Miss", Dictionary{{"postRTs", col(Array{0.6})}}}};
+}
+
+Dictionary constantRecord()
+{
+    return Dictionary{{"MethodName", "Constant"},
+                      {"Type", "Constant"},
+                      {"Variable Name", "contrast"},
+                      {"Levels", col(Array{1, 2, 3, 4})},
+                      {"Scoring", col(Array{55, 70, 85, 95})},
+                      {"Nb Samples", col(Array{10, 10, 10, 10})},
+                      {"Fitting", Dictionary{{"Alpha", 2.5},
+                                             {"Beta", 3.0},
+                                             {"Chance Level", 0.5},
+                                             {"Miss Rate", 0.02},
+                                             {"Criterion", 0.75},
+                                             {"FittingFunction", 1},
+                                             {"Variable Name", "contrast"}}}};
+}
+
+class ResultsList : public ::testing::Test {
+protected:
+    void SetUp() override { source.setOutline(&outline); }
+
+    // The data set of the group titled so.
+    static Dictionary dataSet(const Dictionary& group, const QString& title)
+    {
+        for (const Value& v : group.arrayValue("DataSets"))
+            if (v.toDictionary().stringValue("TitleName") == title)
+                return v.toDictionary();
+        ADD_FAILURE() << "no data set " << title.toStdString();
+        return {};
+    }
+    static Dictionary table(const Dictionary& experiment, const QString& name)
+    {
+        for (const Value& v : experiment.arrayValue("Data"))
+            if (v.toDictionary().stringValue("Name") == name)
+                return v.toDictionary().dictionaryValue("Data");
+        ADD_FAILURE() << "no table " << name.toStdString();
+        return {};
+    }
+    static QStringList tableNames(const Dictionary& experiment)
+    {
+        QStringList names;
+        for (const Value& v : experiment.arrayValue("Data"))
+            names << v.toDictionary().stringValue("Name");
+        return names;
+    }
+
+    test::RecordingOutline outline;
+    PlotterDataSource source;
+    LogCapture log;
+};
+
+TEST_F(ResultsList, ASessionIsAnExperimentItemAtTheTopListedOnce)
+{
+    source.setResultsListWith(Array{staircaseRecord()}, header(), Dictionary{});
+    ASSERT_EQ(source.experimentsList().count(), 1);
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+    EXPECT_EQ(experiment.value("ObjectType"), Value("Experiment"));
+    EXPECT_EQ(experiment.value("TitleName"), Value("E7 - Contrast"));
+    EXPECT_EQ(experiment.value("SubjectName"), Value("Ann (Controls)"));
+    EXPECT_EQ(experiment.value("SessionName"), Value("#3 (06/05/24, 10:30:15)"));
+    EXPECT_EQ(experiment.value("doPlot"), Value(true));
+    EXPECT_EQ(outline.reloads, 1);
+    EXPECT_EQ(outline.selectedRows, std::vector<int>{0});
+
+    const Dictionary before = experiment.deepMutableCopy();
+    source.setResultsListWith(Array{staircaseRecord()}, header(), Dictionary{});
+    EXPECT_EQ(source.experimentsList().count(), 1);
+    EXPECT_EQ(source.experimentsList().first().toDictionary(), before);
+    EXPECT_EQ(outline.deselections, 1);
+    EXPECT_EQ(outline.reloads, 1);
+
+    source.setResultsListWith(Array{staircaseRecord()}, header("4"), Dictionary{});
+    ASSERT_EQ(source.experimentsList().count(), 2);
+    EXPECT_EQ(source.experimentsList().first().toDictionary().value("SessionName").toString().left(3), "#4 ")
+        << "newest first";
+}
+
+TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
+{
+    struct Case {
+        const char* name;
+        Dictionary record;
+        std::function<void(const Dictionary& group, const Dictionary& record)> check;
+    };
+    const Case cases[] = {
+        {"a staircase under the old trial name", staircaseRecord(),
+         [](const Dictionary& group, const Dictionary& record) {
+             EXPECT_EQ(group.value("TitleName"), Value("Stairs"));
+             EXPECT_FALSE(record.contains("Index Trial"));
+             EXPECT_EQ(record.value("Trial Index"), Value(col(Array{1, 2, 3, 4, 5, 6, 7, 8, 9})));
+             EXPECT_TRUE(group.value("Data").toDictionary().isIdenticalTo(record)) << "the record shown as it is now";
+             const Dictionary track = dataSet(group, "Threshold across trials");
+             EXPECT_EQ(track.value("Type"), Value("TrialHistory"));
+             EXPECT_EQ(track.dictionaryValue("Statistics").value("Variable"), Value("Contrast"));
+             EXPECT_EQ(track.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast = 3.000 ± 0.000"}))
+                 << "one reversal, as the run's options say, not the two nearest its estimate";
+             EXPECT_FALSE(track.dictionaryValue("Legends").contains("TextColor")) << "the run's own choices";
+             EXPECT_EQ(track.dictionaryValue("RawData").value("Trial Index"), record.value("Trial Index"));
+             EXPECT_EQ(track.value("YMin"), Value(2));
+             EXPECT_EQ(track.value("YMax"), Value(4));
+             dataSet(group, "Parameter Rate across trials");
+             EXPECT_EQ(group.arrayValue("DataSets").count(), 2) << "no set for the trial numbers or the times";
+         }},
+        {"a forced choice with an aborted trial", procedureRecord(),
+         [](const Dictionary& group, const Dictionary& record) {
+             const Dictionary scores = dataSet(group, "Scoring across trials");
+             EXPECT_EQ(scores.value("Y"), Value(Array{100.0, 50.0}));
+             EXPECT_EQ(scores.dictionaryValue("Legends").value("Text"), Value(Array{"Overall Score = 25.0 %"}));
+             EXPECT_EQ(scores.dictionaryValue("Legends").value("Position"), Value("Bottom Right"));
+             EXPECT_TRUE(scores.dictionaryValue("RawData").dictionaryValue("Measurements").contains("Scoring"));
+
+             const Dictionary hits = dataSet(group, "RT Histogram (Hit)").dictionaryValue("RTSets");
+             EXPECT_EQ(hits.keys(), QStringList{"Post-Stimulus RT"}) << "stimulus RTs only";
+             const Dictionary hitSet = hits.dictionaryValue("Post-Stimulus RT");
+             EXPECT_EQ(hitSet.dictionaryValue("Statistics").value("Variable"), Value("Stimulus RT"));
+             EXPECT_NEAR(hitSet.doubleValue("Score"), 2.0 / 3.0, 1e-6) << "of the record's three reaction times";
+             const Dictionary misses = dataSet(group, "RT Histogram (Miss)").dictionaryValue("RTSets");
+             EXPECT_EQ(misses.keys(), QStringList{"Post-Stimulus RT"}) << "post-stimulus RTs only";
+             const Dictionary missSet = misses.dictionaryValue("Post-Stimulus RT");
+             EXPECT_EQ(missSet.dictionaryValue("Statistics").value("Variable"), Value("All RT"));
+             EXPECT_NEAR(missSet.doubleValue("Score"), 1.0 / 3.0, 1e-6)
+                 << "counted before the histogrammed responses leave the record";
+             EXPECT_FALSE(record.contains("Hit"));
+             EXPECT_FALSE(record.contains("Miss"));
+         }},
+        {"constant stimuli with the run's fit", constantRecord(),
+         [](const Dictionary& group, const Dictionary& record) {
+             const Dictionary performance = dataSet(group, "Performance (Contrast)");
+             EXPECT_EQ(performance.value("Type"), Value("XY"));
+             EXPECT_EQ(performance.value("YMax"), Value(100));
+             EXPECT_EQ(performance.value("X"), Value(Array{1, 2, 3, 4}));
+             const Dictionary model = dataSet(group, QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
+             EXPECT_EQ(model.value("AllowFitting"), Value(false));
+             double threshold = 0;
+             double slope = 0;
+             ASSERT_EQ(PsychometricCriterion(2.5, 3.0, 0.5, 0.02, 0.75, 1, &threshold, &slope), kCriterionFound);
+             const Dictionary markers = model.dictionaryValue("Markers");
+             EXPECT_EQ(markers.value("X"), Value(Array{0.0, threshold, threshold}));
+             EXPECT_EQ(markers.value("Y"), Value(Array{75.0, 75.0, 0.0}));
+             EXPECT_EQ(model.arrayValue("Subplots").count(), 1);
+             EXPECT_EQ(model.dictionaryValue("RawData").value("# Samples"), Value(col(Array{10, 10, 10, 10})));
+             EXPECT_FALSE(record.contains("Levels"));
+             EXPECT_FALSE(record.contains("Nb Samples"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array collected;
+        const Dictionary record = c.record;
+        const Array groups = source.makeResultsListWith(Array{record}, collected);
+        ASSERT_EQ(groups.count(), 1);
+        c.check(groups.first().toDictionary(), record);
+    }
+}
+
+TEST_F(ResultsList, RecordsThatGiveNothingGiveNoGroup)
+{
+    Array collected;
+    const Array groups = source.makeResultsListWith(
+        Array{Dictionary{{"MethodName", "Empty"}, {"Variables", Dictionary{{"none", "none"}}}},
+              Dictionary{{"Threshold", col(Array{1})}}, Value("not a record")},
+        collected);
+    EXPECT_TRUE(groups.isEmpty());
+    EXPECT_TRUE(collected.isEmpty());
+    EXPECT_TRUE(log.contains("Error in makeResultsListWith: grouptitle==nil"));
+    EXPECT_TRUE(log.contains("result record 3 is no dictionary"));
+}
+
+TEST_F(ResultsList, ResultTablesOfASession)
+{
+    const Dictionary reports{{"Name", Array{"A", "B"}}, {"StartTime", Array{"1", "2"}}};
+    source.setResultsListWith(Array{staircaseRecord(), procedureRecord(), constantRecord()}, header(), reports);
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+    EXPECT_EQ(experiment.arrayValue("DataSets").count(), 3);
+
+    const QStringList names = tableNames(experiment);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"Independent Variables", "Fitting", "RT Statistics"}));
+    EXPECT_TRUE(names.contains("Contrast")) << "the staircase's estimate";
+    EXPECT_TRUE(names.contains("Events"));
+
+    const Dictionary variables = table(experiment, "Independent Variables");
+    EXPECT_EQ(variables.value(" Variable"), Value(col(Array{"Eye"})));
+    EXPECT_EQ(variables.value("Value"), Value(col(Array{"Left"})));
+    const Dictionary fitting = table(experiment, "Fitting");
+    EXPECT_EQ(fitting.value("Criterion (%)"), Value(col(Array{75.0})));
+    EXPECT_EQ(fitting.value("Task"), Value(col(Array{"Constant"})));
+    EXPECT_TRUE(fitting.contains("Contrast Threshold"));
+    EXPECT_TRUE(fitting.contains("Contrast Slope (% per unit)"));
+    EXPECT_FALSE(fitting.contains("Time")) << "times have no place among fits";
+    EXPECT_TRUE(log.contains("Attempt to add Time column under Fitting"));
+    const Dictionary rt = table(experiment, "RT Statistics");
+    EXPECT_EQ(rt.value("Type"), Value(col(Array{"Hit", "Miss"})));
+    EXPECT_EQ(rt.value("Extent"), Value(col(Array{"Stimulus RT", "All RT"})));
+    EXPECT_EQ(table(experiment, "Contrast").value("Mean"), Value(col(Array{2.5})));
+    EXPECT_EQ(table(experiment, "Events").value("Name"), Value(col(Array{"A", "B"})));
+}
+
+// Records of a design whose trial rows carry their trial numbers, each with a track so that its root
+// table is kept, and a procedure answering some of the second design's trials.
+TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
+{
+    const Dictionary first{
+        {"MethodName", "Design"},
+        {"Variables", col(Array{Dictionary{{"Trial Index", 1}, {"Shade", 1}}, Dictionary{{"Trial Index", 2}, {"Shade", 2}}})},
+        {"Level", col(Array{0.1, 0.2})}};
+    const Dictionary second{{"MethodName", "Design"},
+                            {"Variables", col(Array{Dictionary{{"Trial Index", 1}, {"Size", 5}},
+                                                    Dictionary{{"Trial Index", 2}, {"Size", 6}},
+                                                    Dictionary{{"Trial Index", 3}}})},
+                            {"Level", col(Array{0.3, 0.4, 0.5})}};
+    const Dictionary answers{
+        {"MethodName", "Choice"},
+        {"Measurements", Dictionary{{"Response", col(Array{"Hit", "Miss", "Hit"})},
+                                    {"Input", col(Array{"a", "b", "a"})},
+                                    {"RT", col(Array{0.4, 0.5, 0.6})},
+                                    {"Trial Index", col(Array{1, 3, 0})}}}};
+    source.setResultsListWith(Array{first, second, answers}, header(), Dictionary{});
+    const Dictionary trials = table(source.experimentsList().first().toDictionary(), "Trials");
+    EXPECT_EQ(trials.value("Trial Index"), Value(col(Array{1, 2, 3, 4, 5})));
+    EXPECT_EQ(trials.value("Shade"), Value(col(Array{1, 2, "NA", "NA", "NA"})));
+    EXPECT_EQ(trials.value("Size"), Value(col(Array{"NA", "NA", 5, 6, "UNDEFINED"})));
+    EXPECT_EQ(trials.value("Condition Index"), Value(col(Array{1, 2, 1, 2, 3})));
+    EXPECT_EQ(trials.value("Response"), Value(col(Array{"NA", "NA", "Hit", "NA", "Miss"})))
+        << "the answers at their trials of the latest design; trial number 0 has no place";
+    EXPECT_TRUE(log.contains("trial number 0 of Response is no trial"));
+}
+
+}  // namespace
+}  // namespace tp
