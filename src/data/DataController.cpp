@@ -322,6 +322,18 @@ bool DataController::deleteSession(const SessionEntry& session)
     return true;
 }
 
+bool DataController::renameExperiment(const ExperimentEntry& experiment, const QString& name)
+{
+    SubjectDatabase* db = managedObjectContext();
+    if (!db)
+        return false;
+    if (!db->renameExperiment(experiment.id, name))
+        return storeFailure(QStringLiteral("renameExperiment"));
+    databaseError.clear();
+    reloadLists();
+    return true;
+}
+
 // ---- Entries of the panel ----
 
 QString DataController::nextSubjectName()

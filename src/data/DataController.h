@@ -104,6 +104,8 @@ public:
                                                             const ExperimentEntry& experiment,
                                                             const Dictionary& attributes);
     bool deleteSession(const SessionEntry& session);
+    // Gives an experiment entry a new title (the designer renamed the experiment of its sessions).
+    bool renameExperiment(const ExperimentEntry& experiment, const QString& name);
 
     // ---- Entries of the panel ----
     // A new subject or group with the next generated name, committed.

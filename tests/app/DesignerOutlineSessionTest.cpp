@@ -86,10 +86,10 @@ TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
         editor.selectCategorySubtype(QStringLiteral("Experiment"), QString());
         typeName(view, QStringLiteral("Study"));
         const TreeNode::Ptr study = editor.getSelectedEvent();
-        // The experiment is listed with its key, but cannot be chosen before a run can start.
+        // The experiment is listed with its key, and can be chosen: it runs from the menu.
         if (QAction* entry = itemNamed(menuNamed(app, QStringLiteral("Experiments")), QStringLiteral("Study"))) {
             experimentItem = entry->shortcut().toString();
-            EXPECT_FALSE(entry->isEnabled());
+            EXPECT_TRUE(entry->isEnabled());
         }
 
         std::unique_ptr<QMimeData> drag(model.mimeData({model.indexForNode(study)}));

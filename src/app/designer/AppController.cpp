@@ -10,6 +10,7 @@
 #include "app/outline/OutlineEditor.h"
 #include "app/preferences/Preferences.h"
 #include "app/shell/AppVersion.h"
+#include "app/run/RunHandOff.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups.h"
@@ -63,6 +64,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
       exportList(new SetExportDataSource(this)),
       clientRows(new KeyedRowsModel({QStringLiteral("expName")}, this)),
       checker(std::make_unique<StructureCheck>(*log)),
+      handOff(std::make_unique<RunHandOff>(*this, dialogs, *sessionInfo)),
       variableList(new ExperimentVariables(*log, this)),
       vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {
@@ -437,6 +439,67 @@ void AppController::showClientExperimentInfo(int selectedRow)
         return;
     appLog(QStringLiteral("Client Experiment '%1/%2' with properties: %3")
                .arg(data->kind(), data->name(), describe(data->properties())));
+}
+
+// ---- Running an experiment ----
+
+void AppController::runExperiment() { handOff->runExperiment(); }
+void AppController::runExperimentFromMenu(const QStringList& titlePath) { handOff->runExperimentFromMenu(titlePath); }
+void AppController::startExperiment(const TreeNode::Ptr& node, bool withSheet) { handOff->startExperiment(node, withSheet); }
+
+void AppController::sheetCriticalAlertDidDismiss(int returnCode, const Dictionary& properties)
+{
+    handOff->sheetCriticalAlertDidDismiss(returnCode, properties);
+}
+
+void AppController::collectSessionInformation(const TreeNode::Ptr& node, bool withSheet)
+{
+    handOff->collectSessionInformation(node, withSheet);
+}
+
+int AppController::theSessionSheetOK(bool testRunButton, bool controlHeld)
+{
+    return RunHandOff::theSessionSheetOK(testRunButton, controlHeld);
+}
+
+int AppController::theSessionSheetCancel() { return RunHandOff::theSessionSheetCancel(); }
+
+void AppController::sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node)
+{
+    handOff->sessionSheetDidEnd(returnCode, node);
+}
+
+std::optional<Dictionary> AppController::setSessionInformation() { return handOff->setSessionInformation(); }
+
+int AppController::startExperimentSession(const std::optional<Dictionary>& session, const TreeNode::Ptr& node,
+                                          int options)
+{
+    return handOff->startExperimentSession(session, node, options);
+}
+
+bool AppController::getPresentationMode() const { return handOff->getPresentationMode(); }
+void AppController::setPresentationMode(bool windowed) { handOff->setPresentationMode(windowed); }
+
+TreeNode::Ptr AppController::findSelectedNodeWitheName(const QString& name) const
+{
+    return handOff->findSelectedNodeWitheName(name);
+}
+
+void AppController::runClientExperiment(int selectedRow)
+{
+    const Array rows = clientRows->rows();
+    const TreeNode::Ptr root = store->treeData();
+    const qint64 index =
+        selectedRow >= 0 && selectedRow < rows.count() ? rows.at(selectedRow).toDictionary().longLongValue(keyIndex, -1) : -1;
+    if (!root || index < 0 || index >= root->numberOfChildren()) {
+        if (RunControls* controls = handOff->runControls())
+            controls->setRunButtonOn(false);
+        return;
+    }
+    const TreeNode::Ptr node = root->childAtIndex(int(index));
+    appLog(QStringLiteral("Running Client Experiment: %1").arg(simpleNodeData(node) ? simpleNodeData(node)->name() : QString()));
+    handOff->setPresentationMode(false);
+    handOff->startExperiment(node, true);
 }
 
 // ---- Designer log ----

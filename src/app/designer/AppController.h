@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateTime;
@@ -32,6 +33,7 @@ class DesignerLog;
 class ExperimentsStore;
 class ExperimentVariables;
 class Preferences;
+class RunHandOff;
 class StructureCheck;
 class KeyedRowsModel;
 class OutlineEditor;
@@ -131,6 +133,27 @@ public:
     // Logs the experiment of a client row; a row out of range (no selection) does nothing.
     void showClientExperimentInfo(int selectedRow);
 
+    // ---- Running an experiment (RunHandOff) ----
+    RunHandOff& runHandOff() const { return *handOff; }
+    void runExperiment();
+    // The titles of the chosen Experiments menu item and of the submenus above it, up to the title
+    // under which that menu hangs in the main menu.
+    void runExperimentFromMenu(const QStringList& titlePath);
+    void startExperiment(const TreeNode::Ptr& node, bool withSheet);
+    void sheetCriticalAlertDidDismiss(int returnCode, const Dictionary& properties);
+    void collectSessionInformation(const TreeNode::Ptr& node, bool withSheet);
+    static int theSessionSheetOK(bool testRunButton, bool controlHeld);
+    static int theSessionSheetCancel();
+    void sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node);
+    std::optional<Dictionary> setSessionInformation();
+    int startExperimentSession(const std::optional<Dictionary>& session, const TreeNode::Ptr& node, int options);
+    bool getPresentationMode() const;
+    void setPresentationMode(bool windowed);
+    TreeNode::Ptr findSelectedNodeWitheName(const QString& name) const;
+    // The client window's run button: the experiment of the selected row, full screen; a row out of
+    // range (no selection) runs nothing and steps the run button back.
+    void runClientExperiment(int selectedRow);
+
     // ---- Designer log ----
     void LogError(const QString& text);
     void LogError(const QString& text, bool isBold);
@@ -161,6 +184,7 @@ public:
     // The preferences that give the default chromatic mode and colour space; without them the
     // preferences' own defaults answer. Not owned.
     void setPreferences(const Preferences* preferences) { prefs = preferences; }
+    const Preferences* preferences() const { return prefs; }
     // The chromatic-mode code and colour space of the edited experiment (experimentNode).
     int getChromaticMode() const;
     QString getCurrentColorSpace() const;
@@ -215,6 +239,7 @@ private:
     SetExportDataSource* exportList;
     KeyedRowsModel* clientRows;
     std::unique_ptr<StructureCheck> checker;
+    std::unique_ptr<RunHandOff> handOff;
     ExperimentVariables* variableList;
     ResponseVocabularies vocabularies;
     const Preferences* prefs = nullptr;

@@ -7,6 +7,8 @@
 
 namespace tp {
 
+class SessionInformationDataSource;
+
 class DesignerDialogs : public DialogService {
 public:
     enum class Sheet { Export, Download };
@@ -15,6 +17,17 @@ public:
     // designer's OK and cancel actions.
     virtual void showSheet(Sheet sheet) = 0;
     virtual void hideSheet(Sheet sheet) = 0;
+
+    // Shows the session information sheet over the source's fields and answers how it ended: 0
+    // Cancel, 1 a recording run (the session registered), 2 a test run, 3 a test run repeated until
+    // aborted. Attached, it is a sheet of the designer's window; otherwise a window of its own.
+    // Without windows it is cancelled.
+    virtual int runSessionSheet(SessionInformationDataSource& source, bool attached)
+    {
+        (void)source;
+        (void)attached;
+        return 0;
+    }
 
     // The preference lock: whether a password is set, and the password check (true when passed).
     virtual bool isPasswordSet() const { return false; }

@@ -9,6 +9,7 @@
 #include "app/outline/OutlineView.h"
 #include "app/preferences/Preferences.h"
 #include "app/structure/StructureCheck.h"
+#include "data/SessionInformationDataSource.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "model/files/Log.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -67,6 +69,12 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     setCentralWidget(central);
     addEditCommands();
     setUpHelpWindow();
+
+    treeModel->setSessionDatabase(controller.getSessionInformationDataSource().dataController());
+    controller.runHandOff().setControls(this);
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DesignerPage::updateRunButton);
+    connect(treeModel, &QAbstractItemModel::dataChanged, this, &DesignerPage::updateRunButton);
+    connect(treeModel, &QAbstractItemModel::modelReset, this, &DesignerPage::updateRunButton);
 
     connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, this, [this] {
         logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
@@ -121,7 +129,13 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
         showMode(windowed);
     });
     run->setObjectName(QStringLiteral("runButton"));
+    // A click switches it on; the hand-off steps it back when the run has ended or did not start.
+    run->setCheckable(true);
     run->setEnabled(false);
+    connect(run, &QPushButton::clicked, &controller, [this](bool on) {
+        if (on)
+            this->controller.runExperiment();
+    });
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run)})
@@ -215,6 +229,7 @@ void DesignerPage::keepHelpUsableOverModalDialog()
 
 DesignerPage::~DesignerPage()
 {
+    controller.runHandOff().setControls(nullptr);
     // The drawers are destroyed after this part of the page, and a drawer hidden then reports it.
     logDock->disconnect(this);
     logDock->disconnect(logToggle);
@@ -334,6 +349,39 @@ bool DesignerPage::showCustomHelpAnchor(const QString& anchor, const QString& pa
     helpWindow->activateWindow();
     appLog(QStringLiteral("Custom Help: '%1' in '%2'").arg(anchor, path));
     return true;
+}
+
+// ---- RunControls ----
+
+TreeNode::List DesignerPage::selectedNodes() const
+{
+    return editor->selectedNodes();
+}
+
+bool DesignerPage::isWindowed() const
+{
+    return presentationMode->isChecked();
+}
+
+void DesignerPage::setWindowed(bool windowed)
+{
+    presentationMode->setChecked(windowed);
+}
+
+void DesignerPage::setRunButtonOn(bool on)
+{
+    run->setChecked(on);
+}
+
+void DesignerPage::reloadOutline()
+{
+    outline->redraw();
+}
+
+void DesignerPage::updateRunButton()
+{
+    const TreeNode::List selection = editor->selectedNodes();
+    run->setEnabled(selection.size() == 1 && AppController::findParentExperimentNode(selection.front()));
 }
 
 }  // namespace tp

@@ -4,6 +4,8 @@
 // display-mode, Run and report buttons, and the designer's help window. The experiment tree and the
 // sheets join it as they come.
 
+#include "app/run/RunHandOff.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -26,7 +28,7 @@ class ReportController;
 class ReportPane;
 class UserDefaults;
 
-class DesignerPage : public QMainWindow {
+class DesignerPage : public QMainWindow, public RunControls {
     Q_OBJECT
 
 public:
@@ -55,6 +57,15 @@ public:
     void localhelp(int tag, const QString& selectedTab);
     // Opens a help page at an anchor in the designer's help window; a missing page is logged.
     bool showCustomHelpAnchor(const QString& anchor, const QString& page);
+
+    // ---- RunControls ----
+    TreeNode::List selectedNodes() const override;
+    bool isWindowed() const override;
+    void setWindowed(bool windowed) override;
+    void setRunButtonOn(bool on) override;
+    void reloadOutline() override;
+    // The Run button is enabled while one node is selected that is, or lies in, an experiment.
+    void updateRunButton();
 
     QDockWidget* logDrawer() const { return logDock; }
     QDockWidget* reportDrawer() const { return reportDock; }

@@ -2,6 +2,7 @@
 
 #include "app/designer/AppController.h"
 #include "app/preferences/PreferenceLock.h"
+#include "data/SessionInformationSheet.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Paths.h"
 
@@ -158,6 +159,14 @@ QDialog* WidgetDesignerDialogs::downloadSheet()
     layout->addWidget(buttons);
     downloadDialog = dialog;
     return dialog;
+}
+
+int WidgetDesignerDialogs::runSessionSheet(SessionInformationDataSource& source, bool attached)
+{
+    SessionInformationSheet sheet(source, attached ? mainWindow.data() : nullptr);
+    if (!attached)
+        sheet.setWindowModality(Qt::ApplicationModal);
+    return sheet.exec();
 }
 
 void WidgetDesignerDialogs::showSheet(Sheet sheet)

@@ -33,6 +33,7 @@ public:
     QString runSavePanel(const QString& startFolder, const QString& proposedName,
                          const QString& extension) override;
     QString runFolderPanel(const QString& startFolder, const QString& prompt) override;
+    int runSessionSheet(SessionInformationDataSource& source, bool attached) override;
     void showSheet(Sheet sheet) override;
     void hideSheet(Sheet sheet) override;
     void setProgressShown(bool shown) override;

@@ -6,6 +6,7 @@
 #include "app/outline/DropRules.h"
 #include "app/outline/NodeArchive.h"
 #include "app/structure/KindCatalogue.h"
+#include "data/DataController.h"
 #include "model/files/Log.h"
 #include "widgets/OutlineViewExtensions.h"
 
@@ -254,10 +255,41 @@ bool ExperimentTreeModel::renameNode(const TreeNode::Ptr& node, const QString& n
             QStringLiteral("An event needs a name: '%1' keeps its name.").arg(data->name()));
         return false;
     }
+    const QString previousName = data->name();
     data->setName(name);
     nodeChanged(node);
     Q_EMIT experimentMenuChanged();
+    askToRenameSessions(node, previousName, name);
     return true;
+}
+
+void ExperimentTreeModel::askToRenameSessions(const TreeNode::Ptr& node, const QString& previousName,
+                                              const QString& name)
+{
+    SimpleNodeData* data = dataOf(node.get());
+    if (!sessionDatabase || !ExperimentsStore::isExperiment(data) || previousName == name)
+        return;
+    const Dictionary properties = data->properties();
+    const QString expid = properties.stringValue(QStringLiteral("ExpID"));
+    if (expid.isEmpty())
+        return;
+    std::optional<ExperimentEntry> entry =
+        sessionDatabase->fetchExperimentWithAttributes(Dictionary{{"expid", expid}, {"name", previousName}}, false);
+    if (!entry)
+        return;
+    const int answer = dialogs.runAlert(
+        QStringLiteral("A session has already been run under the previous name. Would you like to update the "
+                       "session database with this new name? Choose NO if you are creating a new experiment!"),
+        QStringLiteral("If you choose No, a new experiment ID will be created and the next session will start at "
+                       "index 1 (a new experiment folder will then be created in your data folder)!"),
+        {QStringLiteral("Cancel"), QStringLiteral("Yes"), QStringLiteral("No")});
+    if (answer == 0) {
+        data->setName(properties.stringValue(QStringLiteral("ExpTitle")));
+        nodeChanged(node);
+        Q_EMIT experimentMenuChanged();
+    } else if (answer == 1) {
+        sessionDatabase->renameExperiment(*entry, name);
+    }
 }
 
 void ExperimentTreeModel::setNode(const TreeNode::List& nodes, bool withProtection)

@@ -15,6 +15,7 @@
 
 namespace tp {
 
+class DataController;
 class DesignerDialogs;
 
 class ExperimentTreeModel : public QAbstractItemModel, private ExperimentTreeObserver {
@@ -53,8 +54,12 @@ public:
     bool canChangeKind(const TreeNode::Ptr& node) const;
     // Sets the protected flag of the nodes and of everything below them.
     void setNode(const TreeNode::List& nodes, bool withProtection);
-    // Renames a node; the protected keep their names. True when the name changed.
+    // Renames a node; the protected keep their names. True when the name changed. An experiment
+    // whose sessions the database holds under its old name asks whether the database takes the new
+    // one: "Cancel" gives the node its title ("ExpTitle") back, "Yes" renames the database's entry.
     bool renameNode(const TreeNode::Ptr& node, const QString& name);
+    // The subject database that knows the experiments' sessions; none asks nothing. Not owned.
+    void setSessionDatabase(DataController* database) { sessionDatabase = database; }
     // The node's name, kind, icon or validity changed: its row is drawn again.
     void nodeChanged(const TreeNode::Ptr& node);
     // Every validity mark may have changed (after a structure check).
@@ -96,6 +101,7 @@ Q_SIGNALS:
     void selectionShouldClear();
 
 private:
+    void askToRenameSessions(const TreeNode::Ptr& node, const QString& previousName, const QString& name);
     // ExperimentTreeObserver
     void treeWillInsert(const TreeNode::Ptr& parent, int first, int count) override;
     void treeDidInsert() override;
@@ -117,6 +123,7 @@ private:
 
     ExperimentsStore& experiments;
     DesignerDialogs& dialogs;
+    DataController* sessionDatabase = nullptr;
     mutable TreeNode::List dragged;
     mutable std::unordered_map<const TreeNode*, int> rowHints;
 };

@@ -99,4 +99,16 @@ QString ExperimentsMenu::experimentTitle(const QAction* item)
     return item ? item->data().toString() : QString();
 }
 
+QStringList ExperimentsMenu::titlePath(const QAction* item)
+{
+    if (!item)
+        return {};
+    QStringList path{experimentTitle(item)};
+    for (auto* menu = qobject_cast<const QMenu*>(item->parent()); menu; menu = qobject_cast<const QMenu*>(menu->parent())) {
+        const QVariant title = menu->menuAction()->data();
+        path.append(title.isValid() ? title.toString() : menu->title());
+    }
+    return path;
+}
+
 }  // namespace tp

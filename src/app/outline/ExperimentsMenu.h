@@ -7,6 +7,7 @@
 #include "model/tree/TreeNode.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
 
     // The experiment's name an item stands for (its text may carry the number).
     static QString experimentTitle(const QAction* item);
+    // The item's title, then the title of each menu above it, the Experiments menu's own last.
+    static QStringList titlePath(const QAction* item);
 
 Q_SIGNALS:
     void selectExperimentFromMenu(QAction* item);

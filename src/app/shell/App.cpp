@@ -8,6 +8,8 @@
 #include "app/designer/WidgetDesignerDialogs.h"
 #include "app/outline/ExperimentsMenu.h"
 #include "app/outline/OutlineView.h"
+#include "app/run/ClientWindow.h"
+#include "app/run/RunHandOff.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
 #include "app/preferences/DataEncryption.h"
@@ -56,11 +58,6 @@ namespace tp {
 namespace {
 
 App* theApp = nullptr;
-
-// Whether an experiment can be run from the Experiments menu. The designer's run hand-off, which
-// finds the chosen item's experiment again and runs it, is not part of the application yet: until
-// it is, the experiment items are shown disabled and choosing one cannot start anything.
-constexpr bool runFromMenuAvailable = false;
 
 // The panels: the interface file that makes each, the line logged before loading it, and the name
 // its failure line gives.
@@ -136,6 +133,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     prefsModel = std::make_unique<Preferences>(*defaults);
     // The lower levels reach the preferences through AppServices: registered before anything else.
     services = std::make_unique<ApplicationServices>(*prefsModel);
+    ApplicationServices::resumeLeftOverApplications();
     version = getAppVersion();
     appLog(QStringLiteral("Running %1 Version %2...")
                .arg(QString::fromLatin1(paths::applicationName), getAppFullVersion()));
@@ -247,7 +245,7 @@ void App::makeMenus()
     addItem("Open Log File", &AppController::openLogFile);
     // The experiments of the tree follow the commands.
     experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
-    experimentItems->setRunAvailable(runFromMenuAvailable);
+    experimentItems->setRunAvailable(true);
     connect(designerController, &AppController::experimentMenuChanged, experimentItems,
             [this, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
     connect(experimentItems, &ExperimentsMenu::selectExperimentFromMenu, this, &App::selectExperimentFromMenu);
@@ -398,7 +396,10 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
     autosave = new ExperimentsAutosave(*designer->outlineView()->model(),
                                        [this] { return saveHeldState(false); },
                                        ExperimentsAutosave::defaultIntervalMs, this);
-    return {{QStringLiteral("Designer"), designer}};
+    RunHandOff& runs = appController->runHandOff();
+    connect(&runs, &RunHandOff::calibrationPanelRequested, toolBar, &MainToolBar::showCalibrationPanel);
+    connect(&runs, &RunHandOff::preferencesRequested, prefsWindow, &PreferencesWindow::setupPreferences);
+    return {{QStringLiteral("Designer"), designer}, {QStringLiteral("Client"), new ClientWindow(*appController)}};
 }
 
 // The subject database's panels; the analysis window and the session comparison join them here.
@@ -531,9 +532,9 @@ void App::restoreMenu()
 
 void App::selectExperimentFromMenu(QAction* item)
 {
-    // The run hand-off's entry (the designer's runExperimentFromMenu) goes here; while there is
-    // none, the items are disabled (runFromMenuAvailable) and an item that arrives runs nothing.
-    Q_UNUSED(item);
+    // The run needs the designer's window, its buttons and log.
+    loadNibForPanel(QStringLiteral("Designer"));
+    appController->runExperimentFromMenu(ExperimentsMenu::titlePath(item));
 }
 
 void App::setCalibrationLockStatus()

@@ -140,9 +140,8 @@ public:
     void showCalibrationPanel() { toolBar->showCalibrationPanel(); }
     void showPlotterPanel() { toolBar->showPlotterPanel(); }
     void restoreMenu();
-    // An item of the Experiments menu was chosen: it goes to the designer's run hand-off, which
-    // runs its experiment. The hand-off is not part of the application yet: the items are disabled
-    // and nothing runs from here.
+    // An item of the Experiments menu was chosen: the designer's run hand-off finds its experiment
+    // again by the titles of the item and its submenus, and runs it.
     void selectExperimentFromMenu(QAction* item);
     void localhelp(int tag) const { helpActions->localhelp(tag); }
 

@@ -5,8 +5,15 @@
 #include "app/preferences/PreferenceLock.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "platform/diagnostics/ProcessSuspension.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace tp {
 
@@ -136,6 +143,45 @@ bool ApplicationServices::isSuspendingApps() const
 float ApplicationServices::getSuspendPercentResources() const
 {
     return preferences.getSuspendPercentResources();
+}
+
+QString ApplicationServices::suspendedApplicationsFile()
+{
+    return QFileInfo(paths::applicationLog()).absolutePath() + QStringLiteral("/SuspendedApplications.txt");
+}
+
+Array ApplicationServices::getRunningApps(float percentResources)
+{
+    const std::vector<ProcessRecord> chosen =
+        processesToSuspend(listProcesses(), double(percentResources), qint64(::getpid()), uint(::getuid()));
+    Array records;
+    for (const SuspendedProcess& process : suspendProcesses(chosen, suspendedApplicationsFile()))
+        records.append(Dictionary{{"App", process.command},
+                                  {"PID", process.pid},
+                                  {"StartTime", qint64(process.startTime)}});
+    appLog(QStringLiteral("pidList: %1").arg(describe(records)));
+    return records;
+}
+
+void ApplicationServices::setRunningApps(const Array& apps)
+{
+    std::vector<SuspendedProcess> processes;
+    for (const Value& value : apps) {
+        const Dictionary record = value.toDictionary();
+        processes.push_back({record.longLongValue(QStringLiteral("PID"), 0),
+                             quint64(record.longLongValue(QStringLiteral("StartTime"), 0)),
+                             record.stringValue(QStringLiteral("App"))});
+    }
+    resumeProcesses(processes, suspendedApplicationsFile());
+}
+
+void ApplicationServices::resumeLeftOverApplications()
+{
+    const std::vector<SuspendedProcess> left = readSuspendedProcesses(suspendedApplicationsFile());
+    if (left.empty())
+        return;
+    const int resumed = resumeProcesses(left, suspendedApplicationsFile());
+    appLog(QStringLiteral("Resumed %1 of %2 applications stopped by a run that did not end").arg(resumed).arg(left.size()));
 }
 
 void ApplicationServices::addSuspendAppsList(const Array& apps)

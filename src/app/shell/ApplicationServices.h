@@ -40,7 +40,14 @@ public:
     float getPrecisionFrameDuration() const override;
     bool isSuspendingApps() const override;
     float getSuspendPercentResources() const override;
+    // Only the user's own programs, outside this process's family and the desktop's servers; their
+    // identifiers and start times are recorded before they are stopped (ProcessSuspension).
+    Array getRunningApps(float percentResources) override;
+    void setRunningApps(const Array& apps) override;
     void addSuspendAppsList(const Array& apps) override;
+    // Resumes what a run that never ended left stopped (called at start).
+    static void resumeLeftOverApplications();
+    static QString suspendedApplicationsFile();
     void setRunningStatus(bool running) override;
     bool saveTextDataFile() const override;
     // The preference lock's answers; without a lock, those of AppServices.

@@ -56,6 +56,7 @@ constexpr const char* schemaStatements[] = {
 enum Statement {
     ExperimentsWithID,
     InsertExperiment,
+    RenameExperiment,
     SubjectsWithCounts,
     GroupsWithCounts,
     SubjectByID,
@@ -86,6 +87,7 @@ enum Statement {
 constexpr std::array<const char*, StatementCount> statementTexts = {
     "SELECT id, expid, name FROM Experiment WHERE expid_key = ? ORDER BY id LIMIT ?",
     "INSERT INTO Experiment (expid, expid_key, name, name_key) VALUES (?, ?, ?, ?)",
+    "UPDATE Experiment SET name = ?, name_key = ? WHERE id = ?",
     "SELECT " TP_SUBJECT_COLUMNS ", (SELECT COUNT(*) FROM Session WHERE subject = s.id)"
     " FROM Subject s ORDER BY s.name_key, s.id",
     "SELECT g.id, g.name, g.notes, (SELECT COUNT(*) FROM Session WHERE \"group\" = g.id)"
@@ -471,6 +473,18 @@ std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& 
         return std::nullopt;
     }
     return ExperimentEntry{query.lastInsertId().toLongLong(), expid, name};
+}
+
+bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
+{
+    error.clear();
+    if (!isOpen())
+        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
+    QSqlQuery& query = (*connection)[RenameExperiment];
+    bindAll(query, {text(name), foldedKey(name), id});
+    if (!query.exec())
+        return fail(QStringLiteral("update"), query.lastError().text());
+    return true;
 }
 
 // ---- Subjects and groups ----

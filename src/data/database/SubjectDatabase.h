@@ -57,6 +57,8 @@ public:
     // The entries whose identifier matches regardless of case, at most `limit` of them.
     std::vector<ExperimentEntry> experimentsWithID(const QString& expid, int limit = 2);
     std::optional<ExperimentEntry> insertExperiment(const QString& expid, const QString& name);
+    // Gives the entry a new title.
+    bool renameExperiment(qint64 id, const QString& name);
 
     // ---- Subjects and groups ----
     // Every entry, ordered by name regardless of case, with its number of sessions.

@@ -2,6 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/parameters/PresentationRecords.h"
+#include "model/timing/TerminationRequest.h"
 #include "presentation/clock/HostClock.h"
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/KeyboardEvent.h"
@@ -47,9 +48,10 @@ int pollHeld(const WaitGenericInputEvent& input)
 
 // The Escape device is polled even when it is the response device: a response poll stops once the
 // subject has answered, and the experimenter must still be able to abort.
+// A termination request of the run reads as Escape.
 bool escapePressed(InputOutput* escape)
 {
-    return escape && escape->statusKeyboard(64) != 0;
+    return isTerminationRequested() || (escape && escape->statusKeyboard(64) != 0);
 }
 
 double reactionTime(int deviceCode, const InputOutput& device, MonotonicTime since)
@@ -239,7 +241,7 @@ double WaitKeyboardUntilEventSince(InputOutput* device, long terminate, const Ke
         return kNoResponse;
     const MonotonicTime reference = since.value_or(hostClock().now());
     if (!waitForAnswerOrEscape([&] { return device->statusKeyboardwithAcceptedKeys(keys, true); },
-                               [&] { return escape ? escapePressed(escape) : device->IsExperimentAborting(); }))
+                               [&] { return escape ? escapePressed(escape) : isTerminationRequested() || device->IsExperimentAborting(); }))
         return kEscaped;
     const double rt = reactionTime(Keyboard, *device, reference);
     if (terminate == kTerminateOnRelease)

@@ -6,6 +6,7 @@
 #include "model/parameters/Errors.h"
 #include "model/services/EventContext.h"
 #include "model/services/RunServices.h"
+#include "model/timing/TerminationRequest.h"
 #include "model/timing/Timing.h"
 #include "presentation/clock/FrameClock.h"
 #include "presentation/clock/HostClock.h"
@@ -525,6 +526,13 @@ bool FrameLoop::updateEvents()
 // Step 13: true when Escape, seen on an earlier frame, has been released.
 bool FrameLoop::escapeReleasedNow()
 {
+    // A termination request of the run ends the presentation as a released Escape does.
+    if (isTerminationRequested()) {
+        escapeReleased = true;
+        if (presentation)
+            presentation->setHasAborted(true);
+        return true;
+    }
     const bool held = escapeHeldNow();
     if (!escapeSeen) {
         escapeDown = escapeSeen = held;

@@ -1,6 +1,6 @@
 #pragma once
 // The designer's dialogs answered by a script: the scripted dialog service, with the designer's
-// sheets recorded and the preference lock answering the queued results (passed when the queue is
+// sheets recorded, the session sheet answering the queued codes and the preference lock answering the queued results (passed when the queue is
 // empty).
 
 #include "app/designer/DesignerDialogs.h"
@@ -18,9 +18,18 @@ public:
     bool passwordSet = false;
     std::deque<bool> unlockAnswers;
     int unlockChecks = 0;
+    // The session sheet: each showing is counted (and whether it was attached) and answers the
+    // queued codes, a cancel when the queue is empty.
+    std::deque<int> sessionSheetAnswers;
+    std::vector<bool> sessionSheets;
 
     void showSheet(Sheet sheet) override { shown.push_back(sheet); }
     void hideSheet(Sheet sheet) override { hidden.push_back(sheet); }
+    int runSessionSheet(SessionInformationDataSource&, bool attached) override
+    {
+        sessionSheets.push_back(attached);
+        return take(sessionSheetAnswers, 0);
+    }
     bool isPasswordSet() const override { return passwordSet; }
     bool checkUnlockAuthorization() override
     {

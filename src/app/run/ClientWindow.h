@@ -1,0 +1,34 @@
+#pragma once
+// The client window: the top-level experiments of a loaded package, which a client station only
+// chooses and runs (full screen, through the session sheet), and the button that writes the chosen
+// experiment's properties to the application log.
+
+#include <QWidget>
+
+class QPushButton;
+class QTableView;
+
+namespace tp {
+
+class AppController;
+
+class ClientWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClientWindow(AppController& controller, QWidget* parent = nullptr);
+
+    QTableView* clientExperimentsTableView() const { return table; }
+    QPushButton* clientRunButton() const { return run; }
+    QPushButton* infoButton() const { return info; }
+
+private:
+    int selectedRow() const;
+
+    AppController& controller;
+    QTableView* table;
+    QPushButton* run;
+    QPushButton* info;
+};
+
+}  // namespace tp

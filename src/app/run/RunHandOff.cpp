@@ -1,0 +1,377 @@
+#include "app/run/RunHandOff.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerDialogs.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/preferences/Preferences.h"
+#include "app/run/RunReactions.h"
+#include "app/structure/ExperimentVariables.h"
+#include "data/DataController.h"
+#include "data/SessionInformationDataSource.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/files/StandardError.h"
+#include "model/services/AppServices.h"
+#include "runner/experiment/Experiment.h"
+#include "runner/experiment/SessionFiles.h"
+
+#include <QFileInfo>
+
+namespace tp {
+
+namespace {
+
+const QString keySession = QStringLiteral("Session");
+const QString keyExpID = QStringLiteral("ExpID");
+const QString keyNewExpID = QStringLiteral("NewExpID");
+const QString lastLogFileKey = QStringLiteral("LastLogFile");
+
+bool isExperimentNode(const TreeNode::Ptr& node)
+{
+    return node && ExperimentsStore::isExperiment(simpleNodeData(node));
+}
+
+QString nameOf(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    return data ? data->name() : QString();
+}
+
+Dictionary propertiesOf(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    return data ? data->properties() : Dictionary();
+}
+
+// Standard error goes back to the application log however the run call is left.
+class ApplicationLogOnExit {
+public:
+    ~ApplicationLogOnExit()
+    {
+        if (!appendStandardErrorTo(paths::applicationLog()))
+            logWarning(QStringLiteral("startExperimentSession"),
+                       QStringLiteral("the application log '%1' could not be reopened").arg(paths::applicationLog()));
+    }
+};
+
+}  // namespace
+
+RunHandOff::RunHandOff(AppController& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
+                       QObject* parent)
+    : QObject(parent), designer(designer), dialogs(dialogs), sessions(sessions)
+{
+}
+
+RunHandOff::~RunHandOff() = default;
+
+bool RunHandOff::isFullScreenMode() const
+{
+    return !getPresentationMode();
+}
+
+bool RunHandOff::getPresentationMode() const
+{
+    return controls && controls->isWindowed();
+}
+
+void RunHandOff::setPresentationMode(bool windowed)
+{
+    if (controls)
+        controls->setWindowed(windowed);
+}
+
+void RunHandOff::stepRunButtonBack()
+{
+    if (controls)
+        controls->setRunButtonOn(false);
+}
+
+TreeNode::Ptr RunHandOff::findSelectedNodeWitheName(const QString& name) const
+{
+    const std::shared_ptr<SimpleTreeNode> root = designer.treeData();
+    if (!root)
+        return {};
+    for (const TreeNode::Ptr& child : root->children())
+        if (isExperimentNode(child) && nameOf(child) == name)
+            return child;
+    return {};
+}
+
+// ---- The three ways in ----
+
+void RunHandOff::runExperiment()
+{
+    const TreeNode::List selection = controls ? controls->selectedNodes() : TreeNode::List();
+    if (selection.size() != 1) {
+        dialogs.beep();
+        designer.LogError(QStringLiteral("Error: Cannot run empty or multiple selections"));
+        stepRunButtonBack();
+        return;
+    }
+    TreeNode::Ptr node = selection.front();
+    if (!isExperimentNode(node)) {
+        dialogs.beep();
+        const TreeNode::Ptr experiment = AppController::findParentExperimentNode(node);
+        if (experiment) {
+            const int answer = dialogs.runAlert(
+                QStringLiteral("'%1' cannot be run as an Experiment!").arg(nameOf(node)),
+                QStringLiteral("Would you like to run its root experiment entitled '%1'?").arg(nameOf(experiment)),
+                {QStringLiteral("Yes"), QStringLiteral("Cancel")});
+            if (answer == 0)
+                node = experiment;
+        } else {
+            designer.LogError(
+                QStringLiteral("Error: event '%1' is not a part of an Experiment, and cannot be run!").arg(nameOf(node)));
+        }
+    }
+    if (!isExperimentNode(node)) {
+        stepRunButtonBack();
+        return;
+    }
+    if (isFullScreenMode()) {
+        startExperiment(node, true);
+        return;
+    }
+    designer.SaveExperiments();
+    startExperimentSession(std::nullopt, node, 0);
+}
+
+void RunHandOff::runExperimentFromMenu(const QStringList& titlePath)
+{
+    QStringList titles = titlePath;
+    if (!titles.isEmpty())
+        titles.removeLast();
+    TreeNode::Ptr node = designer.treeData();
+    for (qsizetype i = titles.size() - 1; i >= 0 && node; --i) {
+        TreeNode::Ptr match;
+        for (const TreeNode::Ptr& child : node->children())
+            if (nameOf(child) == titles[i]) {
+                match = child;
+                break;
+            }
+        node = match;
+    }
+    if (!node || titles.isEmpty())
+        return;
+    if (controls)
+        controls->setRunButtonOn(true);
+    if (!isExperimentNode(node)) {
+        stepRunButtonBack();
+        return;
+    }
+    if (isFullScreenMode()) {
+        startExperiment(node, false);
+        return;
+    }
+    designer.SaveExperiments();
+    startExperimentSession(std::nullopt, node, 0);
+}
+
+void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
+{
+    designer.SaveExperiments();
+    const Dictionary properties = propertiesOf(node);
+    if (properties.stringValue(QStringLiteral("CalibrationName")).toUpper() == QLatin1String("DEFAULT")) {
+        dialogs.beep();
+        const int answer = dialogs.runAlert(
+            QStringLiteral("Default Calibration Configuration in Use"),
+            QStringLiteral("You are using a ''Default'' calibration configuration. Is it still Ok to run the "
+                           "experiment?"),
+            {QStringLiteral("Continue"), QStringLiteral("Abort")});
+        if (answer != 0) {
+            designer.LogError(QStringLiteral("The experiment was aborted by the user because of a ''Default'' "
+                                             "calibration configuration is in use."));
+            stepRunButtonBack();
+            return;
+        }
+    }
+    collectSessionInformation(node, withSheet);
+}
+
+void RunHandOff::sheetCriticalAlertDidDismiss(int returnCode, Dictionary properties)
+{
+    switch (returnCode) {
+    case 1: {
+        properties.setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
+        const TreeNode::List selection = controls ? controls->selectedNodes() : TreeNode::List();
+        Q_EMIT propertiesSheetRequested(selection.size() == 1 ? selection.front() : TreeNode::Ptr());
+        break;
+    }
+    case 0:
+        Q_EMIT calibrationPanelRequested();
+        break;
+    case -1:
+        Q_EMIT preferencesRequested();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- The session sheet ----
+
+void RunHandOff::collectSessionInformation(const TreeNode::Ptr& node, bool withSheet)
+{
+    const Dictionary properties = propertiesOf(node);
+    Dictionary information{{"ExpID", properties.value(keyExpID)},
+                           {"ExpTitle", properties.value(QStringLiteral("ExpTitle"))},
+                           {"DisplayViewingDistance", properties.value(QStringLiteral("DisplayViewingDistance"))},
+                           {"ExpParameters", properties.value(QStringLiteral("Parameters"))}};
+    sessions.setSessionInformation(information);
+    sessionSheetDidEnd(dialogs.runSessionSheet(sessions, withSheet), node);
+}
+
+int RunHandOff::theSessionSheetOK(bool testRunButton, bool controlHeld)
+{
+    if (!testRunButton)
+        return 1;
+    return controlHeld ? 3 : 2;
+}
+
+void RunHandOff::sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node)
+{
+    std::optional<Dictionary> session;
+    int options = 0;
+    switch (returnCode) {
+    case 0:
+        dialogs.beep();
+        stepRunButtonBack();
+        return;
+    case 1:
+        session = setSessionInformation();
+        if (!session) {
+            const int answer = dialogs.runAlert(
+                QStringLiteral("The experiment failed to start because the data folder indicated in Session "
+                               "Information could not be created!"),
+                QStringLiteral("Make sure to select a valid destination. Check it now?"),
+                {QStringLiteral("No"), QStringLiteral("Yes")});
+            stepRunButtonBack();
+            if (answer == 1)
+                runExperiment();
+            return;
+        }
+        break;
+    case 3:
+        options = 1;
+        break;
+    default:
+        break;
+    }
+    startExperimentSession(session, node, options);
+}
+
+std::optional<Dictionary> RunHandOff::setSessionInformation()
+{
+    std::optional<Dictionary> session = sessions.getSessionInformation();
+    if (!session) {
+        // The sheet registered the session before its folders were made: no entry without files.
+        sessions.cleanSessionInformation();
+        return std::nullopt;
+    }
+    const QString logPath = sessionFilePath(*session, QStringLiteral("ltspx"));
+    const Preferences* preferences = designer.preferences();
+    const bool keepLogFiles = preferences ? preferences->keepLogFiles() : true;
+    if (keepLogFiles && !logPath.isEmpty()) {
+        appServices().setPrefsObject(logPath, lastLogFileKey);
+        if (!appendStandardErrorTo(logPath))
+            logWarning(QStringLiteral("setSessionInformation"),
+                       QStringLiteral("the session log '%1' could not be opened: the diagnostics stay in the "
+                                      "application log")
+                           .arg(logPath));
+    }
+    return session;
+}
+
+// ---- The run ----
+
+int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const TreeNode::Ptr& node, int options)
+{
+    ApplicationLogOnExit applicationLog;
+    Dictionary properties = propertiesOf(node);
+    const bool recording = session.has_value();
+    if (session) {
+        properties.setValue(keyExpID, session->value(keyNewExpID));
+        session->remove(keyNewExpID);
+        properties.setValue(keySession, *session);
+    } else {
+        properties.remove(keySession);
+    }
+    designer.variables().clear();
+    designer.getVariablesFromSingleNode(node);
+
+    runner.reset();
+    runner = std::make_unique<Experiment>();
+    runner->attachResultsTableView(results);
+    runner->attachCalibrationController(calibrations);
+    runner->attachSessionInformatioController(&sessions);
+    if (frameClock)
+        runner->setWindowFrameClock(frameClock);
+
+    running = true;
+    const int code = runner->processExperiment(node, isFullScreenMode(), designer.designerLog().document(),
+                                               std::nullopt, options);
+    running = false;
+    // The runner keeps its results; the designer's log is the designer's again.
+    runner->setLogView(nullptr);
+    if (controls)
+        controls->reloadOutline();
+    reactTo(code, recording, node);
+    nameSessionFiles(session);
+    stepRunButtonBack();
+    Q_EMIT runEnded(code);
+    return code;
+}
+
+void RunHandOff::reactTo(int code, bool recording, const TreeNode::Ptr& node)
+{
+    const RunReaction reaction = runReaction(code, recording);
+    if (reaction.line == RunReaction::Line::Error)
+        designer.LogError(reaction.text);
+    else if (reaction.line == RunReaction::Line::Warning)
+        designer.LogWarning(reaction.text);
+    if (reaction.recheckTree)
+        designer.checkGroupEvent(node);
+    if (reaction.alert == RunReaction::Alert::DisplayModeInvalid) {
+        const int answer = dialogs.runAlert(
+            QStringLiteral("Experiment aborted"),
+            QStringLiteral("Requested display mode not valid: check that the correct display is properly connected "
+                           "or change the experiment display settings!"),
+            {QStringLiteral("Change Settings"), QStringLiteral("Abort")});
+        if (answer == 0) {
+            propertiesOf(node).setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
+            Q_EMIT propertiesSheetRequested(node);
+        }
+    }
+    DataController* database = sessions.dataController();
+    switch (reaction.database) {
+    case RunReaction::Database::Save:
+        if (database)
+            database->saveManagedObjectContext();
+        break;
+    case RunReaction::Database::Delete:
+        sessions.cleanSessionInformation();
+        break;
+    case RunReaction::Database::AskKeep:
+        if (dialogs.runAlert(QStringLiteral("The experiment has been stopped by the user!"),
+                             QStringLiteral("Would you like to keep the Session data?"),
+                             {QStringLiteral("No"), QStringLiteral("Yes")})
+            == 0)
+            sessions.cleanSessionInformation();
+        break;
+    }
+}
+
+void RunHandOff::nameSessionFiles(const std::optional<Dictionary>& session)
+{
+    if (session) {
+        for (const char* extension : {"dtspx", "rtspx", "ltspx", "txt"}) {
+            const QString path = sessionFilePath(*session, QString::fromLatin1(extension));
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                designer.LogMessage(QStringLiteral("Session file: %1").arg(path));
+        }
+    }
+    designer.LogScrollToEnd();
+}
+
+}  // namespace tp

@@ -1,0 +1,119 @@
+#pragma once
+// The run hand-off: one experiment of the designer's tree taken to the runner and back. It checks
+// the selection, asks for the session through the session sheet (a full-screen run), sends standard
+// error to the session's log, makes a new runner, runs it with the designer log as the run's log,
+// reacts to the runner's code (RunReactions: log line, question, the session's database entry, a new
+// check of the tree), names the session's files in the log and gives standard error back to the
+// application log. The buttons and the selection are the designer's (RunControls). Everything runs
+// on the main thread; the runner call blocks until the run has ended.
+
+#include "model/tree/SimpleTreeNode.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tp {
+
+class AppController;
+class CalibrationSource;
+class DataController;
+class DesignerDialogs;
+class Experiment;
+class FrameClock;
+class ResultsView;
+class SessionInformationDataSource;
+
+// What the hand-off needs of the designer's window.
+class RunControls {
+public:
+    virtual ~RunControls() = default;
+    virtual TreeNode::List selectedNodes() const = 0;
+    // The display-mode button: on, runs are windowed test runs.
+    virtual bool isWindowed() const = 0;
+    virtual void setWindowed(bool windowed) = 0;
+    // The run button, a two-state button that a click switches on: stepped on by the menu command,
+    // back at every end of the hand-off.
+    virtual void setRunButtonOn(bool on) = 0;
+    // The outline shows the nodes' validity again.
+    virtual void reloadOutline() = 0;
+};
+
+class RunHandOff : public QObject {
+    Q_OBJECT
+
+public:
+    RunHandOff(AppController& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
+               QObject* parent = nullptr);
+    ~RunHandOff() override;
+
+    // The designer's window; none (a designer without a window, in tests) runs the tree's nodes as
+    // they are given, full screen.
+    void setControls(RunControls* controls) { this->controls = controls; }
+    RunControls* runControls() const { return controls; }
+    // The runs' links: the calibration list and the analysis window's results view (none until they
+    // exist), and the refresh that paces the runs' windows (none: the display's own).
+    void setCalibrationSource(CalibrationSource* source) { calibrations = source; }
+    void setResultsView(ResultsView* view) { results = view; }
+    void setFrameClock(FrameClock* clock) { frameClock = clock; }
+
+    // ---- The three ways in ----
+    void runExperiment();
+    // The titles of the chosen item and of the submenus above it, up to the title under which the
+    // Experiments menu hangs in the main menu (dropped).
+    void runExperimentFromMenu(const QStringList& titlePath);
+    void startExperiment(const TreeNode::Ptr& node, bool withSheet);
+    // The critical alert's button: 1 the experiment's settings, 0 the calibration panel, -1 the
+    // display preferences.
+    void sheetCriticalAlertDidDismiss(int returnCode, Dictionary properties);
+
+    // ---- The session sheet ----
+    void collectSessionInformation(const TreeNode::Ptr& node, bool withSheet);
+    // The sheet's codes: 1 a recording run, 2 a test run, 3 a test run repeated until aborted (the
+    // test-run button with Control held), 0 cancelled.
+    static int theSessionSheetOK(bool testRunButton, bool controlHeld);
+    static int theSessionSheetCancel() { return 0; }
+    void sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node);
+    // The session dictionary of the sheet, its log file set up; none when a folder could not be
+    // made (the session's entry is then deleted).
+    std::optional<Dictionary> setSessionInformation();
+
+    // ---- The run ----
+    // Returns the runner's code.
+    int startExperimentSession(std::optional<Dictionary> session, const TreeNode::Ptr& node, int options);
+    Experiment* experiment() const { return runner.get(); }
+    bool isRunning() const { return running; }
+
+    bool getPresentationMode() const;
+    void setPresentationMode(bool windowed);
+    TreeNode::Ptr findSelectedNodeWitheName(const QString& name) const;
+
+Q_SIGNALS:
+    // The experiment's property sheet should open on its display settings.
+    void propertiesSheetRequested(const TreeNode::Ptr& node);
+    void calibrationPanelRequested();
+    void preferencesRequested();
+    // A run ended; the designer may be shown again.
+    void runEnded(int code);
+
+private:
+    bool isFullScreenMode() const;
+    void stepRunButtonBack();
+    void reactTo(int code, bool recording, const TreeNode::Ptr& node);
+    void nameSessionFiles(const std::optional<Dictionary>& session);
+
+    AppController& designer;
+    DesignerDialogs& dialogs;
+    SessionInformationDataSource& sessions;
+    RunControls* controls = nullptr;
+    CalibrationSource* calibrations = nullptr;
+    ResultsView* results = nullptr;
+    FrameClock* frameClock = nullptr;
+    std::unique_ptr<Experiment> runner;
+    bool running = false;
+};
+
+}  // namespace tp

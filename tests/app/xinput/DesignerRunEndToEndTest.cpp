@@ -1,0 +1,345 @@
+// The whole road of a session through the application, in the test's process under Xvfb: an
+// experiment saved beforehand through the experiments store's own API (instructions, then a
+// staircase over a two-interval forced choice of two texts) is selected in the designer's outline,
+// the subject "Ann" is added to the database, Run is pressed and the session sheet filled; the
+// session runs full screen through the runner, paced by a fixed 60 Hz refresh, while a simulated
+// observer answers through XTest. Back in the designer the session is in the database, read through
+// a connection of its own, and its files are on disk. A second run is session 2; a third, stopped by
+// Escape and not kept, leaves no session 3; the Experiments menu's key starts the same road.
+
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerDialogs.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/DesignerPage.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/outline/OutlineView.h"
+#include "app/run/RunHandOff.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "data/DataController.h"
+#include "data/SessionInformationDataSource.h"
+#include "data/SessionInformationSheet.h"
+#include "data/database/SubjectListModel.h"
+#include "data/database/GroupListModel.h"
+#include "model/files/Log.h"
+#include "model/files/Paths.h"
+#include "model/files/UserDefaults.h"
+#include "model/values/PropertyListIO.h"
+#include "presentation/clock/FrameClock.h"
+#include "presentation/display/DirectDisplay.h"
+#include "presentation/input/HIDDevices.h"
+#include "presentation/input/X11Input.h"
+#include "support/TestEnvironment.h"
+#include "support/app/ApplicationRun.h"
+#include "support/app/ScriptedDesignerDialogs.h"
+#include "support/methods/ForcedChoiceSettings.h"
+#include "support/methods/StaircaseSettings.h"
+#include "support/runs/ExperimentSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+// X's macros clash with Qt's names: last.
+#include "support/runs/SessionSubject.h"
+
+using namespace tp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* experimentID = "00A01";
+
+// One text event shown for the duration.
+std::shared_ptr<SimpleTreeNode> text(const QString& name, const QString& shown, const QString& duration)
+{
+    return test::textNode(name, shown, duration);
+}
+
+// The study as a user saved it: full screen on the display's current mode, answered on the X
+// server's keyboard; instructions, then a staircase over a two-interval forced choice.
+void saveStudy(const QString& keyboard)
+{
+    DirectDisplay& displays = displayList();
+    displays.Init();
+    const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
+    Dictionary settings = test::experimentSettings();
+    settings.setValue("DisplayWidth", mode.intValue("Width"));
+    settings.setValue("DisplayHeight", mode.intValue("Height"));
+    settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
+    settings.setValue("Devices", Array{test::deviceEntry("Keyboard", keyboard, true)});
+    settings.setValue("ExpID", experimentID);
+    settings.setValue("ExpTitle", "Study");
+    const auto study = test::experimentNode(settings);
+    study->simpleData()->setName("Study");
+    const auto choice =
+        test::treeNode("Procedure", "Choice", test::twoIntervalChoice(false), {text("Target", "X", "0.5")});
+    study->insertChild(text("Instructions", "Answer j or k", "0.3"), 0);
+    study->insertChild(test::treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1), {choice}), 1);
+
+    test::ScriptedDesignerDialogs dialogs;
+    DesignerLog log;
+    SessionInformationDataSource identifiers;
+    ExperimentsStore store(log, dialogs, identifiers);
+    ASSERT_TRUE(store.loadAtSetUp());
+    store.insertNodes(store.treeData(), {study}, 0);
+    ASSERT_TRUE(store.SaveExperiments());
+}
+
+// The simulated observer: Escape to start; in each trial "k" a quarter of a second into the second
+// interval; when nothing new has been shown for four seconds, "k" (a trial that waits for its answer)
+// and after four more Escape (the end message). With stopEarly, Escape in the first interval instead,
+// and again at the abort message.
+class Observer {
+public:
+    Observer(const LogCapture& log, bool stopEarly) : log(log), stopEarly(stopEarly), thread([this] { run(); }) {}
+    ~Observer()
+    {
+        ended = true;
+        thread.join();
+    }
+    // The intervals presented.
+    int presentations() const { return seen; }
+
+private:
+    void run()
+    {
+        if (!test::waitFor([&] { return log.contains("Initialization took") || ended.load(); }, 60s) || ended)
+            return;
+        test::pressKeyLater(XK_Escape, 100ms, 200ms);
+        auto lastChange = std::chrono::steady_clock::now();
+        int nudges = 0;
+        while (!ended) {
+            const int shown = test::singleRecordPresentations(log);
+            if (shown != seen) {
+                seen = shown;
+                lastChange = std::chrono::steady_clock::now();
+                nudges = 0;
+                if (stopEarly) {
+                    test::pressKeyLater(XK_Escape, 100ms, 100ms);
+                    break;
+                }
+                if (shown % 2 == 0)
+                    test::pressKeyLater(XK_k, 250ms, 80ms);
+            } else if (std::chrono::steady_clock::now() - lastChange > 4s) {
+                test::pressKeyLater(nudges++ % 2 == 0 ? XK_k : XK_Escape, 0ms, 150ms);
+                lastChange = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        // The abort message waits for Escape.
+        while (stopEarly && !ended) {
+            std::this_thread::sleep_for(2s);
+            if (!ended)
+                test::pressKeyLater(XK_Escape, 0ms, 150ms);
+        }
+    }
+
+    const LogCapture& log;
+    bool stopEarly;
+    std::atomic<bool> ended{false};
+    std::atomic<int> seen{0};
+    std::thread thread;
+};
+
+// Answers the application's modal windows while a run is prepared or has ended: the session sheet
+// gets subject "Ann" and group "Controls" and is run; an alert is answered with the button named.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(QString alertButton) : alertButton(std::move(alertButton))
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        timer.start();
+    }
+    int sheets = 0;
+    QStringList alerts;
+
+private:
+    static void choose(QComboBox* popUp, const QString& name)
+    {
+        const int row = popUp->findText(name);
+        popUp->setCurrentIndex(row);
+        Q_EMIT popUp->activated(row);
+    }
+
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* sheet = qobject_cast<SessionInformationSheet*>(modal)) {
+            if (!sheet->isVisible())
+                return;
+            ++sheets;
+            choose(sheet->subjectPopUp(), "Ann");
+            choose(sheet->groupPopUp(), "Controls");
+            QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
+        } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
+            alerts.append(alert->windowTitle());
+            for (QAbstractButton* button : alert->buttons())
+                if (button->text() == alertButton) {
+                    button->click();
+                    return;
+                }
+        }
+    }
+
+    QString alertButton;
+    QTimer timer;
+};
+
+QString sessionFile(const QString& name)
+{
+    QDirIterator files(paths::desktop(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
+// The sessions' indexes, through a connection of its own.
+QList<int> sessionIndexes()
+{
+    QList<int> indexes;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
+        db.setDatabaseName(QDir(paths::applicationSupport()).filePath(QLatin1String(DataController::storeFileName)));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT \"index\" FROM Session ORDER BY \"index\""), db);
+            while (query.next())
+                indexes.append(query.value(0).toInt());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+    return indexes;
+}
+
+TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
+{
+    if (!x11input::available())
+        GTEST_SKIP() << "no X server";
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    ASSERT_GE(RegisterHID(), 2);
+    const QString keyboard = test::coreKeyboardName();
+    UnregisterHID();
+    ASSERT_FALSE(keyboard.isEmpty());
+    saveStudy(keyboard);
+
+    FixedRateFrameClock clock{60.0};
+    LogCapture log;
+    struct Outcome {
+        int code = -1;
+        int presentations = 0;
+        int sheets = 0;
+        bool buttonEnabled = false;
+        QString designerLog;
+        QStringList alerts;
+    };
+    std::vector<Outcome> runs;
+    const int status = test::runApplication(
+        [&](App& app) {
+            app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
+            AppController& designer = *app.getAppController();
+            DesignerPage& page = *app.designerPage();
+            designer.runHandOff().setFrameClock(&clock);
+            int lastCode = -1;
+            QObject::connect(&designer.runHandOff(), &RunHandOff::runEnded, [&](int code) { lastCode = code; });
+
+            // The subject and the group, as the subjects panel adds them.
+            DataController& database = *app.getDataController();
+            std::optional<SubjectEntry> ann = database.addSubject();
+            std::optional<GroupEntry> controls = database.addGroup();
+            ASSERT_TRUE(ann && controls);
+            ann->name = QStringLiteral("Ann");
+            controls->name = QStringLiteral("Controls");
+            ASSERT_TRUE(database.changeSubject(*ann) && database.changeGroup(*controls));
+
+            const TreeNode::Ptr study = designer.findSelectedNodeWitheName(QStringLiteral("Study"));
+            ASSERT_TRUE(study);
+            page.outlineView()->selectNodes({study});
+            ASSERT_TRUE(page.runButton()->isEnabled());
+            ASSERT_FALSE(page.isWindowed());
+
+            const auto run = [&](bool stopEarly, const QString& alertButton, const std::function<void()>& start) {
+                log.clear();
+                lastCode = -1;
+                ModalAnswers answers(alertButton);
+                Outcome outcome;
+                {
+                    Observer observer(log, stopEarly);
+                    start();
+                    QTest::qWaitFor([&] { return lastCode != -1; }, 120000);
+                    outcome.presentations = observer.presentations();
+                }
+                outcome.code = lastCode;
+                outcome.sheets = answers.sheets;
+                outcome.alerts = answers.alerts;
+                outcome.buttonEnabled = page.runButton()->isEnabled() && !page.runButton()->isChecked();
+                outcome.designerLog = designer.designerLog().plainText();
+                runs.push_back(outcome);
+            };
+            const auto pressRun = [&] { QTest::mouseClick(page.runButton(), Qt::LeftButton); };
+            run(false, QString(), pressRun);
+            run(false, QString(), pressRun);
+            run(true, QStringLiteral("No"), pressRun);
+            app.mainWindow().activateWindow();
+            QTest::qWaitForWindowActive(&app.mainWindow(), 2000);
+            run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
+            app.terminate();
+        },
+        600000);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(runs.size(), 4u);
+
+    // Sessions 1 and 2, then the one stopped and not kept, then the menu's: session 3.
+    const int codes[] = {0, 0, 0xFF00, 0};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString();
+        EXPECT_EQ(runs[i].sheets, 1);
+        EXPECT_TRUE(runs[i].buttonEnabled);
+        EXPECT_TRUE(runs[i].designerLog.contains("SESSION SUMMARY"));
+    }
+    EXPECT_TRUE(runs[2].designerLog.contains("The experiment has been stopped by the user!"));
+    EXPECT_EQ(runs[2].alerts, QStringList({"The experiment has been stopped by the user!"}));
+    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 3}));
+
+    // The first session's files: every trial in the data file, the events report and the log.
+    const QString data = sessionFile(QStringLiteral("ANN_1.dtspx"));
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_TRUE(runs[0].designerLog.contains(QStringLiteral("Session file: %1").arg(data)));
+    const std::optional<Value> session = plist::readFile(data);
+    ASSERT_TRUE(session.has_value());
+    const Array records = session->toDictionary().arrayValue("Data");
+    bool found = false;
+    for (const Value& record : records) {
+        const Dictionary method = record.toDictionary();
+        if (method.value("MethodName") != Value("Choice"))
+            continue;
+        found = true;
+        const Array responses = method.dictionaryValue("Measurements").dictionaryValue("Response").arrayValue("Data");
+        EXPECT_GT(responses.count(), 0);
+        EXPECT_EQ(responses.count(), runs[0].presentations / 2);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.rtspx")).isEmpty());
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.ltspx")).isEmpty());
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_2.dtspx")).isEmpty());
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_3.dtspx")).isEmpty());
+}
+
+}  // namespace
