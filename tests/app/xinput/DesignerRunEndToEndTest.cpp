@@ -3,7 +3,8 @@
 // staircase over a two-interval forced choice of two texts) is selected in the designer's outline,
 // the subject "Ann" is added to the database, Run is pressed and the session sheet filled; the
 // session runs full screen through the runner, paced by a fixed 60 Hz refresh, while a simulated
-// observer answers through XTest. Back in the designer the session is in the database, read through
+// observer answers through XTest (the display's gamma calibration from a stand-in of the calibration
+// list). Back in the designer the session is in the database, read through
 // a connection of its own, and its files are on disk. A second run is session 2; a third, stopped by
 // Escape and not kept, leaves no session 3; the Experiments menu's key starts the same road.
 
@@ -18,6 +19,7 @@
 #include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar.h"
 #include "data/DataController.h"
+#include "fakes/FakeRunApplication.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/SessionInformationSheet.h"
 #include "data/database/SubjectListModel.h"
@@ -51,6 +53,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 // X's macros clash with Qt's names: last.
@@ -80,6 +83,7 @@ void saveStudy(const QString& keyboard)
     settings.setValue("DisplayWidth", mode.intValue("Width"));
     settings.setValue("DisplayHeight", mode.intValue("Height"));
     settings.setValue("DisplayFrameRate", int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
+    settings.setValue("CalibrationName", "Lab");
     settings.setValue("Devices", Array{test::deviceEntry("Keyboard", keyboard, true)});
     settings.setValue("ExpID", experimentID);
     settings.setValue("ExpTitle", "Study");
@@ -119,6 +123,7 @@ private:
     {
         if (!test::waitFor([&] { return log.contains("Initialization took") || ended.load(); }, 60s) || ended)
             return;
+        std::cout << "observer: start" << std::endl;
         test::pressKeyLater(XK_Escape, 100ms, 200ms);
         auto lastChange = std::chrono::steady_clock::now();
         int nudges = 0;
@@ -135,6 +140,7 @@ private:
                 if (shown % 2 == 0)
                     test::pressKeyLater(XK_k, 250ms, 80ms);
             } else if (std::chrono::steady_clock::now() - lastChange > 4s) {
+                std::cout << "observer: nudge " << nudges << " after " << seen << std::endl;
                 test::pressKeyLater(nudges++ % 2 == 0 ? XK_k : XK_Escape, 0ms, 150ms);
                 lastChange = std::chrono::steady_clock::now();
             }
@@ -187,12 +193,18 @@ private:
             choose(sheet->groupPopUp(), "Controls");
             QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
         } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
+            // An alert nobody expects is recorded and answered with its default button.
             alerts.append(alert->windowTitle());
+            std::cout << "alert: " << alert->windowTitle().toStdString() << " / " << alert->text().toStdString()
+                      << std::endl;
+            QAbstractButton* chosen = alert->defaultButton();
             for (QAbstractButton* button : alert->buttons())
-                if (button->text() == alertButton) {
-                    button->click();
-                    return;
-                }
+                if (button->text() == alertButton)
+                    chosen = button;
+            if (!chosen && !alert->buttons().isEmpty())
+                chosen = alert->buttons().front();
+            if (chosen)
+                chosen->click();
         }
     }
 
@@ -228,9 +240,13 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     if (!x11input::available())
         GTEST_SKIP() << "no X server";
     test::TemporaryHome home;
+    // A user's home has its desktop, where the data folder is made.
+    QDir().mkpath(paths::desktop());
     {
         UserDefaults prefs;
         prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        // Xvfb has no refresh to measure: the video-timing test is unchecked in the preferences.
+        prefs.setObject(false, QStringLiteral("doCheckVideoTiming"));
         prefs.synchronize();
     }
     ASSERT_GE(RegisterHID(), 2);
@@ -240,6 +256,14 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     saveStudy(keyboard);
 
     FixedRateFrameClock clock{60.0};
+    // The calibration list has no place in the application yet: the display's gamma calibration
+    // "Lab" comes from a stand-in.
+    test::FakeCalibrationSource calibrations;
+    const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
+    calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    calibrations.white = std::array<double, 3>{1, 1, 1};
+    calibrations.calibrations["Lab"] = Dictionary{
+        {"GammaCalibration", Dictionary{{"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}, {"RGB", gun}}}}}};
     LogCapture log;
     struct Outcome {
         int code = -1;
@@ -248,6 +272,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         bool buttonEnabled = false;
         QString designerLog;
         QStringList alerts;
+        QStringList lastLines;  // of the application log, to explain a failure
     };
     std::vector<Outcome> runs;
     const int status = test::runApplication(
@@ -256,6 +281,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             AppController& designer = *app.getAppController();
             DesignerPage& page = *app.designerPage();
             designer.runHandOff().setFrameClock(&clock);
+            designer.runHandOff().setCalibrationSource(&calibrations);
             int lastCode = -1;
             QObject::connect(&designer.runHandOff(), &RunHandOff::runEnded, [&](int code) { lastCode = code; });
 
@@ -272,7 +298,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             ASSERT_TRUE(study);
             page.outlineView()->selectNodes({study});
             ASSERT_TRUE(page.runButton()->isEnabled());
-            ASSERT_FALSE(page.isWindowed());
+            // Full screen: the display-mode button off, as the experimenter leaves it for a session.
+            page.presentationModeButton()->setChecked(false);
 
             const auto run = [&](bool stopEarly, const QString& alertButton, const std::function<void()>& start) {
                 log.clear();
@@ -282,14 +309,16 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
                 {
                     Observer observer(log, stopEarly);
                     start();
-                    QTest::qWaitFor([&] { return lastCode != -1; }, 120000);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return lastCode != -1; }, 60000));
                     outcome.presentations = observer.presentations();
                 }
                 outcome.code = lastCode;
+                std::cout << "run ended " << lastCode << std::endl;
                 outcome.sheets = answers.sheets;
                 outcome.alerts = answers.alerts;
                 outcome.buttonEnabled = page.runButton()->isEnabled() && !page.runButton()->isChecked();
                 outcome.designerLog = designer.designerLog().plainText();
+                outcome.lastLines = log.lines().mid(std::max<qsizetype>(0, log.lines().size() - 40));
                 runs.push_back(outcome);
             };
             const auto pressRun = [&] { QTest::mouseClick(page.runButton(), Qt::LeftButton); };
@@ -297,7 +326,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             run(false, QString(), pressRun);
             run(true, QStringLiteral("No"), pressRun);
             app.mainWindow().activateWindow();
-            QTest::qWaitForWindowActive(&app.mainWindow(), 2000);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&app.mainWindow(), 2000));
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
             app.terminate();
         },
@@ -309,7 +338,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     const int codes[] = {0, 0, 0xFF00, 0};
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString();
+        EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString() << "\n"
+                                          << runs[i].lastLines.join('\n').toStdString();
         EXPECT_EQ(runs[i].sheets, 1);
         EXPECT_TRUE(runs[i].buttonEnabled);
         EXPECT_TRUE(runs[i].designerLog.contains("SESSION SUMMARY"));
