@@ -235,6 +235,30 @@ TEST_F(AppShellTest, AStoredPasswordLocksAtStartAndTheSheetTurnsTheMenuOffWhileI
     EXPECT_TRUE(menuBack);
 }
 
+TEST_F(AppShellTest, TheEventsReportIsWrittenAsThePreferencesChoose)
+{
+    storeVersion();
+    struct Case {
+        int row;
+        int code;
+    };
+    // The rows of the preference's matrix: never, when the run closes (the default), live.
+    for (const Case c : {Case{-2, 0}, Case{0, -1}, Case{1, 0}, Case{2, 1}}) {
+        if (c.row >= 0) {
+            UserDefaults prefs;
+            prefs.setObject(c.row, QStringLiteral("createEventsReport"));
+            prefs.synchronize();
+        }
+        int code = 99;
+        EXPECT_EQ(tp::test::runApplication([&](App& app) {
+                      code = app.preferences().getTheCreateEventsReport();
+                      app.terminate();
+                  }),
+                  0);
+        EXPECT_EQ(code, c.code) << "row " << c.row;
+    }
+}
+
 TEST_F(AppShellTest, FeatureSwitchesAddTheirItemsBeforeHelp)
 {
     UserDefaults prefs;

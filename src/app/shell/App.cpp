@@ -318,7 +318,10 @@ void App::awakeFromNib()
         },
         // The manager follows the display preferences, which the application does not offer yet.
         [] { appLog(QStringLiteral("Calibration Init passed")); },
-        [this] { prefsModel->setTheCreateEventsReport(prefsModel->getTheCreateEventsReport()); },
+        // The matrix's selected row, not the code it gave.
+        [this] {
+            prefsModel->setTheCreateEventsReport(prefsModel->controlValue(QStringLiteral("createEventsReport")).toInt());
+        },
         [] { appLog(QStringLiteral("Notification Init passed")); },
         [this] {
             bitsplusplus = true;
