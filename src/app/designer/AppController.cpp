@@ -69,6 +69,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
       vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {
     sessionInfo->setExperimentIDList([this] { return getExperimentIDList(); });
+    clientRows->setColumnTitles({{keyExpName, QStringLiteral("Experiment")}});
 }
 
 AppController::~AppController()

@@ -3,9 +3,9 @@
 // staircase over a two-interval forced choice of two texts) is selected in the designer's outline,
 // the subject "Ann" is added to the database, Run is pressed and the session sheet filled; the
 // session runs full screen through the runner, paced by a fixed 60 Hz refresh, while a simulated
-// observer answers through XTest (the display's gamma calibration from a stand-in of the calibration
-// list). Back in the designer the session is in the database, read through
-// a connection of its own, and its files are on disk. A second run is session 2; a third, stopped by
+// observer answers through XTest (the display's calibration comes from a stand-in of the calibration
+// list). Back in the designer the session is in the database, read through a connection of its own,
+// and its files are on disk. A second run is session 2; a third, stopped by
 // Escape and not kept, leaves no session 3; the Experiments menu's key starts the same road.
 
 #include "app/designer/AppController.h"
@@ -53,7 +53,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <iostream>
 #include <thread>
 
 // X's macros clash with Qt's names: last.
@@ -123,7 +122,6 @@ private:
     {
         if (!test::waitFor([&] { return log.contains("Initialization took") || ended.load(); }, 60s) || ended)
             return;
-        std::cout << "observer: start" << std::endl;
         test::pressKeyLater(XK_Escape, 100ms, 200ms);
         auto lastChange = std::chrono::steady_clock::now();
         int nudges = 0;
@@ -140,7 +138,6 @@ private:
                 if (shown % 2 == 0)
                     test::pressKeyLater(XK_k, 250ms, 80ms);
             } else if (std::chrono::steady_clock::now() - lastChange > 4s) {
-                std::cout << "observer: nudge " << nudges << " after " << seen << std::endl;
                 test::pressKeyLater(nudges++ % 2 == 0 ? XK_k : XK_Escape, 0ms, 150ms);
                 lastChange = std::chrono::steady_clock::now();
             }
@@ -195,8 +192,6 @@ private:
         } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
             // An alert nobody expects is recorded and answered with its default button.
             alerts.append(alert->windowTitle());
-            std::cout << "alert: " << alert->windowTitle().toStdString() << " / " << alert->text().toStdString()
-                      << std::endl;
             QAbstractButton* chosen = alert->defaultButton();
             for (QAbstractButton* button : alert->buttons())
                 if (button->text() == alertButton)
@@ -313,7 +308,6 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
                     outcome.presentations = observer.presentations();
                 }
                 outcome.code = lastCode;
-                std::cout << "run ended " << lastCode << std::endl;
                 outcome.sheets = answers.sheets;
                 outcome.alerts = answers.alerts;
                 outcome.buttonEnabled = page.runButton()->isEnabled() && !page.runButton()->isChecked();
