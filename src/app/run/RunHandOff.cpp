@@ -303,7 +303,7 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     runner.reset();
     runner = std::make_unique<Experiment>();
     runner->attachResultsTableView(results);
-    runner->attachCalibrationController(calibrations);
+    runner->attachCalibrationController(designer.getCalibrationController());
     runner->attachSessionInformatioController(&sessions);
     if (frameClock)
         runner->setWindowFrameClock(frameClock);

@@ -19,7 +19,6 @@
 namespace tp {
 
 class AppController;
-class CalibrationSource;
 class DataController;
 class DesignerDialogs;
 class Experiment;
@@ -54,9 +53,9 @@ public:
     // they are given, full screen.
     void setControls(RunControls* controls) { this->controls = controls; }
     RunControls* runControls() const { return controls; }
-    // The runs' links: the calibration list and the analysis window's results view (none until they
-    // exist), and the refresh that paces the runs' windows (none: the display's own).
-    void setCalibrationSource(CalibrationSource* source) { calibrations = source; }
+    // The runs' links: the analysis window's results view (none until it exists) and the refresh
+    // that paces the runs' windows (none: the display's own). The calibration list is the
+    // designer's (AppController::getCalibrationController).
     void setResultsView(ResultsView* view) { results = view; }
     void setFrameClock(FrameClock* clock) { frameClock = clock; }
 
@@ -109,7 +108,6 @@ private:
     DesignerDialogs& dialogs;
     SessionInformationDataSource& sessions;
     RunControls* controls = nullptr;
-    CalibrationSource* calibrations = nullptr;
     ResultsView* results = nullptr;
     FrameClock* frameClock = nullptr;
     std::unique_ptr<Experiment> runner;

@@ -4,7 +4,7 @@
 // the subject "Ann" is added to the database, Run is pressed and the session sheet filled; the
 // session runs full screen through the runner, paced by a fixed 60 Hz refresh, while a simulated
 // observer answers through XTest (the display's calibration comes from a stand-in of the calibration
-// list). Back in the designer the session is in the database, read through a connection of its own,
+// list, given to the designer in place of the application's). Back in the designer the session is in the database, read through a connection of its own,
 // and its files are on disk. A second run is session 2; a third, stopped by
 // Escape and not kept, leaves no session 3; the Experiments menu's key starts the same road.
 
@@ -251,8 +251,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     saveStudy(keyboard);
 
     FixedRateFrameClock clock{60.0};
-    // The calibration list has no place in the application yet: the display's gamma calibration
-    // "Lab" comes from a stand-in.
+    // The display's calibration "Lab" for its current mode comes from a stand-in of the calibration
+    // list, which the designer hands to its runs.
     test::FakeCalibrationSource calibrations;
     const Dictionary gun{{"FitData", Dictionary{{"FitParams", Array{2.0, 4.0}}}}};
     calibrations.matrix = std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -276,7 +276,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             AppController& designer = *app.getAppController();
             DesignerPage& page = *app.designerPage();
             designer.runHandOff().setFrameClock(&clock);
-            designer.runHandOff().setCalibrationSource(&calibrations);
+            designer.setCalibrationController(&calibrations);
             int lastCode = -1;
             QObject::connect(&designer.runHandOff(), &RunHandOff::runEnded, [&](int code) { lastCode = code; });
 
