@@ -191,7 +191,7 @@ private:
             QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
         } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
             // An alert nobody expects is recorded and answered with its default button.
-            alerts.append(alert->windowTitle());
+            alerts.append(QStringList({alert->windowTitle(), alert->text(), alert->informativeText()}).join(u'\n'));
             QAbstractButton* chosen = alert->defaultButton();
             for (QAbstractButton* button : alert->buttons())
                 if (button->text() == alertButton)
@@ -339,7 +339,9 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         EXPECT_TRUE(runs[i].designerLog.contains("SESSION SUMMARY"));
     }
     EXPECT_TRUE(runs[2].designerLog.contains("The experiment has been stopped by the user!"));
-    EXPECT_EQ(runs[2].alerts, QStringList({"The experiment has been stopped by the user!"}));
+    ASSERT_EQ(runs[2].alerts.size(), 1);
+    EXPECT_TRUE(runs[2].alerts[0].contains("The experiment has been stopped by the user!")) << runs[2].alerts[0].toStdString();
+    EXPECT_TRUE(runs[2].alerts[0].contains("Would you like to keep the Session data?")) << runs[2].alerts[0].toStdString();
     EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 3}));
 
     // The first session's files: every trial in the data file, the events report and the log.
