@@ -195,7 +195,7 @@ TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(items, (QStringList{"Designer", "Calibration", "Subjects", "Plotter", "Help",
                                   "FlexibleSpace", "Busy"}));
-    EXPECT_EQ(disabled, (QStringList{"Calibration", "Plotter"}));
+    EXPECT_EQ(disabled, (QStringList{"Calibration"}));
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(busyStopped);
     EXPECT_TRUE(menuShown);

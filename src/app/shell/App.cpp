@@ -32,6 +32,7 @@
 #include "calibration/remote/iOSIntegrationPanel.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
+#include "data/analysis/AnalysisWindow.h"
 #include "data/database/SubjectsPanel.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
@@ -175,7 +176,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
     makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
-                  {QStringLiteral("Subjects")});
+                  {QStringLiteral("Plotter"), QStringLiteral("Subjects")});
     // The companion device's panel holds the process's one link to it: it exists while its
     // feature is on.
     if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
@@ -408,7 +409,11 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
 // The subject database's panels; the analysis window and the session comparison join them here.
 std::map<QString, QWidget*> App::makeSessionDataPanels()
 {
-    return {{QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
+    // The analysis window first: the subjects panel's plot button imports into its outline.
+    auto* plotter = new AnalysisWindow;
+    dataController->setPlottingOutlineView(&plotter->dataSource());
+    connect(plotter, &QObject::destroyed, this, [this] { dataController->setPlottingOutlineView(nullptr); });
+    return {{QStringLiteral("Plotter"), plotter}, {QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
 }
 
 std::map<QString, QWidget*> App::makeiOSIntegrationPanels()

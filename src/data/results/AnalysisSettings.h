@@ -31,7 +31,18 @@ struct ReversalChoices {
     bool showReversals = true;
 };
 
+// The fit settings of the bootstrap group, as the pop-ups title them.
+struct BootstrapChoices {
+    QString method = QStringLiteral("Standard");  // "None", "Standard", "Parametric Bootstrap", ...
+    int iterations = 200;
+    QString goodnessOfFit = QStringLiteral("All");  // "R", "RMSE", "ReducedChiSquared", "Q", "All"
+    QString precision = QStringLiteral("Standard Errors");  // or "95% CIs", "99% CIs"
+    QString weighting = QStringLiteral("None");  // or "Standard Deviation", "Relative", "Poisson"
+    bool stabilityCheck = false;
+};
+
 struct AnalysisSettings {
+    BootstrapChoices bootstrap;
     float binWidth = 50.0f;  // milliseconds
     RTWindow rtWindow;
     bool includePostStimulus = true;

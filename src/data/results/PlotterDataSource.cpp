@@ -1,5 +1,8 @@
 #include "data/results/PlotterDataSource.h"
 
+#include "data/analysis/Spreadsheet.h"
+#include "data/plot/DataGraph.h"
+
 #include "data/results/EventsReport.h"
 #include "data/results/PerformanceFits.h"
 #include "data/results/ReactionTimes.h"
@@ -16,6 +19,8 @@
 #include "runner/experiment/SessionFiles.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace tp {
@@ -49,8 +54,65 @@ bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 
 }  // namespace
 
-PlotterDataSource::PlotterDataSource() = default;
+PlotterDataSource::PlotterDataSource() : dataSummarySpreadsheet(std::make_unique<Spreadsheet>()) {}
 PlotterDataSource::~PlotterDataSource() = default;
+
+// ---- Awakening ----
+
+namespace {
+
+struct BuiltinFunction {
+    const char* name;
+    const char* fExpression;
+    const char* yExpression;
+};
+constexpr BuiltinFunction builtinFunctions[] = {
+    {"Linear", "# Linear Model\na = -inf:inf; b = -inf:inf\na*x+b", "# y Transform (use 'y' if none)\ny"},
+    {"CSF", "# Contrast Sensitivity Function\na = 0:1;b = 0:2;c = 0:0.5\n(a+b*x)*(e^(-c*x))\n? peak = 1/c-a/b",
+     "# Sensitivity instead of threshold\n1/y"},
+    {"VSM", "# Variance Summation Model\nin = 0:inf; k = 0:inf\nsqrt(in^2+(x^2)*k)\n? knee = sqrt(1/k)*in",
+     "# Threshold\ny"},
+    {"TvC", "# Threshold vs Contrast function\ns=1:10; k=1:10; p=1:10; q=1:5\n(x^(1-p)*(s+x^q)^2)/(k*(s*p+(p-q)*x^q))",
+     "# Threshold\ny"},
+};
+
+}  // namespace
+
+void PlotterDataSource::awakeFromNib()
+{
+    CustomFittingFeature = true;
+    customFunctionsList = Array();
+    for (const BuiltinFunction& f : builtinFunctions)
+        customFunctionsList.append(Dictionary{{"Name", f.name},
+                                              {"FExpression", QString::fromUtf8(f.fExpression)},
+                                              {"YExpression", QString::fromUtf8(f.yExpression)},
+                                              {"UserDefined", false}});
+    nbBuiltins = int(customFunctionsList.count());
+    const Value stored = appServices().getPrefsForKey(QStringLiteral("CustomFittingFunctions"));
+    if (stored.isArray()) {
+        for (const Value& function : stored.toArray())
+            if (function.isDictionary())
+                customFunctionsList.append(function.toDictionary().deepMutableCopy());
+    } else {
+        appLog(QStringLiteral("No custom function defined..."));
+    }
+    resetCustomFittingProperties();
+    enablePerformanceFitting(false);
+    enableRTFitting(false);
+}
+
+QStringList PlotterDataSource::customFunctionItems() const
+{
+    QStringList items{QStringLiteral("Add New"), QStringLiteral("Remove"), QStringLiteral("None"), QString()};
+    for (qsizetype i = 0; i < customFunctionsList.count(); ++i) {
+        if (i == nbBuiltins)
+            items.append(QString());
+        items.append(customFunctionsList.at(i).toDictionary().stringValue(QStringLiteral("Name")));
+    }
+    if (customFunctionsList.count() == nbBuiltins)
+        items.append(QString());
+    return items;
+}
 
 // ---- What a run hands over ----
 
@@ -391,6 +453,456 @@ Dictionary PlotterDataSource::createXYSubPlotFromLevel(const Array& levels, cons
                                                        const Array& withWeight)
 {
     return tp::createXYSubPlotFromLevel(levels, fromScoring, withWeight);
+}
+
+// ---- Graph settings and plotting ----
+
+void PlotterDataSource::updateGraphWithProperties(const Dictionary& properties)
+{
+    if (graphView)
+        graphView->setGraphProperties(properties);
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+}
+
+namespace {
+
+void copyKeys(Dictionary& to, const Dictionary& from, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        const QString k = QLatin1String(key);
+        if (from.contains(k))
+            to.setValue(k, from.value(k));
+    }
+}
+
+// The largest mean + 3 standard deviations of the sets that have statistics; 0 with none.
+double rtRangeEnd(const Dictionary& rtSets)
+{
+    double end = 0.0;
+    bool found = false;
+    rtSets.forEach([&](const QString&, const Value& set) {
+        const Dictionary statistics = set.toDictionary().dictionaryValue(QStringLiteral("Statistics"));
+        if (!set.toDictionary().value(QStringLiteral("Statistics")).isDictionary())
+            return;
+        const double candidate =
+            statistics.doubleValue(QStringLiteral("Mean")) + 3 * statistics.doubleValue(QStringLiteral("Std"));
+        end = found ? std::max(end, candidate) : candidate;
+        found = true;
+    });
+    return end;
+}
+
+}  // namespace
+
+Dictionary PlotterDataSource::graphSettingsOf(const Dictionary& dataSet)
+{
+    Dictionary p;
+    if (dataSet.contains(QStringLiteral("NbTicks"))) {
+        p.setValue(QStringLiteral("XNbTicks"), dataSet.value(QStringLiteral("NbTicks")));
+        p.setValue(QStringLiteral("YNbTicks"), dataSet.value(QStringLiteral("NbTicks")));
+    }
+    const QString type = dataSet.stringValue(QStringLiteral("Type"));
+    if (type == QLatin1String("XY") || type == QLatin1String("Function")) {
+        copyKeys(p, dataSet, {"XTitle", "YTitle", "YMin", "YMax"});
+        const Array x = dataSet.arrayValue(QStringLiteral("X"));
+        float xMin = 0.0f;
+        float xMax = 100.0f;
+        if (!x.isEmpty()) {
+            xMin = x.first().toFloat();
+            xMax = x.last().toFloat();
+        } else if (dataSet.contains(QStringLiteral("XMin")) && dataSet.contains(QStringLiteral("XMax"))) {
+            xMin = dataSet.floatValue(QStringLiteral("XMin"));
+            xMax = dataSet.floatValue(QStringLiteral("XMax"));
+        }
+        p.setValue(QStringLiteral("XMin"), xMin);
+        p.setValue(QStringLiteral("XMax"), xMax);
+    } else if (type == QLatin1String("TrialHistory")) {
+        copyKeys(p, dataSet, {"XTitle", "YTitle", "YMin", "YMax"});
+        p.setValue(QStringLiteral("XMin"), 1);
+        p.setValue(QStringLiteral("XMax"), dataSet.arrayValue(QStringLiteral("Y")).count());
+    } else if (type == QLatin1String("RT")) {
+        copyKeys(p, dataSet, {"XTitle", "YTitle"});
+        p.setValue(QStringLiteral("XMin"), 0.0);
+        p.setValue(QStringLiteral("YMin"), 0.0);
+        p.setValue(QStringLiteral("YMax"), 1.0);
+        p.setValue(QStringLiteral("XMax"), rtRangeEnd(dataSet.dictionaryValue(QStringLiteral("RTSets"))));
+    }
+    return p;
+}
+
+void PlotterDataSource::setGraphProperties(const Dictionary& dataSet)
+{
+    if (graphpropertiesPanel)
+        graphpropertiesPanel->setStyleProperties(graphSettingsOf(dataSet));
+}
+
+void PlotterDataSource::prepareRTDataSet(Dictionary dataSet)
+{
+    const QString setName = analysisSettings.includePostStimulus ? QStringLiteral("Post-Stimulus RT")
+                                                                 : QStringLiteral("Stimulus RT");
+    dataSet.setValue(QStringLiteral("CurrentSet"), setName);
+    Dictionary set = dataSet.dictionaryValue(QStringLiteral("RTSets")).dictionaryValue(setName);
+    const Value distribution = set.value(QStringLiteral("Distribution"));
+    if (!distribution.isArray())
+        return;
+    const float binWidth = analysisSettings.binWidth / 1000.0f;
+    dataSet.setValue(QStringLiteral("BinWidth"), binWidth);
+    dataSet.setValue(QStringLiteral("HistoXY"), MakeHistoXY(distribution.toArray(), binWidth));
+    if (shouldUpdateStats_) {
+        if (std::optional<Dictionary> statistics = Statistics(distribution.toArray())) {
+            statistics->setValue(QStringLiteral("Variable"), setName);
+            set.setValue(QStringLiteral("Statistics"), *statistics);
+        }
+        shouldUpdateStats_ = false;
+    }
+    if (set.value(QStringLiteral("Statistics")).isDictionary())
+        if (const std::optional<Dictionary> legend =
+                makeLegendForRT(set.dictionaryValue(QStringLiteral("Statistics"))))
+            dataSet.setValue(QStringLiteral("Legends"), *legend);
+}
+
+void PlotterDataSource::plotDataSet(const Dictionary& dataSet)
+{
+    if (!dataSet.boolValue(QStringLiteral("doPlot")))
+        return;
+    if (dataSet.stringValue(QStringLiteral("Type")) == QLatin1String("RT")) {
+        const Dictionary set = dataSet.dictionaryValue(QStringLiteral("RTSets"))
+                                   .dictionaryValue(analysisSettings.includePostStimulus
+                                                        ? QStringLiteral("Post-Stimulus RT")
+                                                        : QStringLiteral("Stimulus RT"));
+        prepareRTDataSet(dataSet);
+        if (!set.value(QStringLiteral("Distribution")).isArray())
+            return;
+    }
+    dataFit(dataSet);
+    if (graphView)
+        graphView->addData(dataSet);
+    if (graphpropertiesPanel)
+        if (const std::optional<Dictionary> style = graphpropertiesPanel->getStyleProperties())
+            updateGraphWithProperties(*style);
+}
+
+void PlotterDataSource::updateGraph()
+{
+    if (graphView)
+        graphView->resetData();
+    for (const Value& experiment : theExperimentsList) {
+        for (const Value& element : experiment.toDictionary().arrayValue(QStringLiteral("DataSets"))) {
+            const Dictionary item = element.toDictionary();
+            const QString type = item.stringValue(QStringLiteral("ObjectType"));
+            if (type == QLatin1String("DataSet")) {
+                plotDataSet(item);
+            } else if (type == QLatin1String("Group")) {
+                for (const Value& inner : item.arrayValue(QStringLiteral("DataSets")))
+                    if (inner.toDictionary().stringValue(QStringLiteral("ObjectType")) == QLatin1String("DataSet"))
+                        plotDataSet(inner.toDictionary());
+            }
+        }
+    }
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+}
+
+void PlotterDataSource::updateRTGraph() { outlineViewAction(false); }
+
+void PlotterDataSource::updateRTStats()
+{
+    shouldUpdateStats_ = true;
+    updateRTGraph();
+}
+
+// ---- Fitting groups and fittable data ----
+
+void PlotterDataSource::enableFittingSettings(bool enabled)
+{
+    if (resultOutlineView)
+        resultOutlineView->enableFittingGroup(FittingGroup::Settings, enabled);
+}
+
+void PlotterDataSource::enablePerformanceFitting(bool enabled)
+{
+    if (resultOutlineView)
+        resultOutlineView->enableFittingGroup(FittingGroup::Performance, enabled);
+}
+
+void PlotterDataSource::enableRTFitting(bool enabled)
+{
+    if (resultOutlineView)
+        resultOutlineView->enableFittingGroup(FittingGroup::ReactionTime, enabled);
+}
+
+void PlotterDataSource::enableCustomFitting(bool enabled)
+{
+    if (CustomFittingFeature && resultOutlineView)
+        resultOutlineView->enableFittingGroup(FittingGroup::Custom, enabled);
+}
+
+std::optional<Dictionary> PlotterDataSource::selectedItem() const
+{
+    if (!resultOutlineView)
+        return std::nullopt;
+    const std::vector<Dictionary> selected = resultOutlineView->selectedItems();
+    if (selected.empty())
+        return std::nullopt;
+    return selected.front();
+}
+
+std::optional<Dictionary> PlotterDataSource::findFittableData() const
+{
+    const std::optional<Dictionary> item = selectedItem();
+    if (!item)
+        return std::nullopt;
+    const QString type = item->stringValue(QStringLiteral("ObjectType"));
+    if (type == QLatin1String("DataSet")) {
+        if (item->contains(QStringLiteral("AllowFitting")) && !item->boolValue(QStringLiteral("AllowFitting")))
+            return std::nullopt;
+        if (item->stringValue(QStringLiteral("Type")) == QLatin1String("XY"))
+            return item;
+        return std::nullopt;
+    }
+    if (type != QLatin1String("Experiment") || !item->value(QStringLiteral("Data")).isArray())
+        return std::nullopt;
+    for (const Value& entry : item->arrayValue(QStringLiteral("Data"))) {
+        const Dictionary table = entry.toDictionary();
+        const QString name = table.stringValue(QStringLiteral("Name"));
+        if (name == QLatin1String("Independent Variables") || name == QLatin1String("Events") ||
+            name == QLatin1String("Trials"))
+            continue;
+        const Dictionary data = table.dictionaryValue(QStringLiteral("Data"));
+        if (data.isEmpty())
+            continue;
+        if (data.contains(QStringLiteral("Mean")) && data.contains(QStringLiteral("Std")) &&
+            data.contains(QStringLiteral("Variables")))
+            return data;
+    }
+    return std::nullopt;
+}
+
+void PlotterDataSource::resetCustomFittingProperties()
+{
+    if (resultOutlineView)
+        resultOutlineView->resetCustomFittingProperties();
+}
+
+void PlotterDataSource::updateCustomFittingPropertiesWith(const Dictionary& table)
+{
+    if (resultOutlineView)
+        resultOutlineView->updateCustomFittingPropertiesWith(table);
+}
+
+// ---- The results outline ----
+
+QString PlotterDataSource::analysisKind(const Dictionary& data)
+{
+    if (data.contains(QStringLiteral("Parameter Rate")))
+        return QStringLiteral("Staircase");
+    if ((data.contains(QStringLiteral("Index Trial")) || data.contains(QStringLiteral("Trial Index"))) &&
+        data.contains(QStringLiteral("Threshold")))
+        return QStringLiteral("Adjustment");
+    return {};
+}
+
+std::optional<int> PlotterDataSource::chosenTab(const std::vector<ResultTable>& tables)
+{
+    std::optional<int> chosen;
+    for (int i = 0; i < int(tables.size()); ++i)
+        if (tables[std::size_t(i)].name == QLatin1String("Fitting") || tables[std::size_t(i)].name == QLatin1String("Trials"))
+            chosen = i;
+    if (chosen)
+        return chosen;
+    for (int i = 0; i < int(tables.size()); ++i)
+        if (tables[std::size_t(i)].name != QLatin1String("Independent Variables") &&
+            tables[std::size_t(i)].name != QLatin1String("Events"))
+            return i;
+    return std::nullopt;
+}
+
+std::vector<ResultTable> PlotterDataSource::tabbedTables(const Array& tables)
+{
+    std::vector<ResultTable> tabbed;
+    for (const Value& entry : tables) {
+        const Dictionary table = entry.toDictionary();
+        const Dictionary data = table.dictionaryValue(QStringLiteral("Data"));
+        const QString name = table.stringValue(QStringLiteral("Name"));
+        if (data.isEmpty())
+            continue;
+        const bool listed = std::any_of(tabbed.begin(), tabbed.end(), [&](const ResultTable& t) { return t.name == name; });
+        if (!listed)
+            tabbed.push_back({name, data});
+    }
+    return tabbed;
+}
+
+void PlotterDataSource::outlineViewSetObjectValue(const Dictionary& item, const QString& identifier)
+{
+    if (item.stringValue(QStringLiteral("ObjectType")) != QLatin1String("DataSet"))
+        return;
+    if (identifier == QLatin1String("doPlot"))
+        outlineViewAction(false);
+}
+
+namespace {
+
+// The properties pane a data set's title calls for; Keep for the staircase tracks, whose pane
+// their group's analysis decides.
+PropertiesPane paneOfTitle(const QString& title, bool& isTrack)
+{
+    static const char* const tracks[] = {"Parameter Rate across trials", "Number of Reversals across trials",
+                                         "Threshold across trials"};
+    static const char* const fitted[] = {"Model/Fit (", "Performance (", "RT Histogram ("};
+    static const char* const plain[] = {"Level Index across trials", "Level Value across trials",
+                                        "Scoring across trials", "Test>Standard across trials"};
+    isTrack = false;
+    for (const char* t : tracks)
+        if (title == QLatin1String(t)) {
+            isTrack = true;
+            return PropertiesPane::Keep;
+        }
+    for (const char* f : fitted)
+        if (title.startsWith(QLatin1String(f)))
+            return PropertiesPane::Fitting;
+    for (const char* p : plain)
+        if (title == QLatin1String(p))
+            return PropertiesPane::Empty;
+    return PropertiesPane::Keep;
+}
+
+PropertiesPane paneOfKind(const QString& kind)
+{
+    if (kind == QLatin1String("Staircase"))
+        return PropertiesPane::Staircase;
+    if (kind == QLatin1String("Adjustment"))
+        return PropertiesPane::Adjustment;
+    return PropertiesPane::Empty;
+}
+
+}  // namespace
+
+void PlotterDataSource::outlineViewAction(bool withSender)
+{
+    resetCustomFittingProperties();
+    const std::optional<Dictionary> item = selectedItem();
+    if (!item) {
+        if (graphView)
+            graphView->resetData(false);
+        if (resultOutlineView) {
+            resultOutlineView->showDataTable(std::nullopt, false);
+            resultOutlineView->plotNeedsDisplay();
+        }
+        return;
+    }
+    const QString type = item->stringValue(QStringLiteral("ObjectType"));
+    if (type == QLatin1String("DataSet"))
+        showDataSetItem(*item, withSender);
+    else if (type == QLatin1String("Group"))
+        showGroupItem(*item);
+    else if (type == QLatin1String("Experiment"))
+        showExperimentItem(*item);
+}
+
+void PlotterDataSource::showDataSetItem(const Dictionary& item, bool withSender)
+{
+    bool isTrack = false;
+    PropertiesPane pane = paneOfTitle(item.stringValue(QStringLiteral("TitleName")), isTrack);
+    QString kind;
+    if (isTrack && resultOutlineView) {
+        const std::optional<Dictionary> parent = resultOutlineView->parentOfSelectedRow();
+        if (parent && parent->value(QStringLiteral("Data")).isDictionary()) {
+            kind = analysisKind(parent->dictionaryValue(QStringLiteral("Data")));
+            pane = paneOfKind(kind);
+        }
+    }
+    if (resultOutlineView)
+        resultOutlineView->showPropertiesPane(pane);
+    enablePerformanceFitting(true);
+    enableRTFitting(true);
+    if (kind == QLatin1String("Staircase"))
+        staircaseAdditionalAnalysis(item);
+    else if (kind == QLatin1String("Adjustment"))
+        adjustmentAdditionalAnalysis(item);
+    if (resultOutlineView)
+        resultOutlineView->showDataTable(item.dictionaryValue(QStringLiteral("RawData")), true);
+    if (graphView)
+        graphView->resetData(false);
+    Dictionary shown = item;
+    const Value noted = item.value(QStringLiteral("doPlot"));
+    shown.setValue(QStringLiteral("doPlot"), true);
+    if (withSender)
+        updateGraphPropertiesWith(item);
+    plotDataSet(item);
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+    if (noted.isNull())
+        shown.remove(QStringLiteral("doPlot"));
+    else
+        shown.setValue(QStringLiteral("doPlot"), noted);
+}
+
+void PlotterDataSource::showGroupItem(const Dictionary& item)
+{
+    const Value data = item.value(QStringLiteral("Data"));
+    if (resultOutlineView && data.isDictionary()) {
+        const Dictionary table = data.toDictionary();
+        const QString kind = analysisKind(table);
+        PropertiesPane pane = PropertiesPane::Keep;
+        if (!kind.isEmpty())
+            pane = paneOfKind(kind);
+        else if (table.contains(QStringLiteral("Level Index")))
+            pane = PropertiesPane::Fitting;
+        else if (table.contains(QStringLiteral("Measurements")))
+            pane = PropertiesPane::Empty;
+        resultOutlineView->showPropertiesPane(pane);
+    }
+    enablePerformanceFitting(true);
+    enableRTFitting(true);
+    if (resultOutlineView)
+        resultOutlineView->showDataTable(data.isDictionary() ? std::optional<Dictionary>(data.toDictionary())
+                                                             : std::nullopt,
+                                         true);
+    if (graphView)
+        graphView->resetData(true);
+    for (const Value& element : item.arrayValue(QStringLiteral("DataSets")))
+        if (element.toDictionary().stringValue(QStringLiteral("ObjectType")) == QLatin1String("DataSet"))
+            plotDataSet(element.toDictionary());
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+}
+
+void PlotterDataSource::showExperimentItem(const Dictionary& item)
+{
+    if (resultOutlineView)
+        resultOutlineView->showPropertiesPane(PropertiesPane::Fitting);
+    enablePerformanceFitting(false);
+    enableRTFitting(false);
+    if (graphView)
+        graphView->resetData(false);
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+    const Value data = item.value(QStringLiteral("Data"));
+    if (data.isArray()) {
+        const std::vector<ResultTable> tables = tabbedTables(data.toArray());
+        if (const std::optional<Dictionary> fittable = findFittableData())
+            updateCustomFittingPropertiesWith(*fittable);
+        if (resultOutlineView)
+            resultOutlineView->showTableTabs(tables, chosenTab(tables));
+    } else if (data.isDictionary() && resultOutlineView) {
+        resultOutlineView->showDataTable(data.toDictionary(), true);
+    }
+}
+
+std::optional<Dictionary> PlotterDataSource::tableDataForTab(const QString& label) const
+{
+    const std::optional<Dictionary> item = selectedItem();
+    if (!item || item->stringValue(QStringLiteral("ObjectType")) != QLatin1String("Experiment") ||
+        !item->value(QStringLiteral("Data")).isArray())
+        return std::nullopt;
+    for (const Value& entry : item->arrayValue(QStringLiteral("Data"))) {
+        const Dictionary table = entry.toDictionary();
+        if (table.stringValue(QStringLiteral("Name")) == label)
+            return table.dictionaryValue(QStringLiteral("Data"));
+    }
+    return std::nullopt;
 }
 
 }  // namespace tp

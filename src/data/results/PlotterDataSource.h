@@ -2,31 +2,50 @@
 // The analysis window's controller without its widgets: the result tree (theExperimentsList), the
 // analysis settings its panes hold, and the operations on them: the results view a run hands its
 // records and events to, the import and removal of sessions, the reaction-time, staircase and
-// adjustment analyses and the quick fits. The window puts its widgets around it, binds its controls
-// to settings(), and lends it the outline view through a small interface; files are chosen through
-// the dialog service.
+// adjustment analyses and the quick fits, the plotting of the chosen item with the selected graph
+// style, and the row action of the results outline. The window puts its widgets around it, binds
+// its controls to settings(), and lends it the outline view, the plot and the style presets; files
+// are chosen through the dialog service.
 // Main thread only.
 
+#include "data/analysis/GraphStyles.h"
 #include "data/database/SessionImportTarget.h"
 #include "data/results/AnalysisSettings.h"
+#include "data/results/ResultsOutline.h"
 #include "model/values/PropertyList.h"
 #include "runner/experiment/ResultsView.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tp {
 
+class DataGraph;
 class ResultsOutline;
+class Spreadsheet;
 
-class PlotterDataSource final : public ResultsView, public SessionImportTarget {
+class PlotterDataSource final : public ResultsView, public SessionImportTarget, public GraphStyleDelegate {
 public:
     PlotterDataSource();
     ~PlotterDataSource() override;
 
     // The window's outline view (not owned; null for none).
     void setOutline(ResultsOutline* outline) { resultOutlineView = outline; }
+    // The plot the chosen items are drawn in, and the graph style presets (not owned; null for none).
+    void setGraphView(DataGraph* graph) { graphView = graph; }
+    void setGraphPropertiesPanel(GraphStyles* styles) { graphpropertiesPanel = styles; }
+    // The one table model, rebound to whichever table the window shows.
+    Spreadsheet& spreadsheet() { return *dataSummarySpreadsheet; }
+
+    // The custom fitting functions (the built-in ones, then the user's) and the items of the
+    // function pop-up ("" for a separator), from the application preference "CustomFittingFunctions".
+    void awakeFromNib();
+    const Array& customFunctions() const { return customFunctionsList; }
+    int nbBuiltinCustomFunctions() const { return nbBuiltins; }
+    QStringList customFunctionItems() const;
+    bool customFittingFeature() const { return CustomFittingFeature; }
 
     AnalysisSettings& settings() { return analysisSettings; }
     const AnalysisSettings& settings() const { return analysisSettings; }
@@ -86,13 +105,71 @@ public:
     static Dictionary createXYFromFittingFunction(const Dictionary& fitting);
     static Dictionary createXYSubPlotFromLevel(const Array& levels, const Array& fromScoring, const Array& withWeight);
 
+    // ---- Graph settings and plotting ----
+    // The style is applied to the plot, which draws again.
+    void updateGraphWithProperties(const Dictionary& properties) override;
+    // The axis titles, ranges and tick counts a data set proposes to the style presets.
+    static Dictionary graphSettingsOf(const Dictionary& dataSet);
+    void setGraphProperties(const Dictionary& dataSet);
+    void updateGraphPropertiesWith(const Dictionary& dataSet) { setGraphProperties(dataSet); }
+    // A data set whose "doPlot" is set is prepared (reaction-time histogram, statistics and legend;
+    // quick fit) and added to the plot, which then takes the selected style.
+    void plotDataSet(const Dictionary& dataSet);
+    // Every data set of the tree plotted again.
+    void updateGraph();
+    // A reaction-time control changed: the selected item is plotted again; after updateRTStats the
+    // statistics are recomputed on that plot.
+    void updateRTGraph();
+    void updateRTStats();
+    bool shouldUpdateStats() const { return shouldUpdateStats_; }
+
+    // ---- Fitting groups and fittable data ----
+    void enableFittingSettings(bool enabled);
+    void enablePerformanceFitting(bool enabled);
+    void enableRTFitting(bool enabled);
+    void enableCustomFitting(bool enabled);
+    // The selected XY data set, or the first summary table of a selected experiment ("Mean", "Std"
+    // and "Variables"; not "Independent Variables", "Events" or "Trials").
+    std::optional<Dictionary> findFittableData() const;
+    void resetCustomFittingProperties();
+    void updateCustomFittingPropertiesWith(const Dictionary& table);
+
+    // ---- The results outline ----
+    // "Staircase" with "Parameter Rate", "Adjustment" with a trial index and "Threshold", else empty.
+    static QString analysisKind(const Dictionary& data);
+    // The tab an experiment opens on: the last "Fitting" or "Trials", else the first that is not
+    // "Independent Variables" or "Events", else none.
+    static std::optional<int> chosenTab(const std::vector<ResultTable>& tables);
+    // The result tables that get a tab: non-empty, first of their name.
+    static std::vector<ResultTable> tabbedTables(const Array& tables);
+    // A cell of the outline edited: only data sets store it; "doPlot" plots again.
+    void outlineViewSetObjectValue(const Dictionary& item, const QString& identifier);
+    void outlineViewSelectionDidChange() { outlineViewAction(true); }
+    // The selected row shown: plot, tables, panes and fitting groups. Without a sender only the plot
+    // is redone, and the style presets keep their settings.
+    void outlineViewAction(bool withSender);
+    // The data of the selected experiment's table of that name, for its tab.
+    std::optional<Dictionary> tableDataForTab(const QString& label) const;
+
 private:
+    void showDataSetItem(const Dictionary& item, bool withSender);
+    void showGroupItem(const Dictionary& item);
+    void showExperimentItem(const Dictionary& item);
+    void prepareRTDataSet(Dictionary dataSet);
+    std::optional<Dictionary> selectedItem() const;
     std::optional<Dictionary> selectedDataSet() const;
     QString dataSetFolder() const;
 
     Array theExperimentsList;
+    bool shouldUpdateStats_ = false;
+    Array customFunctionsList;
+    int nbBuiltins = 0;
     AnalysisSettings analysisSettings;
     ResultsOutline* resultOutlineView = nullptr;
+    DataGraph* graphView = nullptr;
+    GraphStyles* graphpropertiesPanel = nullptr;
+    std::unique_ptr<Spreadsheet> dataSummarySpreadsheet;
+    bool CustomFittingFeature = false;
 };
 
 // The session data file at a session's base path.

@@ -1,13 +1,28 @@
 #pragma once
 // What the results list needs of the analysis window around it: the outline view of the result
-// tree (reload, selection), the plot view's redisplay and the panes that show the analysis
-// settings. The analysis window implements it; a results list without one works on its tree alone.
+// tree (reload, selection), the plot view's redisplay, the panes that show the analysis settings,
+// the fitting groups, and the data-table area (one table, or a tab per result table). The analysis
+// window implements it; a results list without one works on its tree alone, and the window parts
+// a test does not watch answer nothing.
 
 #include "model/values/PropertyList.h"
 
+#include <optional>
 #include <vector>
 
 namespace tp {
+
+// What the properties box shows: one of the three panes, nothing, or what it showed before.
+enum class PropertiesPane { Keep, Empty, Fitting, Staircase, Adjustment };
+
+// The groups of the fitting pane that are enabled together.
+enum class FittingGroup { Settings, Performance, ReactionTime, Custom };
+
+// One of an experiment's result tables, as its tab shows it.
+struct ResultTable {
+    QString name;
+    Dictionary data;
+};
 
 class ResultsOutline {
 public:
@@ -26,6 +41,33 @@ public:
     virtual void plotNeedsDisplay() = 0;
     // The analysis settings were changed here: the panes show them again.
     virtual void settingsChanged() = 0;
+
+    // The item of the nearest row above the selected one whose level is one less; the first row
+    // is never taken.
+    virtual std::optional<Dictionary> parentOfSelectedRow() const { return std::nullopt; }
+    virtual void showPropertiesPane(PropertiesPane pane) { (void)pane; }
+    virtual void enableFittingGroup(FittingGroup group, bool enabled)
+    {
+        (void)group;
+        (void)enabled;
+    }
+    // The custom-fit group emptied and disabled, or prepared for a summary table.
+    virtual void resetCustomFittingProperties() {}
+    virtual void updateCustomFittingPropertiesWith(const Dictionary& table) { (void)table; }
+    // The single data table bound to the data (none: no rows), shown and enabled or hidden and
+    // disabled; the tabs are hidden.
+    virtual void showDataTable(const std::optional<Dictionary>& data, bool shown)
+    {
+        (void)data;
+        (void)shown;
+    }
+    // The tabs replaced by one per table, in order, each bound to its table; the chosen one (an
+    // index into tables) is selected, or with none the last one added stays selected.
+    virtual void showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen)
+    {
+        (void)tables;
+        (void)chosen;
+    }
 };
 
 }  // namespace tp

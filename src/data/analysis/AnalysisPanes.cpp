@@ -1,0 +1,350 @@
+#include "data/analysis/AnalysisPanes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tp {
+
+namespace {
+
+QComboBox* popUp(const QStringList& items)
+{
+    auto* combo = new QComboBox;
+    combo->addItems(items);
+    return combo;
+}
+
+QDoubleSpinBox* percentField()
+{
+    auto* field = new QDoubleSpinBox;
+    field->setRange(0.0, 100.0);
+    field->setDecimals(1);
+    field->setSuffix(QStringLiteral(" %"));
+    return field;
+}
+
+QDoubleSpinBox* secondsField()
+{
+    auto* field = new QDoubleSpinBox;
+    field->setRange(0.0, 1000.0);
+    field->setDecimals(3);
+    field->setSingleStep(0.1);
+    field->setSuffix(QStringLiteral(" s"));
+    return field;
+}
+
+void setCurrent(QComboBox* combo, const QString& text)
+{
+    const int at = combo->findText(text);
+    if (at >= 0)
+        combo->setCurrentIndex(at);
+}
+
+}  // namespace
+
+FittingPropertiesView::FittingPropertiesView(AnalysisSettings& settings, QWidget* parent)
+    : QWidget(parent), settings(settings)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(makePerformanceGroup());
+    layout->addWidget(makeBootstrapGroup());
+    layout->addWidget(makeRTGroup());
+    layout->addWidget(makeCustomGroup());
+    layout->addStretch(1);
+    show(settings);
+    connectControls();
+}
+
+QGroupBox* FittingPropertiesView::makePerformanceGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Psychometric fit"));
+    auto* form = new QFormLayout(box);
+    fittingXYFunctions = popUp({"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
+    fittingXYDirections = popUp({"Increasing", "Decreasing"});
+    fittingMissRate = percentField();
+    fittingChanceLevel = percentField();
+    fittingCriterion = percentField();
+    form->addRow(QStringLiteral("Function"), fittingXYFunctions);
+    form->addRow(QStringLiteral("Direction"), fittingXYDirections);
+    form->addRow(QStringLiteral("Miss rate"), fittingMissRate);
+    form->addRow(QStringLiteral("Chance level"), fittingChanceLevel);
+    form->addRow(QStringLiteral("Criterion"), fittingCriterion);
+    return box;
+}
+
+QGroupBox* FittingPropertiesView::makeBootstrapGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Fit settings"));
+    auto* form = new QFormLayout(box);
+    bootstrapMethod = popUp({"None", "Standard", "Parametric Bootstrap", "Nonparametric Bootstrap"});
+    bootstrapNbIterations = new QSpinBox;
+    bootstrapNbIterations->setRange(0, 100000);
+    bootstrapNbIterations->setSingleStep(100);
+    bootstrapFitOfGoodness = popUp({"R", "RMSE", "ReducedChiSquared", "Q", "All"});
+    bootstrapPrecision = popUp({"Standard Errors", "95% CIs", "99% CIs"});
+    bootstrapWeighting = popUp({"None", "Standard Deviation", "Relative", "Poisson"});
+    bootstrapStabilityCheck = new QCheckBox(QStringLiteral("Stability check"));
+    bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"));
+    bootstrapStartStopButton->setCheckable(true);
+    customFittingProgressIndicator = new QProgressBar;
+    customFittingProgressIndicator->setValue(0);
+    customFittingProgressIndicator->hide();
+    form->addRow(QStringLiteral("Method"), bootstrapMethod);
+    form->addRow(QStringLiteral("Iterations"), bootstrapNbIterations);
+    form->addRow(QStringLiteral("Goodness of fit"), bootstrapFitOfGoodness);
+    form->addRow(QStringLiteral("Precision"), bootstrapPrecision);
+    form->addRow(QStringLiteral("Weighting"), bootstrapWeighting);
+    auto* row = new QHBoxLayout;
+    row->addWidget(bootstrapStabilityCheck, 1);
+    row->addWidget(bootstrapStartStopButton);
+    form->addRow(row);
+    form->addRow(customFittingProgressIndicator);
+    return box;
+}
+
+QGroupBox* FittingPropertiesView::makeRTGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Reaction times"));
+    auto* form = new QFormLayout(box);
+    RTbinwidth = new QSlider(Qt::Horizontal);
+    RTbinwidth->setRange(1, 500);
+    RTbinwidthTextfield = new QLineEdit;
+    RTbinwidthTextfield->setReadOnly(true);
+    RTbinwidthTextfield->setMaximumWidth(48);
+    auto* binRow = new QHBoxLayout;
+    binRow->addWidget(RTbinwidth, 1);
+    binRow->addWidget(RTbinwidthTextfield);
+    RTearliest = secondsField();
+    RTlatest = secondsField();
+    RTincludePostStimulus = new QCheckBox(QStringLiteral("Include post-stimulus responses"));
+    fittingRTFunctions = popUp({"None", "Weibull Distribution"});
+    form->addRow(QStringLiteral("Bin width (ms)"), binRow);
+    form->addRow(QStringLiteral("Earliest"), RTearliest);
+    form->addRow(QStringLiteral("Latest"), RTlatest);
+    form->addRow(RTincludePostStimulus);
+    form->addRow(QStringLiteral("Function"), fittingRTFunctions);
+    return box;
+}
+
+QGroupBox* FittingPropertiesView::makeCustomGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Custom fit"));
+    auto* form = new QFormLayout(box);
+    customFittingXVariables = new QComboBox;
+    customFittingYVariables = new QComboBox;
+    customFittingSigmaVariables = new QComboBox;
+    customFittingFunctions = new QComboBox;
+    customFittingCurrentFunction = new QLineEdit;
+    customFittingFExpression = new QPlainTextEdit;
+    customFittingYExpression = new QPlainTextEdit;
+    customFittingFExpression->setMaximumHeight(64);
+    customFittingYExpression->setMaximumHeight(40);
+    form->addRow(QStringLiteral("X"), customFittingXVariables);
+    form->addRow(QStringLiteral("Y"), customFittingYVariables);
+    form->addRow(QStringLiteral("σ"), customFittingSigmaVariables);
+    form->addRow(QStringLiteral("Function"), customFittingFunctions);
+    form->addRow(QStringLiteral("Name"), customFittingCurrentFunction);
+    form->addRow(QStringLiteral("Model"), customFittingFExpression);
+    form->addRow(QStringLiteral("y transform"), customFittingYExpression);
+    return box;
+}
+
+void FittingPropertiesView::show(const AnalysisSettings& values)
+{
+    showing = true;
+    setCurrent(bootstrapMethod, values.bootstrap.method);
+    bootstrapNbIterations->setValue(values.bootstrap.iterations);
+    setCurrent(bootstrapFitOfGoodness, values.bootstrap.goodnessOfFit);
+    setCurrent(bootstrapPrecision, values.bootstrap.precision);
+    setCurrent(bootstrapWeighting, values.bootstrap.weighting);
+    bootstrapStabilityCheck->setChecked(values.bootstrap.stabilityCheck);
+    setCurrent(fittingXYFunctions, values.fit.xyFunction);
+    setCurrent(fittingXYDirections, values.fit.xyDirection);
+    fittingMissRate->setValue(values.fit.missRate);
+    fittingChanceLevel->setValue(values.fit.chanceLevel);
+    fittingCriterion->setValue(values.fit.criterion);
+    RTbinwidth->setValue(int(values.binWidth));
+    RTbinwidthTextfield->setText(QString::number(int(values.binWidth)));
+    RTearliest->setValue(values.rtWindow.earliest);
+    RTlatest->setValue(values.rtWindow.latest);
+    RTincludePostStimulus->setChecked(values.includePostStimulus);
+    setCurrent(fittingRTFunctions, values.fit.rtFunction);
+    showing = false;
+}
+
+void FittingPropertiesView::connectControls()
+{
+    const auto fitting = [this] {
+        if (!showing && onFittingChanged)
+            onFittingChanged();
+    };
+    const auto text = [](QComboBox* combo, QString& into, std::function<void()> then) {
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [&into, then](const QString& t) {
+            into = t;
+            then();
+        });
+    };
+    const auto nothing = [] {};
+    text(bootstrapMethod, settings.bootstrap.method, nothing);
+    text(bootstrapFitOfGoodness, settings.bootstrap.goodnessOfFit, nothing);
+    text(bootstrapPrecision, settings.bootstrap.precision, nothing);
+    text(bootstrapWeighting, settings.bootstrap.weighting, nothing);
+    connect(bootstrapNbIterations, &QSpinBox::valueChanged, this, [this](int v) { settings.bootstrap.iterations = v; });
+    connect(bootstrapStabilityCheck, &QCheckBox::toggled, this, [this](bool on) { settings.bootstrap.stabilityCheck = on; });
+    text(fittingXYFunctions, settings.fit.xyFunction, fitting);
+    text(fittingXYDirections, settings.fit.xyDirection, fitting);
+    connect(fittingMissRate, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
+        settings.fit.missRate = v;
+        fitting();
+    });
+    connect(fittingChanceLevel, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
+        settings.fit.chanceLevel = v;
+        fitting();
+    });
+    connect(fittingCriterion, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
+        settings.fit.criterion = v;
+        fitting();
+    });
+    const auto rtGraph = [this](bool fromSlider) {
+        if (!showing && onRTGraphChanged)
+            onRTGraphChanged(fromSlider);
+    };
+    connect(RTbinwidth, &QSlider::valueChanged, this, [this, rtGraph](int v) {
+        settings.binWidth = float(v);
+        RTbinwidthTextfield->setText(QString::number(v));
+        rtGraph(true);
+    });
+    connect(RTincludePostStimulus, &QCheckBox::toggled, this, [this, rtGraph](bool on) {
+        settings.includePostStimulus = on;
+        rtGraph(false);
+    });
+    text(fittingRTFunctions, settings.fit.rtFunction, [rtGraph] { rtGraph(false); });
+    const auto rtStats = [this] {
+        if (!showing && onRTStatsChanged)
+            onRTStatsChanged();
+    };
+    connect(RTearliest, &QDoubleSpinBox::valueChanged, this, [this, rtStats](double v) {
+        settings.rtWindow.earliest = float(v);
+        rtStats();
+    });
+    connect(RTlatest, &QDoubleSpinBox::valueChanged, this, [this, rtStats](double v) {
+        settings.rtWindow.latest = float(v);
+        rtStats();
+    });
+}
+
+void FittingPropertiesView::enableFittingSettings(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{bootstrapMethod, bootstrapNbIterations, bootstrapFitOfGoodness,
+                                                      bootstrapWeighting, bootstrapPrecision, bootstrapStabilityCheck})
+        w->setEnabled(enabled);
+}
+
+void FittingPropertiesView::enablePerformanceFitting(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{fittingXYFunctions, fittingXYDirections, fittingMissRate,
+                                                      fittingChanceLevel, fittingCriterion})
+        w->setEnabled(enabled);
+}
+
+void FittingPropertiesView::enableRTFitting(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{RTbinwidth, RTbinwidthTextfield, RTearliest, RTlatest,
+                                                      RTincludePostStimulus, fittingRTFunctions})
+        w->setEnabled(enabled);
+}
+
+void FittingPropertiesView::enableCustomFitting(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{customFittingXVariables, customFittingYVariables,
+                                                      customFittingSigmaVariables, customFittingFunctions,
+                                                      customFittingCurrentFunction})
+        w->setEnabled(enabled);
+    customFittingFExpression->setReadOnly(!enabled);
+    customFittingYExpression->setReadOnly(!enabled);
+}
+
+void FittingPropertiesView::resetCustomFittingProperties()
+{
+    customFittingXVariables->clear();
+    customFittingYVariables->clear();
+    customFittingSigmaVariables->clear();
+    customFittingCurrentFunction->clear();
+    customFittingFExpression->clear();
+    customFittingYExpression->clear();
+    enableCustomFitting(false);
+}
+
+void FittingPropertiesView::setCustomFunctionItems(const QStringList& items)
+{
+    customFittingFunctions->clear();
+    for (const QString& item : items) {
+        if (item.isEmpty())
+            customFittingFunctions->insertSeparator(customFittingFunctions->count());
+        else
+            customFittingFunctions->addItem(item);
+    }
+}
+
+ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool withReversalChoice, QWidget* parent)
+    : QWidget(parent), choices(choices)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(withReversalChoice ? QStringLiteral("Staircase analysis")
+                                                 : QStringLiteral("Adjustment analysis"));
+    auto* form = new QFormLayout(box);
+    peakTroughReversals = popUp({"Troughs", "Peaks", "Troughs & Peaks"});
+    meanComputation = popUp({"Arithmetic", "Geometric"});
+    showReversals = new QCheckBox(QStringLiteral("Show reversals"));
+    showOriginalEstimation = new QPushButton(QStringLiteral("Original Estimation"));
+    if (withReversalChoice)
+        form->addRow(QStringLiteral("Reversals"), peakTroughReversals);
+    else
+        peakTroughReversals->hide();
+    form->addRow(QStringLiteral("Mean"), meanComputation);
+    form->addRow(showReversals);
+    form->addRow(showOriginalEstimation);
+    layout->addWidget(box);
+    layout->addStretch(1);
+    show(choices);
+    const auto changed = [this](int control) {
+        if (!showing && onChanged)
+            onChanged(control);
+    };
+    connect(peakTroughReversals, &QComboBox::currentTextChanged, this, [this, changed](const QString& t) {
+        this->choices.peakTroughReversals = t;
+        changed(0);
+    });
+    connect(meanComputation, &QComboBox::currentTextChanged, this, [this, changed](const QString& t) {
+        this->choices.meanComputation = t;
+        changed(1);
+    });
+    connect(showReversals, &QCheckBox::toggled, this, [this, changed](bool on) {
+        this->choices.showReversals = on;
+        changed(2);
+    });
+    connect(showOriginalEstimation, &QPushButton::clicked, this, [changed] { changed(3); });
+}
+
+void ReversalPropertiesView::show(const ReversalChoices& values)
+{
+    showing = true;
+    setCurrent(peakTroughReversals, values.peakTroughReversals);
+    setCurrent(meanComputation, values.meanComputation);
+    showReversals->setChecked(values.showReversals);
+    showing = false;
+}
+
+}  // namespace tp

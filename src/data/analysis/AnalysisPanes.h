@@ -1,0 +1,108 @@
+#pragma once
+// The three property panes of the analysis window, each bound to the analysis settings record:
+// the fitting pane (bootstrap settings, performance fit, reaction-time histogram and fit, custom
+// fit), the staircase pane and the adjustment pane. A control's change is stored in the record at
+// once and reported through the pane's callbacks; show() puts the record's values back into the
+// controls. Main thread only.
+
+#include "data/results/AnalysisSettings.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace tp {
+
+class FittingPropertiesView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FittingPropertiesView(AnalysisSettings& settings, QWidget* parent = nullptr);
+
+    // The performance-fit fields changed; the bin-width slider moved (true) or another
+    // reaction-time control changed (false); the reaction-time window changed (statistics again).
+    std::function<void()> onFittingChanged;
+    std::function<void(bool fromSlider)> onRTGraphChanged;
+    std::function<void()> onRTStatsChanged;
+
+    void show(const AnalysisSettings& values);
+    void enableFittingSettings(bool enabled);
+    void enablePerformanceFitting(bool enabled);
+    void enableRTFitting(bool enabled);
+    void enableCustomFitting(bool enabled);
+    // The custom group emptied: no variables, no function text.
+    void resetCustomFittingProperties();
+    void setCustomFunctionItems(const QStringList& items);
+
+    QComboBox* bootstrapMethod = nullptr;
+    QSpinBox* bootstrapNbIterations = nullptr;
+    QComboBox* bootstrapFitOfGoodness = nullptr;
+    QComboBox* bootstrapPrecision = nullptr;
+    QComboBox* bootstrapWeighting = nullptr;
+    QCheckBox* bootstrapStabilityCheck = nullptr;
+    QPushButton* bootstrapStartStopButton = nullptr;
+    QComboBox* fittingXYFunctions = nullptr;
+    QComboBox* fittingXYDirections = nullptr;
+    QDoubleSpinBox* fittingMissRate = nullptr;
+    QDoubleSpinBox* fittingChanceLevel = nullptr;
+    QDoubleSpinBox* fittingCriterion = nullptr;
+    QSlider* RTbinwidth = nullptr;
+    QLineEdit* RTbinwidthTextfield = nullptr;
+    QDoubleSpinBox* RTearliest = nullptr;
+    QDoubleSpinBox* RTlatest = nullptr;
+    QCheckBox* RTincludePostStimulus = nullptr;
+    QComboBox* fittingRTFunctions = nullptr;
+    QComboBox* customFittingXVariables = nullptr;
+    QComboBox* customFittingYVariables = nullptr;
+    QComboBox* customFittingSigmaVariables = nullptr;
+    QComboBox* customFittingFunctions = nullptr;
+    QLineEdit* customFittingCurrentFunction = nullptr;
+    QPlainTextEdit* customFittingFExpression = nullptr;
+    QPlainTextEdit* customFittingYExpression = nullptr;
+    QProgressBar* customFittingProgressIndicator = nullptr;
+
+private:
+    QGroupBox* makeBootstrapGroup();
+    QGroupBox* makePerformanceGroup();
+    QGroupBox* makeRTGroup();
+    QGroupBox* makeCustomGroup();
+    void connectControls();
+
+    AnalysisSettings& settings;
+    bool showing = false;
+};
+
+// The staircase pane (reversals used, mean, reversals shown, original estimation) or, without the
+// reversal choice, the adjustment pane.
+class ReversalPropertiesView : public QWidget {
+    Q_OBJECT
+
+public:
+    ReversalPropertiesView(ReversalChoices& choices, bool withReversalChoice, QWidget* parent = nullptr);
+
+    // Which control changed: 0 reversals used, 1 mean, 2 reversals shown, 3 original estimation.
+    std::function<void(int control)> onChanged;
+    void show(const ReversalChoices& values);
+
+    QComboBox* peakTroughReversals = nullptr;
+    QComboBox* meanComputation = nullptr;
+    QCheckBox* showReversals = nullptr;
+    QPushButton* showOriginalEstimation = nullptr;
+
+private:
+    ReversalChoices& choices;
+    bool showing = false;
+};
+
+}  // namespace tp

@@ -1,0 +1,388 @@
+#include "data/analysis/AnalysisWindow.h"
+
+#include "data/analysis/AnalysisPanes.h"
+#include "data/analysis/GraphViewProperties.h"
+#include "data/analysis/ResultTreeModel.h"
+#include "data/analysis/Spreadsheet.h"
+#include "data/plot/DataGraphView.h"
+#include "model/files/Paths.h"
+#include "model/services/AppServices.h"
+#include "widgets/TableViewItem.h"
+
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tp {
+
+namespace {
+
+int levelOf(QModelIndex index)
+{
+    int level = 0;
+    while (index.parent().isValid()) {
+        index = index.parent();
+        ++level;
+    }
+    return level;
+}
+
+bool detachDrawers()
+{
+    return appServices().getPrefsForKey(QLatin1String(AnalysisWindow::detachDrawersKey)).toBool();
+}
+
+}  // namespace
+
+AnalysisWindow::AnalysisWindow(QWidget* parent) : QMainWindow(parent, Qt::Widget)
+{
+    setWindowTitle(QStringLiteral("Plotter"));
+    graph = new DataGraphView;
+    graph->setMinimumSize(200, 150);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(makeOutlineArea());
+    splitter->addWidget(graph);
+    splitter->addWidget(makePropertiesArea());
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 5);
+    splitter->setStretchFactor(2, 0);
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
+
+    makeDataTableArea();
+
+    stylePanel = new GraphViewProperties(this);
+    stylePanel->setDelegate(&controller);
+
+    controller.setOutline(this);
+    controller.setGraphView(&graph->graph());
+    controller.setGraphPropertiesPanel(&stylePanel->styles());
+    awakeFromNib();
+}
+
+AnalysisWindow::~AnalysisWindow()
+{
+    controller.setOutline(nullptr);
+    controller.setGraphView(nullptr);
+    controller.setGraphPropertiesPanel(nullptr);
+    stylePanel->setDelegate(nullptr);
+    delete tableWindow;
+}
+
+QWidget* AnalysisWindow::makeOutlineArea()
+{
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outline = new QTreeView;
+    model = new ResultTreeModel(this);
+    outline->setModel(model);
+    outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    outline->setSelectionBehavior(QAbstractItemView::SelectRows);
+    outline->setUniformRowHeights(true);
+    outline->setMinimumWidth(180);
+    new EnterOrSpaceKeyFilter(*outline, this);
+    layout->addWidget(outline, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("+"));
+    auto* remove = new QPushButton(QStringLiteral("−"));
+    add->setToolTip(QStringLiteral("Add session data files"));
+    remove->setToolTip(QStringLiteral("Remove the selected results"));
+    add->setFixedWidth(32);
+    remove->setFixedWidth(32);
+    drawerToggle = new QPushButton(QStringLiteral("Tables"));
+    drawerToggle->setCheckable(true);
+    drawerToggle->setToolTip(QStringLiteral("Show the data tables of the chosen item"));
+    auto* styles = new QPushButton(QStringLiteral("Styles"));
+    styles->setToolTip(QStringLiteral("Graph style presets"));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(styles);
+    buttons->addWidget(drawerToggle);
+    layout->addLayout(buttons);
+
+    connect(add, &QPushButton::clicked, this, [this] { controller.addDataSet(); });
+    connect(remove, &QPushButton::clicked, this, [this] { controller.removeDataSet(); });
+    connect(drawerToggle, &QPushButton::clicked, this, [this] { openDataTableDrawer(); });
+    connect(styles, &QPushButton::clicked, this, [this] {
+        stylePanel->show();
+        stylePanel->raise();
+    });
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { controller.outlineViewSelectionDidChange(); });
+    model->setEditObserver(
+        [this](const Dictionary& item, const QString& identifier) { controller.outlineViewSetObjectValue(item, identifier); });
+    return area;
+}
+
+QWidget* AnalysisWindow::makePropertiesArea()
+{
+    box = new QStackedWidget;
+    emptyPane = new QWidget;
+    fitting = new FittingPropertiesView(controller.settings());
+    staircase = new ReversalPropertiesView(controller.settings().staircase, true);
+    adjustment = new ReversalPropertiesView(controller.settings().adjustment, false);
+    box->addWidget(emptyPane);
+    box->addWidget(fitting);
+    box->addWidget(staircase);
+    box->addWidget(adjustment);
+
+    fitting->onFittingChanged = [this] { controller.outlineViewAction(false); };
+    fitting->onRTGraphChanged = [this](bool) { controller.updateRTGraph(); };
+    fitting->onRTStatsChanged = [this] { controller.updateRTStats(); };
+    static constexpr AnalysisControl staircaseControls[] = {
+        AnalysisControl::StaircasePeakTroughReversals, AnalysisControl::StaircaseMeanComputation,
+        AnalysisControl::StaircaseShowReversals, AnalysisControl::StaircaseShowOriginalEstimation};
+    static constexpr AnalysisControl adjustmentControls[] = {
+        AnalysisControl::Other, AnalysisControl::AdjustmentMeanComputation, AnalysisControl::AdjustmentShowReversals,
+        AnalysisControl::AdjustmentShowOriginalEstimation};
+    staircase->onChanged = [this](int control) { controller.updateStaircaseSettings(staircaseControls[control]); };
+    adjustment->onChanged = [this](int control) { controller.updateAdjustmentSettings(adjustmentControls[control]); };
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(box);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(box->sizeHint().width() + 20);
+    return scroll;
+}
+
+void AnalysisWindow::makeDataTableArea()
+{
+    tableArea = new QWidget;
+    auto* layout = new QVBoxLayout(tableArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table = new QTableView;
+    setUpTable(table);
+    tabs = new QTabWidget;
+    tabs->hide();
+    layout->addWidget(table);
+    layout->addWidget(tabs);
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) { tabViewDidSelectTabViewItem(tab); });
+
+    tableWindow = new QWidget(nullptr, Qt::Window);
+    tableWindow->setWindowTitle(QStringLiteral("Data Tables"));
+    tableWindow->resize(640, 320);
+    auto* windowLayout = new QVBoxLayout(tableWindow);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(tableArea);
+
+    drawer = new QDockWidget(QStringLiteral("Data Tables"), this);
+    drawer->setObjectName(QStringLiteral("plotterDrawer"));
+    drawer->setFeatures(QDockWidget::DockWidgetClosable);
+    drawer->setAllowedAreas(Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, drawer);
+    drawer->hide();
+    connect(drawer, &QDockWidget::visibilityChanged, this, [this] {
+        if (drawer->widget() == tableArea)
+            drawerToggle->setChecked(isDrawerOpen());
+    });
+}
+
+void AnalysisWindow::setUpTable(QTableView* view) const
+{
+    view->setShowGrid(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    if (table && view != table) {
+        view->setContextMenuPolicy(table->contextMenuPolicy());
+        view->addActions(table->actions());
+    }
+}
+
+void AnalysisWindow::awakeFromNib()
+{
+    model->setPlotHeaderImage(QIcon(paths::resource(QLatin1String(plotHeaderImageName))));
+    box->setCurrentWidget(fitting);
+    controller.awakeFromNib();
+    fitting->setCustomFunctionItems(controller.customFunctionItems());
+    stylePanel->awakeFromNib();
+    outline->header()->setStretchLastSection(false);
+    outline->header()->setSectionResizeMode(QHeaderView::Interactive);
+    outline->header()->resizeSection(ResultTreeModel::doPlotColumn, 28);
+    outline->setColumnWidth(0, 200);
+    model->setRoot(controller.experimentsList());
+}
+
+QWidget* AnalysisWindow::fittingPropertiesView() const { return fitting; }
+QWidget* AnalysisWindow::staircasePropertiesView() const { return staircase; }
+QWidget* AnalysisWindow::adjustmentPropertiesView() const { return adjustment; }
+
+// ---- The data-table area ----
+
+bool AnalysisWindow::isDrawerOpen() const { return !drawer->isHidden(); }
+
+void AnalysisWindow::openDataTableDrawer()
+{
+    if (!detachDrawers()) {
+        if (drawer->widget() != tableArea) {
+            tableWindow->hide();
+            drawer->setWidget(tableArea);
+        }
+        drawer->setVisible(drawer->isHidden());
+        drawerToggle->setChecked(!drawer->isHidden());
+        return;
+    }
+    if (drawer->widget() == tableArea) {
+        drawer->hide();
+        // The dock gives the area back; the window takes it whole.
+        drawer->setWidget(new QWidget);
+        tableWindow->layout()->addWidget(tableArea);
+        tableArea->show();
+    }
+    drawerToggle->setChecked(false);
+    tableWindow->show();
+    tableWindow->raise();
+    tableWindow->activateWindow();
+}
+
+void AnalysisWindow::closeAllDrawer()
+{
+    if (detachDrawers() || drawer->isHidden())
+        return;
+    drawer->hide();
+    drawerToggle->setChecked(false);
+}
+
+// ---- ResultsOutline ----
+
+void AnalysisWindow::reloadData() { model->reloadData(); }
+
+void AnalysisWindow::deselectAll() { outline->selectionModel()->clearSelection(); }
+
+void AnalysisWindow::selectRowAlone(int row)
+{
+    QModelIndex index = model->index(0, 0);
+    for (int i = 0; i < row && index.isValid(); ++i)
+        index = outline->indexBelow(index);
+    if (!index.isValid())
+        return;
+    outline->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+}
+
+std::vector<Dictionary> AnalysisWindow::selectedItems() const
+{
+    std::vector<Dictionary> items;
+    for (const QModelIndex& index : allSelectedItems(*outline))
+        items.push_back(model->itemAt(index));
+    return items;
+}
+
+void AnalysisWindow::refreshForSelection() { controller.outlineViewAction(false); }
+
+void AnalysisWindow::plotNeedsDisplay() { graph->update(); }
+
+void AnalysisWindow::settingsChanged()
+{
+    fitting->show(controller.settings());
+    staircase->show(controller.settings().staircase);
+    adjustment->show(controller.settings().adjustment);
+}
+
+std::optional<Dictionary> AnalysisWindow::parentOfSelectedRow() const
+{
+    const QModelIndex selected = selectedItem(*outline);
+    if (!selected.isValid())
+        return std::nullopt;
+    const int wanted = levelOf(selected) - 1;
+    for (QModelIndex row = outline->indexAbove(selected); row.isValid() && outline->indexAbove(row).isValid();
+         row = outline->indexAbove(row))
+        if (levelOf(row) == wanted)
+            return model->itemAt(row);
+    return std::nullopt;
+}
+
+void AnalysisWindow::showPropertiesPane(PropertiesPane pane)
+{
+    switch (pane) {
+    case PropertiesPane::Keep: return;
+    case PropertiesPane::Empty: box->setCurrentWidget(emptyPane); return;
+    case PropertiesPane::Fitting: box->setCurrentWidget(fitting); return;
+    case PropertiesPane::Staircase: box->setCurrentWidget(staircase); return;
+    case PropertiesPane::Adjustment: box->setCurrentWidget(adjustment); return;
+    }
+}
+
+void AnalysisWindow::enableFittingGroup(FittingGroup group, bool enabled)
+{
+    switch (group) {
+    case FittingGroup::Settings: fitting->enableFittingSettings(enabled); return;
+    case FittingGroup::Performance: fitting->enablePerformanceFitting(enabled); return;
+    case FittingGroup::ReactionTime: fitting->enableRTFitting(enabled); return;
+    case FittingGroup::Custom: fitting->enableCustomFitting(enabled); return;
+    }
+}
+
+void AnalysisWindow::resetCustomFittingProperties() { fitting->resetCustomFittingProperties(); }
+
+void AnalysisWindow::showDataTable(const std::optional<Dictionary>& data, bool shown)
+{
+    tabs->hide();
+    controller.spreadsheet().bindToTableView(table, data);
+    table->setEnabled(shown);
+    table->setVisible(shown);
+}
+
+void AnalysisWindow::showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen)
+{
+    table->setEnabled(false);
+    table->hide();
+    tabs->show();
+    rebuildingTabs = true;
+    while (tabs->count() > 0) {
+        QWidget* page = tabs->widget(0);
+        tabs->removeTab(0);
+        delete page;
+    }
+    for (const ResultTable& result : tables) {
+        auto* item = new TableViewItem(tabs);
+        tabs->addTab(item, result.name);
+        tabs->setCurrentWidget(item);
+        setUpTable(item->table());
+        controller.spreadsheet().bindToTableView(item->table(), result.data);
+    }
+    rebuildingTabs = false;
+    if (chosen && *chosen < tabs->count())
+        tabs->setCurrentIndex(*chosen);
+    tabViewDidSelectTabViewItem(tabs->currentIndex());
+}
+
+void AnalysisWindow::tabViewDidSelectTabViewItem(int tab)
+{
+    if (rebuildingTabs || tab < 0)
+        return;
+    auto* page = qobject_cast<TableViewItem*>(tabs->widget(tab));
+    if (!page)
+        return;
+    if (const std::optional<Dictionary> data = controller.tableDataForTab(tabs->tabText(tab)))
+        controller.spreadsheet().bindToTableView(page->table(), *data);
+}
+
+void AnalysisWindow::tableDidReceiveEnterOrSpaceKey(QAbstractItemView* view)
+{
+    if (view != outline)
+        return;
+    for (const QModelIndex& index : allSelectedItems(*outline))
+        outline->setExpanded(index, !outline->isExpanded(index));
+}
+
+}  // namespace tp

@@ -1,0 +1,179 @@
+// The whole path of one session, as a scientist goes it: the session is registered through the
+// subject database's sheet, a staircase over a forced choice is run by the real runner with the
+// analysis window as its results view, the session arrives in the outline selected, and choosing
+// its threshold track draws the track and its legend with the staircase pane shown. After a restart
+// the session, imported from the subjects panel's list with the plot button, builds the same item.
+
+#include <gtest/gtest.h>
+
+#include "data/SessionInformationDataSource.h"
+#include "data/analysis/AnalysisWindow.h"
+#include "data/analysis/ResultTreeModel.h"
+#include "data/plot/DataGraphDrawing.h"
+#include "data/plot/DataGraphView.h"
+#include "methods/startup/MethodsStartUp.h"
+#include "model/files/Paths.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "support/PreferenceValues.h"
+#include "support/data/SubjectDatabaseFixture.h"
+#include "support/methods/ObserverProcedure.h"
+#include "support/methods/StaircaseSettings.h"
+#include "support/runs/WholeRunFixture.h"
+
+#include <QDir>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include <optional>
+
+namespace tp {
+namespace {
+
+using test::treeNode;
+
+constexpr int kUsageEscape = 41;
+
+std::shared_ptr<SimpleTreeNode> target()
+{
+    const Dictionary entry{{"textName", "X"},
+                           {"TextFont", "Helvetica 36"},
+                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    return treeNode("Multimedia", "Target", {{"MultimediaName", "Text"}, {"Duration", "0.05"}, {"TextList", Array{entry}}});
+}
+
+QModelIndex childTitled(const ResultTreeModel& model, const QModelIndex& parent, const QString& title)
+{
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        if (model.itemAt(model.index(i, 0, parent)).stringValue("TitleName") == title)
+            return model.index(i, 0, parent);
+    return {};
+}
+
+Dictionary withoutEvents(const Dictionary& experiment)
+{
+    Dictionary copy = experiment.deepMutableCopy();
+    Array tables = copy.arrayValue("Data");
+    for (qsizetype i = tables.count() - 1; i >= 0; --i)
+        if (tables.at(i).toDictionary().stringValue("Name") == "Events")
+            tables.removeAt(i);
+    return copy;
+}
+
+class AnalysisWholePath : public test::WholeRunFixture {
+protected:
+    void SetUp() override
+    {
+        WholeRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        startUpMethods();
+        QDir().mkpath(paths::desktop());
+        database.emplace();
+    }
+    void TearDown() override
+    {
+        WholeRunFixture::TearDown();
+        database.reset();
+    }
+    void tapEscape()
+    {
+        keys->presses.clear();
+        for (int i = 0; i < 60; ++i)
+            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
+        keys->restart();
+    }
+
+    test::PreferenceValues preferences;
+    std::optional<test::SubjectDatabaseFixture> database;
+};
+
+TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
+{
+    // The sheet registers the session before its first trial.
+    const SubjectEntry ann = database->subject("Ann");
+    const GroupEntry controls = database->group("Controls");
+    SessionInformationDataSource sheet(&database->controller);
+    sheet.setExperimentIDList([] { return QStringList{}; });
+    sheet.awakeFromNib();
+    sheet.setSessionInformation(Dictionary{{"ExpID", "Stairs"}, {"ExpTitle", "A staircase"},
+                                           {"DisplayViewingDistance", "600"}, {"ExpParameters", Array{}}});
+    sheet.selectSubject(ann.id);
+    sheet.selectGroup(controls.id);
+    ASSERT_EQ(sheet.checkSessionInformation(), SessionInformationDataSource::sessionRegistered);
+    const std::optional<Dictionary> session = sheet.getSessionInformation();
+    ASSERT_TRUE(session);
+
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    settings.setValue("Session", *session);
+    settings.setValue("ExpID", "Stairs");
+    settings.setValue("ExpTitle", "A staircase");
+    const auto node = test::experimentNode(settings);
+    node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                      0);
+
+    Dictionary recorded;
+    {
+        AnalysisWindow window;
+        window.resize(1000, 640);
+        run.attachSessionInformatioController(&sheet);
+        run.attachResultsTableView(&window.dataSource());
+        tapEscape();
+        ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+        run.attachResultsTableView(nullptr);
+
+        ResultTreeModel& model = *window.resultModel();
+        QTreeView& outline = *window.resultOutlineView();
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(selectedItem(outline), model.index(0, 0)) << "the session arrives selected";
+        recorded = model.itemAt(model.index(0, 0));
+
+        const QModelIndex track = childTitled(model, childTitled(model, model.index(0, 0), "Stairs"), "Threshold across trials");
+        ASSERT_TRUE(track.isValid());
+        outline.expand(track.parent());
+        outline.selectionModel()->setCurrentIndex(track, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_EQ(window.propertiesBox()->currentWidget(), window.staircasePropertiesView());
+        ASSERT_EQ(window.graphView()->graph().dataSets().count(), 1);
+
+        // The track and its legend on the picture: coloured pixels in the plot, dark text at the top right.
+        const QImage picture = window.graphView()->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        int coloured = 0;
+        int legendInk = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60)
+                    ++coloured;
+                if (y < picture.height() / 4 && x > picture.width() / 2 && c.lightness() < 128)
+                    ++legendInk;
+            }
+        EXPECT_GT(coloured, 20) << "the track";
+        EXPECT_GT(legendInk, 10) << "the legend";
+        picture.save(QDir(folder.path()).filePath("track.png"));
+    }
+
+    // A restart: a new database controller over the same file, a new analysis window.
+    database.reset();
+    database.emplace();
+    AnalysisWindow window;
+    database->controller.setPlottingOutlineView(&window.dataSource());
+    const std::vector<SessionRow> rows = database->sessionsOf(ann);
+    ASSERT_EQ(rows.size(), 1u);
+    SessionEntry entry = rows.front().session;
+    entry.selected = true;
+    ASSERT_TRUE(database->controller.changeSession(entry));
+    QItemSelectionModel& subjects = database->controller.subjectsSelection();
+    subjects.select(QItemSelection(subjects.model()->index(0, 0), subjects.model()->index(0, subjects.model()->columnCount() - 1)),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    database->controller.importSessions(DataController::ImportSender::PlotButton);
+    ASSERT_EQ(window.resultModel()->rowCount(), 1);
+    EXPECT_EQ(withoutEvents(window.resultModel()->itemAt(window.resultModel()->index(0, 0))), withoutEvents(recorded));
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,187 @@
+// The analysis window offscreen over a tree made from runner-shaped records: choosing items shows
+// their plot, tables and panes; "doPlot", Return and the data-table area act as the user expects.
+
+#include "data/analysis/AnalysisWindow.h"
+#include "data/analysis/AnalysisPanes.h"
+#include "data/analysis/ResultTreeModel.h"
+#include "data/plot/DataGraphView.h"
+#include "support/PreferenceValues.h"
+#include "support/data/ResultRecords.h"
+
+#include <QDockWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace tp {
+namespace {
+
+using test::col;
+
+Dictionary adjustmentRecord()
+{
+    return Dictionary{{"MethodName", "Adjust"},
+                      {"Trial Index", col(Array{1, 2, 3, 4})},
+                      {"Threshold", col(Array{5, 4, 6, 5})}};
+}
+
+class AnalysisWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1000, 640);
+        source().setResultsListWith(Array{test::staircaseRecord(), test::procedureRecord(), test::constantRecord(),
+                                          adjustmentRecord()},
+                                    test::header(), Dictionary{{"Name", Array{"A", "B"}}, {"StartTime", Array{"1", "2"}}});
+    }
+    PlotterDataSource& source() { return window.dataSource(); }
+    QTreeView& outline() { return *window.resultOutlineView(); }
+    ResultTreeModel& model() { return *window.resultModel(); }
+    QModelIndex experiment() { return model().index(0, 0); }
+    QModelIndex child(const QModelIndex& parent, const QString& title)
+    {
+        for (int i = 0; i < model().rowCount(parent); ++i)
+            if (model().itemAt(model().index(i, 0, parent)).stringValue("TitleName") == title)
+                return model().index(i, 0, parent);
+        ADD_FAILURE() << "no row " << title.toStdString();
+        return {};
+    }
+    void choose(const QModelIndex& index)
+    {
+        outline().expand(index.parent());
+        outline().selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    const DataGraph& graph() { return window.graphView()->graph(); }
+
+    test::PreferenceValues prefs;
+    AnalysisWindow window;
+};
+
+TEST_F(AnalysisWindowTest, ANewSessionArrivesSelectedWithItsTables)
+{
+    EXPECT_EQ(selectedItem(outline()), experiment());
+    EXPECT_TRUE(window.dataTabView()->isVisibleTo(&window) || !window.dataTabView()->isHidden());
+    EXPECT_EQ(window.propertiesBox()->currentWidget(), window.fittingPropertiesView());
+    EXPECT_FALSE(window.fittingPane()->fittingMissRate->isEnabled()) << "no performance fit for an experiment";
+    EXPECT_EQ(ResultTreeModel::columnIdentifiers, (QStringList{"TitleName", "SubjectName", "SessionName", "doPlot"}));
+    EXPECT_FALSE(model().headerData(ResultTreeModel::doPlotColumn, Qt::Horizontal, Qt::DecorationRole).isNull())
+        << "the plot column's header image";
+}
+
+TEST_F(AnalysisWindowTest, ADataSetNotToBePlottedIsPlottedAndKeepsItsFlag)
+{
+    const QModelIndex stairs = child(experiment(), "Stairs");
+    const QModelIndex track = child(stairs, "Threshold across trials");
+    Dictionary item = model().itemAt(track);
+    item.setValue("doPlot", false);
+    choose(track);
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    EXPECT_EQ(item.value("doPlot"), Value(false));
+    EXPECT_EQ(window.propertiesBox()->currentWidget(), window.staircasePropertiesView());
+    EXPECT_TRUE(window.dataTableView()->isEnabled());
+    EXPECT_GT(window.dataTableView()->model()->columnCount(), 0) << "its raw data";
+    EXPECT_TRUE(window.fittingPane()->fittingMissRate->isEnabled());
+}
+
+TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
+{
+    const QModelIndex stairs = child(experiment(), "Stairs");
+    const QModelIndex rate = child(stairs, "Parameter Rate across trials");
+    model().setData(rate.siblingAtColumn(ResultTreeModel::doPlotColumn), Qt::Unchecked, Qt::CheckStateRole);
+    choose(stairs);
+    const qsizetype before = graph().dataSets().count();
+    EXPECT_TRUE(graph().isSplitView());
+    model().setData(rate.siblingAtColumn(ResultTreeModel::doPlotColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(graph().dataSets().count(), before + 1);
+    EXPECT_EQ(model().itemAt(rate).value("doPlot"), Value(true));
+    EXPECT_FALSE(model().setData(stairs.siblingAtColumn(ResultTreeModel::doPlotColumn), Qt::Unchecked, Qt::CheckStateRole))
+        << "only data-set rows edit";
+}
+
+TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
+{
+    choose(child(experiment(), "Stairs"));
+    EXPECT_EQ(window.propertiesBox()->currentWidget(), window.staircasePropertiesView());
+    choose(child(experiment(), "Adjust"));
+    EXPECT_EQ(window.propertiesBox()->currentWidget(), window.adjustmentPropertiesView());
+}
+
+TEST_F(AnalysisWindowTest, TablesOpenOnTheLaterOfFittingAndTrials)
+{
+    Dictionary item = model().itemAt(experiment());
+    const Dictionary some{{"a", col(Array{1, 2})}};
+    item.setValue("Data", Array{Dictionary{{"Name", "Independent Variables"}, {"Data", some}},
+                                Dictionary{{"Name", "Trials"}, {"Data", some}},
+                                Dictionary{{"Name", "Fitting"}, {"Data", Dictionary{{"Fit", col(Array{7})}}}}});
+    choose(child(experiment(), "Stairs"));
+    choose(experiment());
+    QTabWidget* tabs = window.dataTabView();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Fitting");
+    EXPECT_FALSE(window.dataTableView()->isEnabled());
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(source().spreadsheet().headerData(0, Qt::Horizontal).toString(), "a") << "the shown tab's table";
+}
+
+TEST_F(AnalysisWindowTest, ReturnOnTwoCollapsedGroupsExpandsBoth)
+{
+    const QModelIndex stairs = child(experiment(), "Stairs");
+    const QModelIndex choice = child(experiment(), "Choice");
+    outline().expand(experiment());
+    outline().selectionModel()->select(stairs, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    outline().selectionModel()->select(choice, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline().setFocus();
+    QTest::keyClick(&outline(), Qt::Key_Return);
+    EXPECT_TRUE(outline().isExpanded(stairs));
+    EXPECT_TRUE(outline().isExpanded(choice));
+    QTest::keyClick(&outline(), Qt::Key_Return);
+    EXPECT_FALSE(outline().isExpanded(stairs));
+    EXPECT_FALSE(outline().isExpanded(choice));
+}
+
+TEST_F(AnalysisWindowTest, DeselectingEmptiesPlotAndTableAndHidesTheTabs)
+{
+    choose(child(child(experiment(), "Stairs"), "Threshold across trials"));
+    ASSERT_FALSE(graph().dataSets().isEmpty());
+    outline().selectionModel()->clearSelection();
+    EXPECT_TRUE(graph().dataSets().isEmpty());
+    EXPECT_EQ(window.dataTableView()->model()->columnCount(), 0);
+    EXPECT_TRUE(window.dataTabView()->isHidden());
+    EXPECT_FALSE(window.dataTableView()->isEnabled());
+}
+
+TEST_F(AnalysisWindowTest, DetachDrawersMovesTheSameTablesToTheirWindow)
+{
+    window.openDataTableDrawer();
+    EXPECT_TRUE(window.isDrawerOpen());
+    EXPECT_EQ(window.plotterDrawer()->widget(), window.datatableView());
+    window.openDataTableDrawer();
+    EXPECT_FALSE(window.isDrawerOpen()) << "a second opening closes the drawer";
+    window.openDataTableDrawer();
+
+    prefs.setPrefsObject(true, "DetachDrawers");
+    window.openDataTableDrawer();
+    EXPECT_FALSE(window.isDrawerOpen());
+    EXPECT_EQ(window.datatableView()->parentWidget(), window.datatableWindow());
+    EXPECT_TRUE(window.datatableWindow()->isVisible());
+    EXPECT_TRUE(window.datatableWindow()->isAncestorOf(window.dataTabView())) << "the same tables";
+    window.closeAllDrawer();
+    EXPECT_TRUE(window.datatableWindow()->isVisible()) << "a detached window stays";
+    window.datatableWindow()->hide();
+}
+
+TEST_F(AnalysisWindowTest, TheFunctionPopUpListsTheBuiltInFunctions)
+{
+    QStringList items;
+    for (int i = 0; i < window.fittingPane()->customFittingFunctions->count(); ++i)
+        items << window.fittingPane()->customFittingFunctions->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Add New", "Remove", "None", "", "Linear", "CSF", "VSM", "TvC", ""}));
+    EXPECT_EQ(source().nbBuiltinCustomFunctions(), 4);
+}
+
+}  // namespace
+}  // namespace tp
