@@ -14,7 +14,6 @@
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
@@ -69,8 +68,8 @@ protected:
         if (IsSkipped())
             return;
         startUpMethods();
-        QDir().mkpath(paths::desktop());
         database.emplace();
+        QDir().mkpath(paths::desktop());
     }
     void TearDown() override
     {
@@ -85,7 +84,6 @@ protected:
         keys->restart();
     }
 
-    test::PreferenceValues preferences;
     std::optional<test::SubjectDatabaseFixture> database;
 };
 
@@ -97,7 +95,7 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
     SessionInformationDataSource sheet(&database->controller);
     sheet.setExperimentIDList([] { return QStringList{}; });
     sheet.awakeFromNib();
-    sheet.setSessionInformation(Dictionary{{"ExpID", "Stairs"}, {"ExpTitle", "A staircase"},
+    sheet.setSessionInformation(Dictionary{{"ExpID", "0000S"}, {"ExpTitle", "A staircase"},
                                            {"DisplayViewingDistance", "600"}, {"ExpParameters", Array{}}});
     sheet.selectSubject(ann.id);
     sheet.selectGroup(controls.id);
@@ -109,7 +107,7 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
         return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
     }));
     settings.setValue("Session", *session);
-    settings.setValue("ExpID", "Stairs");
+    settings.setValue("ExpID", "0000S");
     settings.setValue("ExpTitle", "A staircase");
     const auto node = test::experimentNode(settings);
     node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
@@ -130,10 +128,11 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
         QTreeView& outline = *window.resultOutlineView();
         ASSERT_EQ(model.rowCount(), 1);
         EXPECT_EQ(selectedItem(outline), model.index(0, 0)) << "the session arrives selected";
-        recorded = model.itemAt(model.index(0, 0));
+        recorded = model.itemAt(model.index(0, 0)).deepMutableCopy();
 
         const QModelIndex track = childTitled(model, childTitled(model, model.index(0, 0), "Stairs"), "Threshold across trials");
         ASSERT_TRUE(track.isValid());
+        outline.expand(track.parent().parent());
         outline.expand(track.parent());
         outline.selectionModel()->setCurrentIndex(track, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         EXPECT_EQ(window.propertiesBox()->currentWidget(), window.staircasePropertiesView());
@@ -154,24 +153,24 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
             }
         EXPECT_GT(coloured, 20) << "the track";
         EXPECT_GT(legendInk, 10) << "the legend";
-        picture.save(QDir(folder.path()).filePath("track.png"));
     }
 
     // A restart: a new database controller over the same file, a new analysis window.
-    database.reset();
-    database.emplace();
-    AnalysisWindow window;
-    database->controller.setPlottingOutlineView(&window.dataSource());
     const std::vector<SessionRow> rows = database->sessionsOf(ann);
     ASSERT_EQ(rows.size(), 1u);
     SessionEntry entry = rows.front().session;
     entry.selected = true;
     ASSERT_TRUE(database->controller.changeSession(entry));
-    QItemSelectionModel& subjects = database->controller.subjectsSelection();
+    DataController restarted;
+    restarted.awakeFromNib();
+    AnalysisWindow window;
+    restarted.setPlottingOutlineView(&window.dataSource());
+    QItemSelectionModel& subjects = restarted.subjectsSelection();
     subjects.select(QItemSelection(subjects.model()->index(0, 0), subjects.model()->index(0, subjects.model()->columnCount() - 1)),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    database->controller.importSessions(DataController::ImportSender::PlotButton);
+    restarted.importSessions(DataController::ImportSender::PlotButton);
     ASSERT_EQ(window.resultModel()->rowCount(), 1);
+    EXPECT_EQ(selectedItem(*window.resultOutlineView()), window.resultModel()->index(0, 0));
     EXPECT_EQ(withoutEvents(window.resultModel()->itemAt(window.resultModel()->index(0, 0))), withoutEvents(recorded));
 }
 

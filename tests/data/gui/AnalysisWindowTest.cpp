@@ -4,11 +4,14 @@
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/AnalysisPanes.h"
 #include "data/analysis/ResultTreeModel.h"
+#include "data/analysis/Spreadsheet.h"
 #include "data/plot/DataGraphView.h"
 #include "support/PreferenceValues.h"
 #include "support/data/ResultRecords.h"
 
+#include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -52,7 +55,8 @@ protected:
     }
     void choose(const QModelIndex& index)
     {
-        outline().expand(index.parent());
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            outline().expand(above);
         outline().selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     const DataGraph& graph() { return window.graphView()->graph(); }
