@@ -1,0 +1,155 @@
+// The analysis window offscreen, as the user meets it: a data set of 100 000 points chosen in the
+// results outline and drawn in the window's plot view; an experiment whose "Trials" table holds
+// 10 000 rows of 20 columns and whose "Events" table 10 000 rows, chosen so that its tabs show; a
+// group of 12 data sets redrawn in split mode. Each iteration chooses the item and paints the
+// window's visible part into an image, as a screen update would.
+#include "GuiApplication.h"
+#include "data/analysis/AnalysisWindow.h"
+#include "data/analysis/ResultTreeModel.h"
+#include "data/plot/DataGraphView.h"
+#include "support/PreferenceValues.h"
+#include "support/data/ResultRecords.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace {
+
+using tp::Array;
+using tp::Dictionary;
+using tp::test::col;
+
+Array numbers(int count, double phase)
+{
+    Array values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values.append(3 + 2 * std::sin(phase + 0.01 * i));
+    return values;
+}
+
+// A staircase whose track has `trials` trials, with `extraColumns` more per-trial columns (each one
+// more data set of its group).
+Dictionary staircase(int trials, int extraColumns)
+{
+    Dictionary record = tp::test::staircaseRecord();
+    Array index;
+    index.reserve(trials);
+    for (int i = 1; i <= trials; ++i)
+        index.append(i);
+    Dictionary threshold = record.dictionaryValue("Threshold");
+    threshold.setValue("Data", numbers(trials, 0));
+    record.setValue("Threshold", threshold);
+    record.setValue("Index Trial", col(index));
+    record.setValue("StartTime", col(numbers(trials, 1)));
+    record.setValue("Parameter Rate", col(numbers(trials, 2)));
+    for (int c = 0; c < extraColumns; ++c)
+        record.setValue(QStringLiteral("Parameter %1").arg(c + 1), col(numbers(trials, 3 + c)));
+    return record;
+}
+
+struct Window {
+    std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
+    tp::test::PreferenceValues prefs;
+    tp::AnalysisWindow window;
+    QImage screen;
+
+    explicit Window(const Array& records)
+    {
+        window.resize(1200, 800);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        window.dataSource().setResultsListWith(records, tp::test::header(),
+                                               Dictionary{{"Name", Array{"A"}}, {"StartTime", Array{"1"}}});
+        screen = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    tp::ResultTreeModel& model() { return *window.resultModel(); }
+    QModelIndex child(const QModelIndex& parent, const QString& title)
+    {
+        for (int i = 0; i < model().rowCount(parent); ++i)
+            if (model().itemAt(model().index(i, 0, parent)).stringValue("TitleName") == title)
+                return model().index(i, 0, parent);
+        return {};
+    }
+    void choose(const QModelIndex& index)
+    {
+        window.resultOutlineView()->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void paint()
+    {
+        window.render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+};
+
+void BM_AnalysisChooseDenseDataSet(benchmark::State& state)
+{
+    Window w(Array{staircase(100000, 0)});
+    const QModelIndex stairs = w.child(w.model().index(0, 0), "Stairs");
+    const QModelIndex track = w.child(stairs, "Threshold across trials");
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.choose(stairs);
+        state.ResumeTiming();
+        w.choose(track);
+        w.paint();
+    }
+    state.counters["points"] = double(w.window.graphView()->graph().dataSets().count() == 1 ? 100000 : 0);
+}
+BENCHMARK(BM_AnalysisChooseDenseDataSet)->Unit(benchmark::kMillisecond);
+
+void BM_AnalysisRedrawDenseDataSet(benchmark::State& state)
+{
+    Window w(Array{staircase(100000, 0)});
+    w.choose(w.child(w.child(w.model().index(0, 0), "Stairs"), "Threshold across trials"));
+    for (auto _ : state)
+        w.paint();
+}
+BENCHMARK(BM_AnalysisRedrawDenseDataSet)->Unit(benchmark::kMillisecond);
+
+void BM_AnalysisChooseExperimentWithLargeTables(benchmark::State& state)
+{
+    Window w(Array{staircase(20, 0)});
+    const QModelIndex experiment = w.model().index(0, 0);
+    Dictionary trials;
+    for (int c = 0; c < 20; ++c)
+        trials.setValue(QStringLiteral("Column %1").arg(c + 1), col(numbers(10000, c)));
+    Dictionary events{{"Time", col(numbers(10000, 0))}, {"Event", col(numbers(10000, 1))}};
+    Dictionary item = w.model().itemAt(experiment);
+    item.setValue("Data", Array{Dictionary{{"Name", "Trials"}, {"Data", trials}},
+                                Dictionary{{"Name", "Events"}, {"Data", events}}});
+    const QModelIndex stairs = w.child(experiment, "Stairs");
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.choose(stairs);
+        state.ResumeTiming();
+        w.choose(experiment);
+        w.paint();
+    }
+    state.counters["tabs"] = double(w.window.dataTabView()->count());
+}
+BENCHMARK(BM_AnalysisChooseExperimentWithLargeTables)->Unit(benchmark::kMillisecond);
+
+void BM_AnalysisRedrawTwelveSubplots(benchmark::State& state)
+{
+    // The track, the rate and ten more columns: twelve data sets in one group, each ticked to be plotted.
+    Window w(Array{staircase(200, 10)});
+    const QModelIndex stairs = w.child(w.model().index(0, 0), "Stairs");
+    for (int row = 0; row < w.model().rowCount(stairs); ++row)
+        w.model().setData(w.model().index(row, tp::ResultTreeModel::doPlotColumn, stairs), Qt::Checked,
+                          Qt::CheckStateRole);
+    w.choose(stairs);
+    for (auto _ : state)
+        w.paint();
+    state.counters["subplots"] = double(w.window.graphView()->graph().dataSets().count());
+}
+BENCHMARK(BM_AnalysisRedrawTwelveSubplots)->Unit(benchmark::kMillisecond);
+
+}  // namespace
