@@ -291,7 +291,7 @@ TEST(InputOutputBox, NamingInAFrameReadsNoDeviceInformationAndLogsNothing)
     EXPECT_EQ(box->pressedInputName(input), nullptr);
 }
 
-TEST(InputDeviceTable, HoldsAtMostTwentyDevicesAndTakesSavedChoices)
+TEST(InputDeviceTable, KeepsEveryDeviceAtItsPlaceAndTakesSavedChoices)
 {
     InputDeviceTable table;
     table.setSavedDevices(Array{Dictionary{{"DeviceType", "Gamepad"},
@@ -306,16 +306,60 @@ TEST(InputDeviceTable, HoldsAtMostTwentyDevicesAndTakesSavedChoices)
     EXPECT_FALSE(table.getValidInputDeviceAtIndex(0, out));
     EXPECT_TRUE(table.isDeviceDefaultAtIndex(0));
 
-    for (int i = 1; i < InputDeviceTable::kMaxDevices; ++i)
-        ASSERT_TRUE(table.addInputDevice("Mouse", "Mouse (Maker)", &record));
-    EXPECT_TRUE(table.getValidInputDeviceAtIndex(19, out));
-    EXPECT_EQ(out, &record);
-    LogCapture log;
-    EXPECT_FALSE(table.addInputDevice("Mouse", "One too many (Maker)", &record));
-    EXPECT_EQ(table.getInputDeviceCount(), 20);
-    EXPECT_TRUE(log.contains("Warning in addInputDevice"));
-    EXPECT_FALSE(table.getValidInputDeviceAtIndex(20, out));
-    EXPECT_FALSE(table.isDeviceDefaultAtIndex(20));
+    // More devices than the old fixed table had places: each record stays at its entry's place.
+    std::vector<HIDDeviceRecord> mice(24);
+    for (HIDDeviceRecord& mouse : mice)
+        ASSERT_TRUE(table.addInputDevice("Mouse", "Mouse (Maker)", &mouse));
+    EXPECT_EQ(table.getInputDeviceCount(), 25);
+    for (int i = 1; i < 25; ++i) {
+        ASSERT_TRUE(table.getValidInputDeviceAtIndex(unsigned(i), out));
+        EXPECT_EQ(out, &mice[std::size_t(i - 1)]);
+        EXPECT_EQ(table.entries().at(i).toDictionary().intValue("DeviceIndex"), i);
+    }
+    EXPECT_FALSE(table.getValidInputDeviceAtIndex(25, out));
+    EXPECT_FALSE(table.isDeviceDefaultAtIndex(25));
+}
+
+TEST(InputDeviceTable, EditsKeepOneEnabledDefaultPerType)
+{
+    InputDeviceTable table;
+    table.setSavedDevices(Array{Dictionary{{"DeviceType", "Keyboard"},
+                                           {"DeviceProduct", "Keys (A)"},
+                                           {"DeviceIndex", 0},
+                                           {"DeviceEnabled", true},
+                                           {"DeviceDefault", true}},
+                                Dictionary{{"DeviceType", "Keyboard"},
+                                           {"DeviceProduct", "Keys (B)"},
+                                           {"DeviceIndex", 1},
+                                           {"DeviceEnabled", false}}});
+    HIDDeviceRecord record;
+    table.addInputDevice("Keyboard", "Keys (A)", &record);
+    table.addInputDevice("Keyboard", "Keys (B)", &record);
+    table.addInputDevice("Mouse", "Mouse (C)", &record);
+    const auto flags = [&](int row) {
+        const Dictionary entry = table.entries().at(row).toDictionary();
+        return std::pair(entry.boolValue("DeviceEnabled"), entry.boolValue("DeviceDefault"));
+    };
+    // A device never saved comes up enabled and not default; a saved one as it was saved.
+    EXPECT_EQ(flags(0), std::pair(true, true));
+    EXPECT_EQ(flags(1), std::pair(false, false));
+    EXPECT_EQ(flags(2), std::pair(true, false));
+
+    // The second keyboard made default: the first loses its default, the second is enabled.
+    EXPECT_TRUE(table.setObjectValue(true, "DeviceDefault", 1));
+    EXPECT_EQ(flags(0), std::pair(true, false));
+    EXPECT_EQ(flags(1), std::pair(true, true));
+    EXPECT_EQ(flags(2), std::pair(true, false));
+    // Disabling the default clears its default.
+    EXPECT_TRUE(table.setObjectValue(false, "DeviceEnabled", 1));
+    EXPECT_EQ(flags(1), std::pair(false, false));
+    // Clearing a default changes that flag only; other columns and rows are ignored.
+    table.setObjectValue(true, "DeviceDefault", 2);
+    EXPECT_TRUE(table.setObjectValue(false, "DeviceDefault", 2));
+    EXPECT_EQ(flags(2), std::pair(true, false));
+    EXPECT_FALSE(table.setObjectValue("Other", "DeviceProduct", 0));
+    EXPECT_FALSE(table.setObjectValue(true, "DeviceDefault", 3));
+    EXPECT_EQ(table.entries().at(0).toDictionary().stringValue("DeviceProduct"), "Keys (A)");
 }
 
 TEST(HIDDevices, MisrecognisedDevicesAreCorrected)

@@ -1,6 +1,5 @@
 #include "presentation/input/InputDeviceTable.h"
 
-#include "model/files/Log.h"
 
 namespace tp {
 
@@ -20,33 +19,63 @@ bool InputDeviceTable::isDeviceDefaultAtIndex(unsigned index) const
 bool InputDeviceTable::addInputDevice(const QString& type, const QString& productName,
                                       HIDDeviceRecord* device)
 {
-    if (records.size() >= std::size_t(kMaxDevices)) {
-        logWarning("addInputDevice",
-                   QStringLiteral("the table holds %1 devices already; '%2' is not registered")
-                       .arg(kMaxDevices)
-                       .arg(productName));
-        return false;
-    }
     const QString storedType = type == "GamePad" ? QStringLiteral("Gamepad") : type;
-    const int index = int(records.size());
-    bool enabled = true;
-    bool isDefault = false;
-    for (const Value& value : saved) {
-        const Dictionary entry = value.toDictionary();
-        if (entry.stringValue("DeviceType") == storedType
-            && entry.stringValue("DeviceProduct") == productName
-            && entry.intValue("DeviceIndex", -1) == index) {
-            enabled = entry.boolValue("DeviceEnabled", true);
-            isDefault = entry.boolValue("DeviceDefault");
-            break;
-        }
-    }
-    table.append(Dictionary{{"DeviceType", storedType},
-                            {"DeviceProduct", productName},
-                            {"DeviceIndex", index},
-                            {"DeviceEnabled", enabled},
-                            {"DeviceDefault", isDefault}});
+    Dictionary entry{{"DeviceType", storedType},
+                     {"DeviceProduct", productName},
+                     {"DeviceIndex", int(records.size())}};
+    entry.setValue(QStringLiteral("DeviceEnabled"), hasDeviceBeenEnabled(entry));
+    entry.setValue(QStringLiteral("DeviceDefault"), isDeviceDefault(entry));
+    table.append(entry);
     records.push_back(device);
+    return true;
+}
+
+std::optional<Dictionary> InputDeviceTable::savedEntry(const Dictionary& entry) const
+{
+    for (const Value& value : saved) {
+        const Dictionary candidate = value.toDictionary();
+        if (candidate.stringValue("DeviceType") == entry.stringValue("DeviceType")
+            && candidate.stringValue("DeviceProduct") == entry.stringValue("DeviceProduct")
+            && candidate.intValue("DeviceIndex", -1) == entry.intValue("DeviceIndex", -2))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool InputDeviceTable::hasDeviceBeenEnabled(const Dictionary& entry) const
+{
+    const std::optional<Dictionary> stored = savedEntry(entry);
+    return !stored || stored->boolValue("DeviceEnabled", true);
+}
+
+bool InputDeviceTable::isDeviceDefault(const Dictionary& entry) const
+{
+    const std::optional<Dictionary> stored = savedEntry(entry);
+    return stored && stored->boolValue("DeviceDefault");
+}
+
+bool InputDeviceTable::setObjectValue(const Value& value, const QString& column, int row)
+{
+    if (row < 0 || row >= table.count())
+        return false;
+    Dictionary entry = table.at(row).toDictionary();
+    if (column == QLatin1String("DeviceEnabled")) {
+        entry.setValue(column, value.toBool());
+        if (!value.toBool())
+            entry.setValue(QStringLiteral("DeviceDefault"), false);
+        return true;
+    }
+    if (column != QLatin1String("DeviceDefault"))
+        return false;
+    if (value.toBool()) {
+        // One default per type, and a default is always enabled.
+        const QString type = entry.stringValue("DeviceType");
+        for (const Value& other : table)
+            if (other.toDictionary().stringValue("DeviceType") == type)
+                other.toDictionary().setValue(column, false);
+        entry.setValue(QStringLiteral("DeviceEnabled"), true);
+    }
+    entry.setValue(column, value.toBool());
     return true;
 }
 
