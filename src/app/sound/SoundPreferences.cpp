@@ -1,0 +1,103 @@
+#include "app/sound/SoundPreferences.h"
+
+#include "app/preferences/Preferences.h"
+#include "model/files/Log.h"
+
+#include <algorithm>
+
+namespace tp {
+
+namespace {
+
+// The channels the maximum volumes set: the first two single channels.
+constexpr int limitedChannels[] = {1, 2};
+
+}  // namespace
+
+SoundPreferences::SoundPreferences(AudioSystem& system, QObject* parent)
+    : QObject(parent), system(system), playback(system, volumeControlsPerBrowser, this),
+      record(system, volumeControlsPerBrowser, this)
+{
+    playback.setDelegate(this);
+    record.setDelegate(this);
+}
+
+SoundPreferences::~SoundPreferences()
+{
+    playback.setDelegate(nullptr);
+    record.setDelegate(nullptr);
+}
+
+void SoundPreferences::applyPreferences()
+{
+    if (prefs) {
+        outputVolume = std::clamp(prefs->controlValue(QStringLiteral("MaxOutputVolume")).toFloat(), 0.0f, 1.0f);
+        inputVolume = std::clamp(prefs->controlValue(QStringLiteral("MaxInputVolume")).toFloat(), 0.0f, 1.0f);
+    }
+    output = system.defaultDevice(AudioDirection::Output);
+    if (output)
+        changeMaxOutputVolume();
+    input = system.defaultDevice(AudioDirection::Input);
+    if (input)
+        changeMaxInputVolume();
+    playback.setDirection(AudioDirection::Output);
+    record.setDirection(AudioDirection::Input);
+    appLog(QStringLiteral("Sound Init passed"));
+    Q_EMIT changed();
+}
+
+void SoundPreferences::selectedDeviceDidChange(AudioDeviceBrowser& browser, const AudioDevice& device)
+{
+    if (&browser == &record)
+        input = device.copy();
+    else if (&browser == &playback)
+        output = device.copy();
+    Q_EMIT changed();
+}
+
+void SoundPreferences::store(const char* key, float volume)
+{
+    if (prefs)
+        prefs->setControlValue(QLatin1String(key), double(volume));
+}
+
+void SoundPreferences::setMaxOutputVolume(float volume)
+{
+    outputVolume = std::clamp(volume, 0.0f, 1.0f);
+    store("MaxOutputVolume", outputVolume);
+    changeMaxOutputVolume();
+}
+
+void SoundPreferences::setMaxInputVolume(float volume)
+{
+    inputVolume = std::clamp(volume, 0.0f, 1.0f);
+    store("MaxInputVolume", inputVolume);
+    changeMaxInputVolume();
+}
+
+void SoundPreferences::updateMaxVolume()
+{
+    if (input)
+        inputVolume = input->volumeInfo(1, AudioDirection::Input).volume;
+    if (output)
+        outputVolume = output->volumeInfo(1, AudioDirection::Output).volume;
+    Q_EMIT changed();
+}
+
+void SoundPreferences::changeMaxOutputVolume()
+{
+    if (output)
+        for (int channel : limitedChannels)
+            output->setVolume(channel, AudioDirection::Output, outputVolume);
+    Q_EMIT changed();
+}
+
+void SoundPreferences::changeMaxInputVolume()
+{
+    if (input)
+        for (int channel : limitedChannels)
+            input->setVolume(channel, AudioDirection::Input, inputVolume);
+    Q_EMIT changed();
+}
+
+}  // namespace tp
