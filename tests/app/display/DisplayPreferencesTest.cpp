@@ -1,0 +1,211 @@
+#include "app/display/DisplayPreferences.h"
+#include "app/preferences/Preferences.h"
+#include "model/files/UserDefaults.h"
+#include "presentation/display/DirectDisplay.h"
+#include "support/TestEnvironment.h"
+#include "support/presentation/FakeDisplayBackend.h"
+
+#include <gtest/gtest.h>
+
+using namespace tp;
+using Field = DisplayPreferences::Field;
+using test::FakeDisplay;
+using test::mode32;
+
+namespace {
+
+// A 400 x 300 mm main display with a 1024 x 768 mode reported at 0 Hz, beside a second display.
+std::shared_ptr<test::FakeServer> labDisplays()
+{
+    auto server = std::make_shared<test::FakeServer>();
+    FakeDisplay main;
+    main.id = 7;
+    main.modes = {mode32(1, 1024, 768, 0), mode32(2, 800, 600, 75), DisplayMode{3, 640, 480, 16, 60}};
+    main.current = main.modes[0];
+    main.widthMM = 400;
+    main.heightMM = 300;
+    main.isMain = true;
+    FakeDisplay second;
+    second.id = 8;
+    second.modes = {mode32(4, 1920, 1080, 60), mode32(5, 1280, 720, 60)};
+    second.current = second.modes[0];
+    second.widthMM = 520;
+    second.heightMM = 290;
+    server->screens = {main, second};
+    return server;
+}
+
+class DisplayPreferencesTest : public ::testing::Test {
+protected:
+    explicit DisplayPreferencesTest(std::shared_ptr<test::FakeServer> server = labDisplays())
+        : server(server), list(std::make_unique<test::FakeDisplayBackend>(server)), display(list)
+    {
+        display.resetDisplay(false);
+    }
+
+    std::shared_ptr<test::FakeServer> server;
+    DirectDisplay list;
+    DisplayPreferences display;
+};
+
+}  // namespace
+
+TEST_F(DisplayPreferencesTest, DisplaysAndTheirModesFillThePopUps)
+{
+    EXPECT_EQ(display.displayItems(), (QStringList{"Main/Internal (0)", "External (1)"}));
+    EXPECT_EQ(display.displaymodesArray().first(), "0;1;1024;768;32;60");
+    // The 0 Hz mode is listed at 60 Hz; the 16-bit mode is not listed.
+    EXPECT_EQ(display.resolutionItems(), (QStringList{"1024 x 768  32 bits  60 Hz", "800 x 600  32 bits  75 Hz"}));
+    EXPECT_EQ(display.selectedResolution(), "1024 x 768  32 bits  60 Hz");
+    EXPECT_EQ(display.displayWidth(), 1024);
+    EXPECT_EQ(display.displayHeight(), 768);
+    EXPECT_EQ(display.displayBPP(), 32);
+    EXPECT_EQ(display.displayHZ(), 60);
+    EXPECT_EQ(display.getMainDisplayIndex(), 0);
+    EXPECT_EQ(display.getMainDisplayInfo().intValue("Width"), 1024);
+    EXPECT_TRUE(display.modesInfo().contains("Display #1:"));
+    EXPECT_TRUE(display.modesInfo().contains("640  x  480"));
+
+    display.chooseDisplayItem(1);
+    display.selectStimulusDisplay(true);
+    EXPECT_EQ(display.selectedDisplayIndex(), 1);
+    EXPECT_EQ(display.resolutionItems(), (QStringList{"1920 x 1080  32 bits  60 Hz", "1280 x 720  32 bits  60 Hz"}));
+    EXPECT_EQ(display.displayWidth(), 1920);
+    // Choosing by hand recomputes the geometry from that display's size.
+    EXPECT_EQ(display.fieldText(Field::Width), "520.00");
+}
+
+TEST_F(DisplayPreferencesTest, GeometryOfAThousandPixelsOnFortyCentimetres)
+{
+    display.updateFOVinfo(std::nullopt);
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    EXPECT_EQ(display.fieldText(Field::Width), "400.00");
+    EXPECT_EQ(display.fieldText(Field::WidthFOV), "36.87");
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
+
+    // Typing the field of view sets the distance.
+    display.setFieldText(Field::ViewingDistance, "1000");
+    display.setViewingDist();
+    ASSERT_EQ(display.viewingDistance(), 1000.0f);
+    display.setFieldText(Field::WidthFOV, "36.87");
+    display.setWidthFOVCal();
+    EXPECT_EQ(display.viewingDistance(), 600.0f);
+    EXPECT_EQ(display.fieldText(Field::ViewingDistance), "600");
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
+
+    // A width edit alone changes nothing derived ...
+    display.setFieldText(Field::Width, "200");
+    display.setWidthCal();
+    EXPECT_EQ(display.fieldText(Field::WidthFOV), "36.87");
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
+    // ... and the Nyquist field reads the width field as it stands, confirmed or not.
+    display.setFieldText(Field::Width, "400");
+    display.setFieldText(Field::Nyquist, "13.4");
+    display.setNyquistSF();
+    EXPECT_EQ(display.viewingDistance(), 600.0f);
+    display.setFieldText(Field::Width, "800");
+    display.setNyquistSF();
+    EXPECT_EQ(display.viewingDistance(), 1200.0f);
+}
+
+TEST_F(DisplayPreferencesTest, GeometryCalibrationSetsThePixelSize)
+{
+    display.updateFOVinfo(Dictionary{
+        {"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", "4"}, {"Unit", "cm"}}}});
+    EXPECT_NEAR(display.screenSize().width(), 409.6, 1e-3);
+    EXPECT_NEAR(display.screenSize().height(), 307.2, 1e-3);
+
+    // A calibration missing a measurement leaves the screen size and empties what would be derived
+    // from a pixel of no size.
+    display.updateFOVinfo(Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"Unit", "cm"}}}});
+    EXPECT_NEAR(display.screenSize().width(), 409.6, 1e-3);
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "");
+    EXPECT_FALSE(display.fieldText(Field::WidthFOV).isEmpty());
+}
+
+TEST_F(DisplayPreferencesTest, ADisplayOfUnknownSizeLeavesTheDerivedFieldsEmpty)
+{
+    server->screens[0].widthMM = 0;
+    server->screens[0].heightMM = 0;
+    testing::internal::CaptureStdout();
+    display.updateFOVinfo(std::nullopt);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(display.fieldText(Field::Width), "0.00");
+    EXPECT_EQ(display.fieldText(Field::WidthFOV), "");
+    EXPECT_EQ(display.fieldText(Field::HeightFOV), "");
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "");
+    // Nothing is computed from the empty fields either.
+    display.setWidthFOVCal();
+    display.setNyquistSF();
+    EXPECT_EQ(display.viewingDistance(), 600.0f);
+}
+
+TEST_F(DisplayPreferencesTest, TheStoredChoicesComeBackAndAVanishedDisplaySelectsTheFirst)
+{
+    test::TemporaryHome home;
+    UserDefaults defaults;
+    defaults.setObject("External (1)", "Display");
+    defaults.setObject("1280 x 720  32 bits  60 Hz", "Resolution");
+    defaults.setObject(750.0, "ViewingDistance");
+    Preferences preferences(defaults);
+    preferences.setDefaultPrefs();
+    display.setPreferences(&preferences);
+    display.applyPreferences();
+    EXPECT_EQ(display.selectedDisplayIndex(), 1);
+    EXPECT_EQ(display.selectedResolution(), "1280 x 720  32 bits  60 Hz");
+    EXPECT_EQ(display.viewingDistance(), 750.0f);
+
+    display.chooseResolutionItem(0);
+    display.selectResolution(true);
+    preferences.savePrefs();
+    EXPECT_EQ(defaults.objectForKey("Resolution").toString(), "1920 x 1080  32 bits  60 Hz");
+
+    server->screens.pop_back();
+    display.resetDisplay(true);
+    EXPECT_EQ(display.selectedDisplay(), "Main/Internal (0)");
+    EXPECT_EQ(display.selectedResolution(), "1024 x 768  32 bits  60 Hz");
+}
+
+TEST_F(DisplayPreferencesTest, AntiAliasingSettingsLeaveOutWhatIsNotChosen)
+{
+    DisplayPreferences::AntiAliasingControls controls;
+    controls.buffers = "1";
+    controls.samples = "4";
+    controls.techniques = {"Multisampling", "Supersampling"};
+    display.setAntiAliasing(controls);
+    EXPECT_EQ(display.getOpenGLFSAASettings(),
+              (Dictionary{{"GL_ARB_multisample", true}, {"FSAABuffers", "1"}, {"FSAASamples", "4"}}));
+    controls.technique = 1;
+    controls.quality = 1;
+    display.setAntiAliasing(controls);
+    EXPECT_EQ(display.getOpenGLFSAASettings().stringValue("FSAATechniqueHint"), "Supersampling");
+    EXPECT_EQ(display.getOpenGLFSAASettings().stringValue("FSAAQualityHint"), "GL_NICEST");
+    controls.quality = -1;
+    display.setAntiAliasing(controls);
+    EXPECT_EQ(display.getOpenGLFSAASettings().stringValue("FSAAQualityHint"), "GL_FASTEST");
+}
+
+namespace {
+
+// The first display offers no 32-bit mode: only the second has items.
+std::shared_ptr<test::FakeServer> firstWithoutDeepModes()
+{
+    auto server = labDisplays();
+    server->screens[0].modes = {DisplayMode{3, 640, 480, 16, 60}};
+    return server;
+}
+
+class DisplayWithoutDeepModesTest : public DisplayPreferencesTest {
+protected:
+    DisplayWithoutDeepModesTest() : DisplayPreferencesTest(firstWithoutDeepModes()) {}
+};
+
+}  // namespace
+
+TEST_F(DisplayWithoutDeepModesTest, TheDisplayIsTheOneItsTitleNames)
+{
+    EXPECT_EQ(display.displayItems(), QStringList{"External (1)"});
+    display.selectStimulusDisplay(false);
+    EXPECT_EQ(display.selectedDisplayIndex(), 1);
+    EXPECT_EQ(display.displayWidth(), 1920);
+}
