@@ -164,7 +164,8 @@ void AudioDeviceBrowser::setupFormatMenu(int side)
     };
     for (const AudioStreamDescription& offered : myDevice->streamDescriptions(myDirection, side)) {
         if (offered.sampleRate != 0.0) {
-            add(offered);
+            if (!menu.items.contains(offered.text()))
+                add(offered);
             continue;
         }
         // A description of any rate stands for every default rate the device takes.

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QRegularExpression>
 
@@ -249,11 +250,16 @@ private:
     std::shared_ptr<DeviceInfo> info;
 };
 
+// ALSA reports the configurations it cannot evaluate on a machine without sound cards on standard
+// error, once per device it tries; a missing card is no error of this program.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 class AlsaAudioSystem : public AudioSystem {
 public:
-    AlsaAudioSystem() : initialised(Pa_Initialize() == paNoError)
+    AlsaAudioSystem() : initialised((snd_lib_error_set_handler(ignoreAlsaError), Pa_Initialize() == paNoError))
     {
-        watcher.addPath(QStringLiteral("/dev/snd"));
+        if (QFileInfo::exists(QStringLiteral("/dev/snd")))
+            watcher.addPath(QStringLiteral("/dev/snd"));
         connect(&watcher, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
         refresh();
     }

@@ -115,9 +115,16 @@ TEST(AudioDeviceBrowserTest, DevicesOfOneNameInARowAreNumbered)
 
     browser.doDeviceMenu(3);
     EXPECT_EQ(browser.selectedDevice()->uid(), "uid-3");
-    // A device that is not listed leaves the selection.
-    browser.selectDeviceByUID("uid-in");
+    // A device that is not listed leaves the selection; one without output channels stands for
+    // the system's default.
+    auto elsewhere = std::make_shared<FakeDeviceState>();
+    elsewhere->uid = "uid-elsewhere";
+    elsewhere->name = "Elsewhere";
+    const FakeAudioDevice unlisted(elsewhere);
+    browser.selectDevice(&unlisted);
     EXPECT_EQ(browser.selectedDevice()->uid(), "uid-3");
+    browser.selectDeviceByUID("uid-in");
+    EXPECT_EQ(browser.selectedDevice()->uid(), "uid-0");
 }
 
 TEST(AudioDeviceBrowserTest, ADeviceWithoutDataSourcesShowsOneDisabledItem)
