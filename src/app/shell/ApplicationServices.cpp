@@ -3,6 +3,8 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/preferences/PreferenceLock.h"
+#include "app/devices/DeviceLists.h"
+#include "app/display/DisplayPreferences.h"
 #include "app/preferences/Preferences.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
@@ -107,7 +109,40 @@ std::optional<Dictionary> ApplicationServices::getPropertiesForDevice(const QStr
 
 Array ApplicationServices::getSavedInputDevices() const
 {
-    return preferences.getPrefsForKey(QStringLiteral("inputDevices")).toArray();
+    // The list as the preferences keep it: the stored one until the devices are registered, then
+    // the application's own, so that a rescan keeps the choices made since.
+    return preferences.controlValue(QStringLiteral("inputDevices")).toArray();
+}
+
+QStringList ApplicationServices::getValidInputDevicesList() const
+{
+    return deviceLists ? deviceLists->getValidInputDevicesList() : AppServices::getValidInputDevicesList();
+}
+
+int ApplicationServices::displayHZ() const
+{
+    return displayPrefs ? displayPrefs->displayHZ() : AppServices::displayHZ();
+}
+
+int ApplicationServices::getMainDisplayIndex() const
+{
+    return displayPrefs ? displayPrefs->getMainDisplayIndex() : AppServices::getMainDisplayIndex();
+}
+
+Dictionary ApplicationServices::getMainDisplayInfo() const
+{
+    return displayPrefs ? displayPrefs->getMainDisplayInfo() : AppServices::getMainDisplayInfo();
+}
+
+Dictionary ApplicationServices::getOpenGLFSAASettings() const
+{
+    return displayPrefs ? displayPrefs->getOpenGLFSAASettings() : AppServices::getOpenGLFSAASettings();
+}
+
+void ApplicationServices::initOpenGLSettingsGUI(const Dictionary& settings)
+{
+    if (displayPrefs)
+        displayPrefs->initOpenGLSettingsGUI(settings);
 }
 
 int ApplicationServices::getTheCreateEventsReport() const
@@ -238,6 +273,8 @@ QString ApplicationServices::getDefaultChromaticMode() const
 
 int ApplicationServices::selectedDisplayIndex() const
 {
+    if (displayPrefs && !displayPrefs->displayItems().isEmpty())
+        return displayPrefs->selectedDisplayIndex();
     const int index = getMainDisplayIndex();
     if (index >= 0)
         return index;
@@ -247,6 +284,8 @@ int ApplicationServices::selectedDisplayIndex() const
 
 QString ApplicationServices::selectedResolution() const
 {
+    if (displayPrefs && !displayPrefs->selectedResolution().isEmpty())
+        return displayPrefs->selectedResolution();
     if (!getMainDisplayInfo().isEmpty())
         return AppServices::selectedResolution();
     DirectDisplay& displays = displayList();
@@ -261,6 +300,8 @@ QString ApplicationServices::selectedResolution() const
 
 QSizeF ApplicationServices::displaySizeMMforDisplayIndex(int display) const
 {
+    if (displayPrefs)
+        return displayPrefs->displaySizeMMforDisplayIndex(display);
     return DisplayServices(displayList()).GetCalibrationInfo(display);
 }
 

@@ -9,6 +9,8 @@ namespace tp {
 class AppController;
 class DesignerLog;
 class PreferenceLock;
+class DeviceLists;
+class DisplayPreferences;
 class Preferences;
 
 class ApplicationServices : public AppServices {
@@ -33,6 +35,12 @@ public:
     IODeviceController* getControllerForDevice(const QString& deviceName) const override;
     std::optional<Dictionary> getPropertiesForDevice(const QString& deviceName) const override;
     Array getSavedInputDevices() const override;
+    QStringList getValidInputDevicesList() const override;
+    int displayHZ() const override;
+    int getMainDisplayIndex() const override;
+    Dictionary getMainDisplayInfo() const override;
+    Dictionary getOpenGLFSAASettings() const override;
+    void initOpenGLSettingsGUI(const Dictionary& settings) override;
     int getTheCreateEventsReport() const override;
     std::optional<RGBAColor> getBlankingColor() const override;
     int getCheckVideoTimingSecs() const override;
@@ -72,6 +80,9 @@ public:
     void setDesigner(const AppController* controller) { designer = controller; }
     // The preference lock; not owned.
     void setPreferenceLock(PreferenceLock* preferenceLock) { lock = preferenceLock; }
+    // The display page and the device lists of the preferences; not owned.
+    void setDisplayPreferences(DisplayPreferences* display) { displayPrefs = display; }
+    void setDeviceLists(const DeviceLists* lists) { deviceLists = lists; }
 
 private:
     bool isSwitchedOn(const char* featureSwitch) const;
@@ -80,6 +91,8 @@ private:
     DesignerLog* designerLog = nullptr;
     const AppController* designer = nullptr;
     PreferenceLock* lock = nullptr;
+    DisplayPreferences* displayPrefs = nullptr;
+    const DeviceLists* deviceLists = nullptr;
 };
 
 }  // namespace tp
