@@ -150,6 +150,7 @@ void Preferences::setDefaultPrefs()
     prefs.synchronize();
     batch = false;
     notify();
+    Q_EMIT defaultsApplied();
 }
 
 void Preferences::savePrefs()

@@ -125,6 +125,9 @@ public:
 Q_SIGNALS:
     // Something a control shows has changed.
     void controlsChanged();
+    // The stored values, or the defaults, are in the controls: the panes that keep external keys
+    // take theirs.
+    void defaultsApplied();
 
 private:
     void registerDefaults(std::initializer_list<const char*> keys);

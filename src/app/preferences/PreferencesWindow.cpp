@@ -409,6 +409,28 @@ QString PreferencesWindow::selectedPageIdentifier() const
     return page ? page->objectName() : QString();
 }
 
+QWidget* PreferencesWindow::page(const QString& identifier) const
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == identifier)
+            return tabs->widget(i);
+    return nullptr;
+}
+
+void PreferencesWindow::insertPage(const QString& identifier, QWidget* content, const QString& before)
+{
+    content->setObjectName(identifier);
+    QWidget* next = page(before);
+    const QSignalBlocker block(tabs);
+    const int current = tabs->currentIndex();
+    const int at = next ? tabs->indexOf(next) : tabs->count();
+    tabs->insertTab(at, content, identifier);
+    tabs->setCurrentIndex(current >= at ? current + 1 : current);
+    const Value storedTab = preferences.userDefaults().objectForKey(QStringLiteral("PreferencesTab"));
+    if (storedTab.isNumber() && storedTab.toInt() < tabs->count())
+        tabs->setCurrentIndex(storedTab.toInt());
+}
+
 void PreferencesWindow::selectPage(const QString& identifier)
 {
     if (QWidget* page = tabs->findChild<QWidget*>(identifier))

@@ -38,9 +38,15 @@ public:
     QTabWidget* getPrefsTabView() const { return tabs; }
     QDialog* getPrefsPanel() { return this; }
 
-    // The identifier of the selected page ("Admin", "Display", "Reports", "Timing", "Misc").
+    // The identifier of the selected page ("Admin", "Display", "Response", "IO", "Sound", "Reports",
+    // "Timing", "Misc").
     QString selectedPageIdentifier() const;
     void selectPage(const QString& identifier);
+    // The page of an identifier, or null.
+    QWidget* page(const QString& identifier) const;
+    // A page made elsewhere joins before the page of another identifier (at the end when there is
+    // none); it keeps the tab that the window remembers.
+    void insertPage(const QString& identifier, QWidget* content, const QString& before);
 
     // The font button: opens the font chooser on the default font.
     void chooseFont();

@@ -6,6 +6,13 @@
 #include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage.h"
 #include "app/designer/WidgetDesignerDialogs.h"
+#include "app/devices/DeviceLists.h"
+#include "app/devices/IODevicesPage.h"
+#include "app/devices/ResponsePage.h"
+#include "app/display/DisplayPane.h"
+#include "app/display/DisplayPreferences.h"
+#include "app/sound/SoundPage.h"
+#include "app/sound/SoundPreferences.h"
 #include "app/outline/ExperimentsMenu.h"
 #include "app/outline/OutlineView.h"
 #include "app/run/ClientWindow.h"
@@ -42,13 +49,17 @@
 #include "platform/update/CrashReporter.h"
 #include "platform/update/UpdateChecker.h"
 #include "presentation/gl/GlutInit.h"
+#include "platform/audio/AudioDevices.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/input/HIDDevices.h"
+#include "presentation/input/InputDeviceTable.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -143,6 +154,20 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
 
     deviceTables = std::make_unique<DeviceTables>();
     prefsModel->setDeviceTables(deviceTables.get());
+    devices = std::make_unique<DeviceLists>(inputDeviceTable(), deviceTables.get());
+    services->setDeviceLists(devices.get());
+    displayPrefs = std::make_unique<DisplayPreferences>(displayList());
+    displayPrefs->setPreferences(prefsModel.get());
+    displayPrefs->setCalibrationSync([this] { return synchroniseCalibration(); });
+    services->setDisplayPreferences(displayPrefs.get());
+    audio = makeAlsaAudioSystem();
+    sound = std::make_unique<SoundPreferences>(*audio);
+    sound->setPreferences(prefsModel.get());
+    // The display pane and the sound page take their keys whenever the defaults are applied.
+    connect(prefsModel.get(), &Preferences::defaultsApplied, this, [this] {
+        displayPrefs->applyPreferences();
+        sound->applyPreferences();
+    });
     helpActions = std::make_unique<ApplicationHelp>(*defaults);
     helpActions->setViewer(this);
     suupdater = std::make_unique<UpdateChecker>();
@@ -164,6 +189,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
     helpActions->setPreferencesWindow(prefsWindow);
     connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
+    makePreferencePages();
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
     dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
@@ -198,6 +224,8 @@ App::~App()
     prefsModel->setPreferenceLock(nullptr);
     dataController->setSessionInformationDataSource(nullptr);
     setDialogService(nullptr);
+    services->setDisplayPreferences(nullptr);
+    services->setDeviceLists(nullptr);
     // The panels show the designer's log and tree: they go before the designer.
     delete assistantController;
     delete splash;
@@ -259,6 +287,51 @@ void App::makeMenus()
     mainMenu = bar;
 }
 
+void App::makePreferencePages()
+{
+    if (QWidget* displayPage = prefsWindow->page(QStringLiteral("Display")))
+        if (auto* form = qobject_cast<QFormLayout*>(displayPage->layout()))
+            form->addRow(new DisplayPane(*displayPrefs, displayPage));
+    prefsWindow->insertPage(QStringLiteral("Response"), new ResponsePage(inputDeviceTable(), *prefsModel),
+                            QStringLiteral("Reports"));
+    prefsWindow->insertPage(QStringLiteral("IO"), new IODevicesPage(), QStringLiteral("Reports"));
+    prefsWindow->insertPage(QStringLiteral("Sound"), new SoundPage(*sound), QStringLiteral("Reports"));
+}
+
+std::optional<Dictionary> App::synchroniseCalibration()
+{
+    if (!calibrationController)
+        return std::nullopt;
+    calibrationController->syncWithDisplayResolution(true);
+    return calibrationController->getCurrentCalibration();
+}
+
+void App::setupCalibration()
+{
+    QWidget* calibration = loadNibForPanel(QStringLiteral("Calibration"));
+    if (!calibration) {
+        appLog(QStringLiteral("Warning in setupCalibration: there is no calibration window"));
+        return;
+    }
+    calibration->setWindowModality(Qt::ApplicationModal);
+    calibration->show();
+    calibrationLoop = std::make_unique<QEventLoop>();
+    calibrationLoop->exec();
+    calibrationLoop.reset();
+}
+
+void App::closeCalibration()
+{
+    if (calibrationLoop)
+        calibrationLoop->quit();
+}
+
+void App::showCloseCalibrationButton(bool shown)
+{
+    // The calibration panel has no close button of its own yet; closing its window ends the run.
+    (void)shown;
+}
+
 void App::start()
 {
     // What the user sees at once: the window with its toolbar, and the splash over it.
@@ -313,12 +386,18 @@ void App::awakeFromNib()
             };
         },
         [this] { prefsModel->setDefaultPrefs(); },
-        [] {
+        [this] {
             initGlut();
             appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
+            if (auto* page = prefsWindow->findChild<ResponsePage*>())
+                page->reloadData();
         },
-        // The manager follows the display preferences, which the application does not offer yet.
-        [] { appLog(QStringLiteral("Calibration Init passed")); },
+        // The manager follows the display preferences: synchronised with the selected display and
+        // resolution, its calibration gives the screen geometry.
+        [this] {
+            displayPrefs->updateFOVinfo(synchroniseCalibration());
+            appLog(QStringLiteral("Calibration Init passed"));
+        },
         // The matrix's selected row, not the code it gave.
         [this] {
             prefsModel->setTheCreateEventsReport(prefsModel->controlValue(QStringLiteral("createEventsReport")).toInt());
@@ -521,6 +600,7 @@ void App::calibrationWarning()
 void App::displayReconfigured(const QString& line)
 {
     appLog(line);
+    displayPrefs->resetDisplay(true);
 }
 
 BusyIndicator* App::getProgressIndicator() const

@@ -9,6 +9,7 @@
 #include "app/preferences/PreferenceLock.h"
 #include "app/shell/MainToolBar.h"
 #include "calibration/remote/BonjourPublisher.h"
+#include "model/values/PropertyList.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -17,9 +18,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
+class QEventLoop;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -30,7 +33,11 @@ namespace tp {
 class AppController;
 class CalibrationController;
 class DataController;
+class AudioSystem;
+class DeviceLists;
+class DisplayPreferences;
 class ExperimentsMenu;
+class SoundPreferences;
 class ApplicationServices;
 class ASplashScreenWindow;
 class BusyIndicator;
@@ -129,6 +136,14 @@ public:
     PreferencesWindow& preferencesWindow() const { return *prefsWindow; }
     HelpController* helpController() const { return help; }
     DesignerPage* designerPage() const { return designer; }
+    DisplayPreferences& displayPreferences() const { return *displayPrefs; }
+    SoundPreferences& soundPreferences() const { return *sound; }
+    DeviceLists& deviceLists() const { return *devices; }
+
+    // The calibration window, run modally; its close button stops the modal run.
+    void setupCalibration();
+    void closeCalibration();
+    void showCloseCalibrationButton(bool shown);
     bool hasMainMenu() const;
     // Off while the password sheet runs: no experiment starts from the menu meanwhile.
     bool doEnableMenu = true;
@@ -163,6 +178,10 @@ public:
 
 private:
     void makeMenus();
+    void makePreferencePages();
+    // The calibration manager's current calibration after it synchronised with the selected
+    // display and resolution; none without a manager.
+    std::optional<Dictionary> synchroniseCalibration();
     void queueSteps(std::vector<std::function<void()>> steps);
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
@@ -177,6 +196,10 @@ private:
     std::unique_ptr<Preferences> prefsModel;
     std::unique_ptr<ApplicationServices> services;
     std::unique_ptr<DeviceTables> deviceTables;
+    std::unique_ptr<DeviceLists> devices;
+    std::unique_ptr<DisplayPreferences> displayPrefs;
+    std::unique_ptr<AudioSystem> audio;
+    std::unique_ptr<SoundPreferences> sound;
     std::unique_ptr<ApplicationHelp> helpActions;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<WidgetDesignerDialogs> dialogs;
@@ -211,6 +234,7 @@ private:
     bool terminating = false;
     int statusChecks = 0;
     std::vector<QMetaObject::Connection> screenConnections;
+    std::unique_ptr<QEventLoop> calibrationLoop;
 };
 
 }  // namespace tp
