@@ -8,6 +8,7 @@
 #include "presentation/display/RendererReport.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tp {
 
@@ -212,7 +213,11 @@ void DisplayPreferences::applyPreferences()
     const float stored = prefs ? prefs->controlValue(QStringLiteral("ViewingDistance")).toFloat() : 0.0f;
     distance = stored > 0.0f ? stored : defaultViewingDistance;
     fields[int(Field::ViewingDistance)] = number(distance, 0);
+    // At start the geometry comes from the display itself: asking the calibration manager here
+    // would make it create a record for the selection before the user has seen one.
+    const CalibrationSync sync = std::exchange(calibrationSync, nullptr);
     resetDisplay(true);
+    calibrationSync = sync;
     applied = true;
     storeSelection();
 }

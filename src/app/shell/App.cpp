@@ -392,12 +392,9 @@ void App::awakeFromNib()
             if (auto* page = prefsWindow->findChild<ResponsePage*>())
                 page->reloadData();
         },
-        // The manager follows the display preferences: synchronised with the selected display and
-        // resolution, its calibration gives the screen geometry.
-        [this] {
-            displayPrefs->updateFOVinfo(synchroniseCalibration());
-            appLog(QStringLiteral("Calibration Init passed"));
-        },
+        // The manager follows the display preferences once the user changes the display, its mode
+        // or the viewing distance; until then the display's own size gives the geometry.
+        [] { appLog(QStringLiteral("Calibration Init passed")); },
         // The matrix's selected row, not the code it gave.
         [this] {
             prefsModel->setTheCreateEventsReport(prefsModel->controlValue(QStringLiteral("createEventsReport")).toInt());
