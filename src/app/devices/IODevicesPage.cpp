@@ -35,7 +35,6 @@ IODevicesPage::IODevicesPage(QWidget* parent) : QWidget(parent)
         auto* button = new QPushButton(QString::fromUtf8(device.title), this);
         button->setObjectName(QLatin1String(device.name));
         button->setCheckable(true);
-        // The sheet's panes are not part of the application yet.
         button->setEnabled(false);
         buttons[i++] = button;
         layout->addWidget(button);

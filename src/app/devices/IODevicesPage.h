@@ -1,7 +1,7 @@
 #pragma once
 // The preferences' "IO" page: the buttons that open the device sheet on the response-pad view and
-// on the serial, USB and network device tables. The sheet's panes come with the device panes; until
-// they exist the buttons are shown disabled.
+// on the serial, USB and network device tables. A button stays disabled until the device sheet has
+// its pane.
 
 #include <QWidget>
 

@@ -7,6 +7,7 @@
 #include "app/designer/DesignerPage.h"
 #include "app/designer/WidgetDesignerDialogs.h"
 #include "app/devices/DeviceLists.h"
+#include "app/devices/DeviceSheet.h"
 #include "app/devices/IODevicesPage.h"
 #include "app/devices/ResponsePage.h"
 #include "app/display/DisplayPane.h"
@@ -63,6 +64,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace tp {
@@ -292,9 +294,16 @@ void App::makePreferencePages()
     if (QWidget* displayPage = prefsWindow->page(QStringLiteral("Display")))
         if (auto* form = qobject_cast<QFormLayout*>(displayPage->layout()))
             form->addRow(new DisplayPane(*displayPrefs, displayPage));
-    prefsWindow->insertPage(QStringLiteral("Response"), new ResponsePage(inputDeviceTable(), *prefsModel),
-                            QStringLiteral("Reports"));
-    prefsWindow->insertPage(QStringLiteral("IO"), new IODevicesPage(), QStringLiteral("Reports"));
+    auto* response = new ResponsePage(inputDeviceTable(), *prefsModel);
+    prefsWindow->insertPage(QStringLiteral("Response"), response, QStringLiteral("Reports"));
+    auto* io = new IODevicesPage();
+    prefsWindow->insertPage(QStringLiteral("IO"), io, QStringLiteral("Reports"));
+    deviceSheet = new DeviceSheet(*prefsWindow, *io);
+    deviceSheet->setNetworkSheetClosed(
+        [this] { deviceTables->network().testDevice(NetworkDevicesDataSource::Sender::None); });
+    QTableWidget* inputs = response->inputDevicesTableView();
+    connect(inputs, &QTableWidget::itemActivated, deviceSheet,
+            [this, inputs] { deviceSheet->tableViewAction(inputs); });
     prefsWindow->insertPage(QStringLiteral("Sound"), new SoundPage(*sound), QStringLiteral("Reports"));
 }
 

@@ -35,6 +35,7 @@ class CalibrationController;
 class DataController;
 class AudioSystem;
 class DeviceLists;
+class DeviceSheet;
 class DisplayPreferences;
 class ExperimentsMenu;
 class SoundPreferences;
@@ -139,6 +140,8 @@ public:
     DisplayPreferences& displayPreferences() const { return *displayPrefs; }
     SoundPreferences& soundPreferences() const { return *sound; }
     DeviceLists& deviceLists() const { return *devices; }
+    // The device sheet over the preferences window; the device panes are given to it.
+    DeviceSheet& devicesSheet() const { return *deviceSheet; }
 
     // The calibration window, run modally; its close button stops the modal run.
     void setupCalibration();
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<ApplicationServices> services;
     std::unique_ptr<DeviceTables> deviceTables;
     std::unique_ptr<DeviceLists> devices;
+    DeviceSheet* deviceSheet = nullptr;
     std::unique_ptr<DisplayPreferences> displayPrefs;
     std::unique_ptr<AudioSystem> audio;
     std::unique_ptr<SoundPreferences> sound;

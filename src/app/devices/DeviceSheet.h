@@ -1,0 +1,66 @@
+#pragma once
+// The device sheet over the preferences window: the response-pad picture or one of the serial, USB
+// and network device tables, opened by the "IO" page's buttons or by activating a row of the
+// input-device table. A button whose pane has not been given stays disabled.
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+class QDialog;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace tp {
+
+class IODevicesPage;
+
+class DeviceSheet : public QObject {
+    Q_OBJECT
+
+public:
+    // The panes in the order of the "IO" page's buttons.
+    enum class Pane { ResponsePads, Serial, USB, Network };
+    static constexpr int paneCount = 4;
+
+    DeviceSheet(QWidget& prefsWindow, IODevicesPage& page);
+    ~DeviceSheet() override;
+
+    // The sheet takes the pane and enables its button.
+    void setPane(Pane which, QWidget* pane);
+    // Runs when the sheet opened by the network button closes: the station's test connection stops.
+    void setNetworkSheetClosed(std::function<void()> closed) { networkClosed = std::move(closed); }
+
+    // A button's click: the response-pad button always opens its pane, a device-table button only
+    // when the click turned it on.
+    void openDevicesPanel(QPushButton* sender);
+    // The input-device table's action: the response-pad pane, when a row is selected.
+    void tableViewAction(QTableWidget* sender);
+    void miscSheetOk();
+    void miscSheetCancel();
+    // Orders the sheet out; the button that opened it is turned off. The code makes no difference.
+    void miscSheetDidEnd(int returnCode, QPushButton* context);
+
+    QDialog* miscPanel() const { return panel; }
+    // The pane shown in the sheet, or null.
+    QWidget* shownPane() const { return shown; }
+
+private:
+    void show(QWidget* pane, QPushButton* context);
+    QPushButton* buttonOf(Pane which) const;
+
+    QWidget& prefsWindow;
+    IODevicesPage& page;
+    QDialog* panel = nullptr;
+    QVBoxLayout* content = nullptr;
+    QWidget* blankView = nullptr;
+    QWidget* shown = nullptr;
+    QPushButton* context = nullptr;
+    std::array<QWidget*, paneCount> panes{};
+    std::function<void()> networkClosed;
+};
+
+}  // namespace tp
