@@ -1,5 +1,6 @@
 #include "app/devices/DeviceLists.h"
 #include "app/devices/InputOutputDataSource.h"
+#include "app/devices/InputOutputTableModel.h"
 #include "devices/tables/DeviceTables.h"
 #include "fakes/ManualDeviceTestTimers.h"
 #include "model/files/Log.h"
@@ -8,6 +9,10 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTableView>
+#include <QTest>
 
 using namespace tp;
 
@@ -224,4 +229,58 @@ TEST_F(DeviceListsTest, EditingRulesAndTheLock)
     EXPECT_EQ(source.numberOfRows(), 2);
     source.addExpResponse();
     EXPECT_EQ(source.typeTitles().value(source.objectValue("devType", 2).toInt()), "Network");
+}
+
+// The table as the experiment sheet shows it: pop-ups with the data source's items, its rules on
+// every edit, and the lock greying the type and device cells but not the default box.
+TEST_F(DeviceListsTest, TheTableViewEditsThroughPopUpsUnderTheDataSourcesRules)
+{
+    InputOutputDataSource source(lists);
+    source.setExpResponseList(Array{Dictionary{{"Type", "Keyboard"}, {"Name", "#4: Old keys (Z)"}, {"IsDefault", true}},
+                                    Dictionary{{"Type", "Mouse"}, {"Name", "#2: Mouse (C)"}, {"IsDefault", false}}});
+    InputOutputTableModel model(source);
+    QTableView view;
+    PopUpCellDelegate popUps;
+    view.setItemDelegateForColumn(InputOutputTableModel::typeColumn, &popUps);
+    view.setItemDelegateForColumn(InputOutputTableModel::nameColumn, &popUps);
+    view.setModel(&model);
+    view.show();
+
+    const QModelIndex name = model.index(0, InputOutputTableModel::nameColumn);
+    EXPECT_EQ(name.data().toString(), "#4: Old keys (Z)");
+    EXPECT_EQ(model.index(1, InputOutputTableModel::typeColumn).data().toString(), "Mouse");
+    EXPECT_EQ(model.index(0, InputOutputTableModel::defaultColumn).data(Qt::CheckStateRole).value<Qt::CheckState>(),
+              Qt::Checked);
+
+    // The device pop-up offers the keyboards and the missing one last; choosing the second
+    // keyboard writes it and drops the missing name.
+    view.edit(name);
+    auto* popUp = view.findChild<QComboBox*>();
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->count(), 3);
+    EXPECT_EQ(popUp->currentIndex(), 2);
+    popUp->setCurrentIndex(1);
+    Q_EMIT popUp->activated(1);
+    EXPECT_EQ(source.getExpResponseList().at(0).toDictionary().stringValue("Name"), "#1: Keys (B)");
+    EXPECT_EQ(name.data(InputOutputTableModel::itemsRole).toStringList().size(), 2);
+
+    // A type another row uses is refused; the default moves by its box.
+    EXPECT_TRUE(model.setData(model.index(1, InputOutputTableModel::typeColumn), 0, Qt::EditRole));
+    EXPECT_EQ(model.index(1, InputOutputTableModel::typeColumn).data().toString(), "Mouse");
+    model.setData(model.index(1, InputOutputTableModel::defaultColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(source.objectValue("devDefault", 0).toBool());
+    EXPECT_TRUE(source.objectValue("devDefault", 1).toBool());
+
+    source.setLocked(true);
+    EXPECT_FALSE(model.flags(name) & Qt::ItemIsEnabled);
+    EXPECT_FALSE(model.flags(model.index(0, InputOutputTableModel::typeColumn)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, InputOutputTableModel::defaultColumn)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.setData(name, 0, Qt::EditRole));
+    EXPECT_EQ(source.objectValue("devName", 0).toInt(), 1);
+
+    // Rows added and removed reach the view.
+    source.setLocked(false);
+    source.addExpResponse();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(view.model()->rowCount(), 3);
 }
