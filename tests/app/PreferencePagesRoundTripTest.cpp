@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -37,13 +40,19 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
         prefs.synchronize();
     }
 
+    QString chosenDisplay;
     QString chosenResolution;
     int deviceCount = 0;
-    bool firstDeviceEnabled = true;
     const int first = test::runApplication([&](App& app) {
         PreferencesWindow& window = app.preferencesWindow();
+        window.show();
         auto* pane = window.findChild<DisplayPane*>();
         ASSERT_NE(pane, nullptr);
+        QComboBox* displays = pane->displayComboBox();
+        displays->setFocus();
+        QTest::keyClick(displays, Qt::Key_Home);
+        chosenDisplay = displays->currentText();
+        EXPECT_EQ(chosenDisplay, app.displayPreferences().displayItems().value(0));
         QComboBox* resolutions = pane->resolutionComboBox();
         resolutions->setFocus();
         QTest::keyClick(resolutions, Qt::Key_End);
@@ -57,24 +66,43 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
         QTest::keyClick(distance, Qt::Key_Return);
         EXPECT_EQ(app.displayPreferences().viewingDistance(), 750.0f);
 
+        // A page step is a hundredth of the slider.
         auto* sound = window.findChild<SoundPage*>();
         ASSERT_NE(sound, nullptr);
-        sound->maxOutputVolume()->setValue(250);
-        sound->maxInputVolume()->setValue(750);
+        QTest::keyClick(sound->maxOutputVolume(), Qt::Key_Home);
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(sound->maxOutputVolume(), Qt::Key_PageUp);
+        QTest::keyClick(sound->maxInputVolume(), Qt::Key_End);
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(sound->maxInputVolume(), Qt::Key_PageDown);
+        EXPECT_NEAR(app.soundPreferences().maxOutputVolume(), 0.25f, 1e-3f);
+        EXPECT_NEAR(app.soundPreferences().maxInputVolume(), 0.75f, 1e-3f);
 
+        // The X server's core keyboard and pointer: the keyboard made default, the pointer disabled,
+        // each by the space bar on its box.
         auto* response = window.findChild<ResponsePage*>();
         ASSERT_NE(response, nullptr);
-        deviceCount = response->inputDevicesTableView()->rowCount();
-        if (deviceCount > 0) {
-            response->inputDevicesTableView()->item(0, 3)->setCheckState(Qt::Unchecked);
-            firstDeviceEnabled = inputDeviceTable().entries().at(0).toDictionary().boolValue("DeviceEnabled");
-        }
+        QTableWidget* inputs = response->inputDevicesTableView();
+        deviceCount = inputs->rowCount();
+        ASSERT_GE(deviceCount, 2);
+        ASSERT_EQ(inputs->item(0, 1)->text(), "Keyboard");
+        ASSERT_EQ(inputs->item(1, 1)->text(), "Mouse");
+        window.selectPage(QStringLiteral("Response"));
+        inputs->setFocus();
+        inputs->setCurrentCell(0, 4);
+        QTest::keyClick(inputs, Qt::Key_Space);
+        inputs->setCurrentCell(1, 3);
+        QTest::keyClick(inputs, Qt::Key_Space);
+        const Array& entries = inputDeviceTable().entries();
+        EXPECT_TRUE(entries.at(0).toDictionary().boolValue("DeviceDefault"));
+        EXPECT_FALSE(entries.at(1).toDictionary().boolValue("DeviceEnabled"));
+        window.reject();
         app.terminate();
     });
     ASSERT_EQ(first, 0);
-    EXPECT_FALSE(firstDeviceEnabled);
     {
         const UserDefaults saved;
+        EXPECT_EQ(saved.objectForKey("Display").toString(), chosenDisplay);
         EXPECT_EQ(saved.objectForKey("Resolution").toString(), chosenResolution);
         EXPECT_EQ(saved.objectForKey("ViewingDistance").toDouble(), 750.0);
         EXPECT_NEAR(saved.objectForKey("MaxOutputVolume").toDouble(), 0.25, 1e-6);
@@ -91,9 +119,14 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
                   chosenResolution);
         EXPECT_NEAR(app.soundPreferences().maxOutputVolume(), 0.25f, 1e-3f);
         EXPECT_NEAR(app.soundPreferences().maxInputVolume(), 0.75f, 1e-3f);
-        if (deviceCount > 0) {
-            EXPECT_FALSE(inputDeviceTable().entries().at(0).toDictionary().boolValue("DeviceEnabled"));
-        }
+        const Array& entries = inputDeviceTable().entries();
+        ASSERT_EQ(entries.count(), deviceCount);
+        EXPECT_TRUE(entries.at(0).toDictionary().boolValue("DeviceDefault"));
+        EXPECT_TRUE(entries.at(0).toDictionary().boolValue("DeviceEnabled"));
+        EXPECT_FALSE(entries.at(1).toDictionary().boolValue("DeviceEnabled"));
+        auto* response = app.preferencesWindow().findChild<ResponsePage*>();
+        EXPECT_EQ(response->inputDevicesTableView()->item(1, 3)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(app.preferencesWindow().findChild<DisplayPane*>()->displayComboBox()->currentText(), chosenDisplay);
         EXPECT_GT(appServices().displayHZ(), 0);
 
         app.preferences().resetPrefs();
@@ -105,4 +138,56 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
         app.terminate();
     });
     EXPECT_EQ(second, 0);
+}
+
+// The new pages in the real preferences window at its own size and at its smallest, for a look by
+// eye (written to TP_PANE_PNG_DIR when set): no label is cut below the size its text needs.
+TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
+{
+    test::TemporaryHome home;
+    home.writeFile(".asoundrc", "pcm.!default {\n  type null\n}\n");
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    const int status = test::runApplication([&](App& app) {
+        PreferencesWindow& window = app.preferencesWindow();
+        window.show();
+        const QSize natural = window.size();
+        for (const QSize size : {natural, window.minimumSizeHint()}) {
+            window.resize(size);
+            for (const char* identifier : {"Display", "Response", "IO", "Sound"}) {
+                window.selectPage(QLatin1String(identifier));
+                QWidget* page = window.page(QLatin1String(identifier));
+                ASSERT_NE(page, nullptr) << identifier;
+                // Each tab of a page's own tab view is looked at in turn.
+                const QList<QTabWidget*> inner = page->findChildren<QTabWidget*>();
+                const int views = inner.isEmpty() ? 1 : int(inner.first()->count());
+                for (int view = 0; view < views; ++view) {
+                    if (!inner.isEmpty())
+                        inner.first()->setCurrentIndex(view);
+                    const QImage image = page->grab().toImage();
+                    EXPECT_FALSE(image.isNull());
+                    for (const QLabel* label : page->findChildren<QLabel*>()) {
+                        if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
+                            continue;
+                        EXPECT_GE(label->width(), label->minimumSizeHint().width())
+                            << identifier << " at " << size.width() << "x" << size.height() << ": "
+                            << label->text().toStdString();
+                    }
+                    if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
+                        image.save(QDir(QString::fromLocal8Bit(dir))
+                                       .filePath(QStringLiteral("Preferences-%1%2-%3x%4.png")
+                                                     .arg(QLatin1String(identifier))
+                                                     .arg(inner.isEmpty() ? QString() : QString::number(view))
+                                                     .arg(size.width())
+                                                     .arg(size.height())));
+                }
+            }
+        }
+        window.reject();
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
 }

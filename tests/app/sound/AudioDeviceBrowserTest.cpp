@@ -1,5 +1,6 @@
 #include "app/sound/AudioDeviceBrowser.h"
 #include "app/sound/SoundPreferences.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +221,24 @@ TEST(AudioDeviceBrowserTest, TheMaximumOutputVolumeSetsChannelsOneAndTwo)
     EXPECT_EQ(sound.outputSoundDevice()->uid(), "out");
     // No input device: its slider is disabled.
     EXPECT_FALSE(sound.isMaxInputVolumeEnabled());
+}
+
+// The workstation's own wrapper on ALSA's null device, defined in the test's home: the device is
+// listed and chosen, and with no mixer behind it every volume slider is disabled.
+TEST(AudioDeviceBrowserTest, TheNullDeviceIsListedWithEveryVolumeDisabled)
+{
+    test::TemporaryHome home;
+    home.writeFile(".asoundrc", "pcm.tpnull {\n  type null\n}\n");
+    const std::unique_ptr<AudioSystem> system = makeAlsaAudioSystem();
+    AudioDeviceBrowser browser(*system, 3);
+    browser.setDirection(AudioDirection::Output);
+    ASSERT_TRUE(browser.deviceUIDs().contains("tpnull"));
+    browser.selectDeviceByUID("tpnull");
+    ASSERT_EQ(browser.selectedDevice()->uid(), "tpnull");
+    EXPECT_EQ(browser.deviceNameMenu().items.at(browser.deviceNameMenu().selected), "tpnull");
+    ASSERT_EQ(browser.volumeControls().size(), 3u);
+    for (const AudioDeviceBrowser::VolumeControl& control : browser.volumeControls()) {
+        EXPECT_FALSE(control.enabled);
+        EXPECT_FALSE(control.labelEnabled);
+    }
 }
