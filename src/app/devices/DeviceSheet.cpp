@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -22,6 +23,11 @@ DeviceSheet::DeviceSheet(QWidget& prefsWindow, IODevicesPage& page)
     blankView = new QWidget(panel);
     blankView->setObjectName(QStringLiteral("blankView"));
     blankView->hide();
+    devicesLogInfo = new QPlainTextEdit(panel);
+    devicesLogInfo->setObjectName(QStringLiteral("devicesLogInfo"));
+    devicesLogInfo->setReadOnly(true);
+    devicesLogInfo->hide();
+    layout->addWidget(devicesLogInfo);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, panel);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &DeviceSheet::miscSheetOk);
@@ -91,6 +97,15 @@ void DeviceSheet::show(QWidget* pane, QPushButton* opener)
     shown = pane;
     context = opener;
     panel->open();
+}
+
+QPlainTextEdit* DeviceSheet::toggleDevicesLogInfo(bool open)
+{
+    if (devicesLogInfo->isVisibleTo(panel) != open) {
+        devicesLogInfo->setVisible(open);
+        panel->adjustSize();
+    }
+    return devicesLogInfo;
 }
 
 void DeviceSheet::miscSheetOk()

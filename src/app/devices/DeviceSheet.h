@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
@@ -44,6 +45,10 @@ public:
     // Orders the sheet out; the button that opened it is turned off. The code makes no difference.
     void miscSheetDidEnd(int returnCode, QPushButton* context);
 
+    // Opens (true) or closes (false) the drawer of the devices' log under the pane, leaving it as it
+    // is when it already is so; answers the drawer's text view.
+    QPlainTextEdit* toggleDevicesLogInfo(bool open);
+
     QDialog* miscPanel() const { return panel; }
     // The pane shown in the sheet, or null.
     QWidget* shownPane() const { return shown; }
@@ -57,6 +62,7 @@ private:
     QDialog* panel = nullptr;
     QVBoxLayout* content = nullptr;
     QWidget* blankView = nullptr;
+    QPlainTextEdit* devicesLogInfo = nullptr;
     QWidget* shown = nullptr;
     QPushButton* context = nullptr;
     std::array<QWidget*, paneCount> panes{};

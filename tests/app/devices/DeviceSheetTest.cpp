@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -113,4 +114,17 @@ TEST_F(DeviceSheetTest, TheInputTableShowsTheResponsePadsWhenARowIsSelected)
     QTest::mouseClick(button(Pane::ResponsePads), Qt::LeftButton);
     EXPECT_EQ(sheet.shownPane(), pads);
     sheet.miscSheetOk();
+}
+
+TEST_F(DeviceSheetTest, TheLogDrawerOpensAndClosesOnlyWhenAsked)
+{
+    QPlainTextEdit* log = sheet.toggleDevicesLogInfo(false);
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(log->isVisibleTo(sheet.miscPanel()));
+    EXPECT_EQ(sheet.toggleDevicesLogInfo(true), log);
+    EXPECT_TRUE(log->isVisibleTo(sheet.miscPanel()));
+    sheet.toggleDevicesLogInfo(true);
+    EXPECT_TRUE(log->isVisibleTo(sheet.miscPanel()));
+    sheet.toggleDevicesLogInfo(false);
+    EXPECT_FALSE(log->isVisibleTo(sheet.miscPanel()));
 }
