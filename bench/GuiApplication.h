@@ -19,4 +19,10 @@ inline std::unique_ptr<QGuiApplication> makeGuiApplication()
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// One application for the benchmarks that keep theirs across runs; the benchmarks' main destroys it
+// after the runs, while Qt's own process-wide objects still exist (a function-local static one
+// would be destroyed after them, and the process would crash on its way out).
+QGuiApplication* sharedGuiApplication();
+void releaseSharedGuiApplication();
+
 }  // namespace tp::bench

@@ -32,7 +32,7 @@ struct FreshHome {
 void startTo(benchmark::State& state, bool toLaunched)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static auto application = tp::bench::makeGuiApplication();
+    tp::bench::sharedGuiApplication();
     tp::LogCapture log;
     for (auto _ : state) {
         FreshHome home;

@@ -17,7 +17,7 @@ namespace {
 
 void BM_WiredFramePerFrame(benchmark::State& state)
 {
-    static const auto application = tp::bench::makeGuiApplication();
+    tp::bench::sharedGuiApplication();
     tp::test::WiredTrial trial;
     if (!trial.open()) {
         state.SkipWithError("no X server with OpenGL windows");

@@ -19,7 +19,7 @@ namespace {
 // A digit figure of 60 % of a 512-pixel plate, ground and target shades varied.
 void BM_GenerateDiskSampling(benchmark::State& state)
 {
-    static const std::unique_ptr<QGuiApplication> application = bench::makeGuiApplication();
+    bench::sharedGuiApplication();
     const int background = int(state.range(0));
     srandom(17);
     std::vector<Disk> disks;
