@@ -44,4 +44,17 @@ void BM_BayesianTrial(benchmark::State& state)
 }
 BENCHMARK(BM_BayesianTrial)->Unit(benchmark::kMicrosecond);
 
+// The same with every answer wrong, the prior never reset: the ruled-out cells must not slow it.
+void BM_BayesianTrialAllWrong(benchmark::State& state)
+{
+    tp::BayesianData data;
+    buildGrid(data);
+    for (auto _ : state) {
+        tp::optimalBayesian(data);
+        tp::updateBayesian(data, 0);
+        benchmark::DoNotOptimize(data.meanAlpha);
+    }
+}
+BENCHMARK(BM_BayesianTrialAllWrong)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

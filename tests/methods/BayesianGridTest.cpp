@@ -148,6 +148,25 @@ TEST(BayesianGrid, CellsThatPredictedSuccessLoseEverythingAfterAWrongAnswer)
     }
 }
 
+TEST(BayesianGrid, ALongRunOfWrongAnswersLeavesNoSubnormalCellAndKeepsThePosterior)
+{
+    // Every answer wrong: the cells of low thresholds are driven towards 0 trial after trial.
+    BayesianData data = weibullGrid(40, 20, 50);
+    for (int trial = 0; trial < 400; ++trial) {
+        optimalBayesian(data);
+        ASSERT_TRUE(updateBayesian(data, 0));
+    }
+    int ruledOut = 0;
+    for (double p : data.prior) {
+        EXPECT_NE(std::fpclassify(p), FP_SUBNORMAL);
+        EXPECT_TRUE(p == 0.0 || p >= 1e-300) << p;
+        ruledOut += p == 0.0;
+    }
+    EXPECT_GT(ruledOut, 0) << "the run must reach the cells it is about";
+    EXPECT_NEAR(sum(data.prior), 1.0, 1e-12);
+    EXPECT_NEAR(data.meanAlpha, 3.0, 0.05) << "every wrong answer puts the threshold at the top of the axis";
+}
+
 TEST(BayesianGrid, AnAnswerPredictedWithProbabilityZeroLeavesThePrior)
 {
     // Neither guesses nor lapses: at level 0 every cell predicts F = 0.

@@ -196,8 +196,14 @@ bool updateBayesian(BayesianData& data, int correct)
     const bool applied = predicted > 0.0;
     if (applied) {
         const std::vector<double>& posterior = correct ? data.posteriorCorrect : data.posteriorWrong;
-        for (std::size_t c = 0; c < data.prior.size(); ++c)
-            data.prior[c] = posterior[c * L + s];
+        // Cells ruled out by a long run of one answer would otherwise sink into subnormal numbers,
+        // on which every later trial's arithmetic is many times slower; below this they weigh
+        // nothing in any sum, and a cell of 0 is skipped.
+        constexpr double kNegligible = 1e-300;
+        for (std::size_t c = 0; c < data.prior.size(); ++c) {
+            const double p = posterior[c * L + s];
+            data.prior[c] = p < kNegligible ? 0.0 : p;
+        }
     }
 
     double meanAlpha = 0.0;
