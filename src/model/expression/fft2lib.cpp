@@ -43,6 +43,11 @@ template <typename Plan> struct PlanCache {
     std::map<std::tuple<int, int, int>, Plan> plans;
 };
 
+// Keys of the plans between a real image and its half spectrum, beside FFTW_FORWARD and
+// FFTW_BACKWARD, in the same cache so that they are destroyed before FFTW cleans up.
+constexpr int kRealToHalfSpectrum = 2;
+constexpr int kHalfSpectrumToReal = 3;
+
 template <typename Plan> Plan cachedPlan(int width, int height, int sign)
 {
     static PlanCache<Plan> cache;
@@ -54,6 +59,17 @@ template <typename Plan> Plan cachedPlan(int width, int height, int sign)
     Plan plan = nullptr;
     const size_t count = size_t(width) * size_t(height);
     if constexpr (std::is_same_v<Plan, fftwf_plan>) {
+        if (sign == kRealToHalfSpectrum || sign == kHalfSpectrumToReal) {
+            RealImageSpectrum scratch(width, height);
+            if (!scratch.allocated())
+                return nullptr;
+            plan = sign == kRealToHalfSpectrum
+                       ? fftwf_plan_dft_r2c_2d(height, width, scratch.image, scratch.spectrum, FFTW_ESTIMATE)
+                       : fftwf_plan_dft_c2r_2d(height, width, scratch.spectrum, scratch.image, FFTW_ESTIMATE);
+            if (plan)
+                plans.emplace(key, plan);
+            return plan;
+        }
         fftwf_complex* buffer = fftwf_alloc_complex(count);
         if (!buffer)
             return nullptr;
@@ -180,6 +196,42 @@ bool transformInPlace(ComplexFloats& image, int width, int height, int sign)
     if (!plan)
         return false;
     fftwf_execute_dft(plan, image.data, image.data);
+    return true;
+}
+
+RealImageSpectrum::RealImageSpectrum(int width, int height)
+    : width(width),
+      height(height),
+      image(width > 0 && height > 0 ? fftwf_alloc_real(size_t(width) * size_t(height)) : nullptr),
+      spectrum(width > 0 && height > 0 ? fftwf_alloc_complex(size_t(width / 2 + 1) * size_t(height)) : nullptr)
+{
+}
+
+RealImageSpectrum::~RealImageSpectrum()
+{
+    fftwf_free(image);
+    fftwf_free(spectrum);
+}
+
+bool forwardRealTransform(RealImageSpectrum& record)
+{
+    if (!record.allocated())
+        return false;
+    const fftwf_plan plan = cachedPlan<fftwf_plan>(record.width, record.height, kRealToHalfSpectrum);
+    if (!plan)
+        return false;
+    fftwf_execute_dft_r2c(plan, record.image, record.spectrum);
+    return true;
+}
+
+bool inverseRealTransform(RealImageSpectrum& record)
+{
+    if (!record.allocated())
+        return false;
+    const fftwf_plan plan = cachedPlan<fftwf_plan>(record.width, record.height, kHalfSpectrumToReal);
+    if (!plan)
+        return false;
+    fftwf_execute_dft_c2r(plan, record.spectrum, record.image);
     return true;
 }
 

@@ -79,6 +79,30 @@ struct ComplexFloats {
 // for that size. False when no plan could be made.
 bool transformInPlace(ComplexFloats& image, int width, int height, int sign);
 
+// A real width x height image and its half spectrum (height rows of width/2 + 1 complex values, the
+// rest being their conjugates), aligned for FFTW; either pointer is null when its memory could not
+// be had. Transforms of real images this way cost about half of the complex ones.
+struct RealImageSpectrum {
+    RealImageSpectrum(int width, int height);
+    ~RealImageSpectrum();
+    RealImageSpectrum(const RealImageSpectrum&) = delete;
+    RealImageSpectrum& operator=(const RealImageSpectrum&) = delete;
+    bool allocated() const { return image && spectrum; }
+    int spectrumWidth() const { return width / 2 + 1; }
+
+    const int width;
+    const int height;
+    float* image;
+    float (*spectrum)[2];
+};
+
+// image -> spectrum, unnormalised, e^(-2 pi i jk/N); the image is kept. False when no plan could be
+// made.
+bool forwardRealTransform(RealImageSpectrum& record);
+// spectrum -> image, unnormalised, e^(+2 pi i jk/N); the spectrum is overwritten. False when no
+// plan could be made.
+bool inverseRealTransform(RealImageSpectrum& record);
+
 // fread in chunks of max(2048 / itemSize, 1) items, stopping at the first short read.
 size_t big_fread(void* buffer, size_t itemSize, size_t count, std::FILE* file);
 

@@ -61,21 +61,43 @@ struct GreyReader {
     float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
 };
 
-// Fills the N x N buffer from the bitmap, padding with the background.
-void loadBitmap(ComplexFloats& buffer, int side, const BitmapView& picture, const GreyReader& grey)
+// Fills the N x N real plane from the bitmap, padding with the background.
+void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyReader& grey)
 {
-    const float pad = grey.background();
-    const std::size_t count = std::size_t(side) * std::size_t(side);
-    for (std::size_t i = 0; i < count; ++i) {
-        buffer.data[i][0] = pad;
-        buffer.data[i][1] = 0.0f;
-    }
+    const int side = plane.width;
+    std::fill(plane.image, plane.image + std::size_t(side) * std::size_t(side), grey.background());
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* pixel = picture.row(y);
-        float(*out)[2] = buffer.data + std::size_t(y) * std::size_t(side);
+        float* out = plane.image + std::size_t(y) * std::size_t(side);
         for (int x = 0; x < picture.width; ++x, pixel += picture.samplesPerPixel)
-            out[x][0] = grey(pixel);
+            out[x] = grey(pixel);
     }
+}
+
+// The spectrum of a real picture holds each value twice: F(-u, -v) is the conjugate of F(u, v). Only
+// the half spectrum (columns 0 .. N/2) is transformed and measured, value(r, c) over it; the other
+// columns of the centred picture take the value at the mirrored place through mirrored(value).
+// Calls put(output row, output column, value) row by row.
+template <typename Value, typename Measure, typename Mirror, typename Put>
+bool forEachCentredOfHalf(const RealImageSpectrum& plane, Measure measure, Mirror mirrored, Put put)
+{
+    const int side = plane.width, columns = plane.spectrumWidth(), half = side / 2;
+    const std::size_t count = std::size_t(side) * std::size_t(columns);
+    std::unique_ptr<Value[]> values(new (std::nothrow) Value[count]);
+    if (!values)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = measure(plane.spectrum[i]);
+    for (int row = 0; row < side; ++row) {
+        const int r = (row + half) % side;
+        const Value* direct = values.get() + std::size_t(r) * std::size_t(columns);
+        const Value* opposite = values.get() + std::size_t((side - r) % side) * std::size_t(columns);
+        for (int column = 0; column < side; ++column) {
+            const int c = (column + half) % side;
+            put(row, column, c < columns ? direct[c] : mirrored(opposite[side - c]));
+        }
+    }
+    return true;
 }
 
 std::uint8_t roundedLevel(float value)
@@ -85,37 +107,24 @@ std::uint8_t roundedLevel(float value)
     return std::uint8_t(std::min(std::round(value), 255.0f));
 }
 
-// ln(1 + |F|), the largest (the first of equals) taken as 0, scaled so that the new largest is 255.
-// Calls f(output row, output column, transform value) over the centred spectrum, row by row.
-template <typename F> void forEachCentred(const ComplexFloats& buffer, int side, F f)
+// ln(1 + |F| / (N x N)), the largest (the first of equals, in the picture's order) taken as 0, scaled
+// so that the new largest is 255.
+bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
 {
-    const int half = side / 2;
-    for (int row = 0; row < side; ++row) {
-        const float(*from)[2] = buffer.data + std::size_t((row + half) % side) * std::size_t(side);
-        for (int column = 0; column < half; ++column)
-            f(row, column, from[column + half]);
-        for (int column = half; column < side; ++column)
-            f(row, column, from[column - half]);
-    }
-}
-
-// ln(1 + |F| / (N x N)), the largest (the first of equals) taken as 0, scaled so that the new
-// largest is 255.
-bool writeAmplitude(const ComplexFloats& buffer, int side, QImage& out)
-{
+    const int side = plane.width;
     const std::size_t count = std::size_t(side) * std::size_t(side);
     std::unique_ptr<float[]> values(new (std::nothrow) float[count]);
     if (!values)
         return false;
     const float scale = 1.0f / (float(side) * float(side));
-    std::size_t peak = 0;
     float* value = values.get();
-    forEachCentred(buffer, side, [&](int row, int column, const float* f) {
-        const std::size_t at = std::size_t(row) * std::size_t(side) + std::size_t(column);
-        value[at] = std::log(std::sqrt(f[0] * f[0] + f[1] * f[1]) * scale + 1.0f);
-        if (value[at] > value[peak])
-            peak = at;
-    });
+    const bool measured = forEachCentredOfHalf<float>(
+        plane, [scale](const float* f) { return std::log(std::sqrt(f[0] * f[0] + f[1] * f[1]) * scale + 1.0f); },
+        [](float v) { return v; },
+        [&](int row, int column, float v) { value[std::size_t(row) * std::size_t(side) + std::size_t(column)] = v; });
+    if (!measured)
+        return false;
+    const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
     // A spectrum with nothing beside its peak shows black rather than a division by zero.
@@ -129,14 +138,16 @@ bool writeAmplitude(const ComplexFloats& buffer, int side, QImage& out)
     return true;
 }
 
-// The phase does not depend on the transform's scale.
-void writePhase(const ComplexFloats& buffer, int side, QImage& out)
+// The phase does not depend on the transform's scale; a conjugate's phase is the opposite one.
+bool writePhase(const RealImageSpectrum& plane, QImage& out)
 {
     std::uint8_t* lines = out.bits();
     const auto stride = std::size_t(out.bytesPerLine());
-    forEachCentred(buffer, side, [&](int row, int column, const float* f) {
-        lines[std::size_t(row) * stride + std::size_t(column)] = spectrumPhaseLevel(std::atan2(f[1], f[0]));
-    });
+    return forEachCentredOfHalf<float>(
+        plane, [](const float* f) { return std::atan2(f[1], f[0]); }, [](float phase) { return -phase; },
+        [&](int row, int column, float phase) {
+            lines[std::size_t(row) * stride + std::size_t(column)] = spectrumPhaseLevel(phase);
+        });
 }
 
 bool supportedLayout(const BitmapView& picture)
@@ -197,24 +208,21 @@ QImage FFTPreview(const BitmapView& picture, unsigned mode, const std::array<flo
     if ((mode != SpectrumMode::Amplitude && mode != SpectrumMode::Phase) || !supportedLayout(picture))
         return {};
     const int side = transformSide(picture.width, picture.height);
-    ComplexFloats buffer(std::size_t(side) * std::size_t(side));
+    RealImageSpectrum plane(side, side);
     QImage out(side, side, QImage::Format_Grayscale8);
-    if (!buffer.data || out.isNull()) {
+    if (!plane.allocated() || out.isNull()) {
         logError(QStringLiteral("FFTPreview"), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
         return {};
     }
     const GreyReader grey{picture.samplesPerPixel, 255.0f * background[0], 255.0f * background[1],
                           255.0f * background[2]};
-    loadBitmap(buffer, side, picture, grey);
-    if (!transformInPlace(buffer, side, side, -1)) {
+    loadBitmap(plane, picture, grey);
+    if (!forwardRealTransform(plane)) {
         logError(QStringLiteral("FFTPreview"), QStringLiteral("FFT_Setup failed to allocate enough memory for the FFT."));
         return {};
     }
-    if (mode == SpectrumMode::Phase) {
-        writePhase(buffer, side, out);
-        return out;
-    }
-    if (!writeAmplitude(buffer, side, out)) {
+    const bool written = mode == SpectrumMode::Phase ? writePhase(plane, out) : writeAmplitude(plane, out);
+    if (!written) {
         logError(QStringLiteral("FFTPreview"), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
         return {};
     }

@@ -57,6 +57,25 @@ void weightByInverseFrequency(ComplexFloats& plane, int side)
     }
 }
 
+// The same weighting on the half spectrum of a real image: columns q = 0 .. N/2, whose frequency is
+// q itself (at N/2 the sign does not change the weight).
+void weightHalfSpectrumByInverseFrequency(RealImageSpectrum& plane)
+{
+    const int side = plane.height;
+    const int columns = plane.spectrumWidth();
+    for (int p = 0; p < side; ++p) {
+        const float fp = float(p < side / 2 ? p : p - side);
+        float(*row)[2] = plane.spectrum + std::size_t(p) * std::size_t(columns);
+        for (int q = 0; q < columns; ++q) {
+            const float fq = float(q);
+            const float f2 = fp * fp + fq * fq;
+            const float weight = f2 > 0.0f ? 1.0f / std::sqrt(f2) : 0.0f;
+            row[q][0] *= weight;
+            row[q][1] *= weight;
+        }
+    }
+}
+
 // Forward transform, 1/f weighting, inverse transform, and the 1/N^2 that makes the round trip
 // unity. Logs and answers false when no transform can be made.
 bool pinkFilter(ComplexFloats& plane, int side, const char* operation)
@@ -85,29 +104,40 @@ int generatePinkNoise(float* buffer, int n)
         return -1;
     }
     const int side = powerOfTwoAtLeast(n);
-    ComplexFloats plane(std::size_t(side) * std::size_t(side));
-    if (!allocated(plane, kGeneratePinkNoise))
+    // The image is real and so is its filtered form: half of the spectrum carries it all.
+    RealImageSpectrum plane(side, side);
+    if (!plane.allocated()) {
+        logError(QString::fromLatin1(kGeneratePinkNoise), QStringLiteral("malloc failed to allocate memory for the 2D FFT."));
         return -1;
+    }
 
     // The image repeated periodically over the square.
     for (int i = 0; i < side; ++i) {
         const float* source = buffer + std::size_t(i % n) * std::size_t(n);
-        float* row = plane.data[std::size_t(i) * std::size_t(side)];
-        for (int j = 0; j < side; ++j) {
-            row[2 * j] = source[j % n];
-            row[2 * j + 1] = 0.0f;
+        float* row = plane.image + std::size_t(i) * std::size_t(side);
+        if (n == side) {
+            std::copy(source, source + n, row);
+            continue;
         }
+        for (int j = 0; j < side; ++j)
+            row[j] = source[j % n];
     }
-    if (!pinkFilter(plane, side, kGeneratePinkNoise))
+    if (!forwardRealTransform(plane)) {
+        logError(QString::fromLatin1(kGeneratePinkNoise),
+                 QStringLiteral("FFT_Setup failed to allocate enough memory for the FFT."));
         return -1;
+    }
+    weightHalfSpectrumByInverseFrequency(plane);
+    inverseRealTransform(plane);
 
+    // The round trip's factor side^2 is left in: the division by the largest magnitude removes it.
     float maximum = std::numeric_limits<float>::min();
     float minimum = std::numeric_limits<float>::max();
     for (int i = 0; i < n; ++i) {
-        const float* row = plane.data[std::size_t(i) * std::size_t(side)];
+        const float* row = plane.image + std::size_t(i) * std::size_t(side);
         float* target = buffer + std::size_t(i) * std::size_t(n);
         for (int j = 0; j < n; ++j) {
-            const float value = row[2 * j];
+            const float value = row[j];
             maximum = std::max(maximum, value);
             minimum = std::min(minimum, value);
             target[j] = value;
