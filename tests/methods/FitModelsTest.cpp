@@ -176,6 +176,75 @@ TEST(LeastSquaresFit, NoiselessDataRecoverEveryModelsParameters)
     }
 }
 
+TEST(FitModels, PsychometricGradientsAgreeWithCentralDifferences)
+{
+    const double asymptotes[] = {0.5, 0.98};
+    for (int tag : psychometricTags) {
+        const FitModel model = FittingFunction(tag, nullptr);
+        const FitModelGradient gradient = FittingGradient(tag);
+        ASSERT_NE(gradient, nullptr) << tag;
+        // A negative spread is read as its magnitude: its derivative changes sign with it.
+        for (const std::vector<double>& par : {std::vector<double>{2.0, 0.7}, std::vector<double>{1.5, -2.5}})
+            for (double x : {0.0, 0.3, 1.5, 2.0, 3.7}) {
+                SCOPED_TRACE(testing::Message() << "tag " << tag << " x " << x << " beta " << par[1]);
+                double analytic[2];
+                double value = 0.0;
+                const double logX = x > 0.0 ? std::log(x) : 0.0;
+                gradient(1, &x, &logX, par.data(), asymptotes, &value, analytic);
+                EXPECT_NEAR(value, model(x, par.data(), asymptotes), 1e-12);
+                for (int k = 0; k < 2; ++k) {
+                    const double h = 1e-6 * std::max(1.0, std::abs(par[size_t(k)]));
+                    std::vector<double> up = par, down = par;
+                    up[size_t(k)] += h;
+                    down[size_t(k)] -= h;
+                    const double numeric = (model(x, up.data(), asymptotes) - model(x, down.data(), asymptotes)) / (2 * h);
+                    EXPECT_NEAR(analytic[k], numeric, 1e-5 * std::max(1.0, std::abs(numeric))) << "parameter " << k;
+                    EXPECT_TRUE(std::isfinite(analytic[k]));
+                }
+            }
+    }
+    EXPECT_EQ(FittingGradient(9), nullptr);
+    EXPECT_EQ(FittingGradient(12), nullptr);
+    EXPECT_EQ(FittingGradient(13), nullptr);
+}
+
+// The fits with the models' own derivatives land where the forward-difference minimiser lands, on
+// noisy data with and without sigmas, within the fit's tolerance.
+TEST(LeastSquaresFit, DerivativeFitsAgreeWithForwardDifferenceFits)
+{
+    const double asymptotes[] = {0.5, 0.98};
+    const std::vector<double> x = levels(0.5, 4.0, 8);
+    const double noise[] = {1.3, -2.1, 0.4, 2.6, -1.2, -0.7, 1.8, -0.3};
+    const std::vector<double> sigma = {2, 3, 4, 5, 5, 4, 3, 2};
+    for (int tag : psychometricTags)
+        for (bool weighted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tag " << tag << (weighted ? " weighted" : ""));
+            const bool weibull = tag == 1 || tag == 2;
+            const std::vector<double> truth = {2.0, weibull ? 3.0 : 0.6};
+            std::vector<double> y = modelValues(FittingFunction(tag, nullptr), x, truth, asymptotes);
+            for (size_t i = 0; i < y.size(); ++i)
+                y[i] += noise[i];
+            const double* s = weighted ? sigma.data() : nullptr;
+
+            std::vector<double> withDerivatives = {2.25, 1.0};
+            const double chi = lm_fit(x.data(), y.data(), s, 8, withDerivatives.data(), 2, asymptotes, 2, tag);
+            ASSERT_GE(chi, 0.0);
+
+            lm_use_double_precision();
+            lm_fit_record record{.x = x.data(), .y = y.data(), .sigma = s, .model = FittingFunction(tag, nullptr),
+                                 .modelData = asymptotes, .count = 2};
+            lm_control_type control;
+            lm_initialize_control(&control);
+            std::vector<double> differences = {2.25, 1.0};
+            lm_minimize(8, 2, differences.data(), lm_evaluate_default, nullptr, &record, &control);
+            ASSERT_TRUE(lm_converged(control));
+
+            EXPECT_NEAR(chi, control.fnorm, 1e-7 * std::max(1.0, chi));
+            EXPECT_NEAR(withDerivatives[0], differences[0], 1e-5 * std::abs(differences[0]));
+            EXPECT_NEAR(std::abs(withDerivatives[1]), std::abs(differences[1]), 1e-5 * std::abs(differences[1]));
+        }
+}
+
 TEST(LeastSquaresFit, FailuresAreReportedAndLeaveParametersAlone)
 {
     LogCapture log;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <vector>
 
 namespace tp {
@@ -37,6 +38,99 @@ TP_FIT_MODEL_PAIR(IncLeftGumbel, DecLeftGumbel, leftGumbel)
 TP_FIT_MODEL_PAIR(IncCauchy, DecCauchy, cauchy)
 
 #undef TP_FIT_MODEL_PAIR
+
+namespace {
+
+// A kernel's value and its derivatives with respect to alpha and beta (beta > 0). Each family is a
+// function of z = (x - alpha) / beta (of t = (x / alpha)^beta for the Weibull), so
+// dz/dalpha = -1/beta and dz/dbeta = -z/beta.
+struct KernelSlope {
+    double k;
+    double dAlpha;
+    double dBeta;
+};
+
+// For positive levels t = exp(beta (ln x - ln alpha)) from the logarithms taken once, instead of a
+// power per point and evaluation.
+KernelSlope weibullSlope(double x, double logX, double alpha, double logAlpha, double beta)
+{
+    const bool positive = x > 0.0 && alpha > 0.0;
+    const double logRatio = positive ? logX - logAlpha : std::log(x / alpha);
+    const double t = positive ? std::exp(beta * logRatio) : std::pow(x / alpha, beta);
+    const double k = std::exp(-t);
+    // At x = 0 the kernel is 1 whatever the parameters: t ln(x/alpha) tends to 0.
+    if (t == 0.0)
+        return {k, 0.0, 0.0};
+    return {k, k * beta * t / alpha, -k * t * logRatio};
+}
+
+// From dk/dz: dk/dalpha = -dk/dz / beta, dk/dbeta = -dk/dz z / beta.
+KernelSlope fromZ(double k, double dkdz, double z, double beta) { return {k, -dkdz / beta, -dkdz * z / beta}; }
+
+KernelSlope logisticSlope(double x, double, double alpha, double, double beta)
+{
+    const double z = (x - alpha) / beta;
+    const double s = 1.0 / (1.0 + std::exp(-z));
+    return fromZ(kernel::logistic(x, alpha, beta), -s * (1.0 - s), z, beta);
+}
+
+KernelSlope cauchySlope(double x, double, double alpha, double, double beta)
+{
+    const double z = (x - alpha) / beta;
+    return fromZ(kernel::cauchy(x, alpha, beta), -1.0 / (std::numbers::pi * (1.0 + z * z)), z, beta);
+}
+
+KernelSlope gaussianSlope(double x, double, double alpha, double, double beta)
+{
+    const double z = (x - alpha) / beta;
+    return fromZ(kernel::gaussian(x, alpha, beta), -std::exp(-0.5 * z * z) / std::sqrt(2.0 * std::numbers::pi), z,
+                 beta);
+}
+
+KernelSlope rightGumbelSlope(double x, double, double alpha, double, double beta)
+{
+    const double z = (x - alpha) / beta;
+    const double e = std::exp(-z);
+    const double g = std::exp(-e);
+    return fromZ(1.0 - g, -g * e, z, beta);
+}
+
+KernelSlope leftGumbelSlope(double x, double, double alpha, double, double beta)
+{
+    const double z = (x - alpha) / beta;
+    const double e = std::exp(z);
+    const double g = std::exp(-e);
+    return fromZ(g, -g * e, z, beta);
+}
+
+// The models' value is 100 (upper - (upper - lower) k) rising, 100 (lower + (upper - lower) k)
+// falling, with beta = |parameter 2|.
+template <KernelSlope (*Slope)(double, double, double, double, double), bool Rising>
+void psychometricGradient(int n, const double* x, const double* logX, const double* par, const double* data,
+                          double* values, double* gradients)
+{
+    const double alpha = par[0], beta = std::abs(par[1]), logAlpha = std::log(alpha);
+    const double span = 100.0 * (data[1] - data[0]) * (Rising ? -1.0 : 1.0);
+    const double betaSign = par[1] < 0.0 ? -1.0 : 1.0;
+    for (int i = 0; i < n; ++i) {
+        const KernelSlope slope = Slope(x[i], logX[i], alpha, logAlpha, beta);
+        gradients[2 * i] = span * slope.dAlpha;
+        gradients[2 * i + 1] = span * slope.dBeta * betaSign;
+        values[i] =
+            100.0 * (Rising ? kernel::rising(slope.k, data[0], data[1]) : kernel::falling(slope.k, data[0], data[1]));
+    }
+}
+
+// The derivatives of the last residual evaluation on this thread, point by point, and its
+// parameters.
+struct GradientCache {
+    std::vector<double> values;
+    std::vector<double> gradients;
+    double par[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+};
+thread_local GradientCache gradientCache;
+
+}  // namespace
 
 double WeibullDistribution(double x, const double* par, const double*)
 {
@@ -66,31 +160,32 @@ struct ModelEntry {
     FitModel model;
     double scale;
     bool custom;  // tag 12: a user's fit program
+    FitModelGradient gradient = nullptr;
 };
 
 constexpr std::array<ModelEntry, 22> modelTable{{
-    {IncWeibull, 100, false},            // 1
-    {DecWeibull, 100, false},            // 2
-    {IncCumulativeGaussian, 100, false}, // 3
-    {DecCumulativeGaussian, 100, false}, // 4
-    {IncLogistic, 100, false},           // 5
-    {DecLogistic, 100, false},           // 6
-    {IncRightGumbel, 100, false},        // 7
-    {DecRightGumbel, 100, false},        // 8
-    {WeibullDistribution, 1, false},     // 9
-    {PowerFunction, 1, false},           // 10
-    {GainPowerFunction, 1, false},       // 11
-    {nullptr, 1, true},                  // 12
-    {nullptr, 0, false},                 // 13
-    {nullptr, 0, false},                 // 14
-    {nullptr, 0, false},                 // 15
-    {nullptr, 0, false},                 // 16
-    {IncLeftGumbel, 100, false},         // 17
-    {DecLeftGumbel, 100, false},         // 18
-    {nullptr, 0, false},                 // 19
-    {IncCauchy, 100, false},             // 20
-    {DecCauchy, 100, false},             // 21
-    {nullptr, 0, false},                 // 22
+    {IncWeibull, 100, false, psychometricGradient<weibullSlope, true>},                  // 1
+    {DecWeibull, 100, false, psychometricGradient<weibullSlope, false>},                 // 2
+    {IncCumulativeGaussian, 100, false, psychometricGradient<gaussianSlope, true>},      // 3
+    {DecCumulativeGaussian, 100, false, psychometricGradient<gaussianSlope, false>},     // 4
+    {IncLogistic, 100, false, psychometricGradient<logisticSlope, true>},                // 5
+    {DecLogistic, 100, false, psychometricGradient<logisticSlope, false>},               // 6
+    {IncRightGumbel, 100, false, psychometricGradient<rightGumbelSlope, true>},          // 7
+    {DecRightGumbel, 100, false, psychometricGradient<rightGumbelSlope, false>},         // 8
+    {WeibullDistribution, 1, false},                                                     // 9
+    {PowerFunction, 1, false},                                                           // 10
+    {GainPowerFunction, 1, false},                                                       // 11
+    {nullptr, 1, true},                                                                  // 12
+    {nullptr, 0, false},                                                                 // 13
+    {nullptr, 0, false},                                                                 // 14
+    {nullptr, 0, false},                                                                 // 15
+    {nullptr, 0, false},                                                                 // 16
+    {IncLeftGumbel, 100, false, psychometricGradient<leftGumbelSlope, true>},            // 17
+    {DecLeftGumbel, 100, false, psychometricGradient<leftGumbelSlope, false>},           // 18
+    {nullptr, 0, false},                                                                 // 19
+    {IncCauchy, 100, false, psychometricGradient<cauchySlope, true>},                    // 20
+    {DecCauchy, 100, false, psychometricGradient<cauchySlope, false>},                   // 21
+    {nullptr, 0, false},                                                                 // 22
 }};
 
 const ModelEntry* modelEntry(long tag)
@@ -137,7 +232,11 @@ double minimise(lm_fit_record& record, int n, double* par, int npar)
 
     lm_control_type control;
     lm_initialize_control(&control);
-    lm_minimize(n, npar, par, lm_evaluate_default, lm_print_default, &record, &control);
+    if (record.gradient && npar == 2)
+        lm_minimize_with_jacobian(n, npar, par, lm_evaluate_with_gradient, lm_jacobian_default, lm_print_default,
+                                  &record, &control);
+    else
+        lm_minimize(n, npar, par, lm_evaluate_default, lm_print_default, &record, &control);
     if (!lm_converged(control)) {
         std::copy(saved, saved + npar, par);
         return kFitNotConverged;
@@ -187,6 +286,12 @@ double evaluateAsText(double x, const double* par, int npar, const char* express
 
 }  // namespace
 
+FitModelGradient FittingGradient(long tag)
+{
+    const ModelEntry* entry = modelEntry(tag);
+    return entry ? entry->gradient : nullptr;
+}
+
 FitModel FittingFunction(long tag, double* scale)
 {
     const ModelEntry* entry = modelEntry(tag);
@@ -211,8 +316,15 @@ double lm_fit(const double* x, const double* y, const double* sigma, int n, doub
         return kFitNoModel;
     }
     lm_use_double_precision();
-    lm_fit_record record{.x = x, .y = y, .sigma = sigma, .model = entry->model, .modelData = fixed,
-                         .count = nfixed};
+    lm_fit_record record{.x = x, .y = y, .sigma = sigma, .model = entry->model, .gradient = entry->gradient,
+                         .modelData = fixed, .count = nfixed};
+    thread_local std::vector<double> logX;
+    if (record.gradient) {
+        logX.resize(std::size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i)
+            logX[std::size_t(i)] = x[i] > 0.0 ? std::log(x[i]) : 0.0;
+        record.logX = logX.data();
+    }
     return minimise(record, n, par, npar);
 }
 
@@ -259,6 +371,44 @@ void lm_evaluate_default(const double* par, int m_dat, double* fvec, void* data,
         fvec[i] = record->y[i] - f;
         if (record->sigma)
             fvec[i] /= record->sigma[i];
+    }
+}
+
+void lm_evaluate_with_gradient(const double* par, int m_dat, double* fvec, void* data, int*)
+{
+    const auto* record = static_cast<const lm_fit_record*>(data);
+    GradientCache& cache = gradientCache;
+    const std::size_t m = std::size_t(std::max(m_dat, 0));
+    cache.values.resize(m);
+    cache.gradients.resize(2 * m);
+    record->gradient(m_dat, record->x, record->logX, par, record->modelData, cache.values.data(),
+                     cache.gradients.data());
+    for (int i = 0; i < m_dat; ++i) {
+        fvec[i] = record->y[i] - cache.values[std::size_t(i)];
+        if (record->sigma)
+            fvec[i] /= record->sigma[i];
+    }
+    cache.par[0] = par[0];
+    cache.par[1] = par[1];
+}
+
+void lm_jacobian_default(const double* par, int m_dat, int, double* fjac, int ldfjac, void* data)
+{
+    const auto* record = static_cast<const lm_fit_record*>(data);
+    GradientCache& cache = gradientCache;
+    const std::size_t m = std::size_t(std::max(m_dat, 0));
+    if (cache.par[0] != par[0] || cache.par[1] != par[1] || cache.gradients.size() != 2 * m) {
+        cache.values.resize(m);
+        cache.gradients.resize(2 * m);
+        record->gradient(m_dat, record->x, record->logX, par, record->modelData, cache.values.data(),
+                         cache.gradients.data());
+        cache.par[0] = par[0];
+        cache.par[1] = par[1];
+    }
+    for (int i = 0; i < m_dat; ++i) {
+        const double scale = record->sigma ? -1.0 / record->sigma[i] : -1.0;
+        fjac[i] = cache.gradients[2 * std::size_t(i)] * scale;
+        fjac[i + ldfjac] = cache.gradients[2 * std::size_t(i) + 1] * scale;
     }
 }
 

@@ -14,6 +14,11 @@ class CustomFitProgram;
 // upper asymptote} as proportions for model data and return percentages.
 using FitModel = double (*)(double x, const double* par, const double* data);
 
+// A model's values at n levels x with their derivatives with respect to its two free parameters
+// (gradients[2i] and gradients[2i + 1]); logX holds ln x of each level, taken once per data set.
+using FitModelGradient = void (*)(int n, const double* x, const double* logX, const double* par, const double* data,
+                                  double* values, double* gradients);
+
 double IncWeibull(double x, const double* par, const double* data);
 double DecWeibull(double x, const double* par, const double* data);
 double IncCumulativeGaussian(double x, const double* par, const double* data);
@@ -37,6 +42,9 @@ double my_fit_function(double x, const double* par, const double* data);
 // scale 1, and its curve is drawn with evaluate_custom_func. Any other tag logs
 // "Unknown FitTag = %d", writes 1 and gives null.
 FitModel FittingFunction(long tag, double* scale);
+// The model of a tag with its derivatives: the psychometric models (tags 1-8, 17, 18, 20, 21) have
+// them, any other tag gives null.
+FitModelGradient FittingGradient(long tag);
 
 // The record handed through the minimiser to the residual function.
 struct lm_fit_record {
@@ -44,6 +52,8 @@ struct lm_fit_record {
     const double* y = nullptr;
     const double* sigma = nullptr;  // each residual is divided by its sigma when given
     FitModel model = nullptr;
+    FitModelGradient gradient = nullptr;  // when given, the minimiser takes its Jacobian from it
+    const double* logX = nullptr;          // ln x of each point, for the gradient
     const double* modelData = nullptr;
     int count = 0;  // fixed values of a model, or free parameters of an expression
     const char* expression = nullptr;
@@ -74,6 +84,11 @@ double lm_customfit(const double* x, const double* y, const double* sigma, int n
 
 // The residual function of both fits; never asks the minimiser to stop.
 void lm_evaluate_default(const double* par, int m_dat, double* fvec, void* data, int* info);
+// For a model with a gradient: the residuals as lm_evaluate_default gives them, each point's
+// derivatives kept for the Jacobian at the same parameters, which the minimiser asks for next
+// whenever it accepts a step; and that Jacobian, -dF/dp / sigma.
+void lm_evaluate_with_gradient(const double* par, int m_dat, double* fvec, void* data, int* info);
+void lm_jacobian_default(const double* par, int m_dat, int n_par, double* fjac, int ldfjac, void* data);
 // The progress function of both fits; does nothing.
 void lm_print_default(int n_par, const double* par, int m_dat, const double* fvec, void* data,
                       int iflag, int iter, int nfev);

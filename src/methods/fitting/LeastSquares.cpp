@@ -20,12 +20,25 @@ thread_local const lm_machine_constants* currentConstants = &doubleConstants;
 
 struct Problem {
     lm_evaluate_ftype evaluate;
+    lm_jacobian_ftype jacobian;
     void* data;
 };
 
 int residuals(void* p, int m, int, const double* x, double* fvec, int)
 {
     const auto* problem = static_cast<const Problem*>(p);
+    int info = 0;
+    problem->evaluate(x, m, fvec, problem->data, &info);
+    return info < 0 ? -1 : 0;
+}
+
+int residualsOrJacobian(void* p, int m, int n, const double* x, double* fvec, double* fjac, int ldfjac, int iflag)
+{
+    const auto* problem = static_cast<const Problem*>(p);
+    if (iflag == 2) {
+        problem->jacobian(x, m, n, fjac, ldfjac, problem->data);
+        return 0;
+    }
     int info = 0;
     problem->evaluate(x, m, fvec, problem->data, &info);
     return info < 0 ? -1 : 0;
@@ -58,13 +71,17 @@ void lm_initialize_control(lm_control_type* control)
     control->info = lm_improper_input;
 }
 
-void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
-                 lm_print_ftype printout, void* data, lm_control_type* control)
+namespace {
+
+// Runs one minimiser (lmdif when the problem has no Jacobian, else lmder) on this thread's work
+// arrays and fills the control record's results.
+void minimise(int m_dat, int n_par, double* par, const Problem& problem, lm_print_ftype printout,
+              lm_control_type* control)
 {
     clearUpperVectorState();
     control->nfev = 0;
     control->fnorm = 0.0;
-    if (m_dat < 1 || n_par < 1 || m_dat < n_par || !evaluate) {
+    if (m_dat < 1 || n_par < 1 || m_dat < n_par || !problem.evaluate) {
         control->info = lm_improper_input;
         return;
     }
@@ -82,13 +99,20 @@ void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
     double* wa3 = wa2 + n;
     double* wa4 = wa3 + n;
 
-    Problem problem{evaluate, data};
-    const int info = lmdif(residuals, &problem, m_dat, n_par, par, fvec, control->ftol,
-                           control->xtol, control->gtol, control->maxcall * (n_par + 1),
-                           control->epsilon, diag, 1, control->stepbound, 0, &control->nfev, fjac,
-                           m_dat, w.pivots.data(), qtf, wa1, wa2, wa3, wa4);
+    const int budget = control->maxcall * (n_par + 1);
+    int info = 0;
+    if (problem.jacobian) {
+        int jacobians = 0;
+        info = lmder(residualsOrJacobian, const_cast<Problem*>(&problem), m_dat, n_par, par, fvec, fjac, m_dat,
+                     control->ftol, control->xtol, control->gtol, budget, diag, 1, control->stepbound, 0,
+                     &control->nfev, &jacobians, w.pivots.data(), qtf, wa1, wa2, wa3, wa4);
+    } else {
+        info = lmdif(residuals, const_cast<Problem*>(&problem), m_dat, n_par, par, fvec, control->ftol,
+                     control->xtol, control->gtol, budget, control->epsilon, diag, 1, control->stepbound, 0,
+                     &control->nfev, fjac, m_dat, w.pivots.data(), qtf, wa1, wa2, wa3, wa4);
+    }
     if (printout)
-        printout(n_par, par, m_dat, fvec, data, -1, 0, control->nfev);
+        printout(n_par, par, m_dat, fvec, problem.data, -1, 0, control->nfev);
     control->fnorm = enorm(m_dat, fvec);
     control->info = info < 0 ? lm_stopped : info;
 
@@ -97,6 +121,21 @@ void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
         finite = finite && std::isfinite(par[i]);
     if (!finite && control->info != lm_stopped && control->info != lm_improper_input)
         control->info = lm_not_a_number;
+}
+
+}  // namespace
+
+void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
+                 lm_print_ftype printout, void* data, lm_control_type* control)
+{
+    minimise(m_dat, n_par, par, Problem{evaluate, nullptr, data}, printout, control);
+}
+
+void lm_minimize_with_jacobian(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
+                               lm_jacobian_ftype jacobian, lm_print_ftype printout, void* data,
+                               lm_control_type* control)
+{
+    minimise(m_dat, n_par, par, Problem{evaluate, jacobian, data}, printout, control);
 }
 
 bool lm_converged(const lm_control_type& control)

@@ -1,6 +1,6 @@
 #pragma once
-// The Levenberg-Marquardt minimiser behind the least-squares fits: MINPACK's lmdif (from cminpack)
-// under the names and control record the fitting code is written against.
+// The Levenberg-Marquardt minimiser behind the least-squares fits: MINPACK's lmdif and lmder (from
+// cminpack) under the names and control record the fitting code is written against.
 
 namespace tp {
 
@@ -51,6 +51,10 @@ using lm_evaluate_ftype = void (*)(const double* par, int m_dat, double* fvec, v
 using lm_print_ftype = void (*)(int n_par, const double* par, int m_dat, const double* fvec,
                                 void* data, int iflag, int iter, int nfev);
 
+// The Jacobian of the residuals at the parameters: fjac[i + j * ldfjac] is the derivative of
+// residual i with respect to parameter j.
+using lm_jacobian_ftype = void (*)(const double* par, int m_dat, int n_par, double* fjac, int ldfjac, void* data);
+
 // Tolerances and the difference step 30 x machine epsilon of the current constants, step bound
 // 100, budget 100 x (parameters + 1).
 void lm_initialize_control(lm_control_type* control);
@@ -58,6 +62,13 @@ void lm_initialize_control(lm_control_type* control);
 // Minimises the sum of squares of m_dat residuals over n_par parameters (updated in place).
 void lm_minimize(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
                  lm_print_ftype printout, void* data, lm_control_type* control);
+
+// The same with the Jacobian given by jacobian instead of forward differences (MINPACK's lmder):
+// each iteration costs one residual evaluation and one Jacobian instead of n_par + 1 evaluations.
+// The budget counts residual evaluations.
+void lm_minimize_with_jacobian(int m_dat, int n_par, double* par, lm_evaluate_ftype evaluate,
+                               lm_jacobian_ftype jacobian, lm_print_ftype printout, void* data,
+                               lm_control_type* control);
 
 // True when the outcome is a solution: a tolerance was met or no further improvement was possible
 // at machine precision, with a finite residual norm.
