@@ -1,0 +1,63 @@
+#pragma once
+// The timeline pane of the designer's composed-stimulus sheet: the table of children with their bars
+// on the common time axis (TimelineEventCell), link and mode pop-ups, the whole-duration field and
+// stepper, the selected row's onset and duration fields, the preview scale and the preview pop-up.
+// Its logic is TimelineDataSource; the pane shows the logic's values after every change and hands
+// it the user's edits.
+
+#include "editors/timeline/TimelineDataSource.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QSlider;
+class QTableView;
+
+namespace tp {
+
+class DesignerServices;
+class SavePreviewPanel;
+class TimelineEventCell;
+class TimelineTableModel;
+class ValueStepper;
+
+class TimelinePane : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimelinePane(DesignerServices& designer, QWidget* parent = nullptr);
+
+    TimelineDataSource& dataSource() { return logic; }
+
+    void doSaveOpenGLMovieAs();
+    void openSavePreviewPanel();
+
+    // ---- The controls, for the tests ----
+    QTableView* tableView() const { return table; }
+    TimelineTableModel* tableModel() const { return model; }
+    TimelineEventCell* eventCell() const { return cell; }
+    QLineEdit* wholeDurationField() const { return wholeDuration; }
+    QLineEdit* onsetField() const { return onset; }
+    QLineEdit* durationField() const { return duration; }
+    QComboBox* previewModePopUp() const { return previewMode; }
+    SavePreviewPanel* savePreviewPanel() const { return savePanel; }
+
+private:
+    void showControls();
+    void commitTyping();
+
+    TimelineDataSource logic;
+    QTableView* table;
+    TimelineTableModel* model;
+    TimelineEventCell* cell;
+    QLineEdit* wholeDuration;
+    ValueStepper* wholeDurationStepper;
+    QLineEdit* onset;
+    QLineEdit* duration;
+    QSlider* previewScale;
+    QComboBox* previewMode;
+    SavePreviewPanel* savePanel;
+    bool showing = false;
+};
+
+}  // namespace tp
