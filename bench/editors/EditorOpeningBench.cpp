@@ -3,9 +3,13 @@
 // pane here.
 #include "GuiApplication.h"
 #include "editors/base/SavePreviewPanel.h"
+#include "editors/composed/ComposedStimuliPane.h"
+#include "editors/timeline/TimelinePane.h"
 #include "editors/visual/VisualProperties.h"
+#include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/runs/GratingStimuli.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,5 +81,50 @@ void BM_SwitchColorSpace(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SwitchColorSpace)->Unit(benchmark::kMicrosecond);
+
+// The composed-stimuli pane as the designer opens it on a static composition of four gratings.
+void BM_OpenComposedStimuliPane(benchmark::State& state)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::FixtureCalibration calibration;
+    tp::test::RecordingDesignerServices designer;
+    const tp::TreeNode::List children = tp::test::namedChildren(
+        {tp::test::gratingProperties(), tp::test::gratingProperties({{"CarrierOrientation", "90"}}),
+         tp::test::gratingProperties({{"PositionXR", "1"}}), tp::test::gratingProperties({{"CarrierSF", "2"}})});
+    for (auto _ : state) {
+        tp::ComposedStimuliPane pane(designer);
+        pane.dataSource().staticControls.durationText = QStringLiteral("0.5");
+        pane.dataSource().FillTableWithStaticEvents(children);
+        pane.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+BENCHMARK(BM_OpenComposedStimuliPane)->Unit(benchmark::kMillisecond);
+
+// The timeline pane as the designer opens it on a timeline of four children, two of them linked.
+void BM_OpenTimelinePane(benchmark::State& state)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::RecordingDesignerServices designer;
+    const tp::TreeNode::List children{
+        tp::test::childNode("Fixation", tp::Dictionary{{"Onset", "0"}, {"Duration", "0.5"}}),
+        tp::test::childNode("Target", tp::Dictionary{{"Onset", "0.1"}, {"Duration", "0.05"}, {"SOAEvent", "Fixation"}}),
+        tp::test::childNode("Mask", tp::Dictionary{{"Onset", "0.05"}, {"Duration", "0.1"}, {"SOAEvent", "Target"}}),
+        tp::test::childNode("Cue", tp::Dictionary{{"Onset", "[CueOnset]"}, {"Duration", "0.2"}})};
+    for (auto _ : state) {
+        tp::TimelinePane pane(designer);
+        pane.dataSource().timelineDuration = QStringLiteral("1.0");
+        pane.dataSource().FillTableWithTimelineEvents(children, 60.0f);
+        pane.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+BENCHMARK(BM_OpenTimelinePane)->Unit(benchmark::kMillisecond);
 
 }  // namespace

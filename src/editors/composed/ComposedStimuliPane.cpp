@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace tp {
 
 namespace {
@@ -66,6 +68,19 @@ QWidget* stepperOf(QToolButton* up, QToolButton* down, QWidget* parent)
     layout->addWidget(up);
     layout->addWidget(down);
     return box;
+}
+
+// The first column takes the room left by the others, which keep the given widths in order.
+void fitColumns(QTableView* view, std::initializer_list<int> widths)
+{
+    QHeaderView* header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    int column = 1;
+    for (const int width : widths)
+        header->resizeSection(column++, width);
+    if (widths.size() == 0)
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 QLabel* cautionIcon(QWidget* parent, const QString& tip)
@@ -145,7 +160,6 @@ QTableView* ComposedStimuliPane::makeTable(ComposedTable table, std::vector<std:
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
-    view->horizontalHeader()->setStretchLastSection(true);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -176,7 +190,7 @@ QWidget* ComposedStimuliPane::buildTablePage(ComposedTable table, std::vector<st
     QTableView* view = makeTable(table, std::move(columns));
     if (table == ComposedTable::Conditional)
         view->setItemDelegateForColumn(1, new PopUpDelegate([this] { return logic.conditionalChoices(); }, view));
-    view->horizontalHeader()->resizeSection(0, 180);
+    fitColumns(view, {});
     layout->addWidget(view);
     return page;
 }
@@ -213,8 +227,7 @@ QWidget* ComposedStimuliPane::buildStaticPage()
                                                          {"OperationName", "Operation"},
                                                          {"StrengthName", "Strength (%)"}});
     view->setItemDelegateForColumn(1, new PopUpDelegate([] { return composed::operationTitles(); }, view));
-    view->horizontalHeader()->resizeSection(0, 130);
-    view->horizontalHeader()->resizeSection(1, 110);
+    fitColumns(view, {92, 90});
 
     staticPreview = new PreviewPictureView(page);
     staticPreview->setContextMenu(previewMenu(EventsDataSource::kStaticMenu, true));
@@ -235,6 +248,7 @@ QWidget* ComposedStimuliPane::buildStaticPage()
             [this] { logic.scaleUpdateStaticComposing(sliderValue(staticScale)); });
     connect(staticDuration, &QLineEdit::editingFinished, this, [this] {
         logic.staticControls.durationText = staticDuration->text();
+        staticDuration->setModified(false);
         logic.updateStaticDuration(true);
     });
     connect(staticDurationStepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
@@ -263,8 +277,8 @@ QWidget* ComposedStimuliPane::buildStaticPage()
     layout->addWidget(view, 0, 0);
     layout->addLayout(side, 0, 1);
     layout->addLayout(durationRow, 1, 0, 1, 2);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
+    layout->setColumnStretch(0, 5);
+    layout->setColumnStretch(1, 3);
     return page;
 }
 
@@ -274,8 +288,7 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     QTableView* view = makeTable(ComposedTable::Dynamic, {{"StimulusName", "Stimulus"},
                                                           {"NbFrameName", "Frames"},
                                                           {"DurationName", "Duration (s)"}});
-    view->horizontalHeader()->resizeSection(0, 130);
-    view->horizontalHeader()->resizeSection(1, 60);
+    fitColumns(view, {52, 88});
 
     dynamicPreview = new PreviewPictureView(page);
     dynamicPreview->setContextMenu(previewMenu(EventsDataSource::kDynamicMenu, false));
@@ -302,10 +315,12 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     });
     connect(temporalFrequency, &QLineEdit::editingFinished, this, [this] {
         logic.dynamicControls.frequencyText = temporalFrequency->text();
+        temporalFrequency->setModified(false);
         logic.updateTemporalFrequency(Sender::Frequency);
     });
     connect(dynamicDuration, &QLineEdit::editingFinished, this, [this] {
         logic.dynamicControls.durationText = dynamicDuration->text();
+        dynamicDuration->setModified(false);
         logic.updateTemporalFrequency(Sender::Duration);
     });
     const auto step = [this](int& stepper, int value, Sender sender) {
@@ -363,18 +378,24 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     layout->addWidget(view, 0, 0);
     layout->addLayout(side, 0, 1);
     layout->addLayout(controls, 1, 0, 1, 2);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
+    layout->setColumnStretch(0, 5);
+    layout->setColumnStretch(1, 3);
     return page;
 }
 
 void ComposedStimuliPane::commitTyping()
 {
-    logic.staticControls.durationText = staticDuration->text();
-    logic.dynamicControls.frequencyText = temporalFrequency->text();
-    logic.dynamicControls.durationText = dynamicDuration->text();
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
+    // Only what the user typed and has not yet handed over: the fields show the logic's values
+    // otherwise.
+    const auto take = [](QLineEdit* field, QString& text) {
+        if (!field->isModified())
+            return;
+        text = field->text();
+        field->setModified(false);
+    };
+    take(staticDuration, logic.staticControls.durationText);
+    take(temporalFrequency, logic.dynamicControls.frequencyText);
+    take(dynamicDuration, logic.dynamicControls.durationText);
 }
 
 void ComposedStimuliPane::showControls()

@@ -54,8 +54,12 @@ QVariant ComposedTableModel::data(const QModelIndex& index, int role) const
         return {};
     const QString identifier = identifierOf(index.column());
     const Value value = source.objectValue(table, identifier, index.row());
+    // Counts and times line up on the right; pop-up choices read as the titles they show.
     if (role == Qt::TextAlignmentRole)
-        return value.isNumber() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return value.isNumber() && identifier != QLatin1String("OperationName") &&
+                       identifier != QLatin1String("StimulusName")
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
     if (value.isNull())
         return {};
     if (value.isInteger())

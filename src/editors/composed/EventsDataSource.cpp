@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 #include <cmath>
 
@@ -344,23 +345,42 @@ Value EventsDataSource::objectValue(ComposedTable table, const QString& column, 
     return {};
 }
 
+namespace {
+
+// What an edit of a table's column stores. The dynamic table stores only on rows whose count may
+// be edited, and every edit of it recomputes the mode; other columns store nothing.
+enum class EditEffect { FrameCount, Operation, Strength, ConditionalChild, AssociationValue };
+struct EditRule {
+    ComposedTable table;
+    const char* column;
+    EditEffect effect;
+};
+constexpr EditRule kEditRules[] = {
+    {ComposedTable::Dynamic, "NbFrameName", EditEffect::FrameCount},
+    {ComposedTable::Static, "OperationName", EditEffect::Operation},
+    {ComposedTable::Static, "StrengthName", EditEffect::Strength},
+    {ComposedTable::Static, "StepperName", EditEffect::Strength},
+    {ComposedTable::Conditional, "StimulusName", EditEffect::ConditionalChild},
+    {ComposedTable::Association, "ValueName", EditEffect::AssociationValue},
+};
+
+const EditRule* editRule(ComposedTable table, const QString& column)
+{
+    for (const EditRule& rule : kEditRules)
+        if (rule.table == table && column == QLatin1String(rule.column))
+            return &rule;
+    return nullptr;
+}
+
+}  // namespace
+
 bool EventsDataSource::isCellEditable(ComposedTable table, const QString& column, int row) const
 {
-    if (row < 0 || row >= numberOfRows(table))
+    if (row < 0 || row >= numberOfRows(table) || !editRule(table, column))
         return false;
-    switch (table) {
-    case ComposedTable::Static:
-        return column == QLatin1String("OperationName") || column == QLatin1String("StrengthName") ||
-               column == QLatin1String("StepperName");
-    case ComposedTable::Dynamic:
-        return column == QLatin1String("NbFrameName") && dynamicControls.frameCellsEnabled &&
-               dynamicEvents[std::size_t(row)].enableStepper;
-    case ComposedTable::Conditional:
-        return column == QLatin1String("StimulusName");
-    case ComposedTable::Association:
-        return column == QLatin1String("ValueName");
-    }
-    return false;
+    if (table == ComposedTable::Dynamic)
+        return dynamicControls.frameCellsEnabled && dynamicEvents[std::size_t(row)].enableStepper;
+    return true;
 }
 
 void EventsDataSource::setObjectValue(ComposedTable table, const Value& value, const QString& column, int row)
@@ -368,35 +388,31 @@ void EventsDataSource::setObjectValue(ComposedTable table, const Value& value, c
     if (row < 0 || row >= numberOfRows(table))
         return;
     const auto r = std::size_t(row);
-    switch (table) {
-    case ComposedTable::Dynamic: {
-        DynamicRow& d = dynamicEvents[r];
-        if (!d.enableStepper)
-            return;
-        if (column == QLatin1String("NbFrameName"))
-            d.nbFrameName = std::max(0, value.toInt());
-        updateTemporalFrequency(DynamicSender::FlickerMode);
-        break;
-    }
-    case ComposedTable::Static: {
-        StaticRow& s = staticEvents[r];
-        if (column == QLatin1String("OperationName")) {
-            s.operationName = std::clamp(value.toInt(), 0, int(std::size(composed::kOperationTitles)) - 1);
-        } else if (column == QLatin1String("StrengthName") || column == QLatin1String("StepperName")) {
-            s.strengthName = value.toDouble();
-            s.stepperName = s.strengthName;
-        }
-        break;
-    }
-    case ComposedTable::Conditional:
-        if (column == QLatin1String("StimulusName"))
+    if (table == ComposedTable::Dynamic && !dynamicEvents[r].enableStepper)
+        return;
+    if (const EditRule* rule = editRule(table, column)) {
+        switch (rule->effect) {
+        case EditEffect::FrameCount:
+            dynamicEvents[r].nbFrameName = std::max(0, value.toInt());
+            break;
+        case EditEffect::Operation:
+            staticEvents[r].operationName =
+                std::clamp(value.toInt(), 0, int(std::size(composed::kOperationTitles)) - 1);
+            break;
+        case EditEffect::Strength:
+            staticEvents[r].strengthName = value.toDouble();
+            staticEvents[r].stepperName = staticEvents[r].strengthName;
+            break;
+        case EditEffect::ConditionalChild:
             conditionalEvents[r].stimulusName = value.toInt();
-        break;
-    case ComposedTable::Association:
-        if (column == QLatin1String("ValueName"))
+            break;
+        case EditEffect::AssociationValue:
             associationEvents[r].valueName = value;
-        break;
+            break;
+        }
     }
+    if (table == ComposedTable::Dynamic)
+        updateTemporalFrequency(DynamicSender::FlickerMode);
     reload(table);
 }
 

@@ -8,7 +8,7 @@ namespace tp {
 
 PreviewPictureView::PreviewPictureView(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(64, 64);
+    setMinimumSize(96, 96);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -22,7 +22,7 @@ public:
     void setContextMenu(QMenu* menu);
     QMenu* contextMenu() const { return menu; }
 
-    QSize sizeHint() const override { return {160, 160}; }
+    QSize sizeHint() const override { return {140, 140}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -44,19 +44,22 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
                                     new PopUpDelegate([] { return TimelineDataSource::modeChoices(); }, table));
     QHeaderView* header = table->horizontalHeader();
     header->resizeSection(TimelineTableModel::columnOf("OrderName"), 28);
-    header->resizeSection(TimelineTableModel::columnOf("StimulusName"), 110);
-    header->resizeSection(TimelineTableModel::columnOf("DurationName"), 64);
-    header->resizeSection(TimelineTableModel::columnOf("soaName"), 90);
-    header->resizeSection(TimelineTableModel::columnOf("ModeName"), 52);
+    header->resizeSection(TimelineTableModel::columnOf("StimulusName"), 90);
+    header->resizeSection(TimelineTableModel::columnOf("DurationName"), 60);
+    header->resizeSection(TimelineTableModel::columnOf("soaName"), 80);
+    header->resizeSection(TimelineTableModel::columnOf("ModeName"), 48);
     header->setSectionResizeMode(TimelineTableModel::columnOf("OnsetName"), QHeaderView::Stretch);
 
     wholeDuration = new QLineEdit(this);
+    wholeDuration->setMinimumWidth(50);
     wholeDuration->setMaximumWidth(80);
     wholeDurationStepper = new ValueStepper(this);
     wholeDurationStepper->setStepper(0.0, 1.0e6, 0.5, logic.timelineDurationStepper);
     onset = new QLineEdit(this);
+    onset->setMinimumWidth(60);
     onset->setMaximumWidth(90);
     duration = new QLineEdit(this);
+    duration->setMinimumWidth(60);
     duration->setMaximumWidth(90);
     previewScale = new QSlider(Qt::Horizontal, this);
     previewScale->setRange(-kSliderSteps, kSliderSteps);

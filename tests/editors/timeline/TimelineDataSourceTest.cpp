@@ -133,6 +133,14 @@ TEST_F(Timeline, LoopsOfLinksBecomeUnlinked)
     EXPECT_EQ(editor.linkChoices(), (QStringList{"NA", "0: A", "1: B", "2: C", "3: D", "4: E"}));
 }
 
+TEST_F(Timeline, ARateOfZeroReadsAsSixtyHertz)
+{
+    editor.timelineDuration = "0";
+    editor.FillTableWithTimelineEvents({childNode("A", {{"Duration", "0.1234"}})}, 0.0f);
+    EXPECT_DOUBLE_EQ(editor.getFrameDuration(), kFrame);
+    EXPECT_NEAR(editor.wholeDuration(), 7 * kFrame, 1e-12);
+}
+
 TEST_F(Timeline, EqualNamesLinkToTheFirst)
 {
     fill({childNode("A", {{"Onset", "0.1"}, {"Duration", "0.1"}}), childNode("A", {{"Onset", "0.2"}, {"Duration", "0.1"}}),

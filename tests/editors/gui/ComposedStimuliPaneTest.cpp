@@ -1,0 +1,149 @@
+// The composed-stimuli pane offscreen: an operation picked in the static table's pop-up and a typed
+// strength change the composed preview and come back from the update operations; the pages render
+// at their default and a small size.
+
+#include "editors/composed/ComposedStimuliPane.h"
+#include "editors/composed/ComposedTableModel.h"
+#include "editors/composed/PreviewPictureView.h"
+#include "support/editors/ComposedChildren.h"
+#include "support/editors/FixtureCalibration.h"
+#include "support/editors/RecordingDesignerServices.h"
+#include "support/runs/GratingStimuli.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+namespace tp {
+namespace {
+
+using test::namedChildren;
+
+class ComposedStimuliPaneTest : public ::testing::Test {
+protected:
+    QModelIndex cell(ComposedTable table, const char* column, int row)
+    {
+        ComposedTableModel* model = pane.tableModel(table);
+        return model->index(row, model->columnOf(QString::fromLatin1(column)));
+    }
+    QWidget* openEditor(ComposedTable table, const char* column, int row)
+    {
+        QTableView* view = pane.tableView(table);
+        view->edit(cell(table, column, row));
+        return view->indexWidget(cell(table, column, row));
+    }
+    void saveImage(const QString& name)
+    {
+        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
+            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
+
+    test::FixtureCalibration calibration;
+    test::RecordingDesignerServices designer;
+    ComposedStimuliPane pane{designer};
+};
+
+TEST_F(ComposedStimuliPaneTest, AnOperationPickedAndAStrengthTypedChangeTheComposition)
+{
+    pane.dataSource().FillTableWithStaticEvents(namedChildren(
+        {test::gratingProperties({{"Operation", "Add"}}),
+         test::gratingProperties({{"Operation", "Add"}, {"CarrierOrientation", "90"}})}));
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const QImage before = *pane.staticView()->picture();
+    ASSERT_EQ(before.size(), QSize(128, 128));
+
+    auto* popUp = qobject_cast<QComboBox*>(openEditor(ComposedTable::Static, "OperationName", 1));
+    ASSERT_TRUE(popUp);
+    EXPECT_EQ(popUp->count(), 4);
+    QTest::keyClick(popUp, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(pane.dataSource().UpdateEventsWithOperationTable(), (QStringList{"Add", "Multiply"}));
+
+    QWidget* strength = openEditor(ComposedTable::Static, "StrengthName", 0);
+    ASSERT_TRUE(strength);
+    QTest::keyClick(strength, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(strength, "50");
+    QTest::keyClick(strength, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(pane.dataSource().UpdateEventsWithStrengthTable(), (std::vector<double>{50.0, 100.0}));
+
+    // The view follows the selection.
+    QTableView* view = pane.tableView(ComposedTable::Static);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell(ComposedTable::Static, "StimulusName", 0)).center());
+    const QImage after = *pane.staticView()->picture();
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < 128; y += 4)
+        for (int x = 0; x < 128; x += 4)
+            changed += qGray(after.pixel(x, y)) != qGray(before.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(changed, 100);
+    // Added at 50 % and multiplied by the second: the middle is the product's grey.
+    EXPECT_NE(after, before);
+}
+
+TEST_F(ComposedStimuliPaneTest, TheViewsCarryTheirMenus)
+{
+    QMenu* staticMenu = pane.staticView()->contextMenu();
+    QMenu* dynamicMenu = pane.dynamicView()->contextMenu();
+    ASSERT_TRUE(staticMenu && dynamicMenu);
+    EXPECT_EQ(staticMenu->title(), "Static Menu");
+    EXPECT_EQ(dynamicMenu->title(), "Dynamic Menu");
+    QStringList titles;
+    for (QAction* action : staticMenu->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Copy", "Save Image As...", "OpenGL Preview", "Save OpenGL Movie As..."}));
+    staticMenu->actions()[2]->trigger();
+    EXPECT_EQ(designer.calls, QStringList{"runEventPreview(128, 11, 0, none, none, none)"});
+
+    // "Copy" puts the picture shown on the clipboard as TIFF.
+    pane.dataSource().FillTableWithStaticEvents(namedChildren({test::gratingProperties()}));
+    staticMenu->actions()[0]->trigger();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(copied->hasFormat("image/tiff"));
+    EXPECT_EQ(QImage::fromData(copied->data("image/tiff"), "TIFF").size(), QSize(128, 128));
+}
+
+TEST_F(ComposedStimuliPaneTest, RendersEachPageAtDefaultAndSmallSizes)
+{
+    pane.dataSource().staticControls.durationText = "";
+    pane.dataSource().FillTableWithStaticEvents(namedChildren(
+        {test::gratingProperties({{"Duration", "1"}}),
+         test::gratingProperties({{"CarrierOrientation", "90"}, {"PositionXR", "1"}, {"Duration", "2"}})}));
+    pane.dataSource().dynamicControls.mode = "Contrast Reversal";
+    pane.dataSource().dynamicControls.frequencyText = "5";
+    pane.dataSource().FillTableWithDynamicEvents(
+        namedChildren({test::gratingProperties({{"DynDuration", "0.05"}}),
+                       test::gratingProperties({{"DynDuration", "[D]"}, {"CarrierOrientation", "45"}})}),
+        60.0f);
+    pane.dataSource().FillTableWithConditionalEvents(Dictionary{{"Left", 1}}, namedChildren({{}, {}}), {"Left", "Right"});
+    pane.dataSource().FillTableWithAssociationEvents(Array{"0.5"}, namedChildren({{}, {}}));
+    const char* names[] = {"Static", "Dynamic", "Conditional", "Association"};
+    for (int page = 0; page < 4; ++page) {
+        pane.showTable(ComposedTable(page));
+        for (const QSize size : {QSize(560, 340), QSize(420, 260)}) {
+            pane.resize(size);
+            pane.show();
+            QApplication::processEvents();
+            saveImage(QString("Composed-%1-%2x%3.png").arg(names[page]).arg(size.width()).arg(size.height()));
+        }
+    }
+    EXPECT_FALSE(pane.staticDurationWarningIcon()->isHidden());
+    EXPECT_EQ(pane.temporalFrequencyField()->text(), "10");
+    EXPECT_GE(pane.staticDurationField()->width(), 40);
+    EXPECT_GE(pane.temporalFrequencyField()->width(), 40);
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,96 @@
+// The timeline pane offscreen: a bar moves only when dragged with the Control key held, and the pane
+// renders at its default and a small size.
+
+#include "editors/timeline/TimelineEventCell.h"
+#include "editors/timeline/TimelinePane.h"
+#include "editors/timeline/TimelineTableModel.h"
+#include "support/editors/ComposedChildren.h"
+#include "support/editors/RecordingDesignerServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+namespace tp {
+namespace {
+
+using test::childNode;
+
+class TimelinePaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pane.dataSource().timelineDuration = "1";
+        pane.dataSource().FillTableWithTimelineEvents(
+            {childNode("Fixation", {{"Onset", "0"}, {"Duration", "0.2"}}),
+             childNode("Target", {{"Onset", "0.1"}, {"Duration", "0.3"}, {"SOAEvent", "Fixation"}, {"OnsetMode", 1}}),
+             childNode("Mask", {{"Onset", "[SOA]"}, {"Duration", "[Dur]"}})},
+            60.0f);
+        pane.resize(620, 300);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
+    QRect onsetCell(int row) const
+    {
+        QTableView* view = pane.tableView();
+        return view->visualRect(view->model()->index(row, TimelineTableModel::columnOf("OnsetName")));
+    }
+    void drag(int row, double fromTime, double toTime, Qt::KeyboardModifiers modifiers)
+    {
+        const QRect cell = onsetCell(row);
+        const auto at = [&](double t) {
+            return QPoint(cell.left() + int(t * cell.width() / pane.dataSource().wholeDuration()), cell.center().y());
+        };
+        QWidget* viewport = pane.tableView()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, at(fromTime));
+        QTest::mouseMove(viewport, at((fromTime + toTime) / 2));
+        QTest::mouseMove(viewport, at(toTime));
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, at(toTime));
+    }
+
+    test::RecordingDesignerServices designer;
+    TimelinePane pane{designer};
+};
+
+TEST_F(TimelinePaneTest, ABarMovesOnlyWhenDraggedWithControl)
+{
+    drag(0, 0.05, 0.5, Qt::NoModifier);
+    EXPECT_EQ(pane.dataSource().rows()[0].onsetName.toDouble(), 0.0);
+    drag(0, 0.05, 0.5, Qt::ControlModifier);
+    const double moved = pane.dataSource().rows()[0].onsetName.toDouble();
+    EXPECT_NEAR(moved, 0.5, 0.03);
+    EXPECT_NEAR(std::fmod(moved * 60.0 + 1e-6, 1.0), 0.0, 1e-4) << "on a frame";
+    EXPECT_EQ(pane.onsetField()->text(), QString::asprintf("%0.3f", moved));
+    drag(2, 0.0, 0.3, Qt::ControlModifier);
+    EXPECT_EQ(pane.dataSource().rows()[2].onsetName.toString(), "[SOA]") << "a text onset is not dragged";
+}
+
+TEST_F(TimelinePaneTest, SelectingARowShowsItsTimes)
+{
+    QTableView* view = pane.tableView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
+    EXPECT_EQ(pane.onsetField()->text(), "[SOA]");
+    EXPECT_EQ(pane.durationField()->text(), "[Dur]");
+    EXPECT_FALSE(pane.durationField()->isEnabled());
+    EXPECT_EQ(pane.wholeDurationField()->text(), "1");
+}
+
+TEST_F(TimelinePaneTest, RendersAtDefaultAndSmallSizes)
+{
+    for (const QSize size : {QSize(620, 300), QSize(460, 220)}) {
+        pane.resize(size);
+        QApplication::processEvents();
+        const QImage image = pane.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GE(pane.wholeDurationField()->width(), 40);
+        EXPECT_GE(onsetCell(0).width(), 120);
+        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
+            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("Timeline-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
+
+}  // namespace
+}  // namespace tp
