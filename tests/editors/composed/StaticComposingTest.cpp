@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -171,6 +172,9 @@ TEST_F(StaticComposing, SavingWritesAPowerOfTwoTiffAndLeavesTheSmallPreviewsBehi
     EXPECT_EQ(saved.width(), saved.height());
     EXPECT_EQ(editor.staticRows()[0].previewImage->getWidth(), 128);
     EXPECT_EQ(editor.staticViewImage().width(), 256) << "the view shows the 128-pixel composition again";
+
+    ASSERT_TRUE(editor.createStimulusPreview(128, "~/composed.tiff")) << "the home folder of the tests";
+    EXPECT_EQ(QImage(QDir::home().filePath("composed.tiff")).width(), 256);
 
     EXPECT_FALSE(editor.createStimulusPreview(256, QString()));
     EventsDataSource empty(designer);
