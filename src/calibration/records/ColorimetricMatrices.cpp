@@ -79,4 +79,18 @@ bool ColorimetricMatrices::computeFromTable()
     return true;
 }
 
+bool ColorimetricMatrices::setConeMatrices(const double* RGBtoLMSmatrix)
+{
+    double inverse[9];
+    if (!Inverse2(RGBtoLMSmatrix, inverse)
+        || !std::all_of(inverse, inverse + 9, [](double v) { return std::isfinite(v); })) {
+        LMStoRGBmatrixset = false;
+        return false;
+    }
+    std::copy(RGBtoLMSmatrix, RGBtoLMSmatrix + 9, RGBtoLMS);
+    std::copy(inverse, inverse + 9, LMStoRGB);
+    LMStoRGBmatrixset = true;
+    return true;
+}
+
 }  // namespace tp

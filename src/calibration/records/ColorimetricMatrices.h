@@ -30,6 +30,12 @@ public:
     // a log line, when the table makes none.
     bool computeFromTable();
 
+    // The cone-space group from spectral data: LMStoRGB is the inverse of RGBtoLMS. False, with the
+    // group cleared, when RGBtoLMS cannot be inverted.
+    bool setConeMatrices(const double* RGBtoLMSmatrix);
+    // No cone-space matrices are served until spectral data set them again.
+    void clearConeMatrices() { LMStoRGBmatrixset = false; }
+
     const double* returnXYZtoRGB() const { return XYZtoRGBmatrixset ? XYZtoRGB : nullptr; }
     const double* returnRGBtoXYZ() const { return XYZtoRGBmatrixset ? RGBtoXYZ : nullptr; }
     const double* returnXYZref() const { return XYZtoRGBmatrixset ? XYZref : nullptr; }

@@ -1,7 +1,7 @@
 #pragma once
 // What the calibration manager reads of the application, set by the test and registered while
 // alive: the expiry threshold, the chosen display and mode, the display's size, the preference
-// lock and the user defaults.
+// lock, the Bits# switch and the user defaults.
 
 #include "support/PreferenceValues.h"
 
@@ -18,6 +18,7 @@ public:
     QString resolution = QStringLiteral("1024 x 768  32 bits  75 Hz");
     QSizeF sizeMM{400.0, 300.0};
     bool passwordSet = false;
+    bool bitsSharp = false;
     std::deque<bool> unlockAnswers;  // an empty queue refuses
     int unlockChecks = 0;
 
@@ -26,6 +27,7 @@ public:
     QString selectedResolution() const override { return resolution; }
     QSizeF displaySizeMMforDisplayIndex(int) const override { return sizeMM; }
     bool isPasswordSet() const override { return passwordSet; }
+    bool isBitsSharpEnabled() const override { return bitsSharp; }
     bool checkUnlockAuthorization() override
     {
         ++unlockChecks;

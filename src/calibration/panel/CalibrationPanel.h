@@ -1,0 +1,196 @@
+#pragma once
+// The calibration panel: the window through which the experimenter chooses, names and measures the
+// calibrations of a display. It shows the calibration manager's choosers and pages
+// (CalibrationChoices, CalibrationPages): the display-and-mode and name pop-ups (an expired name in
+// red and bold), how complete and fresh the current record is, the display's identity, and the
+// pages "About", "Geometry", "Gamma" and "Color", hidden while no record is current. Two drawers sit
+// beside it, or in windows of their own with "DetachDrawers": the colorimeter chosen for a run,
+// with its options, and the table of the gamma readings. The controls that edit or measure follow
+// the manager's lock; choosing a display or a calibration stays open. The logic lives in the plain
+// models beside it (CalibrationCompletion, ColorPageModel, GeometryPageModel, GammaReadingsModel).
+// Main thread only.
+
+#include "calibration/panel/ColorPageModel.h"
+#include "calibration/panel/GeometryPageModel.h"
+#include "model/values/PropertyList.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace tp {
+
+class CalibrationController;
+class ColorCalibrationTab;
+class ColourWell;
+class GammaReadingsModel;
+class PanelDrawer;
+
+class CalibrationPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // The help page of the panel and the anchors of its pages.
+    static constexpr const char* helpPage = "Calibration";
+    // Opens a written file with the desktop's handler for it; true when one took it.
+    using FileOpener = std::function<bool(const QString& path)>;
+
+    explicit CalibrationPanel(CalibrationController& manager, QWidget* parent = nullptr);
+    ~CalibrationPanel() override;
+
+    QWidget* getCalibrationWindow() { return this; }
+    QTabWidget* getCalibrationTabView() const { return theTabView; }
+    void showCloseCalibrationButton(bool shown);
+
+    // ---- Showing a record ----
+    void updateCalibrationGUIWith(const std::optional<Dictionary>& record);
+    void updateCompletionLevel(const std::optional<Dictionary>& record);
+    // A part's status button selects its page and goes off.
+    void reviseCalibration(QAbstractButton* sender);
+    void nextCalibrationStage();
+    // Asks for the help of the page shown (helpRequested); nothing for another page.
+    void localhelp();
+    void markAsExpired(const QStringList& names);
+
+    // ---- The device drawer ----
+    void initCalibrationDeviceInfo(const Dictionary& info);
+    void initCalibrationDeviceOption();
+    // Starts the colorimeter the colour page's source names and shows it (nothing while hidden).
+    void updateColorDeviceDrawer();
+    void setDisplayType();
+    void selfCalibrate();
+    PanelDrawer& deviceDrawer() const { return *calibrationdeviceDrawer; }
+
+    // ---- Geometry page ----
+    void updateGeometryCalibration(Dictionary record);
+    void updateGeometryCalibrationGUI(const Dictionary& geometry);
+    void updateSizeGeometry();
+    void changeMeasuredUnit();
+    void geometryCalibrate();
+
+    // ---- Colour page ----
+    ColorPageModel& colorPage() { return colorModel; }
+    ColorCalibrationTab& colorTab() const { return *colorTabView; }
+    void colorCalibrate();
+    void updateSPDGraph();
+    void chromaticityDiagram();
+
+    // ---- Gamma readings ----
+    void openGammaReadingsDrawer();
+    void initGammaReadingsTable();
+    GammaReadingsModel& gammaReadings() const { return *readings; }
+    PanelDrawer& gammaReadingsDrawer() const { return *readingsDrawer; }
+    // The text export through the save sheet; false on cancel or failure.
+    bool textfileDataSummary();
+    // The spreadsheet exports, opened with the desktop's handler; the written path or empty.
+    QString excelDataSummary();
+    QString numbersDataSummary();
+    void setFileOpener(FileOpener opener) { fileOpener = std::move(opener); }
+
+    // Shows everything from the manager again.
+    void refresh();
+
+Q_SIGNALS:
+    void helpRequested(const QString& anchor, const QString& page);
+    void closeRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void awakeFromNib();
+    void buildChoosers();
+    void buildStatus();
+    QWidget* buildAboutPage();
+    QWidget* buildGeometryPage();
+    QWidget* buildGammaPage();
+    QWidget* buildDeviceDrawer();
+    QWidget* buildReadingsView();
+    void connectColorPage();
+    void onPanelChanged();
+    void refreshChoosers();
+    void refreshGeometry();
+    void refreshGamma();
+    void refreshColor();
+    void applyLocking();
+    QString exportSpreadsheet(const char* fileName);
+    bool runProgress(const std::function<void()>& run);
+
+    CalibrationController& manager;
+    ColorPageModel colorModel;
+    GeometryPageModel geometryModel;
+    GammaReadingsModel* readings;
+    std::optional<Dictionary> shownRecord;
+    FileOpener fileOpener;
+    bool refreshing = false;
+    QString drawnDiagram;
+
+    // Choosers and status.
+    QComboBox* calibratedResolutionPopUp;
+    QComboBox* calibrationPopUpMenu;
+    QLineEdit* calibrationNameTextField;
+    QPushButton* addCalibration;
+    QPushButton* removeCalibration;
+    QPushButton* lockButton;
+    QPushButton* closeCalibrationButton;
+    QProgressBar* calibrationLevelIndicator;
+    QLabel* calibrationCompletion;
+    QLabel* calibrationGeometryStatus;
+    QLabel* calibrationGammaStatus;
+    QLabel* calibrationColorStatus;
+    QPushButton* geometryCompleted;
+    QPushButton* gammaCompleted;
+    QPushButton* colorCompleted;
+    std::array<QCheckBox*, 8> gammaSubSteps{};
+    QLabel* displayNameLabel;
+    QPushButton* discloseButton;
+    QTabWidget* theTabView;
+    QWidget* statusBox;
+
+    // Geometry page.
+    ColourWell* colorGeometryCal;
+    ColourWell* backcolorGeometryCal;
+    QLineEdit* nbpixelsGeometryCal;
+    QLineEdit* sizeGeometryCal;
+    QComboBox* unitGeometryCal;
+    QLabel* lastGeometrycalibrationDate;
+    QPushButton* doGeometryCal;
+
+    // Gamma page (its measurement settings; the readings table).
+    QComboBox* measurementypeGammaCal;
+    QComboBox* gammaChromaticMode;
+    QPushButton* openReadings;
+    QTableView* gammaReadingsTableview;
+
+    ColorCalibrationTab* colorTabView;
+
+    // Device drawer.
+    QLabel* calibrationdeviceName;
+    QLabel* calibrationdeviceManufacturer;
+    QLabel* calibrationdeviceType;
+    QLabel* calibrationdeviceStatus;
+    QLabel* calibrationdeviceURL;
+    QLabel* calibrationdeviceInfo;
+    QLabel* calibrationdeviceImage;
+    QGroupBox* calibrationdeviceBox;
+    QComboBox* EyeOneScreenType;
+    QComboBox* EyeOneMeasurementMode;
+    QPushButton* selfCalibrationButton;
+    PanelDrawer* calibrationdeviceDrawer;
+    PanelDrawer* readingsDrawer;
+};
+
+}  // namespace tp

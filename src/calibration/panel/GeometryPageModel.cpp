@@ -1,0 +1,66 @@
+#include "calibration/panel/GeometryPageModel.h"
+
+#include "calibration/records/CalibrationController.h"
+#include "calibration/records/CalibrationRecord.h"
+
+namespace tp {
+
+using namespace calibration;
+
+namespace {
+
+constexpr double kCentimetresPerInch = 2.54;
+
+}  // namespace
+
+GeometryPageModel::GeometryPageModel(CalibrationController& manager) : manager(manager) {}
+
+GeometryPage& GeometryPageModel::page()
+{
+    return manager.pages().geometry;
+}
+
+bool GeometryPageModel::updateSizeGeometry(const QString& typedSize)
+{
+    page().squareUnitSize = typedSize;
+    std::optional<Dictionary> record = manager.getCurrentCalibration();
+    if (!record || !record->value(QLatin1String(kGeometry)).isDictionary())
+        return false;
+    Dictionary geometry = record->dictionaryValue(QLatin1String(kGeometry));
+    geometry.setValue(QStringLiteral("Unit"), page().unit);
+    geometry.setValue(QStringLiteral("SquareUnitSize"), page().squareUnitSize);
+    geometry.setValue(QLatin1String(kDate), QDateTime::currentDateTimeUtc());
+    manager.updateDisplayName(*record);
+    return true;
+}
+
+bool GeometryPageModel::changeMeasuredUnit(const QString& unit)
+{
+    std::optional<Dictionary> record = manager.getCurrentCalibration();
+    if (!record || !record->value(QLatin1String(kGeometry)).isDictionary()) {
+        page().unit = unit;
+        return false;
+    }
+    Dictionary geometry = record->dictionaryValue(QLatin1String(kGeometry));
+    if (geometry.stringValue(QStringLiteral("Unit")) == unit) {
+        page().unit = unit;
+        return false;
+    }
+    const double size = page().squareUnitSize.toDouble();
+    const double converted = unit == QLatin1String("in") ? size / kCentimetresPerInch : size * kCentimetresPerInch;
+    page().squareUnitSize = QString::number(float(converted));
+    page().unit = unit;
+    geometry.setValue(QStringLiteral("Unit"), unit);
+    geometry.setValue(QStringLiteral("SquareUnitSize"), page().squareUnitSize);
+    return true;
+}
+
+QString GeometryPageModel::lastCalibrationLine(const Dictionary& part, const QDateTime& now)
+{
+    const Value date = part.value(QLatin1String(kDate));
+    if (!date.isDate())
+        return QStringLiteral("Last Calibration: ? days ago");
+    return QStringLiteral("Last Calibration: %1 days ago").arg(nbDaysSince(date.toDateTime(), now));
+}
+
+}  // namespace tp
