@@ -186,7 +186,7 @@ void CalibrationPanel::buildChoosers()
     calibratedResolutionPopUp = new QComboBox(this);
     calibratedResolutionPopUp->setObjectName(QStringLiteral("calibratedResolutionPopUp"));
     calibratedResolutionPopUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    calibratedResolutionPopUp->setMinimumContentsLength(12);
+    calibratedResolutionPopUp->setMinimumContentsLength(20);
     calibrationPopUpMenu = new QComboBox(this);
     calibrationPopUpMenu->setObjectName(QStringLiteral("calibrationPopUpMenu"));
     calibrationPopUpMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -257,7 +257,7 @@ void CalibrationPanel::buildStatus()
         button->setObjectName(QLatin1String(buttonName));
         button->setCheckable(true);
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left"));
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         grid->addWidget(image, row, 0);
         grid->addWidget(button, row, 1, 1, 5);
         connect(button, &QPushButton::clicked, this, [this, button] { reviseCalibration(button); });
@@ -399,7 +399,7 @@ QWidget* CalibrationPanel::buildDeviceDrawer()
 {
     auto* drawer = new QWidget(this);
     drawer->setObjectName(QStringLiteral("calibrationdeviceDrawer"));
-    drawer->setMinimumWidth(220);
+    drawer->setMinimumWidth(260);
     auto* layout = new QVBoxLayout(drawer);
     calibrationdeviceImage = new QLabel(drawer);
     calibrationdeviceImage->setFixedSize(96, 96);
