@@ -7,6 +7,7 @@
 #include "app/help/SetupAssistant.h"
 #include "app/shell/App.h"
 #include "calibration/records/CalibrationController.h"
+#include "calibration/panel/CalibrationPanel.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
@@ -120,13 +121,14 @@ TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
     EXPECT_TRUE(noPanel);
     EXPECT_TRUE(busyStopped);
     EXPECT_EQ(missingInOrder(log.lines(),
-                             {"Running Tessaphorine Version", "Calibration loaded",
-                              "Error loading Nib for 'Calibration'!", "Help loaded", "Designer loaded",
+                             {"Running Tessaphorine Version", "Calibration loaded", "Help loaded", "Designer loaded",
                               "Number of accepted HID devices: ", "Calibration Init passed",
                               "Notification Init passed",
                               "Calibration reminder: 0 calibrations have expired!",
                               "Application Shutdown..."}),
               QStringList());
+    // The manager exists before its panel is made: the panel loads.
+    EXPECT_FALSE(log.contains(QStringLiteral("Error loading Nib for 'Calibration'!")));
     EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
     EXPECT_FALSE(QFileInfo::exists(storeFile()));
 }
@@ -195,7 +197,7 @@ TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(items, (QStringList{"Designer", "Calibration", "Subjects", "Plotter", "Help",
                                   "FlexibleSpace", "Busy"}));
-    EXPECT_EQ(disabled, (QStringList{"Calibration"}));
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(u' ').toStdString();
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(busyStopped);
     EXPECT_TRUE(menuShown);
@@ -523,4 +525,67 @@ TEST_F(AppShellTest, TheReminderCountsTheExpiredCalibrationsOfTheConnectedDispla
     EXPECT_TRUE(managerMade);
     EXPECT_TRUE(log.contains(QStringLiteral("Calibration reminder: 1 calibrations have expired!")));
     EXPECT_TRUE(log.contains(QStringLiteral("Saving Calibrations")));
+}
+
+TEST_F(AppShellTest, TheToolbarShowsTheCalibrationPanelWhichSavesWhenLeftAndTakesTheLock)
+{
+    storeVersion();
+    displayList().setBackend(std::make_unique<tp::test::FakeDisplayBackend>(tp::test::twoDisplays()));
+    bool shown = false, lockTaken = false, savedWhenLeft = false, calibrationCurrent = false;
+    QString title;
+    const int status = tp::test::runApplication([&](App& app) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        app.mainToolBar().itemForItemIdentifier(QStringLiteral("Calibration"))->trigger();
+        auto* panel = qobject_cast<CalibrationPanel*>(app.toolbarWindow());
+        shown = panel && panel->isVisible();
+        title = app.mainWindow().windowTitle();
+        calibrationCurrent = app.getCalibrationController()->getCurrentCalibration().has_value();
+        lockTaken = !app.getCalibrationController()->isLocked();
+        log.clear();
+        app.mainToolBar().showHelpPanel();
+        savedWhenLeft = log.contains(QStringLiteral("Saving Calibrations"));
+        app.terminate();
+    });
+    displayList().setBackend(std::make_unique<XRandRDisplayBackend>());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, QStringLiteral("Calibration"));
+    EXPECT_TRUE(calibrationCurrent);
+    EXPECT_TRUE(lockTaken);
+    EXPECT_TRUE(savedWhenLeft);
+    EXPECT_TRUE(QFileInfo::exists(paths::applicationSupport() + QStringLiteral("DefaultCalibrations.ctspx")));
+}
+
+TEST_F(AppShellTest, TheAssistantsCalibrationStepShowsThePanelUntilItsCloseButton)
+{
+    displayList().setBackend(std::make_unique<tp::test::FakeDisplayBackend>(tp::test::twoDisplays()));
+    bool sheetShown = false, closeShown = false, nextOn = false, closeHiddenAfter = false;
+    const int status = tp::test::runApplication([&](App& app) {
+        SetupAssistant* assistant = app.setupAssistant();
+        ASSERT_NE(assistant, nullptr);
+        QTimer::singleShot(50, [&] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* panel = sheet ? sheet->findChild<CalibrationPanel*>() : nullptr;
+            sheetShown = panel && panel->isVisible();
+            auto* close = panel ? panel->findChild<QPushButton*>(QStringLiteral("closeCalibrationButton")) : nullptr;
+            closeShown = close && close->isVisible();
+            if (close)
+                close->click();
+            else if (sheet)
+                sheet->reject();
+        });
+        assistant->setCalibration();
+        nextOn = assistant->nextStepButton()->isChecked();
+        auto* panel = qobject_cast<CalibrationPanel*>(app.loadNibForPanel(QStringLiteral("Calibration")));
+        closeHiddenAfter = panel && panel->parentWidget() != nullptr
+                           && panel->findChild<QPushButton*>(QStringLiteral("closeCalibrationButton"))->isHidden();
+        assistant->sheetDidEndShouldDelete(1);
+    });
+    displayList().setBackend(std::make_unique<XRandRDisplayBackend>());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(closeShown);
+    EXPECT_TRUE(nextOn);
+    EXPECT_TRUE(closeHiddenAfter);
 }

@@ -20,6 +20,7 @@ class QTextBrowser;
 namespace tp {
 
 class App;
+class CalibrationPanel;
 
 class SetupAssistant : public QWidget {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
 
     // Runs a dialog modally over the assistant and hides it when it ends.
     void presentSheetPanel(QDialog* panel);
+    void presentCalibrationPanel(CalibrationPanel* panel);
     void setPreferences();
     void setCalibration();
     void nextStep();

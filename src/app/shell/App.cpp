@@ -35,6 +35,7 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
+#include "calibration/panel/CalibrationPanel.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
@@ -203,6 +204,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
 
     makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
     makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
+    setPanelMaker(QStringLiteral("Calibration"), [this] { return makeCalibrationPanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects")});
     // The companion device's panel holds the process's one link to it: it exists while its
@@ -505,6 +507,23 @@ std::map<QString, QWidget*> App::makeiOSIntegrationPanels()
 {
     auto controller = std::make_unique<iOSIntegrationController>(remoteLinkPublishers);
     return {{QStringLiteral("iOSDevice"), new iOSIntegrationPanel(std::move(controller))}};
+}
+
+// The calibration panel shows the manager made just before it (the awakening's first step).
+std::map<QString, QWidget*> App::makeCalibrationPanels()
+{
+    if (!calibrationController)
+        return {};
+    auto* panel = new CalibrationPanel(*calibrationController);
+    connect(panel, &CalibrationPanel::helpRequested, this,
+            [this](const QString& anchor, const QString& page) { showCustomHelpAnchor(anchor, page); });
+    return {{QStringLiteral("Calibration"), panel}};
+}
+
+void App::saveCalibration()
+{
+    if (calibrationController)
+        calibrationController->saveCalibration();
 }
 
 std::map<QString, QWidget*> App::makeHelpPanels()

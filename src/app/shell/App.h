@@ -90,6 +90,8 @@ public:
     bool hasPanel(const QString& name) const override;
     // Hands the lock's state to the calibration manager each time its panel is shown.
     void setCalibrationLockStatus() override;
+    // Saves the calibration list each time the calibration panel is left.
+    void saveCalibration() override;
     int nibLoadCount(const QString& file) const;
     // The publications of the companion link's service, taken when the iOS panel is made (through
     // the system's daemon unless set).
@@ -188,6 +190,7 @@ private:
     void queueSteps(std::vector<std::function<void()>> steps);
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
+    std::map<QString, QWidget*> makeCalibrationPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     std::map<QString, QWidget*> makeiOSIntegrationPanels();
     bool isFirstStart() const { return firstStart; }
