@@ -487,7 +487,7 @@ void CalibrationPanel::connectColorPage()
             });
     connect(tab.cieDiagramPopup, &QComboBox::textActivated, this, [this, startWhenAsked](const QString& title) {
         colorModel.page().diagram = title;
-        startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User, true));
+        startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
     });
     for (int tag = 0; tag < 12; ++tag) {
         QLineEdit* cell = tab.LxyMatrix4x3[size_t(tag)];
@@ -963,12 +963,11 @@ void CalibrationPanel::colorCalibrate()
     refresh();
 }
 
-bool CalibrationPanel::runProgress(const std::function<void()>& run)
+void CalibrationPanel::runProgress(const std::function<void()>& run)
 {
     dialogService().setProgressShown(true);
     run();
     dialogService().setProgressShown(false);
-    return true;
 }
 
 // ---- Gamma readings ----

@@ -127,7 +127,8 @@ private:
     void refreshColor();
     void applyLocking();
     QString exportSpreadsheet(const char* fileName);
-    bool runProgress(const std::function<void()>& run);
+    // Runs a measurement with the application's progress indicator turning.
+    void runProgress(const std::function<void()>& run);
 
     CalibrationController& manager;
     ColorPageModel colorModel;

@@ -285,10 +285,10 @@ bool ColorPageModel::changeMetrics(const QString& type)
         return false;
     }
     page().diagram = QLatin1String(kDiagram1931);
-    return setCustomLXYforRGBWMatrix(Sender::User, true);
+    return setCustomLXYforRGBWMatrix(Sender::User);
 }
 
-bool ColorPageModel::setCustomLXYforRGBWMatrix(Sender sender, bool /*fromDiagramPopUp*/)
+bool ColorPageModel::setCustomLXYforRGBWMatrix(Sender sender)
 {
     const QString& source = page().chromaticitySource;
     bool startDevice = false;

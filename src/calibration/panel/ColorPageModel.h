@@ -85,9 +85,10 @@ public:
     void changeColorGun(const QString& title);
     // True when the chromaticity source is a colorimeter title to start.
     bool changeMetrics(const QString& type);
-    // The chromaticity source or the diagram pop-up changed (or neither, with Sender::None): true
-    // when a colorimeter title asks for its device to be started.
-    bool setCustomLXYforRGBWMatrix(Sender sender, bool fromDiagramPopUp = false);
+    // The chromaticity source or the diagram kind changed (or neither, with Sender::None): true
+    // when a colorimeter title asks for its device to be started. The caption and row labels
+    // follow the diagram kind.
+    bool setCustomLXYforRGBWMatrix(Sender sender);
     // The cells into the working table, then the XYZ matrices; the colour date first with a sender.
     void updateChromaticityDiagram(Sender sender);
     // The diagram of the table's primaries for an image view of that size.

@@ -27,7 +27,6 @@ public:
     bool isOpen() const;
     // Whether the content is in its own window now.
     bool isDetached() const;
-    QWidget* window() const { return detachedWindow; }
 
 Q_SIGNALS:
     void openChanged(bool open);

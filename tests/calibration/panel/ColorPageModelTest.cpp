@@ -118,7 +118,7 @@ TEST_F(ColorPageModelTest, TheCie1976ViewShowsUVWhileTheRecordKeepsXY)
     page.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User);
     const QStringList xy = page.readLXYforRGBW();
     page.page().diagram = QLatin1String(ColorPageModel::kDiagram1976);
-    page.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User, true);
+    page.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User);
 
     float red[2] = {0.64f, 0.33f};
     xytouvprimeConversion(red);
@@ -139,7 +139,7 @@ TEST_F(ColorPageModelTest, TheCie1976ViewShowsUVWhileTheRecordKeepsXY)
     EXPECT_DOUBLE_EQ(made->colorimetricMatrices().LXYforRGBW[0][0], 0.64);
 
     page.page().diagram = QLatin1String(ColorPageModel::kDiagram1931);
-    page.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User, true);
+    page.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User);
     EXPECT_TRUE(page.isChromaticityEditable());
     EXPECT_EQ(page.shownChromaticity(0), QStringLiteral("0.64"));
 }
