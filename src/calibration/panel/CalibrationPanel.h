@@ -93,8 +93,11 @@ public:
     void initGammaReadingsTable();
     GammaReadingsModel& gammaReadings() const { return *readings; }
     PanelDrawer& gammaReadingsDrawer() const { return *readingsDrawer; }
-    // The text export through the save sheet; false on cancel or failure.
+    // The text export through the save sheet (of the selected columns when columns are selected);
+    // false on cancel or failure.
     bool textfileDataSummary();
+    // The save sheet's end: with OK (1) the table is written to the path.
+    bool saveDataSummaryPanelDidEnd(const QString& path, int returnCode);
     // The spreadsheet exports, opened with the desktop's handler; the written path or empty.
     QString excelDataSummary();
     QString numbersDataSummary();
@@ -127,6 +130,7 @@ private:
     void refreshColor();
     void applyLocking();
     QString exportSpreadsheet(const char* fileName);
+    QList<int> selectedReadingColumns() const;
     // Runs a measurement with the application's progress indicator turning.
     void runProgress(const std::function<void()>& run);
 

@@ -349,11 +349,8 @@ void ColorPageModel::setCustomLMStoRGBMatrix(Sender sender)
     } else if (source == QLatin1String(ColorPage::kSpectralFile)) {
         selectFirstFundamentalsWhenNone();
         spectraEnabled = true;
-        if (sender == Sender::User) {
-            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString chosen = dialogService().runOpenPanel(documents, QLatin1String(kSpectralType));
-            openPanelDidEnd(chosen.isEmpty() ? QStringList() : QStringList{chosen});
-        }
+        if (sender == Sender::User)
+            openPanelforSPDFile();
     } else {
         spectraEnabled = true;
         selectFirstFundamentalsWhenNone();
@@ -365,6 +362,13 @@ void ColorPageModel::setCustomLMStoRGBMatrix(Sender sender)
         updateColorCalibrationDate();
         storeIntoCurrent();
     }
+}
+
+void ColorPageModel::openPanelforSPDFile()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = dialogService().runOpenPanel(documents, QLatin1String(kSpectralType));
+    openPanelDidEnd(chosen.isEmpty() ? QStringList() : QStringList{chosen});
 }
 
 void ColorPageModel::openPanelDidEnd(const QStringList& files)

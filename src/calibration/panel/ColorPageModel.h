@@ -94,6 +94,9 @@ public:
     // The diagram of the table's primaries for an image view of that size.
     QImage chromaticityDiagram(QSize viewSize) const;
     void setCustomLMStoRGBMatrix(Sender sender);
+    // The sheet that chooses a display's spectral file, in the documents folder; its answer goes to
+    // openPanelDidEnd.
+    void openPanelforSPDFile();
     // The answer of the spectral file sheet: the chosen files, none on cancel.
     void openPanelDidEnd(const QStringList& files);
     void changeConeFundamentals(Sender sender);

@@ -151,20 +151,21 @@ QVariant GammaReadingsModel::headerData(int section, Qt::Orientation orientation
 
 Qt::ItemFlags GammaReadingsModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // Selectable so that a column can be chosen; the view selects whole columns only.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-bool GammaReadingsModel::textfileDataSummary(const QString& path) const
+bool GammaReadingsModel::textfileDataSummary(const QString& path, const QList<int>& selectedColumns) const
 {
-    return saveDataSummaryAsTextFile(path, *this, {}, {});
+    return saveDataSummaryAsTextFile(path, *this, {}, selectedColumns);
 }
 
-QString GammaReadingsModel::spreadsheetDataSummary(const char* fileName) const
+QString GammaReadingsModel::spreadsheetDataSummary(const char* fileName, const QList<int>& selectedColumns) const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QLatin1String(fileName));
-    return textfileDataSummary(path) ? path : QString();
+    return textfileDataSummary(path, selectedColumns) ? path : QString();
 }
 
 }  // namespace tp

@@ -2,8 +2,9 @@
 // The table of a calibration record's raw gamma readings: for every reading set ("ReadingSets" of
 // "GammaCalibration") and its correction, the gun intensities shown (in percent) and the
 // luminances measured (in cd/m², from the normalised values and the set's "MinLum" and "MaxLum").
-// Intensity columns equal to one already shown are left out. Cells are computed when asked; rows
-// cannot be selected. The model reads the record and never writes it.
+// Intensity columns equal to one already shown are left out. Cells are computed when asked. A row
+// is never selected: a click selects its column, and the exports take the selected columns. The
+// model reads the record and never writes it.
 
 #include "model/values/PropertyList.h"
 
@@ -38,11 +39,19 @@ public:
     // The values of one column from its array and range.
     static std::optional<float> dataForTableColumn(const Array& values, int row, double minValue, double maxValue);
 
-    // Writes the whole table as tab-separated text in ISO Latin 1; false when it cannot.
-    bool textfileDataSummary(const QString& path) const;
+    // Rows of the table are never selected (the view selects columns).
+    static bool shouldSelectRow(int row)
+    {
+        (void)row;
+        return false;
+    }
+
+    // Writes the table (only the given columns when some are given) as tab-separated text in ISO
+    // Latin 1; false when it cannot.
+    bool textfileDataSummary(const QString& path, const QList<int>& selectedColumns = {}) const;
     // Writes the table to the spreadsheet file of that name in the documents folder; its path, or
     // empty when it could not be written.
-    QString spreadsheetDataSummary(const char* fileName) const;
+    QString spreadsheetDataSummary(const char* fileName, const QList<int>& selectedColumns = {}) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace tp;
@@ -102,6 +103,9 @@ TEST_F(CalibrationPanelTest, TheStatusShowsCompletionAndTheDisplayOfTheRecord)
     auto* names = control<QComboBox>("calibrationPopUpMenu");
     EXPECT_EQ(names->itemData(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_TRUE(names->itemData(0, Qt::FontRole).value<QFont>().bold());
+    shown.markAsExpired({QStringLiteral("Old")});
+    EXPECT_EQ(names->itemText(names->count() - 1), QStringLiteral("Old"));
+    EXPECT_EQ(names->itemData(names->count() - 1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
 
     // A part's status button opens its page.
     control<QPushButton>("colorCompleted")->click();
@@ -216,6 +220,14 @@ TEST_F(CalibrationPanelTest, TheReadingsDrawerShowsTheTableAndTheSpreadsheetExpo
     const QString path = shown.excelDataSummary();
     EXPECT_TRUE(path.endsWith(QStringLiteral("tsptmp.xls")));
     EXPECT_EQ(opened, QStringList{path});
+    // A click on a cell selects its column, which the text export then writes alone.
+    auto* table = control<QTableView>("gammaReadingsTableview");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(shown.gammaReadings().index(0, 1)).center());
+    EXPECT_EQ(table->selectionModel()->selectedColumns().size(), 1);
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+    dialogs.panelAnswers.push_back(home.file("readings.txt"));
+    ASSERT_TRUE(shown.textfileDataSummary());
+    EXPECT_EQ(test::readFile(home.file("readings.txt")), QByteArray("White Luminance (cd/m\xb2)\t\r0\t\r80\t\r"));
     shown.openGammaReadingsDrawer();
     EXPECT_FALSE(shown.gammaReadingsDrawer().isOpen());
 

@@ -151,6 +151,12 @@ TEST_F(ColorPageModelTest, SpectraGiveNormalisedConeMatricesAndThreePlotSetsPerF
     ColorPageModel& page = pageOver(calibrationRecord("Lab", {{"ColorCalibration", oldColour()}}));
     EXPECT_EQ(page.fundamentalsTitles(), (QStringList{"Cones", "None"}));
 
+    // A cancelled sheet with no file chosen before goes back to the first source.
+    page.page().coneSource = QLatin1String(ColorPage::kSpectralFile);
+    page.setCustomLMStoRGBMatrix(ColorPageModel::Sender::User);
+    EXPECT_EQ(page.page().coneSource, QLatin1String(ColorPage::kCustomMatrix));
+    EXPECT_TRUE(page.isConeMatrixEditable());
+
     page.page().coneSource = QLatin1String(ColorPage::kSpectralFile);
     dialogs.panelAnswers.push_back(display);
     page.setCustomLMStoRGBMatrix(ColorPageModel::Sender::User);

@@ -52,7 +52,7 @@ TEST(GammaReadingsModel, SharedGunValuesShowOneIntensityColumnAndTheOrderStartsW
     EXPECT_FLOAT_EQ(*model.objectValue(2, 1), 0.3f);
     EXPECT_FALSE(model.objectValue(2, 3));  // shorter than the row
     EXPECT_FALSE(model.data(model.index(3, 2)).isValid());
-    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
+    EXPECT_FALSE(GammaReadingsModel::shouldSelectRow(0));
 }
 
 TEST(GammaReadingsModel, AnUnknownKeysColumnsFollowTheOrderedOnes)
@@ -84,6 +84,9 @@ TEST(GammaReadingsModel, TheExportOfRowsOfUnequalLengthReadsBackByteForByte)
     const QByteArray expected = QByteArray("White Intensity (%)\tWhite Luminance (cd/m\xb2)\t\r") + "0\t2\t\r"
                                 + "50\t3\t\r" + "100\t\t\r";
     EXPECT_EQ(test::readFile(path), expected);
+    // Selected columns alone.
+    ASSERT_TRUE(model.textfileDataSummary(path, {1}));
+    EXPECT_EQ(test::readFile(path), QByteArray("White Luminance (cd/m\xb2)\t\r2\t\r3\t\r\t\r"));
 }
 
 TEST(GammaReadingsModel, TheSpreadsheetExportsWriteTheirFilesInTheDocumentsFolder)

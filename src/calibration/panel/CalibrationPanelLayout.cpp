@@ -1,0 +1,348 @@
+#include "calibration/panel/CalibrationPanel.h"
+
+#include "calibration/panel/CalibrationPanel_p.h"
+#include "calibration/panel/ColorCalibrationTab.h"
+#include "calibration/panel/GammaReadingsModel.h"
+#include "calibration/panel/PanelDrawer.h"
+#include "calibration/records/CalibrationController.h"
+#include "data/plot/DataGraphView.h"
+#include "model/services/AppServices.h"
+#include "model/values/ValueStrings.h"
+#include "widgets/ColourWell.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The panel's controls and their connections: the choosers, the status, the pages and the
+// readings drawer.
+
+namespace tp {
+
+namespace {
+
+constexpr const char* kChromaticModes[] = {"Achromatic", "RGB", "Mono Bits++", "Color Bits++",
+                                           "Mono 9.6 bits Bit-Stealing", "Mono 10.8 bits Bit-Stealing",
+                                           "2x2 Dithering", "4x4 Dithering", "8x8 Dithering"};
+
+}  // namespace
+
+void CalibrationPanel::buildChoosers()
+{
+    calibratedResolutionPopUp = new QComboBox(this);
+    calibratedResolutionPopUp->setObjectName(QStringLiteral("calibratedResolutionPopUp"));
+    calibratedResolutionPopUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    calibratedResolutionPopUp->setMinimumContentsLength(20);
+    calibrationPopUpMenu = new QComboBox(this);
+    calibrationPopUpMenu->setObjectName(QStringLiteral("calibrationPopUpMenu"));
+    calibrationPopUpMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    calibrationPopUpMenu->setMinimumContentsLength(8);
+    calibrationNameTextField = new QLineEdit(this);
+    calibrationNameTextField->setObjectName(QStringLiteral("calibrationNameTextField"));
+    addCalibration = new QPushButton(QStringLiteral("+"), this);
+    addCalibration->setObjectName(QStringLiteral("addCalibration"));
+    addCalibration->setToolTip(QStringLiteral("Add a calibration (with Control: duplicate the current one)"));
+    removeCalibration = new QPushButton(QStringLiteral("−"), this);
+    removeCalibration->setObjectName(QStringLiteral("removeCalibration"));
+    for (QPushButton* small : {addCalibration, removeCalibration})
+        small->setMaximumWidth(32);
+    lockButton = new QPushButton(QStringLiteral("Lock"), this);
+    lockButton->setObjectName(QStringLiteral("lockButton"));
+    lockButton->setCheckable(true);
+    closeCalibrationButton = new QPushButton(QStringLiteral("Close"), this);
+    closeCalibrationButton->setObjectName(QStringLiteral("closeCalibrationButton"));
+    discloseButton = new QPushButton(QStringLiteral("Colorimeter"), this);
+    discloseButton->setObjectName(QStringLiteral("discloseButton"));
+    discloseButton->setCheckable(true);
+    discloseButton->setChecked(true);
+
+    connect(calibratedResolutionPopUp, &QComboBox::textActivated, this,
+            [this](const QString& title) { manager.setDisplayResolutionWithSelection(title); });
+    connect(calibrationPopUpMenu, &QComboBox::textActivated, this,
+            [this](const QString& title) { manager.setCalibrationNameWithSelection(title); });
+    connect(calibrationNameTextField, &QLineEdit::editingFinished, this,
+            [this] { manager.renameCalibration(calibrationNameTextField->text()); });
+    connect(addCalibration, &QPushButton::clicked, this, [this] {
+        const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        manager.addremoveCalibration(CalibrationController::ListButton::Add, control);
+    });
+    connect(removeCalibration, &QPushButton::clicked, this,
+            [this] { manager.addremoveCalibration(CalibrationController::ListButton::Remove); });
+    connect(lockButton, &QPushButton::clicked, this, [this](bool on) {
+        manager.lockunlockCalibration(on);
+        applyLocking();
+    });
+    connect(closeCalibrationButton, &QPushButton::clicked, this, &CalibrationPanel::closeRequested);
+    connect(discloseButton, &QPushButton::clicked, this, [this](bool on) {
+        if (on)
+            calibrationdeviceDrawer->close();
+        else
+            calibrationdeviceDrawer->open();
+    });
+}
+
+void CalibrationPanel::buildStatus()
+{
+    statusBox = new QGroupBox(QStringLiteral("Status"), this);
+    auto* grid = new QGridLayout(statusBox);
+    calibrationLevelIndicator = new QProgressBar(statusBox);
+    calibrationLevelIndicator->setObjectName(QStringLiteral("calibrationLevelIndicator"));
+    calibrationLevelIndicator->setRange(0, 100);
+    calibrationLevelIndicator->setTextVisible(false);
+    calibrationCompletion = new QLabel(statusBox);
+    calibrationCompletion->setObjectName(QStringLiteral("calibrationCompletion"));
+    grid->addWidget(calibrationLevelIndicator, 0, 0, 1, 2);
+    grid->addWidget(calibrationCompletion, 0, 2, 1, 4);
+    const auto part = [this, grid](int row, const char* imageName, const char* buttonName, QLabel*& image,
+                                   QPushButton*& button) {
+        image = new QLabel(statusBox);
+        image->setObjectName(QLatin1String(imageName));
+        image->setFixedSize(20, 20);
+        image->setScaledContents(true);
+        button = new QPushButton(statusBox);
+        button->setObjectName(QLatin1String(buttonName));
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
+        grid->addWidget(image, row, 0);
+        grid->addWidget(button, row, 1, 1, 5);
+        connect(button, &QPushButton::clicked, this, [this, button] { reviseCalibration(button); });
+    };
+    part(1, "calibrationGeometryStatus", "geometryCompleted", calibrationGeometryStatus, geometryCompleted);
+    part(2, "calibrationGammaStatus", "gammaCompleted", calibrationGammaStatus, gammaCompleted);
+    part(4, "calibrationColorStatus", "colorCompleted", calibrationColorStatus, colorCompleted);
+    constexpr const char* stepNames[] = {"gammaCompleted_MeasuredW", "gammaCompleted_MeasuredR",
+                                         "gammaCompleted_MeasuredG", "gammaCompleted_MeasuredB",
+                                         "gammaCompleted_CheckedW",  "gammaCompleted_CheckedR",
+                                         "gammaCompleted_CheckedG",  "gammaCompleted_CheckedB"};
+    constexpr const char* stepTitles[] = {"W measured", "R measured", "G measured", "B measured",
+                                          "W checked",  "R checked",  "G checked",  "B checked"};
+    auto* steps = new QGridLayout;
+    for (int step = 0; step < 8; ++step) {
+        auto* box = new QCheckBox(QLatin1String(stepTitles[step]), statusBox);
+        box->setObjectName(QLatin1String(stepNames[step]));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        gammaSubSteps[size_t(step)] = box;
+        steps->addWidget(box, step / 4, step % 4);
+    }
+    grid->addLayout(steps, 3, 1, 1, 5);
+    displayNameLabel = new QLabel(statusBox);
+    displayNameLabel->setObjectName(QStringLiteral("displayNameLabel"));
+    displayNameLabel->setWordWrap(true);
+    grid->addWidget(new QLabel(QStringLiteral("Display:"), statusBox), 5, 0);
+    grid->addWidget(displayNameLabel, 5, 1, 1, 5);
+}
+
+QWidget* CalibrationPanel::buildAboutPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(QStringLiteral("A calibration describes one display in one mode: its pixel size "
+                                           "(Geometry), how its luminance grows with the gun levels (Gamma) "
+                                           "and the colours of its primaries (Color). Runs take the "
+                                           "calibration chosen for their display."),
+                            page);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    auto* help = new QPushButton(QStringLiteral("Help"), page);
+    help->setObjectName(QStringLiteral("helpButton"));
+    auto* next = new QPushButton(QStringLiteral("Next"), page);
+    next->setObjectName(QStringLiteral("nextButton"));
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(next);
+    layout->addLayout(buttons);
+    connect(help, &QPushButton::clicked, this, &CalibrationPanel::localhelp);
+    connect(next, &QPushButton::clicked, this, &CalibrationPanel::nextCalibrationStage);
+    return page;
+}
+
+QWidget* CalibrationPanel::buildGeometryPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    colorGeometryCal = new ColourWell(page);
+    colorGeometryCal->setObjectName(QStringLiteral("colorGeometryCal"));
+    backcolorGeometryCal = new ColourWell(page);
+    backcolorGeometryCal->setObjectName(QStringLiteral("backcolorGeometryCal"));
+    nbpixelsGeometryCal = new QLineEdit(page);
+    nbpixelsGeometryCal->setObjectName(QStringLiteral("nbpixelsGeometryCal"));
+    sizeGeometryCal = new QLineEdit(page);
+    sizeGeometryCal->setObjectName(QStringLiteral("sizeGeometryCal"));
+    unitGeometryCal = new QComboBox(page);
+    unitGeometryCal->setObjectName(QStringLiteral("unitGeometryCal"));
+    unitGeometryCal->addItems({QStringLiteral("cm"), QStringLiteral("in")});
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(sizeGeometryCal);
+    sizeRow->addWidget(unitGeometryCal);
+    form->addRow(QStringLiteral("Square colour:"), colorGeometryCal);
+    form->addRow(QStringLiteral("Background colour:"), backcolorGeometryCal);
+    form->addRow(QStringLiteral("Square side (pixels):"), nbpixelsGeometryCal);
+    form->addRow(QStringLiteral("Measured side:"), sizeRow);
+    layout->addLayout(form);
+    layout->addStretch();
+    auto* bottom = new QHBoxLayout;
+    lastGeometrycalibrationDate = new QLabel(page);
+    lastGeometrycalibrationDate->setObjectName(QStringLiteral("lastGeometrycalibrationDate"));
+    doGeometryCal = new QPushButton(QStringLiteral("Calibrate"), page);
+    doGeometryCal->setObjectName(QStringLiteral("doGeometryCal"));
+    bottom->addWidget(lastGeometrycalibrationDate);
+    bottom->addStretch();
+    bottom->addWidget(doGeometryCal);
+    layout->addLayout(bottom);
+
+    GeometryPage& values = manager.pages().geometry;
+    connect(colorGeometryCal, &ColourWell::colourChanged, this,
+            [this, &values] { values.squareColor = setStringfromColor(colorGeometryCal->colour()); });
+    connect(backcolorGeometryCal, &ColourWell::colourChanged, this,
+            [this, &values] { values.backgroundColor = setStringfromColor(backcolorGeometryCal->colour()); });
+    connect(nbpixelsGeometryCal, &QLineEdit::editingFinished, this,
+            [this, &values] { values.squarePixelSize = nbpixelsGeometryCal->text(); });
+    connect(sizeGeometryCal, &QLineEdit::editingFinished, this, &CalibrationPanel::updateSizeGeometry);
+    connect(unitGeometryCal, &QComboBox::textActivated, this, &CalibrationPanel::changeMeasuredUnit);
+    connect(doGeometryCal, &QPushButton::clicked, this, &CalibrationPanel::geometryCalibrate);
+    return page;
+}
+
+QWidget* CalibrationPanel::buildGammaPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    measurementypeGammaCal = new QComboBox(page);
+    measurementypeGammaCal->setObjectName(QStringLiteral("measurementypeGammaCal"));
+    measurementypeGammaCal->addItem(QStringLiteral("Gamma"));
+    measurementypeGammaCal->addItems(ColorPage::colorimeterTitles());
+    gammaChromaticMode = new QComboBox(page);
+    gammaChromaticMode->setObjectName(QStringLiteral("gammaChromaticMode"));
+    for (const char* mode : kChromaticModes)
+        gammaChromaticMode->addItem(QLatin1String(mode));
+    form->addRow(QStringLiteral("Measurement:"), measurementypeGammaCal);
+    form->addRow(QStringLiteral("Chromatic mode:"), gammaChromaticMode);
+    layout->addLayout(form);
+    layout->addStretch();
+    openReadings = new QPushButton(QStringLiteral("Readings…"), page);
+    openReadings->setObjectName(QStringLiteral("openGammaReadings"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(openReadings);
+    layout->addLayout(bottom);
+
+    GammaPage& values = manager.pages().gamma;
+    connect(measurementypeGammaCal, &QComboBox::textActivated, this,
+            [&values](const QString& title) { values.measurementType = title; });
+    connect(gammaChromaticMode, &QComboBox::textActivated, this,
+            [&values](const QString& title) { values.chromaticMode = title; });
+    connect(openReadings, &QPushButton::clicked, this, &CalibrationPanel::openGammaReadingsDrawer);
+    return page;
+}
+
+QWidget* CalibrationPanel::buildReadingsView()
+{
+    auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("gammaReadingsView"));
+    view->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(view);
+    gammaReadingsTableview = new QTableView(view);
+    gammaReadingsTableview->setObjectName(QStringLiteral("gammaReadingsTableview"));
+    gammaReadingsTableview->setModel(readings);
+    gammaReadingsTableview->setSelectionBehavior(QAbstractItemView::SelectColumns);
+    gammaReadingsTableview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(gammaReadingsTableview, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* text = new QPushButton(QStringLiteral("Export…"), view);
+    auto* excel = new QPushButton(QStringLiteral("Excel"), view);
+    auto* numbers = new QPushButton(QStringLiteral("Numbers"), view);
+    buttons->addWidget(text);
+    buttons->addWidget(excel);
+    buttons->addWidget(numbers);
+    layout->addLayout(buttons);
+    connect(text, &QPushButton::clicked, this, &CalibrationPanel::textfileDataSummary);
+    connect(excel, &QPushButton::clicked, this, &CalibrationPanel::excelDataSummary);
+    connect(numbers, &QPushButton::clicked, this, &CalibrationPanel::numbersDataSummary);
+    return view;
+}
+
+void CalibrationPanel::connectColorPage()
+{
+    ColorCalibrationTab& tab = *colorTabView;
+    const auto startWhenAsked = [this](bool start) {
+        refresh();
+        if (start)
+            updateColorDeviceDrawer();
+    };
+    connect(tab.measurementypeColorCal, &QComboBox::textActivated, this, [this, startWhenAsked](const QString& type) {
+        startWhenAsked(colorModel.changeMetrics(type));
+        updateSPDGraph();
+    });
+    connect(tab.predefinedLXYforRGBWMatrix, &QComboBox::textActivated, this,
+            [this, startWhenAsked](const QString& title) {
+                colorModel.page().chromaticitySource = title;
+                startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
+            });
+    connect(tab.cieDiagramPopup, &QComboBox::textActivated, this, [this, startWhenAsked](const QString& title) {
+        colorModel.page().diagram = title;
+        startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
+    });
+    for (int tag = 0; tag < 12; ++tag) {
+        QLineEdit* cell = tab.LxyMatrix4x3[size_t(tag)];
+        connect(cell, &QLineEdit::editingFinished, this, [this, cell, tag] {
+            if (!colorModel.isChromaticityEditable() || cell->text() == colorModel.readLXYforRGBW().value(tag))
+                return;
+            colorModel.typeChromaticity(tag, cell->text());
+            colorModel.updateChromaticityDiagram(ColorPageModel::Sender::User);
+            refresh();
+        });
+    }
+    for (int tag = 0; tag < 9; ++tag) {
+        QLineEdit* cell = tab.colorMatrix3x3[size_t(tag)];
+        connect(cell, &QLineEdit::editingFinished, this, [this, cell, tag] {
+            QStringList cells = colorModel.readLMStoRGB();
+            if (!colorModel.isConeMatrixEditable() || tag >= cells.size() || cells[tag] == cell->text())
+                return;
+            cells[tag] = cell->text();
+            colorModel.writeLMStoRGB(cells);
+            colorModel.updateColorCalibrationDate();
+            refresh();
+        });
+    }
+    connect(tab.predefinedLMStoRGBMatrix, &QComboBox::textActivated, this, [this](const QString& title) {
+        colorModel.page().coneSource = title;
+        colorModel.setCustomLMStoRGBMatrix(ColorPageModel::Sender::User);
+        refresh();
+        updateSPDGraph();
+    });
+    connect(tab.coneFundamentalsPopUpButton, &QComboBox::textActivated, this, [this](const QString& title) {
+        colorModel.page().fundamentals = title;
+        colorModel.changeConeFundamentals(ColorPageModel::Sender::User);
+        refresh();
+        updateSPDGraph();
+    });
+    connect(tab.phosphorsCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
+    connect(tab.conesCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
+    connect(tab.gunsColorCal, &QComboBox::textActivated, this,
+            [this](const QString& title) { colorModel.changeColorGun(title); });
+    connect(tab.backColorCal, &ColourWell::colourChanged, this,
+            [this] { colorModel.page().backgroundColor = setStringfromColor(colorTabView->backColorCal->colour()); });
+    connect(tab.nbpixelsColorCal, &QLineEdit::editingFinished, this,
+            [this] { colorModel.page().squarePixelSize = colorTabView->nbpixelsColorCal->text(); });
+    connect(tab.doColorCal, &QPushButton::clicked, this, &CalibrationPanel::colorCalibrate);
+}
+
+}  // namespace tp
