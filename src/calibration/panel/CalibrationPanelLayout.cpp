@@ -127,8 +127,9 @@ void CalibrationPanel::buildStatus()
                                          "gammaCompleted_MeasuredG", "gammaCompleted_MeasuredB",
                                          "gammaCompleted_CheckedW",  "gammaCompleted_CheckedR",
                                          "gammaCompleted_CheckedG",  "gammaCompleted_CheckedB"};
-    constexpr const char* stepTitles[] = {"W measured", "R measured", "G measured", "B measured",
-                                          "W checked",  "R checked",  "G checked",  "B checked"};
+    // A ticked box is a step still to do; a done step is unticked and greyed.
+    constexpr const char* stepTitles[] = {"Measure W", "Measure R", "Measure G", "Measure B",
+                                          "Check W",   "Check R",   "Check G",   "Check B"};
     auto* steps = new QGridLayout;
     for (int step = 0; step < 8; ++step) {
         auto* box = new QCheckBox(QLatin1String(stepTitles[step]), statusBox);
@@ -177,6 +178,7 @@ QWidget* CalibrationPanel::buildGeometryPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     colorGeometryCal = new ColourWell(page);
     colorGeometryCal->setObjectName(QStringLiteral("colorGeometryCal"));
     backcolorGeometryCal = new ColourWell(page);
@@ -185,6 +187,10 @@ QWidget* CalibrationPanel::buildGeometryPage()
     nbpixelsGeometryCal->setObjectName(QStringLiteral("nbpixelsGeometryCal"));
     sizeGeometryCal = new QLineEdit(page);
     sizeGeometryCal->setObjectName(QStringLiteral("sizeGeometryCal"));
+    for (QLineEdit* field : {nbpixelsGeometryCal, sizeGeometryCal})
+        field->setFixedWidth(90);
+    for (ColourWell* well : {colorGeometryCal, backcolorGeometryCal})
+        well->setFixedWidth(60);
     unitGeometryCal = new QComboBox(page);
     unitGeometryCal->setObjectName(QStringLiteral("unitGeometryCal"));
     unitGeometryCal->addItems({QStringLiteral("cm"), QStringLiteral("in")});
