@@ -3,7 +3,6 @@
 #include "app/preferences/PreferencesWindow.h"
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
-#include "calibration/panel/CalibrationPanel.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -143,30 +142,14 @@ void SetupAssistant::setPreferences()
 void SetupAssistant::setCalibration()
 {
     // Before the calibration manager exists the panel cannot be made: its load only logs its error
-    // line, and the step is then done as after its sheet, so that a first start can be finished.
-    if (auto* panel = qobject_cast<CalibrationPanel*>(app.loadNibForPanel(QStringLiteral("Calibration"))))
-        presentCalibrationPanel(panel);
+    // line, and the step is then done as after its window, so that a first start can be finished.
+    if (app.loadNibForPanel(QStringLiteral("Calibration"))) {
+        app.showCloseCalibrationButton(true);
+        app.setupCalibration();
+        app.showCloseCalibrationButton(false);
+    }
     tick();
     turnNextOn();
-}
-
-// The panel lives in the main window: it is lent to a sheet of its own, closed by its close button,
-// and given back.
-void SetupAssistant::presentCalibrationPanel(CalibrationPanel* panel)
-{
-    QWidget* home = panel->parentWidget();
-    QDialog sheet(this);
-    sheet.setWindowTitle(panel->windowTitle());
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->addWidget(panel);
-    panel->showCloseCalibrationButton(true);
-    const QMetaObject::Connection closing = connect(panel, &CalibrationPanel::closeRequested, &sheet, &QDialog::accept);
-    panel->show();
-    presentSheetPanel(&sheet);
-    disconnect(closing);
-    panel->showCloseCalibrationButton(false);
-    panel->hide();
-    panel->setParent(home);
 }
 
 void SetupAssistant::nextStep()

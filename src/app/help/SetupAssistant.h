@@ -20,7 +20,6 @@ class QTextBrowser;
 namespace tp {
 
 class App;
-class CalibrationPanel;
 
 class SetupAssistant : public QWidget {
     Q_OBJECT
@@ -37,7 +36,6 @@ public:
 
     // Runs a dialog modally over the assistant and hides it when it ends.
     void presentSheetPanel(QDialog* panel);
-    void presentCalibrationPanel(CalibrationPanel* panel);
     void setPreferences();
     void setCalibration();
     void nextStep();

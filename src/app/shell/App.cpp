@@ -57,6 +57,7 @@
 #include "presentation/input/InputDeviceTable.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -67,6 +68,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace tp {
 
@@ -319,16 +321,34 @@ std::optional<Dictionary> App::synchroniseCalibration()
 
 void App::setupCalibration()
 {
-    QWidget* calibration = loadNibForPanel(QStringLiteral("Calibration"));
-    if (!calibration) {
+    auto* panel = qobject_cast<CalibrationPanel*>(loadNibForPanel(QStringLiteral("Calibration")));
+    if (!panel) {
         appLog(QStringLiteral("Warning in setupCalibration: there is no calibration window"));
         return;
     }
-    calibration->setWindowModality(Qt::ApplicationModal);
-    calibration->show();
+    // The panel is a page of the main window: it is lent to a modal window of its own for the
+    // run, then given back (and shown again when it was the main window's page).
+    QWidget* home = panel->parentWidget();
+    const bool wasCurrent = toolBar->currentWindow() == panel;
+    QWidget* over = QApplication::activeWindow();
+    QDialog sheet(over ? over : window.get());
+    sheet.setWindowTitle(panel->windowTitle());
+    sheet.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    panel->show();
     calibrationLoop = std::make_unique<QEventLoop>();
+    connect(&sheet, &QDialog::finished, calibrationLoop.get(), &QEventLoop::quit);
+    sheet.show();
     calibrationLoop->exec();
     calibrationLoop.reset();
+    panel->hide();
+    panel->setParent(home);
+    // Leaving the panel saves the list, as leaving its page does.
+    saveCalibration();
+    if (wasCurrent)
+        toolBar->showSpecificPanel(panel);
 }
 
 void App::closeCalibration()
@@ -339,8 +359,8 @@ void App::closeCalibration()
 
 void App::showCloseCalibrationButton(bool shown)
 {
-    // The calibration panel has no close button of its own yet; closing its window ends the run.
-    (void)shown;
+    if (auto* panel = qobject_cast<CalibrationPanel*>(loadNibForPanel(QStringLiteral("Calibration"))))
+        panel->showCloseCalibrationButton(shown);
 }
 
 void App::start()
@@ -517,6 +537,7 @@ std::map<QString, QWidget*> App::makeCalibrationPanels()
     auto* panel = new CalibrationPanel(*calibrationController);
     connect(panel, &CalibrationPanel::helpRequested, this,
             [this](const QString& anchor, const QString& page) { showCustomHelpAnchor(anchor, page); });
+    connect(panel, &CalibrationPanel::closeRequested, this, &App::closeCalibration);
     return {{QStringLiteral("Calibration"), panel}};
 }
 

@@ -145,7 +145,8 @@ public:
     // The device sheet over the preferences window; the device panes are given to it.
     DeviceSheet& devicesSheet() const { return *deviceSheet; }
 
-    // The calibration window, run modally; its close button stops the modal run.
+    // The calibration window, run modally; its close button stops the modal run, which saves the
+    // list. The close button is shown only while asked for.
     void setupCalibration();
     void closeCalibration();
     void showCloseCalibrationButton(bool shown);
