@@ -9,6 +9,7 @@
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,17 +32,26 @@ public:
     MonotonicTime start = hostClock().now();
     int refreshes = 0;
     float x = 100.0f, y = 200.0f;
+    // When set, the script's time runs only between refreshes at which it answers true (and stands
+    // still otherwise), so that presses can be kept to the moments a test chooses.
+    std::function<bool()> advancesWhen;
 
     void restart()
     {
         start = hostClock().now();
+        scriptTime = 0.0;
+        lastHostTime = 0.0;
         for (ScriptedPress& p : presses)
             p.firstSeenRefresh = 0;
     }
     void refresh() override
     {
         ++refreshes;
-        now = hostSecsSince(start);
+        const double hostTime = hostSecsSince(start);
+        if (!advancesWhen || advancesWhen())
+            scriptTime += hostTime - lastHostTime;
+        lastHostTime = hostTime;
+        now = scriptTime;
         for (ScriptedPress& p : presses)
             if (p.firstSeenRefresh == 0 && now >= p.pressAt)
                 p.firstSeenRefresh = refreshes;
@@ -62,6 +72,8 @@ public:
 
 private:
     double now = 0.0;
+    double scriptTime = 0.0;
+    double lastHostTime = 0.0;
 };
 
 // A device record of the given kind with elements for every usage of its pages.

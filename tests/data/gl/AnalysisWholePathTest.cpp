@@ -30,7 +30,6 @@ namespace {
 
 using test::treeNode;
 
-constexpr int kUsageEscape = 41;
 
 std::shared_ptr<SimpleTreeNode> target()
 {
@@ -76,13 +75,6 @@ protected:
         WholeRunFixture::TearDown();
         database.reset();
     }
-    void tapEscape()
-    {
-        keys->presses.clear();
-        for (int i = 0; i < 60; ++i)
-            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
-        keys->restart();
-    }
 
     std::optional<test::SubjectDatabaseFixture> database;
 };
@@ -120,7 +112,7 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
         window.resize(1000, 640);
         run.attachSessionInformatioController(&sheet);
         run.attachResultsTableView(&window.dataSource());
-        tapEscape();
+        tapEscapeForMessages();
         ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
         run.attachResultsTableView(nullptr);
 

@@ -18,7 +18,6 @@ namespace {
 
 using test::treeNode;
 
-constexpr int kUsageEscape = 41;
 
 // A white text shown for a twentieth of a second.
 std::shared_ptr<SimpleTreeNode> target()
@@ -42,14 +41,6 @@ protected:
         run.attachResultsTableView(&results);
     }
 
-    // Escape tapped every 0.3 s from 0.2 s on, for the start and end messages.
-    void tapEscape()
-    {
-        keys->presses.clear();
-        for (int i = 0; i < 60; ++i)
-            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
-        keys->restart();
-    }
 
     static Dictionary childTitled(const Dictionary& item, const QString& title)
     {
@@ -93,7 +84,7 @@ TEST_F(ResultsWholeRun, AStaircasesRecordsBecomeItsGroupAndItsFilesBuildTheSameI
         treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()});
     node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1), {procedure}), 0);
 
-    tapEscape();
+    tapEscapeForMessages();
     ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
 
     ASSERT_EQ(results.experimentsList().count(), 1);

@@ -129,6 +129,29 @@ protected:
         return run.processExperiment(tree, false, &document,
                                      Dictionary{{"Size", kPreviewSize}, {"ScalingFactor", 1.0}}, 0);
     }
+    // Escape tapped for the run's start and end messages only: the keyboard's script advances while
+    // no frame has been swapped for a second (the run sits on a message), and stands still while
+    // frames are shown, so a loaded machine that slows the trials never lets a tap reach a
+    // presentation, where Escape aborts the run.
+    void tapEscapeForMessages()
+    {
+        constexpr int kUsageEscape = 41;
+        keys->presses.clear();
+        for (int i = 0; i < 60; ++i)
+            keys->presses.push_back({kUsageEscape, 0.2 + 0.3 * i, 0.3 + 0.3 * i});
+        // Swaps are counted as the keyboard is polled (every frame polls it), against the real clock:
+        // the frame clock's own stamps stay on its grid and fall behind a late run.
+        keys->advancesWhen = [this, swaps = -1, lastSwap = MonotonicClock::now()]() mutable {
+            const MonotonicTime now = MonotonicClock::now();
+            if (clock.swapCount() != swaps) {
+                swaps = clock.swapCount();
+                lastSwap = now;
+            }
+            return std::chrono::duration<double>(now - lastSwap).count() > 1.0;
+        };
+        keys->restart();
+    }
+
     // The preview keeps the display's pixel size: degrees convert as on the display itself.
     void previewAtDisplayScale() { app.propertiesSheet = QRect(0, 0, kPreviewSize, kPreviewSize); }
 
