@@ -51,6 +51,7 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumSize(130, 110);
     add = new QPushButton(QStringLiteral("+"), this);
     add->setObjectName(QStringLiteral("addButton"));
     add->setToolTip(tr("Add a level between the first two"));

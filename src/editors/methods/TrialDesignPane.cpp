@@ -105,8 +105,8 @@ QWidget* TrialDesignPane::makeColumn(Table table, const QString& title, QLabel* 
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setMinimumWidth(120);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->setMinimumSize(120, 110);
     tables[i] = view;
     models[i] = model;
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -40,10 +40,12 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
     alphaSlider = new QSlider(Qt::Horizontal, this);
     alphaSlider->setObjectName(QStringLiteral("alphaSlider"));
     alphaSlider->setRange(0, 100);
+    alphaSlider->setMinimumWidth(80);
     alphaTextField = new QLineEdit(this);
     alphaTextField->setObjectName(QStringLiteral("alphaTextField"));
     alphaTextField->setValidator(new QDoubleValidator(0.0, 100.0, 3, alphaTextField));
     alphaTextField->setMaximumWidth(60);
+    alphaTextField->setMinimumWidth(44);
     keepAsFixation = new QCheckBox(tr("Keep on screen as fixation"), this);
     keepAsFixation->setObjectName(QStringLiteral("keepAsFixation"));
     removeStandardFixation = new QCheckBox(tr("Remove the standard fixation mark"), this);
