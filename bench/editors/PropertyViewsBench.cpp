@@ -11,6 +11,7 @@
 #include "editors/visual/OnsetView.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "editors/visual/RenderView.h"
+#include "model/services/AppServices.h"
 #include "support/editors/RecordingDesignerServices.h"
 
 #include <benchmark/benchmark.h>
@@ -134,5 +135,32 @@ void BM_MathEditorGraphSamples(benchmark::State& state)
     state.counters["samples"] = double(sampler.samples().values.size());
 }
 BENCHMARK(BM_MathEditorGraphSamples)->Unit(benchmark::kMillisecond);
+
+class FastDisplay : public tp::AppServices {
+public:
+    int displayHZ() const override { return 240; }
+};
+
+// One keystroke in the math editor on a 10 s event at 240 Hz: the syntax check, the write-back, the
+// 2 400 samples and the two data sets handed to the plot, and the plot drawn.
+void BM_MathEditorKeystroke(benchmark::State& state)
+{
+    const auto application = offscreenApplication();
+    FastDisplay display;
+    tp::setAppServices(&display);
+    tp::test::RecordingDesignerServices designer;
+    designer.eventDuration = QStringLiteral("10.0");
+    QLineEdit field(tp::expressionTemplateText(QStringLiteral("Gabor Modulation")));
+    auto* editor = tp::CustomFieldEditorForVariables::install(designer, &field);
+    tp::MathEditorPanel panel;
+    panel.openWithExpressionFrom(editor);
+    for (auto _ : state) {
+        panel.textDidChange();
+        benchmark::DoNotOptimize(panel.grab());
+    }
+    state.counters["samples"] = double(panel.plottedSamples().values.size());
+    tp::setAppServices(nullptr);
+}
+BENCHMARK(BM_MathEditorKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

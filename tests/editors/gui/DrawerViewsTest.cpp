@@ -405,6 +405,16 @@ TEST_F(DrawerViewsTest, RenderViewRenders)
                                           {"TextureOrientation", "30"}, {"TextureScaling", "1.0"}});
     renderAtDefaultAndSmallSizes(view, "RenderView");
     EXPECT_GE(view.alphaTextFieldControl()->width(), 40);
+
+    // The user types an orientation past 180 degrees.
+    QLineEdit* orientation = view.orientationTextFieldControl();
+    orientation->setFocus();
+    orientation->selectAll();
+    QTest::keyClicks(orientation, "270");
+    QTest::keyClick(orientation, Qt::Key_Return);
+    EXPECT_EQ(orientation->text(), "-90");
+    EXPECT_EQ(view.orientationSliderControl()->value(), 180);
+    EXPECT_EQ(view.getViewProperties().stringValue("TextureOrientation"), "-90");
 }
 
 // ---- Reaction time
