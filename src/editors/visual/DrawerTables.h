@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
 #include <optional>
 
 namespace tp {
@@ -78,15 +77,7 @@ inline constexpr RenderModeFactors kRenderModes[] = {
 // The fixed factors of a mode; none for "Custom" and for a mode not in the table.
 const RenderModeFactors* fixedFactorsOf(const QString& mode);
 
-// The titles of a fixed list, in order.
-template <std::size_t N>
-QStringList titlesOf(const char* const (&titles)[N])
-{
-    QStringList list;
-    for (const char* title : titles)
-        list << QString::fromLatin1(title);
-    return list;
-}
+// The render modes' titles, in table order.
 QStringList renderModeTitles();
 
 }  // namespace tp

@@ -1,6 +1,7 @@
 #include "editors/visual/OffsetView.h"
 
 #include "editors/visual/DrawerTables.h"
+#include "model/values/StringExtensions.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 
@@ -21,7 +22,7 @@ OffsetView::OffsetView(QWidget* parent) : QWidget(parent)
 {
     typePopUp = new QComboBox(this);
     typePopUp->setObjectName(QStringLiteral("typePopUpButton"));
-    typePopUp->addItems(titlesOf(kTerminationTypes));
+    typePopUp->addItems(stringListOf(kTerminationTypes));
 
     durationGroup = new QGroupBox(tr("Duration"), this);
     durationGroup->setObjectName(QStringLiteral("durationBox"));

@@ -1,6 +1,7 @@
 #include "editors/visual/RenderView.h"
 
 #include "editors/visual/DrawerTables.h"
+#include "model/values/StringExtensions.h"
 #include "widgets/ControlSync.h"
 
 #include <QCheckBox>
@@ -21,10 +22,10 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     renderMode->addItems(renderModeTitles());
     srcMode = new QComboBox(this);
     srcMode->setObjectName(QStringLiteral("srcMode"));
-    srcMode->addItems(titlesOf(kBlendingFactors));
+    srcMode->addItems(stringListOf(kBlendingFactors));
     dstMode = new QComboBox(this);
     dstMode->setObjectName(QStringLiteral("dstMode"));
-    dstMode->addItems(titlesOf(kBlendingFactors));
+    dstMode->addItems(stringListOf(kBlendingFactors));
     alphaSlider = new QSlider(Qt::Horizontal, this);
     alphaSlider->setObjectName(QStringLiteral("alphaSlider"));
     alphaSlider->setRange(0, 100);
@@ -34,7 +35,7 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     textureModeText = new QLabel(tr("Texture mode:"), this);
     textureMode = new QComboBox(this);
     textureMode->setObjectName(QStringLiteral("textureMode"));
-    textureMode->addItems(titlesOf(kTextureModes));
+    textureMode->addItems(stringListOf(kTextureModes));
     orientationSlider = new QDial(this);
     orientationSlider->setObjectName(QStringLiteral("orientationSlider"));
     orientationSlider->setRange(0, 359);
