@@ -1,0 +1,109 @@
+#pragma once
+// The editor of contrast stimuli ("Advanced" visual stimuli): a grating, radial or angular grating,
+// noise field or mask as carrier, windowed by a full-field, hard-edged or Gaussian envelope. Every
+// value is kept as a string in the event; text fields hold parameters as typed, each with a stepper
+// or a dial that follows its leading number.
+
+#include "editors/stimuli/ShaderStimulus.h"
+
+#include <QHash>
+
+#include <span>
+
+class QDial;
+class QGroupBox;
+class QLineEdit;
+class QStackedWidget;
+
+namespace tp {
+
+class MWGradientPopUpButton;
+class RadioMatrix;
+class ValueStepper;
+
+class GratingStimulus : public ShaderStimulus {
+    Q_OBJECT
+
+public:
+    struct KeyDefault {
+        const char* key;
+        const char* value;
+    };
+    // The keys of a grating event with their defaults, "TextureMode" apart.
+    static std::span<const KeyDefault> keyDefaults();
+
+    explicit GratingStimulus(DesignerServices& designer, ScreenCount screenCount = screensOfTheDisplay,
+                             QWidget* parent = nullptr);
+
+    void setDefaultGUI(bool all) override;
+    void setDefault(Dictionary& event) override;
+    void setProperties(Dictionary& event) override;
+    void getProperties(Dictionary& event) override;
+    void updateStimulusParameter(QObject* sender) override;
+    void createStimulusPreview(int size, const QString& fileName) override;
+    void updateGLSLPreview(float size, float scaling, bool fullScreen) override;
+    void enableContinuousPreview(bool continuous) override;
+    QStringList modulationTypes() const override;
+
+    // ---- The controls, for the tests ----
+    MWGradientPopUpButton* stimType = nullptr;
+    QStackedWidget* stimCarrierShapeTabView = nullptr;
+    RadioMatrix* stimCarrierType = nullptr;
+    QLineEdit* stimCarrierOrientation = nullptr;
+    QDial* stimCarrierOrientationSlider = nullptr;
+    QGroupBox* stimCarrierOrientationBox = nullptr;
+    QLineEdit* stimCarrierPhase = nullptr;
+    QDial* stimCarrierPhaseSlider = nullptr;
+    QLineEdit* stimCarrierSF = nullptr;
+    ValueStepper* stimCarrierSFStepper = nullptr;
+    RadioMatrix* stimMaskFunction = nullptr;
+    RadioMatrix* stimNoiseDim = nullptr;
+    RadioMatrix* stimNoiseType = nullptr;
+    RadioMatrix* stimNoiseColor = nullptr;
+    RadioMatrix* stimEnvelopType = nullptr;
+    RadioMatrix* stimEnvelopShape = nullptr;
+    QWidget* stimFullfieldEnvelopeBox = nullptr;
+    QLineEdit* stimEnvelopAspectRatio = nullptr;
+    ValueStepper* stimEnvelopAspectRatioStepper = nullptr;
+    QLineEdit* stimEnvelopOrientation = nullptr;
+    QDial* stimEnvelopOrientationSlider = nullptr;
+    QLineEdit* stimEnvelopRadius = nullptr;
+    ValueStepper* stimEnvelopRadiusStepper = nullptr;
+    QLineEdit* stimEnvelopSigma = nullptr;
+    ValueStepper* stimEnvelopSigmaStepper = nullptr;
+
+    // The page of the carrier controls shown: "Grating", "Noise" or "Mask".
+    QString selectedCarrierTab() const;
+
+private:
+    struct FieldKey {
+        const char* key;
+        QLineEdit* field;
+    };
+    struct MatrixKey {
+        const char* key;
+        RadioMatrix* matrix;
+    };
+
+    void buildControls();
+    QWidget* buildCarrierPages();
+    QWidget* buildEnvelope();
+    void registerActions();
+    void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
+    void pairWithDial(QLineEdit* field, QDial* dial);
+    void selectCarrierTab(const QString& name);
+    // The carrier-shape rule, from the pop-up and from a loaded event.
+    void applyCarrierShape(const QString& shape);
+    void showCarrierShape(const QString& shape);
+    // The envelope rule, from the matrix (values change) and from a loaded event (they do not).
+    void applyEnvelopeType(int row);
+    void showEnvelopeType(const QString& type);
+    void setSigmaEnabled(bool enabled);
+    void syncPartners();
+
+    std::vector<FieldKey> fields;
+    std::vector<MatrixKey> matrices;
+    QHash<QString, QWidget*> carrierPages;
+};
+
+}  // namespace tp

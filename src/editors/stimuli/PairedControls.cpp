@@ -1,0 +1,59 @@
+#include "editors/stimuli/PairedControls.h"
+
+#include "editors/visual/ValueStepper.h"
+#include "widgets/ControlSync.h"
+
+#include <QAbstractSlider>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tp {
+
+double leadingNumber(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return std::strtod(bytes.constData(), nullptr);
+}
+
+QString stepperText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+void stepperFollowsField(ValueStepper* stepper, const QLineEdit* field)
+{
+    const QSignalBlocker blocker(stepper);
+    stepper->setValue(leadingNumber(field->text()));
+}
+
+void stepperFollowsFieldAsInteger(ValueStepper* stepper, const QLineEdit* field)
+{
+    const QSignalBlocker blocker(stepper);
+    stepper->setValue(std::trunc(leadingNumber(field->text())));
+}
+
+void fieldFollowsStepper(QLineEdit* field, const ValueStepper* stepper)
+{
+    field->setText(stepperText(stepper->value()));
+}
+
+void fieldFollowsStepperAsInteger(QLineEdit* field, const ValueStepper* stepper)
+{
+    field->setText(QString::number(static_cast<long long>(std::trunc(stepper->value()))));
+}
+
+void fieldFollowsDial(QLineEdit* field, const QAbstractSlider* dial)
+{
+    field->setText(stepperText(synchedTextFieldOrientation(dial->value())));
+}
+
+void dialFollowsField(QAbstractSlider* dial, QLineEdit* field)
+{
+    const QSignalBlocker blocker(dial);
+    syncOrientationSlider(dial, field);
+}
+
+}  // namespace tp

@@ -1,0 +1,386 @@
+// epoxy must come before Qt's OpenGL headers.
+#include <epoxy/gl.h>
+
+#include "editors/stimuli/ShaderStimulus.h"
+
+#include "editors/base/DesignerServices.h"
+#include "editors/stimuli/GLSLView.h"
+#include "editors/visual/VisualProperties.h"
+#include "model/files/Log.h"
+#include "model/services/AppServices.h"
+#include "model/values/ValueStrings.h"
+#include "stimuli/shader/GLSLShaderGenerator.h"
+#include "stimuli/shader/Shader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tp {
+
+namespace {
+
+constexpr int kPreviewSize = 128;
+constexpr const char* kSpectrumModes[] = {"Fourier", "Magnitude", "Phase"};
+
+bool isSpectrumMode(const QString& label)
+{
+    return std::any_of(std::begin(kSpectrumModes), std::end(kSpectrumModes),
+                       [&](const char* mode) { return label == QLatin1String(mode); });
+}
+
+struct StatusLine {
+    long bit;
+    const char* text;
+};
+constexpr StatusLine kScalingStatusLines[] = {
+    {1, "Overflow occurred"},
+    {2, "Nyquist Error occurred"},
+    {4, "Miscellaneous Error occurred"},
+};
+
+}  // namespace
+
+int ShaderStimulus::screensOfTheDisplay()
+{
+    return int(QGuiApplication::screens().size());
+}
+
+ShaderStimulus::ShaderStimulus(DesignerServices& designer, const QStringList& previewModes, ScreenCount screens,
+                               QWidget* parent)
+    : StimulusEditor(designer, parent), screenCount(std::move(screens))
+{
+    buildPreviewColumn(previewModes);
+}
+
+ShaderStimulus::~ShaderStimulus() = default;
+
+void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
+{
+    column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    stimPreview = new QLabel(column);
+    stimPreview->setObjectName(QStringLiteral("stimPreview"));
+    stimPreview->setFixedSize(kPreviewSize, kPreviewSize);
+    stimPreview->setAlignment(Qt::AlignCenter);
+    stimPreview->setScaledContents(true);
+    stimPreview->setFrameShape(QFrame::Box);
+    layout->addWidget(stimPreview, 0, Qt::AlignHCenter);
+
+    stimPreviewMode = new QTabBar(column);
+    stimPreviewMode->setDrawBase(false);
+    stimPreviewMode->setExpanding(false);
+    stimPreviewMode->setUsesScrollButtons(false);
+    for (const QString& mode : previewModes)
+        stimPreviewMode->addTab(mode);
+    stimPreviewMode->setCurrentIndex(0);
+    stimPreviewMode->setVisible(previewModes.size() > 1);
+    layout->addWidget(stimPreviewMode, 0, Qt::AlignHCenter);
+    connect(stimPreviewMode, &QTabBar::currentChanged, this, [this] { updateStimulusPreview(stimPreviewMode); });
+
+    auto* scaleRow = new QHBoxLayout;
+    auto* zoom = new QLabel(QStringLiteral("Zoom:"), column);
+    stimPreviewScale = new QSlider(Qt::Horizontal, column);
+    stimPreviewScale->setRange(-kScaleSteps, kScaleSteps);
+    stimPreviewScale->setValue(0);
+    stimPreviewScale->setTracking(false);
+    stimPreviewScale->setMinimumWidth(80);
+    connect(stimPreviewScale, &QSlider::valueChanged, this, [this] { updateStimulusPreview(stimPreviewScale); });
+    stimNyquistError = new QLabel(column);
+    stimNyquistError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    stimNyquistError->setToolTip(QStringLiteral("The carrier is too fine for the screen (under 2 pixels per cycle)"));
+    stimNyquistError->setVisible(false);
+    scaleRow->addWidget(zoom);
+    scaleRow->addWidget(stimPreviewScale, 1);
+    scaleRow->addWidget(stimNyquistError);
+    layout->addLayout(scaleRow);
+
+    glslButton = new QPushButton(QStringLiteral("GLSL Preview"), column);
+    glslButton->setCheckable(true);
+    glslButton->setVisible(false);
+    connect(glslButton, &QPushButton::clicked, this, [this] { selectPreviewMode(glslButton); });
+    layout->addWidget(glslButton, 0, Qt::AlignHCenter);
+
+    glslPreview = new GLSLView(column);
+    glslPreview->setFixedSize(kPreviewSize, kPreviewSize);
+    glslPreview->setVisible(false);
+    layout->addWidget(glslPreview, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+QString ShaderStimulus::selectedPreviewMode() const
+{
+    return stimPreviewMode->tabText(stimPreviewMode->currentIndex());
+}
+
+double ShaderStimulus::previewScaleValue() const
+{
+    return double(stimPreviewScale->value()) / kScaleSteps;
+}
+
+void ShaderStimulus::updateStimulusPreview(QObject* sender)
+{
+    if (glslButton->isChecked())
+        updateGLSLPreview(float(kPreviewSize), float(std::pow(10.0, previewScaleValue())), false);
+    else if (sender == stimPreviewMode)
+        stimPreviewScale->setEnabled(!isSpectrumMode(selectedPreviewMode()));
+    createStimulusPreview(kPreviewSize, QString());
+}
+
+void ShaderStimulus::textStorageDidProcessEditing()
+{
+    appLog(QStringLiteral("Dummy function textStorageDidProcessEditing called"));
+}
+
+void ShaderStimulus::selectPreviewMode(QObject* sender)
+{
+    if (!sender)
+        glslButton->setChecked(false);
+    if (glslButton->isChecked()) {
+        stimPreviewMode->setVisible(false);
+        stimPreview->setEnabled(false);
+        setPreviewMenu(false);
+        enableContinuousPreview(true);
+        stimPreviewScale->setTracking(true);
+        switchToFullScreenGLSLPreview(nullptr);
+    } else {
+        if (glslView && glslView->isFullScreen())
+            glslView->fullScreenOff();
+        showCursor();
+        stimPreview->setEnabled(true);
+        stimPreviewMode->setVisible(stimPreviewMode->count() > 1);
+        stimPreviewScale->setTracking(false);
+        setPreviewMenu(true);
+        enableContinuousPreview(false);
+        if (glslView) {
+            glslView->startGLSLTimer(false);
+            glslView->setVisible(false);
+        }
+        glslView = nullptr;
+        textStorageDidProcessEditing();
+    }
+    updateStimulusPreview(nullptr);
+}
+
+void ShaderStimulus::switchToWindowGLSLPreview(QAction* sender)
+{
+    (void)sender;
+    glslFullScreen = false;
+    switchToFullScreenGLSLPreview(nullptr);
+}
+
+void ShaderStimulus::switchToFullScreenGLSLPreview(QAction* sender)
+{
+    if (sender)
+        glslFullScreen = true;
+    if (glslFullScreen && screenCount() > 1) {
+        if (glslView) {
+            glslView->startGLSLTimer(false);
+            glslView->setVisible(false);
+        }
+        designer.showGLSLPreviewWindow(false, nullptr);
+        glslView = glslPreview;
+        glslView->setVisible(true);
+    } else {
+        if (glslView && glslView->isFullScreen()) {
+            glslView->startGLSLTimer(false);
+            glslView->setVisible(false);
+            glslView->initGLSLWithShader(nullptr);
+            glslView->fullScreenOff();
+        }
+        glslFullScreen = false;
+        glslView = designer.glslWindowedView();
+        if (glslView)
+            glslView->setVisible(true);
+        designer.showGLSLPreviewWindow(true, nullptr);
+    }
+    updateStimulusPreview(nullptr);
+}
+
+QAction* ShaderStimulus::contextMenuAction(const QString& text) const
+{
+    if (!glslView || !glslView->contextMenu())
+        return nullptr;
+    for (QAction* action : glslView->contextMenu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void ShaderStimulus::switchTo3DPreview(QAction* sender)
+{
+    if (!glslView || !sender)
+        return;
+    if (QAction* twoD = contextMenuAction(QStringLiteral("Switch to 2D")))
+        twoD->setVisible(true);
+    glslView->setRenderingMode(1, sender->text());
+    glslView->update();
+}
+
+void ShaderStimulus::switchTo2DPreview(QAction* sender)
+{
+    if (!glslView)
+        return;
+    if (sender)
+        sender->setVisible(false);
+    else if (QAction* twoD = contextMenuAction(QStringLiteral("Switch to 2D")))
+        twoD->setVisible(false);
+    if (QAction* threeD = contextMenuAction(QStringLiteral("Switch to 3D with...")))
+        threeD->setVisible(true);
+    glslView->setRenderingMode(0);
+    glslView->update();
+}
+
+QString ShaderStimulus::updateGLSLPreviewWithExpression(const QString& expression, const Array& paramsList,
+                                                        const QStringList& localVariables, long lightingMode,
+                                                        long chromaticMode)
+{
+    if (!glslView)
+        return GLSLError();
+    if (!glslView->isValid()) {
+        // A view just shown has no context until it is first drawn: the program is built then.
+        connect(glslView, &QOpenGLWidget::frameSwapped, this, [this] {
+            if (glslButton->isChecked())
+                updateStimulusPreview(nullptr);
+        }, Qt::SingleShotConnection);
+        return QString();
+    }
+    glslView->makeCurrent();
+    std::unique_ptr<Shader> shader = createGLSLShader(expression, paramsList, localVariables, glslFunctions,
+                                                      glslView->renderingMode(), lightingMode, chromaticMode);
+    if (shader) {
+        const std::array<float, 4> background = previewBackground();
+        glslView->setBackground(background);
+        if (glslFullScreen) {
+            glslView->initGLSLWithShader(std::move(shader));
+            glslView->startGLSLTimer(true);
+        } else {
+            designer.showGLSLPreviewWindow(true, std::move(shader));
+        }
+    }
+    glslView->makeCurrent();
+    if (const Shader* current = glslView->getShader(); current && current->programObject() != 0) {
+        glUseProgram(current->programObject());
+        current->setUniform("_cnt", 100.0f);
+        for (qsizetype k = paramsList.count() - 1; k >= 0; --k) {
+            const Dictionary entry = paramsList.at(k).toDictionary();
+            const QString name = entry.stringValue(QStringLiteral("varName"));
+            if (name == QLatin1String("size"))
+                continue;
+            current->setUniform(name.toLatin1().constData(), float(entry.doubleValue(QStringLiteral("valueName"))));
+        }
+        glUseProgram(0);
+    }
+    glslView->doneCurrent();
+    return GLSLError();
+}
+
+void ShaderStimulus::cleanUp()
+{
+    selectPreviewMode(nullptr);
+    if (glslView) {
+        glslView->makeCurrent();
+        glslView->initGLSLWithShader(nullptr);
+        glslView->doneCurrent();
+    }
+    designer.showGLSLPreviewWindow(false, nullptr);
+}
+
+bool ShaderStimulus::initGLSLPreviewWithFunctions(const QString& name)
+{
+    const bool enabled = appServices().isGLSLEnabled();
+    glslFullScreen = enabled;
+    glslView = nullptr;
+    if (!enabled)
+        return false;
+    glslPreview->setMenuWithTarget(this, true);
+    if (GLSLView* windowed = designer.glslWindowedView())
+        windowed->setMenuWithTarget(this, false);
+    glslButton->setVisible(true);
+    if (const std::optional<QString> library = shaderLibrary(name))
+        glslFunctions = *library;
+    else
+        appLog(QStringLiteral("Can't find %1.frag in Shaders folder!").arg(name));
+    glslPreview->setDelegate(this);
+    return true;
+}
+
+float ShaderStimulus::previewMagnification(int size, const QString& fileName) const
+{
+    float magnification = float(std::pow(10.0, previewScaleValue()));
+    // A picture saved larger than the preview shows the same field, larger; a smaller one keeps the
+    // preview's magnification rather than none.
+    if (!fileName.isEmpty())
+        magnification *= float(std::max(1, size / kPreviewSize));
+    return magnification;
+}
+
+std::array<float, 4> ShaderStimulus::previewBackground() const
+{
+    std::array<float, 4> rgba{};
+    getRGBAGLfloatfromString(designer.getCurrentBackgroundColor(), rgba.data());
+    return rgba;
+}
+
+void ShaderStimulus::showPreviewFlags(long flags)
+{
+    visualProperties()->setOverflowIndicator((flags & 1) != 0);
+    stimNyquistError->setVisible((flags & 2) != 0);
+    cautionShown = (flags & 4) != 0;
+    if (cautionShown)
+        stimPreview->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPreviewSize, kPreviewSize));
+}
+
+void ShaderStimulus::setShaderColours(long colourKind, const float* rgb1, const float* rgb2,
+                                      const std::array<float, 4>& background)
+{
+    if (!glslView || colourKind == 5)
+        return;
+    const Shader* shader = glslView->getShader();
+    if (!shader || shader->programObject() == 0)
+        return;
+    glslView->makeCurrent();
+    glUseProgram(shader->programObject());
+    const auto setVector = [shader](const char* name, float r, float g, float b) {
+        const long location = shader->getUniformLocation(name);
+        if (location != -1)
+            glUniform3f(GLint(location), r, g, b);
+    };
+    setVector("_rgbInvGamma", 1.0f, 1.0f, 1.0f);
+    setVector("_rgbGainGamma", 1.0f, 1.0f, 1.0f);
+    setVector("_rgb0", background[0], background[1], background[2]);
+    setVector("_rgb1", rgb1[0], rgb1[1], rgb1[2]);
+    if (colourKind == 3 || colourKind == 4)
+        setVector("_rgb2", rgb2[0], rgb2[1], rgb2[2]);
+    glUseProgram(0);
+    glslView->doneCurrent();
+}
+
+void ShaderStimulus::logScalingStatus(long status)
+{
+    for (const StatusLine& line : kScalingStatusLines)
+        if (status & line.bit)
+            appLog(QString::fromLatin1(line.text));
+}
+
+void ShaderStimulus::logGLSLError(const QString& error)
+{
+    if (!error.isEmpty())
+        appLog(QStringLiteral("GLSL Error: %1").arg(error));
+}
+
+}  // namespace tp

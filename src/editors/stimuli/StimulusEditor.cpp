@@ -1,0 +1,220 @@
+#include "editors/stimuli/StimulusEditor.h"
+
+#include "editors/base/DesignerServices.h"
+#include "editors/base/FileChooser.h"
+#include "editors/base/SavePreviewPanel.h"
+#include "editors/visual/VisualProperties.h"
+#include "model/files/Log.h"
+#include "model/services/AppServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+
+#include <iterator>
+
+namespace tp {
+
+namespace {
+
+struct VisualNameRow {
+    const char* visualName;
+    StimulusEditorKind kind;
+};
+constexpr VisualNameRow kEditorsByVisualName[] = {
+    {"Basic", StimulusEditorKind::Shape},
+    {"Advanced", StimulusEditorKind::Grating},
+    {"Checkerboard", StimulusEditorKind::Checkerboard},
+    {"Custom", StimulusEditorKind::Custom},
+    {"Ishihara", StimulusEditorKind::Plate},
+};
+
+}  // namespace
+
+std::optional<StimulusEditorKind> editorKindForVisualName(const QString& visualName)
+{
+    for (const VisualNameRow& row : kEditorsByVisualName)
+        if (visualName == QLatin1String(row.visualName))
+            return row.kind;
+    return std::nullopt;
+}
+
+StimulusEditor::StimulusEditor(DesignerServices& designerServices, QWidget* parent)
+    : QWidget(parent),
+      designer(designerServices),
+      visual(new VisualProperties(designerServices, this)),
+      savePanel(new SavePreviewPanel(this)),
+      beep([] { QApplication::beep(); })
+{
+}
+
+StimulusEditor::~StimulusEditor() = default;
+
+void StimulusEditor::loadEvent(Dictionary& event)
+{
+    setDefaultGUI(true);
+    prepareForEvent();
+    setDefault(event);
+    setProperties(event);
+}
+
+void StimulusEditor::storeEvent(Dictionary& event)
+{
+    getProperties(event);
+    finishEditing();
+}
+
+void StimulusEditor::copyPreview()
+{
+    updateStimulusPreview(nullptr);
+    doCopyPreviewToPasteBoard();
+}
+
+bool StimulusEditor::createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                                        const QString& fileName)
+{
+    (void)size;
+    (void)frameRate;
+    (void)codec;
+    (void)quality;
+    appLog(QStringLiteral("Creation of movie entitled '%1' has failed").arg(fileName));
+    return false;
+}
+
+void StimulusEditor::doCopyPreviewToPasteBoard()
+{
+    commitEditing();
+    const QPixmap shown = previewImageView()->pixmap();
+    if (shown.isNull())
+        return;
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    if (!shown.toImage().save(&buffer, "TIFF"))
+        return;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/tiff"), tiff);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void StimulusEditor::doPreview()
+{
+    commitEditing();
+    const float scaling = float((previewScaleValue() + 1.1) * 10.0);
+    designer.runEventPreview(appServices().getDefaultPreviewSize(), scaling, 0.0f, QString(), std::nullopt,
+                             QString());
+}
+
+void StimulusEditor::doSaveImageAs()
+{
+    commitEditing();
+    savePanel->setImageMode();
+    openSavePreviewPanel();
+}
+
+void StimulusEditor::doSaveMovieAs()
+{
+    commitEditing();
+    savePanel->setMovieMode();
+    openSavePreviewPanel();
+}
+
+void StimulusEditor::openSavePreviewPanel()
+{
+    beginSheet(savePanel, window(), [this](int code) { savepreviewSheetDidEnd(code); });
+}
+
+void StimulusEditor::savepreviewSheetDidEnd(int returnCode)
+{
+    savePanel->hide();
+    if (returnCode != 1) {
+        beep();
+        return;
+    }
+    const int size = savePanel->getPreviewSize();
+    const QString fileName = savePanel->getPreviewFileName();
+    if (savePanel->getImageMode()) {
+        createStimulusPreview(size, fileName);
+        return;
+    }
+    designer.setProgressShown(true);
+    createMoviePreview(size, float(savePanel->getPreviewFramerate()), savePanel->getPreviewCodec(),
+                       savePanel->getPreviewQuality(), fileName);
+    designer.setProgressShown(false);
+}
+
+void StimulusEditor::setPreviewMenu(bool attached)
+{
+    QLabel* view = previewImageView();
+    delete previewMenu;
+    previewMenu = nullptr;
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    if (!attached)
+        return;
+    previewMenu = new QMenu(QStringLiteral("My Context Menu"), this);
+    previewMenu->addAction(QStringLiteral("Copy"), this, [this] { doCopyPreviewToPasteBoard(); });
+    previewMenu->addAction(QStringLiteral("Save Image As..."), this, [this] { doSaveImageAs(); });
+    previewMenu->addAction(QStringLiteral("Save Movie As..."), this, [this] { doSaveMovieAs(); });
+    previewMenu->addAction(QStringLiteral("OpenGL Preview"), this, [this] { doPreview(); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The connection ends with the menu.
+    connect(view, &QWidget::customContextMenuRequested, previewMenu,
+            [menu = previewMenu, view](const QPoint& at) { menu->popup(view->mapToGlobal(at)); });
+}
+
+void StimulusEditor::commitEditing()
+{
+    // Typing ends when the focus leaves the field, which commits it (editingFinished).
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+void StimulusEditor::resetVisualProperties()
+{
+    visual->model().setDefaultGUI(this, modulationTypes());
+    visual->showModel();
+}
+
+void StimulusEditor::completeVisualProperties(Dictionary& event)
+{
+    visual->model().setDefaultProperties(event);
+}
+
+void StimulusEditor::showVisualProperties(Dictionary& event)
+{
+    visual->setViewWithProperties(event, modulationTypes(), this);
+}
+
+void StimulusEditor::writeVisualProperties(Dictionary& event)
+{
+    visual->getViewProperties(event);
+}
+
+void StimulusEditor::addTextureMode(Dictionary& event)
+{
+    if (!event.contains(QStringLiteral("TextureMode")))
+        event.setValue(QStringLiteral("TextureMode"), QStringLiteral("GL_REPLACE"));
+}
+
+void StimulusEditor::onAction(QObject* control, std::function<void()> rule)
+{
+    actions.insert(control, std::move(rule));
+}
+
+bool StimulusEditor::runAction(QObject* sender)
+{
+    const auto found = actions.constFind(sender);
+    if (found == actions.constEnd()) {
+        appLog(QStringLiteral("Error: unknown action for updateStimulusParameter"));
+        return false;
+    }
+    (*found)();
+    return true;
+}
+
+}  // namespace tp

@@ -1,0 +1,138 @@
+#pragma once
+// The operations every stimulus editor of a "Visual Stimulus" event answers, whatever it draws, and
+// what they share: the visual properties pane, the preview save sheet with its save flow, the copy of
+// the preview and the OpenGL preview run by the designer.
+//
+// The designer keeps one editor per kind for its life, picks it by the event's "VisualName"
+// (editorKindForVisualName) and drives it in a fixed order: loadEvent when the event is shown,
+// storeEvent when its sheet closes, copyPreview for its "Copy Preview" action. A new editor derives
+// from this class (or from ShaderStimulus when it has a GLSL preview), builds its pane in its
+// constructor, answers the pure virtual operations and hands previewImageView() and
+// previewScaleValue() to the save flow. Main thread only.
+
+#include "editors/visual/StimulusController.h"
+#include "model/values/PropertyList.h"
+
+#include <QString>
+#include <QStringList>
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace tp {
+
+class DesignerServices;
+class SavePreviewPanel;
+class VisualProperties;
+
+// The editors, by the "VisualName" of the events they edit.
+enum class StimulusEditorKind { Shape, Grating, Checkerboard, Custom, Plate };
+// "Basic", "Advanced", "Checkerboard", "Custom", "Ishihara"; none for any other name.
+std::optional<StimulusEditorKind> editorKindForVisualName(const QString& visualName);
+
+class StimulusEditor : public QWidget, public StimulusController {
+    Q_OBJECT
+
+public:
+    // The editor embeds a visual properties pane and owns a save sheet; the designer outlives it.
+    explicit StimulusEditor(DesignerServices& designer, QWidget* parent = nullptr);
+    ~StimulusEditor() override;
+
+    // ---- The designer's order ----
+    // setDefaultGUI(true), prepareForEvent(), setDefault, setProperties.
+    void loadEvent(Dictionary& event);
+    // getProperties, then finishEditing().
+    void storeEvent(Dictionary& event);
+    // updateStimulusPreview(nullptr), then doCopyPreviewToPasteBoard().
+    void copyPreview();
+
+    // ---- The editor's own operations ----
+    // Resets the pane (every control to its default when all is set), then the common part.
+    virtual void setDefaultGUI(bool all) = 0;
+    // Adds every missing key with its default, never replacing a present value (an empty text counts
+    // as present), then the common keys, then "TextureMode".
+    virtual void setDefault(Dictionary& event) = 0;
+    // Shows the event in the controls and applies the control rules.
+    virtual void setProperties(Dictionary& event) = 0;
+    // Writes the controls into the event, then the common keys.
+    virtual void getProperties(Dictionary& event) = 0;
+    // The action of every control of the pane: its partner follows, its rule applies, the preview
+    // is redrawn. A control the pane does not know is logged and changes nothing.
+    virtual void updateStimulusParameter(QObject* sender) = 0;
+    // Redraws the preview; the sender is the control that asked, or null.
+    virtual void updateStimulusPreview(QObject* sender) = 0;
+    // Computes the still preview of size x size pixels and shows it; with a file name also writes it
+    // there as TIFF.
+    virtual void createStimulusPreview(int size, const QString& fileName) = 0;
+    // Writes the stimulus over its duration as a movie; false (logged) when it cannot.
+    virtual bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                                    const QString& fileName);
+    // The modulation types the editor offers to the visual properties pane, in order.
+    virtual QStringList modulationTypes() const = 0;
+
+    // ---- The preview's menu and the save flow ----
+    // Commits typed text and puts the shown preview on the clipboard as TIFF, the only type.
+    void doCopyPreviewToPasteBoard();
+    // Asks the designer to run the edited event: default preview size, scaling
+    // (scale slider + 1.1) x 10, no frame rate, codec, quality or file.
+    void doPreview();
+    void doSaveImageAs();
+    void doSaveMovieAs();
+    // Runs the save sheet on the editor's window; its end comes to savepreviewSheetDidEnd.
+    void openSavePreviewPanel();
+    // Code 1: the image, or the movie under the progress indicator, at the sheet's choices; any other
+    // code beeps and writes nothing.
+    void savepreviewSheetDidEnd(int returnCode);
+    // Attaches to the preview image the menu "My Context Menu": "Copy", "Save Image As...", "Save
+    // Movie As...", "OpenGL Preview"; or removes it.
+    void setPreviewMenu(bool attached);
+    QMenu* previewContextMenu() const { return previewMenu; }
+    // What sounds when a save is cancelled (the system beep).
+    void setBeep(std::function<void()> sound) { beep = std::move(sound); }
+
+    // ---- StimulusController ----
+    void updateStimulusPreview() override { updateStimulusPreview(nullptr); }
+
+    // ---- Parts, for the designer and the tests ----
+    VisualProperties* visualProperties() const { return visual; }
+    SavePreviewPanel* savePreviewPanel() const { return savePanel; }
+    virtual QLabel* previewImageView() const = 0;
+
+protected:
+    // The value of the preview's scale slider (log10 of the magnification).
+    virtual double previewScaleValue() const = 0;
+    // Before setDefault in loadEvent; after getProperties in storeEvent.
+    virtual void prepareForEvent() {}
+    virtual void finishEditing() {}
+    // Ends any typing so the controls hold what the user sees (the panel's first responder).
+    void commitEditing();
+    // The shared part of setDefaultGUI and setDefault.
+    void resetVisualProperties();
+    void completeVisualProperties(Dictionary& event);
+    void showVisualProperties(Dictionary& event);
+    void writeVisualProperties(Dictionary& event);
+    // "TextureMode" "GL_REPLACE" when missing: last of every setDefault.
+    static void addTextureMode(Dictionary& event);
+
+    // The rules of updateStimulusParameter, one per control: a pane registers each control's rule
+    // once, and runAction runs the sender's (false, logged "Error: unknown action for
+    // updateStimulusParameter", for a control without one).
+    void onAction(QObject* control, std::function<void()> rule);
+    bool runAction(QObject* sender);
+
+    DesignerServices& designer;
+
+private:
+    VisualProperties* visual;
+    SavePreviewPanel* savePanel;
+    QMenu* previewMenu = nullptr;
+    std::function<void()> beep;
+    QHash<QObject*, std::function<void()>> actions;
+};
+
+}  // namespace tp

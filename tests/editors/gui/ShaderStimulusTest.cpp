@@ -1,0 +1,146 @@
+#include "editors/stimuli/CustomStimulus.h"
+#include "editors/stimuli/GLSLView.h"
+#include "editors/stimuli/ShaderStimulus.h"
+
+#include "support/editors/StimulusEditorFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+
+namespace tp {
+namespace {
+
+// A shader editor that records what the base asks of it.
+class RecordingShaderEditor : public ShaderStimulus {
+public:
+    RecordingShaderEditor(DesignerServices& designer, ScreenCount screens)
+        : ShaderStimulus(designer, {"Image", "Fourier", "Magnitude", "Phase"}, std::move(screens))
+    {
+        initGLSLPreviewWithFunctions("gratingstimulus");
+    }
+
+    void setDefaultGUI(bool) override {}
+    void setDefault(Dictionary&) override {}
+    void setProperties(Dictionary&) override {}
+    void getProperties(Dictionary&) override {}
+    void updateStimulusParameter(QObject*) override {}
+    QStringList modulationTypes() const override { return {"Contrast"}; }
+    void createStimulusPreview(int size, const QString& fileName) override
+    {
+        calls << QStringLiteral("software %1%2").arg(size).arg(fileName.isEmpty() ? "" : " " + fileName);
+    }
+    void updateGLSLPreview(float size, float scaling, bool fullScreen) override
+    {
+        calls << QStringLiteral("glsl %1 %2 %3").arg(size).arg(scaling).arg(fullScreen ? "YES" : "NO");
+    }
+    void enableContinuousPreview(bool continuous) override { calls << (continuous ? "continuous" : "end of drag"); }
+
+    QStringList calls;
+};
+
+class ShaderStimulusTest : public test::StimulusEditorTest {
+protected:
+    void SetUp() override
+    {
+        setAppServices(&glsl);
+        designer.glslView = &windowView;
+    }
+    void TearDown() override { setAppServices(nullptr); }
+
+    void switchOn(RecordingShaderEditor& editor)
+    {
+        editor.previewModeButton()->setChecked(true);
+        editor.selectPreviewMode(editor.previewModeButton());
+    }
+
+    test::GLSLOn glsl;
+    GLSLView windowView;
+};
+
+TEST_F(ShaderStimulusTest, WithOneScreenTheTargetIsTheDesignersWindowAndTheOwnViewIsNeverUsed)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    EXPECT_TRUE(editor.isFullScreenTarget());
+    EXPECT_FALSE(editor.functionLibrary().isEmpty());
+    switchOn(editor);
+    EXPECT_EQ(editor.currentGLSLView(), &windowView);
+    EXPECT_FALSE(editor.isFullScreenTarget());
+    EXPECT_TRUE(designer.calls.contains("showGLSLPreviewWindow(YES, none)"));
+
+    QAction enter(QStringLiteral("Enter Fullscreen"));
+    editor.switchToFullScreenGLSLPreview(&enter);
+    EXPECT_EQ(editor.currentGLSLView(), &windowView);
+    EXPECT_FALSE(editor.isFullScreenTarget());
+    EXPECT_FALSE(editor.ownGLSLView()->isVisibleTo(&editor));
+}
+
+TEST_F(ShaderStimulusTest, WithTwoScreensTheOwnViewIsTheTargetUntilTheWindowIsChosen)
+{
+    RecordingShaderEditor editor(designer, test::twoScreens);
+    switchOn(editor);
+    EXPECT_EQ(editor.currentGLSLView(), editor.ownGLSLView());
+    EXPECT_TRUE(designer.calls.contains("showGLSLPreviewWindow(NO, none)"));
+    editor.switchToWindowGLSLPreview(nullptr);
+    EXPECT_EQ(editor.currentGLSLView(), &windowView);
+}
+
+TEST_F(ShaderStimulusTest, WithTheGLSLPreviewOnEveryRedrawMakesBothPreviews)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    editor.updateStimulusPreview(nullptr);
+    EXPECT_EQ(editor.calls, QStringList{"software 128"});
+
+    editor.calls.clear();
+    switchOn(editor);
+    EXPECT_EQ(editor.calls, (QStringList{"continuous", "glsl 128 1 NO", "software 128", "glsl 128 1 NO", "software 128"}));
+    EXPECT_FALSE(editor.previewImageView()->isEnabled());
+    EXPECT_EQ(editor.previewContextMenu(), nullptr);
+
+    editor.calls.clear();
+    editor.previewScale()->setValue(ShaderStimulus::kScaleSteps);
+    EXPECT_EQ(editor.calls, (QStringList{"glsl 128 10 NO", "software 128"}));
+}
+
+TEST_F(ShaderStimulusTest, TheSpectrumModesDisableTheZoomSlider)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    struct Case {
+        int segment;
+        bool zoomEnabled;
+    };
+    for (const Case c : {Case{1, false}, Case{0, true}, Case{2, false}, Case{3, false}, Case{0, true}}) {
+        editor.previewModeControl()->setCurrentIndex(c.segment);
+        EXPECT_EQ(editor.previewScale()->isEnabled(), c.zoomEnabled) << c.segment;
+    }
+}
+
+TEST_F(ShaderStimulusTest, CleanUpLeavesTheGLSLPreviewAndHidesTheWindow)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    switchOn(editor);
+    designer.calls.clear();
+    editor.cleanUp();
+    EXPECT_FALSE(editor.previewModeButton()->isChecked());
+    EXPECT_EQ(editor.currentGLSLView(), nullptr);
+    EXPECT_EQ(designer.calls.last(), "showGLSLPreviewWindow(NO, none)");
+    EXPECT_FALSE(designer.glslWindowShown);
+    EXPECT_TRUE(editor.previewImageView()->isEnabled());
+    ASSERT_NE(editor.previewContextMenu(), nullptr);
+    EXPECT_EQ(editor.previewContextMenu()->title(), "My Context Menu");
+    EXPECT_TRUE(log.contains("Dummy function textStorageDidProcessEditing called"));
+}
+
+TEST_F(ShaderStimulusTest, WithoutTheUserDefaultNoLibraryIsReadAndTheButtonStaysHidden)
+{
+    setAppServices(nullptr);
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    EXPECT_FALSE(editor.isFullScreenTarget());
+    EXPECT_TRUE(editor.functionLibrary().isEmpty());
+    EXPECT_FALSE(editor.previewModeButton()->isVisibleTo(&editor));
+}
+
+}  // namespace
+}  // namespace tp
