@@ -37,6 +37,10 @@ constexpr int kPatternSide = 128;
 constexpr int kSurfaceResolution = 128;
 constexpr float kSurfaceScale = 0.0005f;
 constexpr float kCortexShift = 0.22f;
+// The "center" uniform: the view's origin sits on a pixel corner, so a fragment's centre would read
+// half a pixel off the grid of the processor's images, where pixel (i, j) is at (i - side/2,
+// j - side/2). Subtracting half a pixel puts the live preview on that grid.
+constexpr float kPixelGridCentre = 0.5f;
 
 // How a name of the menu is drawn: a model compiled from its shape code, or a built-in mesh.
 struct PreviewModel {
@@ -398,7 +402,7 @@ void GLSLView::initShaderUniforms()
     currentShader->setUniform("size", 0.0f);
     currentShader->setUniform("time", 0.0f);
     if (uniforms.center != -1)
-        glUniform2f(uniforms.center, 0.0f, 0.0f);
+        glUniform2f(uniforms.center, kPixelGridCentre, kPixelGridCentre);
     currentShader->setUniform("scrollwheel", 0.0f);
     currentShader->setUniform("_cnt", 100.0f);
     setVector(programObject, "_rgbInvGamma", 1.0f, 1.0f, 1.0f);
@@ -515,7 +519,7 @@ void GLSLView::applyShader()
         if (uniforms.time != -1)
             glUniform1f(uniforms.time, shaderTime());
         if (uniforms.center != -1)
-            glUniform2f(uniforms.center, 0.0f, 0.0f);
+            glUniform2f(uniforms.center, kPixelGridCentre, kPixelGridCentre);
         if (uniforms.scrollwheel != -1)
             glUniform1f(uniforms.scrollwheel, scrollWheelY);
     }
