@@ -67,7 +67,8 @@ public:
     // Redraws the preview; the sender is the control that asked, or null.
     virtual void updateStimulusPreview(QObject* sender) = 0;
     // Computes the still preview of size x size pixels and shows it; with a file name also writes it
-    // there as TIFF.
+    // there as TIFF. The save flow sends it with the sheet's size and file; an editor whose preview
+    // is drawn rather than computed (a shape) answers it with its own drawing.
     virtual void createStimulusPreview(int size, const QString& fileName) = 0;
     // Writes the stimulus over its duration as a movie; false (logged) when it cannot.
     virtual bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,

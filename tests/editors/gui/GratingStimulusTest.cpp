@@ -8,7 +8,10 @@
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDial>
+#include <QMimeData>
 #include <QDir>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -192,6 +195,19 @@ TEST_F(GratingStimulusTest, TheUserChoosesARadialGratingAndTypesItsFrequency)
     editor.storeEvent(event);
     EXPECT_EQ(event.stringValue("CarrierShape"), "Radial");
     EXPECT_EQ(event.stringValue("CarrierSF"), "2");
+}
+
+TEST_F(GratingStimulusTest, TheCopiedPreviewIsOnTheClipboardAsTIFFOnly)
+{
+    Dictionary event = fullContrast({{"CarrierType", "Sinusoidal"}});
+    editor.loadEvent(event);
+    editor.copyPreview();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats(), QStringList{"image/tiff"});
+    QImage pasted;
+    ASSERT_TRUE(pasted.loadFromData(copied->data("image/tiff"), "TIFF"));
+    EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGBA8888), shownPreview(editor.previewImageView()));
 }
 
 TEST_F(GratingStimulusTest, AControlWithoutARuleIsLoggedAndRedrawsNothing)

@@ -133,6 +133,37 @@ TEST_F(ShaderStimulusTest, CleanUpLeavesTheGLSLPreviewAndHidesTheWindow)
     EXPECT_TRUE(log.contains("Dummy function textStorageDidProcessEditing called"));
 }
 
+TEST_F(ShaderStimulusTest, ThePreviewMenuOffersCopySavesAndTheOpenGLPreview)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    editor.setPreviewMenu(true);
+    ASSERT_NE(editor.previewContextMenu(), nullptr);
+    QStringList titles;
+    for (const QAction* action : editor.previewContextMenu()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Copy", "Save Image As...", "Save Movie As...", "OpenGL Preview"}));
+    editor.previewContextMenu()->actions().last()->trigger();
+    EXPECT_EQ(designer.calls.last(), "runEventPreview(128, 11, 0, none, none, none)");
+}
+
+TEST_F(ShaderStimulusTest, TheTargetTurnsTo3DWithAModelAndBackTo2D)
+{
+    RecordingShaderEditor editor(designer, test::oneScreen);
+    switchOn(editor);
+    QAction* twoD = nullptr;
+    for (QAction* action : windowView.contextMenu()->actions())
+        if (action->text() == "Switch to 2D")
+            twoD = action;
+    ASSERT_NE(twoD, nullptr);
+    QAction teapot(QStringLiteral("Teapot"));
+    editor.switchTo3DPreview(&teapot);
+    EXPECT_EQ(windowView.renderingMode(), 1);
+    EXPECT_TRUE(twoD->isVisible());
+    editor.switchTo2DPreview(twoD);
+    EXPECT_EQ(windowView.renderingMode(), 0);
+    EXPECT_FALSE(twoD->isVisible());
+}
+
 TEST_F(ShaderStimulusTest, WithoutTheUserDefaultNoLibraryIsReadAndTheButtonStaysHidden)
 {
     setAppServices(nullptr);

@@ -60,6 +60,18 @@ TEST_F(StimulusPreviewsTest, AtSliderZeroTheGratingIsComputedAt101AndTheCheckerb
     EXPECT_EQ(shownPreview(checker.previewImageView()), picture(atOne, kind, rgb1, rgb2, 128));
 }
 
+TEST_F(StimulusPreviewsTest, ACarrierTooFineForTheScreenShowsTheNyquistWarning)
+{
+    GratingStimulus grating(designer, test::oneScreen);
+    Dictionary event = fullContrast({{"CarrierSF", "60"}});
+    grating.loadEvent(event);
+    EXPECT_TRUE(grating.nyquistWarning()->isVisibleTo(&grating));
+    event.setValue("CarrierSF", "1");
+    grating.setProperties(event);
+    grating.updateStimulusPreview(nullptr);
+    EXPECT_FALSE(grating.nyquistWarning()->isVisibleTo(&grating));
+}
+
 TEST_F(StimulusPreviewsTest, ASavedPictureShowsTheFieldOfThePreviewLargerOrItsCentreSmaller)
 {
     GratingStimulus grating(designer, test::oneScreen);
