@@ -355,8 +355,10 @@ void GratingStimulus::setDefaultGUI(bool all)
         for (const MatrixKey& entry : matrices)
             entry.matrix->selectTitle(defaultOf(entry.key));
         syncPartners();
-        updateStimulusParameter(stimType);
-        updateStimulusParameter(stimEnvelopType);
+        // The rules of the two choices apply; the preview waits for the event, whose common part
+        // the pane does not hold yet.
+        runAction(stimType);
+        runAction(stimEnvelopType);
     }
     resetVisualProperties();
 }

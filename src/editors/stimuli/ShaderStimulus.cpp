@@ -115,11 +115,23 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     connect(glslButton, &QPushButton::clicked, this, [this] { selectPreviewMode(glslButton); });
     layout->addWidget(glslButton, 0, Qt::AlignHCenter);
 
+    layout->addStretch(1);
+}
+
+GLSLView* ShaderStimulus::makeOwnGLSLView()
+{
+    if (glslPreview)
+        return glslPreview;
+    // Made on first use only: with one screen the editor never shows a view of its own, and an
+    // OpenGL view costs a context even while hidden.
     glslPreview = new GLSLView(column);
     glslPreview->setFixedSize(kPreviewSize, kPreviewSize);
     glslPreview->setVisible(false);
-    layout->addWidget(glslPreview, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    glslPreview->setMenuWithTarget(this, true);
+    glslPreview->setDelegate(this);
+    auto* layout = static_cast<QVBoxLayout*>(column->layout());
+    layout->insertWidget(layout->count() - 1, glslPreview, 0, Qt::AlignHCenter);
+    return glslPreview;
 }
 
 QString ShaderStimulus::selectedPreviewMode() const
@@ -193,7 +205,7 @@ void ShaderStimulus::switchToFullScreenGLSLPreview(QAction* sender)
             glslView->setVisible(false);
         }
         designer.showGLSLPreviewWindow(false, nullptr);
-        glslView = glslPreview;
+        glslView = makeOwnGLSLView();
         glslView->setVisible(true);
     } else {
         if (glslView && glslView->isFullScreen()) {
@@ -307,7 +319,6 @@ bool ShaderStimulus::initGLSLPreviewWithFunctions(const QString& name)
     glslView = nullptr;
     if (!enabled)
         return false;
-    glslPreview->setMenuWithTarget(this, true);
     if (GLSLView* windowed = designer.glslWindowedView())
         windowed->setMenuWithTarget(this, false);
     glslButton->setVisible(true);
@@ -315,7 +326,6 @@ bool ShaderStimulus::initGLSLPreviewWithFunctions(const QString& name)
         glslFunctions = *library;
     else
         appLog(QStringLiteral("Can't find %1.frag in Shaders folder!").arg(name));
-    glslPreview->setDelegate(this);
     return true;
 }
 

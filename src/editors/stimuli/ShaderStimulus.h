@@ -80,6 +80,7 @@ public:
     QLabel* nyquistWarning() const { return stimNyquistError; }
     QTabBar* previewModeControl() const { return stimPreviewMode; }
     QPushButton* previewModeButton() const { return glslButton; }
+    // The editor's own view, made when it first becomes the target (null until then).
     GLSLView* ownGLSLView() const { return glslPreview; }
     // The current target: null while no GLSL preview runs.
     GLSLView* currentGLSLView() const { return glslView; }
@@ -114,6 +115,7 @@ protected:
 
 private:
     void buildPreviewColumn(const QStringList& previewModes);
+    GLSLView* makeOwnGLSLView();
     QAction* contextMenuAction(const QString& text) const;
 
     ScreenCount screenCount;
@@ -123,7 +125,7 @@ private:
     QLabel* stimNyquistError;
     QTabBar* stimPreviewMode;
     QPushButton* glslButton;
-    GLSLView* glslPreview;
+    GLSLView* glslPreview = nullptr;
     QString glslFunctions;
     bool glslFullScreen = false;
     GLSLView* glslView = nullptr;

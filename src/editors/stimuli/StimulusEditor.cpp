@@ -57,9 +57,11 @@ StimulusEditor::~StimulusEditor() = default;
 
 void StimulusEditor::loadEvent(Dictionary& event)
 {
+    resetting = true;
     setDefaultGUI(true);
     prepareForEvent();
     setDefault(event);
+    resetting = false;
     setProperties(event);
 }
 

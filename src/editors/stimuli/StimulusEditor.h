@@ -97,7 +97,13 @@ public:
     void setBeep(std::function<void()> sound) { beep = std::move(sound); }
 
     // ---- StimulusController ----
-    void updateStimulusPreview() override { updateStimulusPreview(nullptr); }
+    // The visual properties pane's request; none is followed while loadEvent resets the pane, which
+    // shows no event yet.
+    void updateStimulusPreview() override
+    {
+        if (!resetting)
+            updateStimulusPreview(nullptr);
+    }
 
     // ---- Parts, for the designer and the tests ----
     VisualProperties* visualProperties() const { return visual; }
@@ -134,6 +140,7 @@ private:
     QMenu* previewMenu = nullptr;
     std::function<void()> beep;
     QHash<QObject*, std::function<void()>> actions;
+    bool resetting = false;
 };
 
 }  // namespace tp

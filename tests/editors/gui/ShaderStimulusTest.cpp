@@ -74,14 +74,16 @@ TEST_F(ShaderStimulusTest, WithOneScreenTheTargetIsTheDesignersWindowAndTheOwnVi
     editor.switchToFullScreenGLSLPreview(&enter);
     EXPECT_EQ(editor.currentGLSLView(), &windowView);
     EXPECT_FALSE(editor.isFullScreenTarget());
-    EXPECT_FALSE(editor.ownGLSLView()->isVisibleTo(&editor));
+    EXPECT_EQ(editor.ownGLSLView(), nullptr);
 }
 
 TEST_F(ShaderStimulusTest, WithTwoScreensTheOwnViewIsTheTargetUntilTheWindowIsChosen)
 {
     RecordingShaderEditor editor(designer, test::twoScreens);
     switchOn(editor);
+    ASSERT_NE(editor.ownGLSLView(), nullptr);
     EXPECT_EQ(editor.currentGLSLView(), editor.ownGLSLView());
+    EXPECT_TRUE(editor.ownGLSLView()->contextMenu()->actions().first()->text().contains("Fullscreen"));
     EXPECT_TRUE(designer.calls.contains("showGLSLPreviewWindow(NO, none)"));
     editor.switchToWindowGLSLPreview(nullptr);
     EXPECT_EQ(editor.currentGLSLView(), &windowView);
