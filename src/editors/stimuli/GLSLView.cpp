@@ -220,9 +220,13 @@ void GLSLView::initOpenGLStates()
         glOrtho(-frame.width() / 2.0, frame.width() / 2.0, -frame.height() / 2.0, frame.height() / 2.0, -1.0, 1.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        for (const GLenum capability : {GL_DITHER, GL_ALPHA_TEST, GL_BLEND, GL_STENCIL_TEST, GL_FOG, GL_TEXTURE_2D,
+        for (const GLenum capability : {GL_DITHER, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_FOG, GL_TEXTURE_2D,
                                         GL_DEPTH_TEST, GL_LIGHTING})
             glDisable(capability);
+        // A stimulus's transparency (its envelope) lays it over the background, as a run draws it;
+        // the view itself stays opaque.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glPixelZoom(1.0f, 1.0f);
     }
     projectionChanged = true;

@@ -73,6 +73,16 @@ TEST_F(GLSLPreviewPixelsTest, ALiveSinusoidalGratingMatchesItsSoftwarePreview)
     EXPECT_LE(worstDifference(editor), 2);
 }
 
+TEST_F(GLSLPreviewPixelsTest, ALiveGratingInAGaussianEnvelopeMatchesItsSoftwarePreview)
+{
+    GratingStimulus editor(designer, test::twoScreens);
+    Dictionary event = fullContrast({{"CarrierType", "Sinusoidal"}, {"CarrierSF", "1.5"}, {"CarrierOrientation", "30"},
+                                     {"EnvelopType", "Gaussian"}, {"EnvelopRadius", "0"}, {"EnvelopSigma", "0.5"}});
+    editor.loadEvent(event);
+    ASSERT_TRUE(runGLSLPreview(editor));
+    EXPECT_LE(worstDifference(editor), 2);
+}
+
 TEST_F(GLSLPreviewPixelsTest, ALiveCheckerboardMatchesItsSoftwarePreview)
 {
     CheckerboardStimulus editor(designer, test::twoScreens);
