@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -558,6 +560,11 @@ void Preferences::setRunningStatus(bool running)
         flushEvents();
 }
 
+namespace {
+// How long the input of a run is still swallowed after it, for events the window system had sent.
+constexpr int kFlushDrainMilliseconds = 50;
+}  // namespace
+
 void Preferences::flushEvents()
 {
     InputSwallower swallower;
@@ -566,6 +573,12 @@ void Preferences::flushEvents()
         if (qGuiApp)
             QGuiApplication::sync();  // brings in what the window system has sent until now
         QCoreApplication::processEvents();
+        // The window system's events reach this thread through a reader thread: some of what the
+        // sync brought in can still be on its way. A short loop takes them too, so that no key
+        // pressed during the run lands in the designer's fields afterwards.
+        QEventLoop drain;
+        QTimer::singleShot(kFlushDrainMilliseconds, &drain, &QEventLoop::quit);
+        drain.exec();
         application->removeEventFilter(&swallower);
     }
     appLog(QStringLiteral("Flushed %1 events that occurred during OpenGL flying").arg(swallower.count));
