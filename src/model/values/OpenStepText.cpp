@@ -1,6 +1,7 @@
 #include "model/values/OpenStepText.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tp {
 namespace {
@@ -103,6 +104,203 @@ QString openStepText(const Value& value)
     QString text;
     appendIndented(text, value, 0);
     return text;
+}
+
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// A reader over the text; each parse step answers false on text that is not the form.
+class OpenStepReader {
+public:
+    explicit OpenStepReader(QStringView text) : text(text) {}
+
+    std::optional<Value> whole()
+    {
+        Value value;
+        if (!read(value, 0))
+            return std::nullopt;
+        skipBlanks();
+        if (at < text.size())
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+    }
+
+    bool take(QChar expected)
+    {
+        skipBlanks();
+        if (at >= text.size() || text[at] != expected)
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool read(Value& value, int depth)
+    {
+        if (depth > kMaximumNesting)
+            return false;
+        skipBlanks();
+        if (at >= text.size())
+            return false;
+        switch (text[at].unicode()) {
+        case u'{': return readDictionary(value, depth);
+        case u'(': return readArray(value, depth);
+        case u'<': return readData(value);
+        case u'"': {
+            QString string;
+            if (!readQuoted(string))
+                return false;
+            value = string == QLatin1String("<null>") ? Value() : Value(string);
+            return true;
+        }
+        default: {
+            const QStringView word = readBare();
+            if (word.isEmpty())
+                return false;
+            value = bareValue(word);
+            return true;
+        }
+        }
+    }
+
+    bool readDictionary(Value& value, int depth)
+    {
+        ++at;
+        Dictionary dictionary;
+        while (!take(u'}')) {
+            skipBlanks();
+            QString key;
+            if (at < text.size() && text[at] == u'"') {
+                if (!readQuoted(key))
+                    return false;
+            } else {
+                key = readBare().toString();
+                if (key.isEmpty())
+                    return false;
+            }
+            Value item;
+            if (!take(u'=') || !read(item, depth + 1) || !take(u';'))
+                return false;
+            dictionary.setValue(key, item);
+        }
+        value = dictionary;
+        return true;
+    }
+
+    bool readArray(Value& value, int depth)
+    {
+        ++at;
+        Array array;
+        if (take(u')')) {
+            value = array;
+            return true;
+        }
+        for (;;) {
+            Value item;
+            if (!read(item, depth + 1))
+                return false;
+            array.append(item);
+            if (take(u')'))
+                break;
+            if (!take(u','))
+                return false;
+        }
+        value = array;
+        return true;
+    }
+
+    bool readData(Value& value)
+    {
+        ++at;
+        QByteArray hex;
+        while (at < text.size() && text[at] != u'>') {
+            const QChar c = text[at++];
+            if (c.isSpace())
+                continue;
+            if (!isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+                return false;
+            hex.append(char(c.unicode()));
+        }
+        if (at >= text.size() || hex.size() % 2 != 0)
+            return false;
+        ++at;
+        value = QByteArray::fromHex(hex);
+        return true;
+    }
+
+    bool readQuoted(QString& out)
+    {
+        ++at;
+        while (at < text.size()) {
+            const QChar c = text[at++];
+            if (c == u'"')
+                return true;
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (at >= text.size())
+                return false;
+            const QChar escaped = text[at++];
+            switch (escaped.unicode()) {
+            case u'n': out += u'\n'; break;
+            case u't': out += u'\t'; break;
+            case u'r': out += u'\r'; break;
+            case u'U': {
+                if (at + 4 > text.size())
+                    return false;
+                bool ok = false;
+                const uint code = text.mid(at, 4).toUInt(&ok, 16);
+                if (!ok)
+                    return false;
+                out += QChar(char16_t(code));
+                at += 4;
+                break;
+            }
+            default: out += escaped;
+            }
+        }
+        return false;
+    }
+
+    QStringView readBare()
+    {
+        const qsizetype start = at;
+        while (at < text.size() && isBareCharacter(text[at]))
+            ++at;
+        return text.mid(start, at - start);
+    }
+
+    static Value bareValue(QStringView word)
+    {
+        bool ok = false;
+        const qlonglong whole = word.toLongLong(&ok);
+        if (ok)
+            return Value(whole);
+        const double real = word.toDouble(&ok);
+        if (ok)
+            return Value(real);
+        return Value(word.toString());
+    }
+
+    static constexpr int kMaximumNesting = 1024;
+    QStringView text;
+    qsizetype at = 0;
+};
+
+}  // namespace
+
+std::optional<Value> openStepValue(QStringView text)
+{
+    return OpenStepReader(text).whole();
 }
 
 }  // namespace tp

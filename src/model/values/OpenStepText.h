@@ -9,6 +9,9 @@
 #include "model/values/PropertyList.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace tp {
 
@@ -17,5 +20,11 @@ QString openStepText(const Value& value);
 // A string as it stands in the text: bare when it holds only letters, digits and "_$+/:.-",
 // otherwise quoted.
 QString openStepString(const QString& text);
+
+// Reads one value of the text back, with the types the text still tells: a bare word that reads as a
+// whole number is an integer, one that reads as a decimal number a real, anything else a string;
+// "<null>" is the null value. Nullopt when the text is not one whole value (a record cut short,
+// unbalanced braces, bytes that are not the form).
+std::optional<Value> openStepValue(QStringView text);
 
 }  // namespace tp

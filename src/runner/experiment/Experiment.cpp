@@ -20,6 +20,7 @@
 #include "runner/experiment/RunVariables.h"
 #include "runner/experiment/SessionFiles.h"
 #include "runner/experiment/SessionInformationSource.h"
+#include "runner/experiment/SessionJournal.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "runner/trial/stimulusTrial.h"
 
@@ -66,6 +67,7 @@ private:
 Experiment::Experiment()
     : runLog(std::make_unique<ExperimentLog>()),
       eventsReport(std::make_unique<ExperimentReport>(*runLog)),
+      journal(std::make_unique<SessionJournal>(*runLog)),
       variables(std::make_unique<RunVariables>(*runLog, state)),
       display(std::make_unique<ExperimentDisplay>(*runLog, state)),
       logo(std::make_unique<LogoAnimation>(*display)),
@@ -74,7 +76,7 @@ Experiment::Experiment()
       triggers(std::make_unique<ExperimentTriggers>(*variables, *runLog)),
       controls(std::make_unique<ExperimentControlSettings>(*runLog, *display, *variables)),
       trialLoop(std::make_unique<ExperimentTrialLoop>(state, *runLog, *variables, controls->nextTrial(), *waits,
-                                                      *display)),
+                                                      *display, *journal, *eventsReport)),
       results(std::make_unique<ExperimentResults>(*variables)),
       factory(std::make_unique<ExperimentFactory>(*this, *runLog, *variables))
 {
@@ -116,6 +118,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
     const Dictionary properties = experimentProperties(node);
     const Value session = properties.value(QStringLiteral("Session"));
     initEventsReport(session);
+    openJournal(node, properties, session);
 
     if (const int code = initDisplay(node, withFullScreen))
         return failSetUp(node, withFullScreen, code);
@@ -159,6 +162,7 @@ int Experiment::failSetUp(const ExperimentNode& node, bool fullScreen, int code)
     closeIODevices(node);
     restoreDisplay(fullScreen);
     closeLiveEventsReport();
+    journal->close(true);
     return code;
 }
 
@@ -270,6 +274,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     const Value sessionValue = properties.value(QStringLiteral("Session"));
     const bool hasSession = sessionValue.isDictionary();
     const Dictionary session = sessionValue.toDictionary();
+    bool dataInPlace = true;
     if (results->getResultsList().isEmpty()) {
         if (hasSession && sessionInformationController)
             sessionInformationController->cleanSessionInformation();
@@ -277,7 +282,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
             LogMsg(QStringLiteral("No data was produced during this session!"));
     } else {
         if (hasSession)
-            writeSessionDataFile(node, session);
+            dataInPlace = writeSessionDataFile(node, session);
         if (resultsOutlineView)
             resultsOutlineView->setResultsListWith(results->getResultsList(), sessionHeader(properties, sessionValue),
                                                    reports);
@@ -287,16 +292,28 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
                 resultsOutlineView->saveSessionDataForPath(textPath);
         }
     }
+    // Until both files are whole in place the journal is what keeps the session's trials.
+    journal->close(dataInPlace && eventsReport->isWhole());
     runCloseHooks();
 }
 
-void Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictionary& session)
+void Experiment::openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session)
+{
+    if (state.preview || !session.isDictionary())
+        return;
+    journal->open(session.toDictionary(), sessionHeader(properties, session), node, eventsReport->isWritingLive());
+}
+
+bool Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictionary& session)
 {
     const QString path = sessionFilePath(session, QStringLiteral("dtspx"));
     QString error;
     // A session whose data cannot be kept is a failed run, never a silent success.
-    if (!tp::writeSessionDataFile(path, node, results->getResultsList(), &error))
+    if (!tp::writeSessionDataFile(path, node, results->getResultsList(), &error)) {
         LogError(QStringLiteral("The session data file '%1' could not be written: %2").arg(path, error));
+        return false;
+    }
+    return true;
 }
 
 // The calls the parts answer.
@@ -322,7 +339,11 @@ int Experiment::warningCount() const { return runLog->warningCount(); }
 void Experiment::initEventsReport(const Value& session) { eventsReport->initEventsReport(session); }
 int Experiment::whenToCreateEventsReport() const { return eventsReport->whenToCreateEventsReport(); }
 QIODevice* Experiment::getEventReportFile() const { return eventsReport->getEventReportFile(); }
-void Experiment::LogReport(const Dictionary& entry) { eventsReport->LogReport(entry); }
+void Experiment::LogReport(const Dictionary& entry)
+{
+    eventsReport->LogReport(entry);
+    journal->append(entry);
+}
 Array Experiment::createReport(const EventList& events, bool saveToFile)
 {
     return eventsReport->createReport(events, saveToFile);

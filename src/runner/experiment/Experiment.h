@@ -52,6 +52,7 @@ class ExperimentFactory;
 class ExperimentLog;
 class ExperimentReport;
 class ExperimentResults;
+class SessionJournal;
 class ExperimentTrialLoop;
 class ExperimentTriggers;
 class ExperimentWaits;
@@ -312,12 +313,15 @@ private:
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
     void logSessionSummary(const Value& session);
-    void writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
+    bool writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
+    // Starts the session's journal (a full session only, not a preview).
+    void openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session);
 
     // The parts, each made after those it is given.
     RunState state;
     std::unique_ptr<ExperimentLog> runLog;
     std::unique_ptr<ExperimentReport> eventsReport;
+    std::unique_ptr<SessionJournal> journal;
     std::unique_ptr<RunVariables> variables;
     std::unique_ptr<ExperimentDisplay> display;
     std::unique_ptr<LogoAnimation> logo;

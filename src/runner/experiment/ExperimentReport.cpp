@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace tp {
 namespace {
 
@@ -34,6 +36,7 @@ void ExperimentReport::initEventsReport(const Value& session)
     file.reset();
     path.clear();
     failureLogged = false;
+    liveRecords = 0;
     if (!session.isDictionary())
         return;
     whenCreateEventsReport = appServices().getTheCreateEventsReport();
@@ -68,8 +71,10 @@ bool ExperimentReport::writeReportRecord(const Dictionary& entry)
 void ExperimentReport::LogReport(const Dictionary& entry)
 {
     // A live report whose file could not be opened keeps its entries on the application log.
-    if (whenCreateEventsReport == kLiveReport && file)
-        writeReportRecord(entry);
+    if (whenCreateEventsReport == kLiveReport && file) {
+        if (writeReportRecord(entry))
+            ++liveRecords;
+    }
     else
         appLog(QStringLiteral("Report: %1").arg(describe(entry)));
 }
@@ -101,6 +106,15 @@ Array ExperimentReport::createReport(const EventList& events, bool saveToFile)
         if (event)
             collectReport(*event, saveToFile, entries);
     return entries;
+}
+
+void ExperimentReport::syncLiveReport()
+{
+    if (!isWritingLive())
+        return;
+    auto* plain = qobject_cast<QFile*>(file.get());
+    if (plain && ::fdatasync(plain->handle()) != 0)
+        reportNotWritten(QStringLiteral("Cannot make the events report '%1' durable").arg(path));
 }
 
 void ExperimentReport::closeLiveEventsReport()

@@ -40,6 +40,13 @@ public:
     // All report entries of the events and their descendants, in tree order (an event's own entries
     // before its children's); with saveToFile each is also written to the open report file.
     Array createReport(const EventList& events, bool saveToFile);
+    // Whether entries go to a live report file now, and how many records it holds.
+    bool isWritingLive() const { return whenCreateEventsReport == 1 && file; }
+    qsizetype liveRecordCount() const { return liveRecords; }
+    // Makes the live report's records durable (once per trial).
+    void syncLiveReport();
+    // False once a record or the file could not be written.
+    bool isWhole() const { return !failureLogged; }
     // Closes the live report file, when one is open.
     void closeLiveEventsReport();
     // The report step of closing a run: with a session, mode 0 writes every entry of the list to the
@@ -57,6 +64,7 @@ private:
     int whenCreateEventsReport = 0;
     QString path;  // empty for a run without a session
     bool failureLogged = false;
+    qsizetype liveRecords = 0;
 };
 
 }  // namespace tp

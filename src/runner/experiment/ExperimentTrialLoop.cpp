@@ -11,6 +11,8 @@
 #include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/ExperimentReport.h"
+#include "runner/experiment/SessionJournal.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables.h"
@@ -59,8 +61,10 @@ public:
 
 ExperimentTrialLoop::ExperimentTrialLoop(RunState& state, ExperimentLog& log, RunVariables& variables,
                                          NextTrialSettings& nextTrial, ExperimentWaits& waits,
-                                         ExperimentDisplay& display)
-    : state(state), log(log), variables(variables), nextTrial(nextTrial), waits(waits), display(display)
+                                         ExperimentDisplay& display, SessionJournal& journal,
+                                         ExperimentReport& report)
+    : state(state), log(log), variables(variables), nextTrial(nextTrial), waits(waits), display(display),
+      journal(journal), report(report)
 {
 }
 
@@ -81,6 +85,7 @@ Array ExperimentTrialLoop::Run(const EventList& events, const std::optional<Dict
                                const std::optional<Dictionary>& withInfo)
 {
     Array responses;
+    ++depth;
     std::size_t i = 0;
     while (i < events.size() && !state.aborted && !log.IsError()) {
         RunEvent* event = events[i].get();
@@ -92,6 +97,7 @@ Array ExperimentTrialLoop::Run(const EventList& events, const std::optional<Dict
         if (runStep(*event, withData, withInfo, responses))
             ++i;
     }
+    --depth;
     return responses;
 }
 
@@ -110,6 +116,9 @@ bool ExperimentTrialLoop::runStep(RunEvent& event, const std::optional<Dictionar
                 return runAdjustmentTrial(event, *adjustment, info, responses);
         } else if (auto* procedure = event.trialProcedure()) {
             appendResponse(responses, procedure->Run(data), event);
+            // A procedure outside any method is a trial of its own.
+            if (depth == 1)
+                trialEnded();
             return true;
         }
         break;
@@ -126,6 +135,12 @@ bool ExperimentTrialLoop::runStep(RunEvent& event, const std::optional<Dictionar
     }
     appLogf("Unknown Event %ld", type);
     return true;
+}
+
+void ExperimentTrialLoop::trialEnded()
+{
+    report.syncLiveReport();
+    journal.endTrial(int(variables.getTrial().toFloat()), report.liveRecordCount());
 }
 
 int ExperimentTrialLoop::countTrial()
@@ -154,6 +169,7 @@ bool ExperimentTrialLoop::runMethodTrial(RunEvent& event, TrialMethod& method, c
     const Array childResponses =
         children ? Run(*children, method.getVariableAtCurrentIndex(), std::nullopt) : Array();
     method.Run(childResponses, info, start);
+    trialEnded();
     WaitNextTrial();
     return false;
 }
@@ -167,6 +183,7 @@ bool ExperimentTrialLoop::runAdjustmentTrial(RunEvent& event, AdjustmentTrials& 
         countTrial();
     adjustment.Prerun(info);
     const long code = adjustment.Run(adjustment.getVariableAtCurrentIndex(), info);
+    trialEnded();
     WaitNextTrial();
     appendResponse(responses, code, event);
     return false;
@@ -192,6 +209,7 @@ bool ExperimentTrialLoop::runDesignTrial(RunEvent& event, TrialDesign& design)
     const EventList* children = event.getChildrenEventList();
     const Array childResponses = children ? Run(*children, data, info) : Array();
     design.Run(childResponses, start);
+    trialEnded();
     WaitNextTrial();
     return false;
 }

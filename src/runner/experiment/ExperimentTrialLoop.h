@@ -22,6 +22,8 @@ namespace tp {
 class AdjustmentTrials;
 class ExperimentDisplay;
 class ExperimentLog;
+class ExperimentReport;
+class SessionJournal;
 class ExperimentWaits;
 class RunEvent;
 class RunVariables;
@@ -34,7 +36,8 @@ struct RunState;
 class ExperimentTrialLoop {
 public:
     ExperimentTrialLoop(RunState& state, ExperimentLog& log, RunVariables& variables, NextTrialSettings& nextTrial,
-                        ExperimentWaits& waits, ExperimentDisplay& display);
+                        ExperimentWaits& waits, ExperimentDisplay& display, SessionJournal& journal,
+                        ExperimentReport& report);
     ~ExperimentTrialLoop();
     ExperimentTrialLoop(const ExperimentTrialLoop&) = delete;
     ExperimentTrialLoop& operator=(const ExperimentTrialLoop&) = delete;
@@ -63,6 +66,8 @@ private:
     bool runAdjustmentTrial(RunEvent& event, AdjustmentTrials& adjustment, const std::optional<Dictionary>& info,
                             Array& responses);
     bool runDesignTrial(RunEvent& event, TrialDesign& design);
+    // A trial has ended: its entries and mark go to the session journal, made durable.
+    void trialEnded();
     // [TRIAL] + 1, set and logged.
     int countTrial();
     void waitForNextTrialInput(long releaseMode);
@@ -73,6 +78,9 @@ private:
     NextTrialSettings& nextTrial;
     ExperimentWaits& waits;
     ExperimentDisplay& display;
+    SessionJournal& journal;
+    ExperimentReport& report;
+    int depth = 0;  // of the nested lists being run; 1 is the top level
     std::unique_ptr<stimulusTrial> defaultTrial;
 };
 

@@ -7,15 +7,22 @@
 #include "runner/experiment/ExperimentControlSettings.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/ExperimentReport.h"
 #include "runner/experiment/ExperimentTrialLoop.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables.h"
+#include "runner/experiment/SessionJournal.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/TestEnvironment.h"
+#include "support/runs/ExperimentSettings.h"
 #include "support/runs/TrialStandIns.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <vector>
 
@@ -47,7 +54,9 @@ protected:
     ExperimentDisplay display{log, state};
     LogoAnimation logo{display};
     ExperimentWaits waits{log, state, display, logo};
-    ExperimentTrialLoop loop{state, log, variables, nextTrial, waits, display};
+    SessionJournal journal{log};
+    ExperimentReport report{log};
+    ExperimentTrialLoop loop{state, log, variables, nextTrial, waits, display, journal, report};
     EventList events;
 };
 
@@ -87,6 +96,38 @@ TEST_F(LoopAlone, ASelfManagedTrialDesignNumbersItsTrialsInTheVariables)
     EXPECT_EQ(variables.getTrial(), Value(0)) << "a finished self-managed design sets [TRIAL] back";
     EXPECT_EQ(design->scored.size(), 2u);
     EXPECT_FALSE(log.IsError());
+}
+
+TEST_F(LoopAlone, EachTrialEndsWithItsEntriesAndMarkOnDiskBeforeTheNextTrialStarts)
+{
+    test::TemporaryHome home;
+    const Dictionary session{{"Path", home.path()}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", 1}};
+    ASSERT_TRUE(journal.open(session, Dictionary(), test::experimentNode({}), false));
+    const auto onDisk = [&] {
+        QFile file(QDir(home.path()).filePath("Ann_1.journal"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EventList children;
+    StandInPresenter* shown = add<StandInPresenter>(children, EventType::Text, "Shown", std::nullopt);
+    std::vector<QByteArray> seenAtStart;
+    shown->onRun = [&](StandInPresenter&) {
+        seenAtStart.push_back(onDisk());
+        // What an event reports during its trial waits for the trial's end.
+        journal.append(Dictionary{{"Name", "Shown"}, {"Trial", variables.getTrial()}});
+    };
+    StandInTrialDesign* design =
+        add<StandInTrialDesign>(events, EventType::TrialDesign, "Design", std::move(children),
+                                Array{Dictionary{{"[Side]", "1"}}, Dictionary{{"[Side]", "2"}}});
+    design->selfManaged = true;
+    variables.setTrialWith(0);
+
+    loop.Run(events, std::nullopt, std::nullopt);
+    ASSERT_EQ(seenAtStart.size(), 2u);
+    EXPECT_FALSE(seenAtStart[0].contains("entry "));
+    EXPECT_FALSE(seenAtStart[0].contains("trial "));
+    EXPECT_TRUE(seenAtStart[1].endsWith("trial 1 1\n"));
+    EXPECT_TRUE(onDisk().endsWith("trial 2 2\n"));
+    journal.close(true);
 }
 
 }  // namespace

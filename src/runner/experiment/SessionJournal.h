@@ -1,0 +1,82 @@
+#pragma once
+// The session journal: what a session has finished, kept on disk as it goes, so that a run that
+// ends without its close (a crash, a power cut, the process killed) loses no finished trial. It lives
+// beside the session's files ("<subject>_<session>.journal") and is removed once the data file and
+// the events report are both in place.
+//
+// The file is a sequence of framed records, each a tag line and, for the tags that carry text, the
+// text's byte count on the tag line followed by the text and a line feed:
+//   "Tessaphorine session journal 1"      the first line
+//   "header <n>"                          an XML property list {"Session", "Header", "Experiment",
+//                                         "EntriesInReport"}
+//   "entry <n>"                           one events-report entry in the report's text form
+//   "trial <trial> <entries>"             a trial has ended; <entries> counts the entries written so
+//                                         far (to the journal, or to the live events report when the
+//                                         report is written as the session runs)
+// A record cut short by the end of the file is no record, and only what a trial mark closes counts.
+//
+// Entries made during a presentation wait, by reference, in storage reserved when the journal opens;
+// they are written, with the trial mark, when the trial loop ends a trial, which also makes the file
+// durable (one fdatasync per trial). A journal that cannot be written gives one run-log warning
+// naming it; the run goes on.
+
+#include "model/values/PropertyList.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tp {
+
+class ExperimentLog;
+class TreeNode;
+
+class SessionJournal {
+public:
+    static constexpr const char* extension = "journal";
+    static constexpr const char* firstLine = "Tessaphorine session journal 1";
+    // Entries a trial may make before the pending storage grows (outside any presentation in
+    // practice: a trial of many presentations reports far fewer entries).
+    static constexpr std::size_t reservedEntries = 1024;
+
+    explicit SessionJournal(ExperimentLog& log);
+    ~SessionJournal();
+    SessionJournal(const SessionJournal&) = delete;
+    SessionJournal& operator=(const SessionJournal&) = delete;
+
+    // Starts the journal of a session (its "Session" dictionary) with the session header and the
+    // experiment tree. With entriesInReport the entries go to the live events report and the
+    // journal keeps the trial marks only.
+    bool open(const Dictionary& session, const Dictionary& header, const std::shared_ptr<TreeNode>& experiment,
+              bool entriesInReport);
+    bool isOpen() const { return descriptor >= 0; }
+    // The journal's file while it is open (empty after close).
+    QString path() const { return filePath; }
+
+    // Keeps the entry for the next trial mark: no write, no allocation within the reserved storage.
+    void append(const Dictionary& entry);
+    // Writes the pending entries and the mark of the trial, then makes the file durable.
+    // reportEntries counts the live report's records when the entries go there.
+    void endTrial(int trial, qsizetype reportEntries);
+    // Closes the file; with removeFile the journal is deleted (the session's files are in place),
+    // otherwise it stays on disk for the next start to recover.
+    void close(bool removeFile);
+
+private:
+    bool writeAll(const QByteArray& bytes);
+    bool writeText(const char* tag, const QByteArray& text);
+    void failed(const char* operation);
+
+    ExperimentLog& log;
+    QString filePath;
+    int descriptor = -1;
+    bool entriesInReport = false;
+    bool failureLogged = false;
+    qsizetype entriesWritten = 0;
+    std::vector<Dictionary> pending;
+    QByteArray buffer;
+};
+
+}  // namespace tp

@@ -1,0 +1,266 @@
+// The session journal and its recovery: entries kept in the events report's text form and written
+// with a durable mark at each trial's end, nothing written or allocated while a trial's entries
+// wait, and journals left by a run that never closed (whole, cut anywhere, empty, not a journal)
+// turned into exactly their whole trials.
+
+#include "model/tree/SimpleTreeNode.h"
+#include "model/values/OpenStepText.h"
+#include "model/values/PropertyListIO.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/SessionJournal.h"
+#include "runner/experiment/SessionRecovery.h"
+#include "support/AllocationCount.h"
+#include "support/TestEnvironment.h"
+#include "support/runs/ExperimentSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tp {
+namespace {
+
+Dictionary session(const QString& folder)
+{
+    return Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Group", "Controls"}, {"Session", 4}};
+}
+
+// The entry a forced-choice trial reports, at a staircase level.
+Dictionary choiceEntry(double level, const QString& response, double rt)
+{
+    return Dictionary{{"Kind", "Procedure"},
+                      {"Name", "Choice"},
+                      {"Response", response},
+                      {"stimulusRT", rt},
+                      {"Variables", Dictionary{{"[LEVEL]", level}}}};
+}
+
+Dictionary stairsEntry(int trial)
+{
+    return Dictionary{{"Kind", "Method"}, {"Name", "Stairs"}, {"Index Trial", trial}};
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SessionJournalTest : public ::testing::Test {
+protected:
+    SessionJournalTest()
+    {
+        folder = home.file("Exp_E1/Subject_ANN");
+        QDir().mkpath(folder);
+    }
+
+    // A journal of the trials (each a list of entries), written by the journal itself.
+    QString writeJournal(const std::vector<std::vector<Dictionary>>& trials)
+    {
+        SessionJournal journal(log);
+        EXPECT_TRUE(journal.open(session(folder), Dictionary{{"Subject", "Ann"}, {"ExpTitle", "Study"}, {"Session", 4}},
+                                 test::experimentNode(Dictionary{{"ExpID", "E1"}}), false));
+        int number = 0;
+        for (const auto& entries : trials) {
+            for (const Dictionary& entry : entries)
+                journal.append(entry);
+            journal.endTrial(++number, 0);
+        }
+        const QString path = journal.path();
+        journal.close(false);
+        return path;
+    }
+
+    std::vector<std::vector<Dictionary>> threeTrials() const
+    {
+        return {{choiceEntry(0.5, "Hit", 0.41), stairsEntry(1)},
+                {choiceEntry(0.4, "Miss", 0.52), stairsEntry(2)},
+                {choiceEntry(0.45, "Hit", 0.38), stairsEntry(3)}};
+    }
+
+    test::TemporaryHome home;
+    QString folder;
+    ExperimentLog log;
+};
+
+TEST_F(SessionJournalTest, EntriesWaitUntilTheTrialEndsThenLieInTheReportFormWithTheMark)
+{
+    SessionJournal journal(log);
+    ASSERT_TRUE(journal.open(session(folder), Dictionary{{"Subject", "Ann"}}, test::experimentNode({}), false));
+    EXPECT_EQ(journal.path(), QDir(folder).filePath("Ann_4.journal"));
+    const qint64 headerOnly = QFileInfo(journal.path()).size();
+    const Dictionary entry = choiceEntry(0.5, "Hit", 0.41);
+    const Dictionary step = stairsEntry(1);
+
+    test::AllocationCount::start();
+    journal.append(entry);
+    journal.append(step);
+    test::AllocationCount::stop();
+    EXPECT_EQ(test::AllocationCount::count(), 0);
+    EXPECT_EQ(QFileInfo(journal.path()).size(), headerOnly);
+
+    journal.endTrial(1, 0);
+    // The mark is in the file when the trial's end returns (written with fdatasync, not buffered).
+    const QByteArray bytes = contentsOf(journal.path());
+    const QByteArray text = openStepText(entry).toUtf8();
+    EXPECT_TRUE(bytes.contains("entry " + QByteArray::number(text.size()) + '\n' + text + '\n'));
+    EXPECT_TRUE(bytes.endsWith("trial 1 2\n"));
+    EXPECT_FALSE(log.IsWarning());
+
+    journal.close(true);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_4.journal")));
+}
+
+TEST_F(SessionJournalTest, AJournalThatCannotBeWrittenIsARunLogWarningNamingIt)
+{
+    SessionJournal journal(log);
+    EXPECT_FALSE(journal.open(session(home.file("missing/folder")), Dictionary(), test::experimentNode({}), false));
+    EXPECT_TRUE(log.IsWarning());
+    journal.append(stairsEntry(1));
+    journal.endTrial(1, 0);
+    EXPECT_EQ(log.warningCount(), 1);
+}
+
+TEST_F(SessionJournalTest, ReadingKeepsExactlyTheWholeTrials)
+{
+    const QByteArray whole = contentsOf(writeJournal(threeTrials()));
+    const qsizetype lastMark = whole.lastIndexOf("trial 3");
+    const qsizetype thirdEntry = whole.indexOf("entry ", whole.indexOf("trial 2"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int trials;
+    };
+    const Case cases[] = {
+        {"whole", whole, 3},
+        {"cut in the last mark", whole.left(lastMark + 4), 2},
+        {"cut in the middle of an entry", whole.left(thirdEntry + 30), 2},
+        {"cut after an entry of the trial", whole.left(lastMark), 2},
+        {"garbage after the last mark", whole + "}}} not a record\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<JournalContents> contents = readSessionJournal(c.bytes);
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(contents->trials, c.trials);
+        ASSERT_EQ(contents->entries.count(), 2 * c.trials);
+        for (int i = 0; i < c.trials; ++i)
+            EXPECT_EQ(contents->entries.at(2 * i), Value(threeTrials()[std::size_t(i)][0]));
+        EXPECT_EQ(contents->header.stringValue("Subject"), QStringLiteral("Ann"));
+    }
+    for (const QByteArray& notAJournal : {QByteArray(), whole.left(10), QByteArray("{\n}\n"), whole.left(whole.indexOf("header") + 12)})
+        EXPECT_FALSE(readSessionJournal(notAJournal));
+}
+
+TEST_F(SessionJournalTest, RecoveryWritesTheReportAndDataFileOfTheWholeTrialsBesideTheJournal)
+{
+    const QString journal = writeJournal(threeTrials());
+    // The third trial cut in the middle: its entries are written, its mark is not.
+    QByteArray bytes = contentsOf(journal);
+    bytes.truncate(bytes.lastIndexOf("trial 3"));
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    ASSERT_EQ(findSessionJournals(home.path(), 2), QStringList({journal}));
+    const RecoveredSession outcome = recoverSessionJournal(journal);
+    EXPECT_EQ(outcome.status, RecoveredSession::Status::Recovered);
+    EXPECT_EQ(outcome.trials, 2);
+    EXPECT_EQ(outcome.subject, QStringLiteral("Ann"));
+    EXPECT_EQ(outcome.experiment, QStringLiteral("Study"));
+    EXPECT_EQ(outcome.session, QStringLiteral("4"));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Ann_4.dtspx", "Ann_4.rtspx"}));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+    const Array report = readEventsReport(contentsOf(QDir(folder).filePath("Ann_4.rtspx")));
+    ASSERT_EQ(report.count(), 4);
+    EXPECT_EQ(report.at(2), Value(choiceEntry(0.4, "Miss", 0.52)));
+
+    const std::optional<Value> data = plist::readFile(QDir(folder).filePath("Ann_4.dtspx"));
+    ASSERT_TRUE(data);
+    const Dictionary file = data->toDictionary();
+    EXPECT_EQ(file.dictionaryValue("Recovered").intValue("Trials"), 2);
+    EXPECT_TRUE(file.value("Experiment").isDictionary());
+    const Array records = file.arrayValue("Data");
+    ASSERT_EQ(records.count(), 2);  // one record per staircase level
+    const Dictionary first = records.at(0).toDictionary();
+    EXPECT_EQ(first.value("MethodName"), Value("Choice"));
+    EXPECT_EQ(first.value("Variables"), Value(Dictionary{{"[LEVEL]", 0.5}}));
+    EXPECT_EQ(first.dictionaryValue("Measurements").dictionaryValue("Response").arrayValue("Data"), Array({"Hit"}));
+    EXPECT_EQ(first.dictionaryValue("Measurements").dictionaryValue("RT").arrayValue("Data"), Array({0.41}));
+}
+
+TEST_F(SessionJournalTest, RecoveryLeavesWhatItCannotReadAndRemovesAJournalWithoutTrials)
+{
+    const QString garbage = QDir(folder).filePath("BOB_1.journal");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a journal\n");
+    }
+    EXPECT_EQ(recoverSessionJournal(garbage).status, RecoveredSession::Status::Unreadable);
+    EXPECT_TRUE(QFileInfo::exists(garbage));
+
+    const QString empty = writeJournal({});
+    EXPECT_EQ(recoverSessionJournal(empty).status, RecoveredSession::Status::Empty);
+    EXPECT_FALSE(QFileInfo::exists(empty));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"BOB_1.journal"}));
+
+    EXPECT_EQ(recoverSessionJournal(home.file("gone/ANN_1.journal")).status, RecoveredSession::Status::FolderGone);
+}
+
+TEST_F(SessionJournalTest, ALiveReportKeepsTheEntriesAndTheMarksCountItsRecords)
+{
+    SessionJournal journal(log);
+    ASSERT_TRUE(journal.open(session(folder), Dictionary{{"Subject", "Ann"}}, test::experimentNode({}), true));
+    const QString report = QDir(folder).filePath("Ann_4.rtspx");
+    QFile live(report);
+    ASSERT_TRUE(live.open(QIODevice::WriteOnly));
+    const auto trials = threeTrials();
+    int written = 0;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        for (const Dictionary& entry : trials[i]) {
+            journal.append(entry);
+            live.write(openStepText(entry).toUtf8() + '\n');
+            ++written;
+        }
+        // The third trial's entries are in the report, but its end never came.
+        if (i < 2)
+            journal.endTrial(int(i) + 1, written);
+    }
+    live.close();
+    EXPECT_FALSE(contentsOf(journal.path()).contains("entry "));
+    const QString path = journal.path();
+    journal.close(false);
+
+    const RecoveredSession outcome = recoverSessionJournal(path);
+    EXPECT_EQ(outcome.status, RecoveredSession::Status::Recovered);
+    EXPECT_EQ(readEventsReport(contentsOf(report)).count(), 6);
+    const std::optional<Value> data = plist::readFile(QDir(folder).filePath("Ann_4.dtspx"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->toDictionary().arrayValue("Data").count(), 2);
+}
+
+TEST(OpenStepValue, ReadsBackWhatTheReportWrites)
+{
+    const Dictionary entry{{"Name", "Choice 1"},
+                           {"Count", 3},
+                           {"RT", 0.4125},
+                           {"Text", "a \"quoted\"\tline\n"},
+                           {"Bytes", QByteArray("\x01\xff", 2)},
+                           {"List", Array{1, "two", Dictionary{{"x", -2.5}}, Array()}},
+                           {"Nothing", Value()},
+                           {"Empty", Dictionary()}};
+    EXPECT_EQ(openStepValue(openStepText(entry)), std::optional<Value>(entry));
+    for (const char* broken : {"", "{", "{ a = 1 }", "( 1, 2", "{ a = \"open; }", "<0g>", "{ a = 1; } tail"})
+        EXPECT_FALSE(openStepValue(QString::fromLatin1(broken))) << broken;
+}
+
+}  // namespace
+}  // namespace tp
