@@ -7,6 +7,8 @@
 #include "data/database/SubjectAge.h"
 #include "data/database/SubjectDatabase.h"
 #include "data/database/SubjectListModel.h"
+#include "runner/experiment/SessionJournal.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
@@ -101,6 +103,44 @@ QString DataController::applicationSupportFolder()
         QCoreApplication::quit();
     }
     return folder;
+}
+
+std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const QString& dataFolder)
+{
+    std::vector<RecoveredSession> recovered;
+    const QString suffix = u'.' + QLatin1String(SessionJournal::extension);
+    if (SubjectDatabase* db = managedObjectContext()) {
+        QList<qint64> subjectIDs;
+        for (const SubjectRow& row : db->subjectsWithSessionCounts())
+            subjectIDs.append(row.subject.id);
+        for (const SessionRow& row : db->sessionsOfSubjects(subjectIDs)) {
+            const QString base = paths::resolve(row.session.path);
+            if (row.session.path.isEmpty())
+                continue;
+            if (!QFileInfo(QFileInfo(base).absolutePath()).isDir()) {
+                appLog(QStringLiteral("Session #%1 of '%2' not looked at for recovery: its folder '%3' is gone")
+                           .arg(row.session.index)
+                           .arg(row.subjectName, QFileInfo(base).absolutePath()));
+                continue;
+            }
+            if (!QFileInfo::exists(base + suffix))
+                continue;
+            RecoveredSession outcome = recoverSessionJournal(base + suffix);
+            if (outcome.status != RecoveredSession::Status::Recovered)
+                continue;
+            SessionEntry marked = row.session;
+            const QString note = QStringLiteral("Recovered after an interrupted run: %1 trials.").arg(outcome.trials);
+            marked.notes = marked.notes.isEmpty() ? note : marked.notes + u'\n' + note;
+            changeSession(marked);
+            recovered.push_back(outcome);
+        }
+    }
+    for (const QString& journal : findSessionJournals(paths::resolve(dataFolder), 2)) {
+        RecoveredSession outcome = recoverSessionJournal(journal);
+        if (outcome.status == RecoveredSession::Status::Recovered)
+            recovered.push_back(outcome);
+    }
+    return recovered;
 }
 
 SubjectDatabase* DataController::managedObjectContext()

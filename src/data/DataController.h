@@ -23,6 +23,7 @@ class GroupListModel;
 class KeyedRowsModel;
 class SessionImportTarget;
 class SessionInformationDataSource;
+struct RecoveredSession;
 class SessionListModel;
 class SubjectDatabase;
 class SubjectListModel;
@@ -149,6 +150,12 @@ public:
     bool isLocked() const { return locking; }
     // Set-up: the panel starts locked when a preference password is set.
     void awakeFromNib();
+
+    // Recovers, at start, the sessions whose run ended without its close (SessionRecovery.h): the
+    // journals of the store's sessions, then those left in the data folder by sessions without an
+    // entry. A recovered session keeps its entry, whose notes say it was recovered; a session whose
+    // folder is gone is left alone with a log line. Answers the sessions recovered.
+    std::vector<RecoveredSession> recoverInterruptedSessions(const QString& dataFolder);
 
     // Reads every list again from the store, keeping the selections.
     void reloadLists();

@@ -43,6 +43,7 @@
 #include "data/SessionInformationDataSource.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/database/SubjectsPanel.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -628,6 +629,7 @@ void App::calibrationWarning()
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
     launched = true;
+    QTimer::singleShot(0, this, &App::recoverInterruptedSessions);
     if (expired == 0 || firstStart)
         return;
     QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), line,
@@ -641,6 +643,31 @@ void App::calibrationWarning()
     alert.exec();
     if (alert.clickedButton() == recalibrate)
         toolBar->showCalibrationPanel();
+}
+
+void App::recoverInterruptedSessions()
+{
+    if (!dataController || !appController)
+        return;
+    const std::vector<RecoveredSession> recovered = dataController->recoverInterruptedSessions(
+        appController->getSessionInformationDataSource().getDataFolder());
+    if (recovered.empty())
+        return;
+    QStringList lines;
+    for (const RecoveredSession& session : recovered) {
+        const QString line = QStringLiteral("Session recovered: subject '%1', experiment '%2', session %3: %4 trials")
+                                 .arg(session.subject, session.experiment, session.session)
+                                 .arg(session.trials);
+        appController->designerLog().LogMessage(line);
+        lines.append(line);
+    }
+    QMessageBox alert(QMessageBox::Information, QString::fromLatin1(paths::applicationName),
+                      QStringLiteral("Sessions that ended without closing were recovered"), QMessageBox::Ok,
+                      window.get());
+    alert.setInformativeText(lines.join(u'\n')
+                             + QStringLiteral("\n\nTheir data files hold the finished trials and say that they "
+                                              "were recovered."));
+    alert.exec();
 }
 
 void App::displayReconfigured(const QString& line)

@@ -110,6 +110,9 @@ public:
     void postCrashReport() { postSplashScreen(); }
     void postUpdateCheck();
     void calibrationWarning();
+    // The sessions whose run ended without its close are recovered from their journals: one alert
+    // and one designer-log line per session name what was recovered.
+    void recoverInterruptedSessions();
     bool isLaunched() const { return launched; }
     int statusCheckCount() const { return statusChecks; }
     // Three reconfiguration lines, from the screens' signals.
