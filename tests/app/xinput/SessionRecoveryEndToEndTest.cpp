@@ -51,6 +51,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -362,7 +363,7 @@ protected:
     void expectRecoveredTrials(const SecondStart& second, int trials)
     {
         ASSERT_EQ(second.alerts.size(), 1) << second.alerts.join("\n---\n").toStdString();
-        const QString told = QStringLiteral("subject 'Ann', experiment 'Study', session 1: %1 trials").arg(trials);
+        const QString told = QStringLiteral("subject 'ANN', experiment 'Study', session 1: %1 trials").arg(trials);
         EXPECT_TRUE(second.alerts[0].contains(told)) << second.alerts[0].toStdString();
         EXPECT_TRUE(second.designerLog.contains(told)) << second.designerLog.toStdString();
 
@@ -374,13 +375,15 @@ protected:
             if (entry.stringValue("Name") == QLatin1String("Choice"))
                 responses.append(entry.stringValue("Response"));
             if (entry.stringValue("Name") == QLatin1String("Stairs"))
-                levels.append(entry.doubleValue("Threshold"));
+                levels.append(entry.dictionaryValue("Trial Info").doubleValue("Threshold"));
         }
         EXPECT_EQ(responses.size(), trials);
         EXPECT_EQ(levels.size(), trials);
         // The staircase starts at 10 and moves by steps of 1.
-        for (double level : levels)
-            EXPECT_TRUE(level >= 10.0 - trials && level <= 10.0 + trials) << level;
+        ASSERT_FALSE(levels.isEmpty());
+        EXPECT_EQ(levels[0], 10.0);
+        for (qsizetype i = 1; i < levels.size(); ++i)
+            EXPECT_LE(std::abs(levels[i] - levels[i - 1]), 1.0) << i;
 
         const std::optional<Value> data = plist::readFile(sessionFile("ANN_1.dtspx"));
         ASSERT_TRUE(data);
