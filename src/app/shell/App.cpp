@@ -655,11 +655,12 @@ void App::recoverInterruptedSessions()
         return;
     QStringList lines;
     for (const RecoveredSession& session : recovered) {
-        const QString line = QStringLiteral("Session recovered: subject '%1', experiment '%2', session %3: %4 trials")
+        const QString told = QStringLiteral("subject '%1', experiment '%2', session %3: %4 trials")
                                  .arg(session.subject, session.experiment, session.session)
                                  .arg(session.trials);
-        appController->designerLog().LogMessage(line);
-        lines.append(line);
+        appController->designerLog().LogMessage(QStringLiteral("Session recovered: ") + told);
+        // One bullet a session, so that a wrapped line is not read as another session.
+        lines.append(QStringLiteral("\u2022 ") + told);
     }
     QMessageBox alert(QMessageBox::Information, QString::fromLatin1(paths::applicationName),
                       QStringLiteral("Sessions that ended without closing were recovered"), QMessageBox::Ok,
