@@ -6,8 +6,10 @@
 // Between trials the loop waits for the next-trial input when the control settings ask for it. The
 // loop stops on the run's abort flag and on the first run error.
 //
-// The loop runs once per trial: its own work allocates nothing but the response records, and its log
-// lines are formatted on the stack.
+// The loop runs once per trial: its own work allocates nothing but the response records and, at a
+// trial's end, the session journal's text of that trial, and its log lines are formatted on the stack.
+// Each method, adjustment and trial-design trial, and each procedure outside them, ends with the
+// journal's trial mark, made durable before the next trial begins.
 //
 // Ownership: the default trial (the trial state of the stimuli run outside a procedure) is owned.
 
