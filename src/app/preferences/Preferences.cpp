@@ -555,7 +555,7 @@ void Preferences::pathChosenInPanel(const QString& folder, int returnCode)
 
 void Preferences::setRunningStatus(bool running)
 {
-    runningstatus = running;
+    runningstatus.store(running, std::memory_order_relaxed);
     if (!running)
         flushEvents();
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <initializer_list>
 #include <optional>
 
@@ -118,7 +119,7 @@ public:
 
     // YES while an experiment runs; clearing it drops the input that arrived meanwhile.
     void setRunningStatus(bool running);
-    bool getRunningStatus() const { return runningstatus; }
+    bool getRunningStatus() const { return runningstatus.load(std::memory_order_relaxed); }
     // Discards every pending input event of the application without waiting, and logs the count.
     void flushEvents();
 
@@ -147,7 +148,8 @@ private:
     Dictionary shown;
     QStringList chromaticModeItems;
     int whenCreateEventsReport = 0;
-    bool runningstatus = false;
+    // Read by the analysis window's fitting thread.
+    std::atomic<bool> runningstatus{false};
     bool batch = false;
 };
 

@@ -229,6 +229,11 @@ void ApplicationServices::setRunningStatus(bool running)
     preferences.setRunningStatus(running);
 }
 
+bool ApplicationServices::getRunningStatus() const
+{
+    return preferences.getRunningStatus();
+}
+
 bool ApplicationServices::saveTextDataFile() const
 {
     return preferences.saveTextDataFile();

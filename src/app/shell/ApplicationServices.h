@@ -57,6 +57,7 @@ public:
     static void resumeLeftOverApplications();
     static QString suspendedApplicationsFile();
     void setRunningStatus(bool running) override;
+    bool getRunningStatus() const override;
     bool saveTextDataFile() const override;
     // The preference lock's answers; without a lock, those of AppServices.
     bool isPasswordSet() const override;

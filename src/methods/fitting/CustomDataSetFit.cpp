@@ -154,10 +154,20 @@ public:
 
     double fit(const double* y, double* par, bool randomStart) override
     {
+        return fitDrawing(y, par, randomStart, random);
+    }
+
+    double fitDrawing(const double* y, double* par, bool randomStart, FitRandom& from) override
+    {
         std::copy(y, y + x.size(), work.begin());
         return singleCustomFit(x.data(), work.data(), weights.empty() ? nullptr : weights.data(),
                                unsigned(x.size()), par, lower.data(), upper.data(), function.npar(),
-                               function.model.c_str(), transform, function.params, randomStart, &random);
+                               function.model.c_str(), transform, function.params, randomStart, &from);
+    }
+
+    std::unique_ptr<FitProblem> cloneForThread() const override
+    {
+        return std::make_unique<CustomFitProblem>(function, x, weights, transform, random);
     }
 
     double model(double value, const double* par) const override

@@ -98,9 +98,19 @@ public:
 
     double fit(const double* y, double* par, bool randomStart) override
     {
+        return fitDrawing(y, par, randomStart, random);
+    }
+
+    double fitDrawing(const double* y, double* par, bool randomStart, FitRandom& from) override
+    {
         return singleBuiltinFit(x.data(), y, weights.empty() ? nullptr : weights.data(),
                                 unsigned(x.size()), par, npar, fixed.data(), unsigned(fixed.size()),
-                                tag, randomStart, &random);
+                                tag, randomStart, &from);
+    }
+
+    std::unique_ptr<FitProblem> cloneForThread() const override
+    {
+        return std::make_unique<BuiltinFitProblem>(x, weights, fixed, tag, npar, random);
     }
 
     double model(double value, const double* par) const override

@@ -2,6 +2,9 @@
 
 #include "methods/fitting/Statistics.h"
 #include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
+#include "model/numerics/VectorState.h"
+#include "model/services/AppServices.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -236,17 +239,55 @@ bool FitPipeline::predictionsAsData()
 
 bool FitPipeline::accepted(double chi) const { return chi >= 0 && (chiLimit == 0 || chi < chiLimit); }
 
-bool FitPipeline::fitAndAccumulate(Accumulator& into, const double* data, bool randomStart)
+bool FitPipeline::acceptFit(Accumulator& into, std::vector<double>& values, double chi)
 {
-    const double chi = problem.fit(data, par.data(), randomStart);
     // Only a fit that succeeded holds fitted values to convert; a failed one left its start.
-    const bool reported = chi >= 0 && toReported(par);
+    const bool reported = chi >= 0 && toReported(values);
     if (!reported || !accepted(chi))
         return false;
-    into.add(par, chi);
+    into.add(values, chi);
     if (monitor)
         monitor->incrementBy(1.0);
     return true;
+}
+
+unsigned FitPipeline::batchThreads() const
+{
+    // While a session runs its frames come first: the fit keeps to its own thread.
+    if (appServices().getRunningStatus())
+        return 1;
+    return parallelThreadCount();
+}
+
+void FitPipeline::fitBatch(int count, bool randomStart)
+{
+    unsigned threads = std::min(batchThreads(), unsigned(count));
+    if (threads > 1 && threadProblems.size() < threads) {
+        while (threadProblems.size() < threads) {
+            std::unique_ptr<FitProblem> copy = problem.cloneForThread();
+            if (!copy)
+                break;
+            threadProblems.push_back(std::move(copy));
+        }
+    }
+    if (threadProblems.size() < threads)
+        threads = 1;
+    const auto fitOne = [this, randomStart](FitProblem& on, BatchFit& item) {
+        if (!item.drawn)
+            return;
+        FitRandom own(item.seed);
+        item.chi = on.fitDrawing(item.data.empty() ? y.data() : item.data.data(), item.par.data(), randomStart, own);
+    };
+    if (threads <= 1) {
+        for (int j = 0; j < count; ++j)
+            fitOne(problem, batch[size_t(j)]);
+        return;
+    }
+    parallelFor(threads, size_t(count), 1, [&](size_t begin, size_t end, unsigned worker) {
+        clearUpperVectorState();
+        for (size_t j = begin; j < end; ++j)
+            fitOne(*threadProblems[worker], batch[j]);
+    });
 }
 
 bool FitPipeline::stop()
@@ -270,26 +311,41 @@ bool FitPipeline::bootstrap()
     const bool randomStart = settings.method == kFitNonParametricBootstrap && sigma.empty();
     const int budget = attemptBudget(iterations);
     int attempts = 0;
+    batch.resize(kBatchSize);
     while (acc.count < iterations) {
-        if (attempts++ == budget) {
+        if (attempts == budget) {
             logWarning(operation,
                        QString::asprintf("only %d of %d bootstrap fits were accepted in %d attempts",
                                          acc.count, iterations, budget));
             result = FitOutcome::BootstrapExhausted;
             return false;
         }
-        for (size_t i = 0; i < y.size(); ++i) {
-            if (resampleWithSigma)
-                workY[i] = random.randg(float(y[i]), float(sigma[i]));
-            else if (settings.method == kFitParametricBootstrap)
-                workY[i] = random.randg(float(y[i]), float(rmse));
-            else
-                workY[i] = y[i];
+        const int count = std::min({kBatchSize, iterations - acc.count, budget - attempts});
+        for (int j = 0; j < count; ++j) {
+            BatchFit& item = batch[size_t(j)];
+            item.data.resize(y.size());
+            for (size_t i = 0; i < y.size(); ++i) {
+                if (resampleWithSigma)
+                    item.data[i] = random.randg(float(y[i]), float(sigma[i]));
+                else if (settings.method == kFitParametricBootstrap)
+                    item.data[i] = random.randg(float(y[i]), float(rmse));
+                else
+                    item.data[i] = y[i];
+            }
+            item.seed = unsigned(random.random());
+            item.par = par;
+            item.drawn = true;
         }
-        if (fitAndAccumulate(acc, workY.data(), randomStart))
-            bootstrapFitAccepted(par);
-        if (stop())
-            return false;
+        fitBatch(count, randomStart);
+        for (int j = 0; j < count && acc.count < iterations; ++j) {
+            BatchFit& item = batch[size_t(j)];
+            ++attempts;
+            par = item.par;
+            if (acceptFit(acc, par, item.chi))
+                bootstrapFitAccepted(par);
+            if (stop())
+                return false;
+        }
     }
     return true;
 }
@@ -350,8 +406,9 @@ bool FitPipeline::stabilityCheck()
     check.reset(npar);
     const int budget = attemptBudget(wanted);
     int attempts = 0;
+    batch.resize(kBatchSize);
     while (check.count < wanted) {
-        if (attempts++ == budget) {
+        if (attempts == budget) {
             logWarning(operation,
                        QString::asprintf("only %d of %d stability fits were accepted in %d attempts; "
                                          "the estimates are reported as unstable",
@@ -360,14 +417,27 @@ bool FitPipeline::stabilityCheck()
             result = FitOutcome::StabilityIncomplete;
             return true;
         }
-        for (size_t k = 0; k < npar; ++k)
-            par[k] = random.randg(float(mean[k]), float(stabilitySpread(k)));
-        const bool drawn = toFitted(par)
-            && std::all_of(par.begin(), par.end(), [](double v) { return std::isfinite(v); });
-        if (drawn)
-            fitAndAccumulate(check, y.data(), false);
-        if (stop())
-            return false;
+        const int count = std::min({kBatchSize, wanted - check.count, budget - attempts});
+        for (int j = 0; j < count; ++j) {
+            BatchFit& item = batch[size_t(j)];
+            item.par.resize(npar);
+            for (size_t k = 0; k < npar; ++k)
+                item.par[k] = random.randg(float(mean[k]), float(stabilitySpread(k)));
+            item.drawn = toFitted(item.par)
+                && std::all_of(item.par.begin(), item.par.end(), [](double v) { return std::isfinite(v); });
+            item.data.clear();
+            item.chi = -1;
+        }
+        fitBatch(count, false);
+        for (int j = 0; j < count && check.count < wanted; ++j) {
+            BatchFit& item = batch[size_t(j)];
+            ++attempts;
+            par = item.par;
+            if (item.drawn)
+                acceptFit(check, par, item.chi);
+            if (stop())
+                return false;
+        }
     }
     for (size_t k = 0; k < npar; ++k) {
         const double mean3 = check.mean(k);

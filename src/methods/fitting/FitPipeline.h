@@ -8,6 +8,7 @@
 #include "methods/fitting/FitRandom.h"
 #include "model/values/PropertyList.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,16 @@ public:
     virtual double fit(const double* y, double* par, bool randomStart) = 0;
     // The model's value at x.
     virtual double model(double x, const double* par) const = 0;
+    // fit() with the random start drawn from random instead of the problem's own generator.
+    virtual double fitDrawing(const double* y, double* par, bool randomStart, FitRandom& random)
+    {
+        (void)random;
+        return fit(y, par, randomStart);
+    }
+    // A problem that fits on another thread at the same time as this one: its own working storage
+    // over the same data, which no fit changes. None: the batches are fitted on the pipeline's
+    // thread.
+    virtual std::unique_ptr<FitProblem> cloneForThread() const { return nullptr; }
 };
 
 struct FitSettings {
@@ -162,9 +173,28 @@ protected:
     FitOutcome result = FitOutcome::Completed;
 
 private:
-    // One fit of data from the current parameters, added to the accumulator when accepted.
-    bool fitAndAccumulate(Accumulator& into, const double* data, bool randomStart);
+    // A fit of a batch: its data, its start and then its fitted values, the seed of its random
+    // start, and its residual norm.
+    struct BatchFit {
+        std::vector<double> data, par;
+        unsigned seed = 0;
+        bool drawn = true;
+        double chi = -1;
+    };
+    // The fits of the bootstrap and the stability check are drawn in order, fitted a batch at a
+    // time on the cores, and accepted in the order they were drawn: a seed gives the same result
+    // whatever the number of threads. The batch's size depends on nothing else.
+    static constexpr int kBatchSize = 32;
+
+    // A fit's values and residual norm taken into the accumulator when the fit is accepted.
+    bool acceptFit(Accumulator& into, std::vector<double>& values, double chi);
+    // Fits the first count fits of the batch, each from its own start with its own generator; those
+    // without data (empty) fit the pipeline's y.
+    void fitBatch(int count, bool randomStart);
+    unsigned batchThreads() const;
     double confidenceFactor() const;
+    std::vector<BatchFit> batch;
+    std::vector<std::unique_ptr<FitProblem>> threadProblems;
     // The result of a pipeline that ended before its estimates.
     std::optional<Array> ended() const;
 };

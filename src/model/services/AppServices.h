@@ -138,6 +138,8 @@ public:
     // True marks a session in progress; false clears the mark and discards the user-interface
     // input queued during the run.
     virtual void setRunningStatus(bool running) { (void)running; }
+    // Whether a session is in progress; any thread may ask.
+    virtual bool getRunningStatus() const { return false; }
     // Whether a session's data are also written as a text table beside its data file.
     virtual bool saveTextDataFile() const { return false; }
 
