@@ -4,6 +4,7 @@
 // them (0-100); the reaction-time bin width in milliseconds, the window in seconds.
 
 #include <QString>
+#include <QStringList>
 
 namespace tp {
 
@@ -20,7 +21,9 @@ struct FitChoices {
     QString xyDirection = QStringLiteral("Increasing");  // "Increasing" or "Decreasing"
     double missRate = 0.0;                                // percent
     double chanceLevel = 50.0;                            // percent
-    double criterion = 75.0;                              // percent
+    double criterion = 75.0;                              // percent, as the field shows it
+    double criterionStepper = 75.0;                       // the criterion's stepper, which the
+                                                          // miss rate's bound leaves alone
     QString rtFunction = QStringLiteral("Weibull Distribution");
 };
 
@@ -41,6 +44,18 @@ struct BootstrapChoices {
     bool stabilityCheck = false;
 };
 
+// The custom-fit group: the choices of the summary table shown, the function chosen in the pop-up
+// (its title), the name field and the function's texts as the user typed them.
+struct CustomFitChoices {
+    QStringList xChoices, yChoices, sigmaChoices;
+    QString xVariable, yVariable, sigmaVariable;
+    QString selectedFunction = QStringLiteral("None");
+    QString currentFunction;
+    QString fExpression, yExpression;
+    bool functionEditable = false;  // the name field and texts, for a user-defined function
+    bool variablesEnabled = false;
+};
+
 struct AnalysisSettings {
     BootstrapChoices bootstrap;
     float binWidth = 50.0f;  // milliseconds
@@ -49,6 +64,7 @@ struct AnalysisSettings {
     FitChoices fit;
     ReversalChoices staircase;
     ReversalChoices adjustment;  // its reversal choice is not used
+    CustomFitChoices custom;
 };
 
 // The controls of the staircase and adjustment panes, as the sender of a settings change.
@@ -60,6 +76,16 @@ enum class AnalysisControl {
     AdjustmentMeanComputation,
     AdjustmentShowReversals,
     AdjustmentShowOriginalEstimation,
+    FittingMissRate,
+    FittingChanceLevel,
+    FittingCriterion,
+    CustomFittingXVariables,
+    CustomFittingYVariables,
+    CustomFittingSigmaVariables,
+    CustomFittingFunctions,
+    CustomFittingCurrentFunction,
+    CustomFittingFExpression,
+    CustomFittingYExpression,
     Other,
 };
 

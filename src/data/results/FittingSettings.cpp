@@ -1,0 +1,79 @@
+#include "data/results/FittingSettings.h"
+
+#include <algorithm>
+
+namespace tp {
+
+namespace {
+
+struct Code {
+    const char* title;
+    long code;
+};
+
+constexpr Code methodCodes[] = {{"None", 0}, {"Standard", 1}, {"Parametric Bootstrap", 2}, {"Nonparametric Bootstrap", 3}};
+constexpr Code goodnessCodes[] = {{"R", 1}, {"RMSE", 2}, {"ReducedChiSquared", 4}, {"Q", 8}, {"All", 15}};
+constexpr Code precisionCodes[] = {{"Standard Errors", 0}, {"95% CIs", 1}, {"99% CIs", 2}};
+constexpr Code weightingCodes[] = {{"None", 0}, {"Standard Deviation", 1}, {"Relative", 2}, {"Poisson", 3}};
+
+template <std::size_t N> long codeOf(const Code (&table)[N], const QString& title, long otherwise)
+{
+    for (const Code& entry : table)
+        if (title == QLatin1String(entry.title))
+            return entry.code;
+    return otherwise;
+}
+
+}  // namespace
+
+FitSettingCodes fitSettingCodes(const BootstrapChoices& choices, bool threaded)
+{
+    FitSettingCodes codes;
+    if (!threaded) {
+        codes.method = choices.method == QLatin1String("None") ? 0 : 1;
+        return codes;
+    }
+    codes.method = codeOf(methodCodes, choices.method, 1);
+    codes.iterations = std::max(0, choices.iterations);
+    codes.goodnessBits = codeOf(goodnessCodes, choices.goodnessOfFit, 0);
+    codes.precision = codeOf(precisionCodes, choices.precision, 0);
+    codes.weighting = codeOf(weightingCodes, choices.weighting, 0);
+    codes.stability = choices.stabilityCheck;
+    return codes;
+}
+
+int fittingProgressMaximum(const BootstrapChoices& choices)
+{
+    const int iterations = std::max(0, choices.iterations);
+    int steps = iterations;
+    if (choices.method == QLatin1String("Parametric Bootstrap"))
+        steps += iterations;
+    if (choices.stabilityCheck)
+        steps += iterations;
+    return steps;
+}
+
+void constrainPercentages(FitChoices& choices, PercentControl sender, double value)
+{
+    const double m = choices.missRate;
+    const double c = choices.chanceLevel;
+    const double k = choices.criterion;
+    switch (sender) {
+    case PercentControl::MissRate:
+        choices.missRate = std::min(value, 100.0 - c);
+        choices.criterion = std::min(99.0 - choices.missRate, k);
+        break;
+    case PercentControl::ChanceLevel:
+        choices.chanceLevel = std::min(100.0 - m, value);
+        choices.criterion = std::max(k, choices.chanceLevel);
+        break;
+    case PercentControl::Criterion:
+        choices.criterion = std::max(c, std::min(value, 100.0 - m));
+        choices.criterionStepper = choices.criterion;
+        break;
+    case PercentControl::Other:
+        break;
+    }
+}
+
+}  // namespace tp
