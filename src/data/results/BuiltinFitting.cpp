@@ -1,0 +1,262 @@
+#include "data/results/BuiltinFitting.h"
+
+#include "data/plot/PlotNames.h"
+#include "data/results/PerformanceFits.h"
+#include "data/results/ResultValues.h"
+#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/FitRandom.h"
+#include "model/files/Log.h"
+#include "model/values/ValueStrings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tp {
+
+namespace {
+
+// Below this the binomial error bar of a level at 0 % or 100 % would be 0.
+constexpr double kSigmaFloor = 0.000999;
+// Draws of threshold and slope that keep failing stop after this many attempts per wanted draw.
+constexpr int kAttemptsPerDraw = 20;
+constexpr int kMinimumAttempts = 100;
+
+const QString kCannotFit = QStringLiteral("cannot fit XY dataset because of invalid arguments!");
+
+Array numbers(const std::vector<double>& values)
+{
+    Array out;
+    for (double v : values)
+        out.append(v);
+    return out;
+}
+
+// The parameter entries of a pipeline's result (the goodness-of-fit entries follow them).
+Array column(const Array& entries, const char* key)
+{
+    Array out;
+    for (const Value& entry : entries)
+        out.append(entry.toDictionary().value(QLatin1String(key)));
+    return out;
+}
+
+Dictionary fitData(const Array& result, long tag, const Array& fixed)
+{
+    return Dictionary{{"ParamsName", column(result, "VarName")},
+                      {"FitParams", column(result, "MeanValue")},
+                      {"FitStDeviations", column(result, "StdValue")},
+                      {"FitStability", column(result, "StableValue")},
+                      {"FitName", functionName(tag)},
+                      {"FitStaticParams", fixed}};
+}
+
+void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitRequest& request, long tag,
+                         FitRandom& random)
+{
+    const double k = request.choices.criterion / 100.0;
+    const Dictionary alpha = result.at(0).toDictionary();
+    const Dictionary beta = result.at(1).toDictionary();
+    const CriterionEstimate estimate = estimateCriterion(
+        alpha.doubleValue(QStringLiteral("MeanValue")), beta.doubleValue(QStringLiteral("MeanValue")),
+        alpha.doubleValue(QStringLiteral("StdValue")), beta.doubleValue(QStringLiteral("StdValue")),
+        request.choices.chanceLevel / 100.0, request.choices.missRate / 100.0, k, tag,
+        request.settings.iterations, random);
+    if (estimate.draws > 0)
+        appLog(QString::asprintf("threshold = %f±%f, slope: %f±%f", estimate.threshold, estimate.thresholdSd,
+                                 estimate.slope, estimate.slopeSd));
+    const QString position = request.choices.xyDirection == QLatin1String("Increasing")
+                                 ? QStringLiteral("Bottom Right")
+                                 : QStringLiteral("Top Right");
+    out.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(criterionEstimateLegend(k, estimate), position));
+    // No marker stands for a threshold that could not be computed.
+    if (estimate.draws > 0)
+        out.setValue(QStringLiteral("Markers"), Dictionary{{"Type", "SingleXY"},
+                                                           {"X", Array{0.0, estimate.threshold, estimate.threshold}},
+                                                           {"Y", Array{100.0 * k, 100.0 * k, 0.0}},
+                                                           {"Color", results::red()}});
+}
+
+void setRanges(Dictionary& out, const BuiltinFitRequest& request, const std::vector<double>& sigmas)
+{
+    const qsizetype count = request.x.count();
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    Array lower, upper;
+    for (qsizetype i = 0; i < count; ++i) {
+        const float x = request.x.at(i).toFloat();
+        const double y = request.y.at(i).toDouble();
+        float low = float(y);
+        float high = float(y);
+        if (!sigmas.empty()) {
+            low = float(y - sigmas[size_t(i)]);
+            high = float(y + sigmas[size_t(i)]);
+            lower.append(low);
+            upper.append(high);
+        }
+        xMin = i == 0 ? x : std::min(xMin, x);
+        xMax = i == 0 ? x : std::max(xMax, x);
+        yMin = i == 0 ? low : std::min(yMin, low);
+        yMax = i == 0 ? high : std::max(yMax, high);
+    }
+    if (!sigmas.empty()) {
+        out.setValue(QStringLiteral("-Y"), lower);
+        out.setValue(QStringLiteral("+Y"), upper);
+    }
+    if (yMin == yMax) {
+        if (yMin == 0) {
+            yMin = -1;
+            yMax = 1;
+        } else {
+            yMin -= 0.5f * yMin;
+            yMax += 0.5f * yMax;
+        }
+    }
+    yMin = std::max(yMin, 0.0f);
+    yMax = std::min(yMax, 100.0f);
+    out.setValue(QStringLiteral("XMin"), xMin);
+    out.setValue(QStringLiteral("XMax"), xMax);
+    out.setValue(QStringLiteral("YMin"), yMin);
+    out.setValue(QStringLiteral("YMax"), yMax);
+}
+
+}  // namespace
+
+BuiltinFitRequest builtinFitRequest(const Dictionary& dataSet, const FitChoices& choices,
+                                    const FitSettingCodes& settings, unsigned seed)
+{
+    BuiltinFitRequest request;
+    request.type = dataSet.stringValue(QStringLiteral("Type"));
+    request.x = dataSet.arrayValue(QStringLiteral("X")).deepMutableCopy();
+    request.y = dataSet.arrayValue(QStringLiteral("Y")).deepMutableCopy();
+    request.hasN = dataSet.contains(QStringLiteral("N"));
+    if (request.hasN)
+        request.n = dataSet.arrayValue(QStringLiteral("N")).deepMutableCopy();
+    request.xTitle = dataSet.stringValue(QStringLiteral("XTitle"));
+    request.yTitle = dataSet.stringValue(QStringLiteral("YTitle"));
+    request.choices = choices;
+    request.settings = settings;
+    request.seed = seed;
+    return request;
+}
+
+std::vector<double> performanceSigmas(const Array& y, const Array& n)
+{
+    std::vector<double> sigmas;
+    const qsizetype count = std::min(y.count(), n.count());
+    for (qsizetype i = 0; i < count; ++i) {
+        const double p = y.at(i).toDouble() / 100.0;
+        const double trials = n.at(i).toDouble();
+        double sigma = 100.0 * std::sqrt(p * (1.0 - p) / trials);
+        if (sigma == 0.0)
+            sigma = 100.0 * std::sqrt(kSigmaFloor / trials);
+        sigmas.push_back(sigma);
+    }
+    return sigmas;
+}
+
+CriterionEstimate estimateCriterion(double alpha, double beta, double alphaSd, double betaSd, double chance,
+                                    double miss, double criterion, long tag, int iterations, FitRandom& random)
+{
+    CriterionEstimate estimate;
+    double sumT = 0, sumT2 = 0, sumS = 0, sumS2 = 0;
+    const auto add = [&](double t, double s) {
+        sumT += t;
+        sumT2 += t * t;
+        sumS += s;
+        sumS2 += s * s;
+        ++estimate.draws;
+    };
+    if ((alphaSd != 0 || betaSd != 0) && iterations > 0) {
+        const int budget = std::max(kMinimumAttempts, kAttemptsPerDraw * iterations);
+        for (int attempt = 0; attempt < budget && estimate.draws < iterations; ++attempt) {
+            const float b = random.randg(float(beta), float(betaSd));
+            const float a = random.randg(float(alpha), float(alphaSd));
+            double t = 0, s = 0;
+            const int code = PsychometricCriterion(a, b, chance, miss, criterion, int(tag), &t, &s);
+            if (code == kCriterionFound)
+                add(t, s);
+            else if (code == kCriterionOutOfRange)
+                return CriterionEstimate{};
+        }
+        if (estimate.draws < iterations && estimate.draws > 0)
+            logWarning(QStringLiteral("updateBuiltinFittingGraphWith"),
+                       QString::asprintf("only %d of %d draws of threshold and slope were solved in %d attempts",
+                                         estimate.draws, iterations, budget));
+    } else {
+        double t = 0, s = 0;
+        if (PsychometricCriterion(alpha, beta, chance, miss, criterion, int(tag), &t, &s) == kCriterionFound)
+            add(t, s);
+    }
+    const int n = estimate.draws;
+    if (n == 0)
+        return estimate;
+    estimate.threshold = sumT / n;
+    estimate.slope = sumS / n;
+    if (n > 1) {
+        estimate.thresholdSd = std::sqrt(std::max(0.0, (sumT2 - n * estimate.threshold * estimate.threshold) / (n - 1)));
+        estimate.slopeSd = std::sqrt(std::max(0.0, (sumS2 - n * estimate.slope * estimate.slope) / (n - 1)));
+    }
+    return estimate;
+}
+
+QString criterionEstimateLegend(double criterion, const CriterionEstimate& estimate)
+{
+    if (estimate.draws == 0)
+        return QStringLiteral("Impossible to compute threshold & slope!");
+    const QString t = formattedValueWithSignificantDigits(estimate.threshold, 0, 2);
+    if (estimate.draws == 1)
+        return QStringLiteral("Criterion =  %1%, Threshold = %2, Slope = %3")
+            .arg(QString::asprintf("%.1f", 100.0 * criterion), t, QString::asprintf("%.2f", 100.0 * estimate.slope));
+    return QStringLiteral("Criterion =  %1%, Threshold = %2±%3, Slope = %4±%5")
+        .arg(QString::asprintf("%.1f", 100.0 * criterion), t,
+             formattedValueWithSignificantDigits(estimate.thresholdSd, 0, 2),
+             QString::asprintf("%.2f", 100.0 * estimate.slope), QString::asprintf("%.2f", 100.0 * estimate.slopeSd));
+}
+
+BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* monitor)
+{
+    BuiltinFitResult result;
+    if (request.type != QLatin1String("XY")) {
+        result.notXY = true;
+        return result;
+    }
+    const std::vector<double> sigmas = request.hasN ? performanceSigmas(request.y, request.n) : std::vector<double>();
+    const Array fixed{request.choices.chanceLevel / 100.0, 1.0 - request.choices.missRate / 100.0};
+    const long tag = functionTag(request.choices.xyFunction, request.choices.xyDirection);
+    if (tag == 0) {
+        result.noTag = true;
+        return result;
+    }
+    Dictionary& out = result.dataSet;
+    out.setValue(QStringLiteral("Type"), "XY");
+    out.setValue(QStringLiteral("X"), request.x);
+    out.setValue(QStringLiteral("Y"), request.y);
+
+    std::optional<Array> fit;
+    if (request.settings.method > 0) {
+        const Array sigmaArray = numbers(sigmas);
+        const FitSettingCodes& s = request.settings;
+        fit = builtinfitDataSet(request.x, request.y, request.hasN ? &sigmaArray : nullptr, tag, nullptr, &fixed,
+                                s.method, s.iterations, s.goodnessBits, s.precision, s.weighting, 0, s.stability,
+                                monitor, nullptr, request.seed);
+    }
+    if (!fit || fit->count() < 2) {
+        errorFit(out, kCannotFit);
+    } else {
+        appLog(QStringLiteral("Built-in Fitting Results: %1").arg(describe(*fit)));
+        out.setValue(QStringLiteral("FitData"), fitData(*fit, tag, fixed));
+        out.setValue(QStringLiteral("FitTag"), qint64(tag));
+        // The draws have a generator of their own, apart from the pipeline's and from any run's.
+        FitRandom draws(request.seed ^ 0x5bd1e995u);
+        addLegendAndMarkers(out, *fit, request, tag, draws);
+        result.fitted = true;
+    }
+    setRanges(out, request, sigmas);
+    out.setValue(QStringLiteral("XTitle"), request.xTitle);
+    out.setValue(QStringLiteral("YTitle"), request.yTitle);
+    out.setValue(QStringLiteral("Color"), results::blue());
+    out.setValue(QStringLiteral("doPlot"), true);
+    return result;
+}
+
+}  // namespace tp

@@ -1,0 +1,206 @@
+// The built-in psychometric fit of a performance data set with the bootstrap settings: error bars,
+// fixed parameters, the threshold and slope drawn from the fit's deviations, legend, markers and
+// ranges.
+
+#include "data/results/BuiltinFitting.h"
+
+#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/FitRandom.h"
+#include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
+#include "support/data/FittingData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tp {
+namespace {
+
+FitChoices weibull(double criterion = 75, double chance = 50, double miss = 0, const char* direction = "Increasing")
+{
+    FitChoices c;
+    c.xyFunction = "Weibull";
+    c.xyDirection = direction;
+    c.chanceLevel = chance;
+    c.missRate = miss;
+    c.criterion = criterion;
+    return c;
+}
+
+FitSettingCodes bootstrap(int iterations)
+{
+    FitSettingCodes s;
+    s.method = 2;
+    s.iterations = iterations;
+    return s;
+}
+
+QString legendText(const Dictionary& set)
+{
+    return set.dictionaryValue("Legends").arrayValue("Text").first().toString();
+}
+
+BuiltinFitResult fitted(const Dictionary& data, const FitChoices& choices, const FitSettingCodes& settings)
+{
+    return builtinFitting(builtinFitRequest(data, choices, settings, 11), nullptr);
+}
+
+TEST(BuiltinFitting, ABootstrapGivesThresholdAndSlopeWithTheirSpreadAndMarksTheMeanThreshold)
+{
+    LogCapture quiet;
+    const Dictionary data = test::observedPerformance();
+    const BuiltinFitResult result = fitted(data, weibull(), bootstrap(100));
+    ASSERT_TRUE(result.fitted);
+    const Dictionary& set = result.dataSet;
+    const Dictionary fit = set.dictionaryValue("FitData");
+    EXPECT_EQ(fit.arrayValue("ParamsName").at(0), Value("Alpha"));
+    EXPECT_EQ(fit.value("FitStaticParams"), Value(Array{0.5, 1.0}));
+    EXPECT_EQ(fit.value("FitName"), Value("Increasing Weibull"));
+    EXPECT_EQ(fit.arrayValue("FitStDeviations").count(), fit.arrayValue("FitParams").count());
+    EXPECT_EQ(set.value("FitTag"), Value(1));
+    EXPECT_NEAR(fit.arrayValue("FitParams").at(0).toDouble(), 2.0, 0.3);
+
+    const QString text = legendText(set);
+    EXPECT_TRUE(text.startsWith("Criterion =  75.0%, Threshold = ")) << text.toStdString();
+    EXPECT_EQ(text.count(u'±'), 2) << text.toStdString();
+    EXPECT_EQ(set.dictionaryValue("Legends").value("Position"), Value("Bottom Right"));
+
+    const Array markerX = set.dictionaryValue("Markers").arrayValue("X");
+    ASSERT_EQ(markerX.count(), 3);
+    const double threshold = markerX.at(1).toDouble();
+    EXPECT_EQ(markerX.at(2).toDouble(), threshold);
+    EXPECT_EQ(set.dictionaryValue("Markers").value("Y"), Value(Array{75.0, 75.0, 0.0}));
+    // The mean of the draws lies near the threshold of the fitted parameters.
+    double single = 0, slope = 0;
+    ASSERT_EQ(PsychometricCriterion(fit.arrayValue("FitParams").at(0).toDouble(),
+                                    fit.arrayValue("FitParams").at(1).toDouble(), 0.5, 0.0, 0.75, 1, &single, &slope),
+              kCriterionFound);
+    EXPECT_NEAR(threshold, single, 0.1);
+    EXPECT_NE(threshold, single) << "the markers stand at the mean of the draws";
+
+    // Error bars and ranges, in single precision, clamped to 0-100.
+    EXPECT_EQ(set.arrayValue("+Y").count(), 7);
+    EXPECT_EQ(set.value("XMin"), Value(0.5f));
+    EXPECT_EQ(set.value("XMax"), Value(3.5f));
+    EXPECT_LE(set.floatValue("YMax"), 100.0f);
+    EXPECT_GE(set.floatValue("YMin"), 0.0f);
+    EXPECT_EQ(set.value("XTitle"), Value("Contrast"));
+    EXPECT_TRUE(set.boolValue("doPlot"));
+}
+
+TEST(BuiltinFitting, TheSameSeedGivesTheSamePlotOnOneThreadAndOnEight)
+{
+    LogCapture quiet;
+    const Dictionary data = test::observedPerformance();
+    FitSettingCodes settings = bootstrap(150);
+    settings.stability = true;
+    setParallelThreadLimit(1);
+    const BuiltinFitResult one = fitted(data, weibull(), settings);
+    setParallelThreadLimit(8);
+    const BuiltinFitResult eight = fitted(data, weibull(), settings);
+    setParallelThreadLimit(0);
+    ASSERT_TRUE(one.fitted);
+    EXPECT_EQ(one.dataSet, eight.dataSet);
+}
+
+TEST(BuiltinFitting, ErrorBarsHaveAFloorAtNoneAndAllCorrect)
+{
+    const std::vector<double> sigmas = performanceSigmas(Array{100, 50, 0}, Array{20, 100, 10});
+    ASSERT_EQ(sigmas.size(), 3u);
+    EXPECT_NEAR(sigmas[0], 100 * std::sqrt(0.000999 / 20), 1e-12);
+    EXPECT_NEAR(sigmas[0], 0.707, 0.001);
+    EXPECT_NEAR(sigmas[1], 5.0, 1e-12);
+    EXPECT_NEAR(sigmas[2], 100 * std::sqrt(0.000999 / 10), 1e-12);
+}
+
+TEST(BuiltinFitting, LegendsOfTheCases)
+{
+    LogCapture quiet;
+    const Dictionary data = test::observedPerformance();
+    const struct {
+        const char* name;
+        FitChoices choices;
+        FitSettingCodes settings;
+        const char* text;  // the legend begins so
+        int plusMinus;
+        bool markers;
+    } cases[] = {
+        {"the single solution of a fit without deviations", weibull(), FitSettingCodes{}, "Criterion =  75.0%, Threshold = ",
+         0, true},
+        {"a criterion at chance, single", weibull(50), FitSettingCodes{}, "Impossible to compute threshold & slope!", 0,
+         false},
+        {"a criterion at chance, drawn", weibull(50), bootstrap(50), "Impossible to compute threshold & slope!", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BuiltinFitResult result = fitted(data, c.choices, c.settings);
+        ASSERT_TRUE(result.fitted);
+        const QString text = legendText(result.dataSet);
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.text))) << text.toStdString();
+        EXPECT_EQ(text.count(u'±'), c.plusMinus) << text.toStdString();
+        EXPECT_EQ(result.dataSet.contains("Markers"), c.markers);
+    }
+}
+
+TEST(BuiltinFitting, ADecreasingFunctionPutsTheLegendAtTheTopRight)
+{
+    LogCapture quiet;
+    Dictionary data = test::observedPerformance();
+    Array reversed;
+    const Array y = data.arrayValue("Y");
+    for (qsizetype i = y.count() - 1; i >= 0; --i)
+        reversed.append(y.at(i));
+    data.setValue("Y", reversed);
+    const BuiltinFitResult result = fitted(data, weibull(75, 50, 0, "Decreasing"), FitSettingCodes{});
+    ASSERT_TRUE(result.fitted);
+    EXPECT_EQ(result.dataSet.dictionaryValue("Legends").value("Position"), Value("Top Right"));
+}
+
+TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
+{
+    LogCapture log;
+    // "None": no fit, no error-bar keys without "N", and all-equal values spread by half.
+    const Dictionary flat{{"Type", "XY"}, {"X", Array{1, 2, 3}}, {"Y", Array{50, 50, 50}}};
+    FitSettingCodes none;
+    none.method = 0;
+    const BuiltinFitResult result = fitted(flat, weibull(), none);
+    EXPECT_FALSE(result.fitted);
+    EXPECT_FALSE(result.dataSet.contains("FitTag"));
+    EXPECT_FALSE(result.dataSet.contains("Legends"));
+    EXPECT_FALSE(result.dataSet.contains("+Y"));
+    EXPECT_EQ(result.dataSet.value("YMin"), Value(25.0f));
+    EXPECT_EQ(result.dataSet.value("YMax"), Value(75.0f));
+    EXPECT_TRUE(log.contains("Error in dataFit: cannot fit XY dataset because of invalid arguments!"));
+
+    // Values beyond 0-100 are clamped; an unknown function names no model; other types are left alone.
+    const Dictionary wide{{"Type", "XY"}, {"X", Array{1, 2}}, {"Y", Array{-10, 120}}};
+    EXPECT_EQ(fitted(wide, weibull(), none).dataSet.value("YMin"), Value(0.0f));
+    EXPECT_EQ(fitted(wide, weibull(), none).dataSet.value("YMax"), Value(100.0f));
+    FitChoices unknown = weibull();
+    unknown.xyFunction = "Unknown";
+    EXPECT_TRUE(fitted(wide, unknown, none).noTag);
+    EXPECT_TRUE(fitted(Dictionary{{"Type", "RT"}}, weibull(), none).notXY);
+}
+
+TEST(BuiltinFitting, DrawsGiveTheirMeanAndSpreadAndASingleSolutionNone)
+{
+    FitRandom random(5);
+    const CriterionEstimate drawn = estimateCriterion(2.0, 3.0, 0.1, 0.3, 0.5, 0.0, 0.75, 1, 500, random);
+    EXPECT_EQ(drawn.draws, 500);
+    EXPECT_NEAR(drawn.threshold, 2.0 * std::pow(std::log(2.0), 1.0 / 3.0), 0.02);
+    EXPECT_GT(drawn.thresholdSd, 0.05);
+    EXPECT_LT(drawn.thresholdSd, 0.15);
+    const CriterionEstimate single = estimateCriterion(2.0, 3.0, 0.0, 0.0, 0.5, 0.0, 0.75, 1, 1000, random);
+    EXPECT_EQ(single.draws, 1);
+    EXPECT_EQ(single.thresholdSd, 0.0);
+    // Deviations without iterations: the single solution, not a division by no draws.
+    const CriterionEstimate undrawn = estimateCriterion(2.0, 3.0, 0.1, 0.3, 0.5, 0.0, 0.75, 1, 0, random);
+    EXPECT_EQ(undrawn.draws, 1);
+    EXPECT_EQ(undrawn.threshold, single.threshold);
+    EXPECT_FALSE(criterionEstimateLegend(0.75, undrawn).contains(u'±'));
+    EXPECT_EQ(criterionEstimateLegend(0.75, CriterionEstimate{}), "Impossible to compute threshold & slope!");
+}
+
+}  // namespace
+}  // namespace tp
