@@ -11,8 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tp {
 
@@ -49,6 +52,24 @@ void setCurrent(QComboBox* combo, const QString& text)
     const int at = combo->findText(text);
     if (at >= 0)
         combo->setCurrentIndex(at);
+}
+
+void setItems(QComboBox* combo, const QStringList& items, const QString& current)
+{
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown.append(combo->itemText(i));
+    if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    setCurrent(combo, current);
+}
+
+void setText(QPlainTextEdit* view, const QString& text)
+{
+    if (view->toPlainText() != text)
+        view->setPlainText(text);
 }
 
 }  // namespace
@@ -96,7 +117,8 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
     bootstrapPrecision = popUp({"Standard Errors", "95% CIs", "99% CIs"});
     bootstrapWeighting = popUp({"None", "Standard Deviation", "Relative", "Poisson"});
     bootstrapStabilityCheck = new QCheckBox(QStringLiteral("Stability check"));
-    bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"));
+    bootstrapStartStopButton = new QPushButton(QStringLiteral("Start / Stop"));
+    bootstrapStartStopButton->setToolTip(QStringLiteral("Fit the chosen item with these settings; click again to stop"));
     bootstrapStartStopButton->setCheckable(true);
     customFittingProgressIndicator = new QProgressBar;
     customFittingProgressIndicator->setValue(0);
@@ -181,7 +203,24 @@ void FittingPropertiesView::show(const AnalysisSettings& values)
     RTlatest->setValue(values.rtWindow.latest);
     RTincludePostStimulus->setChecked(values.includePostStimulus);
     setCurrent(fittingRTFunctions, values.fit.rtFunction);
+    showCustomFitting(values.custom);
     showing = false;
+}
+
+void FittingPropertiesView::showCustomFitting(const CustomFitChoices& values)
+{
+    const bool wasShowing = showing;
+    showing = true;
+    setItems(customFittingXVariables, values.xChoices, values.xVariable);
+    setItems(customFittingYVariables, values.yChoices, values.yVariable);
+    setItems(customFittingSigmaVariables, values.sigmaChoices, values.sigmaVariable);
+    setCurrent(customFittingFunctions, values.selectedFunction);
+    if (customFittingCurrentFunction->text() != values.currentFunction)
+        customFittingCurrentFunction->setText(values.currentFunction);
+    setText(customFittingFExpression, values.fExpression);
+    setText(customFittingYExpression, values.yExpression);
+    enableCustomFitting(customFittingFunctions->isEnabled());
+    showing = wasShowing;
 }
 
 void FittingPropertiesView::connectControls()
@@ -205,17 +244,18 @@ void FittingPropertiesView::connectControls()
     connect(bootstrapStabilityCheck, &QCheckBox::toggled, this, [this](bool on) { settings.bootstrap.stabilityCheck = on; });
     text(fittingXYFunctions, settings.fit.xyFunction, fitting);
     text(fittingXYDirections, settings.fit.xyDirection, fitting);
-    connect(fittingMissRate, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
-        settings.fit.missRate = v;
-        fitting();
-    });
-    connect(fittingChanceLevel, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
-        settings.fit.chanceLevel = v;
-        fitting();
-    });
-    connect(fittingCriterion, &QDoubleSpinBox::valueChanged, this, [this, fitting](double v) {
-        settings.fit.criterion = v;
-        fitting();
+    const auto percent = [this](QDoubleSpinBox* field, AnalysisControl sender) {
+        connect(field, &QDoubleSpinBox::valueChanged, this, [this, sender](double v) {
+            if (!showing && onPercentChanged)
+                onPercentChanged(sender, v);
+        });
+    };
+    percent(fittingMissRate, AnalysisControl::FittingMissRate);
+    percent(fittingChanceLevel, AnalysisControl::FittingChanceLevel);
+    percent(fittingCriterion, AnalysisControl::FittingCriterion);
+    connect(bootstrapStartStopButton, &QPushButton::toggled, this, [this](bool on) {
+        if (onStartStop)
+            onStartStop(on);
     });
     const auto rtGraph = [this](bool fromSlider) {
         if (!showing && onRTGraphChanged)
@@ -243,6 +283,43 @@ void FittingPropertiesView::connectControls()
         settings.rtWindow.latest = float(v);
         rtStats();
     });
+    connectCustomControls();
+}
+
+void FittingPropertiesView::connectCustomControls()
+{
+    CustomFitChoices& custom = settings.custom;
+    const auto popUpChanged = [this](QComboBox* combo, QString& into, AnalysisControl sender) {
+        connect(combo, &QComboBox::currentTextChanged, this, [this, &into, sender](const QString& t) {
+            if (showing)
+                return;
+            into = t;
+            if (onCustomFittingChanged)
+                onCustomFittingChanged(sender);
+        });
+    };
+    popUpChanged(customFittingXVariables, custom.xVariable, AnalysisControl::CustomFittingXVariables);
+    popUpChanged(customFittingYVariables, custom.yVariable, AnalysisControl::CustomFittingYVariables);
+    popUpChanged(customFittingSigmaVariables, custom.sigmaVariable, AnalysisControl::CustomFittingSigmaVariables);
+    popUpChanged(customFittingFunctions, custom.selectedFunction, AnalysisControl::CustomFittingFunctions);
+    connect(customFittingCurrentFunction, &QLineEdit::editingFinished, this, [this] {
+        if (showing || settings.custom.currentFunction == customFittingCurrentFunction->text())
+            return;
+        settings.custom.currentFunction = customFittingCurrentFunction->text();
+        if (onCustomFittingChanged)
+            onCustomFittingChanged(AnalysisControl::CustomFittingCurrentFunction);
+    });
+    const auto textChanged = [this](QPlainTextEdit* view, QString& into, AnalysisControl sender) {
+        connect(view, &QPlainTextEdit::textChanged, this, [this, view, &into, sender] {
+            if (showing || into == view->toPlainText())
+                return;
+            into = view->toPlainText();
+            if (onCustomTextChanged)
+                onCustomTextChanged(sender);
+        });
+    };
+    textChanged(customFittingFExpression, custom.fExpression, AnalysisControl::CustomFittingFExpression);
+    textChanged(customFittingYExpression, custom.yExpression, AnalysisControl::CustomFittingYExpression);
 }
 
 void FittingPropertiesView::enableFittingSettings(bool enabled)
@@ -268,16 +345,24 @@ void FittingPropertiesView::enableRTFitting(bool enabled)
 
 void FittingPropertiesView::enableCustomFitting(bool enabled)
 {
+    customFittingFunctions->setEnabled(enabled);
+    customFittingCurrentFunction->setEnabled(enabled);
+    // Within the group, the variables wait for a function and only the user's own functions are
+    // edited.
+    const bool variables = enabled && settings.custom.variablesEnabled;
+    const bool editable = enabled && settings.custom.functionEditable;
     for (QWidget* w : std::initializer_list<QWidget*>{customFittingXVariables, customFittingYVariables,
-                                                      customFittingSigmaVariables, customFittingFunctions,
-                                                      customFittingCurrentFunction})
-        w->setEnabled(enabled);
-    customFittingFExpression->setReadOnly(!enabled);
-    customFittingYExpression->setReadOnly(!enabled);
+                                                      customFittingSigmaVariables})
+        w->setEnabled(variables);
+    customFittingCurrentFunction->setReadOnly(!editable);
+    customFittingFExpression->setReadOnly(!editable);
+    customFittingYExpression->setReadOnly(!editable);
 }
 
 void FittingPropertiesView::resetCustomFittingProperties()
 {
+    const bool wasShowing = showing;
+    showing = true;
     customFittingXVariables->clear();
     customFittingYVariables->clear();
     customFittingSigmaVariables->clear();
@@ -285,10 +370,13 @@ void FittingPropertiesView::resetCustomFittingProperties()
     customFittingFExpression->clear();
     customFittingYExpression->clear();
     enableCustomFitting(false);
+    showing = wasShowing;
 }
 
 void FittingPropertiesView::setCustomFunctionItems(const QStringList& items)
 {
+    const bool wasShowing = showing;
+    showing = true;
     customFittingFunctions->clear();
     for (const QString& item : items) {
         if (item.isEmpty())
@@ -296,6 +384,26 @@ void FittingPropertiesView::setCustomFunctionItems(const QStringList& items)
         else
             customFittingFunctions->addItem(item);
     }
+    setCurrent(customFittingFunctions, settings.custom.selectedFunction);
+    showing = wasShowing;
+}
+
+void FittingPropertiesView::showFittingProgress(bool shown, int maximum)
+{
+    customFittingProgressIndicator->setRange(0, std::max(0, maximum));
+    customFittingProgressIndicator->setValue(0);
+    customFittingProgressIndicator->setVisible(shown);
+}
+
+void FittingPropertiesView::setFittingProgress(int value)
+{
+    customFittingProgressIndicator->setValue(std::min(value, customFittingProgressIndicator->maximum()));
+}
+
+void FittingPropertiesView::setFittingButton(bool on)
+{
+    const QSignalBlocker quiet(bootstrapStartStopButton);
+    bootstrapStartStopButton->setChecked(on);
 }
 
 ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool withReversalChoice, QWidget* parent)

@@ -35,6 +35,13 @@ public:
     std::function<void()> onFittingChanged;
     std::function<void(bool fromSlider)> onRTGraphChanged;
     std::function<void()> onRTStatsChanged;
+    // A percentage field changed (the field and its value, not yet stored: the controller
+    // constrains it); the start/stop button toggled; a custom-fit pop-up or the name field changed;
+    // a custom-fit text edited (the settings hold the new text).
+    std::function<void(AnalysisControl sender, double value)> onPercentChanged;
+    std::function<void(bool on)> onStartStop;
+    std::function<void(AnalysisControl sender)> onCustomFittingChanged;
+    std::function<void(AnalysisControl view)> onCustomTextChanged;
 
     void show(const AnalysisSettings& values);
     void enableFittingSettings(bool enabled);
@@ -44,6 +51,10 @@ public:
     // The custom group emptied: no variables, no function text.
     void resetCustomFittingProperties();
     void setCustomFunctionItems(const QStringList& items);
+    // The fit progress bar shown from 0 to maximum, or stopped, at 0 and hidden; its value.
+    void showFittingProgress(bool shown, int maximum);
+    void setFittingProgress(int value);
+    void setFittingButton(bool on);
 
     QComboBox* bootstrapMethod = nullptr;
     QSpinBox* bootstrapNbIterations = nullptr;
@@ -78,6 +89,8 @@ private:
     QGroupBox* makeRTGroup();
     QGroupBox* makeCustomGroup();
     void connectControls();
+    void connectCustomControls();
+    void showCustomFitting(const CustomFitChoices& values);
 
     AnalysisSettings& settings;
     bool showing = false;

@@ -141,7 +141,11 @@ QWidget* AnalysisWindow::makePropertiesArea()
     box->addWidget(staircase);
     box->addWidget(adjustment);
 
-    fitting->onFittingChanged = [this] { controller.outlineViewAction(false); };
+    fitting->onFittingChanged = [this] { controller.updateFitting(AnalysisControl::Other); };
+    fitting->onPercentChanged = [this](AnalysisControl sender, double value) { controller.updateFitting(sender, value); };
+    fitting->onStartStop = [this](bool on) { controller.startFitting(on); };
+    fitting->onCustomFittingChanged = [this](AnalysisControl sender) { controller.updateCustomFitting(sender); };
+    fitting->onCustomTextChanged = [this](AnalysisControl view) { controller.textDidChange(view); };
     fitting->onRTGraphChanged = [this](bool) { controller.updateRTGraph(); };
     fitting->onRTStatsChanged = [this] { controller.updateRTStats(); };
     static constexpr AnalysisControl staircaseControls[] = {
@@ -214,6 +218,7 @@ void AnalysisWindow::awakeFromNib()
     box->setCurrentWidget(fitting);
     controller.awakeFromNib();
     fitting->setCustomFunctionItems(controller.customFunctionItems());
+    controller.updatFittingSettings();
     stylePanel->awakeFromNib();
     outline->header()->setStretchLastSection(false);
     outline->header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -333,6 +338,14 @@ void AnalysisWindow::enableFittingGroup(FittingGroup group, bool enabled)
 }
 
 void AnalysisWindow::resetCustomFittingProperties() { fitting->resetCustomFittingProperties(); }
+
+void AnalysisWindow::showFittingProgress(bool shown, int maximum) { fitting->showFittingProgress(shown, maximum); }
+
+void AnalysisWindow::setFittingProgress(int value) { fitting->setFittingProgress(value); }
+
+void AnalysisWindow::setFittingButton(bool on) { fitting->setFittingButton(on); }
+
+void AnalysisWindow::customFunctionItemsChanged() { fitting->setCustomFunctionItems(controller.customFunctionItems()); }
 
 void AnalysisWindow::showDataTable(const std::optional<Dictionary>& data, bool shown)
 {

@@ -74,6 +74,10 @@ public:
     void showPropertiesPane(PropertiesPane pane) override;
     void enableFittingGroup(FittingGroup group, bool enabled) override;
     void resetCustomFittingProperties() override;
+    void showFittingProgress(bool shown, int maximum) override;
+    void setFittingProgress(int value) override;
+    void setFittingButton(bool on) override;
+    void customFunctionItemsChanged() override;
     void showDataTable(const std::optional<Dictionary>& data, bool shown) override;
     void showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen) override;
 

@@ -3,7 +3,11 @@
 #include "data/analysis/Spreadsheet.h"
 #include "data/plot/DataGraph.h"
 
+#include "data/results/BuiltinFitting.h"
+#include "data/results/CustomFitting.h"
 #include "data/results/EventsReport.h"
+#include "data/results/FittingSettings.h"
+#include "data/results/FittingWorker.h"
 #include "data/results/PerformanceFits.h"
 #include "data/results/ReactionTimes.h"
 #include "data/results/ResultGroups.h"
@@ -20,8 +24,10 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <ctime>
 
 namespace tp {
 
@@ -54,7 +60,15 @@ bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 
 }  // namespace
 
-PlotterDataSource::PlotterDataSource() : dataSummarySpreadsheet(std::make_unique<Spreadsheet>()) {}
+PlotterDataSource::PlotterDataSource()
+    : dataSummarySpreadsheet(std::make_unique<Spreadsheet>()), worker(std::make_unique<FittingWorker>())
+{
+    worker->progress().onProgress = [this](int steps) {
+        if (resultOutlineView)
+            resultOutlineView->setFittingProgress(steps);
+    };
+    worker->onFinished = [this] { startstopFittingProgress(false); };
+}
 PlotterDataSource::~PlotterDataSource() = default;
 
 // ---- Awakening ----
@@ -681,14 +695,281 @@ std::optional<Dictionary> PlotterDataSource::findFittableData() const
 
 void PlotterDataSource::resetCustomFittingProperties()
 {
+    CustomFitChoices& c = analysisSettings.custom;
+    c.xChoices.clear();
+    c.yChoices.clear();
+    c.sigmaChoices.clear();
+    c.xVariable.clear();
+    c.yVariable.clear();
+    c.sigmaVariable.clear();
+    c.currentFunction.clear();
+    c.fExpression.clear();
+    c.yExpression.clear();
     if (resultOutlineView)
         resultOutlineView->resetCustomFittingProperties();
 }
 
 void PlotterDataSource::updateCustomFittingPropertiesWith(const Dictionary& table)
 {
+    if (!CustomFittingFeature)
+        return;
+    CustomFitChoices& c = analysisSettings.custom;
+    c.selectedFunction = QStringLiteral("None");
+    c.currentFunction = c.selectedFunction;
+    enableCustomFitting(true);
+    updateCustomFitting(std::nullopt);
+    const CustomFitChoicesOfTable choices = customFitChoicesOf(table);
+    c.xChoices = choices.variables;
+    c.yChoices = choices.columns;
+    c.sigmaChoices = QStringList{QStringLiteral("None")} + choices.columns;
+    c.xVariable = c.xChoices.value(0);
+    c.yVariable = c.yChoices.value(0);
+    c.sigmaVariable = c.sigmaChoices.value(0);
     if (resultOutlineView)
-        resultOutlineView->updateCustomFittingPropertiesWith(table);
+        resultOutlineView->settingsChanged();
+    launchFittingThread(false);
+}
+
+// ---- Fit settings and the fitting thread ----
+
+void PlotterDataSource::updateFitting(AnalysisControl sender, double value)
+{
+    const PercentControl control = sender == AnalysisControl::FittingMissRate      ? PercentControl::MissRate
+                                   : sender == AnalysisControl::FittingChanceLevel ? PercentControl::ChanceLevel
+                                   : sender == AnalysisControl::FittingCriterion   ? PercentControl::Criterion
+                                                                                   : PercentControl::Other;
+    if (control != PercentControl::Other) {
+        constrainPercentages(analysisSettings.fit, control, value);
+        if (resultOutlineView)
+            resultOutlineView->settingsChanged();
+    }
+    outlineViewAction(false);
+}
+
+void PlotterDataSource::launchFittingThread(bool threaded)
+{
+    if (currentlyFitting)
+        return;
+    if (!threaded) {
+        updateCustomFittingGraphWith(findFittableData(), false);
+        return;
+    }
+    startstopFittingProgress(true);
+    performFittingInThread();
+}
+
+void PlotterDataSource::startFitting(bool on)
+{
+    if (on)
+        launchFittingThread(true);
+    else
+        worker->requestStop();
+}
+
+void PlotterDataSource::performFittingInThread()
+{
+    const std::optional<Dictionary> data = findFittableData();
+    if (data && data->stringValue(QStringLiteral("TitleName")).startsWith(QLatin1String("Performance (")))
+        updateBuiltinFittingGraphWith(*data, true);
+    else
+        updateCustomFittingGraphWith(data, true);
+}
+
+void PlotterDataSource::startstopFittingProgress(bool start)
+{
+    if (resultOutlineView)
+        resultOutlineView->showFittingProgress(start, start ? fittingProgressMaximum(analysisSettings.bootstrap) : 0);
+    dialogService().setProgressShown(start);
+    enableFittingSettings(!start);
+    enablePerformanceFitting(!start);
+    enableRTFitting(!start);
+    enableCustomFitting(!start);
+    currentlyFitting = start;
+    if (resultOutlineView)
+        resultOutlineView->setFittingButton(start);
+}
+
+unsigned PlotterDataSource::nextFittingSeed() const
+{
+    return fittingSeed.value_or(unsigned(std::time(nullptr)));
+}
+
+void PlotterDataSource::updateBuiltinFittingGraphWith(const Dictionary& dataSet, bool threaded)
+{
+    BuiltinFitRequest request = builtinFitRequest(dataSet, analysisSettings.fit,
+                                                  fitSettingCodes(analysisSettings.bootstrap, threaded), nextFittingSeed());
+    if (!threaded) {
+        applyBuiltinFit(dataSet, builtinFitting(request, nullptr));
+        return;
+    }
+    worker->start([this, dataSet, request = std::move(request)](FitMonitor& monitor) -> std::function<void()> {
+        auto result = std::make_shared<BuiltinFitResult>(builtinFitting(request, &monitor));
+        return [this, dataSet, result] { applyBuiltinFit(dataSet, *result); };
+    });
+}
+
+void PlotterDataSource::applyBuiltinFit(Dictionary input, const BuiltinFitResult& result)
+{
+    if (result.notXY)
+        return;
+    if (graphView)
+        graphView->resetData();
+    if (result.noTag) {
+        errorFit(input, QString());
+        return;
+    }
+    Dictionary shown = result.dataSet;
+    shown.setValue(QStringLiteral("X"), input.value(QStringLiteral("X")));
+    shown.setValue(QStringLiteral("Y"), input.value(QStringLiteral("Y")));
+    updateGraphPropertiesWith(shown);
+    if (graphView)
+        graphView->addData(shown);
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+}
+
+void PlotterDataSource::updateCustomFittingGraphWith(const std::optional<Dictionary>& table, bool threaded)
+{
+    const CustomFitChoices& c = analysisSettings.custom;
+    CustomFitRequest choices;
+    choices.xVariable = c.xVariable;
+    choices.yColumn = c.yVariable;
+    choices.sigmaColumn = c.sigmaVariable;
+    choices.functionName = c.currentFunction;
+    choices.model = c.fExpression;
+    choices.transform = c.yExpression;
+    choices.settings = fitSettingCodes(analysisSettings.bootstrap, threaded);
+    choices.seed = nextFittingSeed();
+    std::optional<CustomFitRequest> request;
+    if (table)
+        request = customFitRequest(*table, choices);
+    if (!threaded) {
+        applyCustomFit(request ? customFitting(*request, nullptr) : CustomFitResult{});
+        return;
+    }
+    worker->start([this, request = std::move(request)](FitMonitor& monitor) -> std::function<void()> {
+        auto result = std::make_shared<CustomFitResult>(request ? customFitting(*request, &monitor) : CustomFitResult{});
+        return [this, result] { applyCustomFit(*result); };
+    });
+}
+
+void PlotterDataSource::applyCustomFit(const CustomFitResult& result)
+{
+    if (graphView)
+        graphView->resetData();
+    if (result.dataSet) {
+        updateGraphPropertiesWith(*result.dataSet);
+        if (graphView)
+            graphView->addData(*result.dataSet);
+        if (graphpropertiesPanel)
+            if (const std::optional<Dictionary> style = graphpropertiesPanel->getStyleProperties())
+                updateGraphWithProperties(*style);
+        if (result.fitted && customFunctionsList.count() > nbBuiltins)
+            storeCustomFunctions();
+    }
+    if (resultOutlineView)
+        resultOutlineView->plotNeedsDisplay();
+}
+
+// ---- The custom-fit group ----
+
+std::optional<Dictionary> PlotterDataSource::customFunctionNamed(const QString& name) const
+{
+    for (const Value& entry : customFunctionsList)
+        if (entry.toDictionary().stringValue(QStringLiteral("Name")) == name)
+            return entry.toDictionary();
+    return std::nullopt;
+}
+
+void PlotterDataSource::storeCustomFunctions()
+{
+    Array userDefined;
+    for (qsizetype i = nbBuiltins; i < customFunctionsList.count(); ++i)
+        userDefined.append(customFunctionsList.at(i).toDictionary().deepMutableCopy());
+    appServices().setPrefsObject(userDefined, QStringLiteral("CustomFittingFunctions"));
+}
+
+void PlotterDataSource::updateCustomFitting(std::optional<AnalysisControl> sender)
+{
+    CustomFitChoices& c = analysisSettings.custom;
+    if (sender == AnalysisControl::CustomFittingXVariables || sender == AnalysisControl::CustomFittingYVariables ||
+        sender == AnalysisControl::CustomFittingSigmaVariables) {
+        launchFittingThread(false);
+        return;
+    }
+    if (sender == AnalysisControl::CustomFittingCurrentFunction) {
+        std::optional<Dictionary> entry = customFunctionNamed(c.selectedFunction);
+        if (!entry)
+            return;
+        entry->setValue(QStringLiteral("Name"), QString(c.currentFunction));
+        c.selectedFunction = c.currentFunction;
+        if (resultOutlineView) {
+            resultOutlineView->customFunctionItemsChanged();
+            resultOutlineView->settingsChanged();
+        }
+        return;
+    }
+    if (sender && sender != AnalysisControl::CustomFittingFunctions)
+        return;
+
+    QString title = c.selectedFunction;
+    if (title == QLatin1String("Add New")) {
+        title = QStringLiteral("function #%1").arg(customFunctionsList.count());
+        customFunctionsList.append(Dictionary{{"Name", title},
+                                              {"FExpression", QString(c.fExpression)},
+                                              {"YExpression", QString(c.yExpression)},
+                                              {"UserDefined", true}});
+        c.selectedFunction = title;
+        if (resultOutlineView)
+            resultOutlineView->customFunctionItemsChanged();
+    } else if (title == QLatin1String("Remove")) {
+        const std::optional<Dictionary> entry = customFunctionNamed(c.currentFunction);
+        if (!entry || !entry->boolValue(QStringLiteral("UserDefined")))
+            return;
+        customFunctionsList.removeAt(customFunctionsList.indexOfIdentical(*entry));
+        // The list is stored at once, so that a removed function does not come back at the next start.
+        storeCustomFunctions();
+        title = QStringLiteral("None");
+        c.selectedFunction = title;
+        if (resultOutlineView)
+            resultOutlineView->customFunctionItemsChanged();
+    }
+    c.currentFunction = title;
+    const std::optional<Dictionary> entry = customFunctionNamed(title);
+    if (!entry && title != QLatin1String("None")) {
+        if (resultOutlineView)
+            resultOutlineView->settingsChanged();
+        return;
+    }
+    if (!entry) {
+        appLog(QStringLiteral("Function not defined: %1").arg(title));
+        c.fExpression.clear();
+        c.yExpression.clear();
+        c.functionEditable = false;
+        c.variablesEnabled = false;
+    } else {
+        c.fExpression = entry->stringValue(QStringLiteral("FExpression"));
+        c.yExpression = entry->stringValue(QStringLiteral("YExpression"));
+        c.functionEditable = entry->boolValue(QStringLiteral("UserDefined"));
+        c.variablesEnabled = true;
+    }
+    if (resultOutlineView)
+        resultOutlineView->settingsChanged();
+    if (sender)
+        launchFittingThread(false);
+}
+
+void PlotterDataSource::textDidChange(AnalysisControl view)
+{
+    appLog(QStringLiteral("launchCustomFittingThread from textDidChange"));
+    const CustomFitChoices& c = analysisSettings.custom;
+    if (std::optional<Dictionary> entry = customFunctionNamed(c.selectedFunction)) {
+        if (view == AnalysisControl::CustomFittingFExpression)
+            entry->setValue(QStringLiteral("FExpression"), QString(c.fExpression));
+        else if (view == AnalysisControl::CustomFittingYExpression)
+            entry->setValue(QStringLiteral("YExpression"), QString(c.yExpression));
+    }
+    launchFittingThread(false);
 }
 
 // ---- The results outline ----

@@ -22,7 +22,10 @@
 
 namespace tp {
 
+struct BuiltinFitResult;
+struct CustomFitResult;
 class DataGraph;
+class FittingWorker;
 class ResultsOutline;
 class Spreadsheet;
 
@@ -134,6 +137,40 @@ public:
     void resetCustomFittingProperties();
     void updateCustomFittingPropertiesWith(const Dictionary& table);
 
+    // ---- Fit settings and the fitting thread ----
+    // A percentage control of the performance fit changed (sender and its value; other senders
+    // give no value): the three percentages constrained, the selected item plotted again.
+    void updateFitting(AnalysisControl sender, double value = 0.0);
+    // Starts a fit of the fittable data: threaded, the built-in or custom fit with the bootstrap
+    // settings on the fitting thread; not threaded, the custom fit at once. Nothing while a
+    // threaded fit runs.
+    void launchFittingThread(bool threaded);
+    // The start/stop button's action: on starts a threaded fit, off stops the one running.
+    void startFitting(bool on);
+    // The panel's fitting state entered (progress shown, groups disabled, button on) or left.
+    void startstopFittingProgress(bool start);
+    // Kept for the method pop-up's action, which changes nothing by itself.
+    void updatFittingSettings() {}
+    bool isCurrentlyFitting() const { return currentlyFitting; }
+    // The seed of the fits' random draws; none (the default) takes the time.
+    void setFittingSeed(std::optional<unsigned> seed) { fittingSeed = seed; }
+    // The fitting thread's progress and stop flag, and whether it runs.
+    FittingWorker& fittingWorker() { return *worker; }
+
+    // The built-in fit of a performance data set and the custom fit of a summary table (none: the
+    // plot is emptied and nothing else happens), on the fitting thread or at once; the result is
+    // applied to the plot view on the main thread.
+    void updateBuiltinFittingGraphWith(const Dictionary& dataSet, bool threaded);
+    void updateCustomFittingGraphWith(const std::optional<Dictionary>& table, bool threaded);
+
+    // ---- The custom-fit group ----
+    // The functions pop-up, the name field and the variable pop-ups' action.
+    // No sender: the pop-up's choice shown again, without a fit.
+    void updateCustomFitting(std::optional<AnalysisControl> sender);
+    // The model (CustomFittingFExpression) or transform (CustomFittingYExpression) text edited:
+    // stored in the chosen user-defined function, then fitted at once.
+    void textDidChange(AnalysisControl view);
+
     // ---- The results outline ----
     // "Staircase" with "Parameter Rate", "Adjustment" with a trial index and "Threshold", else empty.
     static QString analysisKind(const Dictionary& data);
@@ -152,6 +189,12 @@ public:
     std::optional<Dictionary> tableDataForTab(const QString& label) const;
 
 private:
+    void performFittingInThread();
+    unsigned nextFittingSeed() const;
+    void applyBuiltinFit(Dictionary input, const BuiltinFitResult& result);
+    void applyCustomFit(const CustomFitResult& result);
+    std::optional<Dictionary> customFunctionNamed(const QString& name) const;
+    void storeCustomFunctions();
     void showDataSetItem(const Dictionary& item, bool withSender);
     void showGroupItem(const Dictionary& item);
     void showExperimentItem(const Dictionary& item);
@@ -170,6 +213,9 @@ private:
     GraphStyles* graphpropertiesPanel = nullptr;
     std::unique_ptr<Spreadsheet> dataSummarySpreadsheet;
     bool CustomFittingFeature = false;
+    bool currentlyFitting = false;
+    std::optional<unsigned> fittingSeed;
+    std::unique_ptr<FittingWorker> worker;
 };
 
 // The session data file at a session's base path.

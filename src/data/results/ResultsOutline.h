@@ -54,6 +54,17 @@ public:
     // The custom-fit group emptied and disabled, or prepared for a summary table.
     virtual void resetCustomFittingProperties() {}
     virtual void updateCustomFittingPropertiesWith(const Dictionary& table) { (void)table; }
+    // The fit progress bar: shown from 0 to maximum and at 0, or stopped, at 0 and hidden; its
+    // value; the start/stop button's state (set without its action).
+    virtual void showFittingProgress(bool shown, int maximum)
+    {
+        (void)shown;
+        (void)maximum;
+    }
+    virtual void setFittingProgress(int value) { (void)value; }
+    virtual void setFittingButton(bool on) { (void)on; }
+    // The custom functions were added, removed or renamed: the functions pop-up shows the list again.
+    virtual void customFunctionItemsChanged() {}
     // The single data table bound to the data (none: no rows), shown and enabled or hidden and
     // disabled; the tabs are hidden.
     virtual void showDataTable(const std::optional<Dictionary>& data, bool shown)

@@ -11,19 +11,27 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
+#include "methods/PsychometricFunctions.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/data/SubjectDatabaseFixture.h"
+#include "data/analysis/AnalysisPanes.h"
+#include "support/methods/ConstantStimuliSettings.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/WholeRunFixture.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeView>
 
 #include <optional>
+#include <random>
 
 namespace tp {
 namespace {
@@ -46,6 +54,19 @@ QModelIndex childTitled(const ResultTreeModel& model, const QModelIndex& parent,
     for (int i = 0; i < model.rowCount(parent); ++i)
         if (model.itemAt(model.index(i, 0, parent)).stringValue("TitleName") == title)
             return model.index(i, 0, parent);
+    return {};
+}
+
+// The first row below parent (at any depth) whose title begins so.
+QModelIndex rowTitledFrom(const ResultTreeModel& model, const QModelIndex& parent, const QString& start)
+{
+    for (int i = 0; i < model.rowCount(parent); ++i) {
+        const QModelIndex row = model.index(i, 0, parent);
+        if (model.itemAt(row).stringValue("TitleName").startsWith(start))
+            return row;
+        if (const QModelIndex below = rowTitledFrom(model, row, start); below.isValid())
+            return below;
+    }
     return {};
 }
 
@@ -164,6 +185,80 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
     ASSERT_EQ(window.resultModel()->rowCount(), 1);
     EXPECT_EQ(selectedItem(*window.resultOutlineView()), window.resultModel()->index(0, 0));
     EXPECT_EQ(withoutEvents(window.resultModel()->itemAt(window.resultModel()->index(0, 0))), withoutEvents(recorded));
+}
+
+TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFittingThread)
+{
+    // An observer whose percent correct follows an increasing Weibull (alpha 2, beta 3) over chance.
+    auto generator = std::make_shared<std::mt19937>(11);
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [generator](float level) {
+        std::bernoulli_distribution correct(PsychometricFunction(level, 2.0, 3.0, 0.5, 0.0, 1));
+        return correct(*generator) ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    const SubjectEntry bob = database->subject("Bob");
+    const GroupEntry controls = database->group("Controls");
+    SessionInformationDataSource sheet(&database->controller);
+    sheet.setExperimentIDList([] { return QStringList{}; });
+    sheet.awakeFromNib();
+    sheet.setSessionInformation(Dictionary{{"ExpID", "0000C"}, {"ExpTitle", "Constant stimuli"},
+                                           {"DisplayViewingDistance", "600"}, {"ExpParameters", Array{}}});
+    sheet.selectSubject(bob.id);
+    sheet.selectGroup(controls.id);
+    ASSERT_EQ(sheet.checkSessionInformation(), SessionInformationDataSource::sessionRegistered);
+    const std::optional<Dictionary> session = sheet.getSessionInformation();
+    ASSERT_TRUE(session);
+    settings.setValue("Session", *session);
+    settings.setValue("ExpID", "0000C");
+    settings.setValue("ExpTitle", "Constant stimuli");
+    const auto node = test::experimentNode(settings);
+    node->insertChild(treeNode("Method", "Levels", test::uniformConstantStimuli(7, "0.5", "3.5", 4),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                      0);
+
+    AnalysisWindow window;
+    window.resize(1000, 700);
+    window.dataSource().setFittingSeed(3);
+    run.attachSessionInformatioController(&sheet);
+    run.attachResultsTableView(&window.dataSource());
+    tapEscapeForMessages();
+    ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+    run.attachResultsTableView(nullptr);
+
+    ResultTreeModel& model = *window.resultModel();
+    QTreeView& outline = *window.resultOutlineView();
+    const QModelIndex performance = rowTitledFrom(model, model.index(0, 0), "Performance (");
+    ASSERT_TRUE(performance.isValid());
+    for (QModelIndex above = performance.parent(); above.isValid(); above = above.parent())
+        outline.expand(above);
+    outline.selectionModel()->setCurrentIndex(performance, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(window.propertiesBox()->currentWidget(), window.fittingPropertiesView());
+
+    FittingPropertiesView& pane = *window.fittingPane();
+    pane.fittingXYFunctions->setCurrentText("Weibull");
+    pane.bootstrapMethod->setCurrentText("Parametric Bootstrap");
+    pane.bootstrapNbIterations->setValue(200);
+    QTest::mouseClick(pane.bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(window.dataSource().isCurrentlyFitting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.dataSource().isCurrentlyFitting(); }, 120000));
+
+    ASSERT_EQ(window.graphView()->graph().dataSets().count(), 1);
+    const Dictionary shown = window.graphView()->graph().dataSets().at(0).toDictionary();
+    EXPECT_EQ(shown.value("FitTag"), Value(1));
+    EXPECT_EQ(shown.dictionaryValue("FitData").value("FitName"), Value("Increasing Weibull"));
+    EXPECT_NEAR(shown.dictionaryValue("FitData").arrayValue("FitParams").at(0).toDouble(), 2.0, 0.6);
+    EXPECT_TRUE(shown.dictionaryValue("Legends").arrayValue("Text").first().toString().startsWith("Criterion =  75.0%"));
+    EXPECT_TRUE(shown.contains("Markers"));
+
+    // The fit and its threshold on the picture: the blue curve and the red marker.
+    const QImage picture = window.graphView()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 90 && c.blue() < 90)
+                ++red;
+        }
+    EXPECT_GT(red, 10) << "the threshold marker";
 }
 
 }  // namespace

@@ -1,0 +1,307 @@
+// The analysis window's threaded fits, offscreen: the built-in fit of a performance data set and
+// the custom fit of a summary table run on the fitting thread with the bootstrap settings and are
+// drawn when they end; the start/stop button stops a long bootstrap; the custom functions are
+// added, renamed and removed; and a fit on the thread leaves a run's random draws and expression
+// evaluations on the main thread as they are.
+
+#include "data/analysis/AnalysisPanes.h"
+#include "data/analysis/AnalysisWindow.h"
+#include "data/analysis/ResultTreeModel.h"
+#include "data/plot/DataGraphView.h"
+#include "data/results/FittingWorker.h"
+#include "model/expression/ExpressionEval.h"
+#include "model/files/Log.h"
+#include "support/PreferenceValues.h"
+#include "support/data/FittingData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tp {
+namespace {
+
+constexpr int kFitTimeout = 120000;
+
+// An experiment whose group holds the observer's performance and whose tables hold the thresholds
+// of a contrast-sensitivity measurement.
+Dictionary fittingExperiment()
+{
+    const Dictionary group{{"ObjectType", "Group"},
+                           {"TitleName", "Constant"},
+                           {"DataSets", Array{test::observedPerformance()}}};
+    return Dictionary{{"ObjectType", "Experiment"},
+                      {"TitleName", "E7 - Fits"},
+                      {"SubjectName", "Ann (Controls)"},
+                      {"SessionName", "#1"},
+                      {"DataSets", Array{group}},
+                      {"Data", Array{Dictionary{{"Name", "Trials"}, {"Data", Dictionary{{"Trial", Dictionary{{"Data", Array{1}}}}}}},
+                                     Dictionary{{"Name", "Thresholds"}, {"Data", test::csfTable()}}}}};
+}
+
+class FittingThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1000, 700);
+        Array roots = source().experimentsList();
+        roots.insert(0, fittingExperiment());
+        window.reloadData();
+        source().setFittingSeed(17);
+    }
+    void TearDown() override { finish(); }
+
+    PlotterDataSource& source() { return window.dataSource(); }
+    FittingPropertiesView& pane() { return *window.fittingPane(); }
+    ResultTreeModel& model() { return *window.resultModel(); }
+    const DataGraph& graph() { return window.graphView()->graph(); }
+    void choose(const QModelIndex& index)
+    {
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            window.resultOutlineView()->expand(above);
+        window.resultOutlineView()->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void choosePerformance() { choose(model().index(0, 0, model().index(0, 0, model().index(0, 0)))); }
+    void chooseExperiment() { choose(model().index(0, 0)); }
+    void bootstrap(const char* method, int iterations)
+    {
+        pane().bootstrapMethod->setCurrentText(method);
+        pane().bootstrapNbIterations->setValue(iterations);
+    }
+    bool finish() { return QTest::qWaitFor([this] { return !source().isCurrentlyFitting(); }, kFitTimeout); }
+    QStringList functionNames()
+    {
+        QStringList names;
+        for (const Value& f : source().customFunctions())
+            names.append(f.toDictionary().stringValue("Name"));
+        return names;
+    }
+
+    LogCapture quiet;
+    test::PreferenceValues prefs;
+    AnalysisWindow window;
+};
+
+TEST_F(FittingThreadTest, ABuiltinBootstrapRunsOnTheThreadAndDrawsItsFit)
+{
+    choosePerformance();
+    bootstrap("Parametric Bootstrap", 200);
+    pane().bootstrapStabilityCheck->setChecked(true);
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+
+    EXPECT_TRUE(source().isCurrentlyFitting());
+    EXPECT_TRUE(pane().bootstrapStartStopButton->isChecked());
+    EXPECT_FALSE(pane().customFittingProgressIndicator->isHidden());
+    EXPECT_EQ(pane().customFittingProgressIndicator->maximum(), 600);
+    EXPECT_FALSE(pane().bootstrapMethod->isEnabled());
+    EXPECT_FALSE(pane().fittingMissRate->isEnabled());
+    EXPECT_FALSE(pane().customFittingFunctions->isEnabled());
+    EXPECT_EQ(graph().dataSets().count(), 1) << "the plot waits for the fit";
+
+    ASSERT_TRUE(finish());
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    const Dictionary shown = graph().dataSets().at(0).toDictionary();
+    EXPECT_EQ(shown.value("FitTag"), Value(1));
+    EXPECT_EQ(shown.dictionaryValue("FitData").value("FitName"), Value("Increasing Weibull"));
+    EXPECT_TRUE(shown.dictionaryValue("Legends").arrayValue("Text").first().toString().contains(u'±'));
+    EXPECT_TRUE(shown.contains("Markers"));
+    EXPECT_TRUE(shown.contains("+Y"));
+    EXPECT_EQ(shown.value("X"), model().itemAt(window.resultOutlineView()->currentIndex()).value("X"));
+    EXPECT_FALSE(pane().bootstrapStartStopButton->isChecked());
+    EXPECT_TRUE(pane().customFittingProgressIndicator->isHidden());
+    EXPECT_TRUE(pane().bootstrapMethod->isEnabled());
+    EXPECT_TRUE(pane().fittingMissRate->isEnabled());
+}
+
+TEST_F(FittingThreadTest, TheStopButtonEndsALongBootstrapAndNoSecondFitStarts)
+{
+    choosePerformance();
+    bootstrap("Parametric Bootstrap", 10000);
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(source().isCurrentlyFitting());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().customFittingProgressIndicator->value() > 10; }, kFitTimeout));
+
+    // Start again while it runs: refused.
+    source().launchFittingThread(true);
+    source().startFitting(true);
+    EXPECT_TRUE(source().fittingWorker().isRunning());
+
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(finish());
+    EXPECT_LT(source().fittingWorker().progress().steps(), 10000);
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    const Dictionary shown = graph().dataSets().at(0).toDictionary();
+    EXPECT_FALSE(shown.contains("Legends"));
+    EXPECT_FALSE(shown.contains("Markers"));
+    EXPECT_FALSE(shown.contains("FitTag"));
+    EXPECT_EQ(shown.arrayValue("Y").count(), 7) << "the points are shown";
+    EXPECT_TRUE(pane().bootstrapMethod->isEnabled());
+    EXPECT_TRUE(pane().customFittingFunctions->isEnabled());
+    EXPECT_FALSE(pane().bootstrapStartStopButton->isChecked());
+}
+
+TEST_F(FittingThreadTest, ATableIsPreparedForTheCustomFitAndPlottedWithoutAFit)
+{
+    chooseExperiment();
+    EXPECT_EQ(pane().customFittingFunctions->currentText(), "None");
+    EXPECT_EQ(pane().customFittingCurrentFunction->text(), "None");
+    EXPECT_EQ(pane().customFittingXVariables->currentText(), "Frequency");
+    EXPECT_EQ(pane().customFittingYVariables->currentText(), "Mean");
+    EXPECT_EQ(pane().customFittingSigmaVariables->itemText(0), "None");
+    EXPECT_FALSE(pane().customFittingXVariables->isEnabled()) << "no function chosen";
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    EXPECT_EQ(graph().dataSets().at(0).toDictionary().value("X"),
+              Value(Array{"0.5", "1", "2", "3", "4", "6", "8", "10"}));
+}
+
+TEST_F(FittingThreadTest, UserFunctionsAreAddedRenamedAndRemoved)
+{
+    chooseExperiment();
+    const QStringList builtins{"Linear", "CSF", "VSM", "TvC"};
+    ASSERT_EQ(functionNames(), builtins);
+
+    // "Remove" while a built-in function is shown changes nothing.
+    pane().customFittingFunctions->setCurrentText("Linear");
+    EXPECT_TRUE(pane().customFittingFExpression->isReadOnly());
+    pane().customFittingFunctions->setCurrentText("Remove");
+    EXPECT_EQ(functionNames(), builtins);
+    EXPECT_EQ(pane().customFittingFunctions->currentText(), "Remove");
+
+    pane().customFittingFunctions->setCurrentText("CSF");
+    pane().customFittingFunctions->setCurrentText("Add New");
+    pane().customFittingFunctions->setCurrentText("Add New");
+    EXPECT_EQ(functionNames(), builtins + QStringList({"function #4", "function #5"}));
+    EXPECT_EQ(pane().customFittingFunctions->currentText(), "function #5");
+    EXPECT_EQ(pane().customFittingCurrentFunction->text(), "function #5");
+    EXPECT_FALSE(pane().customFittingFExpression->isReadOnly());
+    EXPECT_TRUE(pane().customFittingFExpression->toPlainText().startsWith("# Contrast Sensitivity Function"));
+
+    // A rename through the name field, and an edited model stored in the function.
+    pane().customFittingCurrentFunction->setText("My CSF");
+    QTest::keyClick(pane().customFittingCurrentFunction, Qt::Key_Return);
+    EXPECT_EQ(functionNames().last(), "My CSF");
+    EXPECT_GE(pane().customFittingFunctions->findText("My CSF"), 0);
+    pane().customFittingFExpression->setPlainText("a = 0:1; b = 0:2\na*x+b");
+    EXPECT_EQ(source().customFunctions().last().toDictionary().stringValue("FExpression"), "a = 0:1; b = 0:2\na*x+b");
+
+    // Removing stores what is left, down to none, so that nothing returns at the next start.
+    pane().customFittingFunctions->setCurrentText("Remove");
+    EXPECT_EQ(functionNames(), builtins + QStringList({"function #4"}));
+    EXPECT_EQ(pane().customFittingFunctions->currentText(), "None");
+    ASSERT_TRUE(prefs.stored.count("CustomFittingFunctions"));
+    EXPECT_EQ(prefs.stored["CustomFittingFunctions"].toArray().count(), 1);
+    pane().customFittingFunctions->setCurrentText("function #4");
+    pane().customFittingFunctions->setCurrentText("Remove");
+    EXPECT_EQ(functionNames(), builtins);
+    EXPECT_EQ(prefs.stored["CustomFittingFunctions"], Value(Array{}));
+}
+
+TEST_F(FittingThreadTest, ACustomFitOnTheThreadRecoversTheModelAndStoresTheFunctions)
+{
+    chooseExperiment();
+    pane().customFittingFunctions->setCurrentText("CSF");
+    pane().customFittingFunctions->setCurrentText("Add New");
+    pane().customFittingYVariables->setCurrentText("Mean");
+    bootstrap("Standard", 0);
+    prefs.stored.clear();
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(finish());
+
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    const Dictionary shown = graph().dataSets().at(0).toDictionary();
+    EXPECT_EQ(shown.value("FitTag"), Value(12));
+    const Array p = shown.dictionaryValue("FitData").arrayValue("FitParams");
+    ASSERT_GE(p.count(), 3);
+    EXPECT_NEAR(p.at(0).toDouble(), 0.2, 0.05);
+    EXPECT_NEAR(p.at(1).toDouble(), 1.2, 0.05);
+    EXPECT_NEAR(p.at(2).toDouble(), 0.3, 0.01);
+    ASSERT_TRUE(prefs.stored.count("CustomFittingFunctions"));
+    const Array stored = prefs.stored["CustomFittingFunctions"].toArray();
+    ASSERT_EQ(stored.count(), 1);
+    EXPECT_EQ(stored.at(0).toDictionary().value("Name"), Value("function #4"));
+}
+
+TEST_F(FittingThreadTest, AFitOnTheThreadLeavesARunsDrawsAndExpressionsAlone)
+{
+    const auto runDraws = [](int count) {
+        std::vector<long> draws;
+        for (int i = 0; i < count; ++i)
+            draws.push_back(::random());
+        return draws;
+    };
+    ::srandom(99);
+    const std::vector<long> alone = runDraws(2000);
+
+    chooseExperiment();
+    pane().customFittingFunctions->setCurrentText("CSF");
+    pane().customFittingYVariables->setCurrentText("Mean");
+    bootstrap("Nonparametric Bootstrap", 300);
+    pane().customFittingSigmaVariables->setCurrentText("Std");
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(source().isCurrentlyFitting());
+
+    ::srandom(99);
+    std::vector<long> during;
+    int evaluations = 0;
+    while (source().isCurrentlyFitting() || during.size() < alone.size()) {
+        if (during.size() < alone.size())
+            during.push_back(::random());
+        char text[] = "a = 3; b = a * 2; b + 1";
+        float value = 0;
+        ASSERT_EQ(EvaluateExpression(text, &value, 1), 0);
+        ASSERT_EQ(value, 7.0f);
+        ++evaluations;
+        if (evaluations % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(during, alone);
+    EXPECT_GT(evaluations, 100);
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    EXPECT_EQ(graph().dataSets().at(0).toDictionary().value("FitTag"), Value(12));
+}
+
+// The fitting pane during a fit and with a user function chosen, at the window's size and at a small
+// one, for a look by eye (written to TP_PANE_PNG_DIR when set); the controls keep a usable size.
+TEST_F(FittingThreadTest, RendersTheFittingPaneAtDefaultAndSmallSizes)
+{
+    chooseExperiment();
+    pane().customFittingFunctions->setCurrentText("CSF");
+    pane().customFittingFunctions->setCurrentText("Add New");
+    choosePerformance();
+    bootstrap("Parametric Bootstrap", 10000);
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pane().customFittingProgressIndicator->value() > 10; }, kFitTimeout));
+    QWidget& shown = pane();
+    for (const QSize size : {QSize(1000, 700), QSize(640, 420)}) {
+        window.resize(size);
+        window.show();
+        QCoreApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GE(pane().customFittingFunctions->width(), 60);
+        EXPECT_GE(pane().bootstrapStartStopButton->width(), 60);
+        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty()) {
+            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("AnalysisWindow-%1x%2.png").arg(size.width()).arg(size.height())));
+            shown.grab().toImage().save(
+                QDir(QString::fromLocal8Bit(dir)).filePath(QString("FittingPane-%1x%2.png").arg(size.width()).arg(size.height())));
+        }
+    }
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(finish());
+}
+
+}  // namespace
+}  // namespace tp
