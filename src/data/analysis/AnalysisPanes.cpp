@@ -117,8 +117,9 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
     bootstrapPrecision = popUp({"Standard Errors", "95% CIs", "99% CIs"});
     bootstrapWeighting = popUp({"None", "Standard Deviation", "Relative", "Poisson"});
     bootstrapStabilityCheck = new QCheckBox(QStringLiteral("Stability check"));
-    bootstrapStartStopButton = new QPushButton(QStringLiteral("Start / Stop"));
+    bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"));
     bootstrapStartStopButton->setToolTip(QStringLiteral("Fit the chosen item with these settings; click again to stop"));
+    bootstrapStartStopButton->setMinimumWidth(bootstrapStartStopButton->fontMetrics().horizontalAdvance(QStringLiteral("Stop")) + 40);
     bootstrapStartStopButton->setCheckable(true);
     customFittingProgressIndicator = new QProgressBar;
     customFittingProgressIndicator->setValue(0);
@@ -128,11 +129,12 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
     form->addRow(QStringLiteral("Goodness of fit"), bootstrapFitOfGoodness);
     form->addRow(QStringLiteral("Precision"), bootstrapPrecision);
     form->addRow(QStringLiteral("Weighting"), bootstrapWeighting);
+    // The bar shows beside the button that stops the fit, only while a fit runs.
     auto* row = new QHBoxLayout;
     row->addWidget(bootstrapStabilityCheck, 1);
+    row->addWidget(customFittingProgressIndicator, 1);
     row->addWidget(bootstrapStartStopButton);
     form->addRow(row);
-    form->addRow(customFittingProgressIndicator);
     return box;
 }
 
@@ -254,6 +256,7 @@ void FittingPropertiesView::connectControls()
     percent(fittingChanceLevel, AnalysisControl::FittingChanceLevel);
     percent(fittingCriterion, AnalysisControl::FittingCriterion);
     connect(bootstrapStartStopButton, &QPushButton::toggled, this, [this](bool on) {
+        bootstrapStartStopButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Fit"));
         if (onStartStop)
             onStartStop(on);
     });
@@ -404,6 +407,7 @@ void FittingPropertiesView::setFittingButton(bool on)
 {
     const QSignalBlocker quiet(bootstrapStartStopButton);
     bootstrapStartStopButton->setChecked(on);
+    bootstrapStartStopButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Fit"));
 }
 
 ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool withReversalChoice, QWidget* parent)

@@ -273,31 +273,42 @@ TEST_F(FittingThreadTest, AFitOnTheThreadLeavesARunsDrawsAndExpressionsAlone)
     EXPECT_EQ(graph().dataSets().at(0).toDictionary().value("FitTag"), Value(12));
 }
 
-// The fitting pane during a fit and with a user function chosen, at the window's size and at a small
-// one, for a look by eye (written to TP_PANE_PNG_DIR when set); the controls keep a usable size.
+// The window with a finished fit, and the fitting pane during a fit with a user function chosen,
+// at the window's size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR when set);
+// the controls keep a usable size.
 TEST_F(FittingThreadTest, RendersTheFittingPaneAtDefaultAndSmallSizes)
 {
+    const QByteArray dir = qgetenv("TP_PANE_PNG_DIR");
+    const auto save = [&dir](QWidget& widget, const char* name) {
+        QCoreApplication::processEvents();
+        const QImage image = widget.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (!dir.isEmpty())
+            image.save(QDir(QString::fromLocal8Bit(dir))
+                           .filePath(QString("%1-%2x%3.png").arg(name).arg(widget.width()).arg(widget.height())));
+    };
+    window.show();
     chooseExperiment();
     pane().customFittingFunctions->setCurrentText("CSF");
     pane().customFittingFunctions->setCurrentText("Add New");
+    save(window, "CustomFit");
+
     choosePerformance();
+    bootstrap("Parametric Bootstrap", 200);
+    QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(finish());
+    save(window, "BuiltinFit");
+
     bootstrap("Parametric Bootstrap", 10000);
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return pane().customFittingProgressIndicator->value() > 10; }, kFitTimeout));
-    QWidget& shown = pane();
     for (const QSize size : {QSize(1000, 700), QSize(640, 420)}) {
         window.resize(size);
-        window.show();
         QCoreApplication::processEvents();
-        const QImage image = window.grab().toImage();
-        EXPECT_FALSE(image.isNull());
         EXPECT_GE(pane().customFittingFunctions->width(), 60);
         EXPECT_GE(pane().bootstrapStartStopButton->width(), 60);
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty()) {
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("AnalysisWindow-%1x%2.png").arg(size.width()).arg(size.height())));
-            shown.grab().toImage().save(
-                QDir(QString::fromLocal8Bit(dir)).filePath(QString("FittingPane-%1x%2.png").arg(size.width()).arg(size.height())));
-        }
+        save(window, "Fitting");
+        save(pane(), "FittingPane");
     }
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(finish());
