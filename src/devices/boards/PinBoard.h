@@ -4,6 +4,7 @@
 // board reads, writes and handles its failures in its own way.
 
 #include "devices/core/DeviceController.h"
+#include "devices/core/DeviceViewMakers.h"
 #include "devices/core/PinBoardController.h"
 
 #include <array>
@@ -24,6 +25,8 @@ class PinBoard : public DeviceController, public PinBoardController {
 public:
     // A board's settings are its pins: no "DeviceSettings", and no settings control.
     std::optional<Dictionary> defaultSettings() override { return std::nullopt; }
+    // The pins view, made once and kept; null without the editors.
+    DevicePropertiesView* getPropertiesView() override { return keptView(deviceViewMakers().pins, *this); }
     void updateSettings(Dictionary, const DeviceSettingsControl&) override {}
 
     // The pin's output level, written at once with every other pin's.

@@ -12,6 +12,8 @@ DeviceController::DeviceController(StatusMapping mapping, long initialStatus, QS
 {
 }
 
+DeviceController::~DeviceController() = default;
+
 int DeviceController::getDeviceStatus()
 {
     return deviceStatusFor(mapping, status);

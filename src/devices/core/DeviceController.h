@@ -8,6 +8,9 @@
 #include "devices/core/DeviceStatus.h"
 #include "model/services/IODeviceController.h"
 
+#include <functional>
+#include <memory>
+
 namespace tp {
 
 class DeviceController : public IODeviceController {
@@ -32,10 +35,24 @@ public:
 
 protected:
     DeviceController(StatusMapping mapping, long initialStatus, QString name = {});
+    ~DeviceController() override;
+
+    // The controller's editor view, made once by the given maker (when one is registered) and kept
+    // from then on; null without a maker.
+    template <typename Maker, typename Controller>
+    DevicePropertiesView* keptView(const Maker& maker, Controller& self)
+    {
+        if (!propertiesView && maker)
+            propertiesView = maker(self);
+        return propertiesView.get();
+    }
 
     const StatusMapping mapping;
     long status;         // the controller's own state code, read through the mapping
     QString deviceName;  // the name used in messages
+
+private:
+    std::unique_ptr<DevicePropertiesView> propertiesView;
 };
 
 }  // namespace tp

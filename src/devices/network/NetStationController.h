@@ -12,6 +12,7 @@
 // successful start or stop.
 
 #include "devices/core/DeviceController.h"
+#include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationEventEditor.h"
 #include "devices/network/NetStationLink.h"
 #include "model/timing/Timing.h"
@@ -27,6 +28,8 @@ public:
 
     Dictionary getEventProperties() override { return editor.getEventProperties(); }
     void setEventProperties(const Dictionary& settings) override { editor.setEventProperties(settings); }
+    // The event editor's view, made once and kept; null without the editors.
+    DevicePropertiesView* getPropertiesView() override { return keptView(deviceViewMakers().netStation, *this); }
 
     // 2 when connected, else the reset's answer as 2 or -2.
     long testDevice() override;

@@ -91,6 +91,8 @@ void NetStationEventEditor::setEventProperties(const Dictionary& settings)
         keyList.append(row);
     }
     selectedRow = -1;
+    if (onReload)
+        onReload();
 }
 
 void NetStationEventEditor::addKey()

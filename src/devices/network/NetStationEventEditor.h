@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tp {
 
 class NetStationEventEditor {
@@ -50,6 +52,8 @@ public:
     double duration = 0.0;  // milliseconds
     Array keyList;
     int selectedRow = -1;
+    // Called when settings were loaded (the view shows them again).
+    std::function<void()> onReload;
 
 private:
     Dictionary rowAt(int row) const;

@@ -121,6 +121,8 @@ void SerialCommandEditor::setEventProperties(const Dictionary& settings)
                             : QStringLiteral(",");
     const QString order = settings.stringValue(key(DeviceKey::Endianness));
     endianness = endiannessChoices().contains(order) ? order : QStringLiteral("Little");
+    if (onReload)
+        onReload();
 }
 
 void SerialCommandEditor::addData()

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tp {
 
 class SerialCommandEditor {
@@ -70,6 +72,8 @@ public:
     bool separatorEnabled = false;
     QString separator = QStringLiteral(",");
     QString endianness = QStringLiteral("Little");
+    // Called when settings were loaded (the view shows them again).
+    std::function<void()> onReload;
 
 private:
     Dictionary rowAt(int row) const;

@@ -12,6 +12,7 @@
 // the table's own controller from the start).
 
 #include "devices/core/DeviceController.h"
+#include "devices/core/DeviceViewMakers.h"
 #include "devices/serial/SerialCommandEditor.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ public:
 
     Dictionary getEventProperties() override { return editor.getEventProperties(); }
     void setEventProperties(const Dictionary& settings) override { editor.setEventProperties(settings); }
+    // The command editor's view, made once and kept; null without the editors.
+    DevicePropertiesView* getPropertiesView() override { return keptView(deviceViewMakers().serial, *this); }
 
     long testDevice() override;
     bool resetDevice() override;

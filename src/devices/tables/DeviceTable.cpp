@@ -125,6 +125,12 @@ void DeviceTable::reloadData()
         onReload();
 }
 
+void DeviceTable::panelChanged()
+{
+    if (onPanelChange)
+        onPanelChange();
+}
+
 DeviceRow* DeviceTable::selectedDevice()
 {
     return selected >= 0 && selected < numberOfRows() ? &devicesList[std::size_t(selected)] : nullptr;
@@ -171,15 +177,59 @@ void DeviceTable::toggleDeviceTest(bool buttonOn, DeviceTestButtons& buttons)
         return;
     const Dictionary entry = row->entry;
     buttons.testButtonOn = buttonOn;
+    testButtons = &buttons;
+    const unsigned round = testRound;
     if (buttonOn) {
+        testedEntry = entry;
+        testOpened = false;
         buttons.testButtonTitle = QStringLiteral("Stop Test");
         buttons.closeButtonEnabled = false;
         prepareDeviceTest();
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestOpen(entry); });
+        timers->performAfter(kTestDelay, [this, entry, round] {
+            if (round == testRound)
+                openTestedDevice(entry);
+            panelChanged();
+        });
     } else {
         buttons.testButtonTitle = QStringLiteral("Start Test");
-        timers->performAfter(kTestDelay, [this, entry] { performDeviceTestClose(entry); });
+        timers->performAfter(kTestDelay, [this, entry, round] {
+            if (round != testRound)
+                return;
+            // A test started again meanwhile stays the one under test.
+            if (!testButtons->testButtonOn)
+                testedEntry.reset();
+            performDeviceTestClose(entry);
+            panelChanged();
+        });
     }
+}
+
+void DeviceTable::openTestedDevice(const Dictionary& entry)
+{
+    testOpened = true;
+    performDeviceTestOpen(entry);
+    // A failed open has ended the test.
+    if (!testButtons->testButtonOn)
+        testedEntry.reset();
+}
+
+void DeviceTable::endDeviceTest()
+{
+    if (!testedEntry)
+        return;
+    // The delayed steps are overtaken: the open, when still waiting, and the close run now, in the
+    // order the toggle would have run them.
+    ++testRound;
+    const Dictionary entry = *testedEntry;
+    if (!testOpened)
+        openTestedDevice(entry);
+    if (!testedEntry)
+        return;
+    testedEntry.reset();
+    testButtons->testButtonOn = false;
+    testButtons->testButtonTitle = QStringLiteral("Start Test");
+    performDeviceTestClose(entry);
+    panelChanged();
 }
 
 void DeviceTable::setDeviceStatus(const Dictionary& entry, long deviceStatus)

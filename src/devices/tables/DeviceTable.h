@@ -68,9 +68,18 @@ public:
     // Sets the controls for the selected row.
     virtual void tableViewAction() = 0;
 
+    // The pane goes (its sheet or the preferences closed by any way): a test that runs, or waits
+    // for its open or close, ends at once as its toggle would end it, timer stopped and device
+    // closed, so that nothing is left open for the next run.
+    virtual void endDeviceTest();
+    // Whether a test has been started and not yet closed.
+    bool isTesting() const { return testedEntry.has_value(); }
+
     const std::vector<DeviceRow>& rows() const { return devicesList; }
     // Called whenever the table's data changed (the view reloads).
     std::function<void()> onReload;
+    // Called after each delayed step and timer tick of a test (the pane shows its controls again).
+    std::function<void()> onPanelChange;
 
 protected:
     explicit DeviceTable(std::unique_ptr<DeviceTestTimers> timers);
@@ -83,6 +92,7 @@ protected:
     virtual std::optional<QString> defaultGroup(const Dictionary& entry) const;
 
     void reloadData();
+    void panelChanged();
     DeviceRow* selectedDevice();
     // The row holding this very entry (not an equal one), or null.
     DeviceRow* rowOfEntry(const Dictionary& entry);
@@ -106,6 +116,16 @@ protected:
     std::vector<DeviceRow> devicesList;
     int selected = -1;
     std::unique_ptr<DeviceTestTimers> timers;
+
+private:
+    // The entry under test, from the test button's start until its device is closed (or its open
+    // failed), with the buttons that show it; delayed steps of an ended test do not run.
+    void openTestedDevice(const Dictionary& entry);
+
+    std::optional<Dictionary> testedEntry;
+    bool testOpened = false;
+    DeviceTestButtons* testButtons = nullptr;
+    unsigned testRound = 0;
 };
 
 }  // namespace tp

@@ -144,4 +144,16 @@ long NetworkDevicesDataSource::testDevice(Sender sender)
     return result;
 }
 
+void NetworkDevicesDataSource::endDeviceTest()
+{
+    if (!netstationDevice->isConnected())
+        return;
+    for (DeviceRow& row : devicesList) {
+        if (row.controller == netstationDevice) {
+            setDeviceStatus(row.entry, connectOrDisconnect(row.entry, false));
+            return;
+        }
+    }
+}
+
 }  // namespace tp

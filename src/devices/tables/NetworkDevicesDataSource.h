@@ -44,6 +44,9 @@ public:
     // The send button sends the editor's event stamped now; the connect button connects or
     // disconnects; no sender disconnects. The entry's "DeviceStatus" takes the result.
     long testDevice(Sender sender);
+    // The pane goes: a connected station is disconnected (its recording ended), whichever row is
+    // selected.
+    void endDeviceTest() override;
 
     const NetworkPanelState& panel() const { return state; }
     NetStationController& netStation() { return *netstationDevice; }

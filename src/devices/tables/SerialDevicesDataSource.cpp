@@ -228,7 +228,10 @@ void SerialDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)
     }
     if (serialDevice->getDeviceType() == 1) {
         showPad();
-        cedrusDeviceTimer = timers->scheduledTimer(kPadPollInterval, [this] { performDeviceTestInput(); });
+        cedrusDeviceTimer = timers->scheduledTimer(kPadPollInterval, [this] {
+            performDeviceTestInput();
+            panelChanged();
+        });
         return;
     }
     state.sendButtonEnabled = true;

@@ -180,11 +180,13 @@ void USBDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)
         appLog(QStringLiteral("No Test Implemented yet for device named '%1'").arg(name));
         return;
     }
-    if (device->test == LiveTest::Input)
-        testingDeviceTimer = timers->scheduledTimer(device->interval, [this, entry] { performDeviceTestInput(entry); });
-    else
-        testingDeviceTimer = timers->scheduledTimer(device->interval,
-                                                    [this, entry] { performDeviceTestOutput(entry); });
+    testingDeviceTimer = timers->scheduledTimer(device->interval, [this, entry, test = device->test] {
+        if (test == LiveTest::Input)
+            performDeviceTestInput(entry);
+        else
+            performDeviceTestOutput(entry);
+        panelChanged();
+    });
 }
 
 void USBDevicesDataSource::performDeviceTestInput(const Dictionary& entry)

@@ -49,6 +49,8 @@ public:
     void performDeviceTestClose(const Dictionary& entry) override;
 
     const USBPanelState& panel() const { return state; }
+    // The button box's controller, whose page the pane shows.
+    ioLabBoxController& buttonBox() { return *iolabDevice; }
 
 protected:
     std::vector<DeviceRow> getScannedDevicesList() override;

@@ -8,9 +8,12 @@
 
 #include "model/values/PropertyList.h"
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
+
+class QWidget;
 
 namespace tp {
 
@@ -19,10 +22,15 @@ class RunServices;
 class TrialContext;
 
 // The editor of a controller's trigger settings, shown in the designer's trigger tab; the editors
-// implement it. The model only passes it on.
+// implement it. The model only passes it on. The controller that made the view owns it: whoever
+// shows it gives it back (unparented) before going.
 class DevicePropertiesView {
 public:
     virtual ~DevicePropertiesView() = default;
+    // The size the view was made with, at which the trigger tab shows it.
+    virtual QSize defaultSize() const = 0;
+    // The view itself, to be placed in a box.
+    virtual QWidget* widget() = 0;
 };
 
 class IODeviceController {
