@@ -1,0 +1,66 @@
+#pragma once
+// The command editor of a serial trigger device, shown in the designer's trigger tab and in the
+// "Remote PC" page of the serial devices pane: the table of commands (command and type as pop-ups,
+// the type's choices those of the row's command, the value as text), the add and remove buttons,
+// the concatenation box with its separator and the byte-order pop-up. Its logic is the controller's
+// SerialCommandEditor; the view shows it and hands every change over.
+
+#include "model/services/IODeviceController.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tp {
+
+class DataSourceTableModel;
+class SerialCommandEditor;
+class SerialController;
+
+class SerialView : public QWidget, public DevicePropertiesView {
+    Q_OBJECT
+
+public:
+    // A view of the given size, which stays its default size.
+    explicit SerialView(QSize size, QWidget* parent = nullptr);
+    ~SerialView() override;
+
+    // The controller whose command editor the view shows and edits.
+    void setController(SerialController* controller);
+    QTableView* getDataTable() const { return commandsTableView; }
+    // Appends the row {"write", "string", "AT<CR>"} and selects it; removes the selected row.
+    void addData();
+    void removeData();
+    // Shows the editor's rows and settings again.
+    void showEditor();
+
+    QSize defaultSize() const override { return creationSize; }
+    QWidget* widget() override { return this; }
+    QSize sizeHint() const override { return creationSize; }
+
+    QCheckBox* concatenateCheckBox() const { return concatenate; }
+    QLineEdit* concatenateSeparator() const { return separator; }
+    QComboBox* sendEndianness() const { return endianness; }
+    QPushButton* addButton() const { return add; }
+    QPushButton* removeButton() const { return remove; }
+
+private:
+    SerialCommandEditor* editor() const;
+    void selectEditorRow();
+
+    QSize creationSize;
+    SerialController* controller = nullptr;
+    QTableView* commandsTableView;
+    DataSourceTableModel* model = nullptr;
+    QCheckBox* concatenate;
+    QLineEdit* separator;
+    QComboBox* endianness;
+    QPushButton* add;
+    QPushButton* remove;
+};
+
+}  // namespace tp

@@ -1,0 +1,36 @@
+#pragma once
+// The view of a fibre-optic response pad in the device sheet: eight button cells tagged 0-7, each
+// with its image and alternate (pressed) image at 64 x 64 points that scale with the view, and the
+// pop-up of the pad's programs. The pad is not driven from here: a selection changes nothing.
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QToolButton;
+
+namespace tp {
+
+class fORPView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCells = 8;
+    static constexpr int kCellPoints = 64;
+
+    explicit fORPView(QWidget* parent = nullptr);
+
+    QToolButton* cell(int tag) const { return fORPmatrix[std::size_t(tag)]; }
+    QComboBox* programs() const { return fORPprogram; }
+    void updatePadSelection() {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::array<QToolButton*, kCells> fORPmatrix{};
+    QComboBox* fORPprogram;
+};
+
+}  // namespace tp
