@@ -1,5 +1,6 @@
 #include "app/shell/StartUp.h"
 
+#include "editors/startup/EditorsStartUp.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
@@ -11,6 +12,7 @@ void startUpSubsystems()
     startUpRunner();
     startUpStimuli();
     startUpMethods();
+    startUpEditors();
 }
 
 }  // namespace tp

@@ -1,0 +1,21 @@
+#include "app/preferences/devices/DeviceImages.h"
+
+#include "app/designer/DesignerImages.h"
+#include "model/files/Paths.h"
+
+#include <QFileInfo>
+
+namespace tp {
+
+QImage deviceImage(const QString& name)
+{
+    // Names come from what a pad reports: only a plain name may pick an image of the folders.
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+        return {};
+    const QString own = paths::resource(QStringLiteral("images/devices/%1.png").arg(name));
+    if (QFileInfo::exists(own))
+        return QImage(own);
+    return designerImage(name);
+}
+
+}  // namespace tp

@@ -1,0 +1,91 @@
+#include "app/preferences/devices/IOLabBoxPage.h"
+
+#include "devices/buttonbox/ioLabBoxController.h"
+#include "devices/tables/USBDevicesDataSource.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tp {
+
+namespace {
+
+constexpr int kMatrixRows = 4;
+
+}  // namespace
+
+IOLabBoxPage::IOLabBoxPage(USBDevicesDataSource& table, QWidget* parent) : QWidget(parent), table(table)
+{
+    setObjectName(QStringLiteral("ioLab Button Box"));
+    drift = new QLineEdit(this);
+    drift->setObjectName(QStringLiteral("driftingClock"));
+    drift->setReadOnly(true);
+    drift->setMinimumWidth(150);
+    auto* matrices = new QHBoxLayout();
+    matrices->addWidget(makeMatrices(QStringLiteral("Keys reported"), maskCells, true));
+    matrices->addWidget(makeMatrices(QStringLiteral("Keys held"), statusCells, false));
+    matrices->addStretch();
+    auto* driftRow = new QFormLayout();
+    driftRow->addRow(QStringLiteral("Clock drift:"), drift);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(matrices);
+    layout->addLayout(driftRow);
+    layout->addStretch();
+    showPanel();
+}
+
+QWidget* IOLabBoxPage::makeMatrices(const QString& title, std::array<QPushButton*, 8>& cells, bool mask)
+{
+    auto* box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(box);
+    grid->setSpacing(2);
+    for (int key = 1; key <= int(cells.size()); ++key) {
+        auto* cell = new QPushButton(QStringLiteral("Key %1").arg(key), box);
+        cell->setObjectName(QStringLiteral("%1Key%2").arg(mask ? QStringLiteral("mask") : QStringLiteral("status"))
+                                .arg(key));
+        cell->setCheckable(true);
+        cell->setMinimumWidth(60);
+        if (mask) {
+            connect(cell, &QPushButton::clicked, this, [this, key] { maskClicked(key); });
+        } else {
+            // The status cells show the keys the box reports; the user does not press them.
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cell->setFocusPolicy(Qt::NoFocus);
+        }
+        cells[std::size_t(key - 1)] = cell;
+        // Keys 1-4 in the first column, 5-8 in the second, one row per key.
+        grid->addWidget(cell, (key - 1) % kMatrixRows, (key - 1) / kMatrixRows);
+    }
+    return box;
+}
+
+void IOLabBoxPage::maskClicked(int key)
+{
+    const bool second = key > kMatrixRows;
+    DeviceSettingsControl control{second ? ioLabBoxController::keys5to8MaskName : ioLabBoxController::keys1to4MaskName,
+                                  {}};
+    for (int row = 0; row < kMatrixRows; ++row)
+        control.cells.push_back(maskCells[std::size_t(row + (second ? kMatrixRows : 0))]->isChecked());
+    table.updateSettings(control);
+    showPanel();
+}
+
+void IOLabBoxPage::showPanel()
+{
+    const IOLabBoxPanelState& state = table.buttonBox().panelState();
+    for (std::size_t row = 0; row < kMatrixRows; ++row) {
+        maskCells[row]->setChecked(state.keys1to4Mask[row]);
+        maskCells[row + kMatrixRows]->setChecked(state.keys5to8Mask[row]);
+        statusCells[row]->setChecked(state.keys1to4Status[row]);
+        statusCells[row + kMatrixRows]->setChecked(state.keys5to8Status[row]);
+    }
+    drift->setText(state.driftingClock);
+}
+
+}  // namespace tp
