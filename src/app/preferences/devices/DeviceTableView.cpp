@@ -46,6 +46,8 @@ DeviceTableView::DeviceTableView(DeviceTable& table, std::vector<DataSourceColum
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     horizontalHeader()->resizeSection(0, 28);
     horizontalHeader()->setStretchLastSection(true);
+    // Narrower, the device names would not show.
+    setMinimumSize(280, 90);
     table.onReload = [this] { reloadData(); };
     reloadData();
 }

@@ -16,6 +16,8 @@ namespace tp {
 namespace {
 
 constexpr int kMatrixRows = 4;
+// A key held shows lit.
+const QString kLitCellStyle = QStringLiteral("QPushButton:checked { background-color: #f2c230; color: black; }");
 
 }  // namespace
 
@@ -43,6 +45,8 @@ IOLabBoxPage::IOLabBoxPage(USBDevicesDataSource& table, QWidget* parent) : QWidg
 QWidget* IOLabBoxPage::makeMatrices(const QString& title, std::array<QPushButton*, 8>& cells, bool mask)
 {
     auto* box = new QGroupBox(title, this);
+    if (!mask)
+        box->setStyleSheet(kLitCellStyle);
     auto* grid = new QGridLayout(box);
     grid->setSpacing(2);
     for (int key = 1; key <= int(cells.size()); ++key) {

@@ -23,7 +23,7 @@ USBDevicesPane::USBDevicesPane(USBDevicesDataSource& table, QWidget* parent) : Q
         {{QStringLiteral("DeviceDefault"), QStringLiteral("Default"), DataSourceColumn::Kind::Check, true},
          {QStringLiteral("DeviceProduct"), QStringLiteral("Device")}},
         this);
-    auto* pageBox = new QGroupBox(QStringLiteral("Device"), this);
+    pageBox = new QGroupBox(this);
     pages = new QStackedWidget(pageBox);
     pages->setObjectName(QStringLiteral("devicesTabView"));
     for (const QString& product : table.supportedUSBDevices())
@@ -93,6 +93,7 @@ void USBDevicesPane::showPanel()
     QWidget* shown = state.shownPage.isEmpty() ? pages->widget(0) : page(state.shownPage);
     if (shown)
         pages->setCurrentWidget(shown);
+    pageBox->setTitle(pages->currentWidget() ? pages->currentWidget()->objectName() : QString());
     if (boxPage)
         boxPage->showPanel();
     testButton->setEnabled(state.testButtonEnabled);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QGroupBox;
 class QPushButton;
 class QStackedWidget;
 
@@ -44,6 +45,7 @@ private:
 
     USBDevicesDataSource& table;
     DeviceTableView* tableView;
+    QGroupBox* pageBox;
     QStackedWidget* pages;
     IOLabBoxPage* boxPage = nullptr;
     QPushButton* testButton;
