@@ -24,6 +24,9 @@
 #include "app/preferences/PasswordSheet.h"
 #include "app/preferences/Preferences.h"
 #include "app/preferences/PreferencesWindow.h"
+#include "app/preferences/devices/NetworkDevicesPane.h"
+#include "app/preferences/devices/SerialDevicesPane.h"
+#include "app/preferences/devices/USBDevicesPane.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
 #include "app/shell/BusyIndicator.h"
@@ -45,6 +48,7 @@
 #include "data/database/SubjectsPanel.h"
 #include "runner/experiment/SessionRecovery.h"
 #include "devices/tables/DeviceTables.h"
+#include "editors/devices/fORPView.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -306,10 +310,26 @@ void App::makePreferencePages()
     deviceSheet = new DeviceSheet(*prefsWindow, *io);
     deviceSheet->setNetworkSheetClosed(
         [this] { deviceTables->network().testDevice(NetworkDevicesDataSource::Sender::None); });
+    makeDevicePanes();
     QTableWidget* inputs = response->inputDevicesTableView();
     connect(inputs, &QTableWidget::itemActivated, deviceSheet,
             [this, inputs] { deviceSheet->tableViewAction(inputs); });
     prefsWindow->insertPage(QStringLiteral("Sound"), new SoundPage(*sound), QStringLiteral("Reports"));
+}
+
+void App::makeDevicePanes()
+{
+    deviceSheet->setPane(DeviceSheet::Pane::ResponsePads, new fORPView());
+    auto* serial = new SerialDevicesPane(deviceTables->serial());
+    auto* usb = new USBDevicesPane(deviceTables->usb());
+    auto* network = new NetworkDevicesPane(deviceTables->network());
+    // A pane's close button ends the sheet; the panes disable theirs while a test runs.
+    connect(serial, &SerialDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
+    connect(usb, &USBDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
+    connect(network, &NetworkDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
+    deviceSheet->setPane(DeviceSheet::Pane::Serial, serial);
+    deviceSheet->setPane(DeviceSheet::Pane::USB, usb);
+    deviceSheet->setPane(DeviceSheet::Pane::Network, network);
 }
 
 std::optional<Dictionary> App::synchroniseCalibration()

@@ -188,6 +188,8 @@ public:
 private:
     void makeMenus();
     void makePreferencePages();
+    // The device sheet's panes: the response pads' picture and the three device tables.
+    void makeDevicePanes();
     // The calibration manager's current calibration after it synchronised with the selected
     // display and resolution; none without a manager.
     std::optional<Dictionary> synchroniseCalibration();
