@@ -2,6 +2,7 @@
 // opens its pane in the sheet, and the command editor of the serial pane is the serial
 // controller's own view, made by the editors registered at start.
 #include "app/devices/DeviceSheet.h"
+#include "app/preferences/PreferencesWindow.h"
 #include "app/preferences/devices/NetworkDevicesPane.h"
 #include "app/preferences/devices/SerialDevicesPane.h"
 #include "app/preferences/devices/USBDevicesPane.h"
@@ -33,7 +34,7 @@ TEST(DeviceSheetPanes, EveryButtonOfTheIOPageOpensItsPane)
     std::vector<bool> enabled;
     const int status = test::runApplication([&](App& app) {
         DeviceSheet& sheet = app.devicesSheet();
-        QWidget* page = app.preferencesWindow().findChild<QWidget*>(QStringLiteral("IODevicesPage"));
+        QWidget* page = app.preferencesWindow().page(QStringLiteral("IO"));
         if (!page) {
             app.terminate();
             return;
