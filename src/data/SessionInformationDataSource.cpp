@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
@@ -466,6 +468,74 @@ void SessionInformationDataSource::setExperimentControlParameters(const Value& r
             appLog(QStringLiteral("Error in setExperimentControlParameters: the class should be either NSString "
                                   "or NSDictionary!!!"));
     }
+}
+
+int SessionInformationDataSource::addSubjectParameter()
+{
+    QStringList used;
+    for (const Value& item : experimentValues)
+        used << item.toDictionary().stringValue(QStringLiteral("varName"));
+    int n = 1;
+    while (used.contains(QStringLiteral("unnamed %1").arg(n)))
+        ++n;
+    experimentValues.append(parameterRow(QStringLiteral("unnamed %1").arg(n), QStringLiteral("0."), true));
+    return int(experimentValues.count()) - 1;
+}
+
+void SessionInformationDataSource::removeSubjectParameter(int selectedRow)
+{
+    if (selectedRow >= 0 && selectedRow < experimentValues.count())
+        experimentValues.removeAt(selectedRow);
+}
+
+bool SessionInformationDataSource::acceptParametersDrop(QList<int> draggedRows, int dropRow)
+{
+    if (dropRow < 0 || draggedRows.isEmpty())
+        return false;
+    std::sort(draggedRows.begin(), draggedRows.end());
+    const qsizetype count = experimentValues.count();
+    draggedRows.erase(std::remove_if(draggedRows.begin(), draggedRows.end(),
+                                     [count](int row) { return row < 0 || row >= count; }),
+                      draggedRows.end());
+    if (draggedRows.isEmpty())
+        return false;
+    // Rows moved up go first to last, rows moved down last to first; each removal shifts the rows
+    // still to move, which the walk of the drop position makes up for.
+    const bool upward = dropRow < draggedRows.first();
+    const int step = upward ? 1 : -1;
+    int r = dropRow;
+    QList<Value> moving;
+    for (int row : draggedRows)
+        moving << experimentValues.at(row);
+    for (qsizetype i = 0; i < moving.size(); ++i) {
+        const qsizetype at = upward ? i : moving.size() - 1 - i;
+        const qsizetype from = experimentValues.indexOfIdentical(moving[at]);
+        const int n = int(experimentValues.count());
+        experimentValues.removeAt(from);
+        if (r > n - 1) {
+            experimentValues.append(moving[at]);
+            r += 2 * step;
+        } else {
+            experimentValues.insert(r, moving[at]);
+            r += step;
+        }
+    }
+    return true;
+}
+
+Value SessionInformationDataSource::experimentValue(const QString& column, int row) const
+{
+    if (row < 0 || row >= experimentValues.count())
+        return {};
+    return experimentValues.at(row).toDictionary().value(column);
+}
+
+void SessionInformationDataSource::setExperimentValue(const Value& value, const QString& column, int row)
+{
+    if (row < 0 || row >= experimentValues.count())
+        return;
+    Dictionary rowValues = experimentValues.at(row).toDictionary();
+    rowValues.setValue(column, value);
 }
 
 void SessionInformationDataSource::addSubjectParametersList(const Array& rows)

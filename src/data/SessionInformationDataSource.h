@@ -84,6 +84,24 @@ public:
     // The experiment rows: a text gives {"varName": text, "valueName": "0.", "lockName": NO}, a
     // dictionary is taken as it is, anything else is skipped with a log line.
     void setExperimentControlParameters(const Value& rows);
+    // ---- The experiment-parameter table of the experiment's property sheet ----
+    // The drag type of its rows.
+    static constexpr const char* parametersDragType = "MyParametersTableViewDataType";
+    // A new array holding the experiment rows themselves.
+    Array getExperimentControlParameters() const { return Array(experimentValues.values()); }
+    // Appends {"varName": "unnamed <n>" (the smallest n from 1 not in use), "valueName": "0.",
+    // "lockName": YES}; answers its row.
+    int addSubjectParameter();
+    // Removes the row; a row outside the table removes nothing.
+    void removeSubjectParameter(int selectedRow);
+    // Moves the dragged rows (in any order) to the drop row: rows moved up land before the row at
+    // the drop position, rows moved down after it, rows dropped past the end are appended in their
+    // order. False for the drop row -1.
+    bool acceptParametersDrop(QList<int> draggedRows, int dropRow);
+    // The rows' values by column identifier ("varName", "valueName", "lockName").
+    int numberOfExperimentRows() const { return int(experimentValues.count()); }
+    Value experimentValue(const QString& column, int row) const;
+    void setExperimentValue(const Value& value, const QString& column, int row);
     // The subject rows from the experiment rows: the unlocked ones, with their values
     // ("undefined value" when empty).
     void addSubjectParametersList(const Array& rows);
