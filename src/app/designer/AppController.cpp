@@ -1,5 +1,6 @@
 #include "app/designer/AppController.h"
 
+#include "app/designer/ControllerServices.h"
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerImages.h"
 #include "app/designer/DesignerLog.h"
@@ -11,6 +12,9 @@
 #include "app/preferences/Preferences.h"
 #include "app/shell/AppVersion.h"
 #include "app/run/RunHandOff.h"
+#include "app/sheets/ExperimentSheet.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetObservers.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups.h"
@@ -70,6 +74,91 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
 {
     sessionInfo->setExperimentIDList([this] { return getExperimentIDList(); });
     clientRows->setColumnTitles({{keyExpName, QStringLiteral("Experiment")}});
+    sheets = std::make_unique<PropertySheets>(*this, dialogs);
+    sheets->setSelection([this] { return outlineEditor ? outlineEditor->selectedNodes() : TreeNode::List(); });
+    services = std::make_unique<ControllerServices>(*this);
+    connect(sheets.get(), &PropertySheets::sheetEnding, this, [this] {
+        if (services->attachedWindow())
+            services->toggleAttachedProperties(nullptr, nullptr);
+    });
+    sheets->setProtector([this](const TreeNode::Ptr& node) {
+        if (outlineEditor)
+            outlineEditor->setNode({node}, true);
+    });
+}
+
+void AppController::setDisplayEnvironment(const ExperimentDisplayEnvironment* environment,
+                                          InputOutputDataSource* devices)
+{
+    sheets->setDisplayEnvironment(environment);
+    sheets->registerSheet(QStringLiteral("Experiment"), SheetOperations());
+    observers.reset();
+    experiment.reset();
+    if (!environment)
+        return;
+    ExperimentSheet::Services services;
+    services.display = environment;
+    services.vocabularies = &vocabularies;
+    services.parameters = sessionInfo.get();
+    services.devices = devices;
+    services.experimentIDList = [this] { return getExperimentIDList(); };
+    services.validInputDevices = [] { return appServices().getValidInputDevicesList(); };
+    services.logWarning = [this](const QString& line) { LogWarning(line); };
+    experiment = std::make_unique<ExperimentSheet>(std::move(services));
+    experiment->registerWith(*sheets);
+    observers = std::make_unique<SheetObservers>(*this, experiment->displaySettings(), experiment->form());
+}
+
+void AppController::setCalibrationController(CalibrationSource* source)
+{
+    calibrations = source;
+    sheets->setCalibrationSource(source);
+}
+
+bool AppController::openPropertiesSheet() { return sheets->openPropertiesSheet(); }
+QString AppController::setupProperties(const TreeNode::Ptr& node) { return sheets->setupProperties(node); }
+void AppController::initPsychDisplay() { sheets->initPsychDisplay(); }
+bool AppController::lockingStatus() const { return sheets->lockingStatus(); }
+
+std::optional<QString> AppController::setDefaultExperimentDisplaySettings(const Dictionary& properties)
+{
+    return experiment ? experiment->setDefaultExperimentDisplaySettings(properties) : std::nullopt;
+}
+
+void AppController::setDefaultExperimentControlSettings(const Dictionary& properties)
+{
+    if (experiment)
+        experiment->setDefaultExperimentControlSettings(properties);
+}
+
+void AppController::setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName)
+{
+    if (experiment)
+        experiment->setDefaultExperimentAuthorshipSettings(properties, expName);
+}
+
+void AppController::setDefaultExperimentIOSettings(const Dictionary& properties)
+{
+    if (experiment)
+        experiment->setDefaultExperimentIOSettings(properties);
+}
+
+void AppController::populateExperimentProperties(const TreeNode::Ptr& node)
+{
+    if (experiment)
+        experiment->populateExperimentProperties(node);
+}
+
+void AppController::resetExperimentDisplaySettings()
+{
+    if (experiment)
+        experiment->displaySettings().resetExperimentDisplaySettings();
+}
+
+void AppController::setExperimentProperties(const TreeNode::Ptr& node)
+{
+    if (experiment)
+        experiment->setExperimentProperties(node);
 }
 
 AppController::~AppController()

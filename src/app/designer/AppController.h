@@ -27,9 +27,15 @@ class QImage;
 namespace tp {
 
 class CalibrationSource;
+class ControllerServices;
 class DataController;
 class DesignerDialogs;
 class DesignerLog;
+class ExperimentDisplayEnvironment;
+class ExperimentSheet;
+class InputOutputDataSource;
+class PropertySheets;
+class SheetObservers;
 class ExperimentsStore;
 class ExperimentVariables;
 class Preferences;
@@ -192,6 +198,8 @@ public:
     TreeNode::Ptr experimentNode;
     // The menus' fixed vocabularies, with the sounds found at start.
     const ResponseVocabularies& responseVocabularies() const { return vocabularies; }
+    // The response-input lists of the procedure sheets change as their combo boxes are edited.
+    ResponseVocabularies& responseVocabularies() { return vocabularies; }
 
     // ---- Experiment variables ----
     ExperimentVariables& variables() const { return *variableList; }
@@ -206,12 +214,39 @@ public:
     int numberOfItemsInComboBox(const QComboBox* box) const;
     QString comboBox(const QComboBox* box, int index) const;
 
+    // ---- Property sheets ----
+    PropertySheets& propertySheets() const { return *sheets; }
+    // The designer as the editors' panes reach it.
+    ControllerServices& designerServices() const { return *services; }
+    // The workstation's display as the experiment sheet sees it, and the experiment's device table;
+    // the experiment sheet is made with them. Not owned.
+    void setDisplayEnvironment(const ExperimentDisplayEnvironment* environment,
+                               InputOutputDataSource* devices = nullptr);
+    // Null until the display environment is set.
+    ExperimentSheet* experimentSheet() const { return experiment.get(); }
+    SheetObservers* sheetObservers() const { return observers.get(); }
+    bool openPropertiesSheet();
+    QString setupProperties(const TreeNode::Ptr& node);
+    void initPsychDisplay();
+    bool lockingStatus() const;
+    // The experiment's default setters; without an experiment sheet they leave the dictionary as it
+    // is.
+    std::optional<QString> setDefaultExperimentDisplaySettings(const Dictionary& properties);
+    void setDefaultExperimentControlSettings(const Dictionary& properties);
+    void setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName);
+    void setDefaultExperimentIOSettings(const Dictionary& properties);
+    // The experiment sheet's fill, its display section's reset to the Display preferences and its
+    // write-back; nothing without an experiment sheet.
+    void populateExperimentProperties(const TreeNode::Ptr& node);
+    void resetExperimentDisplaySettings();
+    void setExperimentProperties(const TreeNode::Ptr& node);
+
     // ---- Accessors of the report tools ----
     // The outline whose selection getSelectedEvent reads; not owned.
-    void setOutlineEditor(const OutlineEditor* editor) { outlineEditor = editor; }
+    void setOutlineEditor(OutlineEditor* editor) { outlineEditor = editor; }
     TreeNode::Ptr getSelectedEvent() const override;
     // The calibration manager, once the application has one; not owned.
-    void setCalibrationController(CalibrationSource* source) { calibrations = source; }
+    void setCalibrationController(CalibrationSource* source);
     CalibrationSource* getCalibrationController() const override { return calibrations; }
     QString getAppFullVersion() const override;
     QStringList subKindsOfCategory(const QString& category) const override;
@@ -241,9 +276,13 @@ private:
     std::unique_ptr<StructureCheck> checker;
     std::unique_ptr<RunHandOff> handOff;
     ExperimentVariables* variableList;
+    std::unique_ptr<PropertySheets> sheets;
+    std::unique_ptr<ControllerServices> services;
+    std::unique_ptr<ExperimentSheet> experiment;
+    std::unique_ptr<SheetObservers> observers;
     ResponseVocabularies vocabularies;
     const Preferences* prefs = nullptr;
-    const OutlineEditor* outlineEditor = nullptr;
+    OutlineEditor* outlineEditor = nullptr;
     CalibrationSource* calibrations = nullptr;
     bool awakened = false;
 };

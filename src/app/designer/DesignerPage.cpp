@@ -165,6 +165,11 @@ QHBoxLayout* DesignerPage::makeTreeButtons()
     connect(check, &QPushButton::clicked, this,
             [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
     treeButtons->addWidget(check);
+    auto* properties = new QPushButton(QStringLiteral("Properties"), this);
+    properties->setObjectName(QStringLiteral("propertiesButton"));
+    properties->setToolTip(QStringLiteral("Edit the properties of the selected event (Ctrl+I)"));
+    connect(properties, &QPushButton::clicked, this, [this] { this->controller.openPropertiesSheet(); });
+    treeButtons->addWidget(properties);
     auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
     verticalDrag->setChecked(outline->verticalMotionCanBeginDrag());
     connect(verticalDrag, &QCheckBox::toggled, outline, &OutlineView::toggleVerticalBeginsDrag);
@@ -198,6 +203,15 @@ void DesignerPage::addEditCommands()
                    &OutlineEditor::deleteSelections);
     addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
                    &OutlineEditor::duplicateSelections);
+    auto* properties = new QAction(QStringLiteral("Properties..."), outline);
+    properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    properties->setShortcutContext(Qt::WidgetShortcut);
+    connect(properties, &QAction::triggered, this, [this] {
+        if (outline->isVisible())
+            controller.openPropertiesSheet();
+    });
+    outline->addAction(properties);
+    editItems.append(properties);
     new EnterOrSpaceKeyFilter(*outline, editor);
 }
 

@@ -9,6 +9,7 @@
 #include "app/devices/DeviceLists.h"
 #include "app/devices/DeviceSheet.h"
 #include "app/devices/IODevicesPage.h"
+#include "app/devices/InputOutputDataSource.h"
 #include "app/devices/ResponsePage.h"
 #include "app/display/DisplayPane.h"
 #include "app/display/DisplayPreferences.h"
@@ -27,6 +28,8 @@
 #include "app/preferences/devices/NetworkDevicesPane.h"
 #include "app/preferences/devices/SerialDevicesPane.h"
 #include "app/preferences/devices/USBDevicesPane.h"
+#include "app/sheets/ApplicationDisplayEnvironment.h"
+#include "app/sheets/PropertySheetWindows.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
 #include "app/shell/BusyIndicator.h"
@@ -225,8 +228,12 @@ App::~App()
 {
     applicationWillTerminate();
     // The manager reads the preferences through the services: it goes first.
-    if (appController)
+    if (appController) {
+        appController->setDisplayEnvironment(nullptr);
         appController->setCalibrationController(nullptr);
+    }
+    experimentDevices.reset();
+    sheetEnvironment.reset();
     calibrationController.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
@@ -516,7 +523,15 @@ QWidget* App::loadNibForPanel(const QString& name)
 
 std::map<QString, QWidget*> App::makeDesignerPanels()
 {
+    sheetEnvironment = std::make_unique<ApplicationDisplayEnvironment>(*displayPrefs, *prefsModel,
+                                                                       calibrationController.get());
+    experimentDevices = std::make_unique<InputOutputDataSource>(*devices);
+    appController->setDisplayEnvironment(sheetEnvironment.get(), experimentDevices.get());
     designer = new DesignerPage(*appController, *defaults, *prefsModel);
+    new PropertySheetWindows(*appController, *designer, experimentDevices.get(), [this](bool enabled) {
+        doEnableMenu = enabled;
+        experimentsMenu->menuAction()->setEnabled(enabled);
+    });
     editMenu->addActions(designer->editActions());
     editMenu->menuAction()->setVisible(true);
     appController->getSessionInformationDataSource().awakeFromNib();

@@ -34,7 +34,9 @@ class AppController;
 class CalibrationController;
 class DataController;
 class AudioSystem;
+class ApplicationDisplayEnvironment;
 class DeviceLists;
+class InputOutputDataSource;
 class DeviceSheet;
 class DisplayPreferences;
 class ExperimentsMenu;
@@ -220,6 +222,9 @@ private:
     std::unique_ptr<PreferenceLock> lock;
     std::unique_ptr<AppController> appController;
     std::unique_ptr<CalibrationController> calibrationController;
+    // What the experiment sheet reads of this workstation, and the experiment's device table.
+    std::unique_ptr<ApplicationDisplayEnvironment> sheetEnvironment;
+    std::unique_ptr<InputOutputDataSource> experimentDevices;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
     PreferencesWindow* prefsWindow = nullptr;

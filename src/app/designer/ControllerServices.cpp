@@ -1,0 +1,139 @@
+#include "app/designer/ControllerServices.h"
+
+#include "app/designer/AppController.h"
+#include "app/preferences/Preferences.h"
+#include "app/sheets/PropertySheets.h"
+#include "calibration/records/CalibrationController.h"
+#include "editors/stimuli/GLSLView.h"
+#include "editors/stimuli/GLSLWindow.h"
+#include "model/files/Log.h"
+#include "model/values/ValueStrings.h"
+#include "stimuli/shader/Shader.h"
+
+#include <QVBoxLayout>
+
+namespace tp {
+
+namespace {
+
+// The pop-up's look: a black, borderless panel with rounded corners.
+constexpr int cornerRadius = 8;
+constexpr int arrowSide = 20;
+
+}  // namespace
+
+ControllerServices::ControllerServices(AppController& designer) : designer(designer) {}
+
+ControllerServices::~ControllerServices()
+{
+    if (attached)
+        delete attached.data();
+}
+
+void ControllerServices::runEventPreview(int, float, float, const QString&, std::optional<long>, const QString&)
+{
+    designer.LogError(QStringLiteral("Error: previews of events are not available in this version."));
+}
+
+QString ControllerServices::getCurrentBackgroundColor() const
+{
+    const TreeNode::Ptr edited = designer.propertySheets().currentSelectedNode();
+    const SimpleNodeData* event = simpleNodeData(edited);
+    if (event) {
+        const Dictionary properties = event->properties();
+        if (properties.boolValue(QStringLiteral("ClearScreen")) && properties.contains(QStringLiteral("ClearColor")))
+            return properties.stringValue(QStringLiteral("ClearColor"));
+    }
+    const SimpleNodeData* experiment = simpleNodeData(designer.experimentNode);
+    if (experiment && experiment->properties().contains(QStringLiteral("DisplayBackgroundColor")))
+        return experiment->properties().stringValue(QStringLiteral("DisplayBackgroundColor"));
+    const RGBAColor fallback =
+        designer.preferences() ? designer.preferences()->getDefaultBackgroundColor() : RGBAColor{0.5, 0.5, 0.5, 1.0};
+    return setStringfromColor(fallback);
+}
+
+int ControllerServices::getChromaticMode() const { return designer.getChromaticMode(); }
+void ControllerServices::setEventDuration(const QString& duration) { designer.setEventDuration(duration); }
+QString ControllerServices::getEventDuration() const { return designer.getEventDuration(); }
+bool ControllerServices::arePropertiesLocked() const { return designer.lockingStatus(); }
+QStringList ControllerServices::getTheVariablesList() const { return designer.getTheVariablesList(); }
+QStringList ControllerServices::getSystemVariablesList() const { return AppController::getSystemVariablesList(); }
+
+void ControllerServices::toggleAttachedProperties(QWidget* sender, QWidget* view)
+{
+    if (attached) {
+        if (QWidget* focused = attached->focusWidget())
+            focused->clearFocus();
+        if (view && view->parentWidget() == attached.data())
+            view->setParent(nullptr);
+        attached->hide();
+        attached->deleteLater();
+        attached = nullptr;
+        return;
+    }
+    if (!sender || !view)
+        return;
+    QWidget* sheet = openedSheet ? openedSheet() : nullptr;
+    QWidget* owner = sheet ? sheet : sender->window();
+    auto* popUp = new QWidget(owner, Qt::Tool | Qt::FramelessWindowHint);
+    popUp->setObjectName(QStringLiteral("attachedWindow"));
+    popUp->setAttribute(Qt::WA_StyledBackground);
+    popUp->setStyleSheet(QStringLiteral("#attachedWindow { background: black; border: 0px; border-radius: %1px; }")
+                             .arg(cornerRadius));
+    auto* layout = new QVBoxLayout(popUp);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->show();
+    popUp->adjustSize();
+    // Beside the control's centre on its right, half its width away less 5 points, the arrow's
+    // height taken into account.
+    const QRect frame = sender->geometry();
+    const QPoint centre = sender->parentWidget() ? sender->parentWidget()->mapToGlobal(frame.center())
+                                                 : sender->mapToGlobal(sender->rect().center());
+    const int distance = frame.width() / 2 - 5 + arrowSide;
+    popUp->move(centre.x() + distance, centre.y() - popUp->height() / 2);
+    popUp->show();
+    attached = popUp;
+}
+
+CalibrationController* ControllerServices::getCalibrationController()
+{
+    return dynamic_cast<CalibrationController*>(designer.getCalibrationController());
+}
+
+void ControllerServices::LogError(const QString& text) { designer.LogError(text); }
+void ControllerServices::setProgressShown(bool shown) { designer.setProgressShown(shown); }
+
+// ---- The GLSL preview window ----
+
+GLSLWindow* ControllerServices::glslWindow()
+{
+    if (!glsl)
+        glsl = std::make_unique<GLSLWindow>();
+    return glsl.get();
+}
+
+GLSLView* ControllerServices::glslWindowedView() { return glslWindow()->glslView(); }
+
+void ControllerServices::showGLSLPreviewWindow(bool show, std::unique_ptr<Shader> shader)
+{
+    GLSLWindow* window = glslWindow();
+    if (show) {
+        if (shader)
+            window->glslView()->initGLSLWithShader(std::move(shader));
+        window->orderFront();
+        return;
+    }
+    appLog(QStringLiteral("stop showGLSLPreviewWindow called!"));
+    window->glslView()->initGLSLWithShader(nullptr);
+    window->orderOut();
+}
+
+bool ControllerServices::isGLSLPreviewWindowShown() const { return glsl && glsl->isVisible(); }
+
+void ControllerServices::hideGLSLPreviewWindow() { appLog(QStringLiteral("should hide GLSL window")); }
+
+void ControllerServices::startGLSLPreview() { glslWindowedView()->startGLSLTimer(true); }
+void ControllerServices::stopGLSLPreview() { glslWindowedView()->startGLSLTimer(false); }
+
+}  // namespace tp

@@ -1,0 +1,606 @@
+#include "app/sheets/ExperimentDisplaySettings.h"
+
+#include "app/sheets/ExperimentDisplayEnvironment.h"
+#include "app/sheets/SheetForm.h"
+#include "model/files/Log.h"
+#include "model/numerics/ViewingGeometry.h"
+#include "model/values/ValueStrings.h"
+#include "presentation/gl/PresentationState.h"
+#include "presentation/textures/BitsEncoding.h"
+#include "runner/experiment/CalibrationSource.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tp {
+
+using namespace displaytab;
+
+namespace {
+
+const QString keyCalibrationName = QStringLiteral("CalibrationName");
+const QString undefinedCalibration = QStringLiteral("undefined");
+
+// The mode keys, all six set together.
+constexpr const char* modeKeys[] = {"DisplayIndex",        "ResolutionIndex", "DisplayWidth",
+                                    "DisplayHeight",       "DisplayBitsPerPixel", "DisplayFrameRate"};
+// The geometry keys, kept or removed together.
+constexpr const char* geometryKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
+                                        "FOVWidthDeg",    "FOVHeightDeg",    "NyquistSF"};
+// Each geometry key with the field that shows it.
+struct GeometryField {
+    const char* key;
+    const char* field;
+};
+constexpr GeometryField geometryFields[] = {
+    {"DisplayWidthMM", widthMM}, {"DisplayHeightMM", heightMM}, {"DisplayViewingDistance", viewingDistance},
+    {"FOVWidthDeg", widthFOV},   {"FOVHeightDeg", heightFOV},   {"NyquistSF", nyquist},
+};
+// The fields that are disabled without a geometry.
+constexpr const char* derivedFields[] = {widthFOV, heightFOV, viewingDistance, nyquist};
+
+constexpr const char* chromaticModeItems[] = {"RGB",
+                                              "Achromatic",
+                                              "Mono Bits++",
+                                              "Color Bits++",
+                                              "Mono 10.8 bits Bit-Stealing",
+                                              "Mono 9.6 bits Bit-Stealing",
+                                              "2x2 Dithering",
+                                              "4x4 Dithering",
+                                              "8x8 Dithering"};
+
+QString number(float value)
+{
+    return QString::asprintf("%f", double(value));
+}
+
+QString resolutionOf(const Dictionary& properties)
+{
+    return resolutionString(properties.intValue(QStringLiteral("DisplayWidth")),
+                            properties.intValue(QStringLiteral("DisplayHeight")),
+                            properties.intValue(QStringLiteral("DisplayBitsPerPixel")),
+                            properties.intValue(QStringLiteral("DisplayFrameRate")));
+}
+
+bool hasMeasuredPixel(const Dictionary& geometry)
+{
+    return geometry.contains(QStringLiteral("SquarePixelSize")) && geometry.contains(QStringLiteral("SquareUnitSize"))
+        && geometry.contains(QStringLiteral("Unit"));
+}
+
+void storeOptional(Dictionary& properties, const char* key, std::optional<float> value)
+{
+    if (value)
+        properties.setValue(QLatin1String(key), number(*value));
+}
+
+// The display index at the start of a mode text, -1 when it has none.
+int displayOfMode(const QString& mode)
+{
+    bool ok = false;
+    const int display = mode.section(QLatin1Char(';'), 0, 0).toInt(&ok);
+    return ok ? display : -1;
+}
+
+QString titleOfMode(const QString& mode)
+{
+    const QStringList parts = mode.split(QLatin1Char(';'));
+    if (parts.size() < 6)
+        return {};
+    return QStringLiteral("%1 x %2  %3 bits  %4 Hz").arg(parts[2], parts[3], parts[4], parts[5]);
+}
+
+// A mode entry offers the stored mode when it ends with its four values.
+QString modeSuffix(const Dictionary& properties)
+{
+    return QStringLiteral(";%1;%2;%3;%4")
+        .arg(properties.stringValue(QStringLiteral("DisplayWidth")), properties.stringValue(QStringLiteral("DisplayHeight")),
+             properties.stringValue(QStringLiteral("DisplayBitsPerPixel")),
+             properties.stringValue(QStringLiteral("DisplayFrameRate")));
+}
+
+}  // namespace
+
+std::optional<Dictionary> geometryFromCalibration(const Dictionary& geometryCalibration, int widthPixels,
+                                                  int heightPixels, float viewingDistanceMM)
+{
+    const std::optional<float> pixelSize = pixelSizeFromGeometryCalibration(geometryCalibration);
+    if (!pixelSize)
+        return std::nullopt;
+    const float width = float(widthPixels) * *pixelSize;
+    const float height = float(heightPixels) * *pixelSize;
+    Dictionary geometry;
+    geometry.setValue(QStringLiteral("DisplayWidthMM"), number(width));
+    geometry.setValue(QStringLiteral("DisplayHeightMM"), number(height));
+    geometry.setValue(QStringLiteral("DisplayViewingDistance"), number(viewingDistanceMM));
+    storeOptional(geometry, "FOVWidthDeg", fieldOfViewDegrees(width, viewingDistanceMM));
+    storeOptional(geometry, "FOVHeightDeg", fieldOfViewDegrees(height, viewingDistanceMM));
+    storeOptional(geometry, "NyquistSF", nyquistFrequency(*pixelSize, viewingDistanceMM));
+    return geometry;
+}
+
+ExperimentDisplaySettings::ExperimentDisplaySettings(SheetForm& form, const ExperimentDisplayEnvironment& environment,
+                                                     std::function<void(const QString&)> logWarning)
+    : form(form), environment(environment), logWarning(std::move(logWarning))
+{
+    for (const GeometryField& geometry : geometryFields)
+        form.control(QLatin1String(geometry.field));
+    initModePopUps(false);
+}
+
+void ExperimentDisplaySettings::initModePopUps(bool bitsSharp)
+{
+    form.removeAllItems(QLatin1String(chromaticMode));
+    for (const char* mode : chromaticModeItems)
+        form.addItem(QLatin1String(chromaticMode), QLatin1String(mode));
+    if (bitsSharp) {
+        FormControl& modes = form.control(QLatin1String(chromaticMode));
+        modes.items.insert(6, QStringLiteral("Mono Bits#"));
+        modes.marks.insert(6, ItemMark::Plain);
+        modes.items.insert(7, QStringLiteral("Color Bits#"));
+        modes.marks.insert(7, ItemMark::Plain);
+    }
+    form.removeAllItems(QLatin1String(rendering));
+    for (const RenderingModeName& mode : kRenderingModes)
+        if (QLatin1String(mode.name) != QLatin1String("Stereo"))
+            form.addItem(QLatin1String(rendering), QLatin1String(mode.name));
+}
+
+QStringList ExperimentDisplaySettings::calibrationNames(int display, const QString& resolution) const
+{
+    CalibrationSource* source = environment.calibrations();
+    return source ? source->LookForCalibrationEntries(display, resolution) : QStringList();
+}
+
+std::optional<Dictionary> ExperimentDisplaySettings::calibration(const QString& name, int display,
+                                                                 const QString& resolution) const
+{
+    CalibrationSource* source = environment.calibrations();
+    return source ? source->RetrieveCalibration(name, display, resolution) : std::nullopt;
+}
+
+// ---- Completing and checking the stored settings ----
+
+std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySettings(Dictionary properties)
+{
+    const bool glsl = environment.isGLSLEnabled();
+    form.setVisible(QLatin1String(useGPU), glsl);
+    if (glsl && environment.useGPUPreference())
+        form.setEnabled(QLatin1String(useGPU), false);
+
+    QString message = QStringLiteral("Some inconsistencies in display settings have been detected:");
+    bool inconsistent = false;
+    const auto addLine = [&](const QString& line) {
+        message += QStringLiteral("\n\t") + line;
+        inconsistent = true;
+    };
+
+    bool modeMissing = false;
+    for (const char* key : modeKeys)
+        modeMissing = modeMissing || !properties.contains(QLatin1String(key));
+    if (modeMissing) {
+        int width = 0, height = 0, bits = 0, rate = 0;
+        getResolutionDetails(environment.selectedResolution(), &width, &height, &bits, &rate);
+        properties.setValue(QStringLiteral("DisplayIndex"), QString::number(environment.selectedDisplayIndex()));
+        properties.setValue(QStringLiteral("ResolutionIndex"), QString::number(environment.selectedResolutionIndex()));
+        properties.setValue(QStringLiteral("DisplayWidth"), QString::number(width));
+        properties.setValue(QStringLiteral("DisplayHeight"), QString::number(height));
+        properties.setValue(QStringLiteral("DisplayBitsPerPixel"), QString::number(bits));
+        properties.setValue(QStringLiteral("DisplayFrameRate"), QString::number(rate));
+        if (const std::optional<Dictionary> current = environment.currentCalibration())
+            properties.setValue(keyCalibrationName, current->stringValue(QStringLiteral("Name")));
+        const QSizeF screen = environment.screenSize();
+        const float distance = environment.viewingDistance();
+        properties.setValue(QStringLiteral("DisplayWidthMM"), number(float(screen.width())));
+        properties.setValue(QStringLiteral("DisplayHeightMM"), number(float(screen.height())));
+        properties.setValue(QStringLiteral("DisplayViewingDistance"), number(distance));
+        storeOptional(properties, "FOVHeightDeg", fieldOfViewDegrees(float(screen.height()), distance));
+        storeOptional(properties, "FOVWidthDeg", fieldOfViewDegrees(float(screen.width()), distance));
+        const std::optional<float> pixelSize =
+            width > 0 && screen.width() > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt;
+        storeOptional(properties, "NyquistSF", pixelSize ? nyquistFrequency(*pixelSize, distance) : std::nullopt);
+        addLine(QStringLiteral("- missing resolution information was updated;"));
+    }
+
+    const int display = properties.intValue(QStringLiteral("DisplayIndex"));
+    if (properties.contains(QStringLiteral("DisplayName"))) {
+        const QString expected = properties.stringValue(QStringLiteral("DisplayName"));
+        if (expected != environment.uniqueDisplayName(display))
+            addLine(QStringLiteral("- the calibration configuration '%1' does not apply to this display (expected "
+                                   "display named '%2');")
+                        .arg(properties.stringValue(keyCalibrationName), expected));
+    }
+
+    const QString resolution = resolutionOf(properties);
+    if (!properties.contains(keyCalibrationName)) {
+        const QStringList names = calibrationNames(display, resolution);
+        form.setVisible(QLatin1String(calibrationError), true);
+        form.setEnabled(QLatin1String(calibrationReset), true);
+        if (names.isEmpty()) {
+            properties.setValue(keyCalibrationName, undefinedCalibration);
+            addLine(QStringLiteral("- cannot default to missing calibration;"));
+        } else {
+            properties.setValue(keyCalibrationName, names.first());
+            addLine(QStringLiteral("- missing calibration (set by default to '%1');").arg(names.first()));
+        }
+        for (const char* key : geometryKeys)
+            properties.remove(QLatin1String(key));
+    } else if (!calibration(properties.stringValue(keyCalibrationName), display, resolution)) {
+        form.setVisible(QLatin1String(calibrationError), true);
+        form.setEnabled(QLatin1String(calibrationReset), true);
+        addLine(QStringLiteral("- calibration named '%1' not found for the specified display/resolution;")
+                    .arg(properties.stringValue(keyCalibrationName)));
+    }
+
+    bool geometryMissing = false;
+    for (const char* key : geometryKeys)
+        geometryMissing = geometryMissing || !properties.contains(QLatin1String(key));
+    if (geometryMissing) {
+        for (const char* key : geometryKeys)
+            properties.remove(QLatin1String(key));
+        if (const std::optional<Dictionary> record =
+                calibration(properties.stringValue(keyCalibrationName), display, resolution)) {
+            const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
+            if (hasMeasuredPixel(measured))
+                if (const std::optional<Dictionary> geometry =
+                        geometryFromCalibration(measured, properties.intValue(QStringLiteral("DisplayWidth")),
+                                                properties.intValue(QStringLiteral("DisplayHeight")),
+                                                environment.viewingDistance()))
+                    properties.addEntries(*geometry);
+        }
+    }
+
+    if (!properties.contains(QStringLiteral("DisplayBackgroundColor")))
+        properties.setValue(QStringLiteral("DisplayBackgroundColor"), environment.defaultBackgroundColor());
+    if (!properties.contains(QStringLiteral("DisplayChromaticMode")))
+        properties.setValue(QStringLiteral("DisplayChromaticMode"), environment.defaultChromaticMode());
+    if (!properties.contains(QStringLiteral("DisplayRendering")))
+        properties.setValue(QStringLiteral("DisplayRendering"), environment.defaultRendering());
+
+    if (!inconsistent)
+        return std::nullopt;
+    return message;
+}
+
+// ---- The pop-ups ----
+
+void ExperimentDisplaySettings::initDisplayComboBox(const QStringList& modes, int display, const QString& resolution)
+{
+    form.removeAllItems(QLatin1String(displays));
+    for (const QString& mode : modes) {
+        const int n = displayOfMode(mode);
+        if (n < 0)
+            continue;
+        const QString title = n == 0 ? QStringLiteral("Main/Internal (%1)").arg(n) : QStringLiteral("External (%1)").arg(n);
+        if (!form.items(QLatin1String(displays)).contains(title))
+            form.addItem(QLatin1String(displays), title);
+    }
+    form.selectItemAtIndex(QLatin1String(displays), display);
+    initResolutionComboBox(modes, display, resolution);
+}
+
+void ExperimentDisplaySettings::initResolutionComboBox(const QStringList& modes, int display,
+                                                       const QString& resolution)
+{
+    form.removeAllItems(QLatin1String(resolutions));
+    for (const QString& mode : modes) {
+        if (displayOfMode(mode) != display)
+            continue;
+        const QString title = titleOfMode(mode);
+        if (title.isEmpty() || form.items(QLatin1String(resolutions)).contains(title))
+            continue;
+        const QStringList names = calibrationNames(display, title);
+        ItemMark mark = ItemMark::Red;
+        if (!names.isEmpty()) {
+            mark = ItemMark::Blue;
+            for (const QString& name : names) {
+                const std::optional<Dictionary> record = calibration(name, display, title);
+                if (record && !environment.isCalibrationExpired(*record)) {
+                    mark = ItemMark::Plain;
+                    break;
+                }
+            }
+        }
+        form.addItem(QLatin1String(resolutions), title, mark);
+    }
+    form.selectItemWithTitle(QLatin1String(resolutions), resolution);
+}
+
+void ExperimentDisplaySettings::fillCalibrationPopUp(int display, const QString& resolution)
+{
+    form.removeAllItems(QLatin1String(calibrationName));
+    for (const QString& name : calibrationNames(display, resolution))
+        form.addItem(QLatin1String(calibrationName), name);
+}
+
+// ---- Loading and writing the tab ----
+
+void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
+{
+    form.setText(QLatin1String(backgroundColor), properties.stringValue(QStringLiteral("DisplayBackgroundColor")));
+    form.selectItemWithTitle(QLatin1String(chromaticMode), properties.stringValue(QStringLiteral("DisplayChromaticMode")));
+    QString renderingTitle = properties.stringValue(QStringLiteral("DisplayRendering"));
+    if (renderingTitle == QLatin1String("Stereo"))
+        renderingTitle = QStringLiteral("Side by Side Stereo");
+    form.selectItemWithTitle(QLatin1String(rendering), renderingTitle);
+    form.setChecked(QLatin1String(cursorShown), properties.boolValue(QStringLiteral("DisplayCursor")));
+    form.setChecked(QLatin1String(useGPU), properties.boolValue(QStringLiteral("UseGPU")));
+
+    const QString name = properties.stringValue(keyCalibrationName);
+    if (properties.contains(keyCalibrationName) && name != undefinedCalibration) {
+        for (const GeometryField& geometry : geometryFields)
+            form.setText(QLatin1String(geometry.field), properties.stringValue(QLatin1String(geometry.key)));
+        for (const char* field : derivedFields)
+            form.setEnabled(QLatin1String(field), true);
+    } else {
+        for (const char* field : derivedFields)
+            form.setEnabled(QLatin1String(field), false);
+    }
+
+    const QStringList modes = environment.displaymodesArray();
+    const int storedDisplay = properties.intValue(QStringLiteral("DisplayIndex"));
+    const QString resolution = resolutionOf(properties);
+    const QString suffix = modeSuffix(properties);
+    int used = -1;
+    bool otherDisplay = false;
+    for (const QString& mode : modes) {
+        if (!mode.endsWith(suffix))
+            continue;
+        if (mode.startsWith(QString::number(storedDisplay) + QLatin1Char(';'))) {
+            used = storedDisplay;
+            otherDisplay = false;
+            break;
+        }
+        if (used < 0) {
+            used = displayOfMode(mode);
+            otherDisplay = true;
+        }
+    }
+    if (used >= 0) {
+        initDisplayComboBox(modes, used, resolution);
+        form.setVisible(QLatin1String(displaysError), otherDisplay);
+        form.setVisible(QLatin1String(resolutionError), false);
+        if (otherDisplay)
+            logWarning(QStringLiteral("Warning: The requested display number is not available. It has been set to the "
+                                      "first display available with a compatible resolution!"));
+        fillCalibrationPopUp(used, resolution);
+        form.selectItemWithTitle(QLatin1String(calibrationName), name);
+    } else {
+        form.setVisible(QLatin1String(resolutionError), true);
+        logWarning(QStringLiteral("Warning: the requested resolution (%1) not available for the specified display "
+                                  "(%2). Display and resolution have been reset to default settings specified in "
+                                  "Display Preferences!")
+                       .arg(resolution)
+                       .arg(storedDisplay));
+        initDisplayComboBox(modes, environment.selectedDisplayIndex(), environment.selectedResolution());
+    }
+    backgroundColorChanged();
+}
+
+void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties) const
+{
+    properties.setValue(QStringLiteral("DisplayBackgroundColor"), form.text(QLatin1String(backgroundColor)));
+    properties.setValue(QStringLiteral("DisplayChromaticMode"), form.titleOfSelectedItem(QLatin1String(chromaticMode)));
+    properties.setValue(QStringLiteral("DisplayRendering"), form.titleOfSelectedItem(QLatin1String(rendering)));
+    properties.setValue(QStringLiteral("DisplayCursor"), form.isChecked(QLatin1String(cursorShown)));
+    properties.setValue(QStringLiteral("UseGPU"), form.isChecked(QLatin1String(useGPU)));
+    if (form.indexOfSelectedItem(QLatin1String(calibrationName)) >= 0) {
+        properties.setValue(keyCalibrationName, form.titleOfSelectedItem(QLatin1String(calibrationName)));
+        for (const GeometryField& geometry : geometryFields)
+            properties.setValue(QLatin1String(geometry.key), form.text(QLatin1String(geometry.field)));
+    }
+    properties.setValue(QStringLiteral("DisplayIndex"), QString::number(form.indexOfSelectedItem(QLatin1String(displays))));
+    properties.setValue(QStringLiteral("ResolutionIndex"),
+                        QString::number(form.indexOfSelectedItem(QLatin1String(resolutions))));
+    const QStringList words = form.titleOfSelectedItem(QLatin1String(resolutions)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // "W x H  B bits  R Hz"
+    if (words.size() >= 6) {
+        properties.setValue(QStringLiteral("DisplayWidth"), words[0]);
+        properties.setValue(QStringLiteral("DisplayHeight"), words[2]);
+        properties.setValue(QStringLiteral("DisplayBitsPerPixel"), words[3]);
+        properties.setValue(QStringLiteral("DisplayFrameRate"), words[5]);
+    }
+}
+
+// ---- Changes made on the tab ----
+
+void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
+{
+    int n = form.indexOfSelectedItem(QLatin1String(displays));
+    const QStringList modes = environment.displaymodesArray();
+    bool cascade = sender != Sender::Calibration;
+    if (sender == Sender::Display) {
+        if (n == -1) {
+            logWarning(QStringLiteral("Warning: The requested display number was not available. It has been reset to "
+                                      "the Display Preferences!"));
+            form.setVisible(QLatin1String(displaysError), true);
+            n = environment.selectedDisplayIndex();
+            initDisplayComboBox(modes, n, environment.selectedResolution());
+        }
+        appLog(QStringLiteral("availableModes: %1").arg(modes.join(QStringLiteral(", "))));
+        initResolutionComboBox(modes, n, QString());
+        form.selectItemAtIndex(QLatin1String(resolutions), 0);
+    }
+    const QString resolution = form.titleOfSelectedItem(QLatin1String(resolutions));
+    if (cascade) {
+        const QStringList names = calibrationNames(n, resolution);
+        form.removeAllItems(QLatin1String(calibrationName));
+        if (names.isEmpty()) {
+            logWarning(QStringLiteral("Warning: There is no calibration for the specified display/resolution!"));
+            form.setVisible(QLatin1String(calibrationError), true);
+            form.setEnabled(QLatin1String(calibrationReset), true);
+            backgroundColorChanged();
+            return;
+        }
+        for (const QString& name : names)
+            if (const std::optional<Dictionary> record = calibration(name, n, resolution))
+                form.addItem(QLatin1String(calibrationName), name,
+                             environment.isCalibrationExpired(*record) ? ItemMark::Red : ItemMark::Plain);
+        form.selectItemAtIndex(QLatin1String(calibrationName), 0);
+        form.setVisible(QLatin1String(calibrationError), false);
+        form.setEnabled(QLatin1String(calibrationReset), false);
+    }
+    const std::optional<Dictionary> record =
+        calibration(form.titleOfSelectedItem(QLatin1String(calibrationName)), n, resolution);
+    for (const char* field : derivedFields)
+        form.setEnabled(QLatin1String(field), false);
+    if (record) {
+        const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
+        if (hasMeasuredPixel(measured))
+            showGeometry(measured, resolution);
+        const QString mode = record->dictionaryValue(QStringLiteral("GammaCalibration"))
+                                 .stringValue(QStringLiteral("ChromaticMode"));
+        if (!mode.isEmpty() && form.items(QLatin1String(chromaticMode)).contains(mode))
+            form.selectItemWithTitle(QLatin1String(chromaticMode), mode);
+    }
+    backgroundColorChanged();
+}
+
+void ExperimentDisplaySettings::showGeometry(const Dictionary& geometryCalibration, const QString& resolution)
+{
+    int width = 0, height = 0;
+    getResolutionDetails(resolution, &width, &height, nullptr, nullptr);
+    const std::optional<Dictionary> geometry =
+        geometryFromCalibration(geometryCalibration, width, height, environment.viewingDistance());
+    if (!geometry)
+        return;
+    for (const GeometryField& field : geometryFields)
+        form.setText(QLatin1String(field.field), geometry->stringValue(QLatin1String(field.key)));
+    for (const char* field : {widthFOV, heightFOV, viewingDistance, nyquist})
+        form.setEnabled(QLatin1String(field), true);
+}
+
+void ExperimentDisplaySettings::resetExperimentDisplaySettings()
+{
+    initDisplayComboBox(environment.displaymodesArray(), environment.selectedDisplayIndex(),
+                        environment.selectedResolution());
+    changeExperimentDisplaySettings(Sender::Resolution);
+}
+
+void ExperimentDisplaySettings::setDefaultExperimentDisplaySettingsGUI()
+{
+    initDisplayComboBox(environment.displaymodesArray(), environment.selectedDisplayIndex(),
+                        environment.selectedResolution());
+    form.setText(QLatin1String(backgroundColor), environment.defaultBackgroundColor());
+    form.selectItemWithTitle(QLatin1String(chromaticMode), environment.defaultChromaticMode());
+    form.selectItemWithTitle(QLatin1String(rendering), environment.defaultRendering());
+}
+
+// ---- Geometry fields ----
+
+bool ExperimentDisplaySettings::isGeometryField(const QString& control)
+{
+    return control == QLatin1String(widthFOV) || control == QLatin1String(heightFOV)
+        || control == QLatin1String(viewingDistance) || control == QLatin1String(nyquist);
+}
+
+float ExperimentDisplaySettings::fieldValue(const char* field) const
+{
+    return form.text(QLatin1String(field)).toFloat();
+}
+
+void ExperimentDisplaySettings::setFieldValue(const char* field, std::optional<float> value)
+{
+    form.setText(QLatin1String(field), value && std::isfinite(*value) ? number(*value) : QString());
+}
+
+bool ExperimentDisplaySettings::geometryFieldDidEndEditing(const QString& control)
+{
+    if (!isGeometryField(control))
+        return false;
+    int pixels = 0;
+    getResolutionDetails(form.titleOfSelectedItem(QLatin1String(resolutions)), &pixels, nullptr, nullptr, nullptr);
+    const float W = fieldValue(widthMM);
+    const float H = fieldValue(heightMM);
+    const float typed = fieldValue(control.toLatin1().constData());
+    const float halfTurn = std::numbers::pi_v<float> / 360.0f;
+    std::optional<float> distance;
+    if (control == QLatin1String(viewingDistance))
+        distance = typed;
+    else if (control == QLatin1String(widthFOV) && typed > 0.0f && typed < 180.0f)
+        distance = W / (2.0f * std::tan(typed * halfTurn));
+    else if (control == QLatin1String(heightFOV) && typed > 0.0f && typed < 180.0f)
+        distance = H / (2.0f * std::tan(typed * halfTurn));
+    else if (control == QLatin1String(nyquist) && typed > 0.0f && pixels > 0)
+        distance = W / (float(pixels) * std::tan(std::numbers::pi_v<float> / (360.0f * typed)));
+    if (!distance || !(*distance > 0.0f) || !std::isfinite(*distance))
+        return true;
+    if (control != QLatin1String(viewingDistance))
+        setFieldValue(viewingDistance, distance);
+    if (control != QLatin1String(widthFOV))
+        setFieldValue(widthFOV, fieldOfViewDegrees(W, *distance));
+    if (control != QLatin1String(heightFOV))
+        setFieldValue(heightFOV, fieldOfViewDegrees(H, *distance));
+    if (control != QLatin1String(nyquist))
+        setFieldValue(nyquist, pixels > 0 && W > 0.0f ? nyquistFrequency(W / float(pixels), *distance) : std::nullopt);
+    return true;
+}
+
+// ---- Expected luminance of the background ----
+
+void ExperimentDisplaySettings::backgroundColorChanged()
+{
+    form.setText(QLatin1String(backgroundLuminance), luminance().value_or(QLatin1String(unknownLuminance)));
+}
+
+std::optional<QString> ExperimentDisplaySettings::luminance() const
+{
+    float r = 0, g = 0, b = 0, a = 0;
+    getComponentsfromString(form.text(QLatin1String(backgroundColor)), r, g, b, a);
+    const QString name = form.titleOfSelectedItem(QLatin1String(calibrationName));
+    const QString resolution = form.titleOfSelectedItem(QLatin1String(resolutions));
+    if (name.isEmpty() || resolution.isEmpty()) {
+        appLog(QStringLiteral("calName && resolutionstr missing"));
+        return std::nullopt;
+    }
+    const std::optional<Dictionary> record =
+        calibration(name, form.indexOfSelectedItem(QLatin1String(displays)), resolution);
+    const Dictionary sets = record ? record->dictionaryValue(QStringLiteral("GammaCalibration"))
+                                         .dictionaryValue(QStringLiteral("ReadingSets"))
+                                   : Dictionary();
+    if (sets.isEmpty()) {
+        appLog(QStringLiteral("ReadingSets missing"));
+        return std::nullopt;
+    }
+    const auto fitted = [&](const char* set) {
+        return sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("FitData")).contains(QStringLiteral("FitParams"));
+    };
+    const auto range = [&](const char* set, float level) {
+        const Dictionary correction = sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("Correction"));
+        const float low = correction.floatValue(QStringLiteral("MinLum"));
+        const float high = correction.floatValue(QStringLiteral("MaxLum"));
+        return low + (high - low) * level;
+    };
+    const auto fitText = [&](const char* set) {
+        return sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("FitData")).value(QStringLiteral("FitParams")).toString();
+    };
+    const auto threeGuns = [&](float red, float green, float blue) -> std::optional<QString> {
+        if (!fitted("R") || !fitted("G") || !fitted("B")) {
+            appLog(QStringLiteral("R G B components missing: R=%1, G=%2, B=%3").arg(fitText("R"), fitText("G"), fitText("B")));
+            return std::nullopt;
+        }
+        return QString::asprintf("%f", double(range("R", red) + range("G", green) + range("B", blue)));
+    };
+    const QString mode = form.titleOfSelectedItem(QLatin1String(chromaticMode));
+    if (mode == QLatin1String("RGB") || mode.endsWith(QLatin1String(" Dithering")))
+        return threeGuns(r, g, b);
+    if (mode == QLatin1String("Achromatic")) {
+        if (!fitted("RGB")) {
+            appLog(QStringLiteral("RGB component missing"));
+            return std::nullopt;
+        }
+        return QString::asprintf("%f", double(range("RGB", (r + g + b) * 0.33333334f)));
+    }
+    const int scheme = mode == QLatin1String("Mono 9.6 bits Bit-Stealing")    ? 5
+                     : mode == QLatin1String("Mono 10.8 bits Bit-Stealing") ? 4
+                                                                               : 0;
+    if (scheme != 0) {
+        float levels[3] = {0, 0, 0};
+        bitStealingColor((r + g + b) / 3.0f, levels, scheme);
+        return threeGuns(levels[0], levels[1], levels[2]);
+    }
+    appLog(QStringLiteral("ChromaticMode invalid"));
+    return std::nullopt;
+}
+
+}  // namespace tp

@@ -1,0 +1,100 @@
+#pragma once
+// The "Display" tab of the experiment sheet: the display, mode and calibration an experiment runs
+// with, its viewing geometry, background colour, chromatic and rendering modes. It completes and
+// checks an experiment's stored display settings (also before every run and preview), builds the
+// tab's pop-ups from the display modes and the calibrations, keeps the geometry consistent while the
+// experimenter edits it, and shows the background's expected luminance. It works on the sheet's
+// form model (SheetForm), so every rule runs without a widget. Main thread only.
+
+#include "model/values/PropertyList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tp {
+
+class ExperimentDisplayEnvironment;
+class SheetForm;
+
+// The names of the tab's controls in the form model.
+namespace displaytab {
+inline constexpr const char* displays = "experimentDisplays";
+inline constexpr const char* resolutions = "experimentResolutions";
+inline constexpr const char* calibrationName = "experimentCalibrationName";
+inline constexpr const char* widthFOV = "experimentWidthCal";
+inline constexpr const char* heightFOV = "experimentHeightCal";
+inline constexpr const char* widthMM = "experimentMMWidthCal";
+inline constexpr const char* heightMM = "experimentMMHeightCal";
+inline constexpr const char* viewingDistance = "experimentViewingDist";
+inline constexpr const char* nyquist = "experimentNyquistSF";
+inline constexpr const char* displaysError = "experimentDisplaysError";
+inline constexpr const char* resolutionError = "experimentResolutionError";
+inline constexpr const char* calibrationError = "experimentCalibrationError";
+inline constexpr const char* calibrationReset = "experimentCalibrationReset";
+inline constexpr const char* backgroundColor = "experimentBackgroundColor";
+inline constexpr const char* backgroundLuminance = "experimentBackgroundLuminance";
+inline constexpr const char* chromaticMode = "experimentChromaticMode";
+inline constexpr const char* rendering = "experimentRendering";
+inline constexpr const char* cursorShown = "experimentCursorShown";
+inline constexpr const char* useGPU = "experimentUseGPU";
+}  // namespace displaytab
+
+class ExperimentDisplaySettings {
+public:
+    // Which pop-up sent changeExperimentDisplaySettings.
+    enum class Sender { Display, Resolution, Calibration };
+    // The luminance shown when no luminance model applies.
+    static constexpr const char* unknownLuminance = "???";
+
+    // Warnings go to the designer log through logWarning.
+    ExperimentDisplaySettings(SheetForm& form, const ExperimentDisplayEnvironment& environment,
+                              std::function<void(const QString&)> logWarning);
+
+    // The chromatic-mode and rendering pop-ups' items; with bitsSharp the two Bits# modes are
+    // offered at positions 6 and 7.
+    void initModePopUps(bool bitsSharp);
+
+    // Completes and checks the display keys of an experiment's properties; the message lists the
+    // inconsistencies found, none when there were none.
+    std::optional<QString> setDefaultExperimentDisplaySettings(Dictionary properties);
+
+    void initDisplayComboBox(const QStringList& modes, int display, const QString& resolution);
+    void initResolutionComboBox(const QStringList& modes, int display, const QString& resolution);
+
+    // The tab's part of filling and writing back the experiment sheet.
+    void loadDisplayTab(const Dictionary& properties);
+    void writeDisplayTab(Dictionary properties) const;
+
+    void changeExperimentDisplaySettings(Sender sender);
+    void resetExperimentDisplaySettings();
+    void setDefaultExperimentDisplaySettingsGUI();
+    void backgroundColorChanged();
+
+    // The end-of-editing rule of the four editable geometry fields; false for any other control.
+    bool geometryFieldDidEndEditing(const QString& control);
+    static bool isGeometryField(const QString& control);
+
+private:
+    QStringList calibrationNames(int display, const QString& resolution) const;
+    std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
+    void fillCalibrationPopUp(int display, const QString& resolution);
+    void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
+    std::optional<QString> luminance() const;
+    float fieldValue(const char* field) const;
+    void setFieldValue(const char* field, std::optional<float> value);
+
+    SheetForm& form;
+    const ExperimentDisplayEnvironment& environment;
+    std::function<void(const QString&)> logWarning;
+};
+
+// The geometry of a mode from a geometry calibration: the six stored keys ("DisplayWidthMM",
+// "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg", "FOVHeightDeg", "NyquistSF") as "%f"
+// texts; a key that cannot be derived is absent. None when the calibration has no measured pixel.
+std::optional<Dictionary> geometryFromCalibration(const Dictionary& geometryCalibration, int widthPixels,
+                                                  int heightPixels, float viewingDistanceMM);
+
+}  // namespace tp

@@ -1,0 +1,401 @@
+#include "app/sheets/ExperimentSheet.h"
+
+#include "app/devices/InputOutputDataSource.h"
+#include "app/sheets/ExperimentDisplayEnvironment.h"
+#include "app/sheets/PropertySheets.h"
+#include "data/SessionInformationDataSource.h"
+#include "model/files/Log.h"
+#include "model/services/AppServices.h"
+#include "model/values/ValueStrings.h"
+#include "presentation/media/SoundFile.h"
+#include "presentation/media/SoundPlayer.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLocale>
+
+namespace tp {
+
+using namespace experimenttab;
+
+namespace {
+
+const QString keySettingsName = QStringLiteral("SettingsName");
+const QString automaticTrigger = QStringLiteral("Automatic");
+const QString noSound = QStringLiteral("None");
+const QString defaultDescription =
+    QStringLiteral("Put here anything useful to you or to the end-users, like a description of the experiment, its "
+                   "requirements, etc.");
+
+// The keys of the Control Settings tab with their defaults, in the table's order; the next-trial
+// keys and the parameters come after the device pop-up is rebuilt.
+struct ControlDefault {
+    const char* key;
+    const char* value;
+};
+constexpr ControlDefault controlDefaults[] = {
+    {"SndCorrect", "right"},
+    {"SndIncorrect", "wrong"},
+    {"SndIndicator", "auditory"},
+    {"FixationXPos", "0.0"},
+    {"FixationYPos", "0.0"},
+    {"FixationFont", "Default Font & Size"},
+    {"FixationMark", "+"},
+    {"FixationColor", "1.0;1.0;1.0;1.0"},
+    {"PreFixationMark", "o"},
+    {"PreFixationColor", "1.0;1.0;1.0;1.0"},
+    {"PostFixationMark", "x"},
+    {"PostFixationColor", "1.0;1.0;1.0;1.0"},
+};
+constexpr ControlDefault nextTrialDefaults[] = {
+    {"NextTrialTrigger", "Automatic"},
+    {"NextTrialDevice", "Keyboard"},
+    {"NextTrialInput", "SB"},
+};
+
+// Text fields and the keys they show, by tab.
+struct FieldKey {
+    const char* field;
+    const char* key;
+};
+constexpr FieldKey authorshipFields[] = {
+    {authorName, "AuthorName"},   {authorContact, "AuthorContact"}, {authorAffiliation, "AuthorAffiliation"},
+    {expTitle, "ExpTitle"},       {expVersion, "ExpVersion"},
+};
+constexpr FieldKey markFields[] = {
+    {fixationXPos, "FixationXPos"},       {fixationYPos, "FixationYPos"},         {fixationMark, "FixationMark"},
+    {preFixationMark, "PreFixationMark"}, {postFixationMark, "PostFixationMark"},
+};
+constexpr FieldKey colourWells[] = {
+    {fixationColor, "FixationColor"},
+    {preFixationColor, "PreFixationColor"},
+    {postFixationColor, "PostFixationColor"},
+};
+constexpr FieldKey soundPopUps[] = {
+    {sndCorrect, "SndCorrect"},
+    {sndIncorrect, "SndIncorrect"},
+    {sndIndicator, "SndIndicator"},
+};
+constexpr FieldKey storedPopUps[] = {
+    {sndCorrect, "SndCorrect"},
+    {sndIncorrect, "SndIncorrect"},
+    {sndIndicator, "SndIndicator"},
+    {nextTrialTrigger, "NextTrialTrigger"},
+    {nextTrialDevice, "NextTrialDevice"},
+};
+
+QString colourText(const QString& stored)
+{
+    return setStringfromColor(getRGBAfromString(stored));
+}
+
+}  // namespace
+
+const QStringList& ExperimentSheet::tabIdentifiers()
+{
+    static const QStringList tabs{QStringLiteral("Authorship"), QStringLiteral("Display"),
+                                  QStringLiteral("Control Settings"), QStringLiteral("Input/Output")};
+    return tabs;
+}
+
+ExperimentSheet::ExperimentSheet(Services services, QObject* parent)
+    : QObject(parent),
+      services(std::move(services)),
+      display(sheetForm, *this->services.display, [this](const QString& line) {
+          if (this->services.logWarning)
+              this->services.logWarning(line);
+      })
+{
+    for (const char* trigger : {"Automatic", "Self-Paced", "Pause"})
+        sheetForm.addItem(QLatin1String(nextTrialTrigger), QLatin1String(trigger));
+    sheetForm.control(QLatin1String(expID)).placeholder = QString();
+    sheetForm.setText(QLatin1String(fixationFontButton), QStringLiteral("Default Font & Size"));
+    display.initModePopUps(appServices().isBitsSharpEnabled());
+}
+
+ExperimentSheet::~ExperimentSheet()
+{
+    stopSound();
+}
+
+QString ExperimentSheet::storedExpID(const QString& typed)
+{
+    return typed.size() > expIDLength ? typed.left(expIDLength) : typed;
+}
+
+void ExperimentSheet::registerWith(PropertySheets& sheets)
+{
+    SheetOperations operations;
+    operations.form = &sheetForm;
+    operations.fill = [this, &sheets](const TreeNode::Ptr& node) {
+        populateExperimentProperties(node);
+        sheets.clearResetOpenedSheet();
+    };
+    operations.writeBack = [this](const TreeNode::Ptr& node) { setExperimentProperties(node); };
+    operations.lockChanged = [this](bool locked) {
+        sheetForm.setEnabled(QLatin1String(displaytab::useGPU), !locked && !services.display->useGPUPreference());
+    };
+    operations.stopMedia = [this] { stopSound(); };
+    operations.tabsAreSections = true;
+    sheets.registerSheet(QStringLiteral("Experiment"), std::move(operations));
+}
+
+// ---- Default setters ----
+
+std::optional<QString> ExperimentSheet::setDefaultExperimentDisplaySettings(Dictionary properties)
+{
+    return display.setDefaultExperimentDisplaySettings(properties);
+}
+
+void ExperimentSheet::setDefaultExperimentControlSettings(Dictionary properties)
+{
+    const QStringList sounds = services.vocabularies ? services.vocabularies->SoundArray : QStringList();
+    for (const FieldKey& popUp : soundPopUps) {
+        sheetForm.removeAllItems(QLatin1String(popUp.field));
+        sheetForm.addItem(QLatin1String(popUp.field), noSound);
+        sheetForm.addItem(QLatin1String(popUp.field), QString());  // the separator
+        for (const QString& sound : sounds)
+            sheetForm.addItem(QLatin1String(popUp.field), sound);
+    }
+    sheetForm.selectItemWithTitle(QLatin1String(sndCorrect), QStringLiteral("right"));
+    sheetForm.selectItemWithTitle(QLatin1String(sndIncorrect), QStringLiteral("wrong"));
+    sheetForm.selectItemWithTitle(QLatin1String(sndIndicator), QStringLiteral("auditory"));
+    for (const ControlDefault& entry : controlDefaults)
+        if (!properties.contains(QLatin1String(entry.key)))
+            properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
+
+    sheetForm.removeAllItems(QLatin1String(nextTrialDevice));
+    const QStringList devices = services.validInputDevices ? services.validInputDevices() : QStringList();
+    for (const QString& device : devices)
+        if (!sheetForm.items(QLatin1String(nextTrialDevice)).contains(device))
+            sheetForm.addItem(QLatin1String(nextTrialDevice), device);
+    for (const ControlDefault& entry : nextTrialDefaults)
+        if (!properties.contains(QLatin1String(entry.key)))
+            properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
+    if (!properties.contains(QStringLiteral("Parameters")))
+        properties.setValue(QStringLiteral("Parameters"), Array());
+}
+
+void ExperimentSheet::setDefaultExperimentAuthorshipSettings(Dictionary properties, const QString& expName)
+{
+    for (const char* key : {"AuthorName", "AuthorContact", "AuthorAffiliation"})
+        if (!properties.contains(QLatin1String(key)))
+            properties.setValue(QLatin1String(key), QString());
+    properties.setValue(QStringLiteral("ExpTitle"), expName);
+    if (!properties.contains(QStringLiteral("ExpVersion")))
+        properties.setValue(QStringLiteral("ExpVersion"), QStringLiteral("1.0"));
+    if (!properties.contains(QStringLiteral("ExpID")) && services.parameters) {
+        const QStringList inUse = services.experimentIDList ? services.experimentIDList() : QStringList();
+        properties.setValue(QStringLiteral("ExpID"), services.parameters->getNewExpID(inUse, QString()));
+    }
+    if (!properties.contains(QStringLiteral("ExpDescription")))
+        properties.setValue(QStringLiteral("ExpDescription"), defaultDescription);
+    if (!properties.contains(QStringLiteral("ExpLastModified")))
+        properties.setValue(QStringLiteral("ExpLastModified"), QDateTime::currentDateTime());
+}
+
+void ExperimentSheet::setDefaultExperimentIOSettings(Dictionary properties)
+{
+    if (properties.contains(QStringLiteral("Devices")) || !services.devices)
+        return;
+    const Array devices = services.devices->getDefaultExpResponseList();
+    properties.setValue(QStringLiteral("Devices"), devices);
+    appLog(QStringLiteral("Wizard devices: %1").arg(Value(devices).toString()));
+}
+
+// ---- Fill ----
+
+void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    if (!data)
+        return;
+    Dictionary properties = data->properties();
+    if (properties.contains(QStringLiteral("selectCategorySubtype")) && !properties.contains(keySettingsName)) {
+        properties.setValue(keySettingsName, properties.value(QStringLiteral("selectCategorySubtype")));
+        properties.remove(QStringLiteral("selectCategorySubtype"));
+    }
+    setDefaultExperimentAuthorshipSettings(properties, data->name());
+
+    sheetForm.setVisible(QLatin1String(displaytab::calibrationError), false);
+    sheetForm.setEnabled(QLatin1String(displaytab::calibrationReset), false);
+    sheetForm.setVisible(QLatin1String(displaytab::displaysError), false);
+    sheetForm.setVisible(QLatin1String(displaytab::resolutionError), false);
+    if (const std::optional<QString> message = setDefaultExperimentDisplaySettings(properties))
+        if (services.logWarning)
+            services.logWarning(*message);
+    setDefaultExperimentControlSettings(properties);
+    setDefaultExperimentIOSettings(properties);
+    if (!tabIdentifiers().contains(properties.stringValue(keySettingsName)))
+        properties.setValue(keySettingsName, QStringLiteral("Authorship"));
+
+    for (const FieldKey& field : authorshipFields)
+        sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
+    sheetForm.setText(QLatin1String(expID), properties.stringValue(QStringLiteral("ExpID")));
+    const Value modified = properties.value(QStringLiteral("ExpLastModified"));
+    sheetForm.setText(QLatin1String(expLastModified),
+                      modified.isDate() ? QLocale().toString(modified.toDateTime(), QLocale::ShortFormat)
+                                        : modified.toString());
+    sheetForm.setText(QLatin1String(expDescription), QString());
+    sheetForm.setText(QLatin1String(expDescription), properties.stringValue(QStringLiteral("ExpDescription")));
+
+    display.loadDisplayTab(properties);
+
+    for (const FieldKey& field : markFields)
+        sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
+    sheetForm.setText(QLatin1String(fixationFontButton), properties.stringValue(QStringLiteral("FixationFont")));
+    for (const FieldKey& well : colourWells)
+        sheetForm.setText(QLatin1String(well.field), colourText(properties.stringValue(QLatin1String(well.key))));
+    for (const FieldKey& popUp : soundPopUps)
+        sheetForm.selectItemWithTitle(QLatin1String(popUp.field), properties.stringValue(QLatin1String(popUp.key)));
+
+    if (services.parameters)
+        services.parameters->setExperimentControlParameters(properties.value(QStringLiteral("Parameters")));
+
+    sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger), properties.stringValue(QStringLiteral("NextTrialTrigger")));
+    sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice), properties.stringValue(QStringLiteral("NextTrialDevice")));
+    changeExperimentControlSettings(QLatin1String(nextTrialDevice));
+    sheetForm.setText(QLatin1String(nextTrialInput), properties.stringValue(QStringLiteral("NextTrialInput")));
+    showNextTrialControls(properties.stringValue(QStringLiteral("NextTrialTrigger")) == automaticTrigger);
+
+    if (services.devices)
+        services.devices->setExpResponseList(properties.arrayValue(QStringLiteral("Devices")));
+    sheetForm.selectTab(properties.stringValue(keySettingsName));
+}
+
+// ---- Write-back ----
+
+void ExperimentSheet::setExperimentProperties(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    if (!data)
+        return;
+    Dictionary properties = data->properties();
+    for (const FieldKey& field : authorshipFields)
+        properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
+    properties.setValue(QStringLiteral("ExpID"), storedExpID(sheetForm.text(QLatin1String(expID))));
+    properties.setValue(QStringLiteral("ExpDescription"), QString(sheetForm.text(QLatin1String(expDescription))));
+
+    display.writeDisplayTab(properties);
+    properties.setValue(QStringLiteral("DisplayBackgroundColor"),
+                        colourText(properties.stringValue(QStringLiteral("DisplayBackgroundColor"))));
+
+    for (const FieldKey& field : markFields)
+        properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
+    properties.setValue(QStringLiteral("FixationFont"), sheetForm.text(QLatin1String(fixationFontButton)));
+    for (const FieldKey& well : colourWells)
+        properties.setValue(QLatin1String(well.key), colourText(sheetForm.text(QLatin1String(well.field))));
+    for (const FieldKey& popUp : storedPopUps)
+        if (sheetForm.indexOfSelectedItem(QLatin1String(popUp.field)) >= 0)
+            properties.setValue(QLatin1String(popUp.key), sheetForm.titleOfSelectedItem(QLatin1String(popUp.field)));
+
+    properties.setValue(QStringLiteral("NextTrialInput"), sheetForm.text(QLatin1String(nextTrialInput)));
+    if (services.parameters)
+        properties.setValue(QStringLiteral("Parameters"), services.parameters->getExperimentControlParameters());
+    if (services.devices)
+        properties.setValue(QStringLiteral("Devices"), services.devices->getExpResponseList());
+}
+
+// ---- Actions ----
+
+void ExperimentSheet::showNextTrialControls(bool automatic)
+{
+    for (const char* control : {nextTrialDevice, nextTrialInput}) {
+        sheetForm.setEnabled(QLatin1String(control), !automatic);
+        sheetForm.setVisible(QLatin1String(control), !automatic);
+    }
+}
+
+void ExperimentSheet::fillInputs(const QString& device)
+{
+    struct DeviceInputs {
+        const char* device;
+        QStringList ResponseVocabularies::*inputs;
+        const char* input;
+    };
+    static const DeviceInputs table[] = {
+        {"Keyboard", &ResponseVocabularies::KeyboardInputArray, "SB"},
+        {"Keypad", &ResponseVocabularies::KeypadInputArray, "Enter_Keypad"},
+        {"Mouse", &ResponseVocabularies::MouseButtonArray, "Left Button"},
+        {"Button Box", &ResponseVocabularies::BBoxButtonArray, "Middle Button"},
+        {"Gamepad", &ResponseVocabularies::GamingButtonArray, "Button 1"},
+        {"Joystick", &ResponseVocabularies::GamingButtonArray, "Button 1"},
+    };
+    sheetForm.removeAllItems(QLatin1String(nextTrialInput));
+    for (const DeviceInputs& entry : table) {
+        if (device != QLatin1String(entry.device))
+            continue;
+        if (services.vocabularies)
+            for (const QString& input : services.vocabularies->*entry.inputs)
+                sheetForm.addItem(QLatin1String(nextTrialInput), input);
+        sheetForm.setText(QLatin1String(nextTrialInput), QLatin1String(entry.input));
+        break;
+    }
+}
+
+void ExperimentSheet::changeExperimentControlSettings(const QString& sender)
+{
+    if (sender == QLatin1String(nextTrialTrigger)) {
+        const bool automatic = sheetForm.titleOfSelectedItem(QLatin1String(nextTrialTrigger)) == automaticTrigger;
+        showNextTrialControls(automatic);
+    } else if (sender == QLatin1String(nextTrialDevice)) {
+        fillInputs(sheetForm.titleOfSelectedItem(QLatin1String(nextTrialDevice)));
+    } else if (sender == QLatin1String(fixationFontButton)) {
+        fontButtonClicked();
+    }
+}
+
+QFont ExperimentSheet::fontButtonClicked()
+{
+    const QString title = sheetForm.text(QLatin1String(fixationFontButton));
+    QString name = getFontNamefromString(title);
+    const int size = getFontSizefromString(title);
+    if (!QFontDatabase::families().contains(name))
+        name = getFontNamefromString(appServices().getDefaultFont());
+    QFont font(name);
+    if (size > 0)
+        font.setPointSize(size);
+    changeFont(font);
+    return font;
+}
+
+void ExperimentSheet::changeFont(const QFont& font)
+{
+    sheetForm.setText(QLatin1String(fixationFontButton), fontString(QFontInfo(font).family(), QFontInfo(font).pointSizeF()));
+}
+
+std::unique_ptr<SoundPlayer> ExperimentSheet::selectedSound(const QString& name) const
+{
+    if (!services.vocabularies)
+        return nullptr;
+    const qsizetype index = services.vocabularies->SoundArray.indexOf(name);
+    if (index < 0 || index >= services.vocabularies->theSoundsList.size())
+        return nullptr;
+    SoundSamples samples;
+    QString error;
+    if (!readSoundFile(services.vocabularies->theSoundsList[index], samples, &error))
+        return nullptr;
+    return SoundPlayer::open(std::move(samples), &error);
+}
+
+void ExperimentSheet::previewSound(const QString& popUp)
+{
+    const QString title = sheetForm.titleOfSelectedItem(popUp);
+    if (title.isEmpty() || title == noSound)
+        return;
+    stopSound();
+    player = selectedSound(title);
+    appLog(QStringLiteral("previewSound: %1").arg(player ? title : QStringLiteral("(null)")));
+    if (!player || !player->start())
+        appLog(QStringLiteral("Could not play Sound '%1'").arg(title));
+}
+
+void ExperimentSheet::stopSound()
+{
+    if (player)
+        player->stop();
+    player.reset();
+}
+
+}  // namespace tp

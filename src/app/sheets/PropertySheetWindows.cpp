@@ -1,0 +1,38 @@
+#include "app/sheets/PropertySheetWindows.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerPage.h"
+#include "app/outline/ExperimentTreeModel.h"
+#include "app/outline/OutlineView.h"
+#include "app/sheets/ExperimentSheetWidget.h"
+#include "app/sheets/PropertySheets.h"
+
+namespace tp {
+
+PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage& page, InputOutputDataSource* devices,
+                                           std::function<void(bool)> menus)
+    : QObject(&page)
+{
+    PropertySheets& sheets = designer.propertySheets();
+    if (designer.experimentSheet()) {
+        experiment = new ExperimentSheetWidget(designer, devices, &page);
+        experiment->setHelp([&page](int tag, const QString& tab) { page.localhelp(tag, tab); });
+    }
+    connect(&sheets, &PropertySheets::sheetShown, this, [this](const QString& kind, const QString& title) {
+        if (kind != QLatin1String("Experiment") || !experiment)
+            return;
+        experiment->setWindowTitle(title);
+        experiment->refresh();
+        experiment->open();
+    });
+    connect(&sheets, &PropertySheets::designerTitleChanged, &page, &QWidget::setWindowTitle);
+    connect(&sheets, &PropertySheets::logDrawerCloseRequested, &page, &DesignerPage::closeLogDrawer);
+    connect(&sheets, &PropertySheets::menusEnabled, this, [menus](bool enabled) {
+        if (menus)
+            menus(enabled);
+    });
+    connect(&sheets, &PropertySheets::nodeWritten, &page,
+            [&page](const TreeNode::Ptr& node) { page.outlineView()->treeModel().nodeChanged(node); });
+}
+
+}  // namespace tp

@@ -1,0 +1,32 @@
+#pragma once
+// The property sheets as windows of the designer: each category's sheet widget opens
+// window-modal over the designer window when the framework shows its sheet, and the framework's
+// requests reach the designer window (its title, the log drawer, the edited row of the outline) and
+// the application's menus.
+
+#include <QObject>
+
+#include <functional>
+
+namespace tp {
+
+class AppController;
+class DesignerPage;
+class ExperimentSheetWidget;
+class InputOutputDataSource;
+
+class PropertySheetWindows : public QObject {
+    Q_OBJECT
+
+public:
+    // menus: the application's menus are enabled or disabled while a sheet is open.
+    PropertySheetWindows(AppController& designer, DesignerPage& page, InputOutputDataSource* devices,
+                         std::function<void(bool)> menus);
+
+    ExperimentSheetWidget* experimentSheet() const { return experiment; }
+
+private:
+    ExperimentSheetWidget* experiment = nullptr;
+};
+
+}  // namespace tp

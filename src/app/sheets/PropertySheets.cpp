@@ -1,0 +1,320 @@
+#include "app/sheets/PropertySheets.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerDialogs.h"
+#include "app/structure/ExperimentVariables.h"
+#include "app/sheets/ExperimentDisplayEnvironment.h"
+#include "app/sheets/SheetForm.h"
+#include "model/files/Log.h"
+#include "model/numerics/NumericHelpers.h"
+#include "model/numerics/PsychDisplay.h"
+#include "model/values/ValueStrings.h"
+#include "runner/experiment/CalibrationSource.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+namespace tp {
+
+namespace {
+
+const QString experimentKind = QStringLiteral("Experiment");
+const QString examplesTab = QStringLiteral("Examples");
+
+const SimpleNodeData* dataOf(const TreeNode::Ptr& node)
+{
+    return simpleNodeData(node);
+}
+
+// The keys that describe the display of an experiment.
+constexpr const char* displayKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
+                                       "DisplayIndex",   "DisplayWidth",    "DisplayHeight"};
+
+}  // namespace
+
+PropertySheets::PropertySheets(AppController& designer, DesignerDialogs& dialogs, QObject* parent)
+    : QObject(parent), designer(designer), dialogs(dialogs)
+{
+}
+
+PropertySheets::~PropertySheets() = default;
+
+bool PropertySheets::registerSheet(const QString& kind, SheetOperations operations)
+{
+    if (!sheetDispatchRow(kind))
+        return false;
+    sheets.insert(kind, std::move(operations));
+    return true;
+}
+
+const SheetOperations* PropertySheets::operationsFor(const QString& kind) const
+{
+    const auto it = sheets.constFind(kind);
+    return it == sheets.constEnd() ? nullptr : &*it;
+}
+
+SheetOperations* PropertySheets::openedOperations()
+{
+    const auto it = sheets.find(openedKind);
+    return openedKind.isEmpty() || it == sheets.end() ? nullptr : &*it;
+}
+
+TreeNode::List PropertySheets::selectedNodes() const
+{
+    return selection ? selection() : TreeNode::List();
+}
+
+// ---- Opening ----
+
+bool PropertySheets::openPropertiesSheet()
+{
+    const TreeNode::List selected = selectedNodes();
+    if (selected.size() != 1)
+        return false;
+    const QString title = setupProperties(selected.front());
+    if (openedKind.isEmpty())
+        return false;
+    Q_EMIT logDrawerCloseRequested();
+    Q_EMIT menusEnabled(false);
+    Q_EMIT designerTitleChanged(title);
+    const SimpleNodeData* data = dataOf(selected.front());
+    if (data && data->isProtected())
+        locking = true;
+    Q_EMIT sheetShown(openedKind, title);
+    return true;
+}
+
+QString PropertySheets::setupProperties(const TreeNode::Ptr& node)
+{
+    editedNode = node;
+    const SimpleNodeData* data = dataOf(node);
+    const QString kind = data ? data->kind() : QString();
+    const QString name = data ? data->name() : QString();
+    initPsychDisplay();
+
+    designer.variables().clear();
+    designer.experimentNode = AppController::findParentExperimentNode(node);
+    if (designer.experimentNode)
+        designer.getVariablesFromSingleNode(designer.experimentNode);
+
+    durationLocked = false;
+    resetOpenedSheet = true;
+    resetFrom.clear();
+    const SheetOperations* operations = operationsFor(kind);
+    if (operations && operations->fill) {
+        openedKind = kind;
+        operations->fill(node);
+    } else {
+        if (kind == QLatin1String("Undefined"))
+            dialogs.runAlert(QStringLiteral("This event cannot be edited because its category is set to 'Undefined'"),
+                             QStringLiteral("Click on the pop-up menu in the 'Category' column and select one of the "
+                                            "available options!"),
+                             {QStringLiteral("Ok")});
+        else
+            appLog(QStringLiteral("Error: '%1' is not a recognized kind yet...").arg(kind));
+        openedKind.clear();
+        resetOpenedSheet = false;
+    }
+    return QStringLiteral("%1 Event entitled \"%2\"").arg(kind, name);
+}
+
+void PropertySheets::initPsychDisplay()
+{
+    const TreeNode::Ptr experiment = AppController::findParentExperimentNode(editedNode);
+    const SimpleNodeData* data = dataOf(experiment);
+    const Dictionary properties = data ? data->properties() : Dictionary();
+    bool described = data != nullptr;
+    for (const char* key : displayKeys)
+        described = described && properties.contains(QLatin1String(key));
+
+    int displayIndex = 0, width = 0, height = 0;
+    float widthMM = 0, heightMM = 0, distance = 0;
+    if (described) {
+        widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
+        heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
+        distance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
+        displayIndex = properties.intValue(QStringLiteral("DisplayIndex"));
+        width = properties.intValue(QStringLiteral("DisplayWidth"));
+        height = properties.intValue(QStringLiteral("DisplayHeight"));
+        if (properties.contains(QStringLiteral("CalibrationName")) && calibrations) {
+            const QString resolution =
+                resolutionString(width, height, properties.intValue(QStringLiteral("DisplayBitsPerPixel")),
+                                 properties.intValue(QStringLiteral("DisplayFrameRate")));
+            const std::optional<Dictionary> calibration = calibrations->RetrieveCalibration(
+                properties.stringValue(QStringLiteral("CalibrationName")), displayIndex, resolution);
+            if (calibration && calibration->contains(QStringLiteral("ColorCalibration")))
+                calibrations->updateColorimetricMatrices(
+                    calibration->dictionaryValue(QStringLiteral("ColorCalibration")));
+        }
+    } else if (display) {
+        widthMM = float(display->screenSize().width());
+        heightMM = float(display->screenSize().height());
+        distance = display->viewingDistance();
+        getResolutionDetails(display->selectedResolution(), &width, &height, nullptr, nullptr);
+        displayIndex = display->selectedDisplayIndex();
+    }
+
+    struct Matrix {
+        const double* values;
+        const char* label;
+        const char* missing;
+    };
+    const Matrix matrices[] = {
+        {calibrations ? calibrations->returnLMStoRGB() : nullptr, "LMStoRGB",
+         "No color calibration data available for the LMS to RGB matrix!"},
+        {calibrations ? calibrations->returnRGBtoLMS() : nullptr, "RGBtoLMS",
+         "No color calibration data available for the RGB to LMS matrix!"},
+        {calibrations ? calibrations->returnXYZtoRGB() : nullptr, "XYZtoRGB",
+         "No color calibration data available for the XYZ to RGB matrix!"},
+        {calibrations ? calibrations->returnRGBtoXYZ() : nullptr, "RGBtoXYZ",
+         "No color calibration data available for the RGB to XYZ matrix!"},
+        {calibrations ? calibrations->returnXYZref() : nullptr, "XYZRef",
+         "No color calibration data available for the Reference White!"},
+    };
+    for (const Matrix& matrix : matrices) {
+        if (!matrix.values)
+            designer.LogWarning(QLatin1String(matrix.missing));
+        else if (QLatin1String(matrix.label) != QLatin1String("XYZRef"))
+            displayMatrix(matrix.values, matrix.label);
+        else
+            appLogf("XYZRef: %f %f %f", matrix.values[0], matrix.values[1], matrix.values[2]);
+    }
+
+    // A display of unknown size or mode has no pixel size; the record then converts nothing.
+    const float pixelSize = width > 0 && height > 0 ? (widthMM / float(width) + heightMM / float(height)) * 0.5f : 0.0f;
+    thePsychDisplay = FreePsychDisplay(thePsychDisplay);
+    thePsychDisplay = CurrentPsychDisplay::Record(
+        InitPsychDisplay(displayIndex, width, height, pixelSize, distance, matrices[0].values, matrices[2].values,
+                         matrices[1].values, matrices[3].values, matrices[4].values));
+    if (calibrations)
+        calibrations->syncWithDisplayResolution(false);
+}
+
+// ---- Tabs ----
+
+bool PropertySheets::shouldSelectTabViewItem(TabView view, const QString& tab)
+{
+    const bool control = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    return shouldSelectTabViewItem(view, tab, control);
+}
+
+bool PropertySheets::shouldSelectTabViewItem(TabView view, const QString& tab, bool controlHeld)
+{
+    (void)tab;
+    const SheetOperations* operations = openedOperations();
+    const bool sections = operations && operations->tabsAreSections;
+    if (resetOpenedSheet) {
+        if (view != TabView::StimulusControl) {
+            resetOpenedSheet = false;
+            return true;
+        }
+    } else if (view == TabView::Category && !sections) {
+        const QString current = operations && operations->form ? operations->form->selectedTab() : QString();
+        if (current != examplesTab && !controlHeld)
+            return false;
+    }
+    if (locking && !(view == TabView::Category && sections))
+        return false;
+    return true;
+}
+
+void PropertySheets::didSelectTabViewItem(TabView view, const QString& tab)
+{
+    if (view == TabView::StimulusControl)
+        return;
+    const TreeNode::List selected = selectedNodes();
+    SheetOperations* operations = openedOperations();
+    if (selected.size() != 1 || !operations)
+        return;
+    if (operations->form && operations->form->selectedTab() != tab)
+        operations->form->selectTab(tab);
+    if (operations->tabsAreSections)
+        return;
+    const TreeNode::Ptr& node = selected.front();
+    const SimpleNodeData* data = dataOf(node);
+    const SheetDispatchRow* row = sheetDispatchRow(openedKind);
+    if (!data || !row)
+        return;
+    if (operations->stopMedia && openedKind == QLatin1String("Multimedia"))
+        operations->stopMedia();
+    // The node's sub-kind, as a pending reset left it.
+    const QString current =
+        resetFrom.isEmpty() ? data->properties().stringValue(QLatin1String(row->subKindKey)) : resetFrom;
+    const bool empty = resetFrom.isEmpty() && data->properties().isEmpty();
+    if (empty && operations->ignoreTabChangeWithoutProperties)
+        return;
+    if (tab != current) {
+        resetFrom = current;
+        if (operations->setUp)
+            operations->setUp(tab, node);
+    } else if (operations->setUpSame) {
+        operations->setUpSame(current);
+    }
+}
+
+// ---- Lock ----
+
+void PropertySheets::lockunlockProperties(bool locked)
+{
+    if (locked)
+        locking = true;
+    else if (dialogs.isPasswordSet())
+        locking = !dialogs.checkUnlockAuthorization();
+    else
+        locking = false;
+    SheetOperations* operations = openedOperations();
+    if (operations && operations->lockChanged)
+        operations->lockChanged(locked);
+    if (locked && editedNode && protector)
+        protector(editedNode);
+}
+
+// ---- Ending ----
+
+void PropertySheets::sheetDidEnd(int returnCode)
+{
+    Q_EMIT sheetEnding();
+    const QString kind = openedKind;
+    SheetOperations* operations = openedOperations();
+    Q_EMIT sheetHidden(kind);
+    Q_EMIT designerTitleChanged(QStringLiteral("Experiment Designer"));
+    Q_EMIT menusEnabled(true);
+    locking = false;
+    if (operations && operations->stopMedia)
+        operations->stopMedia();
+    const QString former = resetFrom;
+    resetFrom.clear();
+    openedKind.clear();
+    if (returnCode != 1) {
+        dialogs.beep();
+        return;
+    }
+    const TreeNode::List selected = selectedNodes();
+    if (selected.size() != 1)
+        return;
+    const TreeNode::Ptr node = selected.front();
+    const SimpleNodeData* data = dataOf(node);
+    const QString nodeKind = data ? data->kind() : QString();
+    const SheetDispatchRow* row = sheetDispatchRow(nodeKind);
+    const SheetOperations* written = operationsFor(nodeKind);
+    if (!row || !written || !written->writeBack) {
+        appLog(QStringLiteral("Error: '%1' is not a recognized kind yet...").arg(nodeKind));
+        return;
+    }
+    Dictionary properties = data->properties();
+    if (!former.isEmpty()) {
+        properties.clear();
+        properties.setValue(QLatin1String(row->subKindKey), former);
+    }
+    if (written->form)
+        properties.setValue(QLatin1String(row->subKindKey), written->form->selectedTab());
+    written->writeBack(node);
+    const TreeNode::Ptr experiment = AppController::findParentExperimentNode(node);
+    if (const SimpleNodeData* experimentData = dataOf(experiment)) {
+        Dictionary experimentProperties = experimentData->properties();
+        experimentProperties.setValue(QStringLiteral("ExpLastModified"), QDateTime::currentDateTime());
+    }
+    Q_EMIT nodeWritten(node);
+}
+
+}  // namespace tp

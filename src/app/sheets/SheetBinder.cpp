@@ -1,0 +1,248 @@
+#include "app/sheets/SheetBinder.h"
+
+#include "app/sheets/SheetForm.h"
+#include "app/sheets/SheetObservers.h"
+#include "model/values/ValueStrings.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace tp {
+
+namespace {
+
+QColor markColour(ItemMark mark)
+{
+    return mark == ItemMark::Red ? QColor(Qt::red) : mark == ItemMark::Blue ? QColor(Qt::blue) : QColor();
+}
+
+void showStates(QWidget* widget, const FormControl& control)
+{
+    widget->setEnabled(control.enabled);
+    widget->setVisible(control.visible);
+}
+
+// Refuses the clicks on a tab that the guard refuses.
+class TabClickGuard : public QObject {
+public:
+    TabClickGuard(QTabWidget* tabs, SheetBinder::TabGuard guard) : QObject(tabs), tabs(tabs), guard(std::move(guard)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return QObject::eventFilter(watched, event);
+        const int index = tabs->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index < 0 || index == tabs->currentIndex())
+            return false;
+        return !guard(tabs->widget(index)->objectName());
+    }
+
+private:
+    QTabWidget* tabs;
+    SheetBinder::TabGuard guard;
+};
+
+}  // namespace
+
+SheetBinder::SheetBinder(SheetForm& form, SheetObservers* observers, QObject* parent)
+    : QObject(parent), form(form), observers(observers)
+{
+    connect(&form, &SheetForm::controlChanged, this, [this](const QString& name) { show(name); });
+}
+
+void SheetBinder::bind(QWidget* widget, const QString& name, std::function<void()> update)
+{
+    widget->setObjectName(name);
+    updaters.insert(name, update);
+    update();
+}
+
+void SheetBinder::show(const QString& name)
+{
+    if (updating)
+        return;
+    updating = true;
+    for (const auto& update : updaters.values(name))
+        update();
+    updating = false;
+}
+
+void SheetBinder::refresh()
+{
+    for (const QString& name : updaters.uniqueKeys())
+        show(name);
+}
+
+void SheetBinder::lineEdit(QLineEdit* edit, const QString& name)
+{
+    bind(edit, name, [this, edit, name] {
+        const FormControl& control = form.control(name);
+        if (edit->text() != control.text)
+            edit->setText(control.text);
+        edit->setPlaceholderText(control.placeholder);
+        showStates(edit, control);
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        form.control(name).text = text;
+        if (observers)
+            observers->textFieldDidChange(form, name);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, name] {
+        if (observers)
+            observers->textFieldDidEndEditing(form, name);
+    });
+}
+
+void SheetBinder::plainTextEdit(QPlainTextEdit* edit, const QString& name)
+{
+    bind(edit, name, [this, edit, name] {
+        const FormControl& control = form.control(name);
+        if (edit->toPlainText() != control.text)
+            edit->setPlainText(control.text);
+        showStates(edit, control);
+    });
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, name] {
+        if (!updating)
+            form.control(name).text = edit->toPlainText();
+    });
+}
+
+void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
+{
+    bind(box, name, [this, box, name] {
+        const FormControl& control = form.control(name);
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        if (shown != control.items) {
+            box->clear();
+            for (qsizetype i = 0; i < control.items.size(); ++i) {
+                if (control.items[i].isEmpty() && !box->isEditable()) {
+                    box->insertSeparator(box->count());
+                    continue;
+                }
+                box->addItem(control.items[i]);
+            }
+        }
+        for (int i = 0; i < box->count() && i < control.marks.size(); ++i)
+            box->setItemData(i, control.marks[i] == ItemMark::Plain ? QVariant() : QVariant(markColour(control.marks[i])),
+                             Qt::ForegroundRole);
+        box->setCurrentIndex(control.selected);
+        if (box->isEditable() && box->currentText() != control.text)
+            box->setEditText(control.text);
+        showStates(box, control);
+    });
+    connect(box, &QComboBox::activated, this, [this, box, name, chosen](int index) {
+        form.control(name).selected = index;
+        if (box->isEditable())
+            form.control(name).text = box->itemText(index);
+        if (chosen)
+            chosen();
+        show(name);
+    });
+    if (box->isEditable()) {
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, name](const QString& text) {
+            form.control(name).text = text;
+            if (observers)
+                observers->textFieldDidChange(form, name);
+        });
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, name] {
+            if (observers)
+                observers->textFieldDidEndEditing(form, name);
+        });
+    }
+}
+
+void SheetBinder::checkBox(QCheckBox* box, const QString& name)
+{
+    bind(box, name, [this, box, name] {
+        const FormControl& control = form.control(name);
+        box->setChecked(control.checked);
+        showStates(box, control);
+    });
+    connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
+        if (!updating)
+            form.control(name).checked = on;
+    });
+}
+
+void SheetBinder::titleButton(QPushButton* button, const QString& name, Action clicked)
+{
+    bind(button, name, [this, button, name] {
+        const FormControl& control = form.control(name);
+        button->setText(control.text);
+        showStates(button, control);
+    });
+    if (clicked)
+        connect(button, &QPushButton::clicked, this, [clicked] { clicked(); });
+}
+
+void SheetBinder::colourWell(QPushButton* well, const QString& name, Action changed)
+{
+    bind(well, name, [this, well, name] {
+        const FormControl& control = form.control(name);
+        const QColor colour = getRGBAfromString(control.text).toQColor();
+        well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
+        showStates(well, control);
+    });
+    connect(well, &QPushButton::clicked, this, [this, well, name, changed] {
+        const QColor chosen = QColorDialog::getColor(getRGBAfromString(form.text(name)).toQColor(), well,
+                                                     QString(), QColorDialog::ShowAlphaChannel);
+        if (!chosen.isValid())
+            return;
+        form.setText(name, setStringfromColor(chosen));
+        if (changed)
+            changed();
+    });
+}
+
+void SheetBinder::label(QLabel* label, const QString& name)
+{
+    bind(label, name, [this, label, name] {
+        const FormControl& control = form.control(name);
+        label->setText(control.text);
+        showStates(label, control);
+    });
+}
+
+void SheetBinder::shownOnly(QWidget* widget, const QString& name)
+{
+    bind(widget, name, [this, widget, name] { widget->setVisible(form.control(name).visible); });
+}
+
+void SheetBinder::enabledOnly(QWidget* widget, const QString& name)
+{
+    bind(widget, name, [this, widget, name] { widget->setEnabled(form.control(name).enabled); });
+}
+
+void SheetBinder::tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected)
+{
+    tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+    tabs->tabBar()->installEventFilter(new TabClickGuard(tabs, std::move(guard)));
+    const auto showTab = [tabs](const QString& identifier) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == identifier && tabs->currentIndex() != i)
+                tabs->setCurrentIndex(i);
+    };
+    connect(&form, &SheetForm::tabChanged, tabs, showTab);
+    showTab(form.selectedTab());
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, selected](int index) {
+        const QString identifier = index >= 0 ? tabs->widget(index)->objectName() : QString();
+        if (identifier == form.selectedTab())
+            return;
+        if (selected)
+            selected(identifier);
+    });
+}
+
+}  // namespace tp

@@ -1,0 +1,69 @@
+#pragma once
+// Binds a sheet's widgets to its form model by control name: a widget shows its control (text,
+// items with their red or blue marks, selection, check state, enabled and shown states) whenever
+// the model changes, and hands the user's edits to the model. Every text control reports the end of
+// editing and each change of its text to the designer's shared observers; pop-ups and buttons call
+// the action given when they are bound. Main thread only.
+
+#include <QMultiHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace tp {
+
+class SheetForm;
+class SheetObservers;
+
+class SheetBinder : public QObject {
+    Q_OBJECT
+
+public:
+    using Action = std::function<void()>;
+    // Asked before a tab is selected by a click; true lets it through.
+    using TabGuard = std::function<bool(const QString& tab)>;
+
+    SheetBinder(SheetForm& form, SheetObservers* observers, QObject* parent = nullptr);
+
+    void lineEdit(QLineEdit* edit, const QString& name);
+    void plainTextEdit(QPlainTextEdit* edit, const QString& name);
+    // A pop-up (not editable) or a combo box (editable: its text is the control's text).
+    void comboBox(QComboBox* box, const QString& name, Action chosen = {});
+    void checkBox(QCheckBox* box, const QString& name);
+    // A button whose title is the control's text.
+    void titleButton(QPushButton* button, const QString& name, Action clicked = {});
+    // A colour well: a button filled with the colour text of the control; a click opens the colour
+    // chooser.
+    void colourWell(QPushButton* well, const QString& name, Action changed = {});
+    void label(QLabel* label, const QString& name);
+    // Only shown and hidden (warning marks), or only enabled and disabled.
+    void shownOnly(QWidget* widget, const QString& name);
+    void enabledOnly(QWidget* widget, const QString& name);
+    // The tab view: the tabs' object names are their identifiers.
+    void tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected);
+
+    // Shows every bound control as the model holds it.
+    void refresh();
+
+private:
+    void show(const QString& name);
+    void bind(QWidget* widget, const QString& name, std::function<void()> update);
+
+    SheetForm& form;
+    SheetObservers* observers;
+    QMultiHash<QString, std::function<void()>> updaters;
+    bool updating = false;
+};
+
+}  // namespace tp

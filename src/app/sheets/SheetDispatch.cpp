@@ -1,0 +1,13 @@
+#include "app/sheets/SheetDispatch.h"
+
+namespace tp {
+
+const SheetDispatchRow* sheetDispatchRow(const QString& kind)
+{
+    for (const SheetDispatchRow& row : sheetDispatchTable)
+        if (kind == QLatin1String(row.kind))
+            return &row;
+    return nullptr;
+}
+
+}  // namespace tp

@@ -1,0 +1,75 @@
+#pragma once
+// The form model of a property sheet: every control of the sheet by its name, with the value it
+// shows (text, check state, items and the selected item), whether it is enabled and shown, and the
+// mark of each item (a title drawn in red or blue). A sheet's fill and write-back work on this model
+// alone, so they run and are tested without a widget; the sheet's widgets show it and hand the
+// user's edits back to it. Main thread only.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace tp {
+
+enum class ItemMark { Plain, Red, Blue };
+
+struct FormControl {
+    QString text;  // a field's text, a combo box's text, a button's title
+    QString placeholder;
+    QStringList items;
+    QList<ItemMark> marks;  // one per item
+    int selected = -1;      // none
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+};
+
+class SheetForm : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SheetForm(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The control of that name, made on first use.
+    FormControl& control(const QString& name);
+    const FormControl* find(const QString& name) const;
+
+    QString text(const QString& name) const;
+    void setText(const QString& name, const QString& text);
+    bool isChecked(const QString& name) const;
+    void setChecked(const QString& name, bool checked);
+    bool isEnabled(const QString& name) const;
+    void setEnabled(const QString& name, bool enabled);
+    bool isVisible(const QString& name) const;
+    void setVisible(const QString& name, bool visible);
+
+    // ---- Pop-ups and combo boxes ----
+    QStringList items(const QString& name) const;
+    void removeAllItems(const QString& name);
+    void addItem(const QString& name, const QString& title, ItemMark mark = ItemMark::Plain);
+    ItemMark markOf(const QString& name, int item) const;
+    int indexOfSelectedItem(const QString& name) const;
+    // Out of range selects nothing.
+    void selectItemAtIndex(const QString& name, int index);
+    // False, and nothing selected, when no item has the title.
+    bool selectItemWithTitle(const QString& name, const QString& title);
+    // Empty when nothing is selected.
+    QString titleOfSelectedItem(const QString& name) const;
+
+    // The identifier of the selected tab of the sheet's tab view.
+    QString selectedTab() const { return tab; }
+    void selectTab(const QString& identifier);
+
+Q_SIGNALS:
+    // A control's state changed through the model (not through its own widget's edit).
+    void controlChanged(const QString& name);
+    void tabChanged(const QString& identifier);
+
+private:
+    QHash<QString, FormControl> controls;
+    QString tab;
+};
+
+}  // namespace tp

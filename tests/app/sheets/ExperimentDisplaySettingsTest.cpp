@@ -1,0 +1,320 @@
+// The experiment's display settings: completing and checking a stored dictionary, the tab loaded
+// and written back, the cascade of the three pop-ups, the geometry fields and the expected
+// luminance of the background.
+#include "app/sheets/ExperimentDisplaySettings.h"
+#include "app/sheets/SheetForm.h"
+#include "model/files/Log.h"
+#include "support/app/FakeDisplayWorkstation.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tp;
+using namespace tp::test;
+using namespace tp::displaytab;
+
+namespace {
+
+const QString mode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
+const QString lineUpdated = QStringLiteral("\n\t- missing resolution information was updated;");
+const QString lineNoCalibration = QStringLiteral("\n\t- cannot default to missing calibration;");
+
+Dictionary storedMode(int display = 0)
+{
+    return Dictionary{{"DisplayIndex", QString::number(display)},
+                      {"ResolutionIndex", "0"},
+                      {"DisplayWidth", "1024"},
+                      {"DisplayHeight", "768"},
+                      {"DisplayBitsPerPixel", "32"},
+                      {"DisplayFrameRate", "60"}};
+}
+
+class ExperimentDisplaySettingsTest : public ::testing::Test {
+protected:
+    float number(const Dictionary& properties, const char* key) const
+    {
+        return properties.stringValue(QLatin1String(key)).toFloat();
+    }
+
+    LogCapture log;
+    FakeDisplayWorkstation workstation;
+    SheetForm form;
+    QStringList warnings;
+    ExperimentDisplaySettings settings{form, workstation, [this](const QString& line) { warnings << line; }};
+};
+
+}  // namespace
+
+TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsThePartSays)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeDisplayWorkstation&)> station;
+        Dictionary stored;
+        QString message;  // empty: none
+        std::function<void(const Dictionary&)> check;
+    };
+    const QString lineNotFound = QStringLiteral(
+        "\n\t- calibration named 'Elsewhere' not found for the specified display/resolution;");
+    const Case cases[] = {
+        {"no display keys: the preferences' mode, the current calibration, the screen's geometry",
+         [](FakeDisplayWorkstation& w) { w.current = w.addCalibration("Lab", 0, mode1024); },
+         Dictionary(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:") + lineUpdated,
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("DisplayWidth"), "1024");
+             EXPECT_EQ(p.stringValue("DisplayFrameRate"), "60");
+             EXPECT_EQ(p.stringValue("CalibrationName"), "Lab");
+             EXPECT_EQ(p.stringValue("DisplayWidthMM"), "320.000000");
+             EXPECT_EQ(p.stringValue("DisplayViewingDistance"), "570.000000");
+             EXPECT_NEAR(p.stringValue("FOVWidthDeg").toFloat(), 31.359f, 0.001f);
+             EXPECT_TRUE(p.contains("NyquistSF"));
+             EXPECT_EQ(p.stringValue("DisplayBackgroundColor"), "0.500000;0.500000;0.500000;1.000000");
+             EXPECT_EQ(p.stringValue("DisplayChromaticMode"), "RGB");
+         }},
+        {"no display keys and a current calibration of another mode",
+         [](FakeDisplayWorkstation& w) { w.current = Dictionary{{"Name", "Elsewhere"}}; },
+         Dictionary(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:") + lineUpdated + lineNotFound,
+         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("CalibrationName"), "Elsewhere"); }},
+        {"an unknown screen size leaves the derived geometry absent",
+         [](FakeDisplayWorkstation& w) { w.screen = QSizeF(0, 0); },
+         Dictionary(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:") + lineUpdated
+             + lineNoCalibration,
+         [](const Dictionary& p) {
+             EXPECT_FALSE(p.contains("NyquistSF"));
+             EXPECT_FALSE(p.contains("FOVWidthDeg"));
+         }},
+        {"no calibration for the mode: undefined, the geometry removed",
+         [](FakeDisplayWorkstation&) {},
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("DisplayWidthMM", "1.0");
+             return p;
+         }(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:") + lineNoCalibration,
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("CalibrationName"), "undefined");
+             EXPECT_FALSE(p.contains("DisplayWidthMM"));
+         }},
+        {"the first calibration of the mode, its geometry: 0.254 mm pixels at 570 mm",
+         [](FakeDisplayWorkstation& w) {
+             w.addCalibration("Lab", 0, mode1024);
+             w.addCalibration("Second", 0, mode1024);
+         },
+         storedMode(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:"
+                        "\n\t- missing calibration (set by default to 'Lab');"),
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("CalibrationName"), "Lab");
+             EXPECT_NEAR(p.stringValue("DisplayWidthMM").toFloat(), 260.096f, 0.001f);
+             EXPECT_NEAR(p.stringValue("DisplayHeightMM").toFloat(), 195.072f, 0.001f);
+             EXPECT_NEAR(p.stringValue("FOVWidthDeg").toFloat(), 25.705f, 0.001f);
+             EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 19.420f, 0.001f);
+             EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
+         }},
+        {"a complete and consistent dictionary is left as it is",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Lab");
+             for (const char* key : {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg",
+                                     "FOVHeightDeg", "NyquistSF"})
+                 p.setValue(key, "7.0");
+             return p;
+         }(),
+         QString(),
+         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("NyquistSF"), "7.0"); }},
+        {"a display named otherwise than the calibration expects",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Lab");
+             p.setValue("DisplayName", "Other Monitor");
+             return p;
+         }(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:"
+                        "\n\t- the calibration configuration 'Lab' does not apply to this display (expected display "
+                        "named 'Other Monitor');"),
+         [](const Dictionary& p) { EXPECT_TRUE(p.contains("NyquistSF")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDisplayWorkstation station;
+        c.station(station);
+        SheetForm caseForm;
+        ExperimentDisplaySettings caseSettings(caseForm, station, [](const QString&) {});
+        const Dictionary properties = c.stored.deepMutableCopy();
+        const std::optional<QString> message = caseSettings.setDefaultExperimentDisplaySettings(properties);
+        EXPECT_EQ(message.value_or(QString()), c.message);
+        c.check(properties);
+    }
+}
+
+TEST_F(ExperimentDisplaySettingsTest, AnUndefinedCalibrationIsReportedAtEveryLaterCheck)
+{
+    const Dictionary properties = storedMode();
+    settings.setDefaultExperimentDisplaySettings(properties);
+    for (int check = 0; check < 2; ++check)
+        EXPECT_EQ(settings.setDefaultExperimentDisplaySettings(properties).value_or(QString()),
+                  QStringLiteral("Some inconsistencies in display settings have been detected:\n\t- calibration named "
+                                 "'undefined' not found for the specified display/resolution;"));
+    EXPECT_TRUE(form.isVisible(calibrationError));
+    EXPECT_TRUE(form.isEnabled(calibrationReset));
+}
+
+TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemBack)
+{
+    workstation.addCalibration("Lab", 0, mode1024);
+    Dictionary properties = storedMode();
+    properties.setValue("CalibrationName", "Lab");
+    properties.setValue("DisplayRendering", "Stereo");
+    properties.setValue("DisplayChromaticMode", "Mono Bits++");
+    properties.setValue("UseGPU", true);
+    settings.setDefaultExperimentDisplaySettings(properties);
+    settings.loadDisplayTab(properties);
+
+    EXPECT_FALSE(form.isVisible(useGPU)) << "the GPU box is shown only with the user default GLSL";
+    EXPECT_EQ(form.titleOfSelectedItem(rendering), "Side by Side Stereo");
+    EXPECT_EQ(form.text(backgroundLuminance), "???") << "no luminance model for the Bits++ modes";
+    EXPECT_EQ(form.items(displays), QStringList({"Main/Internal (0)", "External (1)"}));
+    EXPECT_EQ(form.items(resolutions), QStringList({mode1024, "1280 x 1024  32 bits  75 Hz"}));
+    EXPECT_EQ(form.markOf(resolutions, 0), ItemMark::Plain);
+    EXPECT_EQ(form.markOf(resolutions, 1), ItemMark::Red) << "a mode without calibration";
+    EXPECT_EQ(form.titleOfSelectedItem(calibrationName), "Lab");
+    EXPECT_NEAR(form.text(nyquist).toFloat(), 19.583f, 0.001f);
+
+    const Dictionary written;
+    settings.writeDisplayTab(written);
+    EXPECT_EQ(written.stringValue("DisplayRendering"), "Side by Side Stereo");
+    EXPECT_EQ(written.value("UseGPU"), Value(true)) << "written from the hidden box's state";
+    EXPECT_EQ(written.stringValue("DisplayWidth"), "1024");
+    EXPECT_EQ(written.stringValue("DisplayFrameRate"), "60");
+    EXPECT_EQ(written.stringValue("ResolutionIndex"), "0");
+    EXPECT_EQ(written.stringValue("CalibrationName"), "Lab");
+    EXPECT_EQ(written.stringValue("DisplayWidthMM"), properties.stringValue("DisplayWidthMM"));
+}
+
+TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFallsBackToThePreferences)
+{
+    // 1920 x 1080 is offered by display 1 only.
+    Dictionary onOne = storedMode(0);
+    onOne.setValue("DisplayWidth", "1920");
+    onOne.setValue("DisplayHeight", "1080");
+    settings.loadDisplayTab(onOne);
+    EXPECT_EQ(form.indexOfSelectedItem(displays), 1);
+    EXPECT_TRUE(form.isVisible(displaysError));
+    EXPECT_TRUE(warnings.last().startsWith("Warning: The requested display number is not available."));
+
+    form.addItem(calibrationName, "kept");
+    Dictionary nowhere = storedMode(1);
+    nowhere.setValue("DisplayWidth", "640");
+    settings.loadDisplayTab(nowhere);
+    EXPECT_EQ(form.indexOfSelectedItem(displays), 0);
+    EXPECT_EQ(form.titleOfSelectedItem(resolutions), mode1024);
+    EXPECT_TRUE(form.isVisible(resolutionError));
+    EXPECT_TRUE(warnings.last().contains("(640 x 768  32 bits  60 Hz) not available for the specified display (1)"));
+    EXPECT_TRUE(form.items(calibrationName).contains("kept")) << "the calibration pop-up keeps its items";
+}
+
+TEST_F(ExperimentDisplaySettingsTest, ChoosingADisplayCascadesToItsFirstModeCalibrationAndGeometry)
+{
+    const QString hd = QStringLiteral("1920 x 1080  32 bits  60 Hz");
+    Dictionary& achromatic = workstation.addCalibration("Booth", 1, hd);
+    achromatic.setValue("GammaCalibration", Dictionary{{"ChromaticMode", "Achromatic"}});
+    workstation.addCalibration("Old", 1, hd);
+    workstation.expired.insert("Old");
+    settings.loadDisplayTab(storedMode(0));
+
+    form.selectItemAtIndex(displays, 1);
+    settings.changeExperimentDisplaySettings(ExperimentDisplaySettings::Sender::Display);
+    EXPECT_EQ(form.titleOfSelectedItem(resolutions), hd);
+    EXPECT_EQ(form.items(calibrationName), QStringList({"Booth", "Old"}));
+    EXPECT_EQ(form.markOf(calibrationName, 1), ItemMark::Red) << "an expired calibration";
+    EXPECT_EQ(form.titleOfSelectedItem(calibrationName), "Booth");
+    EXPECT_NEAR(form.text(widthMM).toFloat(), 1920 * 0.254f, 0.01f);
+    EXPECT_TRUE(form.isEnabled(nyquist));
+    EXPECT_EQ(form.titleOfSelectedItem(chromaticMode), "Achromatic");
+
+    form.selectItemAtIndex(resolutions, -1);
+    form.selectItemAtIndex(displays, 0);
+    settings.changeExperimentDisplaySettings(ExperimentDisplaySettings::Sender::Resolution);
+    EXPECT_EQ(warnings.last(), "Warning: There is no calibration for the specified display/resolution!");
+    EXPECT_TRUE(form.isVisible(calibrationError));
+}
+
+TEST_F(ExperimentDisplaySettingsTest, AnEditedGeometryFieldWinsAndTheOthersFollow)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        float distance;
+    };
+    const Case cases[] = {
+        {widthFOV, "25", 586.609f},
+        {nyquist, "20", 582.125f},
+        {viewingDistance, "570", 570.0f},
+    };
+    workstation.addCalibration("Lab", 0, mode1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        settings.loadDisplayTab(storedMode());
+        form.setText(widthMM, "260.096");
+        form.setText(heightMM, "195.072");
+        form.setText(c.field, c.typed);
+        EXPECT_TRUE(settings.geometryFieldDidEndEditing(c.field));
+        EXPECT_NEAR(form.text(viewingDistance).toFloat(), c.distance, 0.01f);
+        EXPECT_EQ(form.text(c.field), c.typed) << "the edited value stays";
+    }
+    EXPECT_NEAR(form.text(heightFOV).toFloat(), 19.420f, 0.001f);
+    EXPECT_NEAR(form.text(nyquist).toFloat(), 19.583f, 0.001f);
+
+    form.setText(widthMM, "0");
+    form.setText(viewingDistance, "570");
+    settings.geometryFieldDidEndEditing(viewingDistance);
+    EXPECT_EQ(form.text(nyquist), "") << "a pixel of no size has no Nyquist frequency";
+    EXPECT_FALSE(settings.geometryFieldDidEndEditing(widthMM));
+}
+
+TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticMode)
+{
+    const Dictionary channel{{"FitData", Dictionary{{"FitParams", "2.2"}}},
+                             {"Correction", Dictionary{{"MinLum", 0.5}, {"MaxLum", 100.5}}}};
+    Dictionary& lab = workstation.addCalibration("Lab", 0, mode1024);
+    lab.setValue("GammaCalibration",
+                 Dictionary{{"ReadingSets", Dictionary{{"R", channel}, {"G", channel}, {"B", channel}, {"RGB", channel}}}});
+    Dictionary properties = storedMode();
+    properties.setValue("CalibrationName", "Lab");
+    properties.setValue("DisplayBackgroundColor", "0.5;0.5;0.5;1.0");
+    struct Case {
+        const char* mode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Achromatic", "50.500001"}, {"RGB", "151.500000"}, {"Mono Bits++", "???"}, {"Color Bits#", "???"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        properties.setValue("DisplayChromaticMode", c.mode);
+        settings.loadDisplayTab(properties);
+        if (form.titleOfSelectedItem(chromaticMode) != QLatin1String(c.mode))
+            form.selectItemAtIndex(chromaticMode, -1);
+        settings.backgroundColorChanged();
+        EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), QString(c.shown).toDouble(), 1e-4);
+        EXPECT_EQ(form.text(backgroundLuminance) == "???", QLatin1String(c.shown) == QLatin1String("???"));
+    }
+    properties.setValue("DisplayChromaticMode", "Mono 9.6 bits Bit-Stealing");
+    settings.loadDisplayTab(properties);
+    EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), 151.5, 1.0) << "about the grey of the three guns";
+}
+
+TEST_F(ExperimentDisplaySettingsTest, TheBitsSharpModesAreOfferedAtSixAndSeven)
+{
+    settings.initModePopUps(true);
+    const QStringList modes = form.items(chromaticMode);
+    EXPECT_EQ(modes.at(6), "Mono Bits#");
+    EXPECT_EQ(modes.at(7), "Color Bits#");
+    EXPECT_EQ(modes.size(), 11);
+}
