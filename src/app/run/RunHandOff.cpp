@@ -98,6 +98,16 @@ TreeNode::Ptr RunHandOff::findSelectedNodeWitheName(const QString& name) const
     return {};
 }
 
+void RunHandOff::completeSettingsForWindowedRun(const TreeNode::Ptr& node)
+{
+    const Dictionary properties = propertiesOf(node);
+    if (const std::optional<QString> message = designer.setDefaultExperimentDisplaySettings(properties))
+        designer.LogWarning(*message);
+    designer.setDefaultExperimentControlSettings(properties);
+    designer.setDefaultExperimentAuthorshipSettings(properties, nameOf(node));
+    designer.setDefaultExperimentIOSettings(properties);
+}
+
 // ---- The three ways in ----
 
 void RunHandOff::runExperiment()
@@ -134,6 +144,7 @@ void RunHandOff::runExperiment()
         return;
     }
     designer.SaveExperiments();
+    completeSettingsForWindowedRun(node);
     startExperimentSession(std::nullopt, node, 0);
 }
 
@@ -165,6 +176,7 @@ void RunHandOff::runExperimentFromMenu(const QStringList& titlePath)
         return;
     }
     designer.SaveExperiments();
+    completeSettingsForWindowedRun(node);
     startExperimentSession(std::nullopt, node, 0);
 }
 
@@ -172,6 +184,11 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
 {
     designer.SaveExperiments();
     const Dictionary properties = propertiesOf(node);
+    if (!completeDisplaySettings(node, properties))
+        return;
+    designer.setDefaultExperimentControlSettings(properties);
+    designer.setDefaultExperimentAuthorshipSettings(properties, nameOf(node));
+    designer.setDefaultExperimentIOSettings(properties);
     if (properties.stringValue(QStringLiteral("CalibrationName")).toUpper() == QLatin1String("DEFAULT")) {
         dialogs.beep();
         const int answer = dialogs.runAlert(
@@ -187,6 +204,43 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
         }
     }
     collectSessionInformation(node, withSheet);
+}
+
+bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary properties)
+{
+    std::optional<QString> message = designer.setDefaultExperimentDisplaySettings(properties);
+    if (!message)
+        return true;
+    dialogs.beep();
+    const int answer = dialogs.runAlert(
+        QStringLiteral("Some inconsistencies in the experiment display settings have been detected!"),
+        QStringLiteral("Would you prefer to run it with the settings from the Display Preferences and its default "
+                       "calibration, or abort to inspect the settings?"),
+        {QStringLiteral("Run"), QStringLiteral("Abort")});
+    if (answer == 0) {
+        designer.populateExperimentProperties(node);
+        properties.setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
+        designer.resetExperimentDisplaySettings();
+        designer.setExperimentProperties(node);
+        message = designer.setDefaultExperimentDisplaySettings(properties);
+        if (!message)
+            return true;
+    } else {
+        designer.LogWarning(*message);
+    }
+    stepRunButtonBack();
+    // The buttons give the codes 1 (the experiment's settings), 0 (the calibration panel) and -1
+    // (the display preferences).
+    const int choice = dialogs.runAlert(
+        QStringLiteral("The session aborted because of missing calibration information"),
+        QStringLiteral("%1\n\nYou should either modify/check the experiment display settings, the display preferences "
+                       "or the calibration configurations.")
+            .arg(*message),
+        {QStringLiteral("Experiment Settings"), QStringLiteral("Calibration"), QStringLiteral("Display Prefs")});
+    constexpr int codes[] = {1, 0, -1};
+    if (choice >= 0 && choice < 3)
+        sheetCriticalAlertDidDismiss(codes[choice], properties);
+    return false;
 }
 
 void RunHandOff::sheetCriticalAlertDidDismiss(int returnCode, Dictionary properties)

@@ -100,6 +100,11 @@ Q_SIGNALS:
 
 private:
     bool isFullScreenMode() const;
+    // Completes the experiment's display settings, offering to repair inconsistent ones; false when
+    // the run does not start.
+    bool completeDisplaySettings(const TreeNode::Ptr& node, Dictionary properties);
+    // A windowed run only warns about inconsistent display settings.
+    void completeSettingsForWindowedRun(const TreeNode::Ptr& node);
     void stepRunButtonBack();
     void reactTo(int code, bool recording, const TreeNode::Ptr& node);
     void nameSessionFiles(const std::optional<Dictionary>& session);

@@ -1,0 +1,102 @@
+// A run completes the experiment's settings first: inconsistent display settings are repaired from
+// the Display preferences when the experimenter chooses to run, a calibration named "Default" is
+// confirmed, and a refused repair names the three ways to mend the settings.
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerLog.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/run/RunHandOff.h"
+#include "model/files/Log.h"
+#include "support/app/ExperimentTrees.h"
+#include "support/app/FakeDisplayWorkstation.h"
+#include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+class RunDisplaySettingsTest : public ::testing::Test {
+protected:
+    RunDisplaySettingsTest()
+    {
+        designer.loadExperimentsAtSetUp();
+        const auto set = SimpleTreeNode::treeFromDictionary(setOf({experimentEntry("Study")}));
+        const TreeNode::List nodes = set->children();
+        set->removeChildren();
+        designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
+        experiment = designer.treeData()->childAtIndex(0);
+        designer.setDisplayEnvironment(&workstation);
+        designer.setCalibrationController(&workstation);
+    }
+
+    Dictionary properties() const { return simpleNodeData(experiment)->properties(); }
+
+    TemporaryHome home;
+    LogCapture log;
+    ScriptedDesignerDialogs dialogs;
+    FakeDisplayWorkstation workstation;
+    AppController designer{dialogs};
+    TreeNode::Ptr experiment;
+};
+
+}  // namespace
+
+TEST_F(RunDisplaySettingsTest, AnExperimentWithoutCalibrationRunsWithTheDefaultOneOnceConfirmed)
+{
+    // The calibration manager made "Default" for the preferences' display and mode.
+    workstation.current = workstation.addCalibration("Default", 0, "1024 x 768  32 bits  60 Hz");
+    designer.runHandOff().startExperiment(experiment, true);
+
+    EXPECT_EQ(dialogs.alertTitles(),
+              QStringList({"Some inconsistencies in the experiment display settings have been detected!",
+                           "Default Calibration Configuration in Use"}));
+    EXPECT_EQ(dialogs.sessionSheets.size(), 1u) << "the run goes on to the session sheet";
+    const Dictionary settings = properties();
+    EXPECT_EQ(settings.stringValue("CalibrationName"), "Default");
+    EXPECT_EQ(settings.stringValue("DisplayWidth"), "1024");
+    EXPECT_NEAR(settings.stringValue("NyquistSF").toFloat(), 19.583f, 0.01f) << "the geometry of the calibration";
+    EXPECT_EQ(settings.stringValue("ExpTitle"), "Study");
+    EXPECT_EQ(settings.stringValue("NextTrialTrigger"), "Automatic");
+    EXPECT_FALSE(designer.setDefaultExperimentDisplaySettings(settings)) << "consistent now";
+}
+
+TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWaysToMendThem)
+{
+    struct Case {
+        const char* what;
+        std::deque<int> answers;  // the repair question, then the critical alert
+        const char* line;         // of the message shown
+        const char* signal;
+    };
+    const Case cases[] = {
+        {"Abort, then the calibration panel", {1, 1}, "- cannot default to missing calibration;",
+         "calibrationPanelRequested"},
+        {"Run without any calibration, then the display preferences", {0, 2},
+         "- calibration named 'undefined' not found", "preferencesRequested"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simpleNodeData(experiment)->setProperties(Dictionary());
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = c.answers;
+        QSignalSpy calibration(&designer.runHandOff(), &RunHandOff::calibrationPanelRequested);
+        QSignalSpy preferences(&designer.runHandOff(), &RunHandOff::preferencesRequested);
+        designer.LogClean();
+
+        designer.runHandOff().startExperiment(experiment, true);
+        ASSERT_EQ(dialogs.alerts.size(), 2u);
+        EXPECT_EQ(dialogs.alerts[1].title, "The session aborted because of missing calibration information");
+        EXPECT_TRUE(dialogs.alerts[1].message.contains(QLatin1String(c.line)));
+        EXPECT_EQ(dialogs.alerts[1].buttons, QStringList({"Experiment Settings", "Calibration", "Display Prefs"}));
+        EXPECT_TRUE(dialogs.sessionSheets.empty());
+        EXPECT_TRUE(designer.designerLog().plainText().contains("Some inconsistencies in display settings"))
+            << "the inconsistencies are in the designer log";
+        EXPECT_EQ(calibration.count(), QLatin1String(c.signal) == QLatin1String("calibrationPanelRequested") ? 1 : 0);
+        EXPECT_EQ(preferences.count(), QLatin1String(c.signal) == QLatin1String("preferencesRequested") ? 1 : 0);
+    }
+}
