@@ -211,7 +211,6 @@ void DesignerPage::addEditCommands()
             controller.openPropertiesSheet();
     });
     outline->addAction(properties);
-    editItems.append(properties);
     new EnterOrSpaceKeyFilter(*outline, editor);
 }
 

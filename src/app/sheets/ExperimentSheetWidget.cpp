@@ -220,7 +220,7 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
                   {"", heightFOV, "deg (v)"},         {"Nyquist frequency:", nyquist, "cycles/deg"}};
     for (int i = 0; i < 6; ++i) {
         auto* edit = new QLineEdit(geometry);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12);
         binder->lineEdit(edit, QLatin1String(fields[i].field));
         if (i < 2)
             edit->setReadOnly(true);
@@ -229,6 +229,7 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
         geometryGrid->addWidget(edit, r, c + 1);
         geometryGrid->addWidget(new QLabel(QLatin1String(fields[i].unit), geometry), r, c + 2);
     }
+    geometryGrid->setColumnStretch(6, 1);
     layout->addWidget(geometry);
 
     auto* modes = new QGroupBox(QStringLiteral("Colour and Rendering"), page);
@@ -253,6 +254,7 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
     modesForm->addWidget(new QLabel(QStringLiteral("Rendering:"), modes), 1, 2);
     modesForm->addWidget(renderingBox, 1, 3);
     modesForm->addWidget(row(modes, {cursor, gpu}, true), 2, 0, 1, 4);
+    modesForm->setColumnStretch(4, 1);
     layout->addWidget(modes);
     layout->addStretch();
     return page;

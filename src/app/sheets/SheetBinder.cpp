@@ -180,7 +180,8 @@ void SheetBinder::titleButton(QPushButton* button, const QString& name, Action c
 {
     bind(button, name, [this, button, name] {
         const FormControl& control = form.control(name);
-        button->setText(control.text);
+        // A title is shown as it is, "&" included (no mnemonic).
+        button->setText(QString(control.text).replace(QLatin1Char('&'), QLatin1String("&&")));
         showStates(button, control);
     });
     if (clicked)

@@ -1,0 +1,145 @@
+// The experiment sheet in the real application under the X server (whose display modes the sheet
+// offers) in a temporary home: opened from the
+// outline, the author and the calibration changed, confirmed; after a restart the store holds the
+// values, and the edited row kept its selection. With TP_SHEET_PNG_DIR set, each tab of the sheet
+// is also drawn to a picture there, at the sheet's own size and at a small one.
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerPage.h"
+#include "app/outline/OutlineEditor.h"
+#include "app/outline/OutlineView.h"
+#include "app/sheets/ExperimentDisplaySettings.h"
+#include "app/sheets/ExperimentSheetWidget.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "calibration/records/CalibrationController.h"
+#include "model/files/UserDefaults.h"
+#include "model/numerics/ViewingGeometry.h"
+#include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tp;
+
+namespace {
+
+void typeName(OutlineView& view, const QString& name)
+{
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    ASSERT_TRUE(editor);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void drawTabs(ExperimentSheetWidget& sheet)
+{
+    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    QTabWidget* tabs = sheet.tabView();
+    const QSize own = sheet.size();
+    for (const QSize& size : {own, sheet.minimumSizeHint()}) {
+        sheet.resize(size);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QString name = tabs->widget(i)->objectName().remove(' ').remove('/');
+            sheet.grab().save(QStringLiteral("%1/experiment-%2-%3x%4.png")
+                                  .arg(folder, name)
+                                  .arg(size.width())
+                                  .arg(size.height()));
+        }
+    }
+    sheet.resize(own);
+    tabs->setCurrentIndex(0);
+}
+
+}  // namespace
+
+TEST(ExperimentSheetSession, TheAuthorAndCalibrationChosenOnTheSheetReadBackAfterARestart)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    QString calibration;
+    bool selectionKept = false;
+    bool geometryShown = false;
+    bool calibrationHasGeometry = true;
+    const int first = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        DesignerPage& page = *app.designerPage();
+        OutlineEditor& editor = *page.outlineEditor();
+        OutlineView& view = *page.outlineView();
+        view.clearSelection();
+        editor.addGroup();
+        editor.selectCategorySubtype(QStringLiteral("Experiment"), QString());
+        typeName(view, QStringLiteral("Study"));
+        const TreeNode::Ptr study = editor.getSelectedEvent();
+        ASSERT_TRUE(study);
+
+        page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+        auto* sheet = page.findChild<ExperimentSheetWidget*>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->isVisible());
+        drawTabs(*sheet);
+
+        auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("experimentAuthorName"));
+        ASSERT_TRUE(author);
+        author->setFocus();
+        QTest::keyClicks(author, QStringLiteral("A. Observer"));
+
+        sheet->tabView()->setCurrentIndex(1);
+        auto* calibrations = sheet->findChild<QComboBox*>(QLatin1String(displaytab::calibrationName));
+        ASSERT_TRUE(calibrations);
+        if (calibrations->count() == 0)
+            sheet->findChild<QPushButton*>(QStringLiteral("experimentCalibrationReset"))->click();
+        EXPECT_GT(calibrations->count(), 0);
+        calibrations->setCurrentIndex(0);
+        Q_EMIT calibrations->activated(0);
+        calibration = calibrations->currentText();
+        geometryShown = sheet->findChild<QLineEdit*>(QLatin1String(displaytab::nyquist))->isEnabled();
+        const auto* displays = sheet->findChild<QComboBox*>(QLatin1String(displaytab::displays));
+        const auto* modes = sheet->findChild<QComboBox*>(QLatin1String(displaytab::resolutions));
+        const std::optional<Dictionary> record = app.getCalibrationController()->RetrieveCalibration(
+            calibration, displays->currentIndex(), modes->currentText());
+        calibrationHasGeometry =
+            record && pixelSizeFromGeometryCalibration(record->dictionaryValue("GeometryCalibration")).has_value();
+
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("OK"))
+                button->click();
+        EXPECT_FALSE(sheet->isVisible());
+        selectionKept = editor.getSelectedEvent() == study;
+        app.terminate();
+    });
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(selectionKept);
+    EXPECT_EQ(geometryShown, calibrationHasGeometry) << "the geometry fields follow the chosen calibration";
+
+    Dictionary stored;
+    const int second = test::runApplication([&](App& app) {
+        for (const TreeNode::Ptr& node : app.getAppController()->treeData()->children())
+            if (simpleNodeData(node)->name() == QLatin1String("Study"))
+                stored = simpleNodeData(node)->properties().deepMutableCopy();
+        app.terminate();
+    });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(stored.stringValue("AuthorName"), "A. Observer");
+    EXPECT_EQ(stored.stringValue("CalibrationName"), calibration);
+    EXPECT_TRUE(stored.value("ExpLastModified").isDate());
+    EXPECT_EQ(stored.stringValue("ExpTitle"), "Study");
+}
