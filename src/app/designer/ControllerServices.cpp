@@ -64,11 +64,15 @@ void ControllerServices::toggleAttachedProperties(QWidget* sender, QWidget* view
     if (attached) {
         if (QWidget* focused = attached->focusWidget())
             focused->clearFocus();
-        if (view && view->parentWidget() == attached.data())
-            view->setParent(nullptr);
+        // The view goes back to its owner; only the pop-up itself goes.
+        if (attachedView) {
+            attachedView->hide();
+            attachedView->setParent(attachedViewParent);
+        }
         attached->hide();
         attached->deleteLater();
         attached = nullptr;
+        attachedView = nullptr;
         return;
     }
     if (!sender || !view)
@@ -80,13 +84,15 @@ void ControllerServices::toggleAttachedProperties(QWidget* sender, QWidget* view
     popUp->setAttribute(Qt::WA_StyledBackground);
     popUp->setStyleSheet(QStringLiteral("#attachedWindow { background: black; border: 0px; border-radius: %1px; }")
                              .arg(cornerRadius));
+    attachedView = view;
+    attachedViewParent = view->parentWidget();
     auto* layout = new QVBoxLayout(popUp);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     view->show();
     popUp->adjustSize();
-    // Beside the control's centre on its right, half its width away less 5 points, the arrow's
-    // height taken into account.
+    // Beside the control's centre on its right, half its width away less 5 points, past the
+    // arrow's height.
     const QRect frame = sender->geometry();
     const QPoint centre = sender->parentWidget() ? sender->parentWidget()->mapToGlobal(frame.center())
                                                  : sender->mapToGlobal(sender->rect().center());

@@ -55,6 +55,8 @@ private:
     AppController& designer;
     std::function<QWidget*()> openedSheet;
     QPointer<QWidget> attached;
+    QPointer<QWidget> attachedView;
+    QPointer<QWidget> attachedViewParent;
     std::unique_ptr<GLSLWindow> glsl;
 };
 

@@ -137,8 +137,14 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
             this->controller.runExperiment();
     });
 
+    auto* properties = new QPushButton(QStringLiteral("Properties"), this);
+    properties->setObjectName(QStringLiteral("propertiesButton"));
+    properties->setToolTip(QStringLiteral("Edit the properties of the selected event (Ctrl+I)"));
+    connect(properties, &QPushButton::clicked, this, [this] { this->controller.openPropertiesSheet(); });
+
     auto* buttons = new QHBoxLayout;
-    for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run)})
+    for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run),
+                            static_cast<QWidget*>(properties)})
         buttons->addWidget(button);
     buttons->addStretch();
     for (QWidget* button : {static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(zoomIn),
@@ -165,11 +171,6 @@ QHBoxLayout* DesignerPage::makeTreeButtons()
     connect(check, &QPushButton::clicked, this,
             [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
     treeButtons->addWidget(check);
-    auto* properties = new QPushButton(QStringLiteral("Properties"), this);
-    properties->setObjectName(QStringLiteral("propertiesButton"));
-    properties->setToolTip(QStringLiteral("Edit the properties of the selected event (Ctrl+I)"));
-    connect(properties, &QPushButton::clicked, this, [this] { this->controller.openPropertiesSheet(); });
-    treeButtons->addWidget(properties);
     auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
     verticalDrag->setChecked(outline->verticalMotionCanBeginDrag());
     connect(verticalDrag, &QCheckBox::toggled, outline, &OutlineView::toggleVerticalBeginsDrag);

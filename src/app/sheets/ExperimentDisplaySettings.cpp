@@ -94,7 +94,8 @@ QString titleOfMode(const QString& mode)
 QString modeSuffix(const Dictionary& properties)
 {
     return QStringLiteral(";%1;%2;%3;%4")
-        .arg(properties.stringValue(QStringLiteral("DisplayWidth")), properties.stringValue(QStringLiteral("DisplayHeight")),
+        .arg(properties.stringValue(QStringLiteral("DisplayWidth")),
+             properties.stringValue(QStringLiteral("DisplayHeight")),
              properties.stringValue(QStringLiteral("DisplayBitsPerPixel")),
              properties.stringValue(QStringLiteral("DisplayFrameRate")));
 }
@@ -271,7 +272,8 @@ void ExperimentDisplaySettings::initDisplayComboBox(const QStringList& modes, in
         const int n = displayOfMode(mode);
         if (n < 0)
             continue;
-        const QString title = n == 0 ? QStringLiteral("Main/Internal (%1)").arg(n) : QStringLiteral("External (%1)").arg(n);
+        const QString title =
+            n == 0 ? QStringLiteral("Main/Internal (%1)").arg(n) : QStringLiteral("External (%1)").arg(n);
         if (!form.items(QLatin1String(displays)).contains(title))
             form.addItem(QLatin1String(displays), title);
     }
@@ -318,7 +320,8 @@ void ExperimentDisplaySettings::fillCalibrationPopUp(int display, const QString&
 void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
 {
     form.setText(QLatin1String(backgroundColor), properties.stringValue(QStringLiteral("DisplayBackgroundColor")));
-    form.selectItemWithTitle(QLatin1String(chromaticMode), properties.stringValue(QStringLiteral("DisplayChromaticMode")));
+    form.selectItemWithTitle(QLatin1String(chromaticMode),
+                             properties.stringValue(QStringLiteral("DisplayChromaticMode")));
     QString renderingTitle = properties.stringValue(QStringLiteral("DisplayRendering"));
     if (renderingTitle == QLatin1String("Stereo"))
         renderingTitle = QStringLiteral("Side by Side Stereo");
@@ -389,10 +392,15 @@ void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties) const
         for (const GeometryField& geometry : geometryFields)
             properties.setValue(QLatin1String(geometry.key), form.text(QLatin1String(geometry.field)));
     }
-    properties.setValue(QStringLiteral("DisplayIndex"), QString::number(form.indexOfSelectedItem(QLatin1String(displays))));
-    properties.setValue(QStringLiteral("ResolutionIndex"),
-                        QString::number(form.indexOfSelectedItem(QLatin1String(resolutions))));
-    const QStringList words = form.titleOfSelectedItem(QLatin1String(resolutions)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A pop-up without a selection (a display list that offers nothing) keeps the stored mode.
+    if (form.indexOfSelectedItem(QLatin1String(displays)) >= 0)
+        properties.setValue(QStringLiteral("DisplayIndex"),
+                            QString::number(form.indexOfSelectedItem(QLatin1String(displays))));
+    if (form.indexOfSelectedItem(QLatin1String(resolutions)) >= 0)
+        properties.setValue(QStringLiteral("ResolutionIndex"),
+                            QString::number(form.indexOfSelectedItem(QLatin1String(resolutions))));
+    const QStringList words =
+        form.titleOfSelectedItem(QLatin1String(resolutions)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // "W x H  B bits  R Hz"
     if (words.size() >= 6) {
         properties.setValue(QStringLiteral("DisplayWidth"), words[0]);
@@ -563,20 +571,27 @@ std::optional<QString> ExperimentDisplaySettings::luminance() const
         return std::nullopt;
     }
     const auto fitted = [&](const char* set) {
-        return sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("FitData")).contains(QStringLiteral("FitParams"));
+        return sets.dictionaryValue(QLatin1String(set))
+            .dictionaryValue(QStringLiteral("FitData"))
+            .contains(QStringLiteral("FitParams"));
     };
     const auto range = [&](const char* set, float level) {
-        const Dictionary correction = sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("Correction"));
+        const Dictionary correction =
+            sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("Correction"));
         const float low = correction.floatValue(QStringLiteral("MinLum"));
         const float high = correction.floatValue(QStringLiteral("MaxLum"));
         return low + (high - low) * level;
     };
     const auto fitText = [&](const char* set) {
-        return sets.dictionaryValue(QLatin1String(set)).dictionaryValue(QStringLiteral("FitData")).value(QStringLiteral("FitParams")).toString();
+        return sets.dictionaryValue(QLatin1String(set))
+            .dictionaryValue(QStringLiteral("FitData"))
+            .value(QStringLiteral("FitParams"))
+            .toString();
     };
     const auto threeGuns = [&](float red, float green, float blue) -> std::optional<QString> {
         if (!fitted("R") || !fitted("G") || !fitted("B")) {
-            appLog(QStringLiteral("R G B components missing: R=%1, G=%2, B=%3").arg(fitText("R"), fitText("G"), fitText("B")));
+            appLog(QStringLiteral("R G B components missing: R=%1, G=%2, B=%3")
+                       .arg(fitText("R"), fitText("G"), fitText("B")));
             return std::nullopt;
         }
         return QString::asprintf("%f", double(range("R", red) + range("G", green) + range("B", blue)));

@@ -253,8 +253,10 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
     if (services.parameters)
         services.parameters->setExperimentControlParameters(properties.value(QStringLiteral("Parameters")));
 
-    sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger), properties.stringValue(QStringLiteral("NextTrialTrigger")));
-    sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice), properties.stringValue(QStringLiteral("NextTrialDevice")));
+    sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger),
+                                  properties.stringValue(QStringLiteral("NextTrialTrigger")));
+    sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice),
+                                  properties.stringValue(QStringLiteral("NextTrialDevice")));
     changeExperimentControlSettings(QLatin1String(nextTrialDevice));
     sheetForm.setText(QLatin1String(nextTrialInput), properties.stringValue(QStringLiteral("NextTrialInput")));
     showNextTrialControls(properties.stringValue(QStringLiteral("NextTrialTrigger")) == automaticTrigger);
@@ -362,7 +364,8 @@ QFont ExperimentSheet::fontButtonClicked()
 
 void ExperimentSheet::changeFont(const QFont& font)
 {
-    sheetForm.setText(QLatin1String(fixationFontButton), fontString(QFontInfo(font).family(), QFontInfo(font).pointSizeF()));
+    sheetForm.setText(QLatin1String(fixationFontButton),
+                      fontString(QFontInfo(font).family(), QFontInfo(font).pointSizeF()));
 }
 
 std::unique_ptr<SoundPlayer> ExperimentSheet::selectedSound(const QString& name) const

@@ -85,7 +85,9 @@ ExperimentSheetWidget::ExperimentSheetWidget(AppController& designer, InputOutpu
     }
     binder->tabs(
         tabs,
-        [&sheets](const QString& tab) { return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab); },
+        [&sheets](const QString& tab) {
+            return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab);
+        },
         [&sheets](const QString& tab) { sheets.didSelectTabViewItem(PropertySheets::TabView::Category, tab); });
 
     auto* help = new QPushButton(QStringLiteral("?"), this);
@@ -165,7 +167,8 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
     binder->lineEdit(id, QLatin1String(expID));
     auto* modified = new QLabel(page);
     binder->label(modified, QLatin1String(expLastModified));
-    form->addRow(QStringLiteral("Identifier:"), row(page, {id, new QLabel(QStringLiteral("Last modified:"), page), modified}, true));
+    form->addRow(QStringLiteral("Identifier:"),
+                 row(page, {id, new QLabel(QStringLiteral("Last modified:"), page), modified}, true));
     auto* description = new QPlainTextEdit(page);
     binder->plainTextEdit(description, QLatin1String(expDescription));
     form->addRow(QStringLiteral("Description:"), description);
@@ -194,7 +197,8 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
         auto* box = new QComboBox(setup);
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         const ExperimentDisplaySettings::Sender sender = entry.sender;
-        binder->comboBox(box, QLatin1String(entry.popUp), [&display, sender] { display.changeExperimentDisplaySettings(sender); });
+        binder->comboBox(box, QLatin1String(entry.popUp),
+                         [&display, sender] { display.changeExperimentDisplaySettings(sender); });
         QLabel* mark = warningMark(setup);
         binder->shownOnly(mark, QLatin1String(entry.mark));
         grid->addWidget(new QLabel(QLatin1String(entry.label), setup), line, 0);
@@ -248,7 +252,9 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
     auto* gpu = new QCheckBox(QStringLiteral("Compute on the GPU"), modes);
     binder->checkBox(gpu, QLatin1String(useGPU));
     modesForm->addWidget(new QLabel(QStringLiteral("Background:"), modes), 0, 0);
-    modesForm->addWidget(row(modes, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), modes), luminance}, true), 0, 1, 1, 3);
+    modesForm->addWidget(
+        row(modes, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), modes), luminance}, true), 0, 1, 1,
+        3);
     modesForm->addWidget(new QLabel(QStringLiteral("Chromatic mode:"), modes), 1, 0);
     modesForm->addWidget(chromatic, 1, 1);
     modesForm->addWidget(new QLabel(QStringLiteral("Rendering:"), modes), 1, 2);
@@ -368,7 +374,8 @@ QWidget* ExperimentSheetWidget::makeIOTab()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     if (!devices) {
-        layout->addWidget(new QLabel(QStringLiteral("No response or trigger devices are known on this workstation."), page));
+        layout->addWidget(
+            new QLabel(QStringLiteral("No response or trigger devices are known on this workstation."), page));
         layout->addStretch();
         return page;
     }

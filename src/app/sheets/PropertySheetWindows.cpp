@@ -25,6 +25,10 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
         experiment->refresh();
         experiment->open();
     });
+    connect(&sheets, &PropertySheets::sheetHidden, this, [this](const QString& kind) {
+        if (kind == QLatin1String("Experiment") && experiment && experiment->isVisible())
+            experiment->hide();
+    });
     connect(&sheets, &PropertySheets::designerTitleChanged, &page, &QWidget::setWindowTitle);
     connect(&sheets, &PropertySheets::logDrawerCloseRequested, &page, &DesignerPage::closeLogDrawer);
     connect(&sheets, &PropertySheets::menusEnabled, this, [menus](bool enabled) {

@@ -135,7 +135,8 @@ void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
             }
         }
         for (int i = 0; i < box->count() && i < control.marks.size(); ++i)
-            box->setItemData(i, control.marks[i] == ItemMark::Plain ? QVariant() : QVariant(markColour(control.marks[i])),
+            box->setItemData(i,
+                             control.marks[i] == ItemMark::Plain ? QVariant() : QVariant(markColour(control.marks[i])),
                              Qt::ForegroundRole);
         box->setCurrentIndex(control.selected);
         if (box->isEditable() && box->currentText() != control.text)

@@ -284,8 +284,9 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
     const Dictionary channel{{"FitData", Dictionary{{"FitParams", "2.2"}}},
                              {"Correction", Dictionary{{"MinLum", 0.5}, {"MaxLum", 100.5}}}};
     Dictionary& lab = workstation.addCalibration("Lab", 0, mode1024);
-    lab.setValue("GammaCalibration",
-                 Dictionary{{"ReadingSets", Dictionary{{"R", channel}, {"G", channel}, {"B", channel}, {"RGB", channel}}}});
+    lab.setValue(
+        "GammaCalibration",
+        Dictionary{{"ReadingSets", Dictionary{{"R", channel}, {"G", channel}, {"B", channel}, {"RGB", channel}}}});
     Dictionary properties = storedMode();
     properties.setValue("CalibrationName", "Lab");
     properties.setValue("DisplayBackgroundColor", "0.5;0.5;0.5;1.0");
@@ -308,6 +309,17 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
     properties.setValue("DisplayChromaticMode", "Mono 9.6 bits Bit-Stealing");
     settings.loadDisplayTab(properties);
     EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), 151.5, 1.0) << "about the grey of the three guns";
+}
+
+TEST_F(ExperimentDisplaySettingsTest, AWorkstationWithoutDisplayModesKeepsTheStoredMode)
+{
+    workstation.modes.clear();
+    Dictionary properties = storedMode(1);
+    settings.loadDisplayTab(properties);
+    settings.writeDisplayTab(properties);
+    EXPECT_EQ(properties.stringValue("DisplayIndex"), "1");
+    EXPECT_EQ(properties.stringValue("ResolutionIndex"), "0");
+    EXPECT_EQ(properties.stringValue("DisplayWidth"), "1024");
 }
 
 TEST_F(ExperimentDisplaySettingsTest, TheBitsSharpModesAreOfferedAtSixAndSeven)

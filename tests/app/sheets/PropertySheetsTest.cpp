@@ -31,9 +31,10 @@ protected:
     PropertySheetsTest()
     {
         designer.loadExperimentsAtSetUp();
-        const auto set = SimpleTreeNode::treeFromDictionary(setOf(
-            {experimentEntry("Study", "00001", {leafEntry("Grating", "Visual Stimulus"), leafEntry("Loose", "Undefined")}),
-             leafEntry("Odd", "Fantasy")}));
+        const auto set = SimpleTreeNode::treeFromDictionary(
+            setOf({experimentEntry("Study", "00001",
+                                   {leafEntry("Grating", "Visual Stimulus"), leafEntry("Loose", "Undefined")}),
+                   leafEntry("Odd", "Fantasy")}));
         const TreeNode::List nodes = set->children();
         set->removeChildren();
         designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
@@ -213,7 +214,8 @@ TEST_F(PropertySheetsTest, TheDisplayDescriptionFollowsTheEditedExperiment)
     ASSERT_TRUE(thePsychDisplay);
     EXPECT_FLOAT_EQ(thePsychDisplay->pixelSize, 0.5f);
     EXPECT_FLOAT_EQ(thePsychDisplay->viewingDistance, 500.0f);
-    EXPECT_TRUE(designer.designerLog().plainText().contains("No color calibration data available for the LMS to RGB matrix!"));
+    EXPECT_TRUE(
+        designer.designerLog().plainText().contains("No color calibration data available for the LMS to RGB matrix!"));
 
     properties(experiment()).remove("DisplayWidthMM");
     designer.setupProperties(stimulus());
@@ -364,7 +366,8 @@ TEST_F(PropertySheetsTest, AResponseInputChangeWritesInsideItsListOnly)
 TEST_F(PropertySheetsTest, ParameterRowsFillTheGapAndMoveByDragging)
 {
     SessionInformationDataSource& rows = designer.getSessionInformationDataSource();
-    rows.setExperimentControlParameters(Array{Dictionary{{"varName", "unnamed 1"}}, Dictionary{{"varName", "unnamed 3"}}});
+    rows.setExperimentControlParameters(
+        Array{Dictionary{{"varName", "unnamed 1"}}, Dictionary{{"varName", "unnamed 3"}}});
     EXPECT_EQ(rows.addSubjectParameter(), 2);
     EXPECT_EQ(rows.experimentValue("varName", 2).toString(), "unnamed 2");
     EXPECT_EQ(rows.experimentValue("lockName", 2), Value(true));
