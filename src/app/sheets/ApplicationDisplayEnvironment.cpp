@@ -10,8 +10,9 @@ namespace tp {
 
 ApplicationDisplayEnvironment::ApplicationDisplayEnvironment(const DisplayPreferences& display,
                                                              const Preferences& preferences,
-                                                             CalibrationController* calibrations)
-    : display(display), preferences(preferences), manager(calibrations)
+                                                             CalibrationController* calibrations,
+                                                             std::function<CalibrationSource*()> source)
+    : display(display), preferences(preferences), manager(calibrations), source(std::move(source))
 {
 }
 
@@ -31,16 +32,19 @@ QString ApplicationDisplayEnvironment::defaultChromaticMode() const { return pre
 QString ApplicationDisplayEnvironment::defaultRendering() const { return preferences.getDefaultRendering(); }
 bool ApplicationDisplayEnvironment::useGPUPreference() const { return preferences.getUseGPU(); }
 bool ApplicationDisplayEnvironment::isGLSLEnabled() const { return appServices().isGLSLEnabled(); }
-CalibrationSource* ApplicationDisplayEnvironment::calibrations() const { return manager; }
+CalibrationSource* ApplicationDisplayEnvironment::calibrations() const
+{
+    return source ? source() : manager;
+}
 
 std::optional<Dictionary> ApplicationDisplayEnvironment::currentCalibration() const
 {
-    return manager ? manager->getCurrentCalibration() : std::nullopt;
+    return manager && calibrations() == manager ? manager->getCurrentCalibration() : std::nullopt;
 }
 
 bool ApplicationDisplayEnvironment::isCalibrationExpired(const Dictionary& calibration) const
 {
-    return manager && manager->isCalibrationExpired(calibration);
+    return manager && calibrations() == manager && manager->isCalibrationExpired(calibration);
 }
 
 QString ApplicationDisplayEnvironment::uniqueDisplayName(int index) const

@@ -4,6 +4,8 @@
 
 #include "app/sheets/ExperimentDisplayEnvironment.h"
 
+#include <functional>
+
 namespace tp {
 
 class CalibrationController;
@@ -12,9 +14,11 @@ class Preferences;
 
 class ApplicationDisplayEnvironment : public ExperimentDisplayEnvironment {
 public:
-    // Not owned; the calibration manager may be null.
+    // Not owned; the calibration manager may be null. Calibrations are looked up where the designer
+    // takes its runs' calibrations (source); the manager's own answers count only while it is that
+    // source.
     ApplicationDisplayEnvironment(const DisplayPreferences& display, const Preferences& preferences,
-                                  CalibrationController* calibrations);
+                                  CalibrationController* calibrations, std::function<CalibrationSource*()> source);
 
     QStringList displaymodesArray() const override;
     int selectedDisplayIndex() const override;
@@ -36,6 +40,7 @@ private:
     const DisplayPreferences& display;
     const Preferences& preferences;
     CalibrationController* manager;
+    std::function<CalibrationSource*()> source;
 };
 
 }  // namespace tp

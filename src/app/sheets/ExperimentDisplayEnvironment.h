@@ -42,7 +42,8 @@ public:
     // The manager's current calibration, none without one.
     virtual std::optional<Dictionary> currentCalibration() const = 0;
     virtual bool isCalibrationExpired(const Dictionary& calibration) const = 0;
-    // The unique name of a display made from its identification data; empty when unknown.
+    // The unique name of a display made from its identification data; null when the display gives
+    // none.
     virtual QString uniqueDisplayName(int display) const = 0;
 };
 

@@ -204,9 +204,11 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     }
 
     const int display = properties.intValue(QStringLiteral("DisplayIndex"));
-    if (properties.contains(QStringLiteral("DisplayName"))) {
+    // A display without identification data has no name to compare with: that is no mismatch.
+    const QString identity = environment.uniqueDisplayName(display);
+    if (properties.contains(QStringLiteral("DisplayName")) && !identity.isNull()) {
         const QString expected = properties.stringValue(QStringLiteral("DisplayName"));
-        if (expected != environment.uniqueDisplayName(display))
+        if (expected != identity)
             addLine(QStringLiteral("- the calibration configuration '%1' does not apply to this display (expected "
                                    "display named '%2');")
                         .arg(properties.stringValue(keyCalibrationName), expected));
@@ -236,20 +238,8 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     bool geometryMissing = false;
     for (const char* key : geometryKeys)
         geometryMissing = geometryMissing || !properties.contains(QLatin1String(key));
-    if (geometryMissing) {
-        for (const char* key : geometryKeys)
-            properties.remove(QLatin1String(key));
-        if (const std::optional<Dictionary> record =
-                calibration(properties.stringValue(keyCalibrationName), display, resolution)) {
-            const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
-            if (hasMeasuredPixel(measured))
-                if (const std::optional<Dictionary> geometry =
-                        geometryFromCalibration(measured, properties.intValue(QStringLiteral("DisplayWidth")),
-                                                properties.intValue(QStringLiteral("DisplayHeight")),
-                                                environment.viewingDistance()))
-                    properties.addEntries(*geometry);
-        }
-    }
+    if (geometryMissing)
+        completeGeometry(properties, calibration(properties.stringValue(keyCalibrationName), display, resolution));
 
     if (!properties.contains(QStringLiteral("DisplayBackgroundColor")))
         properties.setValue(QStringLiteral("DisplayBackgroundColor"), environment.defaultBackgroundColor());
@@ -261,6 +251,42 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     if (!inconsistent)
         return std::nullopt;
     return message;
+}
+
+void ExperimentDisplaySettings::completeGeometry(Dictionary properties,
+                                                 const std::optional<Dictionary>& calibrationRecord) const
+{
+    const Dictionary measured =
+        calibrationRecord ? calibrationRecord->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
+    const int width = properties.intValue(QStringLiteral("DisplayWidth"));
+    const std::optional<Dictionary> geometry =
+        hasMeasuredPixel(measured)
+            ? geometryFromCalibration(measured, width, properties.intValue(QStringLiteral("DisplayHeight")),
+                                      environment.viewingDistance())
+            : std::nullopt;
+    if (geometry) {
+        for (const char* key : geometryKeys)
+            properties.remove(QLatin1String(key));
+        properties.addEntries(*geometry);
+        return;
+    }
+    // Without a measured pixel, a stored screen size and distance are the experimenter's own
+    // measurements: only what follows from them is filled in.
+    const float widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
+    const float heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
+    const float distance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
+    if (widthMM <= 0.0f || heightMM <= 0.0f || distance <= 0.0f) {
+        for (const char* key : geometryKeys)
+            properties.remove(QLatin1String(key));
+        return;
+    }
+    const auto fill = [&properties](const char* key, std::optional<float> value) {
+        if (!properties.contains(QLatin1String(key)))
+            storeOptional(properties, key, value);
+    };
+    fill("FOVWidthDeg", fieldOfViewDegrees(widthMM, distance));
+    fill("FOVHeightDeg", fieldOfViewDegrees(heightMM, distance));
+    fill("NyquistSF", width > 0 ? nyquistFrequency(widthMM / float(width), distance) : std::nullopt);
 }
 
 // ---- The pop-ups ----

@@ -81,6 +81,9 @@ private:
     QStringList calibrationNames(int display, const QString& resolution) const;
     std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
     void fillCalibrationPopUp(int display, const QString& resolution);
+    // Incomplete geometry keys: all six from the calibration's measured pixel, else the missing
+    // angles and frequency from a stored size and distance, else none.
+    void completeGeometry(Dictionary properties, const std::optional<Dictionary>& calibrationRecord) const;
     void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
     std::optional<QString> luminance() const;
     float fieldValue(const char* field) const;

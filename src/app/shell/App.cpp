@@ -523,8 +523,9 @@ QWidget* App::loadNibForPanel(const QString& name)
 
 std::map<QString, QWidget*> App::makeDesignerPanels()
 {
-    sheetEnvironment = std::make_unique<ApplicationDisplayEnvironment>(*displayPrefs, *prefsModel,
-                                                                       calibrationController.get());
+    sheetEnvironment = std::make_unique<ApplicationDisplayEnvironment>(
+        *displayPrefs, *prefsModel, calibrationController.get(),
+        [this] { return appController->getCalibrationController(); });
     experimentDevices = std::make_unique<InputOutputDataSource>(*devices);
     appController->setDisplayEnvironment(sheetEnvironment.get(), experimentDevices.get());
     designer = new DesignerPage(*appController, *defaults, *prefsModel);

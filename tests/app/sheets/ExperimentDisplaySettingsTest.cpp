@@ -140,6 +140,37 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
                         "\n\t- the calibration configuration 'Lab' does not apply to this display (expected display "
                         "named 'Other Monitor');"),
          [](const Dictionary& p) { EXPECT_TRUE(p.contains("NyquistSF")); }},
+        {"a stored size and distance without a measured pixel keep, and give the missing frequency",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024, false); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Lab");
+             p.setValue("DisplayWidthMM", "260.096");
+             p.setValue("DisplayHeightMM", "195.072");
+             p.setValue("DisplayViewingDistance", "570");
+             p.setValue("FOVWidthDeg", "25.7");
+             return p;
+         }(),
+         QString(),
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("DisplayViewingDistance"), "570");
+             EXPECT_EQ(p.stringValue("FOVWidthDeg"), "25.7");
+             EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 19.420f, 0.001f);
+             EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
+         }},
+        {"a display without identification data has no name to differ",
+         [](FakeDisplayWorkstation& w) {
+             w.addCalibration("Lab", 0, mode1024);
+             w.displayName = QString();
+         },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Lab");
+             p.setValue("DisplayName", "Other Monitor");
+             return p;
+         }(),
+         QString(),
+         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("DisplayName"), "Other Monitor"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
