@@ -556,7 +556,13 @@ std::map<QString, QWidget*> App::makeSessionDataPanels()
     // The analysis window first: the subjects panel's plot button imports into its outline.
     auto* plotter = new AnalysisWindow;
     dataController->setPlottingOutlineView(&plotter->dataSource());
-    connect(plotter, &QObject::destroyed, this, [this] { dataController->setPlottingOutlineView(nullptr); });
+    // Each session run from the designer arrives in its outline too.
+    appController->runHandOff().setResultsView(&plotter->dataSource());
+    connect(plotter, &QObject::destroyed, this, [this] {
+        dataController->setPlottingOutlineView(nullptr);
+        if (appController)
+            appController->runHandOff().setResultsView(nullptr);
+    });
     return {{QStringLiteral("Plotter"), plotter}, {QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
 }
 

@@ -19,6 +19,8 @@
 #include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar.h"
 #include "data/DataController.h"
+#include "data/analysis/AnalysisWindow.h"
+#include "data/analysis/ResultTreeModel.h"
 #include "fakes/FakeRunApplication.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/SessionInformationSheet.h"
@@ -270,8 +272,11 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         QStringList lastLines;  // of the application log, to explain a failure
     };
     std::vector<Outcome> runs;
+    int analysedSessions = -1;
     const int status = test::runApplication(
         [&](App& app) {
+            // The analysis window is open beforehand, as a scientist keeps it: each session arrives in it.
+            app.showPlotterPanel();
             app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
             AppController& designer = *app.getAppController();
             DesignerPage& page = *app.designerPage();
@@ -322,6 +327,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             app.mainWindow().activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&app.mainWindow(), 2000));
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
+            if (const auto* plotter = app.mainWindow().findChild<AnalysisWindow*>())
+                analysedSessions = plotter->resultModel()->rowCount();
             app.terminate();
         },
         600000);
@@ -343,6 +350,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     EXPECT_TRUE(runs[2].alerts[0].contains("The experiment has been stopped by the user!")) << runs[2].alerts[0].toStdString();
     EXPECT_TRUE(runs[2].alerts[0].contains("Would you like to keep the Session data?")) << runs[2].alerts[0].toStdString();
     EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 3}));
+    EXPECT_GE(analysedSessions, 3) << "the kept sessions in the analysis window's outline";
 
     // The first session's files: every trial in the data file, the events report and the log.
     const QString data = sessionFile(QStringLiteral("ANN_1.dtspx"));
