@@ -1,0 +1,327 @@
+#include "editors/elements/ElementListFrame.h"
+
+#include "editors/base/DesignerServices.h"
+#include "model/parameters/ParameterFormat.h"
+#include "model/tree/SimpleTreeNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace tp {
+
+namespace {
+
+constexpr ElementListTraits kRandomDots{"RDK", false, true, true, false, true};
+constexpr ElementListTraits kField{"MEF", true, false, false, true, false};
+constexpr ElementListTraits kSampledShapes{"SSS", true, false, true, true, false};
+
+QString secondsText(float seconds)
+{
+    return QString::asprintf("%.3f", double(seconds));
+}
+
+}  // namespace
+
+const ElementListTraits& elementListTraits(ElementListKind kind)
+{
+    switch (kind) {
+    case ElementListKind::RandomDots:
+        return kRandomDots;
+    case ElementListKind::Field:
+        return kField;
+    case ElementListKind::SampledShapes:
+        break;
+    }
+    return kSampledShapes;
+}
+
+float frameDurationOfRate(float frameRate)
+{
+    return frameRate > 0.0f ? 1.0f / frameRate : 1.0f / 60.0f;
+}
+
+FrameSnap snapToFrames(float seconds, float frameDuration)
+{
+    FrameSnap snap;
+    snap.frames = std::lroundf(seconds / frameDuration);
+    snap.seconds = float(snap.frames) * frameDuration;
+    return snap;
+}
+
+bool isOneNumber(const QString& text)
+{
+    return whatIsParameter(text) == SingleNumber;
+}
+
+bool isInfiniteLifetime(const QString& text)
+{
+    const QString lower = text.toLower();
+    return lower == QStringLiteral("∞") || lower == QLatin1String("inf") || lower == QLatin1String("infinity");
+}
+
+QPointF rowPosition(const Dictionary& row)
+{
+    const float first = row.floatValue(QStringLiteral("PositionXR"));
+    const float second = row.floatValue(QStringLiteral("PositionYTheta"));
+    if (row.stringValue(QStringLiteral("PositionCoordinates")) == QLatin1String("Polar")) {
+        const double theta = double(second) * std::numbers::pi / 180.0;
+        return {double(float(double(first) * std::cos(theta))), double(float(double(first) * std::sin(theta)))};
+    }
+    return {double(first), double(second)};
+}
+
+bool isEligibleChild(ElementListKind kind, const TreeNode::Ptr& child)
+{
+    const SimpleNodeData* data = simpleNodeData(child);
+    if (!data)
+        return false;
+    if (data->kind() == QLatin1String("Visual Stimulus"))
+        return true;
+    return elementListTraits(kind).imagesAreEligible && data->kind() == QLatin1String("Multimedia") &&
+           data->properties().stringValue(QStringLiteral("MultimediaName")) == QLatin1String("Image");
+}
+
+void storeElementRows(ElementListKind kind, Dictionary eventProperties, const Dictionary& paneValues,
+                      const Array& rows, const TreeNode::List& children)
+{
+    const ElementListTraits& traits = elementListTraits(kind);
+    eventProperties.addEntries(paneValues.deepMutableCopy());
+    eventProperties.setValue(QStringLiteral("ElementList"), rows.deepMutableCopy());
+    qsizetype k = 0;
+    for (const TreeNode::Ptr& child : children) {
+        if (k >= rows.count())
+            break;
+        if (!isEligibleChild(kind, child))
+            continue;
+        SimpleNodeData* data = simpleNodeData(child);
+        Dictionary stored = rows.at(k).toDictionary().deepMutableCopy();
+        stored.remove(QStringLiteral("StimulusName"));
+        Dictionary properties = data->properties();
+        properties.setValue(QString::fromLatin1(traits.key), stored);
+        if (traits.childTakesRowDuration)
+            properties.setValue(QStringLiteral("Duration"), stored.value(QStringLiteral("Duration")));
+        data->setProperties(properties);
+        ++k;
+    }
+}
+
+ElementListFrame::ElementListFrame(DesignerServices& services, ElementListKind kind)
+    : designer(services), listKind(kind)
+{
+}
+
+QString ElementListFrame::itemsNumberTitle() const
+{
+    return QStringLiteral("Elements Type (%1)").arg(elementsEvents.count());
+}
+
+bool ElementListFrame::locked() const
+{
+    return designer.arePropertiesLocked();
+}
+
+void ElementListFrame::fillTable(const TreeNode::List& children, float frameRate, float durationArgument)
+{
+    setFrameRate(frameRate);
+    elementsEvents = Array();
+    selection.clear();
+    shown = -1;
+    float largest = 0.0f;
+    QString durationText;
+    const QString key = QString::fromLatin1(traits().key);
+    for (const TreeNode::Ptr& child : children) {
+        if (!isEligibleChild(listKind, child))
+            continue;
+        const SimpleNodeData* data = simpleNodeData(child);
+        Dictionary row{{"StimulusName", data->name()}};
+        const Value stored = data->properties().value(key);
+        if (stored.isDictionary()) {
+            Dictionary dictionary = stored.toDictionary();
+            setDefaultStimuli(dictionary);
+            copyStoredKeys(dictionary, row);
+        } else {
+            getStimuliGUI(row);
+        }
+        elementsEvents.append(row);
+        const QString rowDuration = row.stringValue(QStringLiteral("Duration"));
+        if (isOneNumber(rowDuration))
+            largest = std::max(largest, rowDuration.toFloat());
+        else
+            durationText = rowDuration;
+    }
+
+    if (!elementsEvents.isEmpty()) {
+        const int chosen = traits().selectLastRowAfterFill ? int(elementsEvents.count()) - 1 : 0;
+        setSelection({chosen}, chosen);
+        showRow(elementsEvents.at(chosen).toDictionary());
+    }
+    updatePreview();
+
+    const float chosenDuration = durationArgument != 0.0f ? durationArgument : largest;
+    if (children.empty())
+        return;
+    if (durationText.isNull() && chosenDuration != 0.0f)
+        durationText = QString::asprintf("%f", double(chosenDuration));
+    if (!durationText.isNull())
+        duration.secsText = durationText;
+    updateDuration(TimeSender::SecsField);
+}
+
+void ElementListFrame::copyStoredKeys(const Dictionary& stored, Dictionary& row) const
+{
+    const QStringList keys = stored.keys();
+    for (const QString& key : keys)
+        if (key != QLatin1String("StimulusName"))
+            row.setValue(key, stored.value(key).deepMutableCopy());
+}
+
+void ElementListFrame::setSelection(std::vector<int> selected, int shownRow)
+{
+    selected.erase(std::remove_if(selected.begin(), selected.end(),
+                                  [this](int row) { return row < 0 || row >= elementsEvents.count(); }),
+                   selected.end());
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    selection = std::move(selected);
+    shown = std::find(selection.begin(), selection.end(), shownRow) != selection.end()
+                ? shownRow
+                : (selection.empty() ? -1 : selection.back());
+}
+
+void ElementListFrame::writeToSelectedRows(const QString& key, const Value& value)
+{
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
+        Dictionary row = elementsEvents.at(*it).toDictionary();
+        row.setValue(key, value);
+    }
+}
+
+void ElementListFrame::enableLifetimeFrames(bool enabled)
+{
+    lifetime.framesEnabled = enabled;
+    lifetime.framesStepperEnabled = enabled;
+    lifetime.secsStepperEnabled = enabled;
+}
+
+void ElementListFrame::applyLifetimeModeRule()
+{
+    if (!traits().infiniteLifetimeDisablesMode)
+        return;
+    lifetimeModeEnabled = !isInfiniteLifetime(lifetime.secsText) && !locked();
+}
+
+void ElementListFrame::updateLifetime(TimeSender sender)
+{
+    const auto showFrames = [this](long n) {
+        const float t = float(n) * frameDurationSecs;
+        lifetime.framesStepper = n;
+        lifetime.framesText = QString::number(n);
+        lifetime.secsText = secondsText(t);
+        lifetime.secsStepper = t;
+    };
+    const auto snapSeconds = [&](float t) { showFrames(snapToFrames(t, frameDurationSecs).frames); };
+    switch (sender) {
+    case TimeSender::FramesStepper:
+        showFrames(lifetime.framesStepper);
+        break;
+    case TimeSender::FramesField: {
+        const bool number = isOneNumber(lifetime.framesText);
+        lifetime.framesStepperEnabled = number;
+        lifetime.secsEnabled = number;
+        lifetime.secsStepperEnabled = number;
+        if (number)
+            showFrames(long(lifetime.framesText.toDouble()));
+        break;
+    }
+    case TimeSender::SecsField: {
+        const bool number = isOneNumber(lifetime.secsText);
+        enableLifetimeFrames(number);
+        if (number)
+            snapSeconds(lifetime.secsText.toFloat());
+        applyLifetimeModeRule();
+        break;
+    }
+    case TimeSender::SecsStepper:
+        snapSeconds(float(lifetime.secsStepper));
+        break;
+    }
+    writeToSelectedRows(QStringLiteral("Lifetime"), lifetime.secsText);
+}
+
+void ElementListFrame::updateDuration(TimeSender sender)
+{
+    const auto showFrames = [this](long n) {
+        const float t = float(n) * frameDurationSecs;
+        duration.framesStepper = n;
+        duration.framesText = QString::number(n);
+        duration.secsText = secondsText(t);
+        duration.secsStepper = t;
+    };
+    switch (sender) {
+    case TimeSender::FramesStepper:
+        showFrames(duration.framesStepper);
+        break;
+    case TimeSender::FramesField:
+        showFrames(long(duration.framesText.toDouble()));
+        break;
+    case TimeSender::SecsField: {
+        const bool number = isOneNumber(duration.secsText);
+        const bool enabled = number && !(traits().durationHonoursLock && locked());
+        duration.secsStepperEnabled = enabled;
+        duration.framesEnabled = enabled;
+        duration.framesStepperEnabled = enabled;
+        if (number)
+            showFrames(snapToFrames(duration.secsText.toFloat(), frameDurationSecs).frames);
+        break;
+    }
+    case TimeSender::SecsStepper:
+        showFrames(snapToFrames(float(duration.secsStepper), frameDurationSecs).frames);
+        break;
+    }
+    for (qsizetype i = 0; i < elementsEvents.count(); ++i) {
+        Dictionary row = elementsEvents.at(i).toDictionary();
+        row.setValue(QStringLiteral("Duration"), duration.secsText);
+    }
+    designer.setEventDuration(duration.secsText);
+}
+
+void ElementListFrame::showLifetime(const QString& text)
+{
+    const bool unlocked = !locked();
+    lifetime.secsText = text;
+    lifetime.secsEnabled = unlocked;
+    const bool number = isOneNumber(text);
+    enableLifetimeFrames(unlocked && number);
+    if (number) {
+        const FrameSnap snap = snapToFrames(text.toFloat(), frameDurationSecs);
+        lifetime.framesStepper = snap.frames;
+        lifetime.framesText = QString::number(snap.frames);
+        lifetime.secsText = secondsText(snap.seconds);
+        lifetime.secsStepper = snap.seconds;
+    }
+    applyLifetimeModeRule();
+}
+
+void ElementListFrame::setDefaultTimes(float frameRate)
+{
+    lifetime.secsText = QStringLiteral("infinity");
+    lifetime.secsStepper = 0.0;
+    setFrameRate(frameRate);
+    duration.secsText = QStringLiteral("1.000");
+    updateDuration(TimeSender::SecsField);
+    lifetime.secsEnabled = true;
+    const bool number = isOneNumber(lifetime.secsText);
+    enableLifetimeFrames(number);
+    if (number) {
+        const FrameSnap snap = snapToFrames(lifetime.secsText.toFloat(), frameDurationSecs);
+        lifetime.framesStepper = snap.frames;
+        lifetime.framesText = QString::number(snap.frames);
+        lifetime.secsText = secondsText(snap.seconds);
+        lifetime.secsStepper = snap.seconds;
+    }
+    applyLifetimeModeRule();
+}
+
+}  // namespace tp

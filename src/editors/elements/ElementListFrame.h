@@ -1,0 +1,159 @@
+#pragma once
+// The logic shared by the element-list editors (random-dot kinematograms, multi-element fields,
+// sampled shapes): one row per eligible child of a multi-element event, the controls of the shown
+// row written into the selected rows, the lifetime and the event's duration kept in seconds and in
+// whole frames, the rows' positions for the layout preview, and the order in which the designer
+// stores the rows into the event and its children. The members differ in a few points, held in
+// ElementListTraits; each member adds its own keys and controls by overriding the hooks.
+
+#include "model/tree/TreeNode.h"
+#include "model/values/PropertyList.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+namespace tp {
+
+class DesignerServices;
+
+enum class ElementListKind { RandomDots, Field, SampledShapes };
+
+// Where the three members of the frame differ.
+struct ElementListTraits {
+    // "RDK", "MEF" or "SSS": the event's MEName and the key of a child's stored dictionary.
+    const char* key;
+    // Multimedia children whose MultimediaName is "Image" are element sets too.
+    bool imagesAreEligible;
+    // After a fill: the last row is selected (else row 0).
+    bool selectLastRowAfterFill;
+    // The duration's frame controls stay disabled while the properties are locked.
+    bool durationHonoursLock;
+    // A lifetime of "∞", "inf" or "infinity" disables the lifetime-mode menu.
+    bool infiniteLifetimeDisablesMode;
+    // A save also sets the child's own top-level "Duration" from its row.
+    bool childTakesRowDuration;
+};
+const ElementListTraits& elementListTraits(ElementListKind kind);
+
+// The frame duration of a display rate; a rate of 0 (or less) reads as 60 Hz.
+float frameDurationOfRate(float frameRate);
+
+// A time snapped to whole frames: n = lroundf(t / frameDuration), t' = n · frameDuration.
+struct FrameSnap {
+    long frames = 0;
+    float seconds = 0.0f;
+};
+FrameSnap snapToFrames(float seconds, float frameDuration);
+
+// True when the text is one number (a time); variable references, expressions and "infinity"
+// are not.
+bool isOneNumber(const QString& text);
+// "∞", "inf" or "infinity" in any case.
+bool isInfiniteLifetime(const QString& text);
+
+// The position of a row in degrees: ("PositionXR", "PositionYTheta"), or for "Polar" coordinates
+// (r cos θ, r sin θ) with θ in degrees, computed in double precision and given in single.
+QPointF rowPosition(const Dictionary& row);
+
+// The seconds and frames controls of one time: texts, stepper values and enabled states.
+struct TimeControls {
+    QString secsText;
+    double secsStepper = 0.0;
+    QString framesText;
+    long framesStepper = 0;
+    bool secsEnabled = true;
+    bool secsStepperEnabled = true;
+    bool framesEnabled = true;
+    bool framesStepperEnabled = true;
+};
+
+// Which control of a time the user changed.
+enum class TimeSender { SecsField, SecsStepper, FramesField, FramesStepper };
+
+// Stores the pane into the event at a save: the pane's control values into the event's
+// properties, "ElementList" = the rows, and row k's element keys (not "StimulusName") under the
+// member's key of the k-th eligible child; for the random-dot member also the child's own
+// "Duration". Ineligible children are passed over without shifting the pairing.
+void storeElementRows(ElementListKind kind, Dictionary eventProperties, const Dictionary& paneValues,
+                      const Array& rows, const TreeNode::List& children);
+
+// True when the child is an element set of the member.
+bool isEligibleChild(ElementListKind kind, const TreeNode::Ptr& child);
+
+class ElementListFrame {
+public:
+    ElementListFrame(DesignerServices& designer, ElementListKind kind);
+    virtual ~ElementListFrame() = default;
+    ElementListFrame(const ElementListFrame&) = delete;
+    ElementListFrame& operator=(const ElementListFrame&) = delete;
+
+    ElementListKind kind() const { return listKind; }
+    const ElementListTraits& traits() const { return elementListTraits(listKind); }
+
+    // ---- Rows ----
+    const Array& rows() const { return elementsEvents; }
+    // A deep copy of the rows, for the designer's save.
+    Array getElementsList() const { return elementsEvents.deepMutableCopy(); }
+    // "Elements Type (n)".
+    QString itemsNumberTitle() const;
+
+    // Rebuilds the rows from the event's children (frame rate in Hz, duration in seconds, 0 when
+    // the designer gives none), selects the member's row, rebuilds the preview and sets the
+    // event's duration: a textual row duration wins, else the argument, else the largest number.
+    void fillTable(const TreeNode::List& children, float frameRate, float duration);
+
+    // ---- Selection ----
+    // The selected rows and the one shown in the controls (the last one clicked), -1 for none.
+    void setSelection(std::vector<int> selected, int shown);
+    const std::vector<int>& selectedRows() const { return selection; }
+    int shownRow() const { return shown; }
+    // Writes a value into every selected row, from the highest index down.
+    void writeToSelectedRows(const QString& key, const Value& value);
+
+    // ---- Seconds and frames ----
+    float frameDuration() const { return frameDurationSecs; }
+    void setFrameRate(float frameRate) { frameDurationSecs = frameDurationOfRate(frameRate); }
+    TimeControls lifetime;
+    TimeControls duration;
+    bool lifetimeModeEnabled = true;
+    // The user changed a lifetime control (its new text or value already in lifetime): the others
+    // follow, numbers are snapped, and the selected rows take the seconds text.
+    void updateLifetime(TimeSender sender);
+    // The same for the duration; every row takes it and the designer is told.
+    void updateDuration(TimeSender sender);
+    // Shows a lifetime text: enabled as the lock allows, snapped when it is one number.
+    void showLifetime(const QString& text);
+    // The defaults' tail: lifetime "infinity", the frame rate, duration "1.000".
+    void setDefaultTimes(float frameRate);
+
+    bool locked() const;
+
+    // ---- Member hooks ----
+    // Adds each missing element key with its default.
+    virtual void setDefaultStimuli(Dictionary& row) const = 0;
+    // Writes the controls into the row.
+    virtual void getStimuliGUI(Dictionary& row) const = 0;
+    // Shows the selected row in the controls.
+    virtual void showRow(const Dictionary& row) = 0;
+    // Rebuilds the layout preview from the rows.
+    virtual void updatePreview() = 0;
+    // Copies a child's stored dictionary into its new row: every key but "StimulusName".
+    virtual void copyStoredKeys(const Dictionary& stored, Dictionary& row) const;
+
+protected:
+    DesignerServices& designer;
+
+private:
+    void enableLifetimeFrames(bool enabled);
+    void applyLifetimeModeRule();
+
+    ElementListKind listKind;
+    Array elementsEvents;
+    std::vector<int> selection;
+    int shown = -1;
+    float frameDurationSecs = 1.0f / 60.0f;
+};
+
+}  // namespace tp
