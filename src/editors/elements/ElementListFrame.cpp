@@ -1,6 +1,9 @@
 #include "editors/elements/ElementListFrame.h"
 
 #include "editors/base/DesignerServices.h"
+#include "editors/base/SavePreviewSettings.h"
+#include "model/services/AppServices.h"
+#include "model/services/DialogService.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/tree/SimpleTreeNode.h"
 
@@ -120,6 +123,24 @@ QString ElementListFrame::itemsNumberTitle() const
 bool ElementListFrame::locked() const
 {
     return designer.arePropertiesLocked();
+}
+
+void ElementListFrame::doPreview()
+{
+    designer.runEventPreview(appServices().getDefaultPreviewSize(), scalingFactor, 0.0f, QString(), std::nullopt,
+                             QString());
+}
+
+void ElementListFrame::savepreviewSheetDidEnd(const SavePreviewSettings& panel, int returnCode)
+{
+    if (returnCode != 1) {
+        dialogService().beep();
+        return;
+    }
+    if (panel.getImageMode())
+        return;
+    designer.runEventPreview(panel.getPreviewSize(), scalingFactor, float(panel.getPreviewFramerate()),
+                             panel.getPreviewCodec(), panel.getPreviewQuality(), panel.getPreviewFileName());
 }
 
 void ElementListFrame::fillTable(const TreeNode::List& children, float frameRate, float durationArgument)

@@ -17,6 +17,7 @@
 namespace tp {
 
 class DesignerServices;
+class SavePreviewSettings;
 
 enum class ElementListKind { RandomDots, Field, SampledShapes };
 
@@ -129,6 +130,15 @@ public:
     void setDefaultTimes(float frameRate);
 
     bool locked() const;
+
+    // ---- Layout preview scale, OpenGL preview and movie ----
+    // View points per degree of the layout preview, also handed to the OpenGL preview.
+    float scalingFactor = 10.0f;
+    // Runs the event as an OpenGL preview at the application's default preview size.
+    void doPreview();
+    // The movie save sheet ended: 1 records the movie with the panel's choices, image mode makes
+    // nothing, any other code beeps.
+    void savepreviewSheetDidEnd(const SavePreviewSettings& panel, int returnCode);
 
     // ---- Member hooks ----
     // Adds each missing element key with its default.

@@ -1,6 +1,7 @@
 // The element-list editors' common frame: rows from the children, seconds and whole frames, the
 // event's duration, the selection and the save order into the event and its children.
 
+#include "editors/base/SavePreviewSettings.h"
 #include "editors/elements/ElementListFrame.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -228,6 +229,29 @@ TEST(ElementListFrame, TheSaveOrderPairsRowsWithEligibleChildren)
         EXPECT_FALSE(simpleNodeData(children[1])->properties().contains(key));
         EXPECT_EQ(first.stringValue("Duration"), kind == ElementListKind::RandomDots ? "2.000" : "5") << qPrintable(key);
     }
+}
+
+TEST(ElementListFrame, ThePreviewRunsAtTheSlidersScaleAndACancelledMovieRecordsNothing)
+{
+    test::RecordingDesignerServices designer;
+    CountingMember frame(designer, ElementListKind::SampledShapes);
+    frame.scalingFactor = 12.0f;
+    frame.doPreview();
+    ASSERT_EQ(designer.calls.size(), 1);
+    EXPECT_TRUE(designer.calls[0].startsWith("runEventPreview(")) << qPrintable(designer.calls[0]);
+    EXPECT_TRUE(designer.calls[0].endsWith(", 12, 0, none, none, none)")) << qPrintable(designer.calls[0]);
+
+    SavePreviewSettings panel;
+    panel.setMovieMode();
+    frame.savepreviewSheetDidEnd(panel, 0);
+    EXPECT_EQ(designer.calls.size(), 1) << "cancelled";
+    panel.setImageMode();
+    frame.savepreviewSheetDidEnd(panel, 1);
+    EXPECT_EQ(designer.calls.size(), 1) << "image mode makes nothing";
+    panel.setMovieMode();
+    frame.savepreviewSheetDidEnd(panel, 1);
+    ASSERT_EQ(designer.calls.size(), 2);
+    EXPECT_TRUE(designer.calls[1].contains(", 12, ")) << qPrintable(designer.calls[1]);
 }
 
 TEST(ElementListFrame, PolarPositionsTurnInDegrees)
