@@ -42,6 +42,7 @@ void syncNumber(RDKListDataSource::NumberControl& control, RDKListDataSource::Nu
 RDKListDataSource::RDKListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::RandomDots)
 {
+    zoneCoordinates.setStimulusDataSource(this);
 }
 
 const std::vector<std::pair<QString, QString>>& RDKListDataSource::dotSetDefaults()

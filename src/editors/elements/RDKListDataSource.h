@@ -6,12 +6,13 @@
 
 #include "editors/elements/ElementListFrame.h"
 #include "editors/visual/CoordinateModel.h"
+#include "editors/visual/StimulusController.h"
 
 #include <QStringList>
 
 namespace tp {
 
-class RDKListDataSource : public ElementListFrame {
+class RDKListDataSource : public ElementListFrame, public CoordinateSpaceClient {
 public:
     explicit RDKListDataSource(DesignerServices& designer);
 
@@ -62,6 +63,7 @@ public:
     void updateZoneShape(const QString& title);
     // The position entry changed: its keys go into the selected rows.
     void updateCoordinateSpace();
+    void updateCoordinateSpace(CoordinateModel&) override { updateCoordinateSpace(); }
     void updateLifetimeMode(const QString& title);
     void updateDynamicMode(const QString& title);
     void updateScalingFactor(float scale);
@@ -81,7 +83,6 @@ public:
     QString lifetimeModeTitle = QStringLiteral("On-Off Async");
     QString dynamicModeTitle = QStringLiteral("Async Dyn");
     CoordinateModel zoneCoordinates;
-    float scalingFactor = 10.0f;
 
     // The layout preview's items, rebuilt by updatePreview.
     const Array& previewItems() const { return preview; }

@@ -1,0 +1,95 @@
+#pragma once
+// The random-dot kinematogram pane of the designer's sheet: the table of dot sets, the motion,
+// dots, lifetime, zone and duration controls of the shown row, and the layout preview with its
+// context menu and scale slider. Its logic is RDKListDataSource; the pane shows the logic's values
+// after every change and hands it the user's edits.
+
+#include "editors/elements/RDKListDataSource.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDial;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QTableWidget;
+
+namespace tp {
+
+class CoordinateView;
+class PreviewView;
+class SavePreviewPanel;
+class ValueStepper;
+
+class RDKListPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit RDKListPane(DesignerServices& designer, QWidget* parent = nullptr);
+
+    RDKListDataSource& dataSource() { return logic; }
+    // Shows the logic's rows, controls and preview.
+    void showLogic();
+
+    // ---- Context menu of the preview ----
+    void doPreview();
+    void doSaveMovieAs();
+
+    // ---- The controls, for the tests ----
+    QTableWidget* stimulusTableView() const { return table; }
+    QComboBox* motionTypePopUp() const { return motionType; }
+    QLineEdit* coherentDirectionField() const { return direction; }
+    QComboBox* radialDirectionPopUp() const { return radial; }
+    QComboBox* angularDirectionPopUp() const { return angular; }
+    QLineEdit* nbDotsField() const { return nbDots; }
+    QLineEdit* zoneSizeField() const { return zoneSize; }
+    QLineEdit* zoneHoleSizeField() const { return zoneHole; }
+    QLineEdit* lifetimeSecsField() const { return lifetimeSecs; }
+    QLineEdit* lifetimeFramesField() const { return lifetimeFrames; }
+    QLineEdit* durationSecsField() const { return durationSecs; }
+    PreviewView* preView() const { return preview; }
+    QMenu* contextMenu() const { return menu; }
+    SavePreviewPanel* savePreviewPanel() const { return savePanel; }
+
+private:
+    QWidget* buildControls();
+    void commitTyping();
+    void selectionChanged();
+
+    RDKListDataSource logic;
+    QTableWidget* table;
+    QComboBox* motionType;
+    QLineEdit* direction;
+    QDial* directionSlider;
+    QComboBox* radial;
+    QComboBox* angular;
+    QLineEdit* nbDots;
+    ValueStepper* nbDotsStepper;
+    QLineEdit* coherence;
+    ValueStepper* coherenceStepper;
+    QLineEdit* speed;
+    ValueStepper* speedStepper;
+    QLineEdit* lifetimeSecs;
+    ValueStepper* lifetimeSecsStepper;
+    QLineEdit* lifetimeFrames;
+    ValueStepper* lifetimeFramesStepper;
+    QComboBox* lifetimeMode;
+    QComboBox* dynamicMode;
+    QComboBox* zoneShape;
+    QLineEdit* zoneSize;
+    ValueStepper* zoneSizeStepper;
+    QLineEdit* zoneHole;
+    ValueStepper* zoneHoleStepper;
+    CoordinateView* coordinates;
+    QLineEdit* durationSecs;
+    ValueStepper* durationSecsStepper;
+    QLineEdit* durationFrames;
+    ValueStepper* durationFramesStepper;
+    PreviewView* preview;
+    QSlider* scale;
+    QMenu* menu;
+    SavePreviewPanel* savePanel;
+    bool showing = false;
+};
+
+}  // namespace tp

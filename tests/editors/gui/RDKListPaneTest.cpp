@@ -1,0 +1,98 @@
+// The random-dot kinematogram pane offscreen: the motion type shows its own direction control, a
+// hole typed past the zone comes back clamped, and the preview shows the selected zone filled.
+
+#include "editors/elements/PreviewView.h"
+#include "editors/elements/RDKListPane.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "support/editors/RecordingDesignerServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+
+namespace tp {
+namespace {
+
+TreeNode::Ptr visualChild(const QString& name)
+{
+    return SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, "Visual Stimulus", false, 1));
+}
+
+class RDKListPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pane.dataSource().setDefaultRDKStimuliGUI(60.0f);
+        pane.dataSource().FillTableWithElementsEvents({visualChild("dots"), visualChild("more dots")}, 60.0f, 0.0f);
+        pane.showLogic();
+        pane.resize(pane.sizeHint());
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    void saveImage(const QString& name)
+    {
+        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
+            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
+
+    test::RecordingDesignerServices designer;
+    RDKListPane pane{designer};
+};
+
+TEST_F(RDKListPaneTest, RadialShowsOnlyTheRadialMenuHoldingTheConvertedDirection)
+{
+    EXPECT_TRUE(pane.coherentDirectionField()->isVisible());
+    EXPECT_FALSE(pane.radialDirectionPopUp()->isVisible());
+    pane.motionTypePopUp()->setCurrentText("Radial");
+    EXPECT_TRUE(pane.radialDirectionPopUp()->isVisible());
+    EXPECT_EQ(pane.radialDirectionPopUp()->currentText(), "Outward");
+    EXPECT_FALSE(pane.coherentDirectionField()->isVisible());
+    EXPECT_FALSE(pane.angularDirectionPopUp()->isVisible());
+    EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("CoherentDirection"), "Outward");
+    EXPECT_EQ(pane.stimulusTableView()->horizontalHeaderItem(0)->text(), "Elements Type (2)");
+    EXPECT_EQ(pane.contextMenu()->title(), "My Context Menu");
+}
+
+TEST_F(RDKListPaneTest, AHoleTypedPastTheZoneComesBackClampedAndTheSelectedZoneIsFilled)
+{
+    type(pane.zoneHoleSizeField(), "9");
+    EXPECT_EQ(pane.zoneHoleSizeField()->text(), "5.");
+    type(pane.zoneHoleSizeField(), "2");
+    saveImage("rdk-pane-default.png");
+
+    // The last row is selected: its zone (5 deg at 10 points per degree) is a white ring around a
+    // black hole of 2 deg; the preview is drawn about its centre.
+    const QImage image = pane.preView()->grab().toImage();
+    const QPoint centre(image.width() / 2, image.height() / 2);
+    EXPECT_EQ(qGray(image.pixel(centre)), 0) << "the hole";
+    EXPECT_EQ(qGray(image.pixel(centre + QPoint(16, 0))), 255) << "the filled ring";
+    EXPECT_EQ(qGray(image.pixel(centre + QPoint(30, 0))), 0) << "outside the zone";
+
+    pane.resize(420, 360);
+    saveImage("rdk-pane-small.png");
+}
+
+TEST_F(RDKListPaneTest, TheLifetimeInFramesFollowsTheSeconds)
+{
+    EXPECT_FALSE(pane.lifetimeFramesField()->isEnabled()) << "infinity";
+    type(pane.lifetimeSecsField(), "0.11");
+    EXPECT_EQ(pane.lifetimeSecsField()->text(), "0.117");
+    EXPECT_EQ(pane.lifetimeFramesField()->text(), "7");
+    EXPECT_TRUE(pane.lifetimeFramesField()->isEnabled());
+    EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("Lifetime"), "0.117");
+}
+
+}  // namespace
+}  // namespace tp
