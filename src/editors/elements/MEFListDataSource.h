@@ -1,0 +1,111 @@
+#pragma once
+// The multi-element field pane without its widgets: the grid keys and the element keys with their
+// defaults, the count of grid places, the repartition of the places between element types, the
+// enabling rules of the controls and the grid of the layout preview. Main thread only.
+
+#include "editors/elements/ElementListFrame.h"
+#include "editors/visual/CoordinateModel.h"
+#include "editors/visual/StimulusController.h"
+
+namespace tp {
+
+class MEFListDataSource : public ElementListFrame, public CoordinateSpaceClient {
+public:
+    explicit MEFListDataSource(DesignerServices& designer);
+
+    static const std::vector<std::pair<QString, QString>>& gridDefaults();
+    static const std::vector<std::pair<QString, QString>>& elementDefaults();
+    // The places of a grid as the editor counts them (the disk grid row by row, in the mixed
+    // precision the run's initialiser uses).
+    static int gridPlaces(const QString& gridType, int samples, int rings, float size);
+
+    // A text control, with its stepper where it has one.
+    struct Control {
+        QString text;
+        double stepper = 0.0;
+        bool enabled = true;
+    };
+    enum class Sender {
+        PercentField,
+        PercentStepper,
+        NumberField,
+        SpatialJitterField,
+        SpatialJitterStepper,
+        OrientationJitterField,
+        OrientationJitterStepper,
+        SpatialJitterType,
+        OrientationJitterType,
+        Distribution,
+        GlassStructure,
+        CoherentRotation,
+        LifetimeMode,
+        DynamicMode,
+    };
+
+    // ---- The designer's calls ----
+    void FillTableWithElementsEvents(const TreeNode::List& children, Dictionary gridInfo, float frameRate,
+                                     float duration);
+    void setDefaultStimuliGUI(float frameRate);
+    static void setDefaultGrid(Dictionary& properties);
+    void setGridGUI(Dictionary grid, float frameRate);
+    void getGridGUI(Dictionary& grid) const;
+    void setStimuliGUI(const Dictionary& row);
+    // Coherent rotation: unlocked, its field is enabled for "Glass Patterns", else disabled under
+    // a "Shuffle" lifetime mode.
+    void syncLockedProperties(bool locked);
+
+    // ---- Actions (the control's new text, value or title already set) ----
+    void updateParameters(Sender sender);
+    // A grid control changed: the rings follow the type, the places and the numbers are recounted.
+    void updateGridParameters();
+    void updateGridPreview() { updatePreview(); }
+    void updateCoordinateSpace(CoordinateModel&) override;
+    void tableViewAction(std::vector<int> selected, int clicked);
+
+    // ---- Repartition ----
+    void updateNbGridElements();
+    int nbGridElements() const { return gridElements; }
+    // Scales the percentages to a sum of 100 when every row holds numbers and they sum above
+    // 100; true when it rewrote them.
+    bool normalizeElementsRepartition();
+    void updateElementsRepartition();
+    // The percentage column's cell of a row: the rounded percentage, or "?".
+    QString percentCell(int row) const;
+
+    // ---- Control values ----
+    Control percentElements{QStringLiteral("100"), 100};
+    Control nbElements{QStringLiteral("50")};
+    bool percentStepperEnabled = true;
+    Control spatialJitter{QStringLiteral("0.1"), 0.1};
+    Control orientationJitter{QStringLiteral("10."), 10.0};
+    QString spatialJitterType = QStringLiteral("Uniform");
+    QString orientationJitterType = QStringLiteral("Uniform");
+    QString distribution = QStringLiteral("Random");
+    QString glassStructure = QStringLiteral("Concentric");
+    Control coherentRotation{QStringLiteral("0.")};
+    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
+    QString dynamicModeTitle = QStringLiteral("Async Dyn");
+    QString gridType = QStringLiteral("Cartesian");
+    Control gridSize{QStringLiteral("5."), 5.0};
+    Control gridNbSamples{QStringLiteral("10"), 10};
+    Control gridNbRings{QStringLiteral("5"), 5};
+    QString gridSeed;
+    CoordinateModel coordinates;
+
+    const Array& previewItems() const { return preview; }
+
+    // ---- The frame's hooks ----
+    void setDefaultStimuli(Dictionary& row) const override;
+    void getStimuliGUI(Dictionary& row) const override;
+    void showRow(const Dictionary& row) override { setStimuliGUI(row); }
+    void updatePreview() override;
+    void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
+
+private:
+    void showNumberAndPercent(const QString& number, const QString& percent, bool editable);
+
+    int gridElements = 100;
+    Array preview;
+};
+
+}  // namespace tp
