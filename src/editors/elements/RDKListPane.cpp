@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace tp {
@@ -269,7 +270,7 @@ QWidget* RDKListPane::buildControls()
     numberRow(zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
               numberAction(&RDKListDataSource::zoneHoleSize, &RDKListDataSource::updateZoneHoleSize));
     coordinates = new CoordinateView(logic.zoneCoordinates, zoneBox);
-    zone->addRow(QStringLiteral("Position:"), coordinates);
+    zone->addRow(coordinates);
     column->addWidget(zoneBox);
 
     // Duration.
@@ -302,6 +303,7 @@ void RDKListPane::showLogic()
             }
         }
         table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
+        table->resizeColumnToContents(0);
         table->clearSelection();
         for (int r : logic.selectedRows())
             table->selectionModel()->select(table->model()->index(r, 0),
@@ -313,10 +315,13 @@ void RDKListPane::showLogic()
     showText(direction, logic.coherentDirection, shown.angleEnabled);
     direction->setVisible(shown.angleShown);
     directionSlider->setVisible(shown.angleShown);
-    if (shown.angleShown) {
+    {
+        // The dial follows the field without rewriting it: the field shows the row's text.
         const QSignalBlocker block(directionSlider);
-        syncOrientationSlider(directionSlider, direction);
-        directionSlider->setEnabled(directionSlider->isEnabled() && shown.angleEnabled);
+        const bool number = isOneNumber(logic.coherentDirection);
+        if (number)
+            directionSlider->setValue(int(std::lround(synchedSliderOrientation(logic.coherentDirection.toDouble()))));
+        directionSlider->setEnabled(number && shown.angleEnabled);
     }
     radial->setVisible(shown.radialShown);
     radial->setEnabled(shown.radialEnabled);
