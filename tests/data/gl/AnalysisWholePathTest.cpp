@@ -30,8 +30,9 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cmath>
+#include <map>
 #include <optional>
-#include <random>
 
 namespace tp {
 namespace {
@@ -189,11 +190,13 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
 
 TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFittingThread)
 {
-    // An observer whose percent correct follows an increasing Weibull (alpha 2, beta 3) over chance.
-    auto generator = std::make_shared<std::mt19937>(11);
-    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [generator](float level) {
-        std::bernoulli_distribution correct(PsychometricFunction(level, 2.0, 3.0, 0.5, 0.0, 1));
-        return correct(*generator) ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    // An observer whose percent correct follows an increasing Weibull (alpha 2, beta 3) over chance:
+    // at each level the first round(4 p) of its four trials are right, so the data are the same
+    // whatever order the run draws the levels in.
+    auto answered = std::make_shared<std::map<float, int>>();
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [answered](float level) {
+        const int right = int(std::lround(4.0 * PsychometricFunction(level, 2.0, 3.0, 0.5, 0.0, 1)));
+        return (*answered)[level]++ < right ? ProcedureResponse::Hit : ProcedureResponse::Miss;
     }));
     const SubjectEntry bob = database->subject("Bob");
     const GroupEntry controls = database->group("Controls");
