@@ -14,6 +14,7 @@
 #include "data/results/ResultTables.h"
 #include "data/results/ResultsOutline.h"
 #include "data/results/ReversalAnalysis.h"
+#include "data/results/SessionDataText.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -22,7 +23,10 @@
 #include "model/values/PropertyListIO.h"
 #include "runner/experiment/SessionFiles.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <QFileInfo>
 
@@ -138,10 +142,90 @@ void PlotterDataSource::setResultsListWith(const Array& results, const Dictionar
     addResultsListWith(results, withHeaderInfo, withReports);
 }
 
+namespace {
+
+void alertUnwritten(const QString& operation, const QString& path, const QString& reason)
+{
+    const QString message = QStringLiteral("The session data text could not be written to %1: %2").arg(path, reason);
+    logError(operation, message);
+    dialogService().runAlert(QStringLiteral("Session data text"), message, {QStringLiteral("OK")});
+}
+
+}  // namespace
+
 void PlotterDataSource::saveSessionDataForPath(const QString& path)
 {
-    logError(QStringLiteral("saveSessionDataForPath"),
-             QStringLiteral("the session data text '%1' cannot be written by this analysis window").arg(path));
+    const std::optional<QString> text = createSessionDataString();
+    if (!text)
+        return;
+    QString reason;
+    if (!writeSessionDataText(path, *text, &reason))
+        alertUnwritten(QStringLiteral("saveSessionDataForPath"), path, reason);
+}
+
+// ---- Session data text ----
+
+QString PlotterDataSource::createSessionDataString(const Dictionary& item)
+{
+    return sessionDataText(item);
+}
+
+std::optional<QString> PlotterDataSource::createSessionDataString() const
+{
+    const std::optional<Dictionary> item = selectedItem();
+    if (!item)
+        return std::nullopt;
+    return sessionDataText(*item);
+}
+
+void PlotterDataSource::exportSessionData(const QString& title)
+{
+    if (!resultOutlineView)
+        return;
+    std::map<QString, QString> texts;
+    const std::vector<Dictionary> items = resultOutlineView->selectedItems();
+    for (auto item = items.crbegin(); item != items.crend(); ++item)
+        texts[sessionDataFileStem(*item)] = sessionDataText(*item);
+    if (title == QLatin1String("Export as Text File")) {
+        const QString folder =
+            dialogService().runFolderPanel(dataSetFolder(), QStringLiteral("Select Destination Folder"));
+        saveSessionDataPanelDidEnd(folder, folder.isEmpty() ? 0 : 1, texts);
+        return;
+    }
+    QString extension;
+    if (title == QLatin1String("Excel"))
+        extension = QStringLiteral("xls");
+    else if (title == QLatin1String("Numbers"))
+        extension = QStringLiteral("txt");
+    else
+        return;
+    QString joined;
+    for (const auto& [stem, text] : texts)
+        joined += u'\r' + text + u'\r';
+    const QString path = firstFreeTemporaryPath(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), extension);
+    QString reason;
+    if (!writeSessionDataText(path, joined, &reason)) {
+        alertUnwritten(QStringLiteral("exportSessionData"), path, reason);
+        return;
+    }
+    if (openFile)
+        openFile(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void PlotterDataSource::saveSessionDataPanelDidEnd(const QString& folder, int returnCode,
+                                                   const std::map<QString, QString>& texts)
+{
+    if (returnCode != 1)
+        return;
+    for (const auto& [stem, text] : texts) {
+        const QString path = QStringLiteral("%1/%2.txt").arg(folder, stem);
+        QString reason;
+        if (!writeSessionDataText(path, text, &reason))
+            alertUnwritten(QStringLiteral("saveSessionDataPanelDidEnd"), path, reason);
+    }
 }
 
 // ---- Results lists ----
@@ -241,7 +325,7 @@ int PlotterDataSource::importDataFile(const QString& basePath)
     return fileMalformed;
 }
 
-QString PlotterDataSource::dataSetFolder() const
+QString PlotterDataSource::dataSetFolder()
 {
     const QString preferred = expandedTilde(appServices().getPrefsForKey(QStringLiteral("defaultdirectory")).toString());
     if (isFolder(preferred))

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -60,7 +62,23 @@ public:
     Dictionary generateReport(const Array& reports) override;
     void setResultsListWith(const Array& results, const Dictionary& withHeaderInfo,
                             const Dictionary& withReports) override;
+    // Writes the session data text of the selected item at path; nothing without a selection. A
+    // failed write is logged and shown in an alert.
     void saveSessionDataForPath(const QString& path) override;
+
+    // ---- Session data text ----
+    // The session data text of the item, or of the selected item (none without a selection).
+    static QString createSessionDataString(const Dictionary& item);
+    std::optional<QString> createSessionDataString() const;
+    // The texts of the selected rows' items by file stem (a later row of the same stem replaces an
+    // earlier one), then by the menu item's title: "Export as Text File" writes {folder}/{stem}.txt
+    // in a chosen folder; "Excel" and "Numbers" join the texts in stem order into the first free
+    // temporary ".xls" or ".txt" file of the documents folder and open it in the desktop's
+    // application for its type. A failed write is shown in an alert.
+    void exportSessionData(const QString& title);
+    void saveSessionDataPanelDidEnd(const QString& folder, int returnCode, const std::map<QString, QString>& texts);
+    // Opens a written file for the user (by default in the desktop's application for its type).
+    void setFileOpener(std::function<void(const QString&)> opener) { openFile = std::move(opener); }
 
     // ---- Results lists ----
     // Puts one experiment item for the session at the top of the tree, unless an equal one is
@@ -74,6 +92,10 @@ public:
 
     // ---- Session data files ----
     int importDataFile(const QString& basePath) override;
+    // The folder session files are chosen in: the preference "defaultdirectory" when it is a folder,
+    // else the data folder (made when missing), else the desktop, which is then stored as the
+    // preference.
+    static QString dataSetFolder();
     // The user adds session data files: the open panel starts in the data folder.
     void addDataSet();
     // The chosen files, imported in order; returnCode 1 when the user confirmed.
@@ -201,7 +223,6 @@ private:
     void prepareRTDataSet(Dictionary dataSet);
     std::optional<Dictionary> selectedItem() const;
     std::optional<Dictionary> selectedDataSet() const;
-    QString dataSetFolder() const;
 
     Array theExperimentsList;
     bool shouldUpdateStats_ = false;
@@ -216,6 +237,7 @@ private:
     bool currentlyFitting = false;
     std::optional<unsigned> fittingSeed;
     std::unique_ptr<FittingWorker> worker;
+    std::function<void(const QString&)> openFile;
 };
 
 // The session data file at a session's base path.
