@@ -48,6 +48,7 @@
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/analysis/AnalysisWindow.h"
+#include "data/compare/ResultsPanel.h"
 #include "data/database/SubjectsPanel.h"
 #include "runner/experiment/SessionRecovery.h"
 #include "devices/tables/DeviceTables.h"
@@ -216,7 +217,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
     setPanelMaker(QStringLiteral("Calibration"), [this] { return makeCalibrationPanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
-                  {QStringLiteral("Plotter"), QStringLiteral("Subjects")});
+                  {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
     // The companion device's panel holds the process's one link to it: it exists while its
     // feature is on.
     if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
@@ -563,7 +564,12 @@ std::map<QString, QWidget*> App::makeSessionDataPanels()
         if (appController)
             appController->runHandOff().setResultsView(nullptr);
     });
-    return {{QStringLiteral("Plotter"), plotter}, {QStringLiteral("Subjects"), new SubjectsPanel(*dataController)}};
+    auto* comparison = new ResultsPanel;
+    dataController->setAnalyzingTableView(comparison);
+    connect(comparison, &QObject::destroyed, this, [this] { dataController->setAnalyzingTableView(nullptr); });
+    return {{QStringLiteral("Plotter"), plotter},
+            {QStringLiteral("Subjects"), new SubjectsPanel(*dataController)},
+            {QStringLiteral("Results"), comparison}};
 }
 
 std::map<QString, QWidget*> App::makeiOSIntegrationPanels()

@@ -1,15 +1,23 @@
 // A staircase over a forced choice run by the real runner on Xvfb with the analysis window's results
 // list attached as its results view: the run hands its records and events over when it closes, and
-// the session files it wrote, imported afterwards, build the same experiment item.
+// the session files it wrote, imported afterwards, build the same experiment item; with the text
+// data file asked for, the window writes the session's text beside them, and two runs imported into
+// the session comparison show the method property that changed between them.
 
 #include <gtest/gtest.h>
 
+#include "data/compare/ResultsDataSource.h"
 #include "data/results/PlotterDataSource.h"
+#include "data/results/ResultsOutline.h"
+#include "data/results/SessionDataText.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
+#include "support/TestEnvironment.h"
 #include "support/runs/WholeRunFixture.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -107,6 +115,69 @@ TEST_F(ResultsWholeRun, AStaircasesRecordsBecomeItsGroupAndItsFilesBuildTheSameI
     const Dictionary again = imported.experimentsList().first().toDictionary();
     EXPECT_EQ(withoutEvents(again), withoutEvents(experiment));
     EXPECT_EQ(eventNames(again), names) << "the events report read back in the same order";
+}
+
+// An outline that selects the items of the results list it shows.
+class SelectingOutline : public ResultsOutline {
+public:
+    explicit SelectingOutline(const PlotterDataSource& source) : source(source) {}
+    void reloadData() override {}
+    void deselectAll() override { selection.clear(); }
+    void selectRowAlone(int row) override { selection = {source.experimentsList().at(row).toDictionary()}; }
+    std::vector<Dictionary> selectedItems() const override { return selection; }
+    void refreshForSelection() override {}
+    void plotNeedsDisplay() override {}
+    void settingsChanged() override {}
+
+private:
+    const PlotterDataSource& source;
+    std::vector<Dictionary> selection;
+};
+
+TEST_F(ResultsWholeRun, TheTextDataFileHoldsTheWindowsTablesAndTheSessionsCompareByMethodProperty)
+{
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    SelectingOutline outline(results);
+    results.setOutline(&outline);
+    app.textData = true;
+    const auto runSession = [&](const QString& number, const QString& incRate) {
+        Dictionary session = test::sessionIn(folder.path());
+        session.setValue("Session", number);
+        settings.setValue("Session", session);
+        settings.setValue("ExpID", "Stairs");
+        settings.setValue("ExpTitle", "A staircase");
+        const auto node = test::experimentNode(settings);
+        Dictionary method = test::twoDownOneUpStaircase(1);
+        method.setValue("IncRate", incRate);
+        const auto procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()});
+        node->insertChild(treeNode("Method", "Stairs", method, {procedure}), 0);
+        tapEscapeForMessages();
+        return run.processExperiment(node, false, &document, std::nullopt, 0);
+    };
+
+    ASSERT_EQ(runSession("3", "1"), 0) << document.toPlainText().toStdString();
+    const QByteArray text = test::readFile(folder.filePath("Ann_3.txt"));
+    ASSERT_EQ(results.experimentsList().count(), 1);
+    const Dictionary experiment = results.experimentsList().first().toDictionary();
+    EXPECT_EQ(text, sessionDataText(experiment).toLatin1());
+    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\r\rStairs - A staircase\rAnn (Controls)\r#3 ("));
+    EXPECT_TRUE(text.contains("\rStairs\r")) << "the staircase's group and its table";
+
+    ASSERT_EQ(runSession("4", "1.0"), 0) << document.toPlainText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("Ann_4.txt")));
+
+    ResultsDataSource comparison;
+    ASSERT_EQ(comparison.importDataFile(folder.filePath("Ann_3")), 0);
+    ASSERT_EQ(comparison.importDataFile(folder.filePath("Ann_4")), 0);
+    comparison.compareSessions({0});
+    const auto changed = std::find_if(comparison.resultColumns().begin(), comparison.resultColumns().end(),
+                                      [](const ResultsDataSource::ResultColumn& c) { return c.signature.endsWith(".IncRate"); });
+    ASSERT_NE(changed, comparison.resultColumns().end());
+    EXPECT_TRUE(changed->title.endsWith("/Stairs/IncRate")) << changed->title.toStdString();
+    EXPECT_EQ(changed->values, (Array{"1", "1.0"}));
+    EXPECT_EQ(comparison.resultColumns().front().signature, ".Session.Session");
 }
 
 }  // namespace
