@@ -4,6 +4,10 @@
 #include "calibration/panel/CalibrationCompletion.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationProcedure.h"
+#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaPageModel.h"
+#include "calibration/panel/GammaRunOnExperiment.h"
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer.h"
 #include "calibration/records/CalibrationController.h"
@@ -20,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -54,7 +59,7 @@ QPixmap calibrationImage(const QString& name)
 
 CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* parent)
     : QWidget(parent), manager(manager), colorModel(manager), geometryModel(manager),
-      readings(new GammaReadingsModel(this)),
+      readings(new GammaReadingsModel(this)), gammaModel(std::make_unique<GammaPageModel>(manager)),
       fileOpener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     setWindowTitle(QStringLiteral("Calibration"));
@@ -96,6 +101,7 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     calibrationdeviceDrawer = new PanelDrawer(buildDeviceDrawer(), drawers, QStringLiteral("Colorimeter"), this);
     readingsDrawer = new PanelDrawer(buildReadingsView(), drawers, QStringLiteral("Gamma Readings"), this);
     connectColorPage();
+    connectGammaPage();
     awakeFromNib();
 }
 
@@ -156,6 +162,7 @@ void CalibrationPanel::updateCalibrationGUIWith(const std::optional<Dictionary>&
     if (record && record->contains(QLatin1String(kColor)))
         startDevice = colorModel.updateColorCalibrationGUI(record->dictionaryValue(QLatin1String(kColor)));
     readings->initGammaReadingsTable(record);
+    showGammaRecord(record);
     refresh();
     updateSPDGraph();
     if (startDevice)
@@ -311,14 +318,6 @@ void CalibrationPanel::geometryCalibrate()
 }
 
 // ---- Gamma page ----
-void CalibrationPanel::refreshGamma()
-{
-    const GammaPage& values = manager.pages().gamma;
-    selectTitle(measurementypeGammaCal, values.measurementType);
-    selectTitle(gammaChromaticMode,
-                values.chromaticMode.isEmpty() ? appServices().getDefaultChromaticMode() : values.chromaticMode);
-}
-
 // ---- Colour page ----
 void CalibrationPanel::refreshColor()
 {
@@ -498,7 +497,9 @@ void CalibrationPanel::applyLocking()
              nbpixelsGeometryCal, sizeGeometryCal, unitGeometryCal, doGeometryCal, measurementypeGammaCal,
              gammaChromaticMode, colorTabView->measurementypeColorCal, colorTabView->predefinedLXYforRGBWMatrix,
              colorTabView->predefinedLMStoRGBMatrix, colorTabView->backColorCal, colorTabView->nbpixelsColorCal,
-             colorTabView->gunsColorCal, colorTabView->doColorCal, EyeOneScreenType, EyeOneMeasurementMode})
+             colorTabView->gunsColorCal, colorTabView->doColorCal, EyeOneScreenType, EyeOneMeasurementMode,
+             gammaTab->backcolorGammaCal, gammaTab->nbpixelsGammaCal, gammaTab->nbreadingsGammaCal,
+             gammaTab->gunsGammaCal, gammaTab->gammaValue, gammaTab->gammaValueStepper, gammaTab->doGammaCal})
         control->setEnabled(open);
     colorTabView->coneFundamentalsPopUpButton->setEnabled(open && colorModel.areSpectraControlsEnabled());
     for (QCheckBox* check : {colorTabView->phosphorsCheck, colorTabView->conesCheck})

@@ -7,7 +7,8 @@
 // beside it, or in windows of their own with "DetachDrawers": the colorimeter chosen for a run,
 // with its options, and the table of the gamma readings. The controls that edit or measure follow
 // the manager's lock; choosing a display or a calibration stays open. The logic lives in the plain
-// models beside it (CalibrationCompletion, ColorPageModel, GeometryPageModel, GammaReadingsModel).
+// models beside it (CalibrationCompletion, ColorPageModel, GeometryPageModel, GammaPageModel,
+// GammaReadingsModel); the gamma measurements run through GammaCalibrationProcedure.
 // Main thread only.
 
 #include "calibration/panel/ColorPageModel.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -36,7 +38,11 @@ namespace tp {
 class CalibrationController;
 class ColorCalibrationTab;
 class ColourWell;
+class GammaCalibrationProcedure;
+class GammaCalibrationTab;
+class GammaPageModel;
 class GammaReadingsModel;
+class GammaRunOnExperiment;
 class PanelDrawer;
 
 class CalibrationPanel : public QWidget {
@@ -88,6 +94,18 @@ public:
     void updateSPDGraph();
     void chromaticityDiagram();
 
+    // ---- Gamma page ----
+    GammaPageModel& gammaPage();
+    GammaCalibrationTab& gammaPageTab() const;
+    // An action of the do-calibration pop-up.
+    void gammaCalibrate(const QString& action);
+    void changeGammaChromaticMode(const QString& title);
+    void changeGammaMeasurementType(const QString& title);
+    // Starts the instrument of a measurement type and shows it in the device drawer (nothing while
+    // hidden).
+    void updateGammaDeviceDrawer(const QString& measurementType);
+    void plotGammaCalibration();
+
     // ---- Gamma readings ----
     void openGammaReadingsDrawer();
     void initGammaReadingsTable();
@@ -123,6 +141,8 @@ private:
     QWidget* buildDeviceDrawer();
     QWidget* buildReadingsView();
     void connectColorPage();
+    void connectGammaPage();
+    void showGammaRecord(const std::optional<Dictionary>& record);
     void onPanelChanged();
     void refreshChoosers();
     void refreshGeometry();
@@ -138,6 +158,9 @@ private:
     ColorPageModel colorModel;
     GeometryPageModel geometryModel;
     GammaReadingsModel* readings;
+    std::unique_ptr<GammaPageModel> gammaModel;
+    std::unique_ptr<GammaRunOnExperiment> gammaRuns;
+    std::unique_ptr<GammaCalibrationProcedure> gammaProcedure;
     std::optional<Dictionary> shownRecord;
     FileOpener fileOpener;
     bool refreshing = false;
@@ -178,6 +201,7 @@ private:
     QComboBox* measurementypeGammaCal;
     QComboBox* gammaChromaticMode;
     QPushButton* openReadings;
+    GammaCalibrationTab* gammaTab;
     QTableView* gammaReadingsTableview;
 
     ColorCalibrationTab* colorTabView;

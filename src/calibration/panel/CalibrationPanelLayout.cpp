@@ -2,6 +2,7 @@
 
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationTab.h"
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer.h"
 #include "calibration/records/CalibrationController.h"
@@ -242,7 +243,9 @@ QWidget* CalibrationPanel::buildGammaPage()
     form->addRow(QStringLiteral("Measurement:"), measurementypeGammaCal);
     form->addRow(QStringLiteral("Chromatic mode:"), gammaChromaticMode);
     layout->addLayout(form);
-    layout->addStretch();
+    gammaTab = new GammaCalibrationTab(page);
+    gammaTab->setObjectName(QStringLiteral("gammaTab"));
+    layout->addWidget(gammaTab, 1);
     openReadings = new QPushButton(QStringLiteral("Readings…"), page);
     openReadings->setObjectName(QStringLiteral("openGammaReadings"));
     auto* bottom = new QHBoxLayout;
@@ -250,11 +253,8 @@ QWidget* CalibrationPanel::buildGammaPage()
     bottom->addWidget(openReadings);
     layout->addLayout(bottom);
 
-    GammaPage& values = manager.pages().gamma;
-    connect(measurementypeGammaCal, &QComboBox::textActivated, this,
-            [&values](const QString& title) { values.measurementType = title; });
-    connect(gammaChromaticMode, &QComboBox::textActivated, this,
-            [&values](const QString& title) { values.chromaticMode = title; });
+    connect(measurementypeGammaCal, &QComboBox::textActivated, this, &CalibrationPanel::changeGammaMeasurementType);
+    connect(gammaChromaticMode, &QComboBox::textActivated, this, &CalibrationPanel::changeGammaChromaticMode);
     connect(openReadings, &QPushButton::clicked, this, &CalibrationPanel::openGammaReadingsDrawer);
     return page;
 }

@@ -94,6 +94,7 @@ public:
     bool saveBitsSharpHardwareLUTtoFile(const QString& fileName);
 
     // ---- The display's identity ----
+    DirectDisplay& directDisplay() { return displays; }
     QString uniqueDisplayNameAtIndex(int display);
     void updateDisplayName(Dictionary record);
 
