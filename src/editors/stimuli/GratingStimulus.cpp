@@ -7,6 +7,7 @@
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
+#include "model/files/Paths.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/previews/ScaledParameters.h"
 #include "widgets/MWGradientPopUpButton.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -35,6 +37,7 @@ constexpr GratingStimulus::KeyDefault kGratingDefaults[] = {
 };
 
 const QStringList kCarrierShapes{"Grating", "Radial", "Angular", "Noise", "Mask"};
+const QStringList kCarrierShapeIcons{"grating16.tif", "radial16.tif", "angular16.tif", "noise16.tif"};
 const QStringList kModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
                                    "Dark Luminance"};
 
@@ -100,6 +103,9 @@ void GratingStimulus::buildControls()
 {
     stimType = new MWGradientPopUpButton(this);
     stimType->addItems(kCarrierShapes);
+    // The first four shapes show a small picture of themselves; "Mask" has none.
+    for (int i = 0; i < kCarrierShapeIcons.size(); ++i)
+        stimType->setItemIcon(i, QIcon(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i])));
 
     auto* carrier = new QGroupBox(QStringLiteral("Carrier"), this);
     auto* carrierLayout = new QVBoxLayout(carrier);

@@ -75,6 +75,14 @@ TEST_F(GratingStimulusTest, AnUnknownChoiceLeavesTheRowSelectedBefore)
     EXPECT_EQ(written.stringValue("NoiseColor"), "Pink");
 }
 
+TEST_F(GratingStimulusTest, TheFirstFourCarrierShapesShowTheirPicture)
+{
+    ASSERT_EQ(editor.stimType->count(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(editor.stimType->itemIcon(i).pixmap(16, 16).isNull()) << editor.stimType->itemText(i).toStdString();
+    EXPECT_TRUE(editor.stimType->itemIcon(4).isNull()) << "the mask has none";
+}
+
 TEST_F(GratingStimulusTest, EnvelopeSwitchesKeepSigmaInItsStepperAndLeaveRadiusAtZero)
 {
     Dictionary event{{"EnvelopType", "Gaussian"}, {"EnvelopSigma", "0.3"}, {"EnvelopRadius", "0"}};
