@@ -22,7 +22,7 @@ int transformSide(int width, int height)
     return powerOfTwoSide(std::max(width, height));
 }
 
-// Where output (row, column) of the centred spectrum is read in the transform.
+// Where output (row, column) of the centred picture is read in the transform.
 std::size_t swappedIndex(int row, int column, int side)
 {
     const int half = side / 2;
@@ -46,7 +46,7 @@ bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
     return true;
 }
 
-// The grey value of one pixel as the spectrum reads it.
+// The grey value of one pixel as the transform reads it.
 struct GreyReader {
     int samples;
     float red, green, blue;  // 255 x the background
@@ -74,9 +74,9 @@ void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyR
     }
 }
 
-// The spectrum of a real picture holds each value twice: F(-u, -v) is the conjugate of F(u, v). Only
-// the half spectrum (columns 0 .. N/2) is transformed and measured, value(r, c) over it; the other
-// columns of the centred picture take the value at the mirrored place through mirrored(value).
+// The transform of a real picture holds each value twice: F(-u, -v) is the conjugate of F(u, v). Only
+// columns 0 .. N/2 are transformed and measured, value(r, c) over them; the other columns of the
+// centred picture take the value at the mirrored place through mirrored(value).
 // Calls put(output row, output column, value) row by row.
 template <typename Value, typename Measure, typename Mirror, typename Put>
 bool forEachCentredOfHalf(const RealImageSpectrum& plane, Measure measure, Mirror mirrored, Put put)
@@ -127,7 +127,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
-    // A spectrum with nothing beside its peak shows black rather than a division by zero.
+    // A transform with nothing beside its peak shows black rather than a division by zero.
     const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
