@@ -201,22 +201,6 @@ void CheckerboardStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)
     connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
 }
 
-void CheckerboardStimulus::pairWithStepper(QLineEdit* field, ValueStepper* stepper)
-{
-    onAction(field, [field, stepper] { stepperFollowsField(stepper, field); });
-    onAction(stepper, [field, stepper] { fieldFollowsStepper(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
-}
-
-void CheckerboardStimulus::pairWithDial(QLineEdit* field, QDial* dial)
-{
-    onAction(field, [field, dial] { dialFollowsField(dial, field); });
-    onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(dial, &QDial::valueChanged, this, [this, dial] { updateStimulusParameter(dial); });
-}
-
 void CheckerboardStimulus::pairPosition()
 {
     QLineEdit* field = stimColumnWedgePos;

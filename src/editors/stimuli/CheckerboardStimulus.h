@@ -82,8 +82,6 @@ private:
     void buildControls();
     void registerActions();
     void pairCount(QLineEdit* field, ValueStepper* stepper);
-    void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
-    void pairWithDial(QLineEdit* field, QDial* dial);
     void pairPosition();
     void applyCheckerType(const QString& type);
     void syncDials();

@@ -228,22 +228,6 @@ QWidget* GratingStimulus::buildEnvelope()
     return envelope;
 }
 
-void GratingStimulus::pairWithStepper(QLineEdit* field, ValueStepper* stepper)
-{
-    onAction(field, [field, stepper] { stepperFollowsField(stepper, field); });
-    onAction(stepper, [field, stepper] { fieldFollowsStepper(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
-}
-
-void GratingStimulus::pairWithDial(QLineEdit* field, QDial* dial)
-{
-    onAction(field, [field, dial] { dialFollowsField(dial, field); });
-    onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(dial, &QDial::valueChanged, this, [this, dial] { updateStimulusParameter(dial); });
-}
-
 void GratingStimulus::registerActions()
 {
     pairWithStepper(stimCarrierSF, stimCarrierSFStepper);

@@ -89,8 +89,6 @@ private:
     QWidget* buildCarrierPages();
     QWidget* buildEnvelope();
     void registerActions();
-    void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
-    void pairWithDial(QLineEdit* field, QDial* dial);
     void selectCarrierTab(const QString& name);
     // The carrier-shape rule, from the pop-up and from a loaded event.
     void applyCarrierShape(const QString& shape);

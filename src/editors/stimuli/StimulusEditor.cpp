@@ -3,6 +3,8 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
+#include "editors/stimuli/PairedControls.h"
+#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDial>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
@@ -217,6 +221,22 @@ bool StimulusEditor::runAction(QObject* sender)
     }
     (*found)();
     return true;
+}
+
+void StimulusEditor::pairWithStepper(QLineEdit* field, ValueStepper* stepper)
+{
+    onAction(field, [field, stepper] { stepperFollowsField(stepper, field); });
+    onAction(stepper, [field, stepper] { fieldFollowsStepper(field, stepper); });
+    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
+    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
+}
+
+void StimulusEditor::pairWithDial(QLineEdit* field, QDial* dial)
+{
+    onAction(field, [field, dial] { dialFollowsField(dial, field); });
+    onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
+    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
+    connect(dial, &QDial::valueChanged, this, [this, dial] { updateStimulusParameter(dial); });
 }
 
 }  // namespace tp

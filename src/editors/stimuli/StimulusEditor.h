@@ -21,13 +21,16 @@
 #include <functional>
 #include <optional>
 
+class QDial;
 class QLabel;
+class QLineEdit;
 class QMenu;
 
 namespace tp {
 
 class DesignerServices;
 class SavePreviewPanel;
+class ValueStepper;
 class VisualProperties;
 
 // The editors, by the "VisualName" of the events they edit.
@@ -131,6 +134,10 @@ protected:
     // updateStimulusParameter", for a control without one).
     void onAction(QObject* control, std::function<void()> rule);
     bool runAction(QObject* sender);
+    // A field and its stepper (or dial) kept in step, each change also running
+    // updateStimulusParameter for its control.
+    void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
+    void pairWithDial(QLineEdit* field, QDial* dial);
 
     DesignerServices& designer;
 
