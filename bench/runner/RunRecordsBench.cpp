@@ -3,7 +3,7 @@
 #include "model/values/OpenStepText.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/experiment/LogToFile.h"
+#include "runner/session/LogToFile.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <QTemporaryFile>

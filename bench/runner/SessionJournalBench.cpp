@@ -6,8 +6,8 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/SessionJournal.h"
-#include "runner/experiment/SessionRecovery.h"
+#include "runner/session/SessionJournal.h"
+#include "runner/session/SessionRecovery.h"
 #include "support/runs/ExperimentSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 #include "widgets/KeyedRowsModel.h"
 
 #include <QCoreApplication>

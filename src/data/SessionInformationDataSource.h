@@ -9,7 +9,7 @@
 // experiment-identifier generator of the designer. Main thread only.
 
 #include "data/database/DatabaseEntries.h"
-#include "runner/experiment/SessionInformationSource.h"
+#include "runner/session/SessionInformationSource.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
 #include "widgets/KeyedRowsModel.h"

@@ -14,7 +14,7 @@
 #include "model/files/StandardError.h"
 #include "model/services/AppServices.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 
 #include <QFileInfo>
 

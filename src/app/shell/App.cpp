@@ -50,7 +50,7 @@
 #include "data/analysis/AnalysisWindow.h"
 #include "data/compare/ResultsPanel.h"
 #include "data/database/SubjectsPanel.h"
-#include "runner/experiment/SessionRecovery.h"
+#include "runner/session/SessionRecovery.h"
 #include "devices/tables/DeviceTables.h"
 #include "editors/devices/fORPView.h"
 #include "model/files/Log.h"

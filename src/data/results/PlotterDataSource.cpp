@@ -21,7 +21,7 @@
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/values/PropertyListIO.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>

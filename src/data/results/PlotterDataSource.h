@@ -13,7 +13,7 @@
 #include "data/results/AnalysisSettings.h"
 #include "data/results/ResultsOutline.h"
 #include "model/values/PropertyList.h"
-#include "runner/experiment/ResultsView.h"
+#include "runner/session/ResultsView.h"
 
 #include <QString>
 

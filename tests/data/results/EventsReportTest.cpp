@@ -2,7 +2,7 @@
 
 #include "data/results/EventsReport.h"
 #include "model/values/OpenStepText.h"
-#include "runner/experiment/LogToFile.h"
+#include "runner/session/LogToFile.h"
 
 #include <gtest/gtest.h>
 

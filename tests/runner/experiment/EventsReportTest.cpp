@@ -2,7 +2,7 @@
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 #include "support/runs/StandInEvent.h"
 #include "support/BoundedCall.h"
 #include "support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/ExperimentResults.h"
+#include "runner/session/ExperimentResults.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables.h"
 #include "support/runs/StandInEvent.h"

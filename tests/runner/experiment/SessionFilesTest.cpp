@@ -3,7 +3,7 @@
 
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/TestEnvironment.h"
 

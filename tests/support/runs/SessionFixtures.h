@@ -5,8 +5,8 @@
 // calibrations that leave the set-up nothing to warn about.
 
 #include "fakes/FakeRunApplication.h"
-#include "runner/experiment/ResultsView.h"
-#include "runner/experiment/SessionInformationSource.h"
+#include "runner/session/ResultsView.h"
+#include "runner/session/SessionInformationSource.h"
 
 #include <QDateTime>
 

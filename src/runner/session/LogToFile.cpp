@@ -1,4 +1,4 @@
-#include "runner/experiment/LogToFile.h"
+#include "runner/session/LogToFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,11 +1,11 @@
-#include "runner/experiment/ExperimentReport.h"
+#include "runner/session/ExperimentReport.h"
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/LogToFile.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/LogToFile.h"
+#include "runner/session/SessionFiles.h"
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 

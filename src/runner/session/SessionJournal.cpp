@@ -1,11 +1,11 @@
-#include "runner/experiment/SessionJournal.h"
+#include "runner/session/SessionJournal.h"
 
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/OpenStepText.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 
 #include <QFile>
 

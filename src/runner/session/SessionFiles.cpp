@@ -1,4 +1,4 @@
-#include "runner/experiment/SessionFiles.h"
+#include "runner/session/SessionFiles.h"
 
 #include "model/files/FileHelpers.h"
 #include "model/files/Paths.h"

@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentResults.h"
+#include "runner/session/ExperimentResults.h"
 
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"

@@ -1,10 +1,10 @@
-#include "runner/experiment/SessionRecovery.h"
+#include "runner/session/SessionRecovery.h"
 
 #include "model/files/Log.h"
 #include "model/values/OpenStepText.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/experiment/SessionJournal.h"
+#include "runner/session/SessionJournal.h"
 
 #include <QDateTime>
 #include <QDir>
