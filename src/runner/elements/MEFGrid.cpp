@@ -41,11 +41,6 @@ double gridCoordinate(int index, int samples, double step)
     return (double(index) - double(samples - 1) / 2.0) * step;
 }
 
-bool insideDisk(double x, double y, double diameter)
-{
-    return std::sqrt(x * x + y * y) - diameter / 2.0 <= 0.0;
-}
-
 // Fisher-Yates from the end with the given draw, in the order randomIndexList
 // uses.
 template <typename Draw>
@@ -81,26 +76,30 @@ int gridPlaceCount(long gridType, int samples, int rings)
     }
 }
 
+bool diskHoldsPlace(int column, int row, int samples)
+{
+    // Offsets from the centre in half steps, and the radius in the same unit: whole numbers, so a
+    // place on the circle is found there exactly.
+    const long long a = 2LL * column - (samples - 1);
+    const long long b = 2LL * row - (samples - 1);
+    const long long radius = samples - 1;
+    return a * a + b * b <= radius * radius;
+}
+
 int cartesianDiskCount(int samples, float sizePix)
 {
     if (samples <= 0)
         return 0;
     if (samples == 1)
         return 1;  // the centre
-    const double diameter = sizePix;
-    const double step = gridStep(samples, sizePix);
-    if (step == 0.0)
+    if (gridStep(samples, sizePix) == 0.0)
         return 0;
     int count = 0;
     for (int row = 0; row < samples; ++row) {
-        const double y = gridCoordinate(row, samples, step);
         // Walk in from the left edge to the first column inside the disk; the row
         // holds the symmetric run of columns from there to its mirror.
-        for (int column = 0; column < samples; ++column) {
-            const double x = gridCoordinate(column, samples, step);
-            if (x > 0.0)
-                break;
-            if (insideDisk(x, y, diameter)) {
+        for (int column = 0; 2 * column <= samples - 1; ++column) {
+            if (diskHoldsPlace(column, row, samples)) {
                 count += samples - 2 * column;
                 break;
             }
@@ -134,12 +133,10 @@ std::vector<GridPosition> initGridPosition(long gridType, int samples, int rings
             place.valid = 1;
             continue;
         }
-        const double x = gridCoordinate(column, samples, step);
-        const double y = gridCoordinate(row, samples, step);
-        if (gridType == MEFGridType::CartesianDisk && !insideDisk(x, y, diameter))
+        if (gridType == MEFGridType::CartesianDisk && !diskHoldsPlace(column, row, samples))
             continue;  // outside the disk: no position
-        place.x = float(x);
-        place.y = float(y);
+        place.x = float(gridCoordinate(column, samples, step));
+        place.y = float(gridCoordinate(row, samples, step));
         place.valid = 1;
     }
     return grid;

@@ -24,6 +24,12 @@ long gridTypeNamed(const QString& text);
 // kinds, samples x rings for the polar one, none otherwise.
 int gridPlaceCount(long gridType, int samples, int rings);
 
+// Whether the place of a disk grid at the given column and row lies in the disk inscribed in its
+// square, a place on the circle counting as inside. It is decided on the lattice itself, so every
+// size of the grid, in pixels or in degrees, has the same places: rounding in either unit would
+// otherwise put the places on the circle in or out by the size alone.
+bool diskHoldsPlace(int column, int row, int samples);
+
 // The usable places of a disk grid of the given diameter in pixels, counted row
 // by row from the outline inwards as the field's initialiser does; it equals
 // the valid places initGridPosition makes.

@@ -69,6 +69,30 @@ TEST(MEFGridTest, CapacityAndPlacesAgreeForEveryGridType)
     }
 }
 
+TEST(MEFGridTest, DiskPlacesOnTheCircleAreInsideAtEverySize)
+{
+    // 11 samples: the places (+-3, +-4) and (+-4, +-3) steps from the centre lie exactly on the circle
+    // of radius 5 steps. They count at every size, whatever rounding the size brings.
+    for (float size : {1.0f, 5.0f, 6.29f, 12.21f, 39.79f, 40.7f, 100.0f}) {
+        SCOPED_TRACE(testing::Message() << size << " px");
+        EXPECT_EQ(gridCapacity(MEFGridType::CartesianDisk, 11, 0, size), 81u);
+        EXPECT_EQ(validPlaces(initGridPosition(MEFGridType::CartesianDisk, 11, 0, size)), 81);
+    }
+    // The places of a disk grid do not depend on its size.
+    for (int samples = 2; samples <= 40; ++samples) {
+        const std::vector<GridPosition> reference = initGridPosition(MEFGridType::CartesianDisk, samples, 0, 100.0f);
+        for (int i = 1; i <= 400; ++i) {
+            const float size = float(i) * 0.37f;
+            const std::vector<GridPosition> grid = initGridPosition(MEFGridType::CartesianDisk, samples, 0, size);
+            int differing = 0;
+            for (std::size_t k = 0; k < grid.size(); ++k)
+                differing += grid[k].valid != reference[k].valid ? 1 : 0;
+            ASSERT_EQ(differing, 0) << samples << " samples, " << size << " px";
+            ASSERT_EQ(cartesianDiskCount(samples, size), validPlaces(reference)) << samples << " samples, " << size;
+        }
+    }
+}
+
 TEST(MEFGridTest, DiskRowScanCountsTheValidPlacesOfTheGrid)
 {
     for (int samples = 1; samples <= 40; ++samples)
