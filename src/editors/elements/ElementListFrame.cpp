@@ -64,6 +64,15 @@ bool isInfiniteLifetime(const QString& text)
     return lower == QStringLiteral("∞") || lower == QLatin1String("inf") || lower == QLatin1String("infinity");
 }
 
+QString lifetimeModeShown(const QString& stored)
+{
+    if (stored == QLatin1String("On-Off"))
+        return QStringLiteral("On-Off Async");
+    if (stored == QLatin1String("Field Update"))
+        return QStringLiteral("Field Update Async");
+    return stored;
+}
+
 QPointF rowPosition(const Dictionary& row)
 {
     const float first = row.floatValue(QStringLiteral("PositionXR"));

@@ -54,6 +54,10 @@ bool isOneNumber(const QString& text);
 // "∞", "inf" or "infinity" in any case.
 bool isInfiniteLifetime(const QString& text);
 
+// The lifetime-mode title shown for a stored one: the older "On-Off" and "Field Update" are their
+// asynchronous modes.
+QString lifetimeModeShown(const QString& stored);
+
 // The position of a row in degrees: ("PositionXR", "PositionYTheta"), or for "Polar" coordinates
 // (r cos θ, r sin θ) with θ in degrees, computed in double precision and given in single.
 QPointF rowPosition(const Dictionary& row);

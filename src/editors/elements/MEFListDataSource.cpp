@@ -1,19 +1,12 @@
 #include "editors/elements/MEFListDataSource.h"
 
+#include "runner/elements/MEFGrid.h"
+
 #include <cmath>
 
 namespace tp {
 
 namespace {
-
-QString modeShown(const QString& stored)
-{
-    if (stored == QLatin1String("On-Off"))
-        return QStringLiteral("On-Off Async");
-    if (stored == QLatin1String("Field Update"))
-        return QStringLiteral("Field Update Async");
-    return stored;
-}
 
 bool isShuffle(const QString& mode)
 {
@@ -70,28 +63,11 @@ const std::vector<std::pair<QString, QString>>& MEFListDataSource::elementDefaul
 
 int MEFListDataSource::gridPlaces(const QString& type, int samples, int rings, float size)
 {
-    if (type == QLatin1String("Cartesian"))
-        return samples * samples;
-    if (type != QLatin1String("Cartesian Disk"))
+    // The run's own count, so that the numbers derived from the shares are what the run places.
+    const long runType = gridTypeNamed(type);
+    if (runType == MEFGridType::None)
         return samples * rings;
-    if (samples <= 0)
-        return 0;
-    if (samples == 1)
-        return 1;
-    const float spacing = size / float(samples - 1);
-    const float half = size / 2.0f;
-    int count = 0;
-    for (int i = 0; i < samples; ++i) {
-        const float y = half - float(i) * spacing;
-        for (float x = -half; x <= 0.0f; x += spacing) {
-            const float squared = x * x + y * y;
-            if (float(std::sqrt(double(squared)) - double(half)) <= 0.0f) {
-                count += 1 - int(std::lround(2.0f * x / spacing));
-                break;
-            }
-        }
-    }
-    return count;
+    return int(gridCapacity(runType, samples, rings, size));
 }
 
 void MEFListDataSource::setDefaultGrid(Dictionary& properties)
@@ -156,7 +132,9 @@ void MEFListDataSource::setGridGUI(Dictionary grid, float frameRate)
                      double(grid.intValue(QStringLiteral("GridNbSamples")))};
     gridNbRings = {grid.stringValue(QStringLiteral("GridNbRings")), double(grid.intValue(QStringLiteral("GridNbRings")))};
     gridSeed = grid.stringValue(QStringLiteral("GridSeed"));
+    showingGrid = true;
     coordinates.setViewWithProperties(grid);
+    showingGrid = false;
     duration.secsText = grid.stringValue(QStringLiteral("Duration"));
     updateDuration(TimeSender::SecsField);
     updateGridParameters();
@@ -181,7 +159,9 @@ void MEFListDataSource::setDefaultStimuliGUI(float frameRate)
     gridNbRings = {QStringLiteral("5"), 5.0};
     updateGridParameters();
     Dictionary none;
+    showingGrid = true;
     coordinates.setViewWithProperties(none);
+    showingGrid = false;
     nbElements = {QStringLiteral("50"), 0.0};
     percentElements = {QStringLiteral("100"), 100.0};
     percentStepperEnabled = true;
@@ -232,7 +212,7 @@ void MEFListDataSource::setStimuliGUI(const Dictionary& row)
     glassStructure = row.stringValue(QStringLiteral("GlassStructure"));
     dynamicModeTitle = row.stringValue(QStringLiteral("DynamicMode"));
     coherentRotation.text = row.stringValue(QStringLiteral("CoherentRotation"));
-    lifetimeModeTitle = modeShown(row.stringValue(QStringLiteral("LifetimeMode")));
+    lifetimeModeTitle = lifetimeModeShown(row.stringValue(QStringLiteral("LifetimeMode")));
     showLifetime(row.stringValue(QStringLiteral("Lifetime")));
     syncLockedProperties(!editable);
 }
@@ -339,6 +319,7 @@ void MEFListDataSource::updateGridParameters()
 {
     const bool polar = gridType == QLatin1String("Polar");
     gridNbRings.enabled = polar;
+    updatePreview();
     updateNbGridElements();
     updateElementsRepartition();
 }
@@ -392,8 +373,17 @@ QString MEFListDataSource::percentCell(int index) const
     return QString::number(std::roundf(percentValue(percent)));
 }
 
-void MEFListDataSource::updateCoordinateSpace(CoordinateModel&)
+void MEFListDataSource::updateCoordinateSpace(CoordinateModel& view)
 {
+    if (showingGrid) {
+        updatePreview();
+        return;
+    }
+    const std::vector<int>& selected = selectedRows();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        Dictionary row = rows().at(*it).toDictionary();
+        view.getViewProperties(row);
+    }
     updatePreview();
 }
 

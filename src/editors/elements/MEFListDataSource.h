@@ -15,8 +15,7 @@ public:
 
     static const std::vector<std::pair<QString, QString>>& gridDefaults();
     static const std::vector<std::pair<QString, QString>>& elementDefaults();
-    // The places of a grid as the editor counts them (the disk grid row by row, in the mixed
-    // precision the run's initialiser uses).
+    // The places of a grid: the run's capacity for its grid types, samples x rings for any other.
     static int gridPlaces(const QString& gridType, int samples, int rings, float size);
 
     // A text control, with its stepper where it has one.
@@ -106,6 +105,8 @@ private:
 
     int gridElements = 100;
     Array preview;
+    // Set while the grid or the defaults are shown: the position view then tells nothing to the rows.
+    bool showingGrid = false;
 };
 
 }  // namespace tp

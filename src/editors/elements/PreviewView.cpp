@@ -1,6 +1,7 @@
 #include "editors/elements/PreviewView.h"
 
 #include "model/values/PathExtensions.h"
+#include "runner/elements/MEFGrid.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -71,6 +72,8 @@ void paintCartesian(QPainter& p, QPointF g, float s, int n)
     }
 }
 
+// The lattice clipped to the inscribed disk: per row, the chord from its first place in the disk to
+// that place's mirror, and the same chord turned into a column. The places are the run's.
 void paintCartesianDisk(QPainter& p, QPointF g, float s, int n)
 {
     const float r = s / 2.0f;
@@ -78,19 +81,13 @@ void paintCartesianDisk(QPainter& p, QPointF g, float s, int n)
     const float gx = float(g.x());
     const float gy = float(g.y());
     for (int i = 0; i < n; ++i) {
-        const float v = r - float(i) * h;
-        bool inside = false;
-        float u = -r;
-        for (; u <= 0.0f; u += h) {
-            const float squared = u * u + v * v;
-            const float distance = float(std::sqrt(double(squared)) - double(r));
-            if (distance <= 0.0f) {
-                inside = true;
-                break;
-            }
-        }
-        if (!inside)
+        int column = 0;
+        while (2 * column <= n - 1 && !diskHoldsPlace(column, i, n))
+            ++column;
+        if (2 * column > n - 1)
             continue;
+        const float v = r - float(i) * h;
+        const float u = -r + float(column) * h;
         const float y = whole(gy + v) + 0.5f;
         drawLine(p, whole(gx + u) + 0.5f, y, whole(gx - u) + 0.5f, y);
         const float x = whole(gx + v) + 0.5f;

@@ -56,21 +56,19 @@ TEST(MEFListDataSource, GridPlacesMatchTheRunsGrid)
         int rings;
         float size;
         int places;
-        bool asTheRun;  // the run counts in pixels; at size 1 the circle's edge falls differently
     };
     const Case cases[] = {
-        {"Cartesian", 10, 5, 5.0f, 100, true},      {"Polar", 10, 5, 5.0f, 50, true},
-        {"Cartesian Disk", 10, 0, 5.0f, 60, true},  {"Cartesian Disk", 12, 0, 5.0f, 88, true},
-        {"Cartesian Disk", 5, 0, 5.0f, 13, true},   {"Cartesian Disk", 4, 0, 5.0f, 4, true},
-        {"Cartesian Disk", 3, 0, 5.0f, 5, true},    {"Cartesian Disk", 2, 0, 5.0f, 0, true},
-        {"Cartesian Disk", 1, 0, 5.0f, 1, true},    {"Cartesian Disk", 11, 0, 5.0f, 81, true},
-        {"Cartesian Disk", 11, 0, 1.0f, 79, false},
+        {"Cartesian", 10, 5, 5.0f, 100},      {"Polar", 10, 5, 5.0f, 50},
+        {"Cartesian Disk", 10, 0, 5.0f, 60},  {"Cartesian Disk", 12, 0, 5.0f, 88},
+        {"Cartesian Disk", 5, 0, 5.0f, 13},   {"Cartesian Disk", 4, 0, 5.0f, 4},
+        {"Cartesian Disk", 3, 0, 5.0f, 5},    {"Cartesian Disk", 2, 0, 5.0f, 0},
+        {"Cartesian Disk", 1, 0, 5.0f, 1},    {"Cartesian Disk", 11, 0, 5.0f, 81},
+        {"Cartesian Disk", 11, 0, 1.0f, 81},  {"Cartesian Disk", 11, 0, 39.79f, 81},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MEFListDataSource::gridPlaces(c.type, c.samples, c.rings, c.size), c.places)
             << c.type << " " << c.samples << " " << c.size;
-        if (c.asTheRun)
-            EXPECT_EQ(int(gridCapacity(gridTypeNamed(c.type), c.samples, c.rings, c.size)), c.places)
+        EXPECT_EQ(int(gridCapacity(gridTypeNamed(c.type), c.samples, c.rings, c.size)), c.places)
             << "the run: " << c.type << " " << c.samples << " " << c.size;
     }
 }
@@ -177,6 +175,23 @@ TEST_F(MEFFixture, ThePreviewShowsTheGridAtItsCentre)
     for (int at : {45, 50, 55})
         EXPECT_EQ(qGray(image.pixel(at, 50)), 255) << at;
     EXPECT_EQ(qGray(image.pixel(47, 47)), 0);
+}
+
+TEST_F(MEFFixture, ThePositionGoesIntoTheSelectedRowsAndMovesTheGrid)
+{
+    fill({stored("50"), stored("50")});
+    pane.tableViewAction({1}, 1);
+    pane.coordinates.setFieldText(0, "3");
+    EXPECT_EQ(pane.rows().at(1).toDictionary().stringValue("PositionXR"), "3");
+    EXPECT_FALSE(pane.rows().at(0).toDictionary().contains("PositionXR"));
+    EXPECT_FLOAT_EQ(pane.previewItems().at(0).toDictionary().floatValue("XPos"), 3.0f * pane.scalingFactor);
+
+    // Showing the defaults or a stored grid moves no row.
+    pane.setDefaultStimuliGUI(60.0f);
+    Dictionary grid{{"PositionXR", "7"}};
+    pane.setGridGUI(grid, 60.0f);
+    EXPECT_EQ(pane.rows().at(1).toDictionary().stringValue("PositionXR"), "3");
+    EXPECT_FLOAT_EQ(pane.previewItems().at(0).toDictionary().floatValue("XPos"), 7.0f * pane.scalingFactor);
 }
 
 }  // namespace

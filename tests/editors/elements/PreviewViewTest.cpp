@@ -132,18 +132,22 @@ TEST(PreviewView, PolarGridRingsAreRoundedRadiiAndNeedARingForSpokes)
 
 TEST(PreviewView, DiskGridDrawsEveryPlaceTheRunPlaces)
 {
-    // 11 samples on a disk of 100: the run's 81 places all lie on the drawn chords.
-    const QImage image = paint(Array{grid("Cartesian Disk", 100, 11, 0)}, 200, 200);
-    const std::vector<GridPosition> places = initGridPosition(MEFGridType::CartesianDisk, 11, 0, 100.0f);
-    int valid = 0;
-    for (const GridPosition& place : places) {
-        if (!place.valid)
-            continue;
-        ++valid;
-        EXPECT_EQ(level(image, std::round(100 + place.x) + 0.5, std::round(100 + place.y) + 0.5), 255)
-            << place.x << ", " << place.y;
+    // 11 samples on a disk: the run's 81 places, those on the circle too, all lie on the drawn
+    // chords at every size.
+    for (float size : {100.0f, 41.0f, 63.0f}) {
+        const QImage image = paint(Array{grid("Cartesian Disk", size, 11, 0)}, 200, 200);
+        const std::vector<GridPosition> places = initGridPosition(MEFGridType::CartesianDisk, 11, 0, size);
+        int valid = 0;
+        for (const GridPosition& place : places) {
+            if (!place.valid)
+                continue;
+            ++valid;
+            EXPECT_EQ(level(image, std::round(100 + place.x) + 0.5, std::round(100 + place.y) + 0.5), 255)
+                << size << ": " << place.x << ", " << place.y;
+        }
+        EXPECT_EQ(valid, 81);
     }
-    EXPECT_EQ(valid, 81);
+    const QImage image = paint(Array{grid("Cartesian Disk", 100, 11, 0)}, 200, 200);
     EXPECT_EQ(level(image, 100 + 45.5, 100 + 45.5), 0) << "the corner of the lattice is outside the disk";
     EXPECT_EQ(level(image, 100 + 45.5, 100 + 40.5), 0);
 }
