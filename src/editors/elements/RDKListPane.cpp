@@ -2,6 +2,7 @@
 
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
+#include "editors/elements/ElementPaneControls.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
 #include "editors/visual/ValueStepper.h"
@@ -26,50 +27,14 @@
 
 namespace tp {
 
+using namespace elementpane;
+
 namespace {
 
 // The table's columns: the row key each shows, and its header.
 const std::pair<const char*, const char*> kColumns[] = {
     {"StimulusName", "Elements Type (0)"}, {"DotsNumber", "Dots"},   {"CoherenceLevel", "Coherence"},
     {"DotSpeed", "Speed"},                 {"MotionType", "Motion"}, {"ZoneShape", "Zone"}};
-
-QLineEdit* numberField(QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(70);
-    return field;
-}
-
-QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(field, 1);
-    row->addWidget(stepper);
-    return box;
-}
-
-void showText(QLineEdit* field, const QString& text, bool enabled = true)
-{
-    if (field->text() != text)
-        field->setText(text);
-    field->setEnabled(enabled);
-}
-
-void showStepper(ValueStepper* stepper, double value, bool enabled = true)
-{
-    const QSignalBlocker block(stepper);
-    stepper->setValue(value);
-    stepper->setEnabled(enabled);
-}
-
-void selectTitle(QComboBox* popUp, const QString& title)
-{
-    const QSignalBlocker block(popUp);
-    popUp->setCurrentIndex(popUp->findText(title));
-}
 
 }  // namespace
 
@@ -89,10 +54,7 @@ RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent)
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
-    menu = new QMenu(QStringLiteral("My Context Menu"), this);
-    menu->addAction(QStringLiteral("OpenGL Preview"), this, &RDKListPane::doPreview);
-    menu->addAction(QStringLiteral("Save OpenGL Movie As..."), this, &RDKListPane::doSaveMovieAs);
-    preview->setContextMenu(menu);
+    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
     scale = new QSlider(Qt::Horizontal, this);
     scale->setRange(1, 60);
     scale->setValue(int(logic.scalingFactor));
@@ -360,11 +322,7 @@ void RDKListPane::showLogic()
     showText(durationFrames, time.framesText, time.framesEnabled);
     showStepper(durationFramesStepper, double(time.framesStepper), time.framesStepperEnabled);
 
-    preview->resetPreview();
-    const Array& items = logic.previewItems();
-    for (qsizetype i = 0; i < items.count(); ++i)
-        preview->addPreview(items.at(i));
-    preview->update();
+    showPreview(preview, logic.previewItems());
     showing = false;
 }
 
@@ -379,22 +337,15 @@ void RDKListPane::selectionChanged()
     showLogic();
 }
 
-void RDKListPane::commitTyping()
-{
-    if (QWidget* focused = focusWidget())
-        if (auto* field = qobject_cast<QLineEdit*>(focused))
-            Q_EMIT field->editingFinished();
-}
-
 void RDKListPane::doPreview()
 {
-    commitTyping();
+    commitTyping(this);
     logic.doPreview();
 }
 
 void RDKListPane::doSaveMovieAs()
 {
-    commitTyping();
+    commitTyping(this);
     savePanel->setMovieMode();
     beginSheet(savePanel, window(), [this](int code) {
         savePanel->hide();

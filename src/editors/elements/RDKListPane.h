@@ -53,7 +53,6 @@ public:
 
 private:
     QWidget* buildControls();
-    void commitTyping();
     void selectionChanged();
 
     RDKListDataSource logic;

@@ -1,0 +1,141 @@
+#include "editors/elements/ElementPaneControls.h"
+
+#include "editors/elements/PreviewView.h"
+#include "editors/visual/ValueStepper.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include <climits>
+
+namespace tp::elementpane {
+
+QLineEdit* numberField(QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setMinimumWidth(70);
+    return field;
+}
+
+QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(field, 1);
+    row->addWidget(stepper);
+    return box;
+}
+
+void showText(QLineEdit* field, const QString& text, bool enabled)
+{
+    if (field->text() != text)
+        field->setText(text);
+    field->setEnabled(enabled);
+}
+
+void showStepper(ValueStepper* stepper, double value, bool enabled)
+{
+    const QSignalBlocker block(stepper);
+    stepper->setValue(value);
+    stepper->setEnabled(enabled);
+}
+
+void selectTitle(QComboBox* popUp, const QString& title)
+{
+    const QSignalBlocker block(popUp);
+    popUp->setCurrentIndex(popUp->findText(title));
+}
+
+void addNumberRow(QObject* owner, QFormLayout* form, const char* label, QLineEdit*& field, ValueStepper*& stepper,
+                  double maximum, double increment, NumberEdit edit, std::function<void()> shown)
+{
+    QWidget* parent = form->parentWidget();
+    field = numberField(parent);
+    stepper = new ValueStepper(parent);
+    stepper->setStepper(0.0, maximum, increment, 0.0);
+    form->addRow(QString::fromLatin1(label), withStepper(field, stepper, parent));
+    QLineEdit* f = field;
+    QObject::connect(field, &QLineEdit::editingFinished, owner, [f, edit, shown] {
+        edit(f->text(), std::nullopt);
+        shown();
+    });
+    ValueStepper* s = stepper;
+    QObject::connect(stepper, &ValueStepper::valueChanged, owner, [s, edit, shown] {
+        edit(QString(), s->value());
+        shown();
+    });
+}
+
+TimeRow addTimeRows(QObject* owner, QFormLayout* form, ElementListFrame& frame, bool lifetime,
+                    std::function<void()> shown)
+{
+    const auto action = [&frame, lifetime](bool frames) {
+        return [&frame, lifetime, frames](const QString& text, std::optional<double> stepped) {
+            TimeControls& controls = lifetime ? frame.lifetime : frame.duration;
+            TimeSender sender;
+            if (frames) {
+                if (stepped)
+                    controls.framesStepper = long(*stepped);
+                else
+                    controls.framesText = text;
+                sender = stepped ? TimeSender::FramesStepper : TimeSender::FramesField;
+            } else {
+                if (stepped)
+                    controls.secsStepper = *stepped;
+                else
+                    controls.secsText = text;
+                sender = stepped ? TimeSender::SecsStepper : TimeSender::SecsField;
+            }
+            if (lifetime)
+                frame.updateLifetime(sender);
+            else
+                frame.updateDuration(sender);
+        };
+    };
+    TimeRow row;
+    addNumberRow(owner, form, "Seconds:", row.secs, row.secsStepper, 100000, 1.0 / 60.0, action(false), shown);
+    addNumberRow(owner, form, "Frames:", row.frames, row.framesStepper, INT_MAX, 1, action(true), shown);
+    return row;
+}
+
+void showTime(const TimeRow& row, const TimeControls& time, float frameDuration)
+{
+    showText(row.secs, time.secsText, time.secsEnabled);
+    showStepper(row.secsStepper, time.secsStepper, time.secsStepperEnabled);
+    row.secsStepper->setSingleStep(frameDuration);
+    showText(row.frames, time.framesText, time.framesEnabled);
+    showStepper(row.framesStepper, double(time.framesStepper), time.framesStepperEnabled);
+}
+
+QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> doPreview,
+                   std::function<void()> doSaveMovieAs)
+{
+    auto* menu = new QMenu(QStringLiteral("My Context Menu"), owner);
+    menu->addAction(QStringLiteral("OpenGL Preview"), owner, std::move(doPreview));
+    menu->addAction(QStringLiteral("Save OpenGL Movie As..."), owner, std::move(doSaveMovieAs));
+    preview->setContextMenu(menu);
+    return menu;
+}
+
+void showPreview(PreviewView* preview, const Array& items)
+{
+    preview->resetPreview();
+    for (qsizetype i = 0; i < items.count(); ++i)
+        preview->addPreview(items.at(i));
+    preview->update();
+}
+
+void commitTyping(QWidget* pane)
+{
+    if (QWidget* focused = pane->focusWidget())
+        if (auto* field = qobject_cast<QLineEdit*>(focused))
+            Q_EMIT field->editingFinished();
+}
+
+}  // namespace tp::elementpane

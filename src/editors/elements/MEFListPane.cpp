@@ -1,0 +1,327 @@
+#include "editors/elements/MEFListPane.h"
+
+#include "editors/base/FileChooser.h"
+#include "editors/base/SavePreviewPanel.h"
+#include "editors/elements/PreviewView.h"
+#include "editors/visual/CoordinateView.h"
+#include "editors/visual/ValueStepper.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tp {
+
+using namespace elementpane;
+
+namespace {
+
+// The table's columns: the row key each shows, and its header.
+const std::pair<const char*, const char*> kColumns[] = {{"StimulusName", "Elements Type (0)"},
+                                                        {"PercentElements", "%"},
+                                                        {"NbElements", "Number"},
+                                                        {"Distribution", "Distribution"},
+                                                        {"Lifetime", "Lifetime"}};
+
+QComboBox* popUp(QWidget* parent, const QStringList& titles)
+{
+    auto* menu = new QComboBox(parent);
+    menu->addItems(titles);
+    return menu;
+}
+
+}  // namespace
+
+MEFListPane::MEFListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
+{
+    table = new QTableWidget(0, int(std::size(kColumns)), this);
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumns[c].second)));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(90);
+    table->setMinimumWidth(300);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &MEFListPane::selectionChanged);
+
+    preview = new PreviewView(this);
+    preview->setMinimumSize(160, 160);
+    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
+    scale = new QSlider(Qt::Horizontal, this);
+    scale->setRange(1, 60);
+    scale->setValue(int(logic.scalingFactor));
+    connect(scale, &QSlider::valueChanged, this, [this](int value) {
+        logic.scalingFactor = float(value);
+        logic.updateGridPreview();
+        showLogic();
+    });
+    savePanel = new SavePreviewPanel(this);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(table, 1);
+    left->addWidget(preview, 2);
+    left->addWidget(scale);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(buildElementControls());
+    layout->addWidget(buildGridControls());
+    showLogic();
+}
+
+void MEFListPane::edited(MEFListDataSource::Sender sender)
+{
+    logic.updateParameters(sender);
+    showLogic();
+}
+
+QWidget* MEFListPane::buildElementControls()
+{
+    using Sender = MEFListDataSource::Sender;
+    auto* controls = new QWidget(this);
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto shown = [this] { showLogic(); };
+
+    // Elements: the share of the grid, the number and the jitters.
+    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
+    auto* elements = new QFormLayout(elementsBox);
+    addNumberRow(this, elements, "Percentage:", percent, percentStepper, 100, 1,
+                 [this](const QString& text, std::optional<double> stepped) {
+                     if (stepped)
+                         logic.percentElements.stepper = *stepped;
+                     else
+                         logic.percentElements.text = text;
+                     logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField);
+                 },
+                 shown);
+    number = numberField(elementsBox);
+    elements->addRow(QStringLiteral("Number:"), number);
+    connect(number, &QLineEdit::editingFinished, this, [this] {
+        logic.nbElements.text = number->text();
+        edited(Sender::NumberField);
+    });
+    const auto jitterRow = [&](const char* label, QLineEdit*& field, ValueStepper*& stepper, QComboBox*& type,
+                               MEFListDataSource::Control MEFListDataSource::*control, Sender fieldSender,
+                               Sender stepperSender, QString MEFListDataSource::*typeTitle, Sender typeSender) {
+        addNumberRow(this, elements, label, field, stepper, 1000, 0.1,
+                     [this, control, fieldSender, stepperSender](const QString& text, std::optional<double> stepped) {
+                         if (stepped)
+                             (logic.*control).stepper = *stepped;
+                         else
+                             (logic.*control).text = text;
+                         logic.updateParameters(stepped ? stepperSender : fieldSender);
+                     },
+                     shown);
+        type = popUp(elementsBox, {"Uniform", "Gaussian"});
+        elements->addRow(QString(), type);
+        connect(type, &QComboBox::textActivated, this, [this, typeTitle, typeSender](const QString& title) {
+            logic.*typeTitle = title;
+            edited(typeSender);
+        });
+    };
+    jitterRow("Position jitter (deg):", spatialJitter, spatialJitterStepper, spatialJitterType,
+              &MEFListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper,
+              &MEFListDataSource::spatialJitterType, Sender::SpatialJitterType);
+    jitterRow("Orientation jitter (deg):", orientationJitter, orientationJitterStepper, orientationJitterType,
+              &MEFListDataSource::orientationJitter, Sender::OrientationJitterField, Sender::OrientationJitterStepper,
+              &MEFListDataSource::orientationJitterType, Sender::OrientationJitterType);
+    column->addWidget(elementsBox);
+
+    // Distribution.
+    auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), controls);
+    auto* distributionForm = new QFormLayout(distributionBox);
+    distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
+    connect(distribution, &QComboBox::textActivated, this, [this](const QString& title) {
+        logic.distribution = title;
+        edited(Sender::Distribution);
+    });
+    distributionForm->addRow(QStringLiteral("Kind:"), distribution);
+    glassStructure = popUp(distributionBox, {"Concentric", "Radial", "Translational"});
+    connect(glassStructure, &QComboBox::textActivated, this, [this](const QString& title) {
+        logic.glassStructure = title;
+        edited(Sender::GlassStructure);
+    });
+    distributionForm->addRow(QStringLiteral("Glass structure:"), glassStructure);
+    rotation = numberField(distributionBox);
+    connect(rotation, &QLineEdit::editingFinished, this, [this] {
+        logic.coherentRotation.text = rotation->text();
+        edited(Sender::CoherentRotation);
+    });
+    distributionForm->addRow(QStringLiteral("Rotation (deg):"), rotation);
+    column->addWidget(distributionBox);
+
+    // Lifetime.
+    auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
+    auto* life = new QFormLayout(lifeBox);
+    lifetime = addTimeRows(this, life, logic, true, shown);
+    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync",
+                                   "Shuffle Async", "Shuffle Sync"});
+    connect(lifetimeMode, &QComboBox::textActivated, this, [this](const QString& title) {
+        logic.lifetimeModeTitle = title;
+        edited(Sender::LifetimeMode);
+    });
+    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    connect(dynamicMode, &QComboBox::textActivated, this, [this](const QString& title) {
+        logic.dynamicModeTitle = title;
+        edited(Sender::DynamicMode);
+    });
+    life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
+    life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
+    column->addWidget(lifeBox);
+    column->addStretch(1);
+    return controls;
+}
+
+QWidget* MEFListPane::buildGridControls()
+{
+    auto* controls = new QWidget(this);
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    const auto shown = [this] { showLogic(); };
+
+    auto* gridBox = new QGroupBox(QStringLiteral("Grid"), controls);
+    auto* grid = new QFormLayout(gridBox);
+    gridType = popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
+    connect(gridType, &QComboBox::textActivated, this, [this](const QString& title) {
+        logic.gridType = title;
+        logic.updateGridParameters();
+        showLogic();
+    });
+    grid->addRow(QStringLiteral("Type:"), gridType);
+    // A grid field and its stepper are kept together, then the grid is recounted.
+    const auto gridEdit = [this](MEFListDataSource::Control MEFListDataSource::*control, bool whole) {
+        return [this, control, whole](const QString& text, std::optional<double> stepped) {
+            MEFListDataSource::Control& c = logic.*control;
+            if (stepped) {
+                c.stepper = *stepped;
+                c.text = whole ? QString::number(qRound(*stepped)) : QString::number(*stepped);
+            } else {
+                c.text = text;
+                c.stepper = text.toDouble();
+            }
+            logic.updateGridParameters();
+        };
+    };
+    addNumberRow(this, grid, "Size (deg):", gridSize, gridSizeStepper, 1000, 0.5,
+                 gridEdit(&MEFListDataSource::gridSize, false), shown);
+    addNumberRow(this, grid, "Samples:", gridSamples, gridSamplesStepper, 1000, 1,
+                 gridEdit(&MEFListDataSource::gridNbSamples, true), shown);
+    addNumberRow(this, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
+                 gridEdit(&MEFListDataSource::gridNbRings, true), shown);
+    gridSeed = new QLineEdit(gridBox);
+    connect(gridSeed, &QLineEdit::editingFinished, this, [this] { logic.gridSeed = gridSeed->text(); });
+    grid->addRow(QStringLiteral("Seed:"), gridSeed);
+    coordinates = new CoordinateView(logic.coordinates, gridBox);
+    grid->addRow(coordinates);
+    // The view tells the logic first (it connected first); the pane then shows the new preview.
+    connect(coordinates->positionCoordinates(), &QComboBox::activated, this, shown);
+    for (int entry = 0; entry < 2; ++entry) {
+        connect(coordinates->positionField(entry), &QLineEdit::editingFinished, this, shown);
+        connect(coordinates->positionStepper(entry), &ValueStepper::valueChanged, this, shown);
+    }
+    column->addWidget(gridBox);
+
+    auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
+    auto* durationForm = new QFormLayout(durationBox);
+    duration = addTimeRows(this, durationForm, logic, false, shown);
+    column->addWidget(durationBox);
+    column->addStretch(1);
+    return controls;
+}
+
+void MEFListPane::showLogic()
+{
+    const Array& rows = logic.rows();
+    {
+        const QSignalBlocker block(table);
+        table->setRowCount(int(rows.count()));
+        for (int r = 0; r < int(rows.count()); ++r) {
+            const Dictionary row = rows.at(r).toDictionary();
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString key = QString::fromLatin1(kColumns[c].first);
+                const QString text =
+                    key == QLatin1String("PercentElements") ? logic.percentCell(r) : row.stringValue(key);
+                QTableWidgetItem* item = table->item(r, c);
+                if (!item)
+                    table->setItem(r, c, item = new QTableWidgetItem);
+                item->setText(text);
+            }
+        }
+        table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
+        table->resizeColumnsToContents();
+        table->clearSelection();
+        for (int r : logic.selectedRows())
+            table->selectionModel()->select(table->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    showText(percent, logic.percentElements.text, logic.percentElements.enabled);
+    showStepper(percentStepper, logic.percentElements.stepper, logic.percentStepperEnabled);
+    showText(number, logic.nbElements.text, logic.nbElements.enabled);
+    showText(spatialJitter, logic.spatialJitter.text);
+    showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
+    selectTitle(spatialJitterType, logic.spatialJitterType);
+    showText(orientationJitter, logic.orientationJitter.text);
+    showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
+    selectTitle(orientationJitterType, logic.orientationJitterType);
+    selectTitle(distribution, logic.distribution);
+    selectTitle(glassStructure, logic.glassStructure);
+    showText(rotation, logic.coherentRotation.text, logic.coherentRotation.enabled);
+
+    showTime(lifetime, logic.lifetime, logic.frameDuration());
+    selectTitle(lifetimeMode, logic.lifetimeModeTitle);
+    lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
+    selectTitle(dynamicMode, logic.dynamicModeTitle);
+
+    selectTitle(gridType, logic.gridType);
+    showText(gridSize, logic.gridSize.text, logic.gridSize.enabled);
+    showStepper(gridSizeStepper, logic.gridSize.stepper, logic.gridSize.enabled);
+    showText(gridSamples, logic.gridNbSamples.text, logic.gridNbSamples.enabled);
+    showStepper(gridSamplesStepper, logic.gridNbSamples.stepper, logic.gridNbSamples.enabled);
+    showText(gridRings, logic.gridNbRings.text, logic.gridNbRings.enabled);
+    showStepper(gridRingsStepper, logic.gridNbRings.stepper, logic.gridNbRings.enabled);
+    showText(gridSeed, logic.gridSeed);
+    coordinates->showModel();
+
+    showTime(duration, logic.duration, logic.frameDuration());
+    showPreview(preview, logic.previewItems());
+}
+
+void MEFListPane::selectionChanged()
+{
+    std::vector<int> selected;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows)
+        selected.push_back(index.row());
+    logic.tableViewAction(std::move(selected), table->currentRow());
+    showLogic();
+}
+
+void MEFListPane::doPreview()
+{
+    commitTyping(this);
+    logic.doPreview();
+}
+
+void MEFListPane::doSaveMovieAs()
+{
+    commitTyping(this);
+    savePanel->setMovieMode();
+    beginSheet(savePanel, window(), [this](int code) {
+        savePanel->hide();
+        logic.savepreviewSheetDidEnd(savePanel->choices(), code);
+    });
+}
+
+}  // namespace tp
