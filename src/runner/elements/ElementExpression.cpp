@@ -50,6 +50,11 @@ ElementExpression::ElementExpression(MEInterval& owner, const TaggedValue& tagge
     program.emplace(source, kElementNames);
 }
 
+ElementExpression::ElementExpression(const QString& rewrittenText) : text(rewrittenText), format(Dictionary())
+{
+    program.emplace(stringWithoutAccents(text).toStdString(), kElementNames);
+}
+
 float ElementExpression::value(const ElementVariables& element, float whenRefused)
 {
     if (!format)
@@ -71,6 +76,8 @@ float ElementExpression::valueAsText(const ElementVariables& element, float when
     const QString filled = QString::asprintf("x=%f;y=%f;r=%f;theta=%f;k=%f;i=%d;", double(element.x), double(element.y),
                                              double(element.r), double(element.theta), double(element.k), element.i)
                            + text;
+    if (!interval)
+        return defaultFloatValue(filled, 0.0f, nullptr);
     RunContext* run = interval->getExperiment();
     const std::optional<Dictionary> perElement = run ? run->getVariableFormat(filled) : getVariableFormat(filled);
     if (!perElement)

@@ -39,6 +39,11 @@ public:
     // format was kept; none otherwise (exists() false).
     ElementExpression(MEInterval& interval, const TaggedValue& value, const stimulusTrial* trial);
 
+    // A per-element text read outside a run, for a layout preview: text is already rewritten by
+    // DotSpecificExpression. An element for which the program fails takes the value that
+    // defaultFloatValue gives for the text with the element's values assigned ahead of it.
+    explicit ElementExpression(const QString& rewrittenText);
+
     bool exists() const { return format.has_value(); }
 
     // The text's value for one element. A text that fails for an element is evaluated as text for

@@ -1,0 +1,406 @@
+#include "editors/elements/SSSListDataSource.h"
+
+#include "model/files/Log.h"
+#include "model/parameters/EventPropertyReaders.h"
+#include "model/parameters/ParameterEvaluation.h"
+#include "model/tree/SimpleTreeNode.h"
+#include "runner/elements/ElementExpression.h"
+#include "runner/elements/SSSPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace tp {
+
+namespace {
+
+const QString kShapeKey = QStringLiteral("DistributionCoordinates");
+const QString kOverlapKey = QStringLiteral("Overlap");
+
+Dictionary defaultShape()
+{
+    return Dictionary{{"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."}, {"PositionYTheta", "0."}};
+}
+
+// A text of the preview: a per-element expression read once and run for each element, or a value
+// read once.
+class PreviewValue {
+public:
+    explicit PreviewValue(const QString& text)
+    {
+        const QString rewritten = DotSpecificExpression(text);
+        if (rewritten.isNull())
+            constant = defaultFloatValue(text, 0.0f, nullptr);
+        else
+            perElement.emplace(rewritten);
+    }
+    float at(const ElementVariables& element)
+    {
+        return perElement ? perElement->value(element) : constant;
+    }
+
+private:
+    std::optional<ElementExpression> perElement;
+    float constant = 0.0f;
+};
+
+// The element count of the preview: the typed count, cut to the preview's limit with one line.
+int previewCount(const QString& text)
+{
+    const float typed = defaultFloatValue(text, 0.0f, nullptr);
+    if (!(typed > 0.0f))
+        return 0;
+    if (typed > float(SSSListDataSource::kPreviewElementLimit)) {
+        appLog(QStringLiteral("The layout preview draws %1 of the %2 elements of a sampled shape")
+                   .arg(SSSListDataSource::kPreviewElementLimit)
+                   .arg(double(typed), 0, 'f', 0));
+        return SSSListDataSource::kPreviewElementLimit;
+    }
+    return int(typed);
+}
+
+}  // namespace
+
+SSSListDataSource::SSSListDataSource(DesignerServices& services)
+    : ElementListFrame(services, ElementListKind::SampledShapes)
+{
+    Dictionary shape = defaultShape();
+    distributionCoordinates.setViewWithProperties(shape);
+    coordinates.setStimulusDataSource(this);
+    distributionCoordinates.setStimulusDataSource(this);
+}
+
+const std::vector<std::pair<QString, QString>>& SSSListDataSource::elementDefaults()
+{
+    static const std::vector<std::pair<QString, QString>> defaults{
+        {"NbElements", "50"},          {"SpatialJitter", "0.1"},         {"OrientationJitter", "10."},
+        {"CoherentRotation", "0."},    {"SpatialJitterType", "Uniform"}, {"OrientationJitterType", "Uniform"},
+        {"LifetimeMode", "On-Off Async"}, {"Lifetime", "infinity"},      {"Duration", "1.000"},
+        {"DynamicMode", "Async Dyn"},  {"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."},
+        {"PositionYTheta", "0."},      {"Distribution", "Analytical"},
+    };
+    return defaults;
+}
+
+void SSSListDataSource::setDefaultStimuli(Dictionary& row) const
+{
+    for (const auto& [key, value] : elementDefaults())
+        if (!row.contains(key))
+            row.setValue(key, value);
+    if (!row.contains(kShapeKey))
+        row.setValue(kShapeKey, defaultShape());
+    if (!row.contains(kOverlapKey))
+        row.setValue(kOverlapKey, 0.0);
+}
+
+void SSSListDataSource::copyStoredKeys(const Dictionary& stored, Dictionary& row) const
+{
+    for (const char* key : {"NbElements", "SpatialJitter", "OrientationJitter", "CoherentRotation", "Lifetime",
+                            "Duration", "LifetimeMode", "DynamicMode", "SpatialJitterType", "OrientationJitterType",
+                            "PositionCoordinates", "PositionXR", "PositionYTheta", "Distribution"}) {
+        const QString name = QString::fromLatin1(key);
+        if (stored.contains(name))
+            row.setValue(name, stored.value(name));
+    }
+    // The child's own shape dictionary: shape edits reach the child at once.
+    row.setValue(kShapeKey, stored.value(kShapeKey));
+    row.setValue(kOverlapKey, stored.contains(kOverlapKey) ? stored.value(kOverlapKey) : Value(0.0));
+}
+
+void SSSListDataSource::getStimuliGUI(Dictionary& row) const
+{
+    row.setValue(QStringLiteral("NbElements"), nbElements.text);
+    row.setValue(QStringLiteral("SpatialJitter"), spatialJitter.text);
+    row.setValue(QStringLiteral("OrientationJitter"), orientationJitter.text);
+    row.setValue(QStringLiteral("CoherentRotation"), coherentRotation);
+    row.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
+    row.setValue(QStringLiteral("SpatialJitterType"), spatialJitterType);
+    row.setValue(QStringLiteral("OrientationJitterType"), orientationJitterType);
+    row.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
+    row.setValue(QStringLiteral("Distribution"), distribution);
+    row.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
+    row.setValue(QStringLiteral("Duration"), duration.secsText);
+    coordinates.getViewProperties(row);
+    if (!row.value(kShapeKey).isDictionary())
+        row.setValue(kShapeKey, defaultShape());
+    Dictionary shape = row.dictionaryValue(kShapeKey);
+    distributionCoordinates.getViewProperties(shape);
+    row.setValue(kOverlapKey, 0.0);
+}
+
+void SSSListDataSource::FillTableWithElementsEvents(const TreeNode::List& children, float frameRate,
+                                                    float eventDuration)
+{
+    QStringList names;
+    for (const TreeNode::Ptr& child : children)
+        names << (child ? child->description() : QString());
+    appLog(QStringLiteral("SSS Events: (%1)").arg(names.join(QStringLiteral(", "))));
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        const SimpleNodeData* data = simpleNodeData(children[index]);
+        if (!data)
+            continue;
+        if (isEligibleChild(kind(), children[index]))
+            appLog(QStringLiteral("SSS Event #%1: %2")
+                       .arg(index)
+                       .arg(describe(data->properties().value(QString::fromLatin1(traits().key)))));
+        else
+            appLog(QStringLiteral("'%1' stimulus category not supported inside Sampled-Shape Stimulus (SSS)!")
+                       .arg(data->kind()));
+    }
+    fillTable(children, frameRate, eventDuration);
+}
+
+void SSSListDataSource::setDefaultStimuliGUI(float frameRate)
+{
+    distribution = QStringLiteral("Analytical");
+    Dictionary none;
+    showingRow = true;
+    coordinates.setViewWithProperties(none);
+    showingRow = false;
+    nbElements = {QStringLiteral("50"), 50.0};
+    nbElementsStepperEnabled = true;
+    orientationJitter = {QStringLiteral("10."), 10.0};
+    coherentRotation = QStringLiteral("0.");
+    spatialJitter = {QStringLiteral("0.1"), 0.1};
+    spatialJitterType = QStringLiteral("Uniform");
+    orientationJitterType = QStringLiteral("Uniform");
+    dynamicModeTitle = QStringLiteral("Async Dyn");
+    lifetimeModeTitle = QStringLiteral("On-Off Async");
+    setDefaultTimes(frameRate);
+}
+
+void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow, float frameRate)
+{
+    setFrameRate(frameRate);
+    setStimuliGUI(shownRow);
+}
+
+void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow)
+{
+    Dictionary row = shownRow;
+    const bool unlocked = !locked();
+    const QString number = row.stringValue(QStringLiteral("NbElements"));
+    nbElements.text = number;
+    nbElements.enabled = unlocked;
+    nbElementsStepperEnabled = unlocked && isOneNumber(number);
+    if (isOneNumber(number))
+        nbElements.stepper = double(number.toInt());
+    spatialJitter.text = row.stringValue(QStringLiteral("SpatialJitter"));
+    spatialJitter.stepper = spatialJitter.text.toFloat();
+    orientationJitter.text = row.stringValue(QStringLiteral("OrientationJitter"));
+    orientationJitter.stepper = orientationJitter.text.toFloat();
+    coherentRotation = row.stringValue(QStringLiteral("CoherentRotation"));
+    if (row.contains(QStringLiteral("SpatialJitterType")))
+        spatialJitterType = row.stringValue(QStringLiteral("SpatialJitterType"));
+    if (row.contains(QStringLiteral("OrientationJitterType")))
+        orientationJitterType = row.stringValue(QStringLiteral("OrientationJitterType"));
+    showingRow = true;
+    coordinates.setViewWithProperties(row);
+    distribution = row.stringValue(QStringLiteral("Distribution"));
+    if (row.value(kShapeKey).isDictionary()) {
+        Dictionary shape = row.dictionaryValue(kShapeKey);
+        distributionCoordinates.setViewWithProperties(shape);
+    }
+    showingRow = false;
+    showLifetime(row.stringValue(QStringLiteral("Lifetime")));
+    lifetimeModeTitle = lifetimeModeShown(row.stringValue(QStringLiteral("LifetimeMode")));
+    dynamicModeTitle = row.stringValue(QStringLiteral("DynamicMode"));
+    duration.secsText = row.stringValue(QStringLiteral("Duration"));
+    updateDuration(TimeSender::SecsField);
+}
+
+void SSSListDataSource::updateParameters(Sender sender)
+{
+    QString key;
+    Value value;
+    const auto stepped = [](double v) { return QString::number(v); };
+    switch (sender) {
+    case Sender::NumberStepper:
+        nbElements.enabled = true;
+        nbElements.text = stepped(nbElements.stepper);
+        key = QStringLiteral("NbElements");
+        value = nbElements.text;
+        break;
+    case Sender::NumberField:
+        nbElementsStepperEnabled = isOneNumber(nbElements.text);
+        if (nbElementsStepperEnabled)
+            nbElements.stepper = nbElements.text.toDouble();
+        key = QStringLiteral("NbElements");
+        value = nbElements.text;
+        break;
+    case Sender::SpatialJitterField:
+        spatialJitter.stepper = spatialJitter.text.toDouble();
+        key = QStringLiteral("SpatialJitter");
+        value = spatialJitter.text;
+        break;
+    case Sender::SpatialJitterStepper:
+        spatialJitter.text = stepped(spatialJitter.stepper);
+        key = QStringLiteral("SpatialJitter");
+        value = spatialJitter.text;
+        break;
+    case Sender::OrientationJitterField:
+        orientationJitter.stepper = orientationJitter.text.toDouble();
+        key = QStringLiteral("OrientationJitter");
+        value = orientationJitter.text;
+        break;
+    case Sender::OrientationJitterStepper:
+        orientationJitter.text = stepped(orientationJitter.stepper);
+        key = QStringLiteral("OrientationJitter");
+        value = orientationJitter.text;
+        break;
+    case Sender::Distribution:
+        key = QStringLiteral("Distribution");
+        value = distribution;
+        break;
+    case Sender::CoherentRotation:
+        key = QStringLiteral("CoherentRotation");
+        value = coherentRotation;
+        break;
+    case Sender::LifetimeMode:
+        key = QStringLiteral("LifetimeMode");
+        value = lifetimeModeTitle;
+        break;
+    case Sender::DynamicMode:
+        key = QStringLiteral("DynamicMode");
+        value = dynamicModeTitle;
+        break;
+    case Sender::SpatialJitterType:
+        key = QStringLiteral("SpatialJitterType");
+        value = spatialJitterType;
+        break;
+    case Sender::OrientationJitterType:
+        key = QStringLiteral("OrientationJitterType");
+        value = orientationJitterType;
+        break;
+    }
+    writeToSelectedRows(key, value);
+    // Only what moves or turns the sampled points rebuilds the preview.
+    if (sender == Sender::CoherentRotation || sender == Sender::NumberField || sender == Sender::NumberStepper)
+        updatePreview();
+}
+
+void SSSListDataSource::updateCoordinateSpace(CoordinateModel& view)
+{
+    if (showingRow)
+        return;
+    const bool centre = &view == &coordinates;
+    const std::vector<int>& selected = selectedRows();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        Dictionary row = rows().at(*it).toDictionary();
+        if (centre) {
+            view.getViewProperties(row);
+            continue;
+        }
+        if (!row.value(kShapeKey).isDictionary()) {
+            appLog(QStringLiteral("Undefined DistributionCoordinates in SSS updateCoordinateSpace: should not occur!!!"));
+            continue;
+        }
+        Dictionary shape = row.dictionaryValue(kShapeKey);
+        view.getViewProperties(shape);
+    }
+    updatePreview();
+}
+
+void SSSListDataSource::updateScalingFactor(float scale)
+{
+    scalingFactor = scale;
+    updatePreview();
+}
+
+void SSSListDataSource::tableViewAction(std::vector<int> selected, int clicked)
+{
+    setSelection(std::move(selected), clicked);
+    if (shownRow() >= 0)
+        setStimuliGUI(rows().at(shownRow()).toDictionary());
+}
+
+bool SSSListDataSource::isEditableColumn(const QString& column)
+{
+    return column == QLatin1String("OverlapName") || column == QLatin1String("StepperName");
+}
+
+Value SSSListDataSource::objectValue(const QString& column, int row) const
+{
+    const Dictionary shown = rows().at(row).toDictionary();
+    return shown.value(isEditableColumn(column) ? kOverlapKey : column);
+}
+
+void SSSListDataSource::setObjectValue(const Value& value, const QString& column, int row)
+{
+    if (!isEditableColumn(column) || row < 0 || row >= rows().count())
+        return;
+    Dictionary edited = rows().at(row).toDictionary();
+    edited.setValue(kOverlapKey, value);
+}
+
+Dictionary SSSListDataSource::previewItem(const Dictionary& row, bool selected) const
+{
+    const QPointF centre = rowPosition(row);
+    const float cx = float(centre.x());
+    const float cy = float(centre.y());
+    const Dictionary shape = row.dictionaryValue(kShapeKey);
+    const QString space = shape.stringValue(QStringLiteral("PositionCoordinates"));
+    const int mode = space == QLatin1String("Cartesian") ? 1 : space == QLatin1String("Polar") ? 2 : 0;
+    PreviewValue first(shape.stringValue(QStringLiteral("PositionXR")));
+    PreviewValue second(shape.stringValue(QStringLiteral("PositionYTheta")));
+    PreviewValue rotation(row.stringValue(QStringLiteral("CoherentRotation")));
+    const int count = previewCount(row.stringValue(QStringLiteral("NbElements")));
+
+    // The sampled points, in degrees.
+    std::vector<DOTElement> points(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        ElementVariables element;
+        element.i = i;
+        const float u = first.at(element);
+        const float v = second.at(element);
+        DOTElement& point = points[std::size_t(i)];
+        point.x = cx;
+        point.y = cy;
+        if (mode == 1) {
+            point.x = cx + u;
+            point.y = cy + v;
+        } else if (mode == 2) {
+            const float b = float(double(v) * std::numbers::pi / 180.0);
+            point.x = cx + u * std::cos(b);
+            point.y = cy + u * std::sin(b);
+        }
+    }
+
+    Array xs;
+    Array ys;
+    Array orientations;
+    for (int i = 0; i < count; ++i) {
+        const DOTElement& point = points[std::size_t(i)];
+        ElementVariables element = elementAt(point.x - cx, point.y - cy);
+        element.k = sssShapeDirection(points.data(), std::uint32_t(count), std::uint32_t(i));
+        element.i = i;
+        const float degrees = rotation.at(element);
+        xs.append(point.x);
+        ys.append(point.y);
+        orientations.append(float(double(degrees) * std::numbers::pi / 180.0));
+    }
+    return Dictionary{{"PreviewType", 3},
+                      {"Size", scalingFactor},
+                      {"DrawMode", selected ? "Fill" : "Stroke"},
+                      {"XArray", xs},
+                      {"YArray", ys},
+                      {"OArray", orientations}};
+}
+
+void SSSListDataSource::updatePreview()
+{
+    ++builds;
+    preview = Array();
+    const std::vector<int>& selected = selectedRows();
+    for (qsizetype i = 0; i < rows().count(); ++i) {
+        const Dictionary row = rows().at(i).toDictionary();
+        if (!row.stringValue(QStringLiteral("Distribution")).startsWith(QLatin1String("Analytical")))
+            continue;
+        const bool isSelected = std::find(selected.begin(), selected.end(), int(i)) != selected.end();
+        preview.append(previewItem(row, isSelected));
+    }
+}
+
+}  // namespace tp

@@ -1,0 +1,103 @@
+#pragma once
+// The sampled-shape stimulus pane without its widgets: the element keys with their defaults (the
+// shape, "DistributionCoordinates", shared with the child's stored dictionary), the two position
+// views, the overlap columns of the table, and the layout preview in which every element type is
+// drawn as the points sampled along its shape with their orientations, evaluated as the run
+// evaluates them. Main thread only.
+
+#include "editors/elements/ElementListFrame.h"
+#include "editors/visual/CoordinateModel.h"
+#include "editors/visual/StimulusController.h"
+
+namespace tp {
+
+class SSSListDataSource : public ElementListFrame, public CoordinateSpaceClient {
+public:
+    explicit SSSListDataSource(DesignerServices& designer);
+
+    // The preview draws at most this many elements of a type; the rows keep the typed count and
+    // the run is not limited by it.
+    static constexpr int kPreviewElementLimit = 10000;
+
+    // The fourteen element keys whose defaults are texts ("DistributionCoordinates" and "Overlap"
+    // are made by setDefaultStimuli).
+    static const std::vector<std::pair<QString, QString>>& elementDefaults();
+
+    struct Control {
+        QString text;
+        double stepper = 0.0;
+        bool enabled = true;
+    };
+    enum class Sender {
+        NumberStepper,
+        NumberField,
+        SpatialJitterField,
+        SpatialJitterStepper,
+        OrientationJitterField,
+        OrientationJitterStepper,
+        Distribution,
+        CoherentRotation,
+        LifetimeMode,
+        DynamicMode,
+        SpatialJitterType,
+        OrientationJitterType,
+    };
+
+    // ---- The designer's calls ----
+    void FillTableWithElementsEvents(const TreeNode::List& children, float frameRate, float duration);
+    void setDefaultStimuliGUI(float frameRate);
+    void setStimuliGUI(const Dictionary& row);
+    void setStimuliGUI(const Dictionary& row, float frameRate);
+    // The lock changes nothing in this pane beyond what showing a row reads.
+    void syncLockedProperties(bool) {}
+
+    // ---- Actions (the control's new text, value or title already set) ----
+    void updateParameters(Sender sender);
+    // Either position view changed: the centre or the shape of the selected rows.
+    void updateCoordinateSpace(CoordinateModel& view) override;
+    void updateScalingFactor(float scale);
+    void tableViewAction(std::vector<int> selected, int clicked);
+
+    // ---- Table ----
+    // The cell of a column: "OverlapName" and "StepperName" show "Overlap", the others the row's
+    // value under their identifier.
+    Value objectValue(const QString& column, int row) const;
+    static bool isEditableColumn(const QString& column);
+    // An edit of an overlap column stores the cell's value under "Overlap" of that row.
+    void setObjectValue(const Value& value, const QString& column, int row);
+
+    // ---- Control values ----
+    Control nbElements{QStringLiteral("50"), 50};
+    bool nbElementsStepperEnabled = true;
+    Control spatialJitter{QStringLiteral("0.1"), 0.1};
+    Control orientationJitter{QStringLiteral("10."), 10.0};
+    QString coherentRotation = QStringLiteral("0.");
+    QString spatialJitterType = QStringLiteral("Uniform");
+    QString orientationJitterType = QStringLiteral("Uniform");
+    QString distribution = QStringLiteral("Analytical");
+    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
+    QString dynamicModeTitle = QStringLiteral("Async Dyn");
+    CoordinateModel coordinates;
+    CoordinateModel distributionCoordinates;
+
+    const Array& previewItems() const { return preview; }
+    // How many times the preview was rebuilt.
+    int previewBuilds() const { return builds; }
+
+    // ---- The frame's hooks ----
+    void setDefaultStimuli(Dictionary& row) const override;
+    void getStimuliGUI(Dictionary& row) const override;
+    void showRow(const Dictionary& row) override { setStimuliGUI(row); }
+    void updatePreview() override;
+    void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
+
+private:
+    Dictionary previewItem(const Dictionary& row, bool selected) const;
+
+    Array preview;
+    int builds = 0;
+    // Set while a row or the defaults are shown: the position views then tell nothing to the rows.
+    bool showingRow = false;
+};
+
+}  // namespace tp
