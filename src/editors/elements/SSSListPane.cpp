@@ -1,0 +1,287 @@
+#include "editors/elements/SSSListPane.h"
+
+#include "editors/base/FileChooser.h"
+#include "editors/base/SavePreviewPanel.h"
+#include "editors/elements/PreviewView.h"
+#include "editors/visual/CoordinateView.h"
+#include "editors/visual/ValueStepper.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <utility>
+
+namespace tp {
+
+using namespace elementpane;
+
+namespace {
+
+// The table's columns: the identifier (a row key, or the overlap's), and its header.
+const std::pair<const char*, const char*> kColumns[] = {{"StimulusName", "Elements Type (0)"},
+                                                        {"NbElements", "Number"},
+                                                        {"Distribution", "Distribution"},
+                                                        {"Lifetime", "Lifetime"},
+                                                        {"OverlapName", "Overlap (deg)"}};
+
+QComboBox* popUp(QWidget* parent, const QStringList& titles)
+{
+    auto* menu = new QComboBox(parent);
+    menu->addItems(titles);
+    return menu;
+}
+
+}  // namespace
+
+int SSSListPane::columnOf(const char* identifier)
+{
+    for (int c = 0; c < int(std::size(kColumns)); ++c)
+        if (std::strcmp(kColumns[c].first, identifier) == 0)
+            return c;
+    return -1;
+}
+
+SSSListPane::SSSListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
+{
+    table = new QTableWidget(0, int(std::size(kColumns)), this);
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumns[c].second)));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(90);
+    table->setMinimumWidth(300);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &SSSListPane::selectionChanged);
+    connect(table, &QTableWidget::itemChanged, this, &SSSListPane::cellEdited);
+
+    preview = new PreviewView(this);
+    preview->setMinimumSize(160, 160);
+    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
+    scale = new QSlider(Qt::Horizontal, this);
+    scale->setRange(1, 60);
+    scale->setValue(int(logic.scalingFactor));
+    connect(scale, &QSlider::valueChanged, this, [this](int value) {
+        logic.updateScalingFactor(float(value));
+        showLogic();
+    });
+    savePanel = new SavePreviewPanel(this);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(table, 1);
+    left->addWidget(preview, 2);
+    left->addWidget(scale);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addWidget(buildControls());
+    showLogic();
+}
+
+void SSSListPane::edited(SSSListDataSource::Sender sender)
+{
+    logic.updateParameters(sender);
+    showLogic();
+}
+
+void SSSListPane::watchPosition(CoordinateView* view)
+{
+    // The view tells the logic first (it connected first); the pane then shows the new preview.
+    const auto shown = [this] { showLogic(); };
+    connect(view->positionCoordinates(), &QComboBox::activated, this, shown);
+    for (int entry = 0; entry < 2; ++entry) {
+        connect(view->positionField(entry), &QLineEdit::editingFinished, this, shown);
+        connect(view->positionStepper(entry), &ValueStepper::valueChanged, this, shown);
+    }
+}
+
+QWidget* SSSListPane::buildControls()
+{
+    using Sender = SSSListDataSource::Sender;
+    auto* controls = new QWidget(this);
+    auto* columns = new QHBoxLayout(controls);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QVBoxLayout;
+    auto* second = new QVBoxLayout;
+    columns->addLayout(first);
+    columns->addLayout(second);
+    const auto shown = [this] { showLogic(); };
+
+    // Elements: count, jitters and rotation.
+    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
+    auto* elements = new QFormLayout(elementsBox);
+    const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
+                                   Sender stepperSender) {
+        return [this, control, fieldSender, stepperSender](const QString& text, std::optional<double> stepped) {
+            if (stepped)
+                (logic.*control).stepper = *stepped;
+            else
+                (logic.*control).text = text;
+            logic.updateParameters(stepped ? stepperSender : fieldSender);
+        };
+    };
+    addNumberRow(this, elements, "Number:", number, numberStepper, 1000000, 1,
+                 numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper), shown);
+    addNumberRow(this, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
+                 numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper),
+                 shown);
+    spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elements->addRow(QString(), spatialJitterType);
+    addNumberRow(this, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper, 1000, 1,
+                 numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
+                            Sender::OrientationJitterStepper),
+                 shown);
+    orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elements->addRow(QString(), orientationJitterType);
+    const auto titleEdit = [this](QComboBox* menu, QString SSSListDataSource::*title, Sender sender) {
+        connect(menu, &QComboBox::textActivated, this, [this, title, sender](const QString& chosen) {
+            logic.*title = chosen;
+            edited(sender);
+        });
+    };
+    titleEdit(spatialJitterType, &SSSListDataSource::spatialJitterType, Sender::SpatialJitterType);
+    titleEdit(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
+    rotation = numberField(elementsBox);
+    rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
+    connect(rotation, &QLineEdit::editingFinished, this, [this] {
+        logic.coherentRotation = rotation->text();
+        edited(Sender::CoherentRotation);
+    });
+    elements->addRow(QStringLiteral("Rotation (deg):"), rotation);
+    first->addWidget(elementsBox);
+
+    // Lifetime.
+    auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
+    auto* life = new QFormLayout(lifeBox);
+    lifetime = addTimeRows(this, life, logic, true, shown);
+    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
+    titleEdit(lifetimeMode, &SSSListDataSource::lifetimeModeTitle, Sender::LifetimeMode);
+    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    titleEdit(dynamicMode, &SSSListDataSource::dynamicModeTitle, Sender::DynamicMode);
+    life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
+    life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
+    first->addWidget(lifeBox);
+    first->addStretch(1);
+
+    // Shape: the sampling rule, the shape as expressions of {i}, and the centre.
+    auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), controls);
+    auto* shapeForm = new QFormLayout(shapeBox);
+    distribution = popUp(shapeBox, {"Analytical", "Analytical with mixing"});
+    titleEdit(distribution, &SSSListDataSource::distribution, Sender::Distribution);
+    shapeForm->addRow(QStringLiteral("Distribution:"), distribution);
+    shape = new CoordinateView(logic.distributionCoordinates, shapeBox);
+    shape->setToolTip(QStringLiteral("The place of element {i} about the centre"));
+    shapeForm->addRow(shape);
+    second->addWidget(shapeBox);
+    auto* centreBox = new QGroupBox(QStringLiteral("Centre"), controls);
+    auto* centreForm = new QFormLayout(centreBox);
+    centre = new CoordinateView(logic.coordinates, centreBox);
+    centreForm->addRow(centre);
+    second->addWidget(centreBox);
+    watchPosition(shape);
+    watchPosition(centre);
+
+    auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
+    auto* durationForm = new QFormLayout(durationBox);
+    duration = addTimeRows(this, durationForm, logic, false, shown);
+    second->addWidget(durationBox);
+    second->addStretch(1);
+    return controls;
+}
+
+void SSSListPane::showLogic()
+{
+    const Array& rows = logic.rows();
+    {
+        const QSignalBlocker block(table);
+        table->setRowCount(int(rows.count()));
+        for (int r = 0; r < int(rows.count()); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString identifier = QString::fromLatin1(kColumns[c].first);
+                QTableWidgetItem* item = table->item(r, c);
+                if (!item)
+                    table->setItem(r, c, item = new QTableWidgetItem);
+                item->setText(logic.objectValue(identifier, r).toString());
+                Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+                if (SSSListDataSource::isEditableColumn(identifier))
+                    flags |= Qt::ItemIsEditable;
+                item->setFlags(flags);
+            }
+        }
+        table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
+        table->resizeColumnsToContents();
+        table->clearSelection();
+        for (int r : logic.selectedRows())
+            table->selectionModel()->select(table->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    showText(number, logic.nbElements.text, logic.nbElements.enabled);
+    showStepper(numberStepper, logic.nbElements.stepper, logic.nbElementsStepperEnabled);
+    showText(spatialJitter, logic.spatialJitter.text);
+    showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
+    selectTitle(spatialJitterType, logic.spatialJitterType);
+    showText(orientationJitter, logic.orientationJitter.text);
+    showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
+    selectTitle(orientationJitterType, logic.orientationJitterType);
+    showText(rotation, logic.coherentRotation);
+    selectTitle(distribution, logic.distribution);
+    shape->showModel();
+    centre->showModel();
+
+    showTime(lifetime, logic.lifetime, logic.frameDuration());
+    selectTitle(lifetimeMode, logic.lifetimeModeTitle);
+    lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
+    selectTitle(dynamicMode, logic.dynamicModeTitle);
+    showTime(duration, logic.duration, logic.frameDuration());
+    showPreview(preview, logic.previewItems());
+}
+
+void SSSListPane::cellEdited(QTableWidgetItem* item)
+{
+    const int column = item->column();
+    if (column < 0 || column >= int(std::size(kColumns)))
+        return;
+    const QString identifier = QString::fromLatin1(kColumns[column].first);
+    if (!SSSListDataSource::isEditableColumn(identifier))
+        return;
+    logic.setObjectValue(item->text(), identifier, item->row());
+    showLogic();
+}
+
+void SSSListPane::selectionChanged()
+{
+    std::vector<int> selected;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows)
+        selected.push_back(index.row());
+    logic.tableViewAction(std::move(selected), table->currentRow());
+    showLogic();
+}
+
+void SSSListPane::doPreview()
+{
+    commitTyping(this);
+    logic.doPreview();
+}
+
+void SSSListPane::doSaveMovieAs()
+{
+    commitTyping(this);
+    savePanel->setMovieMode();
+    beginSheet(savePanel, window(), [this](int code) {
+        savePanel->hide();
+        logic.savepreviewSheetDidEnd(savePanel->choices(), code);
+    });
+}
+
+}  // namespace tp
