@@ -4,8 +4,12 @@
 #include "GuiApplication.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/composed/ComposedStimuliPane.h"
+#include "editors/elements/MEFListPane.h"
+#include "editors/elements/RDKListPane.h"
+#include "editors/elements/SSSListPane.h"
 #include "editors/timeline/TimelinePane.h"
 #include "editors/visual/VisualProperties.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -126,5 +130,68 @@ void BM_OpenTimelinePane(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenTimelinePane)->Unit(benchmark::kMillisecond);
+
+// Three element types of a multi-element event, as the element-list panes open on them.
+tp::TreeNode::List elementChildren(const char* key, const tp::Dictionary& stored)
+{
+    tp::TreeNode::List children;
+    for (const char* name : {"Gabor", "Noise", "Disk"}) {
+        auto data = tp::SimpleNodeData::leafDataWithName(name, "Visual Stimulus", false, 1);
+        data->setProperties(tp::Dictionary{{key, stored.deepMutableCopy()}});
+        children.push_back(tp::SimpleTreeNode::create(data));
+    }
+    return children;
+}
+
+// An element-list pane as the designer opens it: reset, filled from three element types, shown.
+template <class Pane, class Open>
+void openElementPane(benchmark::State& state, const tp::TreeNode::List& children, Open open)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::RecordingDesignerServices designer;
+    for (auto _ : state) {
+        Pane pane(designer);
+        open(pane.dataSource(), children);
+        pane.showLogic();
+        pane.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+
+void BM_OpenRDKListPane(benchmark::State& state)
+{
+    const auto children = elementChildren("RDK", tp::Dictionary{{"DotsNumber", "200"}, {"ZoneHoleSize", "1"}});
+    openElementPane<tp::RDKListPane>(state, children, [](tp::RDKListDataSource& logic, const auto& c) {
+        logic.setDefaultRDKStimuliGUI(60.0f);
+        logic.FillTableWithElementsEvents(c, 60.0f, 0.0f);
+    });
+}
+BENCHMARK(BM_OpenRDKListPane)->Unit(benchmark::kMillisecond);
+
+void BM_OpenMEFListPane(benchmark::State& state)
+{
+    const auto children = elementChildren("MEF", tp::Dictionary{{"PercentElements", "50"}, {"NbElements", "50"}});
+    openElementPane<tp::MEFListPane>(state, children, [](tp::MEFListDataSource& logic, const auto& c) {
+        logic.setDefaultStimuliGUI(60.0f);
+        logic.FillTableWithElementsEvents(c, tp::Dictionary{{"GridType", "Cartesian Disk"}, {"GridNbSamples", "20"}},
+                                          60.0f, 0.0f);
+    });
+}
+BENCHMARK(BM_OpenMEFListPane)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSSSListPane(benchmark::State& state)
+{
+    const tp::Dictionary circle{{"PositionCoordinates", "Polar"}, {"PositionXR", "4"}, {"PositionYTheta", "{i}*3.6"}};
+    const auto children = elementChildren(
+        "SSS", tp::Dictionary{{"DistributionCoordinates", circle}, {"NbElements", "100"}, {"CoherentRotation", "{k}"}});
+    openElementPane<tp::SSSListPane>(state, children, [](tp::SSSListDataSource& logic, const auto& c) {
+        logic.setDefaultStimuliGUI(60.0f);
+        logic.FillTableWithElementsEvents(c, 60.0f, 0.0f);
+    });
+}
+BENCHMARK(BM_OpenSSSListPane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
