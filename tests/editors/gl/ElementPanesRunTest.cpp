@@ -1,7 +1,8 @@
 // Element lists typed in their panes, stored in the designer's save order and run whole under Xvfb
 // with the fake refresh: a random-dot kinematogram edited as a disk of 5 deg with a hole of 1 deg
 // and 200 dots shows every lit dot within the annulus; a field edited as a 5 x 5 Cartesian grid
-// at 100 % without position jitter draws 25 elements, one at each place of the grid.
+// at 100 % without position jitter draws 25 elements, one at each place of the grid; a disk grid of
+// 11 samples places all 81 elements the pane counted.
 
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"
@@ -88,6 +89,47 @@ protected:
         return frames;
     }
 
+    // A field of copies of a small red square typed in its pane: grid type, samples and size
+    // (degrees), every type at 100 % of the grid without position jitter, 0.1 s; stored as the
+    // designer stores it. The pane's count of grid places.
+    int typedField(const Node& field, const char* type, const char* samples, const char* size)
+    {
+        const TreeNode::List children = field->children();
+        MEFListDataSource pane(designer);
+        pane.setDefaultStimuliGUI(60.0f);
+        pane.FillTableWithElementsEvents(children, simpleNodeData(field)->properties(), 60.0f, 0.0f);
+        pane.gridType = type;
+        pane.updateGridParameters();
+        pane.gridNbSamples.text = samples;
+        pane.updateGridParameters();
+        pane.gridSize.text = size;
+        pane.updateGridParameters();
+        pane.percentElements.text = "100";
+        pane.updateParameters(MEFListDataSource::Sender::PercentField);
+        pane.spatialJitter.text = "0";
+        pane.updateParameters(MEFListDataSource::Sender::SpatialJitterField);
+        pane.duration.secsText = "0.1";
+        pane.updateDuration(TimeSender::SecsField);
+        Dictionary grid;
+        pane.getGridGUI(grid);
+        storeElementRows(ElementListKind::Field, simpleNodeData(field)->properties(), grid, pane.getElementsList(),
+                         children);
+        return pane.nbGridElements();
+    }
+    Node squareField()
+    {
+        QImage square(4, 4, QImage::Format_RGB888);
+        square.fill(QColor(255, 0, 0));
+        const QString path = folder.filePath("square.png");
+        EXPECT_TRUE(square.save(path));
+        const Dictionary picture{{"ImageName", "square.png"}, {"ImagePath", path}, {"PositionXR", "0"},
+                                 {"PositionYTheta", "0"}};
+        return treeNode("Multi-Elements", "Field", {{"MEName", "MEF"}},
+                        {treeNode("Multimedia", "Square",
+                                  {{"MultimediaName", "Image"}, {"Duration", "0.1"}, {"ImageList", Array{picture}}})});
+    }
+    static bool isRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
     test::RecordingDesignerServices designer;
     float pixelsPerDegree = 0.0f;
 };
@@ -146,35 +188,9 @@ TEST_F(ElementPanesRun, AKinematogramTypedInItsPaneKeepsItsDotsInTheAnnulus)
 
 TEST_F(ElementPanesRun, AFieldTypedInItsPaneDrawsAnElementAtEachGridPlace)
 {
-    QImage square(4, 4, QImage::Format_RGB888);
-    square.fill(QColor(255, 0, 0));
-    const QString path = folder.filePath("square.png");
-    ASSERT_TRUE(square.save(path));
-    const Dictionary picture{{"ImageName", "square.png"}, {"ImagePath", path}, {"PositionXR", "0"},
-                             {"PositionYTheta", "0"}};
-    const Node field = treeNode("Multi-Elements", "Field", {{"MEName", "MEF"}},
-                                {treeNode("Multimedia", "Square",
-                                          {{"MultimediaName", "Image"}, {"Duration", "0.1"}, {"ImageList", Array{picture}}})});
+    const Node field = squareField();
+    EXPECT_EQ(typedField(field, "Cartesian", "5", "2"), 25);
     const TreeNode::List children = field->children();
-    MEFListDataSource pane(designer);
-    pane.setDefaultStimuliGUI(60.0f);
-    pane.FillTableWithElementsEvents(children, simpleNodeData(field)->properties(), 60.0f, 0.0f);
-    pane.gridNbSamples.text = "5";
-    pane.updateGridParameters();
-    pane.gridSize.text = "2";
-    pane.updateGridParameters();
-    pane.percentElements.text = "100";
-    pane.updateParameters(MEFListDataSource::Sender::PercentField);
-    // No position jitter: each element stands on its place.
-    pane.spatialJitter.text = "0";
-    pane.updateParameters(MEFListDataSource::Sender::SpatialJitterField);
-    pane.duration.secsText = "0.1";
-    pane.updateDuration(TimeSender::SecsField);
-    EXPECT_EQ(pane.nbGridElements(), 25);
-    Dictionary grid;
-    pane.getGridGUI(grid);
-    storeElementRows(ElementListKind::Field, simpleNodeData(field)->properties(), grid, pane.getElementsList(),
-                     children);
     EXPECT_EQ(simpleNodeData(children[0])->properties().dictionaryValue("MEF").stringValue("NbElements"), "25");
     EXPECT_EQ(simpleNodeData(field)->properties().stringValue("GridNbSamples"), "5");
 
@@ -182,11 +198,10 @@ TEST_F(ElementPanesRun, AFieldTypedInItsPaneDrawsAnElementAtEachGridPlace)
     const float side = std::trunc(2.0f * pixelsPerDegree);
     ASSERT_GT(side, 40.0f) << log.lines().join(QLatin1Char('\n')).toStdString();
     ASSERT_LT(side, kSide - 12);
-    const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
     int framesRead = 0;
     for (const QImage& frame : *run.openglImages()) {
         const std::vector<QPointF> spots =
-            spotCentres(test::pickedPixels(frame, [&](const QColor& c, QPoint) { return red(c); }));
+            spotCentres(test::pickedPixels(frame, [](const QColor& c, QPoint) { return isRed(c); }));
         if (spots.empty())
             continue;
         ++framesRead;
@@ -204,6 +219,33 @@ TEST_F(ElementPanesRun, AFieldTypedInItsPaneDrawsAnElementAtEachGridPlace)
             EXPECT_FALSE(taken[std::size_t(5 * row + column)]) << "two elements on one place";
             taken[std::size_t(5 * row + column)] = true;
         }
+    }
+    EXPECT_GE(framesRead, 5) << "0.1 s at 60 Hz";
+}
+
+// The editor's count of a disk grid is the run's: 11 samples hold 81 places, those on the circle
+// too, and the 81 elements the pane derives from 100 % are all placed.
+TEST_F(ElementPanesRun, ADiskFieldPlacesTheElementsThePaneCounted)
+{
+    const Node field = squareField();
+    EXPECT_EQ(typedField(field, "Cartesian Disk", "11", "3"), 81);
+    EXPECT_EQ(simpleNodeData(field->children()[0])->properties().dictionaryValue("MEF").stringValue("NbElements"),
+              "81");
+    ASSERT_EQ(runTree(field), 0) << document.toPlainText().toStdString();
+    ASSERT_GT(3.0f * pixelsPerDegree / 10.0f, 6.0f) << "places at least 6 pixels apart";
+    EXPECT_FALSE(log.contains("invalid position"));
+    EXPECT_FALSE(log.contains("overflow"));
+    int framesRead = 0;
+    for (const QImage& frame : *run.openglImages()) {
+        const std::vector<QPoint> lit =
+            test::pickedPixels(frame, [](const QColor& c, QPoint at) {
+                // The fixation cross covers the centre element.
+                return isRed(c) && (std::abs(at.x()) > kFixationReach || std::abs(at.y()) > kFixationReach);
+            });
+        if (lit.empty())
+            continue;
+        ++framesRead;
+        EXPECT_EQ(spotCentres(lit).size(), 80u) << "81 elements, the centre one under the fixation cross";
     }
     EXPECT_GE(framesRead, 5) << "0.1 s at 60 Hz";
 }
