@@ -50,6 +50,7 @@ RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent)
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setMinimumHeight(90);
+    table->setMinimumWidth(300);
     connect(table, &QTableWidget::itemSelectionChanged, this, &RDKListPane::selectionChanged);
 
     preview = new PreviewView(this);
@@ -265,7 +266,7 @@ void RDKListPane::showLogic()
             }
         }
         table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
-        table->resizeColumnToContents(0);
+        table->resizeColumnsToContents();
         table->clearSelection();
         for (int r : logic.selectedRows())
             table->selectionModel()->select(table->model()->index(r, 0),
