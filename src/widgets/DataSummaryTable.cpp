@@ -18,6 +18,21 @@ QList<int> selectedIndices(const QModelIndexList& selection, bool rows)
     return indices;
 }
 
+struct Choice {
+    QList<int> rows;
+    QList<int> columns;
+};
+
+Choice chosenPart(const QTableView& table)
+{
+    Choice choice;
+    if (const QItemSelectionModel* selection = table.selectionModel()) {
+        choice.rows = selectedIndices(selection->selectedRows(), true);
+        choice.columns = selectedIndices(selection->selectedColumns(), false);
+    }
+    return choice;
+}
+
 }  // namespace
 
 bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table)
@@ -26,13 +41,16 @@ bool saveDataSummaryAsTextFile(const QString& path, const QTableView* table)
         logError(QStringLiteral("saveDataSummaryAsTextFile"), "no table to write to " + path);
         return false;
     }
-    QList<int> rows;
-    QList<int> columns;
-    if (const QItemSelectionModel* selection = table->selectionModel()) {
-        rows = selectedIndices(selection->selectedRows(), true);
-        columns = selectedIndices(selection->selectedColumns(), false);
-    }
-    return saveDataSummaryAsTextFile(path, *table->model(), rows, columns);
+    const Choice choice = chosenPart(*table);
+    return saveDataSummaryAsTextFile(path, *table->model(), choice.rows, choice.columns);
+}
+
+QString dataSummaryText(const QTableView& table)
+{
+    if (!table.model())
+        return {};
+    const Choice choice = chosenPart(table);
+    return dataSummaryText(*table.model(), choice.rows, choice.columns);
 }
 
 }  // namespace tp

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -62,6 +63,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QMainWindow(parent, Qt::Widget
     setCentralWidget(splitter);
 
     makeDataTableArea();
+    makeMenus();
 
     stylePanel = new GraphViewProperties(this);
     stylePanel->setDelegate(&controller);
@@ -110,7 +112,10 @@ QWidget* AnalysisWindow::makeOutlineArea()
     styles->setToolTip(QStringLiteral("Graph style presets"));
     buttons->addWidget(add);
     buttons->addWidget(remove);
+    exportButton = new QPushButton(QStringLiteral("Export"));
+    exportButton->setToolTip(QStringLiteral("Export the session data of the selected sessions"));
     buttons->addStretch(1);
+    buttons->addWidget(exportButton);
     buttons->addWidget(styles);
     buttons->addWidget(drawerToggle);
     layout->addLayout(buttons);
@@ -176,6 +181,13 @@ void AnalysisWindow::makeDataTableArea()
     tabs->hide();
     layout->addWidget(table);
     layout->addWidget(tabs);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 2, 4, 4);
+    tableButton = new QPushButton(QStringLiteral("Table"));
+    tableButton->setToolTip(QStringLiteral("Print or export the table shown"));
+    buttons->addWidget(tableButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) { tabViewDidSelectTabViewItem(tab); });
 
     tableWindow = new QWidget(nullptr, Qt::Window);
@@ -195,6 +207,65 @@ void AnalysisWindow::makeDataTableArea()
         if (drawer->widget() == tableArea)
             drawerToggle->setChecked(isDrawerOpen());
     });
+}
+
+void AnalysisWindow::makeMenus()
+{
+    using Action = PlotterDataSource::MenuAction;
+    struct Item {
+        const char* title;
+        const char* tip;
+        Action action;
+    };
+    static constexpr Item tableItems[] = {
+        {"Print…", "Print the table as it is shown", Action::PrintDataSummary},
+        {"Save as Text File…", "Save the selected rows or columns, or the whole table, as tab-separated text",
+         Action::TextfileDataSummary},
+        {"Excel", "Write the table to a temporary .xls file in Documents and open it", Action::ExcelDataSummary},
+        {"Numbers", "Write the table to a temporary .txt file in Documents and open it", Action::NumbersDataSummary},
+    };
+    static constexpr Item sessionItems[] = {
+        {"Export as Text File", "One text file per selected session in a chosen folder", Action::ExportSessionData},
+        {"Excel", "The selected sessions in one temporary .xls file in Documents, opened", Action::ExportSessionData},
+        {"Numbers", "The selected sessions in one temporary .txt file in Documents, opened", Action::ExportSessionData},
+    };
+    const auto makeMenu = [this](const Item* items, std::size_t count) {
+        auto* menu = new QMenu(this);
+        menu->setToolTipsVisible(true);
+        for (const Item* item = items; item != items + count; ++item) {
+            QAction* entry = menu->addAction(QString::fromUtf8(item->title));
+            entry->setToolTip(QString::fromUtf8(item->tip));
+            entry->setData(int(item->action));
+        }
+        // Each item is enabled as the controller says when the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* entry : menu->actions())
+                entry->setEnabled(controller.validateMenuItem(Action(entry->data().toInt())));
+        });
+        return menu;
+    };
+    tableMenu = makeMenu(tableItems, std::size(tableItems));
+    exportMenu = makeMenu(sessionItems, std::size(sessionItems));
+    connect(tableMenu, &QMenu::triggered, this, [this](QAction* entry) {
+        switch (Action(entry->data().toInt())) {
+        case Action::PrintDataSummary: controller.printDataSummary(entry->text()); return;
+        case Action::TextfileDataSummary: controller.textfileDataSummary(); return;
+        case Action::ExcelDataSummary: controller.excelDataSummary(); return;
+        case Action::NumbersDataSummary: controller.numbersDataSummary(); return;
+        case Action::ExportSessionData: return;
+        }
+    });
+    connect(exportMenu, &QMenu::triggered, this, [this](QAction* entry) { controller.exportSessionData(entry->text()); });
+    tableButton->setMenu(tableMenu);
+    exportButton->setMenu(exportMenu);
+
+    // The tables' context menu holds the table's items (the tabs' tables take them over); the
+    // outline's holds the export.
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    table->addActions(tableMenu->actions());
+    outline->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(outline, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { exportMenu->popup(outline->viewport()->mapToGlobal(at)); });
 }
 
 void AnalysisWindow::setUpTable(QTableView* view) const
@@ -388,6 +459,14 @@ void AnalysisWindow::tabViewDidSelectTabViewItem(int tab)
         return;
     if (const std::optional<Dictionary> data = controller.tableDataForTab(tabs->tabText(tab)))
         controller.spreadsheet().bindToTableView(page->table(), *data);
+}
+
+QTableView* AnalysisWindow::selectedTabTable() const
+{
+    if (tabs->isHidden())
+        return nullptr;
+    auto* page = qobject_cast<TableViewItem*>(tabs->currentWidget());
+    return page ? page->table() : nullptr;
 }
 
 void AnalysisWindow::tableDidReceiveEnterOrSpaceKey(QAbstractItemView* view)

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 class QDockWidget;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -61,6 +62,12 @@ public:
     QWidget* datatableWindow() const { return tableWindow; }
     QDockWidget* plotterDrawer() const { return drawer; }
     QPushButton* drawerButton() const { return drawerToggle; }
+    // The menu of the results outline's "Export" button and context menu: "Export as Text File",
+    // "Excel" and "Numbers" export the session data of the selected experiment items.
+    QMenu* sessionDataMenu() const { return exportMenu; }
+    // The menu of the data tables' "Table" button and context menu: print, save as a text file, and
+    // the Excel and Numbers exports of the table shown.
+    QMenu* dataTableMenu() const { return tableMenu; }
 
     // ---- ResultsOutline ----
     void reloadData() override;
@@ -80,6 +87,8 @@ public:
     void customFunctionItemsChanged() override;
     void showDataTable(const std::optional<Dictionary>& data, bool shown) override;
     void showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen) override;
+    QTableView* dataTable() const override { return table; }
+    QTableView* selectedTabTable() const override;
 
     // Return or space in the outline: each selected item is expanded when collapsed, else collapsed.
     void tableDidReceiveEnterOrSpaceKey(QAbstractItemView* view) override;
@@ -92,6 +101,7 @@ private:
     void makeDataTableArea();
     void awakeFromNib();
     void setUpTable(QTableView* view) const;
+    void makeMenus();
 
     PlotterDataSource controller;
     QTreeView* outline = nullptr;
@@ -109,6 +119,10 @@ private:
     QWidget* tableWindow = nullptr;
     QDockWidget* drawer = nullptr;
     QPushButton* drawerToggle = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* tableButton = nullptr;
+    QMenu* exportMenu = nullptr;
+    QMenu* tableMenu = nullptr;
     bool rebuildingTabs = false;
 };
 

@@ -1,6 +1,7 @@
 #include "data/results/PlotterDataSource.h"
 
 #include "data/analysis/Spreadsheet.h"
+#include "data/analysis/TablePrinter.h"
 #include "data/plot/DataGraph.h"
 
 #include "data/results/BuiltinFitting.h"
@@ -22,9 +23,14 @@
 #include "model/services/DialogService.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/session/SessionFiles.h"
+#include "widgets/DataSummaryTable.h"
+#include "model/files/DataSummaryText.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -144,11 +150,12 @@ void PlotterDataSource::setResultsListWith(const Array& results, const Dictionar
 
 namespace {
 
-void alertUnwritten(const QString& operation, const QString& path, const QString& reason)
+void alertUnwritten(const QString& operation, const QString& path, const QString& reason,
+                    const QString& what = QStringLiteral("Session data text"))
 {
-    const QString message = QStringLiteral("The session data text could not be written to %1: %2").arg(path, reason);
+    const QString message = QStringLiteral("The %1 could not be written to %2: %3").arg(what.toLower(), path, reason);
     logError(operation, message);
-    dialogService().runAlert(QStringLiteral("Session data text"), message, {QStringLiteral("OK")});
+    dialogService().runAlert(what, message, {QStringLiteral("OK")});
 }
 
 }  // namespace
@@ -161,6 +168,111 @@ void PlotterDataSource::saveSessionDataForPath(const QString& path)
     QString reason;
     if (!writeSessionDataText(path, *text, &reason))
         alertUnwritten(QStringLiteral("saveSessionDataForPath"), path, reason);
+}
+
+// ---- Summary tables ----
+
+QTableView* PlotterDataSource::getDataTableView() const
+{
+    return resultOutlineView ? resultOutlineView->dataTable() : nullptr;
+}
+
+QTableView* PlotterDataSource::getCurrentDataTableView() const
+{
+    const std::optional<Dictionary> item = selectedItem();
+    if (!item)
+        return nullptr;
+    if (item->stringValue(QStringLiteral("ObjectType")) == QLatin1String("Experiment"))
+        return resultOutlineView->selectedTabTable();
+    return getDataTableView();
+}
+
+void PlotterDataSource::printDataSummary(const QString& sender)
+{
+    appLog(QStringLiteral("printDataSummary sender: %1").arg(sender));
+    QTableView* table = getCurrentDataTableView();
+    if (!table)
+        return;
+    if (printTable) {
+        printTable(*table);
+        return;
+    }
+    QPrinter printer;
+    QPrintDialog dialog(&printer, table->window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!TablePrinter(*table, printer.pageLayout().paintRectPixels(printer.resolution()).size(), printer.resolution())
+             .print(printer))
+        logError(QStringLiteral("printDataSummary"),
+                 QStringLiteral("the printer \"%1\" could not be painted on").arg(printer.printerName()));
+}
+
+void PlotterDataSource::textfileDataSummary()
+{
+    QTableView* table = getCurrentDataTableView();
+    if (!table)
+        return;
+    const QString path = dialogService().runSavePanel(QString(), QString(), QStringLiteral("txt"));
+    saveDataSummaryPanelDidEnd(path, path.isEmpty() ? 0 : 1, table);
+}
+
+void PlotterDataSource::saveDataSummaryPanelDidEnd(const QString& path, int returnCode, QTableView* table)
+{
+    if (returnCode == 1 && table)
+        saveDataSummaryAsTextFile(path, table);
+}
+
+bool PlotterDataSource::saveDataSummaryAsTextFile(const QString& path, QTableView* table)
+{
+    if (!table)
+        return false;
+    const QString target = expandedTilde(path);
+    QString reason;
+    if (writeSessionDataText(target, dataSummaryText(*table), &reason))
+        return true;
+    alertUnwritten(QStringLiteral("saveDataSummaryAsTextFile"), target, reason, QStringLiteral("Table"));
+    return false;
+}
+
+QString PlotterDataSource::stringForDataSummaryinTableView(const QTableView& table)
+{
+    return table.model() ? dataSummaryText(*table.model(), {}, {}) : QString();
+}
+
+void PlotterDataSource::excelDataSummary() { exportDataSummary(QStringLiteral("xls")); }
+
+void PlotterDataSource::numbersDataSummary() { exportDataSummary(QStringLiteral("txt")); }
+
+void PlotterDataSource::exportDataSummary(const QString& extension)
+{
+    QTableView* table = getCurrentDataTableView();
+    if (!table)
+        return;
+    const QString path =
+        firstFreeTemporaryPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), extension);
+    if (extension == QLatin1String("xls"))
+        appLog(QStringLiteral("Export to Excel File: %1").arg(path));
+    if (saveDataSummaryAsTextFile(path, table))
+        openWritten(path);
+}
+
+bool PlotterDataSource::validateMenuItem(MenuAction action) const
+{
+    if (action != MenuAction::ExportSessionData)
+        return true;
+    // The top-level rows are the experiment items of the tree's root.
+    const std::optional<Dictionary> item = selectedItem();
+    return item && std::any_of(theExperimentsList.begin(), theExperimentsList.end(), [&](const Value& experiment) {
+               return experiment.isDictionary() && experiment.toDictionary().isIdenticalTo(*item);
+           });
+}
+
+void PlotterDataSource::openWritten(const QString& path) const
+{
+    if (openFile)
+        openFile(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 // ---- Session data text ----
@@ -209,10 +321,7 @@ void PlotterDataSource::exportSessionData(const QString& title)
         alertUnwritten(QStringLiteral("exportSessionData"), path, reason);
         return;
     }
-    if (openFile)
-        openFile(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWritten(path);
 }
 
 void PlotterDataSource::saveSessionDataPanelDidEnd(const QString& folder, int returnCode,

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class QTableView;
+
 namespace tp {
 
 struct BuiltinFitResult;
@@ -65,6 +67,33 @@ public:
     // Writes the session data text of the selected item at path; nothing without a selection. A
     // failed write is logged and shown in an alert.
     void saveSessionDataForPath(const QString& path) override;
+
+    // ---- Summary tables ----
+    // The actions of the analysis window's menu items on the tables and the result tree.
+    enum class MenuAction { PrintDataSummary, TextfileDataSummary, ExcelDataSummary, NumbersDataSummary, ExportSessionData };
+    // The single data table, and the table the user is looking at: none without a selected row, the
+    // selected tab's table for an experiment item, else the single data table.
+    QTableView* getDataTableView() const;
+    QTableView* getCurrentDataTableView() const;
+    // Logs the sender, then prints the current table as it is drawn (nothing without one).
+    void printDataSummary(const QString& sender);
+    // Prints a table: by default through the print dialog on the table's window.
+    void setTablePrinter(std::function<void(QTableView&)> printer) { printTable = std::move(printer); }
+    // A save panel for a ".txt" file, then the summary text of the current table written there.
+    void textfileDataSummary();
+    void saveDataSummaryPanelDidEnd(const QString& path, int returnCode, QTableView* table);
+    // Writes the summary text of the table's selected rows (else its selected columns, else the
+    // whole table) in ISO Latin 1 at path ("~" expanded); a failed write is shown in an alert.
+    bool saveDataSummaryAsTextFile(const QString& path, QTableView* table);
+    // The summary text of all rows and columns.
+    static QString stringForDataSummaryinTableView(const QTableView& table);
+    // The current table's summary text (selection as above) written to the first free temporary
+    // ".xls" (".txt") name of the documents folder and opened in the desktop's application for it.
+    void excelDataSummary();
+    void numbersDataSummary();
+    // Exporting the session data is possible only with an experiment item (a top-level row)
+    // selected; every other action always is.
+    bool validateMenuItem(MenuAction action) const;
 
     // ---- Session data text ----
     // The session data text of the item, or of the selected item (none without a selection).
@@ -223,6 +252,8 @@ private:
     void prepareRTDataSet(Dictionary dataSet);
     std::optional<Dictionary> selectedItem() const;
     std::optional<Dictionary> selectedDataSet() const;
+    void openWritten(const QString& path) const;
+    void exportDataSummary(const QString& extension);
 
     Array theExperimentsList;
     bool shouldUpdateStats_ = false;
@@ -238,6 +269,7 @@ private:
     std::optional<unsigned> fittingSeed;
     std::unique_ptr<FittingWorker> worker;
     std::function<void(const QString&)> openFile;
+    std::function<void(QTableView&)> printTable;
 };
 
 // The session data file at a session's base path.

@@ -7,8 +7,12 @@
 
 #include "model/values/PropertyList.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
+
+class QTableView;
 
 namespace tp {
 
@@ -79,6 +83,10 @@ public:
         (void)tables;
         (void)chosen;
     }
+
+    // The single data table, and the table of the selected tab (none without tabs shown).
+    virtual QTableView* dataTable() const { return nullptr; }
+    virtual QTableView* selectedTabTable() const { return nullptr; }
 };
 
 }  // namespace tp
