@@ -2,7 +2,8 @@
 // results outline and drawn in the window's plot view; an experiment whose "Trials" table holds
 // 10 000 rows of 20 columns and whose "Events" table 10 000 rows, chosen so that its tabs show; a
 // group of 12 data sets redrawn in split mode. Each iteration chooses the item and paints the
-// window's visible part into an image, as a screen update would.
+// window's visible part into an image, as a screen update would. The same experiment's session
+// data text read back from the window's tables as the outline is walked (a run's end does so).
 #include "GuiApplication.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
@@ -136,6 +137,27 @@ void BM_AnalysisChooseExperimentWithLargeTables(benchmark::State& state)
     state.counters["tabs"] = double(w.window.dataTabView()->count());
 }
 BENCHMARK(BM_AnalysisChooseExperimentWithLargeTables)->Unit(benchmark::kMillisecond);
+
+void BM_AnalysisSessionDataTextShown(benchmark::State& state)
+{
+    Window w(Array{staircase(20, 0)});
+    const QModelIndex experiment = w.model().index(0, 0);
+    Dictionary trials;
+    for (int c = 0; c < 20; ++c)
+        trials.setValue(QStringLiteral("Column %1").arg(c + 1), col(numbers(10000, c)));
+    Dictionary events{{"Time", col(numbers(10000, 0))}, {"Event", col(numbers(10000, 1))}};
+    Dictionary item = w.model().itemAt(experiment);
+    item.setValue("Data", Array{Dictionary{{"Name", "Trials"}, {"Data", trials}},
+                                Dictionary{{"Name", "Events"}, {"Data", events}}});
+    qsizetype length = 0;
+    for (auto _ : state) {
+        const std::optional<QString> text = w.window.sessionDataTextShown(item);
+        length = text ? text->size() : 0;
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["chars"] = double(length);
+}
+BENCHMARK(BM_AnalysisSessionDataTextShown)->Unit(benchmark::kMillisecond);
 
 void BM_AnalysisRedrawTwelveSubplots(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/analysis/Spreadsheet.h"
 #include "data/plot/DataGraphView.h"
+#include "data/results/SessionDataText.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "widgets/TableViewItem.h"
@@ -467,6 +468,55 @@ QTableView* AnalysisWindow::selectedTabTable() const
         return nullptr;
     auto* page = qobject_cast<TableViewItem*>(tabs->currentWidget());
     return page ? page->table() : nullptr;
+}
+
+// ---- The session data text, read back from the tables shown ----
+
+void AnalysisWindow::selectAlone(const QModelIndex& index)
+{
+    outline->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QString AnalysisWindow::shownItemPart(const Dictionary& item) const
+{
+    QString text = u'\r' + item.stringValue(QStringLiteral("TitleName"));
+    if (item.contains(QStringLiteral("SubjectName")) && item.contains(QStringLiteral("SessionName")))
+        text += u'\r' + item.stringValue(QStringLiteral("SubjectName")) + u'\r' + item.stringValue(QStringLiteral("SessionName"));
+    return text + u'\r' + PlotterDataSource::stringForDataSummaryinTableView(*table) + u'\r';
+}
+
+std::optional<QString> AnalysisWindow::sessionDataTextShown(const Dictionary& item)
+{
+    const QModelIndex index = model->indexOfItem(item);
+    if (!index.isValid())
+        return std::nullopt;
+    selectAlone(index);
+    QString text = QString::fromLatin1(kSessionDataHeader);
+    const QString type = item.stringValue(QStringLiteral("ObjectType"));
+    if (type == QLatin1String("Group") || type == QLatin1String("DataSet"))
+        return text + shownItemPart(item);
+    if (type != QLatin1String("Experiment"))
+        return text;
+
+    for (const char* title : {"TitleName", "SubjectName", "SessionName"})
+        text += u'\r' + item.stringValue(QLatin1String(title));
+    text += u'\r';
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        text += u'\r' + tabs->tabText(tab);
+        if (const QTableView* shown = selectedTabTable())
+            text += u'\r' + PlotterDataSource::stringForDataSummaryinTableView(*shown) + u'\r';
+    }
+    const bool wasExpanded = outline->isExpanded(index);
+    outline->expand(index);
+    for (int child = 0; child < model->rowCount(index); ++child) {
+        const QModelIndex row = model->index(child, 0, index);
+        selectAlone(row);
+        text += shownItemPart(model->itemAt(row));
+    }
+    if (!wasExpanded)
+        outline->collapse(index);
+    return text;
 }
 
 void AnalysisWindow::tableDidReceiveEnterOrSpaceKey(QAbstractItemView* view)

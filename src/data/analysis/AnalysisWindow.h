@@ -89,6 +89,10 @@ public:
     void showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen) override;
     QTableView* dataTable() const override { return table; }
     QTableView* selectedTabTable() const override;
+    // Selects the item's row alone, then reads its titles and each of its tables as the window shows
+    // them: each tab of an experiment in turn, then each of its groups' rows (the item expanded for
+    // the walk and collapsed again when it was). The selection stays on the last row walked.
+    std::optional<QString> sessionDataTextShown(const Dictionary& item) override;
 
     // Return or space in the outline: each selected item is expanded when collapsed, else collapsed.
     void tableDidReceiveEnterOrSpaceKey(QAbstractItemView* view) override;
@@ -102,6 +106,8 @@ private:
     void awakeFromNib();
     void setUpTable(QTableView* view) const;
     void makeMenus();
+    void selectAlone(const QModelIndex& index);
+    QString shownItemPart(const Dictionary& item) const;
 
     PlotterDataSource controller;
     QTreeView* outline = nullptr;

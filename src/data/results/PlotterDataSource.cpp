@@ -16,6 +16,7 @@
 #include "data/results/ResultsOutline.h"
 #include "data/results/ReversalAnalysis.h"
 #include "data/results/SessionDataText.h"
+#include "model/files/DataSummaryText.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -24,14 +25,13 @@
 #include "model/values/PropertyListIO.h"
 #include "runner/session/SessionFiles.h"
 #include "widgets/DataSummaryTable.h"
-#include "model/files/DataSummaryText.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTableView>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QUrl>
 
 #include <QFileInfo>
@@ -279,15 +279,18 @@ void PlotterDataSource::openWritten(const QString& path) const
 
 QString PlotterDataSource::createSessionDataString(const Dictionary& item)
 {
+    if (resultOutlineView)
+        if (std::optional<QString> shown = resultOutlineView->sessionDataTextShown(item))
+            return *shown;
     return sessionDataText(item);
 }
 
-std::optional<QString> PlotterDataSource::createSessionDataString() const
+std::optional<QString> PlotterDataSource::createSessionDataString()
 {
     const std::optional<Dictionary> item = selectedItem();
     if (!item)
         return std::nullopt;
-    return sessionDataText(*item);
+    return createSessionDataString(*item);
 }
 
 void PlotterDataSource::exportSessionData(const QString& title)
@@ -297,7 +300,7 @@ void PlotterDataSource::exportSessionData(const QString& title)
     std::map<QString, QString> texts;
     const std::vector<Dictionary> items = resultOutlineView->selectedItems();
     for (auto item = items.crbegin(); item != items.crend(); ++item)
-        texts[sessionDataFileStem(*item)] = sessionDataText(*item);
+        texts[sessionDataFileStem(*item)] = createSessionDataString(*item);
     if (title == QLatin1String("Export as Text File")) {
         const QString folder =
             dialogService().runFolderPanel(dataSetFolder(), QStringLiteral("Select Destination Folder"));

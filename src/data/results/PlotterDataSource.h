@@ -96,9 +96,10 @@ public:
     bool validateMenuItem(MenuAction action) const;
 
     // ---- Session data text ----
-    // The session data text of the item, or of the selected item (none without a selection).
-    static QString createSessionDataString(const Dictionary& item);
-    std::optional<QString> createSessionDataString() const;
+    // The session data text of the item, read back from the window's tables when an outline shows
+    // it, else made from the tree; or of the selected item (none without a selection).
+    QString createSessionDataString(const Dictionary& item);
+    std::optional<QString> createSessionDataString();
     // The texts of the selected rows' items by file stem (a later row of the same stem replaces an
     // earlier one), then by the menu item's title: "Export as Text File" writes {folder}/{stem}.txt
     // in a chosen folder; "Excel" and "Numbers" join the texts in stem order into the first free

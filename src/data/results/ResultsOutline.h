@@ -87,6 +87,13 @@ public:
     // The single data table, and the table of the selected tab (none without tabs shown).
     virtual QTableView* dataTable() const { return nullptr; }
     virtual QTableView* selectedTabTable() const { return nullptr; }
+    // The session data text of the item read back from the tables the window shows while it walks
+    // the item's rows; none when the outline does not show the item.
+    virtual std::optional<QString> sessionDataTextShown(const Dictionary& item)
+    {
+        (void)item;
+        return std::nullopt;
+    }
 };
 
 }  // namespace tp

@@ -3,6 +3,8 @@
 // analysis window as its results view, the session arrives in the outline selected, and choosing
 // its threshold track draws the track and its legend with the staircase pane shown. After a restart
 // the session, imported from the subjects panel's list with the plot button, builds the same item.
+// A session run with the text data file asked for leaves its text beside its files, read back from
+// the window's tables, and the window's menu items export its data and tables to files read back.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
+#include "data/results/SessionDataText.h"
 #include "methods/PsychometricFunctions.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
@@ -22,8 +25,12 @@
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/WholeRunFixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -79,6 +86,15 @@ Dictionary withoutEvents(const Dictionary& experiment)
         if (tables.at(i).toDictionary().stringValue("Name") == "Events")
             tables.removeAt(i);
     return copy;
+}
+
+QAction* menuItem(QMenu& menu, const QString& title)
+{
+    for (QAction* item : menu.actions())
+        if (item->text() == title)
+            return item;
+    ADD_FAILURE() << "no menu item " << title.toStdString();
+    return nullptr;
 }
 
 class AnalysisWholePath : public test::WholeRunFixture {
@@ -262,6 +278,79 @@ TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFitt
                 ++red;
         }
     EXPECT_GT(red, 10) << "the threshold marker";
+}
+
+TEST_F(AnalysisWholePath, ASessionsDataAndTablesLeaveThroughTheMenusAndReadBackAsShown)
+{
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    settings.setValue("ExpID", "Stairs");
+    settings.setValue("ExpTitle", "A staircase");
+    const auto node = test::experimentNode(settings);
+    node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                      0);
+    ASSERT_TRUE(QDir().mkpath(database->home.file("Documents")));
+
+    AnalysisWindow window;
+    window.resize(1000, 640);
+    QStringList opened;
+    window.dataSource().setFileOpener([&opened](const QString& path) { opened << path; });
+    app.textData = true;
+    run.attachResultsTableView(&window.dataSource());
+    tapEscapeForMessages();
+    ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+    run.attachResultsTableView(nullptr);
+
+    // The text file beside the session's files: the window's tables, the same bytes as the tree's.
+    ResultTreeModel& model = *window.resultModel();
+    ASSERT_EQ(model.rowCount(), 1);
+    const Dictionary session = model.itemAt(model.index(0, 0));
+    const QByteArray text = test::readFile(folder.filePath("Ann_3.txt"));
+    EXPECT_EQ(text, sessionDataText(session).toLatin1());
+    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\r\rStairs - A staircase\rAnn (Controls)\r#3 ("));
+    EXPECT_TRUE(text.contains("\rStairs\r")) << "the staircase's group";
+    EXPECT_FALSE(text.contains('\n'));
+
+    // "Export as Text File" with the session chosen: one file in the chosen folder.
+    QTreeView& outline = *window.resultOutlineView();
+    outline.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QString exports = database->home.file("exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    database->dialogs.panelAnswers.push_back(exports);
+    QMenu& sessionMenu = *window.sessionDataMenu();
+    Q_EMIT sessionMenu.aboutToShow();
+    ASSERT_TRUE(menuItem(sessionMenu, "Export as Text File")->isEnabled());
+    menuItem(sessionMenu, "Export as Text File")->trigger();
+    EXPECT_EQ(test::readFile(exports + "/Exp_Stairs_Subject_Ann (Controls)_Session_#3.txt"), text)
+        << QDir(exports).entryList(QDir::Files).join(", ").toStdString();
+
+    // The first tab of several rows, as it shows its table, saved and handed to a spreadsheet.
+    outline.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTabWidget& tabs = *window.dataTabView();
+    int tab = 0;
+    for (; tab < tabs.count(); ++tab) {
+        tabs.setCurrentIndex(tab);
+        if (window.selectedTabTable()->model()->rowCount() > 1)
+            break;
+    }
+    ASSERT_LT(tab, tabs.count());
+    const QTableView& shown = *window.selectedTabTable();
+    const QByteArray table = PlotterDataSource::stringForDataSummaryinTableView(shown).toLatin1();
+    EXPECT_TRUE(text.contains("\r" + tabs.tabText(tab).toLatin1() + "\r" + table + "\r"))
+        << "the text file holds the table as its tab shows it";
+    const QString saved = database->home.file("trials.txt");
+    database->dialogs.panelAnswers.push_back(saved);
+    QMenu& tableMenu = *window.dataTableMenu();
+    menuItem(tableMenu, "Save as Text File…")->trigger();
+    EXPECT_EQ(test::readFile(saved), table);
+    menuItem(tableMenu, "Excel")->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), database->home.file("Documents/tsptmp.xls"));
+    EXPECT_EQ(test::readFile(opened.front()), table);
+    EXPECT_TRUE(database->dialogs.alerts.empty());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The tables of the analysis window leave it as text: the summary text of the table shown (by its
 // selection), printed, saved through the save panel or handed to a spreadsheet through a temporary
-// file in Documents.
+// file in Documents; and the session data text read back from the tables while the outline is
+// walked, which gives the same bytes as the text made from the tree.
 
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
 #include "data/analysis/Spreadsheet.h"
 #include "data/analysis/TablePrinter.h"
+#include "data/results/SessionDataText.h"
 #include "model/files/Log.h"
 #include "support/FileSizeLimit.h"
 #include "support/PreferenceValues.h"
@@ -273,6 +275,50 @@ TEST_F(SummaryExport, RendersTheExportButtonsAtDefaultAndSmallSizes)
             EXPECT_GE((*owner)->width(), (*owner)->minimumSizeHint().width()) << (*owner)->text().toStdString();
         }
     }
+}
+
+// A session with two result tables and two groups, one of them expanded.
+class SessionDataWalk : public SummaryExport {};
+
+TEST_F(SessionDataWalk, TheTablesShownGiveTheSameTextAsTheTree)
+{
+    const Dictionary item = model().itemAt(experiment());
+    ASSERT_GE(model().rowCount(experiment()), 2);
+    outline().expand(group(0));
+    ASSERT_TRUE(window.dataTabView()->count() >= 2);
+    const QString expected = sessionDataText(item);
+
+    const std::optional<QString> walked = window.sessionDataTextShown(item);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(*walked, expected);
+    EXPECT_TRUE(walked->contains("\rStairs\r")) << "the first group's table";
+    EXPECT_FALSE(outline().isExpanded(experiment())) << "collapsed again as it was";
+    EXPECT_TRUE(outline().isExpanded(group(0)));
+    const int last = model().rowCount(experiment()) - 1;
+    EXPECT_EQ(selectedItem(outline()), group(last)) << "the selection stays where the walk ended";
+
+    const Dictionary stairs = model().itemAt(group(0));
+    EXPECT_EQ(window.sessionDataTextShown(stairs), sessionDataText(stairs));
+    EXPECT_FALSE(window.sessionDataTextShown(Dictionary{{"ObjectType", "Experiment"}})) << "not in the outline";
+}
+
+TEST_F(SessionDataWalk, TheMenusExportTheSessionsReadBackFromTheWindow)
+{
+    const Dictionary session = model().itemAt(experiment());
+    const QString folder = home.file("exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    choose(experiment());
+    dialogs.panelAnswers.push_back(folder);
+    item(*window.sessionDataMenu(), "Export as Text File")->trigger();
+    const QString file = folder + "/Exp_E7_Subject_Ann (Controls)_Session_#3.txt";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(test::readFile(file), sessionDataText(session).toLatin1());
+
+    choose(experiment());
+    item(*window.sessionDataMenu(), "Excel")->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), home.file("Documents/tsptmp.xls"));
+    EXPECT_EQ(test::readFile(opened.front()), ("\r" + sessionDataText(session) + "\r").toLatin1());
 }
 
 }  // namespace
