@@ -220,19 +220,8 @@ void CalibrationPanel::setDisplayType()
 
 void CalibrationPanel::selfCalibrate()
 {
-    const std::optional<Dictionary> info = manager.getCalibrationDeviceInfo();
-    if (!info) {
-        appLog(QStringLiteral("No calibrationDeviceInfo!"));
-        return;
-    }
-    if (!needsZeroCalibration(info->stringValue(QStringLiteral("DeviceName"))))
-        return;
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    manager.experimentController().SelfCalibration(
-        *info, record ? *record : Dictionary(), black,
-        "Cover the colorimeter so that no light can enter it, then press the ESC key",
-        "You can now uncover the colorimeter. Press the ESC key to continue", true);
+    if (manager.selfCalibrate())
+        selfCalibrationButton->setEnabled(false);
 }
 
 }  // namespace tp

@@ -235,9 +235,11 @@ void CalibrationController::setCalibrationNameWithSelection(const QString& title
         showCurrentName(isExpiredNow(*currentCalibration));
         updateCalibrationGUIWith(*currentCalibration);
     }
+    Q_EMIT panelChanged();
+    if (currentCalibration)
+        Q_EMIT calibrationNameSelected();
     appLog(QStringLiteral("setCalibrationNameWithSelection: %1")
                .arg(currentCalibration ? describe(*currentCalibration) : QStringLiteral("(null)")));
-    Q_EMIT panelChanged();
 }
 
 void CalibrationController::chosenDisplay(int& display, QString& resolution) const
@@ -421,6 +423,51 @@ bool CalibrationController::saveCalibration()
                                  QLatin1String(kDefaultCalibrationKey));
     updateCalibration(currentCalibration);
     return theCalibrationList.save();
+}
+
+// ---- Self-calibration, timing check and test patterns ----
+bool CalibrationController::selfCalibrate()
+{
+    if (!calibrationDeviceInfo) {
+        appLog(QStringLiteral("No calibrationDeviceInfo!"));
+        return false;
+    }
+    const QString name = calibrationDeviceInfo->stringValue(QStringLiteral("DeviceName"));
+    if (name != QLatin1String("Spyder 4") && name != QLatin1String("ColorCal 2"))
+        return false;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    return experimentController().SelfCalibration(
+        *calibrationDeviceInfo, currentCalibration.value_or(Dictionary()), black,
+        "Cover the colorimeter so that no light can enter it, then press the ESC key",
+        "You can now uncover the colorimeter. Press the ESC key to continue", true);
+}
+
+void CalibrationController::checkTiming()
+{
+    if (!calibrationDeviceInfo) {
+        appLog(QStringLiteral("No calibrationDeviceInfo!"));
+        return;
+    }
+    if (calibrationDeviceInfo->stringValue(QStringLiteral("DeviceName")) != QLatin1String("ColorCal 2"))
+        return;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    experimentController().CheckLightCalibration(
+        *calibrationDeviceInfo, currentCalibration.value_or(Dictionary()), black,
+        "Place the photodiode on the white patch, then press the ESC key to start/stop",
+        "You can now remove the photodiode. Press the ESC key to continue", true);
+}
+
+bool CalibrationController::showPattern(const QString& title)
+{
+    if (title.isEmpty())
+        return false;
+    return showTestPattern(title, QString());
+}
+
+bool CalibrationController::showTestPattern(const QString& pattern, const QString& videoMode)
+{
+    return experimentController().showTestPattern(pattern, currentCalibration.value_or(Dictionary()), videoMode,
+                                                  true);
 }
 
 // ---- The display's identity ----

@@ -93,6 +93,17 @@ public:
     // The table under the name made from fileName (BitsSharpLUT): true when written or not needed.
     bool saveBitsSharpHardwareLUTtoFile(const QString& fileName);
 
+    // ---- Self-calibration, timing check and test patterns ----
+    // The zero calibration of the started colorimeter with its sensor covered, full screen: true
+    // when a Spyder 4 or a ColorCAL II calibrated. Any other device is left alone; without device
+    // information "No calibrationDeviceInfo!" is logged.
+    bool selfCalibrate();
+    // The photodiode timing check of a ColorCAL II, announced only.
+    void checkTiming();
+    // The answer of the idle runner's test pattern; nothing and false for an empty title.
+    bool showPattern(const QString& title);
+    bool showTestPattern(const QString& pattern, const QString& videoMode);
+
     // ---- The display's identity ----
     DirectDisplay& directDisplay() { return displays; }
     QString uniqueDisplayNameAtIndex(int display);
@@ -127,6 +138,8 @@ Q_SIGNALS:
     void lockingChanged(bool locked);
     // The choosers, the name field or the pages changed.
     void panelChanged();
+    // A name chosen in the name chooser made its record current; the panel has shown it.
+    void calibrationNameSelected();
 
 private:
     bool isExpiredNow(const Dictionary& record) const;

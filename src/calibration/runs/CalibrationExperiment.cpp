@@ -563,4 +563,13 @@ bool CalibrationExperiment::CheckLightCalibration(const Dictionary& device, cons
     return false;
 }
 
+bool CalibrationExperiment::showTestPattern(const QString& pattern, const Dictionary& calibration,
+                                           const QString& videoMode, bool fullScreen)
+{
+    (void)calibration, (void)fullScreen;
+    appLog(QStringLiteral("Test pattern \"%1\" (video mode \"%2\") not shown: no test pattern is drawn")
+               .arg(pattern, videoMode.isNull() ? QStringLiteral("(null)") : videoMode));
+    return false;
+}
+
 }  // namespace tp

@@ -64,6 +64,10 @@ public:
     // Announced only: logs and answers false without opening a window.
     bool CheckLightCalibration(const Dictionary& device, const Dictionary& calibration, const float* backColor,
                                const char* startingMessage, const char* endingMessage, bool fullScreen);
+    // No test pattern is drawn: logs the pattern asked for and answers false, so that nobody takes a
+    // pattern for shown.
+    bool showTestPattern(const QString& pattern, const Dictionary& calibration, const QString& videoMode,
+                         bool fullScreen);
 
 private:
     std::optional<Dictionary> measureGamma(CalibrationRunGuard& guard, const Dictionary& calibration,
