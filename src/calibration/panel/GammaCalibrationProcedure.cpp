@@ -23,6 +23,10 @@ constexpr const char* kChecking = "Correction Checking";
 constexpr const char* kBothForCurrentGun = "Both for current gun";
 constexpr const char* kBothForAllGuns = "Both for all guns";
 
+// The measurement types of the single-step form, and the devices it knows ready.
+constexpr const char* kSingleStepTypes[] = {"Readings", "Eye-One", "Spyder 2", "Spyder 3", "Gamma"};
+constexpr const char* kSingleStepDevices[] = {"Eye-One Display", "Eye-One Pro", "Spyder 2", "Spyder 3"};
+
 constexpr const char* kRunningTypes[] = {"Readings",  "Eye-One",  "i1 Display 2", "i1 Pro",
                                          "Spyder 2", "Spyder 3", "Spyder 4",     "ColorCal 2"};
 
@@ -39,6 +43,14 @@ constexpr ChainStep kChain[] = {{GammaGun::Red, true}, {GammaGun::Green, false},
 bool isBitStealing(int runMode)
 {
     return runMode == GammaRunMode::MonoBitStealing108 || runMode == GammaRunMode::MonoBitStealing96;
+}
+
+template <size_t N> bool listed(const char* const (&names)[N], const QString& name)
+{
+    for (const char* listedName : names)
+        if (name == QLatin1String(listedName))
+            return true;
+    return false;
 }
 
 bool isInstrument(const QString& type)
@@ -197,22 +209,34 @@ bool GammaCalibrationProcedure::performGammaCalibration(Dictionary gammaRecord, 
                                                         bool escapeToFinish)
 {
     const QString guns = gammaRecord.stringValue(QLatin1String(gamma::kGuns));
-    const QString key = GammaPageModel::setKeyOfGun(guns);
     const int runMode = runModeOfGun(guns);
     if (!runsMeasurementType(device) || runMode < 0)
         return false;
-    const std::optional<std::array<double, 6>> transfer = transferFor(gammaRecord, key, runMode, kind);
-    if (!transfer || !readingCountFits(gammaRecord, runMode))
+    const std::optional<std::array<double, 6>> transfer =
+        transferFor(gammaRecord, GammaPageModel::setKeyOfGun(guns), runMode, kind);
+    if (!transfer)
+        return false;
+    return runAndFile(gammaRecord, device, kind, escapeToStart, escapeToFinish, *transfer, true);
+}
+
+bool GammaCalibrationProcedure::runAndFile(Dictionary gammaRecord, const QString& device, const QString& kind,
+                                           bool escapeToStart, bool escapeToFinish,
+                                           const std::array<double, 6>& transfer, bool selfCalibration)
+{
+    const QString guns = gammaRecord.stringValue(QLatin1String(gamma::kGuns));
+    const QString key = GammaPageModel::setKeyOfGun(guns);
+    const int runMode = runModeOfGun(guns);
+    if (runMode < 0 || !readingCountFits(gammaRecord, runMode))
         return false;
 
     port.setProgressShown(true);
-    if (port.needsSelfCalibration(device))
+    if (selfCalibration && port.needsSelfCalibration(device))
         port.selfCalibrate();
     std::optional<Dictionary> instrument;
     if (isInstrument(device))
         instrument = manager.getCalibrationDeviceInfo();
     const std::optional<Dictionary> result =
-        port.gammaRun(manager.getCurrentCalibration().value_or(Dictionary()), *transfer, runMode, escapeToStart,
+        port.gammaRun(manager.getCurrentCalibration().value_or(Dictionary()), transfer, runMode, escapeToStart,
                       escapeToFinish, kind == QLatin1String(kChecking), instrument);
     if (isInstrument(device))
         port.stopInstrument(device);
@@ -221,6 +245,85 @@ bool GammaCalibrationProcedure::performGammaCalibration(Dictionary gammaRecord, 
     if (!result)
         return false;
     return file(gammaRecord, key, runMode, kind, *result);
+}
+
+bool GammaCalibrationProcedure::gammaCalibrateOld(const QString& kind)
+{
+    std::optional<Dictionary> record = manager.getCurrentCalibration();
+    if (!record)
+        return false;
+    manager.pages().gamma.store(*record);
+    Dictionary gammaRecord = record->dictionaryValue(QLatin1String(kGamma));
+    const QString type = gammaRecord.stringValue(QLatin1String(gamma::kMeasurementType));
+    if (!listed(kSingleStepTypes, type))
+        return false;
+    if (type == QLatin1String("Gamma"))
+        return typedGammaStep(gammaRecord, kind);
+    if (type != QLatin1String("Readings")) {
+        const std::optional<Dictionary> device = port.readyInstrument(type);
+        if (!device || !listed(kSingleStepDevices, device->stringValue(QStringLiteral("DeviceName")))
+            || !device->boolValue(QStringLiteral("DeviceStatus")))
+            return false;
+    }
+    const QString guns = gammaRecord.stringValue(QLatin1String(gamma::kGuns));
+    const int runMode = runModeOfGun(guns);
+    if (runMode < 0)
+        return false;
+    const std::optional<std::array<double, 6>> transfer =
+        transferFor(gammaRecord, GammaPageModel::setKeyOfGun(guns), runMode, kind);
+    if (!transfer)
+        return false;
+    return runAndFile(gammaRecord, type, kind, true, true, *transfer, false);
+}
+
+// The typed gamma is the set's whole content; its check runs with the correction it gives, without
+// an instrument.
+bool GammaCalibrationProcedure::typedGammaStep(Dictionary gammaRecord, const QString& kind)
+{
+    const QString key = GammaPageModel::setKeyOfGun(gammaRecord.stringValue(QLatin1String(gamma::kGuns)));
+    if (key.isEmpty())
+        return false;
+    if (!gammaRecord.value(QLatin1String(gamma::kReadingSets)).isDictionary())
+        gammaRecord.setValue(QLatin1String(gamma::kReadingSets), Dictionary());
+    Dictionary sets = gammaRecord.dictionaryValue(QLatin1String(gamma::kReadingSets));
+    if (kind == QLatin1String(kMeasurement)) {
+        const double typed = manager.pages().gamma.gammaValue;
+        if (!std::isfinite(typed) || typed <= 0.0)
+            return false;
+        sets.setValue(key, Dictionary{{gamma::kGammaValue, typed}});
+        page.updateGUIGammaValue(gammaRecord);
+        port.refreshAfterRun(gammaRecord);
+        return true;
+    }
+    if (kind != QLatin1String(kChecking) || !sets.value(key).isDictionary())
+        return false;
+    const Value typed = sets.dictionaryValue(key).value(QLatin1String(gamma::kGammaValue));
+    const double gammaValue = typed.isNull() ? 0.0 : typed.toDouble();
+    if (!std::isfinite(gammaValue) || gammaValue <= 0.0)
+        return false;
+    std::array<double, 6> transfer{};
+    for (size_t gun = 0; gun < 3; ++gun) {
+        transfer[2 * gun] = 1.0 / gammaValue;
+        transfer[2 * gun + 1] = 1.0;
+    }
+    return runAndFile(gammaRecord, QStringLiteral("Gamma"), kind, true, true, transfer, false);
+}
+
+// A run whose gamma precision cannot tell the asked readings apart is not filed: the count is
+// lowered to what it can, for the next run.
+bool GammaCalibrationProcedure::runToldReadingsApart(Dictionary gammaRecord, int runMode, const Dictionary& result)
+{
+    if (isBitStealing(runMode) || !result.contains(QLatin1String(gamma::kGammaBits)))
+        return true;
+    const int gammaBits = result.intValue(QLatin1String(gamma::kGammaBits));
+    if (gammaBits < 0 || gammaBits > 62)
+        return true;
+    const qint64 distinct = qint64(1) << gammaBits;
+    if (gammaRecord.longLongValue(QLatin1String(gamma::kNbReadings)) <= distinct)
+        return true;
+    page.page().nbReadings = QString::number(distinct);
+    gammaRecord.setValue(QLatin1String(gamma::kNbReadings), page.page().nbReadings);
+    return false;
 }
 
 bool GammaCalibrationProcedure::file(Dictionary gammaRecord, const QString& key, int runMode, const QString& kind,
@@ -232,7 +335,7 @@ bool GammaCalibrationProcedure::file(Dictionary gammaRecord, const QString& key,
     gammaRecord.setValue(QLatin1String(gamma::kGunBits), gunBits);
     page.controls().gammaBits = QStringLiteral("%1-bit Gamma correction").arg(result.intValue(QLatin1String(gamma::kGammaBits)));
     page.controls().gunBits = QStringLiteral("%1 bits per component").arg(describe(gunBits));
-    if (!result.contains(QLatin1String(gamma::kGunValues)))
+    if (!runToldReadingsApart(gammaRecord, runMode, result) || !result.contains(QLatin1String(gamma::kGunValues)))
         return false;
 
     Dictionary readings{{gamma::kGunValues, result.value(QLatin1String(gamma::kGunValues))},

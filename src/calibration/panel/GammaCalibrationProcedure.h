@@ -52,6 +52,11 @@ public:
     // made and its readings kept.
     bool performGammaCalibration(Dictionary gammaRecord, const QString& device, const QString& kind,
                                  bool escapeToStart, bool escapeToFinish);
+    // The single-step form: one run of the kind, waiting for Escape at its start and end, without
+    // self-calibration, for the measurement types "Readings", "Eye-One", "Spyder 2", "Spyder 3" and
+    // "Gamma". With "Gamma" no instrument is used: a measurement files the typed gamma, a check runs
+    // with its correction. True when something was filed.
+    bool gammaCalibrateOld(const QString& kind);
 
     // The run mode of a gun title: 1 "White", 0 "Red"/"Green"/"Blue", 5 "Mono 9.6", 4 "Mono 10.8", else -1.
     static int runModeOfGun(const QString& guns);
@@ -62,6 +67,11 @@ private:
     std::optional<std::array<double, 6>> transferFor(const Dictionary& gammaRecord, const QString& key, int runMode,
                                                      const QString& kind) const;
     bool readingCountFits(Dictionary gammaRecord, int runMode);
+    bool runAndFile(Dictionary gammaRecord, const QString& device, const QString& kind, bool escapeToStart,
+                    bool escapeToFinish, const std::array<double, 6>& transfer, bool selfCalibration);
+    bool typedGammaStep(Dictionary gammaRecord, const QString& kind);
+    // Lowers the reading count to what the run's gamma precision tells apart; false when it did.
+    bool runToldReadingsApart(Dictionary gammaRecord, int runMode, const Dictionary& result);
     bool file(Dictionary gammaRecord, const QString& key, int runMode, const QString& kind, const Dictionary& result);
 
     CalibrationController& manager;

@@ -54,13 +54,16 @@ public:
             levels.append(i / 10.0);
             luminances.append(correction ? i / 10.0 : std::pow(i / 10.0, 2.2));
         }
-        return Dictionary{{"GammaBits", 8}, {"GunBits", 8},     {"GunValues", levels},
+        return Dictionary{{"GammaBits", gammaBits}, {"GunBits", 8}, {"GunValues", levels},
                           {"LumValues", luminances}, {"MinLum", 0.4}, {"MaxLum", 90.0}};
     }
     int gammaTableCapacity(const Dictionary&) override { return capacity; }
-    std::optional<Dictionary> readyInstrument(const QString&) override { return Dictionary{{"DeviceStatus", true}}; }
-    bool needsSelfCalibration(const QString&) override { return false; }
-    void selfCalibrate() override {}
+    std::optional<Dictionary> readyInstrument(const QString&) override
+    {
+        return Dictionary{{"DeviceName", deviceName}, {"DeviceStatus", true}};
+    }
+    bool needsSelfCalibration(const QString&) override { return needsZeroCalibration; }
+    void selfCalibrate() override { ++selfCalibrations; }
     void stopInstrument(const QString&) override {}
     void setProgressShown(bool) override {}
     void refreshAfterRun(const Dictionary&) override {}
@@ -68,6 +71,10 @@ public:
     std::vector<MadeRun> runs;
     int failingRun = 0;
     int capacity = 256;
+    int gammaBits = 8;
+    QString deviceName = QStringLiteral("Spyder 3");
+    bool needsZeroCalibration = false;
+    int selfCalibrations = 0;
 };
 
 MadeRun measure(const char* guns, int mode, bool start, bool finish) { return {guns, mode, false, start, finish, {}}; }
@@ -77,7 +84,8 @@ class GammaCalibrationProcedureTest : public test::CalibrationManagerFixture {
 protected:
     GammaCalibrationProcedure& procedureWith(Dictionary gamma)
     {
-        gamma.setValue("MeasurementType", "Readings");
+        if (!gamma.contains("MeasurementType"))
+            gamma.setValue("MeasurementType", "Readings");
         managerWith(Array{calibrationRecord("Lab", {{"GammaCalibration", gamma}})});
         page = std::make_unique<GammaPageModel>(*made);
         page->updateGammaCalibrationGUI(current().dictionaryValue("GammaCalibration"));
@@ -167,4 +175,79 @@ TEST_F(GammaCalibrationProcedureTest, ACheckWithoutAFitMakesNoRun)
 {
     procedureWith(Dictionary{{"ChromaticMode", "RGB"}, {"NbReadings", "11"}}).gammaCalibrate("Correction Checking");
     EXPECT_TRUE(run.runs.empty());
+}
+
+TEST_F(GammaCalibrationProcedureTest, ARunWhosePrecisionCannotTellTheReadingsApartIsNotFiledAndEndsTheChain)
+{
+    run.gammaBits = 3;
+    procedureWith(Dictionary{{"ChromaticMode", "RGB"}, {"NbReadings", "11"}}).gammaCalibrate("Both for all guns");
+    EXPECT_EQ(run.runs.size(), 1u);
+    EXPECT_EQ(page->page().nbReadings, QStringLiteral("8"));
+    EXPECT_FALSE(sets().value("R").isDictionary());
+}
+
+TEST_F(GammaCalibrationProcedureTest, AnInstrumentThatAsksSelfCalibratesBeforeEachRunOfTheAction)
+{
+    run.needsZeroCalibration = true;
+    run.deviceName = QStringLiteral("ColorCal 2");
+    procedureWith(Dictionary{{"ChromaticMode", "RGB"}, {"NbReadings", "11"}, {"MeasurementType", "ColorCal 2"}})
+        .gammaCalibrate("Both for current gun");
+    EXPECT_EQ(run.runs.size(), 2u);
+    EXPECT_EQ(run.selfCalibrations, 2);
+}
+
+TEST_F(GammaCalibrationProcedureTest, TheSingleStepFormRunsOnceWaitingAtBothEndsWithoutSelfCalibration)
+{
+    const struct {
+        const char* type;
+        const char* device;
+        bool runs;
+    } cases[] = {{"Readings", "", true},
+                 {"Spyder 3", "Spyder 3", true},
+                 {"Spyder 2", "Spyder 2", true},
+                 {"Spyder 2", "Spyder 4", false},
+                 // The page shows and stores a record's "Eye-One" as "i1 Display 2", a type this form
+                 // does not take.
+                 {"Eye-One", "Eye-One Display", false},
+                 {"Spyder 4", "Spyder 4", false},
+                 {"ColorCal 2", "ColorCal 2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.device);
+        run.runs.clear();
+        run.needsZeroCalibration = true;
+        run.selfCalibrations = 0;
+        run.deviceName = QLatin1String(c.device);
+        GammaCalibrationProcedure& procedure =
+            procedureWith(Dictionary{{"ChromaticMode", "RGB"}, {"NbReadings", "11"}, {"MeasurementType", c.type}});
+        EXPECT_EQ(procedure.gammaCalibrateOld("Gamma Measurement"), c.runs);
+        if (!c.runs) {
+            EXPECT_TRUE(run.runs.empty());
+            continue;
+        }
+        ASSERT_EQ(run.runs.size(), 1u);
+        EXPECT_EQ(run.runs[0], measure("Red", 0, true, true));
+        EXPECT_EQ(run.selfCalibrations, 0);
+        EXPECT_TRUE(sets().dictionaryValue("R").value("FitData").isDictionary());
+    }
+}
+
+TEST_F(GammaCalibrationProcedureTest, TheSingleStepFormWithATypedGammaFilesItAndChecksWithItsCorrection)
+{
+    GammaCalibrationProcedure& procedure =
+        procedureWith(Dictionary{{"ChromaticMode", "RGB"}, {"NbReadings", "11"}, {"MeasurementType", "Gamma"}});
+    EXPECT_FALSE(procedure.gammaCalibrateOld("Correction Checking")) << "no typed gamma yet";
+    made->pages().gamma.gammaValue = 2.5;
+    ASSERT_TRUE(procedure.gammaCalibrateOld("Gamma Measurement"));
+    EXPECT_TRUE(run.runs.empty()) << "a typed gamma is filed without a run";
+    EXPECT_EQ(sets().dictionaryValue("R"), (Dictionary{{"GammaValue", 2.5}}));
+
+    ASSERT_TRUE(procedure.gammaCalibrateOld("Correction Checking"));
+    ASSERT_EQ(run.runs.size(), 1u);
+    EXPECT_EQ(run.runs[0], check("Red", 0, true, true));
+    for (int gun = 0; gun < 3; ++gun) {
+        EXPECT_DOUBLE_EQ(run.runs[0].transfer[size_t(2 * gun)], 1.0 / 2.5);
+        EXPECT_DOUBLE_EQ(run.runs[0].transfer[size_t(2 * gun + 1)], 1.0);
+    }
+    EXPECT_TRUE(sets().dictionaryValue("R").value("Correction").isDictionary());
+    EXPECT_DOUBLE_EQ(sets().dictionaryValue("R").doubleValue("GammaValue"), 2.5);
 }
