@@ -99,6 +99,12 @@ void CalibrationPanel::gammaCalibrate(const QString& action)
     refresh();
 }
 
+void CalibrationPanel::checkBitStealing()
+{
+    gammaModel->checkBitStealing();
+    refreshGamma();
+}
+
 void CalibrationPanel::changeGammaChromaticMode(const QString& title)
 {
     manager.pages().gamma.chromaticMode = title;

@@ -122,7 +122,8 @@ void CalibrationPanel::awakeFromNib()
               colorModel.page().chromaticitySource);
     showCloseCalibrationButton(false);
     connect(&manager, &CalibrationController::panelChanged, this, &CalibrationPanel::onPanelChanged);
-    connect(&manager, &CalibrationController::lockingChanged, this, &CalibrationPanel::applyLocking);
+    connect(&manager, &CalibrationController::lockingChanged, this, &CalibrationPanel::setCustomLocking);
+    connect(&manager, &CalibrationController::calibrationNameSelected, this, &CalibrationPanel::checkBitStealing);
     onPanelChanged();
 }
 
@@ -484,6 +485,13 @@ QString CalibrationPanel::numbersDataSummary()
 }
 
 // ---- The lock ----
+void CalibrationPanel::setCustomLocking()
+{
+    if (!manager.isLocked() && manager.getCurrentCalibration())
+        gammaModel->changeGammaGun();
+    applyLocking();
+}
+
 void CalibrationPanel::applyLocking()
 {
     const bool open = !manager.isLocked();
@@ -499,8 +507,13 @@ void CalibrationPanel::applyLocking()
              colorTabView->predefinedLMStoRGBMatrix, colorTabView->backColorCal, colorTabView->nbpixelsColorCal,
              colorTabView->gunsColorCal, colorTabView->doColorCal, EyeOneScreenType, EyeOneMeasurementMode,
              gammaTab->backcolorGammaCal, gammaTab->nbpixelsGammaCal, gammaTab->nbreadingsGammaCal,
-             gammaTab->gunsGammaCal, gammaTab->gammaValue, gammaTab->gammaValueStepper, gammaTab->doGammaCal})
+             gammaTab->gunsGammaCal})
         control->setEnabled(open);
+    // Unlocked, the typed gamma and the measurements follow the measurement type.
+    const GammaPageControls& gamma = gammaModel->controls();
+    gammaTab->gammaValue->setEnabled(open && gamma.gammaFieldEnabled);
+    gammaTab->gammaValueStepper->setEnabled(open && gamma.gammaFieldEnabled);
+    gammaTab->doGammaCal->setEnabled(open && gamma.doCalibrationEnabled);
     colorTabView->coneFundamentalsPopUpButton->setEnabled(open && colorModel.areSpectraControlsEnabled());
     for (QCheckBox* check : {colorTabView->phosphorsCheck, colorTabView->conesCheck})
         check->setEnabled(colorModel.areSpectraControlsEnabled());

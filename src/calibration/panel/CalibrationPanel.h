@@ -70,6 +70,8 @@ public:
     // Asks for the help of the page shown (helpRequested); nothing for another page.
     void localhelp();
     void markAsExpired(const QStringList& names);
+    // Applies the manager's lock; unlocking lets the gamma controls take their own state again.
+    void setCustomLocking();
 
     // ---- The device drawer ----
     void initCalibrationDeviceInfo(const Dictionary& info);
@@ -105,6 +107,8 @@ public:
     // hidden).
     void updateGammaDeviceDrawer(const QString& measurementType);
     void plotGammaCalibration();
+    // The bit-stealing guns enabled as the current record allows, and the page shown again.
+    void checkBitStealing();
 
     // ---- Gamma readings ----
     void openGammaReadingsDrawer();

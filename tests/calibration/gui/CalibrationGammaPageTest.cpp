@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -126,4 +127,37 @@ TEST_F(CalibrationGammaPageTest, ATypedGammaIsStoredAndANonsenseOneRefused)
     Q_EMIT page.gammaValue->editingFinished();
     EXPECT_EQ(page.gammaValue->text(), QStringLiteral("2.3"));
     EXPECT_EQ(red(), (Dictionary{{"GammaValue", 2.3}}));
+}
+
+TEST_F(CalibrationGammaPageTest, UnlockingGivesTheTypedGammaAndTheMeasurementsTheirOwnState)
+{
+    GammaCalibrationTab& page = pageOver(Dictionary{{"ChromaticMode", "RGB"}, {"MeasurementType", "Readings"}});
+    ASSERT_FALSE(page.gammaValue->isEnabled());
+    ASSERT_TRUE(page.doGammaCal->isEnabled());
+    made->setLockStatus(true);
+    EXPECT_FALSE(page.doGammaCal->isEnabled());
+    EXPECT_FALSE(page.gunsGammaCal->isEnabled());
+    made->setLockStatus(false);
+    EXPECT_FALSE(page.gammaValue->isEnabled()) << "the measurement type types no gamma";
+    EXPECT_FALSE(page.gammaValueStepper->isEnabled());
+    EXPECT_TRUE(page.doGammaCal->isEnabled());
+    EXPECT_TRUE(page.gunsGammaCal->isEnabled());
+}
+
+TEST_F(CalibrationGammaPageTest, ChoosingANameChecksTheBitStealingGunsOfItsRecord)
+{
+    managerWith(Array{calibrationRecord("Lab", {{"GammaCalibration", Dictionary{{"ChromaticMode", "RGB"}}}}),
+                      calibrationRecord("Mono", {{"GammaCalibration",
+                                                  Dictionary{{"ChromaticMode", "Mono 10.8 bits Bit-Stealing"},
+                                                             {"MeasurementType", "Readings"}}}})});
+    panel = std::make_unique<CalibrationPanel>(*made);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    GammaCalibrationTab& page = panel->gammaPageTab();
+    activate(panel->findChild<QComboBox*>(QStringLiteral("calibrationPopUpMenu")), QStringLiteral("Mono"));
+    ASSERT_EQ(made->getCalibrationName(), QStringLiteral("Mono"));
+    EXPECT_EQ(chromaticMode()->currentText(), QStringLiteral("Mono 10.8 bits Bit-Stealing"));
+    EXPECT_EQ(page.gunsGammaCal->currentText(), QStringLiteral("Red"));
+    EXPECT_FALSE(itemEnabled(page.gunsGammaCal, "Mono 10.8")) << "red, green and blue are not measured and checked";
+    EXPECT_TRUE(itemEnabled(page.gunsGammaCal, "Green"));
 }

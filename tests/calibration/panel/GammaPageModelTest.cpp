@@ -4,6 +4,7 @@
 
 #include "calibration/records/CalibrationPages.h"
 #include "support/calibration/CalibrationManagerFixture.h"
+#include "support/data/RecordedPlot.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +172,30 @@ TEST_F(GammaPageModelTest, ThePlotOfAMeasuredAndCheckedRedSet)
     const Dictionary identity = plotted.at(3).toDictionary();
     EXPECT_EQ(identity.stringValue("Function"), QStringLiteral("Gamma Power"));
     EXPECT_EQ(identity.arrayValue("FitParams"), (Array{1.0}));
+}
+
+TEST_F(GammaPageModelTest, TheLinearityLegendsAsThePlotViewDrawsThem)
+{
+    Dictionary poor = measuredSet(true);
+    Array flat;
+    for (int i = 0; i <= 10; ++i)
+        flat.append(i < 5 ? 0.1 : 0.9);
+    poor.dictionaryValue("Correction").setValue("LumValues", flat);
+    GammaPageModel& page = pageWith(Dictionary{{"ChromaticMode", "RGB"},
+                                               {"ReadingSets", Dictionary{{"R", measuredSet(true)}, {"G", poor}}}});
+    page.controls().plotted = {false, true, true, false};
+    test::RecordedPlot plot;
+    const Array sets = page.plotGammaCalibration(this->sets());
+    for (qsizetype i = 0; i < sets.count(); ++i)
+        plot.graph.addData(sets.at(i).toDictionary());
+    plot.draw();
+
+    const test::DrawnItem* ok = plot.device.text(QStringLiteral("Linearization Ok!"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->pen.color(), QColor(Qt::black));
+    const test::DrawnItem* rSquared = plot.device.text(QStringLiteral("(R² = 1.000)"));
+    ASSERT_NE(rSquared, nullptr);
+    const test::DrawnItem* warning = plot.device.text(QStringLiteral("Linearization Warning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->pen.color(), QColor(Qt::red));
 }
