@@ -15,6 +15,8 @@
 #include "app/sheets/ExperimentSheet.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups.h"
@@ -77,6 +79,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
     sheets = std::make_unique<PropertySheets>(*this, dialogs);
     sheets->setSelection([this] { return outlineEditor ? outlineEditor->selectedNodes() : TreeNode::List(); });
     services = std::make_unique<ControllerServices>(*this);
+    stimulus = std::make_unique<StimulusSheets>(*this, *sheets);
     connect(sheets.get(), &PropertySheets::sheetEnding, this, [this] {
         if (services->attachedWindow())
             services->toggleAttachedProperties(nullptr, nullptr);
@@ -160,6 +163,19 @@ void AppController::setExperimentProperties(const TreeNode::Ptr& node)
     if (experiment)
         experiment->setExperimentProperties(node);
 }
+
+void AppController::setStimuliControl(const std::optional<Dictionary>& properties)
+{
+    stimulus->stimulusControl().setStimuliControl(properties);
+}
+
+void AppController::getStimuliControlProperties(Dictionary& properties)
+{
+    stimulus->stimulusControl().getStimuliControlProperties(properties);
+}
+
+QString AppController::getCurrentBackgroundColor() { return stimulus->stimulusControl().getCurrentBackgroundColor(); }
+void AppController::createPropertiesPreview(const TreeNode::Ptr& node) { stimulus->createPropertiesPreview(node); }
 
 AppController::~AppController()
 {

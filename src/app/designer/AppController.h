@@ -40,6 +40,7 @@ class ExperimentsStore;
 class ExperimentVariables;
 class Preferences;
 class RunHandOff;
+class StimulusSheets;
 class StructureCheck;
 class KeyedRowsModel;
 class OutlineEditor;
@@ -240,6 +241,12 @@ public:
     void populateExperimentProperties(const TreeNode::Ptr& node);
     void resetExperimentDisplaySettings();
     void setExperimentProperties(const TreeNode::Ptr& node);
+    // The stimulus sheets and their stimulus-control palette.
+    StimulusSheets& stimulusSheets() const { return *stimulus; }
+    void setStimuliControl(const std::optional<Dictionary>& properties);
+    void getStimuliControlProperties(Dictionary& properties);
+    QString getCurrentBackgroundColor();
+    void createPropertiesPreview(const TreeNode::Ptr& node);
 
     // ---- Accessors of the report tools ----
     // The outline whose selection getSelectedEvent reads; not owned.
@@ -280,6 +287,7 @@ private:
     std::unique_ptr<ControllerServices> services;
     std::unique_ptr<ExperimentSheet> experiment;
     std::unique_ptr<SheetObservers> observers;
+    std::unique_ptr<StimulusSheets> stimulus;
     ResponseVocabularies vocabularies;
     const Preferences* prefs = nullptr;
     OutlineEditor* outlineEditor = nullptr;

@@ -35,22 +35,7 @@ void ControllerServices::runEventPreview(int, float, float, const QString&, std:
     designer.LogError(QStringLiteral("Error: previews of events are not available in this version."));
 }
 
-QString ControllerServices::getCurrentBackgroundColor() const
-{
-    const TreeNode::Ptr edited = designer.propertySheets().currentSelectedNode();
-    const SimpleNodeData* event = simpleNodeData(edited);
-    if (event) {
-        const Dictionary properties = event->properties();
-        if (properties.boolValue(QStringLiteral("ClearScreen")) && properties.contains(QStringLiteral("ClearColor")))
-            return properties.stringValue(QStringLiteral("ClearColor"));
-    }
-    const SimpleNodeData* experiment = simpleNodeData(designer.experimentNode);
-    if (experiment && experiment->properties().contains(QStringLiteral("DisplayBackgroundColor")))
-        return experiment->properties().stringValue(QStringLiteral("DisplayBackgroundColor"));
-    const RGBAColor fallback =
-        designer.preferences() ? designer.preferences()->getDefaultBackgroundColor() : RGBAColor{0.5, 0.5, 0.5, 1.0};
-    return setStringfromColor(fallback);
-}
+QString ControllerServices::getCurrentBackgroundColor() const { return designer.getCurrentBackgroundColor(); }
 
 int ControllerServices::getChromaticMode() const { return designer.getChromaticMode(); }
 void ControllerServices::setEventDuration(const QString& duration) { designer.setEventDuration(duration); }

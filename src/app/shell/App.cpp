@@ -30,6 +30,8 @@
 #include "app/preferences/devices/USBDevicesPane.h"
 #include "app/sheets/ApplicationDisplayEnvironment.h"
 #include "app/sheets/PropertySheetWindows.h"
+#include "app/sheets/stimulus/StimulusSheetWindows.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
 #include "app/shell/BusyIndicator.h"
@@ -534,6 +536,8 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
         doEnableMenu = enabled;
         experimentsMenu->menuAction()->setEnabled(enabled);
     });
+    appController->stimulusSheets().setDeviceList([this] { return devices->getAllEnabledIODdevices(); });
+    new StimulusSheetWindows(*appController, *designer);
     editMenu->addActions(designer->editActions());
     editMenu->menuAction()->setVisible(true);
     appController->getSessionInformationDataSource().awakeFromNib();

@@ -1,0 +1,206 @@
+#include "app/sheets/stimulus/StimulusControlPalette.h"
+
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "editors/visual/RenderView.h"
+#include "model/services/IODeviceController.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tp {
+
+namespace {
+
+// Refuses a click on a tab while the framework's guard says no (a locked sheet).
+class ControlTabGuard : public QObject {
+public:
+    ControlTabGuard(QTabWidget* tabs, PropertySheets& sheets) : QObject(tabs), tabs(tabs), sheets(sheets) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const int index = tabs->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index < 0 || index == tabs->currentIndex())
+            return false;
+        (void)watched;
+        return !sheets.shouldSelectTabViewItem(PropertySheets::TabView::StimulusControl,
+                                               tabs->tabBar()->tabData(index).toString());
+    }
+
+private:
+    QTabWidget* tabs;
+    PropertySheets& sheets;
+};
+
+}  // namespace
+
+StimulusControlPalette::StimulusControlPalette(StimulusControl& control, StimulusControlViewSet& views,
+                                               PropertySheets& sheets, QWidget* parent)
+    : QWidget(parent, Qt::Tool), control(control), views(views), popUp(new QComboBox(this)), tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("stimcontrolPalette"));
+    setWindowTitle(QStringLiteral("Stimulus Control"));
+
+    auto* boxRow = new QHBoxLayout;
+    for (const char* title : kControlGroupTitles) {
+        auto* box = new QCheckBox(QLatin1String(title), this);
+        box->setObjectName(QLatin1String(title));
+        boxes << box;
+        boxRow->addWidget(box);
+        ControlGroup group;
+        controlGroupForTitle(QLatin1String(title), &group);
+        connect(box, &QCheckBox::clicked, this, [this, group](bool checked) {
+            this->control.setBoxChecked(group, checked);
+            refresh();
+        });
+    }
+    boxRow->addStretch();
+    popUp->setObjectName(QLatin1String(stimuluscontrol::triggerPopUp));
+    popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(popUp, &QComboBox::activated, this, [this](int index) {
+        this->control.selectTriggerDevice(index);
+        refresh();
+    });
+    auto* triggerRow = new QHBoxLayout;
+    triggerRow->addWidget(new QLabel(QStringLiteral("Trigger device:"), this));
+    triggerRow->addWidget(popUp, 1);
+
+    tabs->setObjectName(QStringLiteral("stimuliControlTabView"));
+    tabs->tabBar()->installEventFilter(new ControlTabGuard(tabs, sheets));
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (rebuilding || index < 0)
+            return;
+        const QString identifier = tabs->tabBar()->tabData(index).toString();
+        if (identifier != this->control.selectedTab())
+            this->control.didSelectControlTabViewItem(identifier);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addLayout(boxRow);
+    layout->addLayout(triggerRow);
+    layout->addWidget(tabs, 1);
+
+    connect(&control, &StimulusControl::tabsChanged, this, &StimulusControlPalette::showTabs);
+    connect(&control, &StimulusControl::frameChanged, this, &StimulusControlPalette::showFrame);
+    connect(&control, &StimulusControl::visibilityChanged, this, &StimulusControlPalette::showVisibility);
+    connect(&control.form(), &SheetForm::controlChanged, this, &StimulusControlPalette::refresh);
+    control.setPaletteFrame(QRect(pos(), size()));
+    refresh();
+}
+
+StimulusControlPalette::~StimulusControlPalette()
+{
+    releaseViews();
+}
+
+QCheckBox* StimulusControlPalette::groupBox(const QString& title) const
+{
+    for (QCheckBox* box : boxes)
+        if (box->objectName() == title)
+            return box;
+    return nullptr;
+}
+
+void StimulusControlPalette::refresh()
+{
+    const SheetForm& form = control.form();
+    for (QCheckBox* box : boxes)
+        box->setChecked(form.isChecked(box->objectName()));
+
+    const QString name = QLatin1String(stimuluscontrol::triggerPopUp);
+    const QSignalBlocker blocker(popUp);
+    popUp->clear();
+    const QStringList items = form.items(name);
+    popUp->addItems(items);
+    auto* model = qobject_cast<QStandardItemModel*>(popUp->model());
+    for (int i = 0; model && i < items.size(); ++i)
+        model->item(i)->setEnabled(control.isTriggerItemEnabled(i));
+    popUp->setCurrentIndex(form.indexOfSelectedItem(name));
+    popUp->setEnabled(form.isEnabled(name));
+
+    QCheckBox* gpu = views.renderView()->useGPUCheckBox();
+    gpu->setVisible(form.isVisible(QLatin1String(stimuluscontrol::renderingUseGPU)));
+    gpu->setEnabled(form.isEnabled(QLatin1String(stimuluscontrol::renderingUseGPU)));
+    showTabs();
+}
+
+void StimulusControlPalette::releaseViews()
+{
+    while (tabs->count() > 0) {
+        QWidget* page = tabs->widget(0);
+        tabs->removeTab(0);
+        page->setParent(nullptr);
+    }
+}
+
+void StimulusControlPalette::showTabs()
+{
+    rebuilding = true;
+    const QStringList identifiers = control.tabIdentifiers();
+    bool same = tabs->count() == identifiers.size();
+    for (int i = 0; same && i < identifiers.size(); ++i)
+        same = tabs->tabBar()->tabData(i).toString() == identifiers[i];
+    if (!same) {
+        releaseViews();
+        for (const QString& identifier : identifiers) {
+            ControlGroup group;
+            controlGroupForTitle(identifier, &group);
+            QWidget* page = nullptr;
+            if (group == ControlGroup::Trigger) {
+                DevicePropertiesView* view = control.triggerView();
+                page = view ? view->widget() : nullptr;
+            } else {
+                page = views.view(group);
+            }
+            if (!page)
+                continue;
+            tabs->tabBar()->setTabData(tabs->addTab(page, identifier), identifier);
+        }
+    }
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabBar()->tabData(i).toString() == control.selectedTab())
+            tabs->setCurrentIndex(i);
+    rebuilding = false;
+}
+
+void StimulusControlPalette::showFrame()
+{
+    // The palette's top-left corner stays; its content takes the logic's size.
+    resize(control.paletteFrame().size());
+}
+
+void StimulusControlPalette::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    control.setPaletteFrame(QRect(pos(), size()));
+}
+
+void StimulusControlPalette::showVisibility(bool visible)
+{
+    if (visible) {
+        refresh();
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    hide();
+}
+
+}  // namespace tp

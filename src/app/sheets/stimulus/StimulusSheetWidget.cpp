@@ -1,0 +1,142 @@
+#include "app/sheets/stimulus/StimulusSheetWidget.h"
+
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetBinder.h"
+#include "app/sheets/SheetForm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tp {
+
+StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, PropertySheets& sheets,
+                                         StimulusControl& control, QWidget* parent)
+    : QDialog(parent),
+      layout(std::move(layout)),
+      form(form),
+      sheets(sheets),
+      control(control),
+      binder(new SheetBinder(form, nullptr, this)),
+      tabs(new QTabWidget(this)),
+      ok(new QPushButton(QStringLiteral("OK"), this))
+{
+    setWindowModality(Qt::WindowModal);
+    setObjectName(this->layout.objectName);
+    tabs->setObjectName(this->layout.tabViewName);
+    for (const Tab& tab : this->layout.tabs) {
+        QWidget* page = makePage(tab);
+        page->setObjectName(tab.identifier);
+        tabs->addTab(page, tab.identifier);
+    }
+    binder->tabs(
+        tabs,
+        [&sheets](const QString& tab) {
+            return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab);
+        },
+        [&sheets](const QString& tab) { sheets.didSelectTabViewItem(PropertySheets::TabView::Category, tab); });
+
+    auto* buttons = new QHBoxLayout;
+    if (!this->layout.lockName.isEmpty()) {
+        auto* lock = new QPushButton(QStringLiteral("Lock"), this);
+        lock->setObjectName(this->layout.lockName);
+        lock->setCheckable(true);
+        connect(lock, &QPushButton::clicked, this, [lock, &sheets](bool locked) {
+            sheets.lockunlockProperties(locked);
+            lock->setChecked(sheets.lockingStatus());
+            lock->setText(sheets.lockingStatus() ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
+        });
+        buttons->addWidget(lock);
+    }
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &StimulusSheetWidget::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        this->sheets.theSheetOK();
+        accept();
+    });
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(tabs, 1);
+    main->addLayout(buttons);
+    resize(sizeHint().expandedTo(QSize(560, 420)));
+}
+
+StimulusSheetWidget::~StimulusSheetWidget() = default;
+
+QWidget* StimulusSheetWidget::makePage(const Tab& tab)
+{
+    auto* page = new QWidget(tabs);
+    auto* column = new QVBoxLayout(page);
+    if (tab.content) {
+        column->addWidget(tab.content, 1);
+    } else if (tab.identifier == QLatin1String("Examples")) {
+        auto* note = new QLabel(QStringLiteral("Choose a kind of stimulus: hold Control and click its tab."), page);
+        note->setWordWrap(true);
+        column->addWidget(note, 1, Qt::AlignTop);
+    } else {
+        auto* note = new QLabel(QStringLiteral("This kind of stimulus has no editor in this version."), page);
+        note->setWordWrap(true);
+        column->addWidget(note, 1, Qt::AlignTop);
+    }
+    if (!tab.disclosure.isEmpty()) {
+        auto* button = new QToolButton(page);
+        button->setObjectName(tab.disclosure);
+        button->setText(QStringLiteral("Stimulus control"));
+        button->setToolTip(QStringLiteral("Show or hide the onset, offset, rendering and trigger settings"));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setArrowType(Qt::RightArrow);
+        button->setCheckable(true);
+        const StimulusControl::Disclosure sender = tab.sender;
+        connect(button, &QToolButton::clicked, this, [this, button, sender] {
+            control.toggleStimControlDrawer(sender, form.selectedTab());
+            button->setChecked(control.isPaletteVisible());
+            button->setArrowType(control.isPaletteVisible() ? Qt::DownArrow : Qt::RightArrow);
+        });
+        disclosures.append({tab.identifier, button});
+        auto* row = new QHBoxLayout;
+        row->addWidget(button);
+        row->addStretch();
+        column->addLayout(row);
+    }
+    return page;
+}
+
+QToolButton* StimulusSheetWidget::disclosureButton(const QString& tab) const
+{
+    for (const auto& [identifier, button] : disclosures)
+        if (identifier == tab)
+            return button;
+    return nullptr;
+}
+
+void StimulusSheetWidget::refresh()
+{
+    for (const auto& [identifier, button] : disclosures) {
+        button->setChecked(control.isPaletteVisible());
+        button->setArrowType(control.isPaletteVisible() ? Qt::DownArrow : Qt::RightArrow);
+    }
+    binder->refresh();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == form.selectedTab() && tabs->currentIndex() != i) {
+            const QSignalBlocker blocker(tabs);
+            tabs->setCurrentIndex(i);
+        }
+}
+
+void StimulusSheetWidget::reject()
+{
+    if (sheets.currentPropertiesSheet() == layout.kind)
+        sheets.theSheetCancel();
+    QDialog::reject();
+}
+
+}  // namespace tp

@@ -1,0 +1,42 @@
+#pragma once
+// The stimulus sheets as windows of the designer: the visual, miscellaneous and multimedia sheet
+// windows and the stimulus-control palette, with the stimulus editors the designer has (made here,
+// each shown in its tab) handed to the sheets. A sheet's window opens when the framework shows it
+// and hides when the framework ends it.
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace tp {
+
+class AppController;
+class SheetStimulusEditor;
+class StimulusControlPalette;
+class StimulusSheetWidget;
+
+class StimulusSheetWindows : public QObject {
+    Q_OBJECT
+
+public:
+    StimulusSheetWindows(AppController& designer, QWidget& page);
+    ~StimulusSheetWindows() override;
+
+    StimulusControlPalette* palette() const { return controlPalette; }
+    StimulusSheetWidget* visualSheet() const { return visual; }
+    StimulusSheetWidget* miscSheet() const { return misc; }
+    StimulusSheetWidget* multimediaSheet() const { return multimedia; }
+
+private:
+    void makeEditors();
+
+    AppController& designer;
+    std::vector<std::unique_ptr<SheetStimulusEditor>> adapters;
+    StimulusControlPalette* controlPalette = nullptr;
+    StimulusSheetWidget* visual = nullptr;
+    StimulusSheetWidget* misc = nullptr;
+    StimulusSheetWidget* multimedia = nullptr;
+};
+
+}  // namespace tp

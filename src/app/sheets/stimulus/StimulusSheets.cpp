@@ -1,0 +1,49 @@
+#include "app/sheets/stimulus/StimulusSheets.h"
+
+#include "app/designer/AppController.h"
+#include "app/preferences/Preferences.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/stimulus/MiscStimulusSheet.h"
+#include "app/sheets/stimulus/MultimediaSheet.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/VisualStimulusSheet.h"
+#include "model/services/AppServices.h"
+#include "model/values/ValueStrings.h"
+
+namespace tp {
+
+StimulusSheets::StimulusSheets(AppController& designer, PropertySheets& sheets, QObject* parent)
+    : QObject(parent), views(std::make_unique<StimulusControlViewSet>())
+{
+    StimulusControl::Services services;
+    services.ioDevices = [this] { return deviceList ? deviceList() : Array(); };
+    services.controllerFor = [](const QString& device) { return appServices().getControllerForDevice(device); };
+    services.editedNode = [&sheets] { return sheets.currentSelectedNode(); };
+    services.experimentNode = [&designer] { return designer.experimentNode; };
+    services.logWarning = [&designer](const QString& line) { designer.LogWarning(line); };
+    services.glslEnabled = [] { return appServices().isGLSLEnabled(); };
+    services.preferenceUseGPU = [] { return appServices().getUseGPU(); };
+    services.defaultBackgroundColor = [&designer] {
+        const RGBAColor fallback = designer.preferences() ? designer.preferences()->getDefaultBackgroundColor()
+                                                          : RGBAColor{0.5, 0.5, 0.5, 1.0};
+        return setStringfromColor(fallback);
+    };
+    control = std::make_unique<StimulusControl>(std::move(services), *views);
+    visual = std::make_unique<VisualStimulusSheet>(sheets, *control, editorSet);
+    misc = std::make_unique<MiscStimulusSheet>(sheets, *control, editorSet);
+    multimedia = std::make_unique<MultimediaSheet>(sheets, *control, editorSet, [&designer] { return designer.experimentNode; });
+    visual->registerWith(sheets);
+    misc->registerWith(sheets);
+    multimedia->registerWith(sheets);
+    connect(&sheets, &PropertySheets::sheetEnding, control.get(), &StimulusControl::hidePalette);
+}
+
+StimulusSheets::~StimulusSheets() = default;
+
+void StimulusSheets::createPropertiesPreview(const TreeNode::Ptr& node)
+{
+    visual->copyPreview(node);
+}
+
+}  // namespace tp
