@@ -179,7 +179,9 @@ void StimulusControlPalette::showTabs()
 
 void StimulusControlPalette::showFrame()
 {
-    // The palette's top-left corner stays; its content takes the logic's size.
+    // The palette's top-left corner stays; its content takes the logic's size, below which the
+    // settings view would be cut.
+    setMinimumSize(control.paletteFrame().size());
     resize(control.paletteFrame().size());
 }
 

@@ -67,6 +67,8 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
     auto* main = new QVBoxLayout(this);
     main->addWidget(tabs, 1);
     main->addLayout(buttons);
+    // Room for the tab bar's titles and the notes of tabs without an editor.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(480, 320)));
     resize(sizeHint().expandedTo(QSize(560, 420)));
 }
 

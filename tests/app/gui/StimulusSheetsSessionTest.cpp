@@ -1,0 +1,269 @@
+// The stimulus sheets and the stimulus-control palette on screen. In the real application: a
+// grating made in the outline is edited in its sheet and in the palette, confirmed, and read back
+// after a restart. Over a designer alone: a plain click on another sub-kind's tab is refused and a
+// Control-click accepted, and the multimedia and miscellaneous sheets open on their node's tab.
+// With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
+// own size and at a small one.
+#include "app/designer/AppController.h"
+#include "app/designer/DesignerPage.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/outline/OutlineEditor.h"
+#include "app/outline/OutlineView.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/StimulusControlPalette.h"
+#include "app/sheets/stimulus/StimulusSheetWidget.h"
+#include "app/sheets/stimulus/StimulusSheetWindows.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "app/shell/MainToolBar.h"
+#include "editors/stimuli/GratingStimulus.h"
+#include "editors/visual/RenderView.h"
+#include "model/files/UserDefaults.h"
+#include "support/app/ApplicationRun.h"
+#include "support/app/ExperimentTrees.h"
+#include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tp;
+
+namespace {
+
+void typeName(OutlineView& view, const QString& name)
+{
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    ASSERT_TRUE(editor);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Draws the widget at its own size and at its smallest, when pictures are asked for.
+void draw(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    const QSize own = widget.size();
+    for (const QSize& size : {own, widget.minimumSizeHint()}) {
+        widget.resize(size);
+        QCoreApplication::processEvents();
+        const QSize shown = widget.size();
+        widget.grab().save(
+            QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(shown.width()).arg(shown.height()));
+    }
+    widget.resize(own);
+    QCoreApplication::processEvents();
+}
+
+// Each tab of the palette in turn, which resizes the palette to that tab's view.
+void drawPaletteTabs(StimulusControlPalette& palette, const QString& name)
+{
+    QTabWidget* tabs = palette.tabView();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        draw(palette, name + u'-' + tabs->tabText(i));
+    }
+}
+
+void clickOK(QWidget& sheet)
+{
+    for (QPushButton* button : sheet.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("OK"))
+            button->click();
+}
+
+Dictionary storedProperties(App& app, const QString& name)
+{
+    for (const TreeNode::Ptr& top : app.getAppController()->treeData()->children())
+        for (const TreeNode::Ptr& child : top->children())
+            if (simpleNodeData(child)->name() == name)
+                return simpleNodeData(child)->properties().deepMutableCopy();
+    return {};
+}
+
+}  // namespace
+
+TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterARestart)
+{
+    test::TemporaryHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+        prefs.synchronize();
+    }
+    Dictionary confirmed;
+    const int first = test::runApplication([&](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        DesignerPage& page = *app.designerPage();
+        OutlineEditor& editor = *page.outlineEditor();
+        OutlineView& view = *page.outlineView();
+        view.clearSelection();
+        editor.addGroup();
+        editor.selectCategorySubtype(QStringLiteral("Experiment"), QString());
+        typeName(view, QStringLiteral("Study"));
+        editor.addLeaf();
+        editor.selectCategorySubtype(QStringLiteral("Visual Stimulus"), QStringLiteral("Grating"));
+        typeName(view, QStringLiteral("Bars"));
+
+        page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+        auto* sheet = page.findChild<StimulusSheetWidget*>(QStringLiteral("visualStimulusSheet"));
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), "Advanced");
+        draw(*sheet, QStringLiteral("visual-sheet"));
+
+        QToolButton* disclosure = sheet->disclosureButton(QStringLiteral("Advanced"));
+        ASSERT_TRUE(disclosure);
+        disclosure->click();
+        auto* palette = page.findChild<StimulusControlPalette*>();
+        ASSERT_TRUE(palette);
+        EXPECT_TRUE(palette->isVisible());
+        palette->groupBox(QStringLiteral("Rendering"))->click();
+        auto* render = palette->findChild<RenderView*>();
+        ASSERT_TRUE(render);
+        render->renderModePopUp()->setCurrentText(QStringLiteral("Add"));
+        render->updateRenderMode();
+        render->alphaTextFieldControl()->setText(QStringLiteral("50"));
+        render->updateParameter(render->alphaTextFieldControl());
+        palette->groupBox(QStringLiteral("Onset"))->click();
+        drawPaletteTabs(*palette, QStringLiteral("palette"));
+
+        auto* grating = sheet->findChild<GratingStimulus*>();
+        ASSERT_TRUE(grating);
+        grating->stimCarrierSF->setText(QStringLiteral("4.5"));
+        grating->updateStimulusParameter(grating->stimCarrierSF);
+
+        clickOK(*sheet);
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_FALSE(palette->isVisible()) << "the palette goes with the sheet";
+        confirmed = storedProperties(app, QStringLiteral("Bars"));
+        app.terminate();
+    });
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(confirmed.stringValue("VisualName"), "Advanced");
+    EXPECT_FALSE(confirmed.contains("selectCategorySubtype"));
+
+    Dictionary stored;
+    const int second = test::runApplication([&](App& app) {
+        stored = storedProperties(app, QStringLiteral("Bars"));
+        app.terminate();
+    });
+    ASSERT_EQ(second, 0);
+    for (const Dictionary& properties : {confirmed, stored}) {
+        EXPECT_EQ(properties.stringValue("VisualName"), "Advanced");
+        EXPECT_EQ(properties.doubleValue("CarrierSF"), 4.5);
+        EXPECT_EQ(properties.stringValue("RenderMode"), "Add");
+        EXPECT_EQ(properties.stringValue("SrcMode"), "GL_ONE");
+        EXPECT_EQ(properties.stringValue("DstMode"), "GL_ONE");
+        EXPECT_EQ(properties.doubleValue("Alpha"), 50.0);
+        EXPECT_EQ(properties.stringValue("ClearScreen"), "NO");
+        EXPECT_FALSE(properties.contains("Termination"));
+    }
+}
+
+namespace {
+
+class StimulusSheetWindowsTest : public ::testing::Test {
+protected:
+    StimulusSheetWindowsTest()
+    {
+        designer.loadExperimentsAtSetUp();
+        const auto set = SimpleTreeNode::treeFromDictionary(test::setOf({test::experimentEntry(
+            "Study", "00001",
+            {test::leafEntry("Bars", "Visual Stimulus"), test::leafEntry("Tones", "Multimedia"),
+             test::leafEntry("Colours", "Misc Stimulus")})}));
+        const TreeNode::List nodes = set->children();
+        set->removeChildren();
+        designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
+        designer.propertySheets().setSelection([this] { return selection; });
+        page.resize(900, 700);
+        page.show();
+        windows = new StimulusSheetWindows(designer, page);
+    }
+
+    TreeNode::Ptr node(const QString& name) const
+    {
+        for (const TreeNode::Ptr& child : designer.treeData()->childAtIndex(0)->children())
+            if (simpleNodeData(child)->name() == name)
+                return child;
+        return {};
+    }
+    void open(const QString& name, const QString& subKeyKey, const QString& subKind)
+    {
+        simpleNodeData(node(name))->properties().setValue(subKeyKey, subKind);
+        selection = {node(name)};
+        ASSERT_TRUE(designer.propertySheets().openPropertiesSheet());
+        QCoreApplication::processEvents();
+    }
+
+    test::TemporaryHome home;
+    test::ScriptedDesignerDialogs dialogs;
+    AppController designer{dialogs};
+    TreeNode::List selection;
+    QWidget page;
+    StimulusSheetWindows* windows = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StimulusSheetWindowsTest, APlainClickOnAnotherSubKindsTabIsRefusedAndAControlClickAccepted)
+{
+    open(QStringLiteral("Bars"), QStringLiteral("VisualName"), QStringLiteral("Checkerboard"));
+    StimulusSheetWidget* sheet = windows->visualSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    QTabBar* bar = sheet->tabView()->tabBar();
+    ASSERT_EQ(sheet->tabView()->currentWidget()->objectName(), "Checkerboard");
+    const int advanced = 1;
+    ASSERT_EQ(sheet->tabView()->widget(advanced)->objectName(), "Advanced");
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(advanced).center());
+    EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), "Checkerboard");
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, bar->tabRect(advanced).center());
+    EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), "Advanced");
+    EXPECT_EQ(designer.propertySheets().pendingSubKindReset(), "Checkerboard");
+    clickOK(*sheet);
+    EXPECT_EQ(simpleNodeData(node("Bars"))->properties().stringValue("VisualName"), "Advanced");
+}
+
+TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirNodesTab)
+{
+    open(QStringLiteral("Tones"), QStringLiteral("MultimediaName"), QStringLiteral("Sound"));
+    StimulusSheetWidget* media = windows->multimediaSheet();
+    ASSERT_TRUE(media->isVisible());
+    EXPECT_EQ(media->tabView()->currentWidget()->objectName(), "Sound");
+    media->disclosureButton(QStringLiteral("Sound"))->click();
+    StimulusControlPalette* palette = windows->palette();
+    EXPECT_TRUE(palette->isVisible());
+    palette->groupBox(QStringLiteral("Offset"))->click();
+    palette->groupBox(QStringLiteral("Trigger"))->click();
+    EXPECT_EQ(palette->tabView()->count(), 1) << "no trigger device is listed";
+    draw(*media, QStringLiteral("multimedia-sheet"));
+    drawPaletteTabs(*palette, QStringLiteral("palette"));
+    clickOK(*media);
+    EXPECT_EQ(simpleNodeData(node("Tones"))->properties().stringValue("Termination"), "Duration");
+
+    open(QStringLiteral("Colours"), QStringLiteral("MiscName"), QStringLiteral("Audio"));
+    StimulusSheetWidget* misc = windows->miscSheet();
+    ASSERT_TRUE(misc->isVisible());
+    EXPECT_EQ(misc->tabView()->currentWidget()->objectName(), "Audio");
+    draw(*misc, QStringLiteral("misc-sheet"));
+    misc->reject();
+    EXPECT_FALSE(misc->isVisible());
+}
