@@ -53,10 +53,12 @@ void StimulusControl::setStimuliControl(const std::optional<Dictionary>& event)
     const Dictionary properties = event ? *event : Dictionary();
     keptDevice.reset();
     keptProperties = Value();
+    storedUnlisted = false;
     for (ControlGroup group : {ControlGroup::Offset, ControlGroup::Onset, ControlGroup::Rendering})
         palette.setChecked(controlGroupTitle(group), isControlGroupOn(properties, group));
     fillTriggerPopUp(properties);
     updateStimuliControl(false);
+    keepTriggerWithoutTab(properties);
     loadViews(properties);
     if (properties.contains(QStringLiteral("RenderMode")))
         showGPUSwitch();
@@ -109,8 +111,19 @@ void StimulusControl::fillTriggerPopUp(const Dictionary& event)
     palette.addItem(popUp, stored);
     triggerEnabled << false;
     palette.selectItemWithTitle(popUp, stored);
+    storedUnlisted = true;
+}
+
+void StimulusControl::keepTriggerWithoutTab(const Dictionary& event)
+{
+    // A stored device that gives no trigger tab today (not listed, no controller or no view) is
+    // kept as it is stored rather than dropped when the sheet is confirmed.
+    if (!event.contains(QStringLiteral("TriggerDevice")) || tabs.contains(controlGroupTitle(ControlGroup::Trigger)))
+        return;
+    const QString stored = event.stringValue(QStringLiteral("TriggerDevice"));
     keptDevice = stored;
     keptProperties = event.value(QLatin1String(kTriggerPropertiesKey));
+    palette.selectItemWithTitle(QLatin1String(triggerPopUp), stored);
 }
 
 void StimulusControl::loadViews(const Dictionary& event)
@@ -178,7 +191,7 @@ void StimulusControl::checkTrigger(const Dictionary& event)
     const QString device = event.stringValue(QStringLiteral("TriggerDevice"));
     const QString popUp = QLatin1String(triggerPopUp);
     const int selected = palette.indexOfSelectedItem(popUp);
-    if (selected < 0 || keptDevice) {
+    if (selected < 0 || storedUnlisted) {
         warn(QStringLiteral("Warning: trigger device '%1' not defined !").arg(device));
         return;
     }
@@ -188,6 +201,8 @@ void StimulusControl::checkTrigger(const Dictionary& event)
                 .arg(device));
     if (IODeviceController* controller = selectedController())
         controller->setEventProperties(event.dictionaryValue(QLatin1String(kTriggerPropertiesKey)));
+    else
+        warn(QStringLiteral("Warning: trigger device not defined or missing!"));
 }
 
 void StimulusControl::getStimuliControlProperties(Dictionary& event)

@@ -7,8 +7,9 @@
 // settings views and the trigger devices' views are reached through small interfaces, so the logic
 // runs and is tested without a window. Main thread only.
 //
-// A stored trigger device that the workstation does not list today (unplugged, switched off) is
-// kept: its name shows as a disabled item and confirming writes "TriggerDevice" and
+// A stored trigger device that the workstation does not list today (unplugged, switched off), or
+// that gives no trigger tab (its controller cannot be made or has no view), is kept: its name stays
+// chosen (a device not listed shows as a disabled item) and confirming writes "TriggerDevice" and
 // "TriggerProperties" back as they were, unless the trigger is switched off or another device is
 // chosen.
 
@@ -142,6 +143,7 @@ Q_SIGNALS:
 
 private:
     void fillTriggerPopUp(const Dictionary& event);
+    void keepTriggerWithoutTab(const Dictionary& event);
     void loadViews(const Dictionary& event);
     void showGPUSwitch();
     bool gpuChosenElsewhere() const;
@@ -164,9 +166,11 @@ private:
     QStringList tabs;
     QRect frame;
     bool visible = false;
-    // The trigger of the loaded event whose device is not listed, kept until another is chosen.
+    // The trigger of the loaded event whose device gives no trigger tab, kept until the trigger is
+    // switched off or another device chosen; whether that device is not listed at all.
     std::optional<QString> keptDevice;
     Value keptProperties;
+    bool storedUnlisted = false;
 };
 
 }  // namespace tp

@@ -451,3 +451,23 @@ TEST_F(StimulusControlTest, TheGPUSwitchShowsWithTheGLSLDefaultAndFollowsTheLock
     control->lockChanged(false);
     EXPECT_FALSE(control->form().isEnabled(stimuluscontrol::renderingUseGPU)) << "the experiment computes on it";
 }
+
+TEST_F(StimulusControlTest, AStoredDeviceThatGivesNoTriggerTabKeepsItsSettings)
+{
+    RecordingController plain;
+    plain.withView = false;
+    listDevice("Relay", true, &plain);
+    listDevice("Pulse Box", true, nullptr);
+    for (const char* device : {"Relay", "Pulse Box"}) {
+        const Dictionary stored{{"TriggerDevice", device}, {"TriggerProperties", Dictionary{{"Code", "R1"}}}};
+        control->setStimuliControl(stored);
+        EXPECT_TRUE(control->tabIdentifiers().isEmpty()) << device;
+        EXPECT_EQ(popUpTitle(), device);
+        Dictionary confirmed = stored.deepMutableCopy();
+        control->getStimuliControlProperties(confirmed);
+        EXPECT_EQ(confirmed, stored) << device;
+
+        control->setBoxChecked(ControlGroup::Trigger, false);
+        EXPECT_FALSE(readBack(stored.deepMutableCopy()).contains("TriggerDevice")) << device;
+    }
+}
