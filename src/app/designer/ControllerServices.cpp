@@ -1,13 +1,10 @@
 #include "app/designer/ControllerServices.h"
 
 #include "app/designer/AppController.h"
-#include "app/preferences/Preferences.h"
-#include "app/sheets/PropertySheets.h"
 #include "calibration/records/CalibrationController.h"
 #include "editors/stimuli/GLSLView.h"
 #include "editors/stimuli/GLSLWindow.h"
 #include "model/files/Log.h"
-#include "model/values/ValueStrings.h"
 #include "stimuli/shader/Shader.h"
 
 #include <QVBoxLayout>
