@@ -22,6 +22,8 @@
 #include "app/structure/TreeLookups.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/SetExportDataSource.h"
+#include "editors/variables/CustomFieldEditorForVariables.h"
+#include "editors/variables/VariableFieldDelegate.h"
 #include "model/files/Backups.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
@@ -32,11 +34,14 @@
 #include "widgets/KeyedRowsModel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QTableView>
 #include <QThread>
 
 #include <atomic>
@@ -110,6 +115,26 @@ void AppController::setDisplayEnvironment(const ExperimentDisplayEnvironment* en
     experiment = std::make_unique<ExperimentSheet>(std::move(services));
     experiment->registerWith(*sheets);
     observers = std::make_unique<SheetObservers>(*this, experiment->displaySettings(), experiment->form());
+}
+
+void AppController::IncompatibleDisplayAlert()
+{
+    dialogs.runAlert(QStringLiteral("The display number is not available on this system. We will set it to the first "
+                                    "display available with a compatible resolution."),
+                     QStringLiteral("You should revise the Display settings!"), {QStringLiteral("OK")});
+}
+
+QObject* AppController::windowWillReturnFieldEditor(QWidget* object)
+{
+    if (auto* table = qobject_cast<QTableView*>(object)) {
+        auto* delegate = new VariableFieldDelegate(*services, table);
+        table->setItemDelegate(delegate);
+        return delegate;
+    }
+    auto* field = qobject_cast<QLineEdit*>(object);
+    if (!field || qobject_cast<QComboBox*>(field->parentWidget()))
+        return nullptr;
+    return CustomFieldEditorForVariables::install(*services, field);
 }
 
 void AppController::setCalibrationController(CalibrationSource* source)

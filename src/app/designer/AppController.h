@@ -21,6 +21,7 @@
 #include <optional>
 
 class QComboBox;
+class QWidget;
 class QDateTime;
 class QImage;
 
@@ -247,6 +248,12 @@ public:
     void getStimuliControlProperties(Dictionary& properties);
     QString getCurrentBackgroundColor();
     void createPropertiesPreview(const TreeNode::Ptr& node);
+    // The alert on the designer window when an experiment's display is not on this workstation.
+    void IncompatibleDisplayAlert();
+    // The field editor of the sheets for the object being edited: the variables field editor for a
+    // text field and for a table's cells (its item delegate); none, the standard editor, for a combo
+    // box's own text and anything else.
+    QObject* windowWillReturnFieldEditor(QWidget* object);
 
     // ---- Accessors of the report tools ----
     // The outline whose selection getSelectedEvent reads; not owned.

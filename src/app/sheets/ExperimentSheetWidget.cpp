@@ -126,6 +126,11 @@ ExperimentSheetWidget::ExperimentSheetWidget(AppController& designer, InputOutpu
     layout->addWidget(tabs);
     layout->addLayout(buttons);
     resize(sizeHint().expandedTo(QSize(640, 520)));
+
+    // Every text field and the parameter table edit with the variables menu.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        designer.windowWillReturnFieldEditor(field);
+    designer.windowWillReturnFieldEditor(parameters);
 }
 
 ExperimentSheetWidget::~ExperimentSheetWidget() = default;

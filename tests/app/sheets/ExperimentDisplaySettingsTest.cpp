@@ -361,3 +361,29 @@ TEST_F(ExperimentDisplaySettingsTest, TheBitsSharpModesAreOfferedAtSixAndSeven)
     EXPECT_EQ(modes.at(7), "Color Bits#");
     EXPECT_EQ(modes.size(), 11);
 }
+
+TEST_F(ExperimentDisplaySettingsTest, TheControlsTakeTheDisplayPreferencesWithoutTouchingTheDictionary)
+{
+    settings.initModePopUps(false);
+    Dictionary properties = storedMode(1);
+    properties.setValue("DisplayWidth", "1920");
+    properties.setValue("DisplayHeight", "1080");
+    properties.setValue("DisplayBackgroundColor", "0.100000;0.200000;0.300000;1.000000");
+    properties.setValue("DisplayChromaticMode", "RGB");
+    properties.setValue("DisplayRendering", "Red-Cyan Anaglyph");
+    settings.loadDisplayTab(properties);
+    const Dictionary before = properties.deepMutableCopy();
+
+    workstation.display = 0;
+    workstation.resolution = QStringLiteral("1280 x 1024  32 bits  75 Hz");
+    workstation.chromaticMode = QStringLiteral("Achromatic");
+    workstation.rendering = QStringLiteral("2D");
+    settings.setDefaultExperimentDisplaySettingsGUI();
+
+    EXPECT_EQ(form.indexOfSelectedItem(displays), 0);
+    EXPECT_EQ(form.titleOfSelectedItem(resolutions), workstation.resolution);
+    EXPECT_EQ(form.text(backgroundColor), workstation.background);
+    EXPECT_EQ(form.titleOfSelectedItem(chromaticMode), "Achromatic");
+    EXPECT_EQ(form.titleOfSelectedItem(rendering), "2D");
+    EXPECT_EQ(properties, before) << "only the controls change";
+}

@@ -393,3 +393,13 @@ TEST_F(PropertySheetsTest, ParameterRowsFillTheGapAndMoveByDragging)
     EXPECT_EQ(rows.numberOfExperimentRows(), 4);
     EXPECT_EQ(rows.getExperimentControlParameters().count(), 4);
 }
+
+TEST_F(PropertySheetsTest, TheIncompatibleDisplayAlertAsksToReviseTheDisplaySettings)
+{
+    designer.IncompatibleDisplayAlert();
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].title, "The display number is not available on this system. We will set it to the "
+                                       "first display available with a compatible resolution.");
+    EXPECT_EQ(dialogs.alerts[0].message, "You should revise the Display settings!");
+    EXPECT_EQ(dialogs.alerts[0].buttons, QStringList{"OK"});
+}
