@@ -311,25 +311,21 @@ void ExperimentSheet::showNextTrialControls(bool automatic)
 
 void ExperimentSheet::fillInputs(const QString& device)
 {
-    struct DeviceInputs {
+    // The input each device proposes first.
+    struct DefaultInput {
         const char* device;
-        QStringList ResponseVocabularies::*inputs;
         const char* input;
     };
-    static const DeviceInputs table[] = {
-        {"Keyboard", &ResponseVocabularies::KeyboardInputArray, "SB"},
-        {"Keypad", &ResponseVocabularies::KeypadInputArray, "Enter_Keypad"},
-        {"Mouse", &ResponseVocabularies::MouseButtonArray, "Left Button"},
-        {"Button Box", &ResponseVocabularies::BBoxButtonArray, "Middle Button"},
-        {"Gamepad", &ResponseVocabularies::GamingButtonArray, "Button 1"},
-        {"Joystick", &ResponseVocabularies::GamingButtonArray, "Button 1"},
+    static constexpr DefaultInput table[] = {
+        {"Keyboard", "SB"},           {"Keypad", "Enter_Keypad"}, {"Mouse", "Left Button"},
+        {"Button Box", "Middle Button"}, {"Gamepad", "Button 1"},   {"Joystick", "Button 1"},
     };
     sheetForm.removeAllItems(QLatin1String(nextTrialInput));
-    for (const DeviceInputs& entry : table) {
+    for (const DefaultInput& entry : table) {
         if (device != QLatin1String(entry.device))
             continue;
         if (services.vocabularies)
-            for (const QString& input : services.vocabularies->*entry.inputs)
+            for (const QString& input : services.vocabularies->inputsOfDevice(device))
                 sheetForm.addItem(QLatin1String(nextTrialInput), input);
         sheetForm.setText(QLatin1String(nextTrialInput), QLatin1String(entry.input));
         break;

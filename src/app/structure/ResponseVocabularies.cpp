@@ -25,6 +25,23 @@ constexpr int gamepadButtonCount = 16;
 
 }  // namespace
 
+QStringList ResponseVocabularies::inputsOfDevice(const QString& device) const
+{
+    struct DeviceInputs {
+        const char* device;
+        QStringList ResponseVocabularies::*inputs;
+    };
+    static constexpr DeviceInputs table[] = {
+        {"Mouse", &ResponseVocabularies::MouseButtonArray},    {"Button Box", &ResponseVocabularies::BBoxButtonArray},
+        {"Gamepad", &ResponseVocabularies::GamingButtonArray}, {"Joystick", &ResponseVocabularies::GamingButtonArray},
+        {"Keyboard", &ResponseVocabularies::KeyboardInputArray}, {"Keypad", &ResponseVocabularies::KeypadInputArray},
+    };
+    for (const DeviceInputs& entry : table)
+        if (device == QLatin1String(entry.device))
+            return this->*entry.inputs;
+    return {};
+}
+
 QStringList soundNamesOf(const QStringList& soundPaths)
 {
     QStringList names;

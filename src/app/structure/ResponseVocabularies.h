@@ -23,6 +23,11 @@ struct ResponseVocabularies {
     QStringList KeyboardInputArray;
     QStringList KeypadInputArray;
 
+    // The entries a response device offers as inputs, by its name ("Mouse", "Button Box",
+    // "Gamepad", "Joystick", "Keyboard", "Keypad"); none for any other device, whose inputs are
+    // typed.
+    QStringList inputsOfDevice(const QString& device) const;
+
     // The vocabularies as the designer starts with them, the sounds from the given paths.
     static ResponseVocabularies atStart(const QStringList& soundPaths);
 };
