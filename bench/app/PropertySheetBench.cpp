@@ -7,6 +7,8 @@
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/method/MethodSheetWidget.h"
+#include "app/sheets/procedure/ProcedureSheetWidget.h"
 #include "GuiApplication.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
@@ -99,3 +101,36 @@ static void BM_ExperimentSheetWriteBack(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExperimentSheetWriteBack)->Unit(benchmark::kMicrosecond);
+
+// The method and procedure sheets of a staircase and its forced choice inside that experiment,
+// filled (variables of the tree, defaults, every control) and shown, then closed.
+template <typename Sheet> static void sheetShown(benchmark::State& state, const char* kind, const char* subKind,
+                                                 const char* key)
+{
+    const auto application = bench::makeGuiApplication();
+    SheetFixture fixture;
+    TreeNode::Ptr node = test::groupNode(QStringLiteral("Edited"), kind);
+    fixture.designer.experimentsStore().insertNodes(fixture.experiment, {node}, 0);
+    simpleNodeData(node)->setProperties(Dictionary{{QLatin1String(key), QLatin1String(subKind)}});
+    fixture.designer.propertySheets().setSelection([node] { return TreeNode::List{node}; });
+    Sheet sheet(fixture.designer);
+    for (auto _ : state) {
+        fixture.designer.openPropertiesSheet();
+        sheet.refresh();
+        sheet.show();
+        QCoreApplication::processEvents();
+        sheet.reject();
+    }
+}
+
+static void BM_MethodSheetShown(benchmark::State& state)
+{
+    sheetShown<MethodSheetWidget>(state, "Method", "Staircase", "MethodName");
+}
+BENCHMARK(BM_MethodSheetShown)->Unit(benchmark::kMillisecond);
+
+static void BM_ProcedureSheetShown(benchmark::State& state)
+{
+    sheetShown<ProcedureSheetWidget>(state, "Procedure", "nAFC", "ProcedureName");
+}
+BENCHMARK(BM_ProcedureSheetShown)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,8 @@
 #include "app/sheets/SheetObservers.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/sheets/method/MethodSheet.h"
+#include "app/sheets/procedure/ProcedureSheet.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups.h"
@@ -85,6 +87,10 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
     sheets->setSelection([this] { return outlineEditor ? outlineEditor->selectedNodes() : TreeNode::List(); });
     services = std::make_unique<ControllerServices>(*this);
     stimulus = std::make_unique<StimulusSheets>(*this, *sheets);
+    method = std::make_unique<MethodSheet>(*this);
+    method->registerWith(*sheets);
+    procedure = std::make_unique<ProcedureSheet>(*this);
+    procedure->registerWith(*sheets);
     connect(sheets.get(), &PropertySheets::sheetEnding, this, [this] {
         if (services->attachedWindow())
             services->toggleAttachedProperties(nullptr, nullptr);

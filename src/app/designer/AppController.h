@@ -35,6 +35,8 @@ class DesignerLog;
 class ExperimentDisplayEnvironment;
 class ExperimentSheet;
 class InputOutputDataSource;
+class MethodSheet;
+class ProcedureSheet;
 class PropertySheets;
 class SheetObservers;
 class ExperimentsStore;
@@ -226,6 +228,8 @@ public:
                                InputOutputDataSource* devices = nullptr);
     // Null until the display environment is set.
     ExperimentSheet* experimentSheet() const { return experiment.get(); }
+    MethodSheet& methodSheet() const { return *method; }
+    ProcedureSheet& procedureSheet() const { return *procedure; }
     SheetObservers* sheetObservers() const { return observers.get(); }
     bool openPropertiesSheet();
     QString setupProperties(const TreeNode::Ptr& node);
@@ -293,6 +297,8 @@ private:
     std::unique_ptr<PropertySheets> sheets;
     std::unique_ptr<ControllerServices> services;
     std::unique_ptr<ExperimentSheet> experiment;
+    std::unique_ptr<MethodSheet> method;
+    std::unique_ptr<ProcedureSheet> procedure;
     std::unique_ptr<SheetObservers> observers;
     std::unique_ptr<StimulusSheets> stimulus;
     ResponseVocabularies vocabularies;

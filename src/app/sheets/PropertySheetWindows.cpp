@@ -6,6 +6,8 @@
 #include "app/outline/OutlineView.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/method/MethodSheetWidget.h"
+#include "app/sheets/procedure/ProcedureSheetWidget.h"
 
 namespace tp {
 
@@ -18,7 +20,17 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
         experiment = new ExperimentSheetWidget(designer, devices, &page);
         experiment->setHelp([&page](int tag, const QString& tab) { page.localhelp(tag, tab); });
     }
+    categories.insert(QStringLiteral("Method"), new MethodSheetWidget(designer, &page));
+    categories.insert(QStringLiteral("Procedure"), new ProcedureSheetWidget(designer, &page));
+    for (CategorySheetDialog* sheet : std::as_const(categories))
+        sheet->setHelp([&page](int tag, const QString& tab) { page.localhelp(tag, tab); });
     connect(&sheets, &PropertySheets::sheetShown, this, [this](const QString& kind, const QString& title) {
+        if (CategorySheetDialog* sheet = categories.value(kind)) {
+            sheet->setWindowTitle(title);
+            sheet->refresh();
+            sheet->open();
+            return;
+        }
         if (kind != QLatin1String("Experiment") || !experiment)
             return;
         experiment->setWindowTitle(title);
@@ -26,6 +38,8 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
         experiment->open();
     });
     connect(&sheets, &PropertySheets::sheetHidden, this, [this](const QString& kind) {
+        if (CategorySheetDialog* sheet = categories.value(kind); sheet && sheet->isVisible())
+            sheet->hide();
         if (kind == QLatin1String("Experiment") && experiment && experiment->isVisible())
             experiment->hide();
     });

@@ -4,6 +4,7 @@
 // requests reach the designer window (its title, the log drawer, the edited row of the outline) and
 // the application's menus.
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -11,6 +12,7 @@
 namespace tp {
 
 class AppController;
+class CategorySheetDialog;
 class DesignerPage;
 class ExperimentSheetWidget;
 class InputOutputDataSource;
@@ -24,9 +26,12 @@ public:
                          std::function<void(bool)> menus);
 
     ExperimentSheetWidget* experimentSheet() const { return experiment; }
+    // The window of a category's sheet other than the experiment's; null for none.
+    CategorySheetDialog* categorySheet(const QString& kind) const { return categories.value(kind); }
 
 private:
     ExperimentSheetWidget* experiment = nullptr;
+    QHash<QString, CategorySheetDialog*> categories;
 };
 
 }  // namespace tp

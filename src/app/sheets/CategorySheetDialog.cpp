@@ -1,0 +1,108 @@
+#include "app/sheets/CategorySheetDialog.h"
+
+#include "app/designer/AppController.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetBinder.h"
+#include "app/sheets/SheetForm.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tp {
+
+CategorySheetDialog::CategorySheetDialog(AppController& designer, SheetForm& form, const QString& kind, int helpTag,
+                                         QWidget* parent)
+    : QDialog(parent),
+      designer(designer),
+      form(form),
+      kind(kind),
+      sheetBinder(new SheetBinder(form, designer.sheetObservers(), this)),
+      tabs(new QTabWidget(this)),
+      lock(new QPushButton(QStringLiteral("Lock"), this))
+{
+    setWindowModality(Qt::WindowModal);
+    PropertySheets& sheets = designer.propertySheets();
+
+    auto* help = new QPushButton(QStringLiteral("?"), this);
+    help->setToolTip(QStringLiteral("Help on this tab"));
+    connect(help, &QPushButton::clicked, this, [this, helpTag] {
+        if (localhelp)
+            localhelp(helpTag, this->form.selectedTab());
+    });
+    lock->setCheckable(true);
+    connect(lock, &QPushButton::clicked, this, [this, &sheets](bool locked) {
+        sheets.lockunlockProperties(locked);
+        showLock();
+    });
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &CategorySheetDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this, &sheets] {
+        // Ends editing in the field that has the focus first, so that its observer runs.
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        sheets.theSheetOK();
+        accept();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addWidget(lock);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+}
+
+CategorySheetDialog::~CategorySheetDialog() = default;
+
+void CategorySheetDialog::addTab(QWidget* page, const QString& identifier)
+{
+    page->setObjectName(identifier);
+    tabs->addTab(page, identifier);
+}
+
+void CategorySheetDialog::finishTabs()
+{
+    PropertySheets& sheets = designer.propertySheets();
+    sheetBinder->tabs(
+        tabs, [&sheets](const QString& tab) { return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab); },
+        [this, &sheets](const QString& tab) {
+            sheets.didSelectTabViewItem(PropertySheets::TabView::Category, tab);
+            refresh();
+        });
+    // Every text field edits with the variables menu.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        designer.windowWillReturnFieldEditor(field);
+}
+
+void CategorySheetDialog::reject()
+{
+    PropertySheets& sheets = designer.propertySheets();
+    if (sheets.currentPropertiesSheet() == kind)
+        sheets.theSheetCancel();
+    QDialog::reject();
+}
+
+void CategorySheetDialog::refresh()
+{
+    sheetBinder->refresh();
+    showLock();
+}
+
+void CategorySheetDialog::showLock()
+{
+    const bool locked = designer.propertySheets().lockingStatus();
+    lock->setChecked(locked);
+    lock->setText(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->widget(i)->setEnabled(!locked);
+}
+
+}  // namespace tp

@@ -1,0 +1,59 @@
+#pragma once
+// The window of a category's property sheet: its tab view over the sheet's form model (a click on
+// another tab asks the framework's guard), and the help, lock, Cancel and OK buttons. It opens
+// window-modal over the designer window; while the sheet is locked its tabs take no input. The
+// sheet's own window fills the tabs.
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class QTabWidget;
+
+namespace tp {
+
+class AppController;
+class SheetBinder;
+class SheetForm;
+
+class CategorySheetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // kind: the category whose sheet this is; helpTag: its tag in the designer's context help.
+    CategorySheetDialog(AppController& designer, SheetForm& form, const QString& kind, int helpTag,
+                        QWidget* parent = nullptr);
+    ~CategorySheetDialog() override;
+
+    void setHelp(std::function<void(int, const QString&)> help) { localhelp = std::move(help); }
+    // Shows the form as it stands (after a fill or a change of tab).
+    virtual void refresh();
+
+    QTabWidget* tabView() const { return tabs; }
+    QPushButton* lockButton() const { return lock; }
+    SheetBinder& binder() const { return *sheetBinder; }
+
+    // Escape and the window's close button cancel the sheet.
+    void reject() override;
+
+protected:
+    // Adds a tab whose identifier is its title.
+    void addTab(QWidget* page, const QString& identifier);
+    // Connects the tab view to the framework, once every tab is added.
+    void finishTabs();
+
+    AppController& designer;
+
+private:
+    void showLock();
+
+    SheetForm& form;
+    QString kind;
+    SheetBinder* sheetBinder;
+    QTabWidget* tabs;
+    QPushButton* lock;
+    std::function<void(int, const QString&)> localhelp;
+};
+
+}  // namespace tp

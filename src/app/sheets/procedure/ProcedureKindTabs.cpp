@@ -1,0 +1,490 @@
+// The four kind tabs of the procedure sheet: each kind's defaults, what its tab shows by default,
+// its part of filling and writing back, and its own actions.
+#include "app/sheets/procedure/ProcedureSheet.h"
+
+#include "app/designer/AppController.h"
+#include "app/structure/ExperimentVariables.h"
+#include "editors/variables/VariableListDataSource.h"
+#include "editors/visual/ReactionTimeView.h"
+#include "model/files/Log.h"
+
+namespace tp {
+
+using namespace proceduretab;
+
+namespace {
+
+const QString undefinedInput = QStringLiteral("undefined");
+const QString placeholder = QLatin1String(ExperimentVariables::placeholder);
+
+struct KeyDefault {
+    const char* key;
+    const char* value;
+};
+constexpr KeyDefault afcDefaults[] = {
+    {"AFCn", "2"},
+    {"AFCType", "Temporal"},
+    {"AFCSpatialConf", "Vertical Split"},
+    {"AFCEccentricity", "5."},
+    {"NameLevel", ExperimentVariables::placeholder},
+    {"PedestalValue", "0."},
+    {"PedestalRange", "0."},
+    {"PedestalType", "Uniform"},
+};
+constexpr KeyDefault discDefaults[] = {
+    {"DiscN", "2"},
+    {"MultipleResponseCollection", "NO"},
+    {"ReportTotalDuration", "NO"},
+    {"ReportSelectionNumber", "NO"},
+    {"ReportSwappingStatistics", "NO"},
+    {"PressReleaseDetection", "NO"},
+};
+constexpr KeyDefault adjustDefaults[] = {
+    {"NameLevel", ExperimentVariables::placeholder},
+    {"AdjustMeanInit", "1."},
+    {"AdjustRangeInit", "0."},
+    {"AdjustStepSize", "0.1"},
+    {"AdjustStepSizeType", "Absolute"},
+    {"AdjustAdaptive", "No"},
+    {"AdjustNbReversals", "6"},
+    {"AdjustAnalyzedReversals", "6"},
+    {"AdjustMaxTrials", "0"},
+};
+
+// The four report flags of "Disc", written only while multiple responses are collected.
+struct FlagControl {
+    const char* key;
+    const char* control;
+};
+constexpr FlagControl discReportFlags[] = {
+    {"ReportTotalDuration", reportTotalDuration},
+    {"ReportSelectionNumber", reportSelectionNumber},
+    {"ReportSwappingStatistics", reportSwappingStatistics},
+    {"PressReleaseDetection", pressReleaseDetection},
+};
+
+template <std::size_t N> void addMissing(Dictionary properties, const KeyDefault (&defaults)[N])
+{
+    for (const KeyDefault& entry : defaults)
+        if (!properties.contains(QLatin1String(entry.key)))
+            properties.setValue(QLatin1String(entry.key), entry.value);
+}
+
+Array undefinedInputs(int count)
+{
+    Array inputs;
+    for (int i = 0; i < count; ++i)
+        inputs.append(undefinedInput);
+    return inputs;
+}
+
+// A stored flag counts as set only when it is exactly "Yes".
+bool isYes(const Dictionary& properties, const char* key)
+{
+    return properties.stringValue(QLatin1String(key)) == QLatin1String("Yes");
+}
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QString withoutBrackets(QString text)
+{
+    while (text.startsWith(QLatin1Char('[')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char(']')))
+        text.chop(1);
+    return text;
+}
+
+Array arrayOf(const QStringList& texts)
+{
+    Array array;
+    for (const QString& text : texts)
+        array.append(text);
+    return array;
+}
+
+QStringList inputsOf(const Dictionary& properties, const char* key)
+{
+    return properties.arrayValue(QLatin1String(key)).toStringList();
+}
+
+}  // namespace
+
+// ---- Defaults ----
+
+void ProcedureSheet::setDefaultProcedureAFC(Dictionary properties)
+{
+    addMissing(properties, afcDefaults);
+    if (!properties.contains(QStringLiteral("IntervalInput")))
+        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("AFCn"), 1)));
+    setDefaultProcedureRT(properties);
+}
+
+void ProcedureSheet::setDefaultProcedureYesNo(Dictionary properties)
+{
+    setDefaultProcedureRT(properties);
+    if (!properties.contains(QStringLiteral("ResponseInput"))) {
+        appLog(QStringLiteral("ResponseInput is nil in setDefaultProcedureYesNo"));
+        properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
+    }
+    if (!properties.contains(QStringLiteral("DecisionVarCombine")))
+        properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
+    if (!properties.contains(QStringLiteral("DecisionVarList")))
+        properties.setValue(QStringLiteral("DecisionVarList"), Array());
+}
+
+void ProcedureSheet::setDefaultProcedureDisc(Dictionary properties)
+{
+    setDefaultProcedureRT(properties);
+    addMissing(properties, discDefaults);
+    if (!properties.contains(QStringLiteral("IntervalInput")))
+        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("DiscN"), 1)));
+    if (!properties.contains(QStringLiteral("DecisionVarList")))
+        properties.setValue(QStringLiteral("DecisionVarList"), Array());
+}
+
+void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
+{
+    addMissing(properties, adjustDefaults);
+    if (!properties.contains(QStringLiteral("ResponseInput")))
+        properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
+}
+
+// ---- Default values in the tabs ----
+
+void ProcedureSheet::setDefaultProcedureAFCGUI()
+{
+    sheetForm.setText(QLatin1String(afcN), QStringLiteral("2"));
+    sheetSteppers.setValue(stepperOf(QLatin1String(afcN)), 2);
+    sheetForm.setVisible(QLatin1String(afcEccBox), false);
+    sheetForm.setVisible(QLatin1String(afcSpatialConf), false);
+    sheetForm.selectItemAtIndex(QLatin1String(afcType), 1);
+    setReactionTimeEnabled(false);
+    sheetSteppers.setMaximum(QLatin1String(afcIntervalStepper), 2);
+    updateAFCIntervalInput();
+    setPedestalEnabled(true);
+    sheetForm.setText(QLatin1String(afcPedestalParameter), placeholder);
+    setFieldAndStepper(afcPedestalValue, QStringLiteral("0."));
+    setFieldAndStepper(afcPedestalRange, QStringLiteral("0."));
+    sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 0);
+    setMultipleResponsesEnabled(false);
+    setRandomizeStandardTestEnabled(false);
+}
+
+void ProcedureSheet::setDefaultProcedureYesNoGUI()
+{
+    sheetForm.selectItemAtIndex(QLatin1String(yesNoVarCombine), 0);
+    sheetSteppers.setValue(QLatin1String(yesNoInputStepper), 0);
+    updateYesNoInput();
+    rtView->setViewWithProperties(Dictionary());
+    setReactionTimeEnabled(true);
+    setPedestalEnabled(false);
+    setMultipleResponsesEnabled(false);
+    setRandomizeStandardTestEnabled(true);
+}
+
+void ProcedureSheet::setDefaultProcedureDiscGUI()
+{
+    sheetForm.setText(QLatin1String(discN), QStringLiteral("2"));
+    sheetSteppers.setValue(QLatin1String(discNStepper), 2);
+    sheetSteppers.setMaximum(QLatin1String(discIntervalStepper), 2);
+    sheetForm.selectItemAtIndex(QLatin1String(discVarCombine), 0);
+    updateDiscIntervalInput();
+    rtView->setViewWithProperties(Dictionary());
+    setReactionTimeEnabled(true);
+    setPedestalEnabled(false);
+    setMultipleResponsesEnabled(true);
+    setRandomizeStandardTestEnabled(false);
+}
+
+void ProcedureSheet::setDefaultProcedureAdjustGUI()
+{
+    sheetForm.setText(QLatin1String(adjustParameter), placeholder);
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{adjustMeanInit, "1."},         {adjustRangeInit, "0."},         {adjustStepSize, "0.1"},
+                  {adjustNbReversals, "6"},        {adjustAnalyzedReversals, "6"},  {adjustMaxTrials, "0"}};
+    for (const auto& entry : fields)
+        setFieldAndStepper(entry.field, QLatin1String(entry.text));
+    sheetForm.setChecked(QLatin1String(adjustAdaptive), false);
+    sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), QStringLiteral("Absolute"));
+    updateWithAdaptiveAdjust();
+    sheetSteppers.setValue(QLatin1String(adjustInputStepper), 0);
+    updateAdjustInput();
+}
+
+// ---- Filling ----
+
+void ProcedureSheet::populateAFC(Dictionary properties)
+{
+    setDefaultProcedureAFC(properties);
+    setFieldAndStepper(afcN, properties.stringValue(QStringLiteral("AFCn")));
+    setFieldAndStepper(afcEccentricity, properties.stringValue(QStringLiteral("AFCEccentricity")));
+    sheetForm.setVisible(QLatin1String(afcEccBox), false);
+    sheetForm.setVisible(QLatin1String(afcSpatialConf), false);
+    const QString type = properties.stringValue(QStringLiteral("AFCType"));
+    if (type == QLatin1String("Spatial")) {
+        sheetForm.selectItemAtIndex(QLatin1String(afcType), 0);
+        sheetForm.selectItemWithTitle(QLatin1String(afcSpatialConf), properties.stringValue(QStringLiteral("AFCSpatialConf")));
+        sheetForm.setVisible(QLatin1String(afcEccBox), true);
+        sheetForm.setVisible(QLatin1String(afcSpatialConf), true);
+        setReactionTimeEnabled(true);
+        rtView->setViewWithProperties(properties);
+    } else if (type == QLatin1String("Temporal")) {
+        sheetForm.selectItemAtIndex(QLatin1String(afcType), 1);
+        setReactionTimeEnabled(false);
+    } else {
+        appLog(QStringLiteral("Error: AFCType '%1' in populateProcedureProperties unknown").arg(type));
+    }
+    setPedestalEnabled(true);
+    setVariable(afcPedestalParameter, properties.stringValue(QStringLiteral("NameLevel")));
+    setFieldAndStepper(afcPedestalValue, properties.stringValue(QStringLiteral("PedestalValue")));
+    setFieldAndStepper(afcPedestalRange, properties.stringValue(QStringLiteral("PedestalRange")));
+    const QString pedestal = properties.stringValue(QStringLiteral("PedestalType"));
+    if (pedestal == QLatin1String("Fixed")) {
+        // A fixed pedestal is a uniform one without range, at zero.
+        sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 0);
+        setFieldAndStepper(afcPedestalValue, QStringLiteral("0"));
+        setFieldAndStepper(afcPedestalRange, QStringLiteral("0"));
+    } else if (pedestal == QLatin1String("Uniform")) {
+        sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 0);
+    } else if (pedestal == QLatin1String("Gaussian")) {
+        sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 1);
+    } else {
+        appLog(QStringLiteral("Error: pedestalType '%1' in populateProcedureProperties unknown").arg(pedestal));
+    }
+    setMultipleResponsesEnabled(false);
+    setRandomizeStandardTestEnabled(false);
+    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, "IntervalInput");
+    sheetSteppers.setMaximum(QLatin1String(afcIntervalStepper), std::max(properties.intValue("AFCn"), 1));
+    updateAFCIntervalInput();
+}
+
+void ProcedureSheet::populateYesNo(const TreeNode::Ptr& node, Dictionary properties)
+{
+    setDefaultProcedureYesNo(properties);
+    setReactionTimeEnabled(true);
+    rtView->setViewWithProperties(properties);
+    setPedestalEnabled(false);
+    for (const char* popUp : {standardEvent, testEvent}) {
+        sheetForm.removeAllItems(QLatin1String(popUp));
+        for (const TreeNode::Ptr& child : node->children())
+            if (const SimpleNodeData* data = simpleNodeData(child))
+                sheetForm.addItem(QLatin1String(popUp), data->name());
+    }
+    sheetForm.setEnabled(QLatin1String(randomizeStandardTest), true);
+    sheetForm.setChecked(QLatin1String(randomizeStandardTest), isYes(properties, "RandomizeStandardTest"));
+    sheetForm.selectItemWithTitle(QLatin1String(standardEvent), properties.stringValue(QStringLiteral("StandardEvent")));
+    sheetForm.selectItemWithTitle(QLatin1String(testEvent), properties.stringValue(QStringLiteral("TestEvent")));
+    sheetForm.setChecked(QLatin1String(insertISI), isYes(properties, "ISIBetweenTestStandard"));
+    setMultipleResponsesEnabled(false);
+    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, "ResponseInput");
+    sheetSteppers.setValue(QLatin1String(yesNoInputStepper), 0);
+    updateYesNoInput();
+    sheetForm.selectItemWithTitle(QLatin1String(yesNoVarCombine), properties.stringValue(QStringLiteral("DecisionVarCombine")));
+    yesNoConditions->setVarList(properties.arrayValue(QStringLiteral("DecisionVarList")), nullptr);
+    updateWithStandardTestRandomization();
+}
+
+void ProcedureSheet::populateDisc(Dictionary properties)
+{
+    setDefaultProcedureDisc(properties);
+    const QString count = properties.stringValue(QStringLiteral("DiscN"));
+    sheetForm.setText(QLatin1String(discN), count);
+    sheetSteppers.setValue(QLatin1String(discNStepper), count.toInt());
+    setReactionTimeEnabled(true);
+    rtView->setViewWithProperties(properties);
+    setPedestalEnabled(false);
+    setRandomizeStandardTestEnabled(false);
+    sheetForm.setEnabled(QLatin1String(collectMultipleResponses), true);
+    sheetForm.setChecked(QLatin1String(collectMultipleResponses), isYes(properties, "MultipleResponseCollection"));
+    for (const FlagControl& flag : discReportFlags)
+        sheetForm.setChecked(QLatin1String(flag.control), isYes(properties, flag.key));
+    const Array stored = properties.arrayValue(QStringLiteral("DecisionVarList"));
+    if (stored.count() != count.toInt())
+        appLog(QStringLiteral("Potential problem for PROCEDURE_DISC_KIND in populateProcedureProperties: %1 expected, %2 "
+                              "stored in DecisionVarList = %3")
+                   .arg(count.toInt())
+                   .arg(stored.count())
+                   .arg(describe(Value(stored))));
+    discVariableValueArray = stored.shallowCopy();
+    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, "IntervalInput");
+    sheetSteppers.setMaximum(QLatin1String(discIntervalStepper), std::max(count.toInt(), 1));
+    updateDiscIntervalInput(QLatin1String(discIntervalStepper));
+    updateWithMultipleResponses();
+}
+
+void ProcedureSheet::populateAdjust(Dictionary properties)
+{
+    setDefaultProcedureAdjust(properties);
+    setReactionTimeEnabled(false);
+    setPedestalEnabled(false);
+    setMultipleResponsesEnabled(false);
+    setRandomizeStandardTestEnabled(false);
+    setVariable(adjustParameter, properties.stringValue(QStringLiteral("NameLevel")));
+    const struct {
+        const char* field;
+        const char* key;
+    } fields[] = {{adjustMeanInit, "AdjustMeanInit"},
+                  {adjustRangeInit, "AdjustRangeInit"},
+                  {adjustStepSize, "AdjustStepSize"},
+                  {adjustMaxTrials, "AdjustMaxTrials"},
+                  {adjustNbReversals, "AdjustNbReversals"}};
+    for (const auto& entry : fields)
+        setFieldAndStepper(entry.field, properties.stringValue(QLatin1String(entry.key)));
+    const QString reversals = properties.stringValue(QStringLiteral("AdjustNbReversals"));
+    const QString analysed = properties.stringValue(QStringLiteral("AdjustAnalyzedReversals"));
+    setFieldAndStepper(adjustAnalyzedReversals, reversals.toInt() < analysed.toInt() ? reversals : analysed);
+    sheetForm.setChecked(QLatin1String(adjustAdaptive), isYes(properties, "AdjustAdaptive"));
+    sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), properties.stringValue(QStringLiteral("AdjustStepSizeType")));
+    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, "ResponseInput");
+    sheetSteppers.setValue(QLatin1String(adjustInputStepper), 0);
+    updateAdjustInput();
+    updateWithAdaptiveAdjust();
+}
+
+// ---- Writing back ----
+
+void ProcedureSheet::writeAFC(Dictionary properties) const
+{
+    properties.setValue(QStringLiteral("AFCn"), sheetForm.text(QLatin1String(afcN)));
+    properties.setValue(QStringLiteral("AFCEccentricity"), sheetForm.text(QLatin1String(afcEccentricity)));
+    const int type = sheetForm.indexOfSelectedItem(QLatin1String(afcType));
+    if (type == 0) {
+        properties.setValue(QStringLiteral("AFCType"), QStringLiteral("Spatial"));
+        properties.setValue(QStringLiteral("AFCSpatialConf"), sheetForm.titleOfSelectedItem(QLatin1String(afcSpatialConf)));
+        writeReactionTime(properties);
+    } else if (type == 1) {
+        properties.setValue(QStringLiteral("AFCType"), QStringLiteral("Temporal"));
+    } else {
+        appLog(QStringLiteral("Error in Selected AFCType in setProcedureProperties: %1 does not exist!").arg(type));
+    }
+    properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(afcPedestalParameter))));
+    properties.setValue(QStringLiteral("PedestalValue"), sheetForm.text(QLatin1String(afcPedestalValue)));
+    properties.setValue(QStringLiteral("PedestalRange"), sheetForm.text(QLatin1String(afcPedestalRange)));
+    const int pedestal = sheetForm.indexOfSelectedItem(QLatin1String(afcPedestalType));
+    if (pedestal == 0 || pedestal == 1)
+        properties.setValue(QStringLiteral("PedestalType"), sheetForm.titleOfSelectedItem(QLatin1String(afcPedestalType)));
+    else
+        appLog(QStringLiteral("Error in Selected PedestalType in setProcedureProperties: %1 does not exist!").arg(pedestal));
+    properties.setValue(QStringLiteral("IntervalInput"), arrayOf(designer.responseVocabularies().IntervalInputArray));
+}
+
+void ProcedureSheet::writeYesNo(Dictionary properties) const
+{
+    writeReactionTime(properties);
+    const bool randomized = sheetForm.isChecked(QLatin1String(randomizeStandardTest));
+    properties.setValue(QStringLiteral("RandomizeStandardTest"), yesNo(randomized));
+    if (randomized) {
+        properties.setValue(QStringLiteral("StandardEvent"), sheetForm.titleOfSelectedItem(QLatin1String(standardEvent)));
+        properties.setValue(QStringLiteral("TestEvent"), sheetForm.titleOfSelectedItem(QLatin1String(testEvent)));
+        properties.setValue(QStringLiteral("ISIBetweenTestStandard"), yesNo(sheetForm.isChecked(QLatin1String(insertISI))));
+    }
+    properties.setValue(QStringLiteral("ResponseInput"), arrayOf(designer.responseVocabularies().ResponseInputArray));
+    properties.setValue(QStringLiteral("DecisionVarCombine"), sheetForm.titleOfSelectedItem(QLatin1String(yesNoVarCombine)));
+    const Array conditions = yesNoConditions->getVarList();
+    properties.setValue(QStringLiteral("DecisionVarList"), conditions);
+    appLog(QStringLiteral("Yes/No DecisionVarList = %1").arg(describe(Value(conditions))));
+}
+
+void ProcedureSheet::writeDisc(Dictionary properties) const
+{
+    properties.setValue(QStringLiteral("DiscN"), sheetForm.text(QLatin1String(discN)));
+    writeReactionTime(properties);
+    const bool multiple = sheetForm.isChecked(QLatin1String(collectMultipleResponses));
+    properties.setValue(QStringLiteral("MultipleResponseCollection"), yesNo(multiple));
+    if (multiple)
+        for (const FlagControl& flag : discReportFlags)
+            properties.setValue(QLatin1String(flag.key), yesNo(sheetForm.isChecked(QLatin1String(flag.control))));
+    properties.setValue(QStringLiteral("IntervalInput"), arrayOf(designer.responseVocabularies().IntervalInputArray));
+    Array perInterval;
+    const int n = sheetForm.text(QLatin1String(discN)).toInt();
+    for (int i = 0; i < n; ++i)
+        perInterval.append(i < discVariableValueArray.count() ? discVariableValueArray.at(i) : Value(Dictionary()));
+    properties.setValue(QStringLiteral("DecisionVarList"), perInterval);
+}
+
+void ProcedureSheet::writeAdjust(Dictionary properties) const
+{
+    properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(adjustParameter))));
+    const struct {
+        const char* key;
+        const char* field;
+    } fields[] = {{"AdjustMeanInit", adjustMeanInit},       {"AdjustRangeInit", adjustRangeInit},
+                  {"AdjustMaxTrials", adjustMaxTrials},     {"AdjustStepSize", adjustStepSize},
+                  {"AdjustNbReversals", adjustNbReversals}, {"AdjustAnalyzedReversals", adjustAnalyzedReversals}};
+    for (const auto& entry : fields)
+        properties.setValue(QLatin1String(entry.key), sheetForm.text(QLatin1String(entry.field)));
+    properties.setValue(QStringLiteral("AdjustStepSizeType"), sheetForm.titleOfSelectedItem(QLatin1String(adjustStepSizeType)));
+    properties.setValue(QStringLiteral("AdjustAdaptive"), yesNo(sheetForm.isChecked(QLatin1String(adjustAdaptive))));
+    properties.setValue(QStringLiteral("ResponseInput"), arrayOf(designer.responseVocabularies().ResponseInputArray));
+}
+
+// ---- Kind actions ----
+
+void ProcedureSheet::updateWithAFCType()
+{
+    const int type = sheetForm.indexOfSelectedItem(QLatin1String(afcType));
+    if (type == 0)
+        setReactionTimeEnabled(true);
+    else if (type == 1)
+        setReactionTimeEnabled(false);
+}
+
+void ProcedureSheet::updateWithAdaptiveAdjust()
+{
+    const bool relative = sheetForm.titleOfSelectedItem(QLatin1String(adjustStepSizeType)) == QLatin1String("Relative");
+    sheetSteppers.setIncrement(QLatin1String(adjustStepSizeStepper), relative ? 1.0 : 0.5);
+    const bool adaptive = sheetForm.isChecked(QLatin1String(adjustAdaptive)) && sheetForm.isEnabled(QLatin1String(adjustAdaptive));
+    for (const char* control : {adjustNbReversals, adjustNbReversalsStepper, adjustAnalyzedReversals,
+                                adjustAnalyzedReversalsStepper})
+        sheetForm.setEnabled(QLatin1String(control), adaptive);
+    setReactionTimeEnabled(false);
+    setPedestalEnabled(false);
+    setMultipleResponsesEnabled(false);
+    setRandomizeStandardTestEnabled(false);
+}
+
+void ProcedureSheet::tableViewDiscVariableValueAction()
+{
+    const int k = int(sheetSteppers.value(QLatin1String(discIntervalStepper)));
+    if (k < 1)
+        return;
+    while (discVariableValueArray.count() < k)
+        discVariableValueArray.append(Dictionary());
+    discVariableValueArray.replace(k - 1, Dictionary{{"Variables", discConditions->getVarList()},
+                                                     {"Combination", sheetForm.titleOfSelectedItem(QLatin1String(discVarCombine))}});
+}
+
+void ProcedureSheet::showDiscConditions(int interval)
+{
+    const Dictionary entry = interval >= 1 && interval <= discVariableValueArray.count()
+        ? discVariableValueArray.at(interval - 1).toDictionary()
+        : Dictionary();
+    discConditions->setVarList(entry.arrayValue(QStringLiteral("Variables")), nullptr);
+    sheetForm.selectItemWithTitle(QLatin1String(discVarCombine),
+                                  entry.stringValue(QStringLiteral("Combination"), QStringLiteral("&")));
+}
+
+void ProcedureSheet::addDiscVariable(QTableView* table)
+{
+    discConditions->addVariable(table);
+    tableViewDiscVariableValueAction();
+}
+
+void ProcedureSheet::removeDiscVariable(QTableView* table)
+{
+    discConditions->removeVariable(table);
+    tableViewDiscVariableValueAction();
+}
+
+void ProcedureSheet::changeDiscCombination()
+{
+    tableViewDiscVariableValueAction();
+}
+
+}  // namespace tp

@@ -1,0 +1,416 @@
+#include "app/sheets/procedure/ProcedureSheetWidget.h"
+
+#include "app/designer/AppController.h"
+#include "app/sheets/SheetBinder.h"
+#include "app/sheets/SheetControlBindings.h"
+#include "app/sheets/procedure/ProcedureSheet.h"
+#include "editors/variables/VariableListDataSource.h"
+#include "editors/visual/ReactionTimeView.h"
+#include "editors/visual/ValueStepper.h"
+#include "model/files/Paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tp {
+
+using namespace proceduretab;
+
+namespace {
+
+// The pictures of the four spatial layouts, in the pop-up's order.
+constexpr const char* spatialLayoutImages[] = {"vertsplitwithnumber16.tif", "horisplitwithnumber16.tif",
+                                               "squaresplitwithnumber16.tif", "diagsplitwithnumber16.tif"};
+
+QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch();
+    return holder;
+}
+
+QTableView* conditionsTable(QWidget* parent, VariableListDataSource& model, AppController& designer)
+{
+    auto* table = new QTableView(parent);
+    table->setModel(&model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->setMinimumHeight(80);
+    designer.windowWillReturnFieldEditor(table);
+    return table;
+}
+
+}  // namespace
+
+ProcedureSheetWidget::ProcedureSheetWidget(AppController& designer, QWidget* parent)
+    : CategorySheetDialog(designer, designer.procedureSheet().form(), QStringLiteral("Procedure"), helpTag, parent),
+      sheet(designer.procedureSheet())
+{
+    setObjectName(QStringLiteral("procedureSheet"));
+    tabView()->setObjectName(QStringLiteral("procedureTabView"));
+    lockButton()->setObjectName(QStringLiteral("lockingProcedureButton"));
+    addTab(makeAFCTab(), QStringLiteral("nAFC"));
+    addTab(makeYesNoTab(), QStringLiteral("Yes/No"));
+    addTab(makeDiscTab(), QStringLiteral("Disc"));
+    addTab(makeAdjustTab(), QStringLiteral("Adjust"));
+    addTab(makeExamplesTab(), QStringLiteral("Examples"));
+
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->insertWidget(0, makeCommonSettings());
+    auto* reactionTimes = new QGroupBox(QStringLiteral("Reaction Times"), this);
+    auto* rtLayout = new QVBoxLayout(reactionTimes);
+    rtLayout->addWidget(&sheet.reactionTimeView());
+    layout->insertWidget(2, reactionTimes);
+    finishTabs();
+    resize(sizeHint().expandedTo(QSize(760, 640)));
+}
+
+ProcedureSheetWidget::~ProcedureSheetWidget()
+{
+    // The view is the sheet's: it outlives this window.
+    sheet.reactionTimeView().setParent(nullptr);
+}
+
+void ProcedureSheetWidget::refresh()
+{
+    CategorySheetDialog::refresh();
+    // The item of a device that is not on this workstation names it but cannot be chosen.
+    if (auto* items = qobject_cast<QStandardItemModel*>(devices->model()))
+        for (int i = 0; i < items->rowCount(); ++i)
+            if (QStandardItem* item = items->item(i))
+                item->setEnabled(!item->text().endsWith(QLatin1String(" Not Found!")));
+}
+
+QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, std::function<void()> after)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setMinimumWidth(60);
+    edit->setMaximumWidth(90);
+    binder().lineEdit(edit, QLatin1String(field));
+    const QString name = QLatin1String(field);
+    connect(edit, &QLineEdit::editingFinished, this, [this, name, after] {
+        sheet.syncTextStepper(name);
+        if (after)
+            after();
+    });
+    auto* stepper = new ValueStepper(parent);
+    const QString stepperName = ProcedureSheet::stepperOf(name);
+    bindStepper(stepper, sheet.steppers(), sheet.form(), stepperName, [this, stepperName, after] {
+        sheet.syncTextStepper(stepperName);
+        if (after)
+            after();
+    });
+    return row(parent, {edit, stepper});
+}
+
+QWidget* ProcedureSheetWidget::choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked)
+{
+    auto* control = new ValueStepper(parent);
+    bindStepper(control, sheet.steppers(), sheet.form(), QLatin1String(stepper), std::move(clicked));
+    return control;
+}
+
+QComboBox* ProcedureSheetWidget::popUp(QWidget* parent, const char* name, std::function<void()> chosen)
+{
+    auto* box = new QComboBox(parent);
+    binder().comboBox(box, QLatin1String(name), std::move(chosen));
+    return box;
+}
+
+QComboBox* ProcedureSheetWidget::inputComboBox(QWidget* parent, const char* name, std::function<void()> chosen)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(14);
+    binder().comboBox(box, QLatin1String(name), std::move(chosen));
+    return box;
+}
+
+QWidget* ProcedureSheetWidget::checkBox(QWidget* parent, const char* name, const QString& title,
+                                        std::function<void()> clicked)
+{
+    auto* box = new QCheckBox(title, parent);
+    binder().checkBox(box, QLatin1String(name));
+    if (clicked)
+        connect(box, &QCheckBox::clicked, this, [clicked] { clicked(); });
+    return box;
+}
+
+QWidget* ProcedureSheetWidget::makeCommonSettings()
+{
+    auto* box = new QGroupBox(QStringLiteral("Every Trial"), this);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("Temporal modulation:"), box), 0, 0);
+    grid->addWidget(popUp(box, tempModType, [this] { sheet.updateTrialTemporalModulation(); }), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Duration (s):"), box), 1, 0);
+    grid->addWidget(steppedField(box, tempDuration), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Width (s):"), box), 2, 0);
+    grid->addWidget(steppedField(box, tempSigma), 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Inter-stimulus interval (s):"), box), 3, 0);
+    grid->addWidget(steppedField(box, isi), 3, 1);
+    grid->addWidget(row(box, {checkBox(box, auditoryInd, QStringLiteral("Auditory indicator")),
+                              checkBox(box, feedback, QStringLiteral("Feedback")),
+                              checkBox(box, fixationMark, QStringLiteral("Fixation mark"))}),
+                    4, 0, 1, 2);
+
+    devices = popUp(box, responseDevice, [this] {
+        sheet.updateIntervalInputWithResponseDevice();
+        refresh();
+    });
+    auto* mark = new QLabel(box);
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    mark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    mark->setToolTip(QStringLiteral("This device is not enabled on this workstation"));
+    binder().shownOnly(mark, QLatin1String(responseDeviceError));
+    grid->addWidget(new QLabel(QStringLiteral("Response device:"), box), 0, 3);
+    grid->addWidget(row(box, {devices, mark}), 0, 4);
+    grid->addWidget(checkBox(box, responseTimeLimited, QStringLiteral("Limited response time (s):"),
+                             [this] { sheet.updateTimeLimitedResponse(); }),
+                    1, 3);
+    grid->addWidget(steppedField(box, responseTime), 1, 4);
+    grid->addWidget(checkBox(box, responseEndStimulus, QStringLiteral("A response ends the stimulus")), 2, 3, 1, 2);
+    grid->addWidget(checkBox(box, responsePostStimulus, QStringLiteral("Responses count after the stimulus")), 3, 3, 1,
+                    2);
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(5, 1);
+    return box;
+}
+
+QWidget* ProcedureSheetWidget::makeAFCTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("Alternatives:"), page), 0, 0);
+    grid->addWidget(steppedField(page, afcN, [this] { sheet.updateAFCIntervalInput(QLatin1String(afcNStepper)); }), 0, 1);
+    auto* spatial = popUp(page, afcSpatialConf);
+    for (int i = 0; i < int(std::size(spatialLayoutImages)); ++i)
+        spatial->setItemIcon(i, QIcon(paths::resource(QStringLiteral("images/") + QLatin1String(spatialLayoutImages[i]))));
+    QWidget* type = makeRadioMatrix(page, sheet.form(), QLatin1String(afcType), [this] {
+        // The layout and the eccentricity belong to spatial alternatives only.
+        const bool isSpatial = sheet.form().indexOfSelectedItem(QLatin1String(afcType)) == 0;
+        sheet.form().setVisible(QLatin1String(afcSpatialConf), isSpatial);
+        sheet.form().setVisible(QLatin1String(afcEccBox), isSpatial);
+        sheet.updateWithAFCType();
+    });
+    grid->addWidget(new QLabel(QStringLiteral("Alternatives shown:"), page), 1, 0, Qt::AlignTop);
+    grid->addWidget(row(page, {type, spatial}), 1, 1);
+    auto* eccentricity = new QWidget(page);
+    auto* eccentricityLayout = new QHBoxLayout(eccentricity);
+    eccentricityLayout->setContentsMargins(0, 0, 0, 0);
+    eccentricityLayout->addWidget(new QLabel(QStringLiteral("Eccentricity (deg):"), eccentricity));
+    eccentricityLayout->addWidget(steppedField(eccentricity, afcEccentricity));
+    binder().shownOnly(eccentricity, QLatin1String(afcEccBox));
+    grid->addWidget(eccentricity, 2, 0, 1, 2);
+
+    auto* input = new QGroupBox(QStringLiteral("Response Input"), page);
+    auto* inputLayout = new QHBoxLayout(input);
+    auto* interval = new QLabel(input);
+    binder().label(interval, QLatin1String(afcInterval));
+    inputLayout->addWidget(new QLabel(QStringLiteral("Interval"), input));
+    inputLayout->addWidget(interval);
+    inputLayout->addWidget(choosingStepper(input, afcIntervalStepper,
+                                           [this] { sheet.updateAFCIntervalInput(QLatin1String(afcIntervalStepper)); }));
+    inputLayout->addWidget(inputComboBox(input, afcInput, [this] { sheet.selectAFCIntervalInput(); }));
+    inputLayout->addStretch();
+    grid->addWidget(input, 3, 0, 1, 2);
+
+    auto* pedestal = new QGroupBox(QStringLiteral("Pedestal"), page);
+    auto* pedestalGrid = new QGridLayout(pedestal);
+    auto* parameter = new QComboBox(pedestal);
+    bindVariableComboBox(parameter, designer, sheet.form(), QLatin1String(afcPedestalParameter));
+    pedestalGrid->addWidget(new QLabel(QStringLiteral("Variable:"), pedestal), 0, 0);
+    pedestalGrid->addWidget(parameter, 0, 1);
+    pedestalGrid->addWidget(new QLabel(QStringLiteral("Value:"), pedestal), 1, 0);
+    pedestalGrid->addWidget(steppedField(pedestal, afcPedestalValue), 1, 1);
+    pedestalGrid->addWidget(new QLabel(QStringLiteral("Range:"), pedestal), 2, 0);
+    pedestalGrid->addWidget(steppedField(pedestal, afcPedestalRange), 2, 1);
+    pedestalGrid->addWidget(makeRadioMatrix(pedestal, sheet.form(), QLatin1String(afcPedestalType), {}), 3, 1);
+    grid->addWidget(pedestal, 0, 2, 4, 1, Qt::AlignTop);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(4, 1);
+    return page;
+}
+
+QWidget* ProcedureSheetWidget::makeYesNoTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    auto* input = new QGroupBox(QStringLiteral("Response Input"), page);
+    auto* inputLayout = new QHBoxLayout(input);
+    auto* answer = new QLabel(input);
+    answer->setMinimumWidth(50);
+    binder().label(answer, QLatin1String(yesNoResponse));
+    inputLayout->addWidget(answer);
+    inputLayout->addWidget(choosingStepper(input, yesNoInputStepper, [this] { sheet.updateYesNoInput(); }));
+    inputLayout->addWidget(inputComboBox(input, yesNoInput, [this] { sheet.selectYesNoInput(); }));
+    inputLayout->addStretch();
+    grid->addWidget(input, 0, 0);
+
+    auto* order = new QGroupBox(QStringLiteral("Standard and Test"), page);
+    auto* orderGrid = new QGridLayout(order);
+    orderGrid->addWidget(checkBox(order, randomizeStandardTest, QStringLiteral("Random order"),
+                                  [this] { sheet.updateWithStandardTestRandomization(); }),
+                         0, 0, 1, 2);
+    orderGrid->addWidget(new QLabel(QStringLiteral("Standard:"), order), 1, 0);
+    orderGrid->addWidget(popUp(order, standardEvent), 1, 1);
+    orderGrid->addWidget(new QLabel(QStringLiteral("Test:"), order), 2, 0);
+    orderGrid->addWidget(popUp(order, testEvent), 2, 1);
+    orderGrid->addWidget(checkBox(order, insertISI, QStringLiteral("Interval between them")), 3, 0, 1, 2);
+    grid->addWidget(order, 1, 0, Qt::AlignTop);
+
+    auto* decision = new QGroupBox(QStringLiteral("Decision"), page);
+    auto* decisionLayout = new QVBoxLayout(decision);
+    yesNoVariables = conditionsTable(decision, sheet.yesNoVariables(), designer);
+    yesNoVariables->setObjectName(QStringLiteral("procedureYesNoVariables"));
+    auto* add = new QPushButton(QStringLiteral("+"), decision);
+    auto* remove = new QPushButton(QStringLiteral("−"), decision);
+    for (QPushButton* button : {add, remove})
+        button->setFixedWidth(32);
+    connect(add, &QPushButton::clicked, this, [this] { sheet.yesNoVariables().addVariable(yesNoVariables); });
+    connect(remove, &QPushButton::clicked, this, [this] { sheet.yesNoVariables().removeVariable(yesNoVariables); });
+    decisionLayout->addWidget(yesNoVariables, 1);
+    decisionLayout->addWidget(row(decision, {add, remove, new QLabel(QStringLiteral("Combined with:"), decision),
+                                             popUp(decision, yesNoVarCombine)}));
+    grid->addWidget(decision, 0, 1, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* ProcedureSheetWidget::makeDiscTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("Intervals:"), page), 0, 0);
+    auto* count = new QLineEdit(page);
+    count->setReadOnly(true);
+    count->setMaximumWidth(60);
+    binder().lineEdit(count, QLatin1String(discN));
+    grid->addWidget(row(page, {count, choosingStepper(page, discNStepper, [this] {
+                                   sheet.updateDiscIntervalInput(QLatin1String(discNStepper));
+                               })}),
+                    0, 1);
+
+    auto* input = new QGroupBox(QStringLiteral("Interval"), page);
+    auto* inputGrid = new QGridLayout(input);
+    auto* interval = new QLabel(input);
+    binder().label(interval, QLatin1String(discInterval));
+    inputGrid->addWidget(row(input, {interval, choosingStepper(input, discIntervalStepper, [this] {
+                                         sheet.updateDiscIntervalInput(QLatin1String(discIntervalStepper));
+                                     }),
+                                     new QLabel(QStringLiteral("Input:"), input),
+                                     inputComboBox(input, discInput, [this] { sheet.selectDiscIntervalInput(); })}),
+                         0, 0);
+    discVariables = conditionsTable(input, sheet.discVariables(), designer);
+    discVariables->setObjectName(QStringLiteral("procedureDiscVariables"));
+    connect(&sheet.discVariables(), &QAbstractItemModel::dataChanged, this,
+            [this] { sheet.tableViewDiscVariableValueAction(); });
+    inputGrid->addWidget(discVariables, 1, 0);
+    auto* add = new QPushButton(QStringLiteral("+"), input);
+    auto* remove = new QPushButton(QStringLiteral("−"), input);
+    for (QPushButton* button : {add, remove})
+        button->setFixedWidth(32);
+    connect(add, &QPushButton::clicked, this, [this] { sheet.addDiscVariable(discVariables); });
+    connect(remove, &QPushButton::clicked, this, [this] { sheet.removeDiscVariable(discVariables); });
+    inputGrid->addWidget(row(input, {add, remove, new QLabel(QStringLiteral("Combined with:"), input),
+                                     popUp(input, discVarCombine, [this] { sheet.changeDiscCombination(); })}),
+                         2, 0);
+    grid->addWidget(input, 1, 0, 1, 2);
+
+    auto* multiple = new QGroupBox(QStringLiteral("Multiple Responses"), page);
+    auto* multipleLayout = new QVBoxLayout(multiple);
+    multipleLayout->addWidget(checkBox(multiple, collectMultipleResponses, QStringLiteral("Collect several responses"),
+                                       [this] { sheet.updateWithMultipleResponses(); }));
+    multipleLayout->addWidget(checkBox(multiple, reportTotalDuration, QStringLiteral("Report the total duration")));
+    multipleLayout->addWidget(checkBox(multiple, reportSelectionNumber, QStringLiteral("Report the selections")));
+    multipleLayout->addWidget(checkBox(multiple, reportSwappingStatistics, QStringLiteral("Report the swaps")));
+    multipleLayout->addWidget(checkBox(multiple, pressReleaseDetection, QStringLiteral("Detect presses and releases")));
+    multipleLayout->addStretch();
+    grid->addWidget(multiple, 0, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* ProcedureSheetWidget::makeAdjustTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    auto* parameter = new QComboBox(page);
+    bindVariableComboBox(parameter, designer, sheet.form(), QLatin1String(adjustParameter));
+    grid->addWidget(new QLabel(QStringLiteral("Adjusted variable:"), page), 0, 0);
+    grid->addWidget(parameter, 0, 1);
+    const struct {
+        const char* label;
+        const char* field;
+    } fields[] = {{"Initial value:", adjustMeanInit}, {"Initial range:", adjustRangeInit},
+                  {"Step:", adjustStepSize},          {"Maximum trials:", adjustMaxTrials}};
+    int line = 1;
+    for (const auto& entry : fields) {
+        grid->addWidget(new QLabel(QLatin1String(entry.label), page), line, 0);
+        grid->addWidget(steppedField(page, entry.field), line++, 1);
+    }
+    grid->addWidget(popUp(page, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); }), 3, 2);
+
+    auto* adaptive = new QGroupBox(QStringLiteral("Adaptive"), page);
+    auto* adaptiveGrid = new QGridLayout(adaptive);
+    adaptiveGrid->addWidget(checkBox(adaptive, adjustAdaptive, QStringLiteral("Adaptive adjustment"),
+                                     [this] { sheet.updateWithAdaptiveAdjust(); }),
+                            0, 0, 1, 2);
+    adaptiveGrid->addWidget(new QLabel(QStringLiteral("Reversals:"), adaptive), 1, 0);
+    adaptiveGrid->addWidget(steppedField(adaptive, adjustNbReversals), 1, 1);
+    adaptiveGrid->addWidget(new QLabel(QStringLiteral("Analysed reversals:"), adaptive), 2, 0);
+    adaptiveGrid->addWidget(steppedField(adaptive, adjustAnalyzedReversals), 2, 1);
+    grid->addWidget(adaptive, 0, 3, 4, 1, Qt::AlignTop);
+
+    auto* input = new QGroupBox(QStringLiteral("Response Input"), page);
+    auto* inputLayout = new QHBoxLayout(input);
+    auto* answer = new QLabel(input);
+    answer->setMinimumWidth(30);
+    binder().label(answer, QLatin1String(adjustResponse));
+    inputLayout->addWidget(answer);
+    inputLayout->addWidget(choosingStepper(input, adjustInputStepper, [this] { sheet.updateAdjustInput(); }));
+    inputLayout->addWidget(inputComboBox(input, adjustInput, [this] { sheet.selectAdjustInput(); }));
+    inputLayout->addStretch();
+    grid->addWidget(input, 5, 0, 1, 4);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(6, 1);
+    return page;
+}
+
+QWidget* ProcedureSheetWidget::makeExamplesTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(
+        QStringLiteral("A procedure presents the stimuli of one trial and collects the answer.\n\n"
+                       "nAFC: the target is in one of n intervals or places; the answer names it.\n"
+                       "Yes/No: one presentation; the answer says whether the target was seen.\n"
+                       "Disc: n intervals, each with its own decision conditions.\n"
+                       "Adjust: the subject adjusts a variable until the criterion is met.\n\n"
+                       "Hold Control and click a tab to change the kind of this procedure."),
+        page);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace tp

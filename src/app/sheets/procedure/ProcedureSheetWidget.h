@@ -1,0 +1,50 @@
+#pragma once
+// The procedure sheet's window: the settings every kind shares above the tabs "nAFC", "Yes/No",
+// "Disc", "Adjust" and "Examples", and the reaction-time view below them, over the procedure
+// sheet's form model.
+
+#include "app/sheets/CategorySheetDialog.h"
+
+class QComboBox;
+class QTableView;
+
+namespace tp {
+
+class ProcedureSheet;
+
+class ProcedureSheetWidget : public CategorySheetDialog {
+    Q_OBJECT
+
+public:
+    // The help button's tag in the designer's context help.
+    static constexpr int helpTag = 4;
+
+    explicit ProcedureSheetWidget(AppController& designer, QWidget* parent = nullptr);
+    ~ProcedureSheetWidget() override;
+
+    void refresh() override;
+
+    QTableView* yesNoTable() const { return yesNoVariables; }
+    QTableView* discTable() const { return discVariables; }
+
+private:
+    QWidget* makeCommonSettings();
+    QWidget* makeAFCTab();
+    QWidget* makeYesNoTab();
+    QWidget* makeDiscTab();
+    QWidget* makeAdjustTab();
+    QWidget* makeExamplesTab();
+    // A field with its stepper kept equal; then runs after, when given.
+    QWidget* steppedField(QWidget* parent, const char* field, std::function<void()> after = {});
+    QWidget* choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked);
+    QComboBox* popUp(QWidget* parent, const char* name, std::function<void()> chosen = {});
+    QComboBox* inputComboBox(QWidget* parent, const char* name, std::function<void()> chosen);
+    QWidget* checkBox(QWidget* parent, const char* name, const QString& title, std::function<void()> clicked = {});
+
+    ProcedureSheet& sheet;
+    QComboBox* devices = nullptr;
+    QTableView* yesNoVariables = nullptr;
+    QTableView* discVariables = nullptr;
+};
+
+}  // namespace tp

@@ -1,0 +1,254 @@
+// The method sheet over a designer without windows: the staircase's convergence point, the kinds'
+// defaults, the fill and write-back of each kind (the trial design's condition orders, the Bayesian
+// grid, the level variable without brackets), a change of kind with Control and an unknown kind.
+#include "app/designer/AppController.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetForm.h"
+#include "app/sheets/method/MethodSheet.h"
+#include "app/structure/ExperimentVariables.h"
+#include "model/files/Log.h"
+#include "support/app/ExperimentTrees.h"
+#include "support/app/FakeDisplayWorkstation.h"
+#include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tp;
+using namespace tp::test;
+using namespace tp::methodtab;
+
+namespace {
+
+class MethodSheetTest : public ::testing::Test {
+protected:
+    MethodSheetTest()
+    {
+        designer.loadExperimentsAtSetUp();
+        designer.setDisplayEnvironment(&workstation);
+        const auto set = SimpleTreeNode::treeFromDictionary(
+            setOf({experimentEntry("Study", "00001", {groupEntry("Levels", "Method", {leafEntry("Choice", "Procedure")})})}));
+        const TreeNode::List nodes = set->children();
+        set->removeChildren();
+        designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
+        sheets().setSelection([this] { return TreeNode::List{method()}; });
+    }
+
+    PropertySheets& sheets() { return designer.propertySheets(); }
+    MethodSheet& sheet() { return designer.methodSheet(); }
+    SheetForm& form() { return sheet().form(); }
+    TreeNode::Ptr method() const { return designer.treeData()->childAtIndex(0)->childAtIndex(0); }
+    Dictionary properties() const { return simpleNodeData(method())->properties(); }
+    void store(const Dictionary& stored) { simpleNodeData(method())->setProperties(stored); }
+    void open() { ASSERT_TRUE(sheets().openPropertiesSheet()); }
+    void ok() { sheets().theSheetOK(); }
+
+    TemporaryHome home;
+    LogCapture log;
+    ScriptedDesignerDialogs dialogs;
+    FakeDisplayWorkstation workstation;
+    AppController designer{dialogs};
+};
+
+}  // namespace
+
+TEST(StaircaseConvergencePoint, FollowsTheRuleOfTheStepsInSinglePrecision)
+{
+    struct Case {
+        float good, wrong;
+        bool relative;
+        float expected;
+    } cases[] = {
+        {2, 1, true, 79.10f},
+        {2, 1, false, 81.65f},
+        {1, 2, true, 46.10f},
+        {1, 2, false, 42.26f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(staircaseConvergencePoint(c.good, c.wrong, 0.125f, 0.25f, c.relative), c.expected, 0.005f)
+            << c.good << " good, " << c.wrong << " wrong, relative " << c.relative;
+    EXPECT_FALSE(std::isfinite(staircaseConvergencePoint(0, 0, 0.125f, 0.25f, true))) << "counts of 0";
+    EXPECT_FALSE(std::isfinite(staircaseConvergencePoint(2, 1, 1.5f, 0.25f, true))) << "a step down past 100 %";
+    EXPECT_FALSE(std::isfinite(staircaseConvergencePoint(2, 1, 0.0f, 0.0f, false))) << "steps whose sum is 0";
+}
+
+TEST_F(MethodSheetTest, AStaircaseGainsItsDefaultsShowsItsCriterionAndFollowsItsSteppers)
+{
+    store(Dictionary{{"MethodName", "Staircase"}});
+    open();
+    const Dictionary stored = properties();
+    EXPECT_EQ(stored.count(), 19) << "MethodName and the eighteen staircase keys";
+    EXPECT_FALSE(stored.contains("Criterion"));
+    EXPECT_EQ(stored.stringValue("DecRateAfterFirstReversal"), "12.5");
+    EXPECT_EQ(form().selectedTab(), "Staircase");
+    EXPECT_FALSE(sheets().isResettingOpenedSheet());
+    EXPECT_EQ(form().text(staircaseCriterion), "79.10");
+    EXPECT_FALSE(form().isEnabled(staircaseMaximumValue)) << "no bound while its mode is None";
+
+    form().selectItemWithTitle(staircaseStepSize, "Absolute");
+    sheet().updateCriterion();
+    EXPECT_EQ(form().text(staircaseCriterion), "81.65");
+
+    sheet().steppers().step(staircaseNbGoodStepper, +1);
+    sheet().updateCriterion(staircaseNbGoodStepper);
+    EXPECT_EQ(form().text(staircaseNbGood), "3") << "a stepper click is copied into its field";
+    form().setText(staircaseNbWrong, "2");
+    sheet().updateCriterion(staircaseNbWrong);
+    EXPECT_EQ(sheet().steppers().value(staircaseNbWrongStepper), 2.0) << "and a field into its stepper";
+
+    form().setText(staircaseNbGood, "0");
+    form().setText(staircaseNbWrong, "0");
+    form().selectItemWithTitle(staircaseStepSize, "Relative");
+    sheet().updateCriterion();
+    EXPECT_FALSE(std::isfinite(form().text(staircaseCriterion).toFloat())) << "shown, without a crash";
+
+    form().selectItemWithTitle(staircaseMaximumMode, "Clamp");
+    sheet().updateStaircaseMaximum();
+    EXPECT_TRUE(form().isEnabled(staircaseMaximumValue));
+}
+
+TEST_F(MethodSheetTest, TheDefaultsNeverReplaceAStoredKeyAndLeaveTheListsOut)
+{
+    Dictionary staircase{{"NbGood", "3"}};
+    MethodSheet::setDefaultMethodStaircase(staircase);
+    EXPECT_EQ(staircase.stringValue("NbGood"), "3");
+    EXPECT_EQ(staircase.count(), 18);
+
+    Dictionary constant;
+    MethodSheet::setDefaultMethodConstant(constant);
+    EXPECT_FALSE(constant.contains("Values"));
+    EXPECT_EQ(constant.stringValue("FittingName"), "None");
+
+    Dictionary design;
+    MethodSheet::setDefaultMethodBlockDesign(design);
+    EXPECT_FALSE(design.contains("BlockDesign"));
+    EXPECT_EQ(design.stringValue("KeepTrialSequence"), "No");
+
+    Dictionary bayesian;
+    MethodSheet::setDefaultMethodBayesian(bayesian);
+    EXPECT_EQ(bayesian.arrayValue("ParametersRange").toStringList(),
+              QStringList({"0", "100", "20", "0", "100", "20", "0", "100", "20"}));
+    Dictionary other;
+    MethodSheet::setDefaultMethodBayesian(other);
+    other.arrayValue("ParametersRange").append("x");
+    EXPECT_EQ(bayesian.arrayValue("ParametersRange").count(), 9) << "each default list is a new one";
+}
+
+TEST_F(MethodSheetTest, TheTrialDesignReadsItsConditionOrdersAndWritesThemBack)
+{
+    struct Case {
+        Dictionary stored;
+        bool mixed;
+        bool notMixedShown;
+        QString selected;  // of the matrix the check box reads
+        QString written;
+    } cases[] = {
+        {{{"MethodName", "Trial Design"}, {"ConditionOrder", "Random"}, {"InterleavedConditions", false}},
+         false, false, "Preorder", "Preorder"},
+        {{{"MethodName", "Trial Design"}, {"ConditionOrder", "Random"}}, true, false, "Random", "Random"},
+        {{{"MethodName", "Trial Design"}, {"ConditionOrder", "Preorder"}, {"InterleavedConditions", true}},
+         true, true, "Interleaved", "Interleaved"},
+        {{{"MethodName", "Trial Design"}, {"ConditionOrder", "RandomEach"}}, false, true, "RandomEach", "RandomEach"},
+    };
+    for (const Case& c : cases) {
+        store(c.stored.deepMutableCopy());
+        open();
+        const QString matrix = c.mixed ? blockInterleavedConditions : blockConditionOrder;
+        EXPECT_EQ(form().isChecked(blockMixingConditions), c.mixed) << c.written.toStdString();
+        EXPECT_EQ(form().isVisible(blockConditionOrder), c.notMixedShown) << c.written.toStdString();
+        EXPECT_EQ(form().titleOfSelectedItem(matrix), c.selected) << c.written.toStdString();
+        ok();
+        EXPECT_EQ(properties().stringValue("ConditionOrder"), c.written);
+        EXPECT_FALSE(properties().contains("InterleavedConditions"));
+    }
+}
+
+TEST_F(MethodSheetTest, KeepTrialSequenceShowsItsTruthAndIsWrittenAsABoolean)
+{
+    store(Dictionary{{"MethodName", "Trial Design"}, {"KeepTrialSequence", "No"}});
+    open();
+    EXPECT_FALSE(form().isChecked(blockKeepTrialSequential));
+    EXPECT_EQ(sheet().blockDesign().blockRepeatText(), "1");
+    ok();
+    EXPECT_EQ(properties().value("KeepTrialSequence"), Value(false));
+    EXPECT_TRUE(properties().value("KeepTrialSequence").isBool());
+    EXPECT_EQ(properties().stringValue("TrialOrder"), "Preorder");
+    EXPECT_TRUE(properties().contains("BlockDesign"));
+}
+
+TEST_F(MethodSheetTest, TheLevelVariableIsStoredWithoutBracketsAndThePlaceholderAsItIs)
+{
+    store(Dictionary{{"MethodName", "Constant Stimuli"}});
+    open();
+    EXPECT_EQ(form().text(constantNameLevel), ExperimentVariables::placeholder);
+    EXPECT_TRUE(designer.getTheVariablesList().isEmpty()) << "the placeholder is no variable";
+    EXPECT_FALSE(form().isEnabled(constantCriterion)) << "no fit: its settings are off";
+    ok();
+    EXPECT_EQ(properties().stringValue("NameLevel"), ExperimentVariables::placeholder);
+    EXPECT_EQ(properties().arrayValue("Values").count(), 0) << "an absent list gives an empty table";
+
+    open();
+    form().setText(constantNameLevel, "[contrast]");
+    form().selectItemWithTitle(constantFittingFunction, "Weibull");
+    sheet().updateConstantStimuliPsychometricFunction();
+    EXPECT_TRUE(form().isEnabled(constantCriterion));
+    ok();
+    EXPECT_EQ(properties().stringValue("NameLevel"), "contrast");
+    EXPECT_EQ(properties().stringValue("FittingName"), "Weibull");
+
+    open();
+    EXPECT_EQ(designer.getTheVariablesList(), QStringList{"contrast"});
+}
+
+TEST_F(MethodSheetTest, ABayesianGridShorterThanNineLeavesItsLastCellsEmpty)
+{
+    store(Dictionary{{"MethodName", "Bayesian"}, {"ParametersRange", Array{"1", "2", "3", "4", "5"}}});
+    open();
+    for (int tag = 0; tag < 9; ++tag)
+        EXPECT_EQ(form().text(MethodSheet::bayesianCell(tag)), tag < 5 ? QString::number(tag + 1) : QString()) << tag;
+    ok();
+    EXPECT_EQ(properties().arrayValue("ParametersRange").toStringList(),
+              QStringList({"1", "2", "3", "4", "5", "", "", "", ""}));
+}
+
+TEST_F(MethodSheetTest, AControlClickOnAnotherKindStoresThatKindFromItsDefaults)
+{
+    store(Dictionary{{"MethodName", "Staircase"}});
+    open();
+    EXPECT_FALSE(sheets().shouldSelectTabViewItem(PropertySheets::TabView::Category, "Bayesian", false));
+    ASSERT_TRUE(sheets().shouldSelectTabViewItem(PropertySheets::TabView::Category, "Bayesian", true));
+    sheets().didSelectTabViewItem(PropertySheets::TabView::Category, "Bayesian");
+    form().setText(MethodSheet::bayesianCell(8), "30");
+    ok();
+    const Dictionary stored = properties();
+    EXPECT_EQ(stored.stringValue("MethodName"), "Bayesian");
+    EXPECT_FALSE(stored.contains("NbGood")) << "the staircase's keys are gone";
+    EXPECT_EQ(stored.arrayValue("ParametersRange").toStringList(),
+              QStringList({"0", "100", "20", "0", "100", "20", "0", "100", "30"}));
+    EXPECT_EQ(stored.stringValue("SelectionLevel"), "Uniform");
+    EXPECT_EQ(stored.stringValue("FittingName"), "Weibull");
+}
+
+TEST_F(MethodSheetTest, AnUnknownKindOpensAsExamplesAndIsStoredSo)
+{
+    store(Dictionary{{"MethodName", "Quest"}});
+    open();
+    EXPECT_EQ(form().selectedTab(), "Examples");
+    EXPECT_EQ(properties().stringValue("MethodName"), "Examples");
+    EXPECT_TRUE(log.contains("Error: methodName 'Quest' in populateMethodProperties unknown"));
+    ok();
+    EXPECT_EQ(properties().count(), 1);
+}
+
+TEST_F(MethodSheetTest, ASubKindChosenInTheOutlineBecomesTheMethodName)
+{
+    store(Dictionary{{"selectCategorySubtype", "Constant Stimuli"}});
+    open();
+    EXPECT_EQ(properties().stringValue("MethodName"), "Constant Stimuli");
+    EXPECT_FALSE(properties().contains("selectCategorySubtype"));
+    EXPECT_EQ(form().selectedTab(), "Constant Stimuli");
+    EXPECT_EQ(sheet().levels().getCountText(), "8");
+}
