@@ -83,6 +83,9 @@ void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& fo
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // Wide enough for the placeholder and a usual variable name.
+    box->setMinimumContentsLength(int(qstrlen(ExperimentVariables::placeholder)));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     designer.variables().registerComboBox(box);
     const auto show = [box, &form, name] {
         if (box->currentText() != form.text(name))

@@ -176,6 +176,7 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
         sheet.updateIntervalInputWithResponseDevice();
         refresh();
     });
+    devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* mark = new QLabel(box);
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
     mark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
