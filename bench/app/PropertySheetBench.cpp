@@ -111,7 +111,7 @@ template <typename Sheet> static void sheetShown(benchmark::State& state, const 
     SheetFixture fixture;
     TreeNode::Ptr node = test::groupNode(QStringLiteral("Edited"), kind);
     fixture.designer.experimentsStore().insertNodes(fixture.experiment, {node}, 0);
-    simpleNodeData(node)->setProperties(Dictionary{{QLatin1String(key), QLatin1String(subKind)}});
+    simpleNodeData(node)->setProperties(Dictionary{{QString::fromLatin1(key), Value(subKind)}});
     fixture.designer.propertySheets().setSelection([node] { return TreeNode::List{node}; });
     Sheet sheet(fixture.designer);
     for (auto _ : state) {
