@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <array>
@@ -10,6 +11,25 @@
 
 namespace tp {
 namespace {
+
+// A dialog that takes folders as answers as well as files: the standard one opens a chosen folder
+// instead of ending.
+class FilesAndFoldersDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.isEmpty())
+            return;
+        for (const QString& path : chosen)
+            if (!QFileInfo::exists(path))
+                return;
+        QDialog::accept();
+    }
+};
 
 // The window-modal file dialogs of the desktop.
 class DialogFileChooser : public FileChooser {
@@ -40,6 +60,34 @@ public:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog->setNameFilters(nameFilters);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QStringList paths = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+            dialog->deleteLater();
+            done(paths);
+        });
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+    }
+
+    void chooseOpenPaths(QWidget* window, const QString& startFolder, const QStringList& nameFilters,
+                         const OpenPaths& kinds, const ChosenFiles& done) override
+    {
+        QFileDialog* dialog = nullptr;
+        if (kinds.files && kinds.folders) {
+            dialog = new FilesAndFoldersDialog(window, QString(), startFolder);
+            dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+            dialog->setFileMode(kinds.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dialog->setNameFilters(nameFilters);
+        } else if (kinds.folders) {
+            dialog = new QFileDialog(window, QString(), startFolder);
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        } else {
+            dialog = new QFileDialog(window, QString(), startFolder);
+            dialog->setFileMode(kinds.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dialog->setNameFilters(nameFilters);
+        }
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList paths = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
             dialog->deleteLater();

@@ -28,6 +28,15 @@ public:
     // more than one when allowed. An empty list when cancelled.
     virtual void chooseOpenFiles(QWidget* window, const QString& startFolder, const QStringList& nameFilters,
                                  bool allowMultiple, const ChosenFiles& done) = 0;
+    // Existing files of the name filters, folders, or both, starting in a folder; more than one
+    // when allowed. An empty list when cancelled.
+    struct OpenPaths {
+        bool files = true;
+        bool folders = false;
+        bool allowMultiple = true;
+    };
+    virtual void chooseOpenPaths(QWidget* window, const QString& startFolder, const QStringList& nameFilters,
+                                 const OpenPaths& kinds, const ChosenFiles& done) = 0;
 };
 
 // The registered chooser, or the dialogs when none is registered.

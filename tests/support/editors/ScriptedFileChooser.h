@@ -14,6 +14,8 @@ public:
     struct Request {
         QWidget* window;
         QString suffix;  // a save request's file type; empty for an open request
+        QString startFolder = {};
+        OpenPaths kinds = {};
     };
 
     ScriptedFileChooser() { setFileChooser(this); }
@@ -27,7 +29,7 @@ public:
 
     void chooseSaveFile(QWidget* window, const QString& suffix, const Chosen& done) override
     {
-        requests.push_back({window, suffix});
+        requests.push_back({window, suffix, QString(), OpenPaths{}});
         QString answer;
         if (!saveAnswers.empty()) {
             answer = saveAnswers.front();
@@ -39,10 +41,22 @@ public:
     void chooseOpenFiles(QWidget* window, const QString& startFolder, const QStringList& nameFilters,
                          bool allowMultiple, const ChosenFiles& done) override
     {
-        (void)startFolder;
         (void)nameFilters;
         (void)allowMultiple;
-        requests.push_back({window, QString()});
+        requests.push_back({window, QString(), startFolder, OpenPaths{}});
+        QStringList answer;
+        if (!openAnswers.empty()) {
+            answer = openAnswers.front();
+            openAnswers.pop_front();
+        }
+        done(answer);
+    }
+
+    void chooseOpenPaths(QWidget* window, const QString& startFolder, const QStringList& nameFilters,
+                         const OpenPaths& kinds, const ChosenFiles& done) override
+    {
+        (void)nameFilters;
+        requests.push_back({window, QString(), startFolder, kinds});
         QStringList answer;
         if (!openAnswers.empty()) {
             answer = openAnswers.front();
