@@ -15,7 +15,8 @@ MediaListTable::MediaListTable(MediaListFrame& frame, QList<MediaListTableModel:
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    horizontalHeader()->setStretchLastSection(true);
+    // The first column (its header holds the list's title) takes the room the others leave.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
