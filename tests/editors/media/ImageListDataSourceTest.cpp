@@ -101,6 +101,25 @@ TEST_F(ImageListDataSourceTest, LoadingAStoredListRecomputesInfoAndMigratesOldPo
     EXPECT_EQ(pane.selectedRows(), std::vector<int>{3});
 }
 
+TEST_F(ImageListDataSourceTest, LoadingAListReadsOnlyTheSelectedEntrysPicture)
+{
+    // Files that no picture reader accepts: a read of any of them is logged.
+    Array stored;
+    for (int i = 0; i < 50; ++i) {
+        const QString path = folder.filePath(QStringLiteral("p%1.png").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        stored.append(Dictionary{{"ImageType", "File"}, {"ImageName", QFileInfo(path).fileName()}, {"ImagePath", path},
+                                 {"Width", 8}, {"Height", 4}});
+    }
+    LogCapture log;
+    pane.setImagesList(stored);
+    EXPECT_EQ(pane.items().at(0).toDictionary().stringValue("ImageInfo"), QStringLiteral("8 x 4"));
+    EXPECT_EQ(log.lines().filter("could not load the image").size(), 1);
+    EXPECT_TRUE(log.contains("p49.png"));
+}
+
 TEST_F(ImageListDataSourceTest, SelectingAnOldEntryGivesItScalingFromItsSize)
 {
     const QString a = picture("a.png", 64, 48);
