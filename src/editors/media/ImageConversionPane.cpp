@@ -77,7 +77,12 @@ ImageConversionPane::ImageConversionPane(QWidget* parent)
     showLogic();
 }
 
-ImageConversionPane::~ImageConversionPane() = default;
+ImageConversionPane::~ImageConversionPane()
+{
+    // The table, its open editors and its selection reach the logic: they go while it lives.
+    delete table;
+    delete model;
+}
 
 void ImageConversionPane::showLogic()
 {
