@@ -62,7 +62,9 @@ void TextListDataSource::setDefaultDict(Dictionary properties) const
 TextListDataSource::ResolvedFont TextListDataSource::resolveFont(const QString& text)
 {
     const QString name = getFontNamefromString(text);
-    const int size = getFontSizefromString(text);
+    // A text without a size asks for the default font's size.
+    const int given = getFontSizefromString(text);
+    const int size = given > 0 ? given : getFontSizefromString(appServices().getDefaultFont());
     if (const std::optional<QFont> font = platformFont(name, size))
         return {*font, text == name ? text : fontString(name, size)};
     const QString defaultName = getFontNamefromString(appServices().getDefaultFont());

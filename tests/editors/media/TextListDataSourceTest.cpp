@@ -71,6 +71,10 @@ TEST_F(TextListDataSourceTest, AFontThatDoesNotExistShowsTheDefaultNameAtItsSize
     EXPECT_EQ(pane.fontText, defaultName + " 24");
     EXPECT_EQ(entry.stringValue("TextFont"), defaultName + " 24");
     EXPECT_EQ(pane.preview().font.pixelSize(), 24);
+
+    const int defaultSize = getFontSizefromString(appServices().getDefaultFont());
+    EXPECT_EQ(TextListDataSource::resolveFont("NoSuchFontAnywhere").text, fontString(defaultName, defaultSize));
+    EXPECT_EQ(TextListDataSource::resolveFont(QString()).font.pixelSize(), defaultSize);
 }
 
 TEST_F(TextListDataSourceTest, WithoutABackgroundThePreviewIsMidGrey)
