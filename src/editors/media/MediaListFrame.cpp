@@ -20,14 +20,14 @@ constexpr std::array<const char*, 4> kSoundTypes{"aif", "aiff", "wav", "mp3"};
 
 // Indexed by MediaListKind.
 const std::array<MediaListTraits, 4> kTraits{{
+    {"TextList", "Text List (%1 items)", "MyTextTableViewDataType", {}, nullptr, nullptr, nullptr, false, true,
+     false, true, false},
     {"ImageList", "Image List (%1)", "MyImageTableViewDataType", kImageTypes, "/Picture", "ImagePath",
      "ImageName", true, true, true, true, false},
     {"MovieList", "Movie List (%1)", "MyMovieTableViewDataType", kMovieTypes, "/Movies", "MoviePath",
      "MovieName", false, true, true, true, false},
     {"SoundList", "Sound List (%1)", nullptr, kSoundTypes, nullptr, "SoundPath", "SoundName", true, false,
      false, false, true},
-    {"TextList", "Text List (%1 items)", "MyTextTableViewDataType", {}, nullptr, nullptr, nullptr, false, true,
-     false, true, false},
 }};
 
 QString formatted(double value)

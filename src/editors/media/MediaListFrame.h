@@ -7,6 +7,7 @@
 // each adds its own keys and controls by overriding the hooks. The table pane (MediaListTable)
 // shows the entries and hands the user's edits here. Main thread only.
 
+#include "editors/media/MediaListKind.h"
 #include "editors/visual/CoordinateModel.h"
 #include "editors/visual/StimulusController.h"
 #include "model/values/PropertyList.h"
@@ -26,8 +27,6 @@ class QWidget;
 namespace tp {
 
 class DesignerServices;
-
-enum class MediaListKind { Image, Movie, Sound, Text };
 
 // Where the members of the frame differ.
 struct MediaListTraits {

@@ -139,6 +139,9 @@ TEST_F(MediaListFrameTest, TitlesFollowTheMembersFormats)
     EXPECT_EQ(text.title(), QStringLiteral("Text List (2 items)"));
     EXPECT_EQ(NamedMember(designer, MediaListKind::Movie).title(), QStringLiteral("Movie List (0)"));
     EXPECT_EQ(NamedMember(designer, MediaListKind::Sound).title(), QStringLiteral("Sound List (0)"));
+    for (const auto& [kind, key] : {std::pair{MediaListKind::Text, "TextList"}, std::pair{MediaListKind::Image, "ImageList"},
+                                    std::pair{MediaListKind::Movie, "MovieList"}, std::pair{MediaListKind::Sound, "SoundList"}})
+        EXPECT_STREQ(mediaListTraits(kind).listKey, key);
 }
 
 TEST_F(MediaListFrameTest, RemovesTheSelectionFromTheHighestIndexDown)

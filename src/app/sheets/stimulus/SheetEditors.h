@@ -5,6 +5,7 @@
 // serves "Ishihara" in both the visual and the miscellaneous sheet). A sub-kind whose editor is not
 // in the set shows its tab empty and stores only the stimulus-control keys. Main thread only.
 
+#include "editors/media/MediaListKind.h"
 #include "model/values/PropertyList.h"
 
 #include <QString>
@@ -40,7 +41,6 @@ public:
 };
 
 // The multimedia list editors: a list of texts, images, movies or sounds with their settings.
-enum class MediaListKind { Text, Image, Movie, Sound };
 inline constexpr std::size_t kMediaListKinds = 4;
 
 class SheetListEditor {
