@@ -36,7 +36,13 @@ class DialogFileChooser : public FileChooser {
 public:
     void chooseSaveFile(QWidget* window, const QString& suffix, const Chosen& done) override
     {
-        auto* dialog = new QFileDialog(window);
+        chooseSaveFileIn(window, QString(), suffix, done);
+    }
+
+    void chooseSaveFileIn(QWidget* window, const QString& startFolder, const QString& suffix,
+                          const Chosen& done) override
+    {
+        auto* dialog = new QFileDialog(window, QString(), startFolder);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setDefaultSuffix(suffix);

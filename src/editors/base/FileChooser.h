@@ -24,6 +24,14 @@ public:
     // A file to write, of the type suffix ("tiff", "mov"): the answer always ends in "." + suffix.
     // New folders may be made in the dialog.
     virtual void chooseSaveFile(QWidget* window, const QString& suffix, const Chosen& done) = 0;
+    // The same, the dialog starting in a folder (made by the caller when it must exist); a chooser
+    // that knows no folders answers as chooseSaveFile.
+    virtual void chooseSaveFileIn(QWidget* window, const QString& startFolder, const QString& suffix,
+                                  const Chosen& done)
+    {
+        (void)startFolder;
+        chooseSaveFile(window, suffix, done);
+    }
     // Existing files to read, of the name filters ("Images (*.png *.tiff)"), starting in a folder;
     // more than one when allowed. An empty list when cancelled.
     virtual void chooseOpenFiles(QWidget* window, const QString& startFolder, const QStringList& nameFilters,

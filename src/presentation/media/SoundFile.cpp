@@ -4,6 +4,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -26,6 +30,48 @@ bool readWithSndfile(const QString& path, SoundSamples& sound)
     sound.samples.resize(static_cast<std::size_t>(read) * info.channels);
     sf_close(file);
     return info.channels > 0 && info.samplerate > 0;
+}
+
+// A file image read by libsndfile through its virtual I/O: a cursor over the bytes.
+struct MemoryFile {
+    const QByteArray* data = nullptr;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* file)
+{
+    return static_cast<MemoryFile*>(file)->data->size();
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* file)
+{
+    auto* memory = static_cast<MemoryFile*>(file);
+    const sf_count_t base = whence == SEEK_CUR ? memory->at : whence == SEEK_END ? memory->data->size() : 0;
+    const sf_count_t target = base + offset;
+    if (target < 0 || target > memory->data->size())
+        return -1;
+    memory->at = target;
+    return memory->at;
+}
+
+sf_count_t memoryRead(void* destination, sf_count_t count, void* file)
+{
+    auto* memory = static_cast<MemoryFile*>(file);
+    const sf_count_t available = std::max<sf_count_t>(0, memory->data->size() - memory->at);
+    const sf_count_t taken = std::min(count, available);
+    std::memcpy(destination, memory->data->constData() + memory->at, static_cast<std::size_t>(taken));
+    memory->at += taken;
+    return taken;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t memoryTell(void* file)
+{
+    return static_cast<MemoryFile*>(file)->at;
 }
 
 // One sample of a decoded frame as a float, whatever its stored format.
@@ -120,6 +166,29 @@ private:
 };
 
 }  // namespace
+
+bool readSoundData(const QByteArray& data, SoundSamples& sound, QString* error)
+{
+    SF_VIRTUAL_IO io{&memoryLength, &memorySeek, &memoryRead, &memoryWrite, &memoryTell};
+    MemoryFile memory{&data, 0};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    if (!file) {
+        *error = QString::fromUtf8(sf_strerror(nullptr));
+        return false;
+    }
+    sound.channels = info.channels;
+    sound.sampleRate = info.samplerate;
+    sound.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    const sf_count_t read = info.frames > 0 ? sf_readf_float(file, sound.samples.data(), info.frames) : 0;
+    sound.samples.resize(static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels));
+    sf_close(file);
+    if (info.channels <= 0 || info.samplerate <= 0) {
+        *error = QStringLiteral("the sound has no channels or no rate");
+        return false;
+    }
+    return true;
+}
 
 bool readSoundFile(const QString& path, SoundSamples& sound, QString* error)
 {

@@ -29,7 +29,13 @@ public:
 
     void chooseSaveFile(QWidget* window, const QString& suffix, const Chosen& done) override
     {
-        requests.push_back({window, suffix, QString(), OpenPaths{}});
+        chooseSaveFileIn(window, QString(), suffix, done);
+    }
+
+    void chooseSaveFileIn(QWidget* window, const QString& startFolder, const QString& suffix,
+                          const Chosen& done) override
+    {
+        requests.push_back({window, suffix, startFolder, OpenPaths{}});
         QString answer;
         if (!saveAnswers.empty()) {
             answer = saveAnswers.front();

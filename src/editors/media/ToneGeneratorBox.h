@@ -1,0 +1,76 @@
+#pragma once
+// The tone generator's controls on the sound pane: the type (sine tone or noise) with its tab, the
+// channels, rate, duration and frequency (each field with its stepper), the noise colour, the graph
+// of the sound's spectrum with its unit, and the play and save buttons. Every change redraws the
+// spectrum (updateGraph); play and save make the sound (createTone), played from memory or saved
+// through the chooser, starting in the sounds folder. The logic is ToneGenerator's. Main thread only.
+
+#include "editors/media/ToneGenerator.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tp {
+
+class DataGraphView;
+class MWGradientPopUpButton;
+class RadioMatrix;
+class ValueStepper;
+
+class ToneGeneratorBox : public QWidget {
+    Q_OBJECT
+
+public:
+    using AlertPresenter = std::function<void(QWidget* box, const QString& text)>;
+
+    explicit ToneGeneratorBox(QWidget* parent = nullptr);
+    ~ToneGeneratorBox() override;
+
+    // The first state: "Sinewave Tone" and its tab, 440 Hz and the first spectrum.
+    void awake();
+    // The settings the controls hold now.
+    ToneSettings settings() const;
+    // The action of play and save: plays the sound (from generatorPlay) or asks where to save it
+    // (from generatorSave); any other sender does nothing.
+    void createTone(QObject* sender);
+    // The action of every other control: a field and its stepper follow each other, then the graph
+    // shows the spectrum of the sound the controls describe.
+    void updateGraph(QObject* sender);
+    // With OK (1) writes the file image to the chosen name; a failure is shown to the user.
+    void saveSoundPanelDidEnd(const QString& fileName, int returnCode, const QByteArray& image);
+
+    void setAlertPresenter(AlertPresenter presenter) { alertPresenter = std::move(presenter); }
+    const ToneGenerator& generator() const { return tones; }
+
+    // ---- Controls, for the tests ----
+    MWGradientPopUpButton* generatorType = nullptr;
+    QStackedWidget* generatorTypeTab = nullptr;
+    QComboBox* generatorChannels = nullptr;
+    QComboBox* generatorSampling = nullptr;
+    QLineEdit* generatorDuration = nullptr;
+    ValueStepper* generatorDurationStepper = nullptr;
+    QLineEdit* generatorFrequency = nullptr;
+    ValueStepper* generatorFrequencyStepper = nullptr;
+    RadioMatrix* generatorNoise = nullptr;
+    QPushButton* generatorPlay = nullptr;
+    QPushButton* generatorSave = nullptr;
+    DataGraphView* generatorGraph = nullptr;
+    QComboBox* generatorGraphUnit = nullptr;
+
+private:
+    void connectControls();
+    void showTypeTab();
+
+    ToneGenerator tones;
+    AlertPresenter alertPresenter;
+    bool following = false;  // a partner being set: its own action waits
+};
+
+}  // namespace tp
