@@ -7,6 +7,8 @@
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/RDKListPane.h"
 #include "editors/elements/SSSListPane.h"
+#include "editors/media/ToneGeneratorBox.h"
+#include "editors/stimuli/AudioStimulus.h"
 #include "editors/timeline/TimelinePane.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -193,5 +195,40 @@ void BM_OpenSSSListPane(benchmark::State& state)
     });
 }
 BENCHMARK(BM_OpenSSSListPane)->Unit(benchmark::kMillisecond);
+
+// The synthesised-sound pane as the designer opens it: defaults, the event shown, its spectrum drawn.
+void BM_OpenAudioStimulus(benchmark::State& state)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto application = tp::bench::makeGuiApplication();
+    for (auto _ : state) {
+        tp::AudioStimulus pane;
+        tp::Dictionary event;
+        tp::AudioStimulus::setDefault(event);
+        pane.setProperties(event);
+        pane.updateStimulusPreview();
+        pane.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+BENCHMARK(BM_OpenAudioStimulus)->Unit(benchmark::kMillisecond);
+
+// The sound pane's tone generator as it awakes: a 440 Hz sine and its first spectrum.
+void BM_OpenToneGenerator(benchmark::State& state)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto application = tp::bench::makeGuiApplication();
+    for (auto _ : state) {
+        tp::ToneGeneratorBox box;
+        box.awake();
+        box.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(box.grab());
+    }
+}
+BENCHMARK(BM_OpenToneGenerator)->Unit(benchmark::kMillisecond);
 
 }  // namespace
