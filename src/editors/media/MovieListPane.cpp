@@ -1,0 +1,142 @@
+#include "editors/media/MovieListPane.h"
+
+#include "editors/media/MediaListTable.h"
+#include "editors/media/MoviePlayerView.h"
+#include "editors/media/ScalingControlsView.h"
+#include "editors/visual/CoordinateView.h"
+#include "editors/visual/ValueStepper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tp {
+
+MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
+    : QWidget(parent), source(designer, controller)
+{
+    auto* layout = new QHBoxLayout(this);
+    auto* listSide = new QVBoxLayout;
+    tableView = new MediaListTable(source, {{QStringLiteral("MovieName"), QStringLiteral("Movie List (0)")},
+                                            {QStringLiteral("MovieInfo"), QStringLiteral("Info")}});
+    source.setTableView(tableView);
+    listSide->addWidget(tableView, 1);
+    auto* buttons = new QHBoxLayout;
+    addButton = new QPushButton(QStringLiteral("Add..."));
+    removeButton = new QPushButton(QStringLiteral("Remove"));
+    buttons->addWidget(addButton);
+    buttons->addWidget(removeButton);
+    buttons->addStretch(1);
+    listSide->addLayout(buttons);
+    listSide->addWidget(buildSettings());
+    layout->addLayout(listSide, 1);
+
+    auto* previewSide = new QVBoxLayout;
+    movieView = new MoviePlayerView;
+    movieView->setMinimumSize(240, 180 + MoviePlayerView::kControllerBarHeight);
+    controller.setMovieView(movieView);
+    previewSide->addWidget(movieView, 1);
+    previewSide->addWidget(buildInformation());
+    layout->addLayout(previewSide, 1);
+
+    controller.setFieldsChanged([this] { showFields(); });
+    source.setShown([this] { showDataSource(); });
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        source.addMovie(window(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+    connect(removeButton, &QPushButton::clicked, this, [this] { source.removeMovie(); });
+    connect(loopMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateLoopSetting(on); });
+    connect(backandforthMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateBackAndForthSetting(on); });
+    connect(muteMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateMuteSetting(on); });
+    connect(presentationMode, &QComboBox::activated, this,
+            [this] { source.presentationMode = presentationMode->currentText(); });
+    source.setDefaultGUI();
+    showFields();
+}
+
+MovieListPane::~MovieListPane()
+{
+    controller.setMovieView(nullptr);
+}
+
+QWidget* MovieListPane::buildInformation()
+{
+    auto* box = new QGroupBox(QStringLiteral("Movie"));
+    auto* form = new QFormLayout(box);
+    movieSourceName = new QLabel;
+    movieDuration = new QLabel;
+    movieNormalSize = new QLabel;
+    movieCurrentSize = new QLabel;
+    movieDataSize = new QLabel;
+    movieFrameRate = new QLabel;
+    form->addRow(QStringLiteral("Source:"), movieSourceName);
+    form->addRow(QStringLiteral("Duration:"), movieDuration);
+    form->addRow(QStringLiteral("Normal size:"), movieNormalSize);
+    form->addRow(QStringLiteral("Current size:"), movieCurrentSize);
+    form->addRow(QStringLiteral("Data size:"), movieDataSize);
+    form->addRow(QStringLiteral("Frame rate:"), movieFrameRate);
+    return box;
+}
+
+QWidget* MovieListPane::buildSettings()
+{
+    auto* box = new QGroupBox(QStringLiteral("Presentation"));
+    auto* form = new QFormLayout(box);
+    coordinatesView = new CoordinateView(source.coordinates());
+    form->addRow(QStringLiteral("Position:"), coordinatesView);
+    scalingView = new ScalingControlsView(source);
+    form->addRow(QStringLiteral("Size:"), scalingView);
+    auto* options = new QHBoxLayout;
+    loopMovie = new QCheckBox(QStringLiteral("Loop"));
+    backandforthMovie = new QCheckBox(QStringLiteral("Back and forth"));
+    muteMovie = new QCheckBox(QStringLiteral("Mute"));
+    options->addWidget(loopMovie);
+    options->addWidget(backandforthMovie);
+    options->addWidget(muteMovie);
+    options->addStretch(1);
+    form->addRow(QStringLiteral("Playing:"), options);
+    presentationMode = new QComboBox;
+    presentationMode->addItems(MediaListFrame::presentationModes());
+    form->addRow(QStringLiteral("Order:"), presentationMode);
+    auto* duration = new QHBoxLayout;
+    durationField = new QLineEdit;
+    durationField->setReadOnly(true);
+    durationStepper = new ValueStepper;
+    durationStepper->setEnabled(false);
+    duration->addWidget(durationField, 1);
+    duration->addWidget(durationStepper);
+    form->addRow(QStringLiteral("Duration (s):"), duration);
+    return box;
+}
+
+void MovieListPane::showDataSource()
+{
+    loopMovie->setChecked(source.loopMovie);
+    backandforthMovie->setChecked(source.backandforthMovie);
+    muteMovie->setChecked(source.muteMovie);
+    presentationMode->setCurrentIndex(presentationMode->findText(source.presentationMode));
+    durationField->setText(source.durationText);
+    durationStepper->setStepper(0, 100000, 0.1, source.durationStepper);
+    coordinatesView->showModel();
+    scalingView->showFrame();
+}
+
+void MovieListPane::showFields()
+{
+    const MyMovieController::Fields& f = controller.fields();
+    movieDuration->setText(f.movieDuration);
+    movieNormalSize->setText(f.movieNormalSize);
+    movieCurrentSize->setText(f.movieCurrentSize);
+    movieDataSize->setText(f.movieDataSize);
+    movieFrameRate->setText(f.movieFrameRate);
+    movieSourceName->setText(f.movieSourceName);
+}
+
+}  // namespace tp

@@ -1,0 +1,160 @@
+#include "editors/media/SoundListPane.h"
+
+#include "editors/media/MediaListTable.h"
+#include "editors/media/ToneGeneratorBox.h"
+#include "editors/visual/ValueStepper.h"
+#include "widgets/ControlSync.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tp {
+
+SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), source(designer)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* listSide = new QVBoxLayout;
+    tableView = new MediaListTable(source, {{QStringLiteral("SoundName"), QStringLiteral("Sound List (0)")},
+                                            {QStringLiteral("SoundInfo"), QStringLiteral("Duration")}});
+    source.setTableView(tableView);
+    listSide->addWidget(tableView, 1);
+    auto* buttons = new QHBoxLayout;
+    addButton = new QPushButton(QStringLiteral("Add..."));
+    removeButton = new QPushButton(QStringLiteral("Remove"));
+    buttons->addWidget(addButton);
+    buttons->addWidget(removeButton);
+    buttons->addStretch(1);
+    listSide->addLayout(buttons);
+    top->addLayout(listSide, 1);
+    auto* settingsSide = new QVBoxLayout;
+    settingsSide->addWidget(buildPlayer());
+    settingsSide->addWidget(buildSettings());
+    settingsSide->addStretch(1);
+    top->addLayout(settingsSide);
+    layout->addLayout(top, 1);
+    auto* generatorBox = new QGroupBox(QStringLiteral("Tone Generator"));
+    auto* generatorLayout = new QVBoxLayout(generatorBox);
+    generator = new ToneGeneratorBox;
+    generatorLayout->addWidget(generator);
+    layout->addWidget(generatorBox);
+
+    source.setShown([this] { showDataSource(); });
+    source.soundPlayer().setStateChanged([this] { showPlayer(); });
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        source.addSound(window(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+    connect(removeButton, &QPushButton::clicked, this, [this] { source.removeSound(); });
+    connect(playButton, &QPushButton::clicked, this, [this] { source.playSound(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { source.stopSound(); });
+    connect(volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (showing)
+            return;
+        source.volumeSlider = value;
+        source.updateVolume(SoundListDataSource::VolumeSender::Slider);
+    });
+    connect(volumeTextField, &QLineEdit::editingFinished, this, [this] {
+        source.volumeText = volumeTextField->text();
+        source.updateVolume(SoundListDataSource::VolumeSender::Field);
+    });
+    connect(loopSound, &QCheckBox::clicked, this, [this](bool on) { source.updateLoopSetting(on); });
+    connect(presentationMode, &QComboBox::activated, this,
+            [this] { source.presentationMode = presentationMode->currentText(); });
+    source.setDefaultGUI();
+    showPlayer();
+    generator->awake();
+}
+
+SoundListPane::~SoundListPane()
+{
+    source.soundPlayer().setStateChanged({});
+    source.setShown({});
+}
+
+QWidget* SoundListPane::buildPlayer()
+{
+    auto* box = new QGroupBox(QStringLiteral("Player"));
+    auto* layout = new QVBoxLayout(box);
+    auto* buttons = new QHBoxLayout;
+    playButton = new QPushButton(QStringLiteral("Play"));
+    stopButton = new QPushButton(QStringLiteral("Stop"));
+    buttons->addWidget(playButton);
+    buttons->addWidget(stopButton);
+    layout->addLayout(buttons);
+    progressIndicator = new QProgressBar;
+    progressIndicator->setTextVisible(false);
+    layout->addWidget(progressIndicator);
+    return box;
+}
+
+QWidget* SoundListPane::buildSettings()
+{
+    auto* box = new QGroupBox(QStringLiteral("Settings"));
+    auto* form = new QFormLayout(box);
+    auto* volume = new QHBoxLayout;
+    volumeSlider = new QSlider(Qt::Horizontal);
+    volumeSlider->setRange(0, 100);
+    volumeTextField = new QLineEdit;
+    volumeTextField->setMaximumWidth(56);
+    volume->addWidget(volumeSlider, 1);
+    volume->addWidget(volumeTextField);
+    form->addRow(QStringLiteral("Volume (%):"), volume);
+    loopSound = new QCheckBox(QStringLiteral("Loop"));
+    form->addRow(QString(), loopSound);
+    presentationMode = new QComboBox;
+    presentationMode->addItems(MediaListFrame::presentationModes());
+    form->addRow(QStringLiteral("Order:"), presentationMode);
+    auto* duration = new QHBoxLayout;
+    soundDuration = new QLineEdit;
+    soundDuration->setReadOnly(true);
+    soundDurationStepper = new ValueStepper;
+    soundDurationStepper->setEnabled(false);
+    duration->addWidget(soundDuration, 1);
+    duration->addWidget(soundDurationStepper);
+    form->addRow(QStringLiteral("Duration (s):"), duration);
+    return box;
+}
+
+void SoundListPane::showDataSource()
+{
+    showing = true;
+    volumeTextField->setText(source.volumeText);
+    syncLinearSlider(volumeSlider, volumeTextField, 0.0, 100.0);
+    loopSound->setChecked(source.loopSound);
+    presentationMode->setCurrentIndex(presentationMode->findText(source.presentationMode));
+    soundDuration->setText(source.durationText);
+    soundDurationStepper->setStepper(0, 100000, 0.1, source.durationStepper);
+    showing = false;
+}
+
+void SoundListPane::showPlayer()
+{
+    const SoundListPlayer& player = source.soundPlayer();
+    playButton->setEnabled(!player.isPlaying());
+    stopButton->setEnabled(player.isPlaying());
+    progressIndicator->setRange(0, int(std::lround(player.progressMaximum() * 1000.0)));
+    progressIndicator->setValue(int(std::lround(player.progressValue() * 1000.0)));
+}
+
+void SoundListPane::createTone(QObject* sender)
+{
+    generator->createTone(sender);
+}
+
+void SoundListPane::updateGraph(QObject* sender)
+{
+    generator->updateGraph(sender);
+}
+
+}  // namespace tp

@@ -1,0 +1,62 @@
+#pragma once
+// The sound-list pane of the designer's property sheet: the table of sounds (files may be dropped
+// on it), the player with its progress, the volume and loop of the selected sounds, the
+// presentation order and the duration, and the tone generator. It shows SoundListDataSource's
+// values and hands the user's edits there.
+
+#include "editors/media/SoundListDataSource.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+namespace tp {
+
+class MediaListTable;
+class ToneGeneratorBox;
+class ValueStepper;
+
+class SoundListPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SoundListPane(DesignerServices& designer, QWidget* parent = nullptr);
+    ~SoundListPane() override;
+
+    SoundListDataSource& dataSource() { return source; }
+    // Shows the data source's values and the player's state in the controls.
+    void showDataSource();
+
+    // The tone generator's two actions.
+    void createTone(QObject* sender);
+    void updateGraph(QObject* sender);
+
+    MediaListTable* tableView = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* removeButton = nullptr;
+    QPushButton* playButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QProgressBar* progressIndicator = nullptr;
+    QComboBox* presentationMode = nullptr;
+    QSlider* volumeSlider = nullptr;
+    QLineEdit* volumeTextField = nullptr;
+    QCheckBox* loopSound = nullptr;
+    QLineEdit* soundDuration = nullptr;
+    ValueStepper* soundDurationStepper = nullptr;
+    ToneGeneratorBox* generator = nullptr;
+
+private:
+    QWidget* buildPlayer();
+    QWidget* buildSettings();
+    void showPlayer();
+
+    SoundListDataSource source;
+    bool showing = false;
+};
+
+}  // namespace tp
