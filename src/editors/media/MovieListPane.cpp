@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,9 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
     tableView = new MediaListTable(source, {{QStringLiteral("MovieName"), QStringLiteral("Movie List (0)")},
                                             {QStringLiteral("MovieInfo"), QStringLiteral("Info")}});
     source.setTableView(tableView);
+    tableView->setMinimumHeight(120);
+    tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     listSide->addWidget(tableView, 1);
     auto* buttons = new QHBoxLayout;
     addButton = new QPushButton(QStringLiteral("Add..."));
@@ -90,7 +94,7 @@ QWidget* MovieListPane::buildSettings()
     auto* box = new QGroupBox(QStringLiteral("Presentation"));
     auto* form = new QFormLayout(box);
     coordinatesView = new CoordinateView(source.coordinates());
-    form->addRow(QStringLiteral("Position:"), coordinatesView);
+    form->addRow(coordinatesView);
     scalingView = new ScalingControlsView(source);
     form->addRow(QStringLiteral("Size:"), scalingView);
     auto* options = new QHBoxLayout;

@@ -84,7 +84,10 @@ void MoviePlayerView::stop()
 
 QSizeF MoviePlayerView::currentSize() const
 {
-    return size();
+    // The picture as it is drawn, kept in its proportions, with the bar under it.
+    const QSize area(width(), height() - kControllerBarHeight);
+    const QSize shown = picture.isNull() ? area : picture.size().scaled(area, Qt::KeepAspectRatio);
+    return QSizeF(shown.width(), shown.height() + kControllerBarHeight);
 }
 
 void MoviePlayerView::tick()

@@ -29,6 +29,7 @@ public:
     ~MoviePlayerView() override;
 
     // ---- MovieDisplay ----
+    // The current size is the picture's as drawn in the view, with the controller bar.
     void showMovie(const QString& path) override;
     bool isPlaying() const override;
     void stop() override;

@@ -11,12 +11,14 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tp {
@@ -29,6 +31,11 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
     tableView = new MediaListTable(source, {{QStringLiteral("SoundName"), QStringLiteral("Sound List (0)")},
                                             {QStringLiteral("SoundInfo"), QStringLiteral("Duration")}});
     source.setTableView(tableView);
+    // The duration's text is long: its column takes the room the names leave.
+    tableView->setMinimumSize(320, 120);
+    tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    tableView->setColumnWidth(0, 120);
+    tableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listSide->addWidget(tableView, 1);
     auto* buttons = new QHBoxLayout;
     addButton = new QPushButton(QStringLiteral("Add..."));
@@ -143,7 +150,8 @@ void SoundListPane::showPlayer()
     const SoundListPlayer& player = source.soundPlayer();
     playButton->setEnabled(!player.isPlaying());
     stopButton->setEnabled(player.isPlaying());
-    progressIndicator->setRange(0, int(std::lround(player.progressMaximum() * 1000.0)));
+    // A range of 0..0 would show a busy bar: an idle player shows an empty one.
+    progressIndicator->setRange(0, std::max(1, int(std::lround(player.progressMaximum() * 1000.0))));
     progressIndicator->setValue(int(std::lround(player.progressValue() * 1000.0)));
 }
 
