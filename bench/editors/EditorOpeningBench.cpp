@@ -7,11 +7,14 @@
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/RDKListPane.h"
 #include "editors/elements/SSSListPane.h"
+#include "editors/media/MovieListPane.h"
+#include "editors/media/SoundListPane.h"
 #include "editors/media/ToneGeneratorBox.h"
 #include "editors/stimuli/AudioStimulus.h"
 #include "editors/timeline/TimelinePane.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/TestEnvironment.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -230,5 +233,56 @@ void BM_OpenToneGenerator(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenToneGenerator)->Unit(benchmark::kMillisecond);
+
+// A stored list of movies or sounds as the designer shows it: the pane made, the event's settings
+// and its 100 entries shown. Stored movies carry their rate and duration, so none is probed; only
+// the selected last row is previewed.
+tp::Array storedMediaList(const char* kind, int count)
+{
+    tp::Array list;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(i);
+        if (QLatin1String(kind) == QLatin1String("movie"))
+            list.append(tp::Dictionary{{"MovieName", name}, {"MoviePath", "/nowhere/" + name}, {"Width", 640},
+                                       {"Height", 480}, {"NbFrames", 300}, {"FPS", 30}, {"Duration", 10.0f}});
+        else
+            list.append(tp::Dictionary{{"SoundName", name}, {"SoundPath", "/nowhere/" + name},
+                                       {"SoundDuration", "0:00:00:01.000/600"}, {"SoundVolume", "50"}});
+    }
+    return list;
+}
+
+template <class Pane> void openMediaListPane(benchmark::State& state, const char* kind)
+{
+    if (!QApplication::instance())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tp::test::TemporaryHome home;
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::RecordingDesignerServices designer;
+    const tp::Array list = storedMediaList(kind, 100);
+    for (auto _ : state) {
+        Pane pane(designer);
+        tp::Dictionary event;
+        pane.dataSource().resetList();
+        pane.dataSource().setDefaultDict(event);
+        pane.dataSource().setGUI(event, false);
+        pane.dataSource().setList(list);
+        pane.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+
+void BM_OpenMovieListPane(benchmark::State& state)
+{
+    openMediaListPane<tp::MovieListPane>(state, "movie");
+}
+BENCHMARK(BM_OpenMovieListPane)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSoundListPane(benchmark::State& state)
+{
+    openMediaListPane<tp::SoundListPane>(state, "sound");
+}
+BENCHMARK(BM_OpenSoundListPane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
