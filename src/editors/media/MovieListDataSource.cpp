@@ -59,7 +59,15 @@ QList<Dictionary> MovieListDataSource::entriesForPath(const QString& path)
 
 void MovieListDataSource::clearPreview()
 {
-    controller.resetMovie();
+    if (!keepPreview)
+        controller.resetMovie();
+}
+
+void MovieListDataSource::removeMovie()
+{
+    keepPreview = true;
+    removeSelected();
+    keepPreview = false;
 }
 
 void MovieListDataSource::willChangeEntries()

@@ -23,7 +23,8 @@ public:
     Array getMoviesList() const { return getList(); }
     void setMoviesList(const Array& list) { setList(list); }
     void addMovie(QWidget* window, bool controlHeld) { addEntries(window, controlHeld); }
-    void removeMovie() { removeSelected(); }
+    // The preview is stopped and keeps its movie.
+    void removeMovie();
     void setDefaultDict(Dictionary properties) const override;
     void setGUI(Dictionary shown, bool updatePreview) override;
     // "Duration" becomes the shortest movie's duration in seconds (0 for an empty list).
@@ -61,6 +62,7 @@ private:
 
     std::function<void()> shownChanged;
     MyMovieController& controller;
+    bool keepPreview = false;
 };
 
 }  // namespace tp

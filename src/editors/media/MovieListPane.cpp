@@ -68,6 +68,10 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
 MovieListPane::~MovieListPane()
 {
     controller.setMovieView(nullptr);
+    controller.setFieldsChanged({});
+    source.setShown({});
+    // The table and the controls refer to the data source, which goes before the pane's children.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 QWidget* MovieListPane::buildInformation()

@@ -87,6 +87,8 @@ SoundListPane::~SoundListPane()
 {
     source.soundPlayer().setStateChanged({});
     source.setShown({});
+    // The table refers to the data source, which goes before the pane's children.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 QWidget* SoundListPane::buildPlayer()

@@ -112,6 +112,19 @@ TEST_F(MovieListDataSourceTest, AddedMoviesAreMeasuredPlacedAndScaledToTheirSize
         EXPECT_EQ(entry.stringValue(key), "NO") << key;
 }
 
+TEST_F(MovieListDataSourceTest, RemovingKeepsThePreviewWhileResettingClearsIt)
+{
+    source.setMoviesList(Array{storedEntry("a.mov", 1.0f), storedEntry("b.mov", 1.0f)});
+    ASSERT_NE(controller.currentMovie(), nullptr);
+    source.selectRows({0});
+    source.removeMovie();
+    EXPECT_EQ(source.items().count(), 1);
+    EXPECT_NE(controller.currentMovie(), nullptr);
+    source.resetMoviesList();
+    EXPECT_EQ(controller.currentMovie(), nullptr);
+    EXPECT_EQ(controller.fields().movieFrameRate, "0 fps");
+}
+
 TEST_F(MovieListDataSourceTest, DefaultsFillOnlyMissingKeys)
 {
     Dictionary properties{{"PresentationMode", "Sequential"}};
