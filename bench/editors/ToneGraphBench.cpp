@@ -1,7 +1,7 @@
 // The sound pane's tone generator redraws its spectrum at every control change: the whole sound is
 // generated again, transformed and turned into points. One second at 44.1 kHz must take at most
 // 10 ms, twenty seconds at 48 kHz at most 80 ms.
-#include "editors/media/ToneGenerator.h"
+#include "editors/sounds/ToneGenerator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
-#include "editors/media/SoundGraph.h"
+#include "editors/sounds/SoundGraph.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/ValueStepper.h"

@@ -2,8 +2,8 @@
 // event as the designer stores it, and played by a run on ALSA's null device under Xvfb with the
 // fixed refresh: the event's report gives the saved file's duration.
 
-#include "editors/media/SoundListPane.h"
-#include "editors/media/ToneGeneratorBox.h"
+#include "editors/sounds/SoundListPane.h"
+#include "editors/sounds/ToneGeneratorBox.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/multimedia/SoundEvent.h"
 #include "support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 #include "editors/media/MediaListTable.h"
-#include "editors/media/MovieListPane.h"
-#include "editors/media/MoviePlayerView.h"
-#include "editors/media/SoundListPane.h"
-#include "editors/media/ToneGeneratorBox.h"
+#include "editors/movies/MovieListPane.h"
+#include "editors/movies/MoviePlayerView.h"
+#include "editors/sounds/SoundListPane.h"
+#include "editors/sounds/ToneGeneratorBox.h"
 
 #include "support/TestEnvironment.h"
 #include "support/editors/RecordingDesignerServices.h"

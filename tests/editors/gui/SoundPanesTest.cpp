@@ -1,5 +1,5 @@
 #include "data/plot/DataGraphView.h"
-#include "editors/media/ToneGeneratorBox.h"
+#include "editors/sounds/ToneGeneratorBox.h"
 #include "editors/stimuli/AudioStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/ValueStepper.h"

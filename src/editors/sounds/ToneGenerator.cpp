@@ -1,4 +1,4 @@
-#include "editors/media/ToneGenerator.h"
+#include "editors/sounds/ToneGenerator.h"
 
 #include "model/files/Log.h"
 #include "model/imaging/PinkNoiseGenerator.h"

@@ -1,7 +1,7 @@
-#include "editors/media/SoundListPane.h"
+#include "editors/sounds/SoundListPane.h"
 
 #include "editors/media/MediaListTable.h"
-#include "editors/media/ToneGeneratorBox.h"
+#include "editors/sounds/ToneGeneratorBox.h"
 #include "editors/visual/ValueStepper.h"
 #include "widgets/ControlSync.h"
 

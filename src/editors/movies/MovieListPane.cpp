@@ -1,8 +1,8 @@
-#include "editors/media/MovieListPane.h"
+#include "editors/movies/MovieListPane.h"
 
 #include "editors/media/MediaListTable.h"
-#include "editors/media/MoviePlayerView.h"
 #include "editors/media/ScalingControlsView.h"
+#include "editors/movies/MoviePlayerView.h"
 #include "editors/visual/CoordinateView.h"
 #include "editors/visual/ValueStepper.h"
 

@@ -1,4 +1,4 @@
-#include "editors/media/MyMovieController.h"
+#include "editors/movies/MyMovieController.h"
 #include "presentation/media/MovieProbe.h"
 
 #include "support/TestEnvironment.h"

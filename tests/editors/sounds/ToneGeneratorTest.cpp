@@ -1,4 +1,4 @@
-#include "editors/media/ToneGenerator.h"
+#include "editors/sounds/ToneGenerator.h"
 #include "presentation/media/SoundFile.h"
 
 #include "support/TestEnvironment.h"

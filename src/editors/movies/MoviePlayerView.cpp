@@ -1,4 +1,4 @@
-#include "editors/media/MoviePlayerView.h"
+#include "editors/movies/MoviePlayerView.h"
 
 #include "presentation/media/Movie.h"
 

@@ -1,7 +1,7 @@
-#include "editors/media/SoundListDataSource.h"
+#include "editors/sounds/SoundListDataSource.h"
 
-#include "editors/media/SoundEntries.h"
-#include "editors/media/ToneGenerator.h"
+#include "editors/sounds/SoundEntries.h"
+#include "editors/sounds/ToneGenerator.h"
 #include "model/files/Log.h"
 #include "stimuli/sounds/AudioStimulusModel.h"
 

@@ -1,6 +1,6 @@
-#include "editors/media/SoundListPlayer.h"
+#include "editors/sounds/SoundListPlayer.h"
 
-#include "editors/media/SoundEntries.h"
+#include "editors/sounds/SoundEntries.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/media/SoundFile.h"

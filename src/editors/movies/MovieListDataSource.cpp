@@ -1,8 +1,8 @@
-#include "editors/media/MovieListDataSource.h"
+#include "editors/movies/MovieListDataSource.h"
 
-#include "editors/media/MovieEntries.h"
-#include "editors/media/MyMovieController.h"
-#include "editors/media/SoundEntries.h"
+#include "editors/movies/MovieEntries.h"
+#include "editors/movies/MyMovieController.h"
+#include "editors/sounds/SoundEntries.h"
 
 #include <QFileInfo>
 

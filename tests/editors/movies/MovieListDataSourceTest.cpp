@@ -1,5 +1,5 @@
-#include "editors/media/MovieListDataSource.h"
-#include "editors/media/MyMovieController.h"
+#include "editors/movies/MovieListDataSource.h"
+#include "editors/movies/MyMovieController.h"
 #include "presentation/media/MovieProbe.h"
 
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "editors/media/MyMovieController.h"
+#include "editors/movies/MyMovieController.h"
 
 #include "editors/base/FileChooser.h"
 #include "model/files/Log.h"

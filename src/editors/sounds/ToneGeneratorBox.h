@@ -5,7 +5,7 @@
 // spectrum (updateGraph); play and save make the sound (createTone), played from memory or saved
 // through the chooser, starting in the sounds folder. The logic is ToneGenerator's. Main thread only.
 
-#include "editors/media/ToneGenerator.h"
+#include "editors/sounds/ToneGenerator.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // decoder on a timer while it plays; its sound plays on the default output when it can. Main thread
 // only.
 
-#include "editors/media/MyMovieController.h"
+#include "editors/movies/MyMovieController.h"
 
 #include <QImage>
 #include <QWidget>

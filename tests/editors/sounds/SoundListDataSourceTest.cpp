@@ -1,4 +1,4 @@
-#include "editors/media/SoundListDataSource.h"
+#include "editors/sounds/SoundListDataSource.h"
 #include "presentation/media/SoundPlayer.h"
 
 #include "support/TestEnvironment.h"

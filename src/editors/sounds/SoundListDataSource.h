@@ -6,7 +6,7 @@
 // generator) and hands the user's edits here. Main thread only.
 
 #include "editors/media/MediaListFrame.h"
-#include "editors/media/SoundListPlayer.h"
+#include "editors/sounds/SoundListPlayer.h"
 
 #include <QByteArray>
 

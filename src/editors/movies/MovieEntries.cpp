@@ -1,6 +1,6 @@
-#include "editors/media/MovieEntries.h"
+#include "editors/movies/MovieEntries.h"
 
-#include "editors/media/MyMovieController.h"
+#include "editors/movies/MyMovieController.h"
 #include "model/values/ValueStrings.h"
 
 #include <QFileInfo>

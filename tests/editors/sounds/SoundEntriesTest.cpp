@@ -1,5 +1,5 @@
-#include "editors/media/SoundEntries.h"
-#include "editors/media/SoundListPlayer.h"
+#include "editors/sounds/SoundEntries.h"
+#include "editors/sounds/SoundListPlayer.h"
 #include "presentation/media/SoundPlayer.h"
 
 #include "support/TestEnvironment.h"
