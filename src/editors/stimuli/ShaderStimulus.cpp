@@ -63,6 +63,7 @@ ShaderStimulus::ShaderStimulus(DesignerServices& designer, const QStringList& pr
     : StimulusEditor(designer, parent), screenCount(std::move(screens))
 {
     buildPreviewColumn(previewModes);
+    allowPreviewCutCopyPaste();
 }
 
 ShaderStimulus::~ShaderStimulus() = default;

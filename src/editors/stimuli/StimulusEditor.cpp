@@ -14,6 +14,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDial>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,17 +97,59 @@ bool StimulusEditor::createMoviePreview(int size, float frameRate, const QString
 void StimulusEditor::doCopyPreviewToPasteBoard()
 {
     commitEditing();
+    putPreviewOnClipboard();
+}
+
+bool StimulusEditor::putPreviewOnClipboard()
+{
     const QPixmap shown = previewImageView()->pixmap();
     if (shown.isNull())
-        return;
+        return false;
     QByteArray tiff;
     QBuffer buffer(&tiff);
     buffer.open(QIODevice::WriteOnly);
     if (!shown.toImage().save(&buffer, "TIFF"))
-        return;
+        return false;
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/tiff"), tiff);
     QApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+void StimulusEditor::pasteIntoPreview()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    // TIFF first: it is what a copied preview holds; other pictures come through Qt's image types.
+    QImage image;
+    if (data->hasFormat(QStringLiteral("image/tiff")))
+        image.loadFromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+    if (image.isNull() && data->hasImage())
+        image = qvariant_cast<QImage>(data->imageData());
+    if (!image.isNull())
+        previewImageView()->setPixmap(QPixmap::fromImage(image));
+}
+
+void StimulusEditor::allowPreviewCutCopyPaste()
+{
+    QLabel* view = previewImageView();
+    view->setFocusPolicy(Qt::StrongFocus);
+    // Widget shortcuts: the keys act on the preview only while it has the focus, so a text field
+    // or the outline keeps its own Cut, Copy and Paste.
+    const auto addCommand = [view](const QString& title, QKeySequence::StandardKey key, auto action) {
+        auto* command = new QAction(title, view);
+        command->setShortcuts(QKeySequence::keyBindings(key));
+        command->setShortcutContext(Qt::WidgetShortcut);
+        connect(command, &QAction::triggered, view, action);
+        view->addAction(command);
+    };
+    addCommand(QStringLiteral("Cut"), QKeySequence::Cut, [this, view] {
+        if (putPreviewOnClipboard())
+            view->clear();
+    });
+    addCommand(QStringLiteral("Copy"), QKeySequence::Copy, [this] { putPreviewOnClipboard(); });
+    addCommand(QStringLiteral("Paste"), QKeySequence::Paste, [this] { pasteIntoPreview(); });
 }
 
 void StimulusEditor::doPreview()

@@ -96,6 +96,10 @@ public:
     // Movie As...", "OpenGL Preview"; or removes it.
     void setPreviewMenu(bool attached);
     QMenu* previewContextMenu() const { return previewMenu; }
+    // Lets the preview image take the focus and answer the standard Cut, Copy and Paste keys while it
+    // has it: Copy puts the shown image on the clipboard as doCopyPreviewToPasteBoard does, Cut
+    // also clears the view, Paste shows the clipboard's image. Once, when the preview is built.
+    void allowPreviewCutCopyPaste();
     // What sounds when a save is cancelled (the system beep).
     void setBeep(std::function<void()> sound) { beep = std::move(sound); }
 
@@ -142,6 +146,10 @@ protected:
     DesignerServices& designer;
 
 private:
+    // The image shown in the preview on the clipboard as TIFF, the only type; false when none is shown.
+    bool putPreviewOnClipboard();
+    void pasteIntoPreview();
+
     VisualProperties* visual;
     SavePreviewPanel* savePanel;
     QMenu* previewMenu = nullptr;

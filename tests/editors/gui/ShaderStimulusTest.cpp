@@ -1,14 +1,23 @@
+#include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/GLSLView.h"
+#include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/ShaderStimulus.h"
 
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+
+#include <functional>
+#include <memory>
 
 namespace tp {
 namespace {
@@ -173,6 +182,91 @@ TEST_F(ShaderStimulusTest, WithoutTheUserDefaultNoLibraryIsReadAndTheButtonStays
     EXPECT_FALSE(editor.isFullScreenTarget());
     EXPECT_TRUE(editor.functionLibrary().isEmpty());
     EXPECT_FALSE(editor.previewModeButton()->isVisibleTo(&editor));
+}
+
+// The keys act on the preview only while it has the focus; the editor's window must be active for
+// the shortcuts to be looked up at all.
+class PreviewCutCopyPasteTest : public test::StimulusEditorTest {
+protected:
+    static void focus(QWidget* target)
+    {
+        QWidget* window = target->window();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 2000));
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 2000));
+    }
+
+    static QImage clipboardTIFF()
+    {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!data || data->formats() != QStringList{"image/tiff"})
+            return {};
+        return QImage::fromData(data->data("image/tiff"), "TIFF").convertToFormat(QImage::Format_RGBA8888);
+    }
+};
+
+TEST_F(PreviewCutCopyPasteTest, TheFocusedPreviewCopiesCutsAndPastesItsImageInEveryShaderEditor)
+{
+    using Make = std::function<std::unique_ptr<ShaderStimulus>(DesignerServices&)>;
+    const std::pair<const char*, Make> editors[] = {
+        {"grating", [](DesignerServices& d) { return std::make_unique<GratingStimulus>(d, test::oneScreen); }},
+        {"checkerboard",
+         [](DesignerServices& d) { return std::make_unique<CheckerboardStimulus>(d, test::oneScreen); }},
+        {"expression", [](DesignerServices& d) { return std::make_unique<CustomStimulus>(d, test::oneScreen); }},
+    };
+    for (const auto& [name, make] : editors) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<ShaderStimulus> editor = make(designer);
+        Dictionary event = fullContrast({});
+        editor->loadEvent(event);
+        QLabel* preview = editor->previewImageView();
+        const QImage shown = shownPreview(preview);
+        ASSERT_FALSE(shown.isNull());
+
+        // Elsewhere the keys are the field's own: the preview is neither copied nor cleared.
+        editor->show();
+        QLineEdit* field = nullptr;
+        for (QLineEdit* candidate : editor->findChildren<QLineEdit*>())
+            if (!field && candidate->isVisible() && candidate->isEnabled())
+                field = candidate;
+        ASSERT_NE(field, nullptr);
+        focus(field);
+        QApplication::clipboard()->setText("kept");
+        QTest::keySequence(field, QKeySequence(QKeySequence::Cut));
+        EXPECT_EQ(shownPreview(preview), shown);
+        EXPECT_TRUE(clipboardTIFF().isNull());
+
+        focus(preview);
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Copy));
+        EXPECT_EQ(clipboardTIFF(), shown);
+        EXPECT_EQ(shownPreview(preview), shown);
+
+        QApplication::clipboard()->setText("replaced");
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Cut));
+        EXPECT_EQ(clipboardTIFF(), shown);
+        EXPECT_TRUE(preview->pixmap().isNull());
+
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Paste));
+        EXPECT_EQ(shownPreview(preview), shown);
+
+        // A picture from elsewhere, offered in Qt's image types rather than TIFF.
+        QImage other(40, 30, QImage::Format_RGBA8888);
+        other.fill(QColor(200, 30, 10));
+        QApplication::clipboard()->setImage(other);
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Paste));
+        EXPECT_EQ(shownPreview(preview), other);
+
+        // Nothing shown: Copy and Cut leave the clipboard as it was.
+        preview->clear();
+        QApplication::clipboard()->setText("untouched");
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Copy));
+        QTest::keySequence(preview, QKeySequence(QKeySequence::Cut));
+        EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+        editor->hide();
+    }
 }
 
 }  // namespace
