@@ -235,7 +235,6 @@ App::~App()
         appController->setDisplayEnvironment(nullptr);
         appController->setCalibrationController(nullptr);
     }
-    experimentDevices.reset();
     sheetEnvironment.reset();
     calibrationController.reset();
     services->setDesignerLog(nullptr);
@@ -251,6 +250,8 @@ App::~App()
     delete assistantController;
     delete splash;
     window.reset();
+    // The experiment sheet's device table reads the experiment's devices until its window is gone.
+    experimentDevices.reset();
     theApp = nullptr;
 }
 
