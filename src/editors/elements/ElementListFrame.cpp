@@ -134,6 +134,12 @@ bool ElementListFrame::locked() const
     return designer.arePropertiesLocked();
 }
 
+void ElementListFrame::updateScalingFactor(float scale)
+{
+    scalingFactor = scale;
+    updatePreview();
+}
+
 void ElementListFrame::doPreview()
 {
     designer.runEventPreview(appServices().getDefaultPreviewSize(), scalingFactor, 0.0f, QString(), std::nullopt,

@@ -138,6 +138,8 @@ public:
     // ---- Layout preview scale, OpenGL preview and movie ----
     // View points per degree of the layout preview, also handed to the OpenGL preview.
     float scalingFactor = 10.0f;
+    // The scale slider moved: the layout preview is rebuilt at the new scale.
+    void updateScalingFactor(float scale);
     // Runs the event as an OpenGL preview at the application's default preview size.
     void doPreview();
     // The movie save sheet ended: 1 records the movie with the panel's choices, image mode makes

@@ -1,18 +1,104 @@
 #include "editors/elements/ElementPaneControls.h"
 
+#include "editors/base/FileChooser.h"
+#include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
+#include "editors/visual/CoordinateView.h"
 #include "editors/visual/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <climits>
 
 namespace tp::elementpane {
+
+QTableWidget* rowTable(QWidget* pane, TableColumns columns, QAbstractItemView::EditTriggers edits)
+{
+    auto* table = new QTableWidget(0, int(columns.size()), pane);
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(columns[std::size_t(c)].second)));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(edits);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(90);
+    table->setMinimumWidth(300);
+    return table;
+}
+
+void showRows(QTableWidget* table, const ElementListFrame& frame, const CellText& text,
+              const std::function<Qt::ItemFlags(int c)>& flags)
+{
+    const QSignalBlocker block(table);
+    const Array& rows = frame.rows();
+    table->setRowCount(int(rows.count()));
+    for (int r = 0; r < int(rows.count()); ++r) {
+        const Dictionary row = rows.at(r).toDictionary();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QTableWidgetItem* item = table->item(r, c);
+            if (!item)
+                table->setItem(r, c, item = new QTableWidgetItem);
+            item->setText(text(r, row, c));
+            if (flags)
+                item->setFlags(flags(c));
+        }
+    }
+    table->horizontalHeaderItem(0)->setText(frame.itemsNumberTitle());
+    table->resizeColumnsToContents();
+    table->clearSelection();
+    for (int r : frame.selectedRows())
+        table->selectionModel()->select(table->model()->index(r, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+std::vector<int> selectedRows(const QTableWidget* table)
+{
+    std::vector<int> selected;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows)
+        selected.push_back(index.row());
+    return selected;
+}
+
+QSlider* scaleSlider(QWidget* pane, ElementListFrame& frame, std::function<void()> shown)
+{
+    auto* scale = new QSlider(Qt::Horizontal, pane);
+    scale->setRange(1, 60);
+    scale->setValue(int(frame.scalingFactor));
+    QObject::connect(scale, &QSlider::valueChanged, pane, [&frame, shown](int value) {
+        frame.updateScalingFactor(float(value));
+        shown();
+    });
+    return scale;
+}
+
+QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview, QSlider* scale)
+{
+    auto* left = new QVBoxLayout;
+    left->addWidget(table, 1);
+    left->addWidget(preview, 2);
+    left->addWidget(scale);
+    auto* layout = new QHBoxLayout(pane);
+    layout->addLayout(left, 1);
+    return layout;
+}
+
+QComboBox* popUp(QWidget* parent, const QStringList& titles)
+{
+    auto* menu = new QComboBox(parent);
+    menu->addItems(titles);
+    return menu;
+}
 
 QLineEdit* numberField(QWidget* parent)
 {
@@ -121,6 +207,31 @@ QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> d
     menu->addAction(QStringLiteral("Save OpenGL Movie As..."), owner, std::move(doSaveMovieAs));
     preview->setContextMenu(menu);
     return menu;
+}
+
+void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> shown)
+{
+    QObject::connect(view->positionCoordinates(), &QComboBox::activated, owner, shown);
+    for (int entry = 0; entry < 2; ++entry) {
+        QObject::connect(view->positionField(entry), &QLineEdit::editingFinished, owner, shown);
+        QObject::connect(view->positionStepper(entry), &ValueStepper::valueChanged, owner, shown);
+    }
+}
+
+void runPreview(QWidget* pane, ElementListFrame& frame)
+{
+    commitTyping(pane);
+    frame.doPreview();
+}
+
+void saveMovieAs(QWidget* pane, SavePreviewPanel* panel, ElementListFrame& frame)
+{
+    commitTyping(pane);
+    panel->setMovieMode();
+    beginSheet(panel, pane->window(), [panel, &frame](int code) {
+        panel->hide();
+        frame.savepreviewSheetDidEnd(panel->choices(), code);
+    });
 }
 
 void showPreview(PreviewView* preview, const Array& items)

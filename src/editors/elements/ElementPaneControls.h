@@ -1,26 +1,58 @@
 #pragma once
-// What the element-list panes share in their widgets: number fields beside their steppers, the
+// What the element-list panes share in their widgets: the table of rows, the layout preview with
+// its scale slider and the pane's layout around them, number fields beside their steppers, the
 // display of a logic value in a control without echoing it back, the seconds-and-frames rows of a
-// time, and the preview's context menu.
+// time, and the preview's context menu with its OpenGL preview and movie.
 
 #include "editors/elements/ElementListFrame.h"
 
+#include <QAbstractItemView>
+
 #include <functional>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QSlider;
+class QTableWidget;
 class QWidget;
 
 namespace tp {
 
+class CoordinateView;
 class PreviewView;
+class SavePreviewPanel;
 class ValueStepper;
 
 namespace elementpane {
 
+// A pane's table columns: the identifier each shows (a row key, or one the member reads itself),
+// and its header.
+using TableColumns = std::span<const std::pair<const char*, const char*>>;
+// The table of rows: whole rows selected, several at once, without row numbers.
+QTableWidget* rowTable(QWidget* pane, TableColumns columns, QAbstractItemView::EditTriggers edits);
+// The text of column c of row r (the row's dictionary given).
+using CellText = std::function<QString(int r, const Dictionary& row, int c)>;
+// Shows the frame's rows in the table without a signal: each cell's text, its flags where flags
+// is given, the count in the first header, and the frame's selection.
+void showRows(QTableWidget* table, const ElementListFrame& frame, const CellText& text,
+              const std::function<Qt::ItemFlags(int c)>& flags = {});
+// The rows selected in the table.
+std::vector<int> selectedRows(const QTableWidget* table);
+
+// The layout preview's scale slider: a move rescales the frame's preview, then calls shown.
+QSlider* scaleSlider(QWidget* pane, ElementListFrame& frame, std::function<void()> shown);
+// Lays the table, preview and slider out in the pane's left column; the pane adds its control
+// columns to the row given back.
+QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview, QSlider* scale);
+
+QComboBox* popUp(QWidget* parent, const QStringList& titles);
 QLineEdit* numberField(QWidget* parent);
 // A field with its stepper on one row.
 QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent);
@@ -32,6 +64,20 @@ void selectTitle(QComboBox* popUp, const QString& title);
 
 // The user typed a text (the stepper value unset) or stepped to a value.
 using NumberEdit = std::function<void(const QString& text, std::optional<double> stepped)>;
+// An edit that stores the typed text or the stepped value in a text control with its stepper
+// (any type with text and stepper), then calls changed(true) after a step, changed(false) after
+// typing.
+template <class Control, class Changed>
+NumberEdit storeInto(Control& control, Changed changed)
+{
+    return [&control, changed](const QString& text, std::optional<double> stepped) {
+        if (stepped)
+            control.stepper = *stepped;
+        else
+            control.text = text;
+        changed(stepped.has_value());
+    };
+}
 // Adds a labelled field and stepper to the form; each edit calls edit, then shown.
 void addNumberRow(QObject* owner, QFormLayout* form, const char* label, QLineEdit*& field, ValueStepper*& stepper,
                   double maximum, double increment, NumberEdit edit, std::function<void()> shown);
@@ -51,6 +97,13 @@ void showTime(const TimeRow& row, const TimeControls& time, float frameDuration)
 // "My Context Menu" with the OpenGL preview and the movie, set on the preview.
 QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> doPreview,
                    std::function<void()> doSaveMovieAs);
+// Calls shown after each edit of the view's position. The view tells the logic first (it connected
+// first), so the pane then shows the new preview.
+void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> shown);
+// The pending edit is taken, then the frame runs its OpenGL preview.
+void runPreview(QWidget* pane, ElementListFrame& frame);
+// The pending edit is taken, then the movie sheet opens; its end goes to the frame.
+void saveMovieAs(QWidget* pane, SavePreviewPanel* panel, ElementListFrame& frame);
 // The preview shows the items.
 void showPreview(PreviewView* preview, const Array& items);
 

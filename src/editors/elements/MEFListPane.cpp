@@ -1,6 +1,5 @@
 #include "editors/elements/MEFListPane.h"
 
-#include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
@@ -10,10 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,48 +28,19 @@ const std::pair<const char*, const char*> kColumns[] = {{"StimulusName", "Elemen
                                                         {"Distribution", "Distribution"},
                                                         {"Lifetime", "Lifetime"}};
 
-QComboBox* popUp(QWidget* parent, const QStringList& titles)
-{
-    auto* menu = new QComboBox(parent);
-    menu->addItems(titles);
-    return menu;
-}
-
 }  // namespace
 
 MEFListPane::MEFListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
 {
-    table = new QTableWidget(0, int(std::size(kColumns)), this);
-    for (int c = 0; c < table->columnCount(); ++c)
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumns[c].second)));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(90);
-    table->setMinimumWidth(300);
+    table = rowTable(this, kColumns, QAbstractItemView::NoEditTriggers);
     connect(table, &QTableWidget::itemSelectionChanged, this, &MEFListPane::selectionChanged);
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
     menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
-    scale = new QSlider(Qt::Horizontal, this);
-    scale->setRange(1, 60);
-    scale->setValue(int(logic.scalingFactor));
-    connect(scale, &QSlider::valueChanged, this, [this](int value) {
-        logic.scalingFactor = float(value);
-        logic.updateGridPreview();
-        showLogic();
-    });
+    scale = scaleSlider(this, logic, [this] { showLogic(); });
     savePanel = new SavePreviewPanel(this);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(table, 1);
-    left->addWidget(preview, 2);
-    left->addWidget(scale);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
+    QHBoxLayout* layout = layOutPane(this, table, preview, scale);
     layout->addWidget(buildElementControls());
     layout->addWidget(buildGridControls());
     showLogic();
@@ -97,13 +64,10 @@ QWidget* MEFListPane::buildElementControls()
     auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
     auto* elements = new QFormLayout(elementsBox);
     addNumberRow(this, elements, "Percentage:", percent, percentStepper, 100, 1,
-                 [this](const QString& text, std::optional<double> stepped) {
-                     if (stepped)
-                         logic.percentElements.stepper = *stepped;
-                     else
-                         logic.percentElements.text = text;
-                     logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField);
-                 },
+                 storeInto(logic.percentElements,
+                           [this](bool stepped) {
+                               logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField);
+                           }),
                  shown);
     number = numberField(elementsBox);
     elements->addRow(QStringLiteral("Number:"), number);
@@ -115,13 +79,10 @@ QWidget* MEFListPane::buildElementControls()
                                MEFListDataSource::Control MEFListDataSource::*control, Sender fieldSender,
                                Sender stepperSender, QString MEFListDataSource::*typeTitle, Sender typeSender) {
         addNumberRow(this, elements, label, field, stepper, 1000, 0.1,
-                     [this, control, fieldSender, stepperSender](const QString& text, std::optional<double> stepped) {
-                         if (stepped)
-                             (logic.*control).stepper = *stepped;
-                         else
-                             (logic.*control).text = text;
-                         logic.updateParameters(stepped ? stepperSender : fieldSender);
-                     },
+                     storeInto(logic.*control,
+                               [this, fieldSender, stepperSender](bool stepped) {
+                                   logic.updateParameters(stepped ? stepperSender : fieldSender);
+                               }),
                      shown);
         type = popUp(elementsBox, {"Uniform", "Gaussian"});
         elements->addRow(QString(), type);
@@ -224,12 +185,7 @@ QWidget* MEFListPane::buildGridControls()
     grid->addRow(QStringLiteral("Seed:"), gridSeed);
     coordinates = new CoordinateView(logic.coordinates, gridBox);
     grid->addRow(coordinates);
-    // The view tells the logic first (it connected first); the pane then shows the new preview.
-    connect(coordinates->positionCoordinates(), &QComboBox::activated, this, shown);
-    for (int entry = 0; entry < 2; ++entry) {
-        connect(coordinates->positionField(entry), &QLineEdit::editingFinished, this, shown);
-        connect(coordinates->positionStepper(entry), &ValueStepper::valueChanged, this, shown);
-    }
+    watchPosition(this, coordinates, shown);
     column->addWidget(gridBox);
 
     auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
@@ -242,29 +198,10 @@ QWidget* MEFListPane::buildGridControls()
 
 void MEFListPane::showLogic()
 {
-    const Array& rows = logic.rows();
-    {
-        const QSignalBlocker block(table);
-        table->setRowCount(int(rows.count()));
-        for (int r = 0; r < int(rows.count()); ++r) {
-            const Dictionary row = rows.at(r).toDictionary();
-            for (int c = 0; c < table->columnCount(); ++c) {
-                const QString key = QString::fromLatin1(kColumns[c].first);
-                const QString text =
-                    key == QLatin1String("PercentElements") ? logic.percentCell(r) : row.stringValue(key);
-                QTableWidgetItem* item = table->item(r, c);
-                if (!item)
-                    table->setItem(r, c, item = new QTableWidgetItem);
-                item->setText(text);
-            }
-        }
-        table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
-        table->resizeColumnsToContents();
-        table->clearSelection();
-        for (int r : logic.selectedRows())
-            table->selectionModel()->select(table->model()->index(r, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    showRows(table, logic, [this](int r, const Dictionary& row, int c) {
+        const QString key = QString::fromLatin1(kColumns[c].first);
+        return key == QLatin1String("PercentElements") ? logic.percentCell(r) : row.stringValue(key);
+    });
 
     showText(percent, logic.percentElements.text, logic.percentElements.enabled);
     showStepper(percentStepper, logic.percentElements.stepper, logic.percentStepperEnabled);
@@ -300,28 +237,18 @@ void MEFListPane::showLogic()
 
 void MEFListPane::selectionChanged()
 {
-    std::vector<int> selected;
-    const QModelIndexList rows = table->selectionModel()->selectedRows();
-    for (const QModelIndex& index : rows)
-        selected.push_back(index.row());
-    logic.tableViewAction(std::move(selected), table->currentRow());
+    logic.tableViewAction(selectedRows(table), table->currentRow());
     showLogic();
 }
 
 void MEFListPane::doPreview()
 {
-    commitTyping(this);
-    logic.doPreview();
+    runPreview(this, logic);
 }
 
 void MEFListPane::doSaveMovieAs()
 {
-    commitTyping(this);
-    savePanel->setMovieMode();
-    beginSheet(savePanel, window(), [this](int code) {
-        savePanel->hide();
-        logic.savepreviewSheetDidEnd(savePanel->choices(), code);
-    });
+    saveMovieAs(this, savePanel, logic);
 }
 
 }  // namespace tp

@@ -260,12 +260,6 @@ void RDKListDataSource::updateDynamicMode(const QString& title)
     writeToSelectedRows(QStringLiteral("DynamicMode"), title);
 }
 
-void RDKListDataSource::updateScalingFactor(float scale)
-{
-    scalingFactor = scale;
-    updatePreview();
-}
-
 void RDKListDataSource::tableViewAction(std::vector<int> selected, int clicked)
 {
     setSelection(std::move(selected), clicked);

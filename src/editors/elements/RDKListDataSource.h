@@ -66,7 +66,6 @@ public:
     void updateCoordinateSpace(CoordinateModel&) override { updateCoordinateSpace(); }
     void updateLifetimeMode(const QString& title);
     void updateDynamicMode(const QString& title);
-    void updateScalingFactor(float scale);
     // The table's selection changed: the shown row goes into the controls, the preview follows.
     void tableViewAction(std::vector<int> selected, int clicked);
 

@@ -4,6 +4,7 @@
 // context menu and scale slider. Its logic is RDKListDataSource; the pane shows the logic's values
 // after every change and hands it the user's edits.
 
+#include "editors/elements/ElementPaneControls.h"
 #include "editors/elements/RDKListDataSource.h"
 
 #include <QWidget>
@@ -44,9 +45,9 @@ public:
     QLineEdit* nbDotsField() const { return nbDots; }
     QLineEdit* zoneSizeField() const { return zoneSize; }
     QLineEdit* zoneHoleSizeField() const { return zoneHole; }
-    QLineEdit* lifetimeSecsField() const { return lifetimeSecs; }
-    QLineEdit* lifetimeFramesField() const { return lifetimeFrames; }
-    QLineEdit* durationSecsField() const { return durationSecs; }
+    QLineEdit* lifetimeSecsField() const { return lifetime.secs; }
+    QLineEdit* lifetimeFramesField() const { return lifetime.frames; }
+    QLineEdit* durationSecsField() const { return duration.secs; }
     PreviewView* preView() const { return preview; }
     QMenu* contextMenu() const { return menu; }
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
@@ -68,10 +69,7 @@ private:
     ValueStepper* coherenceStepper;
     QLineEdit* speed;
     ValueStepper* speedStepper;
-    QLineEdit* lifetimeSecs;
-    ValueStepper* lifetimeSecsStepper;
-    QLineEdit* lifetimeFrames;
-    ValueStepper* lifetimeFramesStepper;
+    elementpane::TimeRow lifetime;
     QComboBox* lifetimeMode;
     QComboBox* dynamicMode;
     QComboBox* zoneShape;
@@ -80,10 +78,7 @@ private:
     QLineEdit* zoneHole;
     ValueStepper* zoneHoleStepper;
     CoordinateView* coordinates;
-    QLineEdit* durationSecs;
-    ValueStepper* durationSecsStepper;
-    QLineEdit* durationFrames;
-    ValueStepper* durationFramesStepper;
+    elementpane::TimeRow duration;
     PreviewView* preview;
     QSlider* scale;
     QMenu* menu;

@@ -303,12 +303,6 @@ void SSSListDataSource::updateCoordinateSpace(CoordinateModel& view)
     updatePreview();
 }
 
-void SSSListDataSource::updateScalingFactor(float scale)
-{
-    scalingFactor = scale;
-    updatePreview();
-}
-
 void SSSListDataSource::tableViewAction(std::vector<int> selected, int clicked)
 {
     setSelection(std::move(selected), clicked);

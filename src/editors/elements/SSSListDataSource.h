@@ -55,7 +55,6 @@ public:
     void updateParameters(Sender sender);
     // Either position view changed: the centre or the shape of the selected rows.
     void updateCoordinateSpace(CoordinateModel& view) override;
-    void updateScalingFactor(float scale);
     void tableViewAction(std::vector<int> selected, int clicked);
 
     // ---- Table ----

@@ -1,6 +1,5 @@
 #include "editors/elements/SSSListPane.h"
 
-#include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
@@ -10,10 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,13 +29,6 @@ const std::pair<const char*, const char*> kColumns[] = {{"StimulusName", "Elemen
                                                         {"Lifetime", "Lifetime"},
                                                         {"OverlapName", "Overlap (deg)"}};
 
-QComboBox* popUp(QWidget* parent, const QStringList& titles)
-{
-    auto* menu = new QComboBox(parent);
-    menu->addItems(titles);
-    return menu;
-}
-
 }  // namespace
 
 int SSSListPane::columnOf(const char* identifier)
@@ -52,37 +41,16 @@ int SSSListPane::columnOf(const char* identifier)
 
 SSSListPane::SSSListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
 {
-    table = new QTableWidget(0, int(std::size(kColumns)), this);
-    for (int c = 0; c < table->columnCount(); ++c)
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kColumns[c].second)));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(90);
-    table->setMinimumWidth(300);
+    table = rowTable(this, kColumns, QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(table, &QTableWidget::itemSelectionChanged, this, &SSSListPane::selectionChanged);
     connect(table, &QTableWidget::itemChanged, this, &SSSListPane::cellEdited);
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
     menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
-    scale = new QSlider(Qt::Horizontal, this);
-    scale->setRange(1, 60);
-    scale->setValue(int(logic.scalingFactor));
-    connect(scale, &QSlider::valueChanged, this, [this](int value) {
-        logic.updateScalingFactor(float(value));
-        showLogic();
-    });
+    scale = scaleSlider(this, logic, [this] { showLogic(); });
     savePanel = new SavePreviewPanel(this);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(table, 1);
-    left->addWidget(preview, 2);
-    left->addWidget(scale);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
+    QHBoxLayout* layout = layOutPane(this, table, preview, scale);
     layout->addWidget(buildControls());
     showLogic();
 }
@@ -91,17 +59,6 @@ void SSSListPane::edited(SSSListDataSource::Sender sender)
 {
     logic.updateParameters(sender);
     showLogic();
-}
-
-void SSSListPane::watchPosition(CoordinateView* view)
-{
-    // The view tells the logic first (it connected first); the pane then shows the new preview.
-    const auto shown = [this] { showLogic(); };
-    connect(view->positionCoordinates(), &QComboBox::activated, this, shown);
-    for (int entry = 0; entry < 2; ++entry) {
-        connect(view->positionField(entry), &QLineEdit::editingFinished, this, shown);
-        connect(view->positionStepper(entry), &ValueStepper::valueChanged, this, shown);
-    }
 }
 
 QWidget* SSSListPane::buildControls()
@@ -121,13 +78,9 @@ QWidget* SSSListPane::buildControls()
     auto* elements = new QFormLayout(elementsBox);
     const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
                                    Sender stepperSender) {
-        return [this, control, fieldSender, stepperSender](const QString& text, std::optional<double> stepped) {
-            if (stepped)
-                (logic.*control).stepper = *stepped;
-            else
-                (logic.*control).text = text;
+        return storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
             logic.updateParameters(stepped ? stepperSender : fieldSender);
-        };
+        });
     };
     addNumberRow(this, elements, "Number:", number, numberStepper, 1000000, 1,
                  numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper), shown);
@@ -187,8 +140,8 @@ QWidget* SSSListPane::buildControls()
     centre = new CoordinateView(logic.coordinates, centreBox);
     centreForm->addRow(centre);
     second->addWidget(centreBox);
-    watchPosition(shape);
-    watchPosition(centre);
+    watchPosition(this, shape, shown);
+    watchPosition(this, centre, shown);
 
     auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
     auto* durationForm = new QFormLayout(durationBox);
@@ -200,30 +153,17 @@ QWidget* SSSListPane::buildControls()
 
 void SSSListPane::showLogic()
 {
-    const Array& rows = logic.rows();
-    {
-        const QSignalBlocker block(table);
-        table->setRowCount(int(rows.count()));
-        for (int r = 0; r < int(rows.count()); ++r) {
-            for (int c = 0; c < table->columnCount(); ++c) {
-                const QString identifier = QString::fromLatin1(kColumns[c].first);
-                QTableWidgetItem* item = table->item(r, c);
-                if (!item)
-                    table->setItem(r, c, item = new QTableWidgetItem);
-                item->setText(logic.objectValue(identifier, r).toString());
-                Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-                if (SSSListDataSource::isEditableColumn(identifier))
-                    flags |= Qt::ItemIsEditable;
-                item->setFlags(flags);
-            }
-        }
-        table->horizontalHeaderItem(0)->setText(logic.itemsNumberTitle());
-        table->resizeColumnsToContents();
-        table->clearSelection();
-        for (int r : logic.selectedRows())
-            table->selectionModel()->select(table->model()->index(r, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    showRows(
+        table, logic,
+        [this](int r, const Dictionary&, int c) {
+            return logic.objectValue(QString::fromLatin1(kColumns[c].first), r).toString();
+        },
+        [](int c) {
+            Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+            if (SSSListDataSource::isEditableColumn(QString::fromLatin1(kColumns[c].first)))
+                flags |= Qt::ItemIsEditable;
+            return flags;
+        });
 
     showText(number, logic.nbElements.text, logic.nbElements.enabled);
     showStepper(numberStepper, logic.nbElements.stepper, logic.nbElementsStepperEnabled);
@@ -260,28 +200,18 @@ void SSSListPane::cellEdited(QTableWidgetItem* item)
 
 void SSSListPane::selectionChanged()
 {
-    std::vector<int> selected;
-    const QModelIndexList rows = table->selectionModel()->selectedRows();
-    for (const QModelIndex& index : rows)
-        selected.push_back(index.row());
-    logic.tableViewAction(std::move(selected), table->currentRow());
+    logic.tableViewAction(selectedRows(table), table->currentRow());
     showLogic();
 }
 
 void SSSListPane::doPreview()
 {
-    commitTyping(this);
-    logic.doPreview();
+    runPreview(this, logic);
 }
 
 void SSSListPane::doSaveMovieAs()
 {
-    commitTyping(this);
-    savePanel->setMovieMode();
-    beginSheet(savePanel, window(), [this](int code) {
-        savePanel->hide();
-        logic.savepreviewSheetDidEnd(savePanel->choices(), code);
-    });
+    saveMovieAs(this, savePanel, logic);
 }
 
 }  // namespace tp

@@ -56,7 +56,6 @@ private:
     void selectionChanged();
     void cellEdited(QTableWidgetItem* item);
     void edited(SSSListDataSource::Sender sender);
-    void watchPosition(CoordinateView* view);
 
     SSSListDataSource logic;
     QTableWidget* table;
