@@ -340,6 +340,14 @@ void ElementListFrame::showLifetime(const QString& text)
     applyLifetimeModeRule();
 }
 
+void ElementListFrame::storeTimesAndModes(Dictionary& row) const
+{
+    row.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
+    row.setValue(QStringLiteral("Duration"), duration.secsText);
+    row.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
+    row.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
+}
+
 void ElementListFrame::setDefaultTimes(float frameRate)
 {
     lifetime.secsText = QStringLiteral("infinity");

@@ -74,6 +74,16 @@ struct TimeControls {
     bool framesStepperEnabled = true;
 };
 
+// A text control with its stepper (any type with text and stepper) after an edit of one of them:
+// typing sets the stepper to the text's number, a step writes the stepper's value as the text.
+template <class Control> void followEdit(Control& control, bool stepped)
+{
+    if (stepped)
+        control.text = QString::number(control.stepper);
+    else
+        control.stepper = control.text.toDouble();
+}
+
 // Which control of a time the user changed.
 enum class TimeSender { SecsField, SecsStepper, FramesField, FramesStepper };
 
@@ -123,6 +133,8 @@ public:
     TimeControls lifetime;
     TimeControls duration;
     bool lifetimeModeEnabled = true;
+    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
+    QString dynamicModeTitle = QStringLiteral("Async Dyn");
     // The user changed a lifetime control (its new text or value already in lifetime): the others
     // follow, numbers are snapped, and the selected rows take the seconds text.
     void updateLifetime(TimeSender sender);
@@ -130,6 +142,8 @@ public:
     void updateDuration(TimeSender sender);
     // Shows a lifetime text: enabled as the lock allows, snapped when it is one number.
     void showLifetime(const QString& text);
+    // Writes the lifetime and duration texts and both mode titles into a row.
+    void storeTimesAndModes(Dictionary& row) const;
     // The defaults' tail: lifetime "infinity", the frame rate, duration "1.000".
     void setDefaultTimes(float frameRate);
 

@@ -103,13 +103,10 @@ void MEFListDataSource::getStimuliGUI(Dictionary& row) const
     row.setValue(QStringLiteral("OrientationJitter"), orientationJitter.text);
     row.setValue(QStringLiteral("SpatialJitterType"), spatialJitterType);
     row.setValue(QStringLiteral("OrientationJitterType"), orientationJitterType);
-    row.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
-    row.setValue(QStringLiteral("Duration"), duration.secsText);
+    storeTimesAndModes(row);
     row.setValue(QStringLiteral("Distribution"), distribution);
     row.setValue(QStringLiteral("GlassStructure"), glassStructure);
     row.setValue(QStringLiteral("CoherentRotation"), coherentRotation.text);
-    row.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
-    row.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
 }
 
 void MEFListDataSource::getGridGUI(Dictionary& grid) const
@@ -260,19 +257,13 @@ void MEFListDataSource::updateParameters(Sender sender)
     }
     case Sender::SpatialJitterField:
     case Sender::SpatialJitterStepper:
-        if (sender == Sender::SpatialJitterField)
-            spatialJitter.stepper = spatialJitter.text.toDouble();
-        else
-            spatialJitter.text = QString::number(spatialJitter.stepper);
+        followEdit(spatialJitter, sender == Sender::SpatialJitterStepper);
         key = QStringLiteral("SpatialJitter");
         value = spatialJitter.text;
         break;
     case Sender::OrientationJitterField:
     case Sender::OrientationJitterStepper:
-        if (sender == Sender::OrientationJitterField)
-            orientationJitter.stepper = orientationJitter.text.toDouble();
-        else
-            orientationJitter.text = QString::number(orientationJitter.stepper);
+        followEdit(orientationJitter, sender == Sender::OrientationJitterStepper);
         key = QStringLiteral("OrientationJitter");
         value = orientationJitter.text;
         break;

@@ -82,8 +82,6 @@ public:
     QString distribution = QStringLiteral("Random");
     QString glassStructure = QStringLiteral("Concentric");
     Control coherentRotation{QStringLiteral("0.")};
-    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
-    QString dynamicModeTitle = QStringLiteral("Async Dyn");
     QString gridType = QStringLiteral("Cartesian");
     Control gridSize{QStringLiteral("5."), 5.0};
     Control gridNbSamples{QStringLiteral("10"), 10};

@@ -28,12 +28,15 @@ constexpr std::array<DirectionWord, 4> kDirectionWords{{
 
 void syncNumber(RDKListDataSource::NumberControl& control, RDKListDataSource::NumberSender sender, bool integer)
 {
-    if (sender == RDKListDataSource::NumberSender::Field) {
-        control.stepper = integer ? double(control.text.toInt()) : control.text.toDouble();
-        if (integer && control.stepper == 0.0)
-            control.stepper = double(int(control.text.toDouble()));
+    const bool stepped = sender == RDKListDataSource::NumberSender::Stepper;
+    if (!integer) {
+        followEdit(control, stepped);
+    } else if (stepped) {
+        control.text = QString::number(qint64(control.stepper));
     } else {
-        control.text = integer ? QString::number(qint64(control.stepper)) : QString::number(control.stepper);
+        control.stepper = double(control.text.toInt());
+        if (control.stepper == 0.0)
+            control.stepper = double(int(control.text.toDouble()));
     }
 }
 
@@ -142,11 +145,8 @@ void RDKListDataSource::getRDKStimuliGUI(Dictionary& properties) const
     properties.setValue(QStringLiteral("DotsNumber"), nbDots.text);
     properties.setValue(QStringLiteral("CoherenceLevel"), coherenceLevel.text);
     properties.setValue(QStringLiteral("DotSpeed"), dotSpeed.text);
-    properties.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
-    properties.setValue(QStringLiteral("Duration"), duration.secsText);
+    storeTimesAndModes(properties);
     properties.setValue(QStringLiteral("CoherentDirection"), coherentDirection);
-    properties.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
-    properties.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
     properties.setValue(QStringLiteral("ZoneShape"), zoneShape);
     properties.setValue(QStringLiteral("ZoneSize"), zoneSize.text);
     properties.setValue(QStringLiteral("ZoneHoleSize"), zoneHoleSize.text);

@@ -79,8 +79,6 @@ public:
     QString zoneShape = QStringLiteral("Disk");
     NumberControl zoneSize{QStringLiteral("5."), 5.0};
     NumberControl zoneHoleSize{QStringLiteral("0."), 0.0};
-    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
-    QString dynamicModeTitle = QStringLiteral("Async Dyn");
     CoordinateModel zoneCoordinates;
 
     // The layout preview's items, rebuilt by updatePreview.

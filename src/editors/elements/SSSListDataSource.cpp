@@ -115,13 +115,10 @@ void SSSListDataSource::getStimuliGUI(Dictionary& row) const
     row.setValue(QStringLiteral("SpatialJitter"), spatialJitter.text);
     row.setValue(QStringLiteral("OrientationJitter"), orientationJitter.text);
     row.setValue(QStringLiteral("CoherentRotation"), coherentRotation);
-    row.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
+    storeTimesAndModes(row);
     row.setValue(QStringLiteral("SpatialJitterType"), spatialJitterType);
     row.setValue(QStringLiteral("OrientationJitterType"), orientationJitterType);
-    row.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
     row.setValue(QStringLiteral("Distribution"), distribution);
-    row.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
-    row.setValue(QStringLiteral("Duration"), duration.secsText);
     coordinates.getViewProperties(row);
     if (!row.value(kShapeKey).isDictionary())
         row.setValue(kShapeKey, defaultShape());
@@ -215,11 +212,10 @@ void SSSListDataSource::updateParameters(Sender sender)
 {
     QString key;
     Value value;
-    const auto stepped = [](double v) { return QString::number(v); };
     switch (sender) {
     case Sender::NumberStepper:
         nbElements.enabled = true;
-        nbElements.text = stepped(nbElements.stepper);
+        nbElements.text = QString::number(nbElements.stepper);
         key = QStringLiteral("NbElements");
         value = nbElements.text;
         break;
@@ -231,22 +227,14 @@ void SSSListDataSource::updateParameters(Sender sender)
         value = nbElements.text;
         break;
     case Sender::SpatialJitterField:
-        spatialJitter.stepper = spatialJitter.text.toDouble();
-        key = QStringLiteral("SpatialJitter");
-        value = spatialJitter.text;
-        break;
     case Sender::SpatialJitterStepper:
-        spatialJitter.text = stepped(spatialJitter.stepper);
+        followEdit(spatialJitter, sender == Sender::SpatialJitterStepper);
         key = QStringLiteral("SpatialJitter");
         value = spatialJitter.text;
         break;
     case Sender::OrientationJitterField:
-        orientationJitter.stepper = orientationJitter.text.toDouble();
-        key = QStringLiteral("OrientationJitter");
-        value = orientationJitter.text;
-        break;
     case Sender::OrientationJitterStepper:
-        orientationJitter.text = stepped(orientationJitter.stepper);
+        followEdit(orientationJitter, sender == Sender::OrientationJitterStepper);
         key = QStringLiteral("OrientationJitter");
         value = orientationJitter.text;
         break;

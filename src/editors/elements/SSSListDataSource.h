@@ -74,8 +74,6 @@ public:
     QString spatialJitterType = QStringLiteral("Uniform");
     QString orientationJitterType = QStringLiteral("Uniform");
     QString distribution = QStringLiteral("Analytical");
-    QString lifetimeModeTitle = QStringLiteral("On-Off Async");
-    QString dynamicModeTitle = QStringLiteral("Async Dyn");
     CoordinateModel coordinates;
     CoordinateModel distributionCoordinates;
 
