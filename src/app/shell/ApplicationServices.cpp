@@ -12,6 +12,7 @@
 #include "platform/diagnostics/ProcessSuspension.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
+#include "presentation/display/RendererReport.h"
 
 #include <QFileInfo>
 
@@ -143,6 +144,11 @@ void ApplicationServices::initOpenGLSettingsGUI(const Dictionary& settings)
 {
     if (displayPrefs)
         displayPrefs->initOpenGLSettingsGUI(settings);
+}
+
+SmoothDrawingLimits ApplicationServices::getSmoothDrawingLimits() const
+{
+    return recordedSmoothDrawingLimits();
 }
 
 int ApplicationServices::getTheCreateEventsReport() const

@@ -41,6 +41,7 @@ public:
     Dictionary getMainDisplayInfo() const override;
     Dictionary getOpenGLFSAASettings() const override;
     void initOpenGLSettingsGUI(const Dictionary& settings) override;
+    SmoothDrawingLimits getSmoothDrawingLimits() const override;
     int getTheCreateEventsReport() const override;
     std::optional<RGBAColor> getBlankingColor() const override;
     int getCheckVideoTimingSecs() const override;

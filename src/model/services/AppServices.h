@@ -19,6 +19,15 @@ namespace tp {
 
 class IODeviceController;
 
+// The smooth (anti-aliased) line widths and point sizes the stimulus renderer draws, in pixels:
+// the range and its step. A step of 0 means the renderer has not been surveyed yet.
+struct SmoothDrawingLimits {
+    float lineWidthRange[2] = {0.0f, 0.0f};
+    float lineWidthGranularity = 0.0f;
+    float pointSizeRange[2] = {0.0f, 0.0f};
+    float pointSizeGranularity = 0.0f;
+};
+
 class AppServices {
 public:
     virtual ~AppServices() = default;
@@ -45,6 +54,9 @@ public:
     // Fills the OpenGL panel of the preferences; settings may hold "AvailRAM" (a texture-memory
     // line) and "EDID" (an EDID description).
     virtual void initOpenGLSettingsGUI(const Dictionary& settings) { (void)settings; }
+    // The renderer's smooth line and point limits as recorded when its capabilities were read for
+    // the OpenGL panel; all 0 before that.
+    virtual SmoothDrawingLimits getSmoothDrawingLimits() const { return {}; }
     // The user default "GLSL": the optional shading-language support is switched on.
     virtual bool isGLSLEnabled() const { return false; }
     // The chromatic-mode code of the experiment being edited, else of the preferences (0, RGB, by

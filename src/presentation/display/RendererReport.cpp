@@ -60,4 +60,17 @@ RendererReport currentRendererReport()
     return report;
 }
 
+SmoothDrawingLimits recordedSmoothDrawingLimits()
+{
+    const auto& state = presentationState.caps;
+    SmoothDrawingLimits limits;
+    limits.lineWidthRange[0] = state.GL_SMOOTH_LINE_WIDTH_RANGE_sizes[0];
+    limits.lineWidthRange[1] = state.GL_SMOOTH_LINE_WIDTH_RANGE_sizes[1];
+    limits.lineWidthGranularity = state.GL_SMOOTH_LINE_WIDTH_GRANULARITY_step;
+    limits.pointSizeRange[0] = state.GL_SMOOTH_POINT_SIZE_RANGE_sizes[0];
+    limits.pointSizeRange[1] = state.GL_SMOOTH_POINT_SIZE_RANGE_sizes[1];
+    limits.pointSizeGranularity = state.GL_SMOOTH_POINT_SIZE_GRANULARITY_step;
+    return limits;
+}
+
 }  // namespace tp

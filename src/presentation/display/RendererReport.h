@@ -3,6 +3,7 @@
 // limits as report lines, the capability report of every display, and the multisampling the
 // renderer offers for full-screen anti-aliasing.
 
+#include "model/services/AppServices.h"
 #include "presentation/display/GLCaps.h"
 
 #include <QList>
@@ -27,5 +28,7 @@ struct RendererReport {
 // Reads the current context (one must be current) and brings the capability survey up to date. The
 // smooth line widths and point sizes are kept for the shape editor's limits.
 RendererReport currentRendererReport();
+// The smooth line and point limits the last currentRendererReport read; all 0 before the first.
+SmoothDrawingLimits recordedSmoothDrawingLimits();
 
 }  // namespace tp
