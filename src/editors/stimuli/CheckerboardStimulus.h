@@ -36,6 +36,8 @@ public:
     void getProperties(Dictionary& event) override;
     void updateStimulusParameter(QObject* sender) override;
     void createStimulusPreview(int size, const QString& fileName) override;
+    bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                            const QString& fileName) override;
     void updateGLSLPreview(float size, float scaling, bool fullScreen) override;
     void enableContinuousPreview(bool continuous) override;
     QStringList modulationTypes() const override;

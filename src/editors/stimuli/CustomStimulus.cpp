@@ -9,6 +9,7 @@
 #include "model/expression/VectorExpression.h"
 #include "model/files/Log.h"
 #include "model/imaging/ImageSpectrum.h"
+#include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"
 #include "stimuli/previews/CustomPreview.h"
 #include "stimuli/previews/PreviewInputs.h"
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tp {
 
@@ -419,6 +422,52 @@ void CustomStimulus::createStimulusPreview(int size, const QString& fileName)
     const QImage spectrum = FFTPreview(picture, unsigned(mode), {background[0], background[1], background[2]});
     if (!spectrum.isNull())
         previewImageView()->setPixmap(QPixmap::fromImage(spectrum));
+}
+
+bool CustomStimulus::createMoviePreview(int size, float frameRate, const QString& codec,
+                                        std::optional<long> quality, const QString& fileName)
+{
+    const std::array<float, 4> background = previewBackground();
+    const float magnification = previewMagnification(size, fileName);
+    Dictionary properties;
+    getProperties(properties);
+    const QString expression = properties.stringValue(QStringLiteral("Expression"));
+    const Array list = params.list();
+    const auto reportFailure = [&](long kind) {
+        designer.LogError(QStringLiteral("An error '%1' occurred during the evaluation of expression '%2'.")
+                              .arg(EvaluationError(kind), expression));
+    };
+    // The program is checked once, on the first frame; a later frame's own failure (a divisor that
+    // becomes 0) then comes with its image as an error, and only that frame is left out.
+    int check = 1;
+    const auto frameAt = [&](float time, QImage& picture) {
+        long flags = 0;
+        long kind = 0;
+        float rgb1[4] = {};
+        float rgb2[4] = {};
+        const PreviewInputs inputs(properties, &flags, rgb1, rgb2, &kind, time);
+        std::optional<bool> aliased;
+        const Array frameParams =
+            CreateMovieParamsList(size, magnification, time, list, inputs.variableValues(), &aliased);
+        if (aliased.value_or(nyquistWarning()->isVisibleTo(this)))
+            flags |= PreviewAliased;
+        // The message must be this frame's, not one left by an earlier evaluation.
+        EvaluationError(-1);
+        const CustomElementResult result =
+            CustomElementVect(size, size, expression, frameParams, std::exchange(check, 0), kind, inputs.colourSpace());
+        if (!result.image || result.error != 0) {
+            showMovieFrameFlags(flags | PreviewNotGenerated);
+            reportFailure(kind);
+            return result.image ? MovieFrame::LeftOut : MovieFrame::NotMade;
+        }
+        showMovieFrameFlags(flags);
+        picture = createChromaticPreviewWithOverlay(result.image.data(), int(kind), kind == 5 ? nullptr : rgb1,
+                                                    kind == 3 || kind == 4 ? rgb2 : nullptr, background.data(), size,
+                                                    size, previewImageView(), QString(), 0, true);
+        return MovieFrame::Made;
+    };
+    return writePreviewMovie(size, frameRate, codec, quality, fileName,
+                             properties.doubleValue(QStringLiteral("Duration")), frameAt, false);
 }
 
 void CustomStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)

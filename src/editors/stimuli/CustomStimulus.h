@@ -35,6 +35,10 @@ public:
     // Commits typed text and redraws the preview.
     void updateStimulusParameter(QObject* sender) override;
     void createStimulusPreview(int size, const QString& fileName) override;
+    // Each frame's parameters are converted by CreateMovieParamsList; a frame whose evaluation
+    // fails is left out and logged in the designer's log.
+    bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                            const QString& fileName) override;
     void updateGLSLPreview(float size, float scaling, bool fullScreen) override;
     // The pane has no slider that follows a drag.
     void enableContinuousPreview(bool continuous) override;

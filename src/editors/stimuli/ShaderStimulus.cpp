@@ -330,26 +330,21 @@ bool ShaderStimulus::initGLSLPreviewWithFunctions(const QString& name)
     return true;
 }
 
-float ShaderStimulus::previewMagnification(int size, const QString& fileName) const
-{
-    float magnification = float(std::pow(10.0, previewScaleValue()));
-    // A picture saved larger than the preview shows the same field, larger; a smaller one keeps the
-    // preview's magnification rather than none.
-    if (!fileName.isEmpty())
-        magnification *= float(std::max(1, size / kPreviewSize));
-    return magnification;
-}
-
-std::array<float, 4> ShaderStimulus::previewBackground() const
-{
-    std::array<float, 4> rgba{};
-    getRGBAGLfloatfromString(designer.getCurrentBackgroundColor(), rgba.data());
-    return rgba;
-}
-
 void ShaderStimulus::showPreviewFlags(long flags)
 {
     visualProperties()->setOverflowIndicator((flags & 1) != 0);
+    showFrameWarnings(flags);
+}
+
+void ShaderStimulus::showMovieFrameFlags(long flags)
+{
+    if (flags & 1)
+        visualProperties()->setOverflowIndicator(true);
+    showFrameWarnings(flags);
+}
+
+void ShaderStimulus::showFrameWarnings(long flags)
+{
     stimNyquistError->setVisible((flags & 2) != 0);
     cautionShown = (flags & 4) != 0;
     if (cautionShown)

@@ -99,12 +99,10 @@ protected:
     QWidget* previewColumn() const { return column; }
 
     // ---- Steps shared by the subclasses' previews ----
-    // The magnification of a still preview: 10^scale, times size div 128 (at least 1) with a file.
-    float previewMagnification(int size, const QString& fileName) const;
-    // The designer's background, RGBA.
-    std::array<float, 4> previewBackground() const;
     // Bit 1 the overflow indicator, bit 2 the Nyquist warning, bit 4 the "Caution" image.
     void showPreviewFlags(long flags);
+    // The same for a frame of a movie: the overflow indicator is only ever lit, never put out.
+    void showMovieFrameFlags(long flags);
     // The current view's shader draws with the preview's colours; nothing for colour kind 5.
     void setShaderColours(long colourKind, const float* rgb1, const float* rgb2, const std::array<float, 4>& background);
     // Logs "Overflow occurred", "Nyquist Error occurred", "Miscellaneous Error occurred" for bits
@@ -115,6 +113,8 @@ protected:
 
 private:
     void buildPreviewColumn(const QStringList& previewModes);
+    // Bits 2 and 4 of showPreviewFlags.
+    void showFrameWarnings(long flags);
     GLSLView* makeOwnGLSLView();
     QAction* contextMenuAction(const QString& text) const;
 

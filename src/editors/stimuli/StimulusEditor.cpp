@@ -6,8 +6,13 @@
 #include "editors/stimuli/PairedControls.h"
 #include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
+#include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
+#include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/values/PropertyListIO.h"
+#include "presentation/media/MoviePreview.h"
+#include "presentation/media/MovieWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +27,17 @@
 #include <QMimeData>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace tp {
 
 namespace {
+
+constexpr int kPreviewSize = 128;
+constexpr long kLosslessQuality = 1024;
+const QString kUncompressedCodec = QStringLiteral("raw ");
 
 struct VisualNameRow {
     const char* visualName;
@@ -92,6 +103,61 @@ bool StimulusEditor::createMoviePreview(int size, float frameRate, const QString
     (void)quality;
     appLog(QStringLiteral("Creation of movie entitled '%1' has failed").arg(fileName));
     return false;
+}
+
+float StimulusEditor::previewMagnification(int size, const QString& fileName) const
+{
+    float magnification = float(std::pow(10.0, previewScaleValue()));
+    // A picture saved larger than the preview shows the same field, larger; a smaller one keeps the
+    // preview's magnification rather than none.
+    if (!fileName.isEmpty())
+        magnification *= float(std::max(1, size / kPreviewSize));
+    return magnification;
+}
+
+std::array<float, 4> StimulusEditor::previewBackground() const
+{
+    std::array<float, 4> rgba{};
+    getRGBAGLfloatfromString(designer.getCurrentBackgroundColor(), rgba.data());
+    return rgba;
+}
+
+bool StimulusEditor::writePreviewMovie(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                                       const QString& fileName, double duration, const MovieFrameMaker& makeFrame,
+                                       bool reportSuccess)
+{
+    const QString path = paths::resolve(fileName);
+    const auto failed = [&fileName](const QString& reason) {
+        if (!reason.isEmpty())
+            logError(QStringLiteral("createMoviePreview"), reason);
+        appLog(QStringLiteral("Creation of movie entitled '%1' has failed").arg(fileName));
+        return false;
+    };
+    QString reason;
+    std::unique_ptr<MovieWriter> movie = MovieWriter::createInTemporaryFile(&reason);
+    if (!movie)
+        return failed(reason);
+    movie->addMovieMetaData(getPreviewMetaData(QString(), QString(), QString(), QString(), QString(), QString()));
+    if (!movie->beginFrames(QSize(size, size), frameRate, codec.isEmpty() ? kUncompressedCodec : codec,
+                            quality.value_or(kLosslessQuality)))
+        return failed(movie->error());
+
+    const float frame = appServices().displayFrameDuration();
+    const long frames = std::lround(duration / double(frame));
+    QImage picture;
+    for (long i = 0; i < frames; ++i) {
+        const MovieFrame outcome = makeFrame(float(double(i) * double(frame)), picture);
+        if (outcome == MovieFrame::NotMade)
+            break;
+        previewImageView()->repaint();
+        if (outcome == MovieFrame::Made && !movie->addFrame(picture))
+            return failed(movie->error());
+    }
+    if (!movie->flattenToFilePath(path))
+        return failed(movie->error());
+    if (reportSuccess)
+        appLog(QStringLiteral("Movie entitled '%1' has been successfully created").arg(fileName));
+    return true;
 }
 
 void StimulusEditor::doCopyPreviewToPasteBoard()
@@ -198,7 +264,7 @@ void StimulusEditor::savepreviewSheetDidEnd(int returnCode)
     designer.setProgressShown(false);
 }
 
-void StimulusEditor::setPreviewMenu(bool attached)
+void StimulusEditor::setPreviewMenu(bool attached, PreviewMenuItems items)
 {
     QLabel* view = previewImageView();
     delete previewMenu;
@@ -209,8 +275,10 @@ void StimulusEditor::setPreviewMenu(bool attached)
     previewMenu = new QMenu(QStringLiteral("My Context Menu"), this);
     previewMenu->addAction(QStringLiteral("Copy"), this, [this] { doCopyPreviewToPasteBoard(); });
     previewMenu->addAction(QStringLiteral("Save Image As..."), this, [this] { doSaveImageAs(); });
-    previewMenu->addAction(QStringLiteral("Save Movie As..."), this, [this] { doSaveMovieAs(); });
-    previewMenu->addAction(QStringLiteral("OpenGL Preview"), this, [this] { doPreview(); });
+    if (items == PreviewMenuItems::All) {
+        previewMenu->addAction(QStringLiteral("Save Movie As..."), this, [this] { doSaveMovieAs(); });
+        previewMenu->addAction(QStringLiteral("OpenGL Preview"), this, [this] { doPreview(); });
+    }
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     // The connection ends with the menu.
     connect(view, &QWidget::customContextMenuRequested, previewMenu,
@@ -256,15 +324,25 @@ void StimulusEditor::onAction(QObject* control, std::function<void()> rule)
     actions.insert(control, std::move(rule));
 }
 
-bool StimulusEditor::runAction(QObject* sender)
+bool StimulusEditor::runAction(QObject* sender, const char* operation)
 {
     const auto found = actions.constFind(sender);
     if (found == actions.constEnd()) {
-        appLog(QStringLiteral("Error: unknown action for updateStimulusParameter"));
+        appLog(QStringLiteral("Error: unknown action for %1").arg(QLatin1String(operation)));
         return false;
     }
     (*found)();
     return true;
+}
+
+bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& fileName)
+{
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "TIFF"))
+        return false;
+    return plist::replaceFileWhole(paths::resolve(fileName), tiff);
 }
 
 void StimulusEditor::pairWithStepper(QLineEdit* field, ValueStepper* stepper)

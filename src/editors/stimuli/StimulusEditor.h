@@ -18,10 +18,12 @@
 #include <QHash>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class QDial;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -73,7 +75,8 @@ public:
     // there as TIFF. The save flow sends it with the sheet's size and file; an editor whose preview
     // is drawn rather than computed (a shape) answers it with its own drawing.
     virtual void createStimulusPreview(int size, const QString& fileName) = 0;
-    // Writes the stimulus over its duration as a movie; false (logged) when it cannot.
+    // Writes the stimulus over its duration as a movie; false (logged) when it cannot. An editor
+    // without movies logs the failure line only.
     virtual bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
                                     const QString& fileName);
     // The modulation types the editor offers to the visual properties pane, in order.
@@ -93,8 +96,10 @@ public:
     // code beeps and writes nothing.
     void savepreviewSheetDidEnd(int returnCode);
     // Attaches to the preview image the menu "My Context Menu": "Copy", "Save Image As...", "Save
-    // Movie As...", "OpenGL Preview"; or removes it.
-    void setPreviewMenu(bool attached);
+    // Movie As...", "OpenGL Preview" (only the first two for an editor of still stimuli); or
+    // removes it.
+    enum class PreviewMenuItems { All, ImageOnly };
+    void setPreviewMenu(bool attached, PreviewMenuItems items = PreviewMenuItems::All);
     QMenu* previewContextMenu() const { return previewMenu; }
     // Lets the preview image take the focus and answer the standard Cut, Copy and Paste keys while it
     // has it: Copy puts the shown image on the clipboard as doCopyPreviewToPasteBoard does, Cut
@@ -120,6 +125,25 @@ public:
 protected:
     // The value of the preview's scale slider (log10 of the magnification).
     virtual double previewScaleValue() const = 0;
+    // The magnification of a still preview or a movie: 10^scale, times size div 128 (at least 1)
+    // with a file.
+    float previewMagnification(int size, const QString& fileName) const;
+    // The designer's background, RGBA.
+    std::array<float, 4> previewBackground() const;
+
+    // What became of one frame of a preview movie: made (in the picture), left out, or not made,
+    // which ends the movie with the frames made so far.
+    enum class MovieFrame { Made, LeftOut, NotMade };
+    using MovieFrameMaker = std::function<MovieFrame(float time, QImage& picture)>;
+    // Writes the movie of a stimulus lasting duration seconds to fileName (tilde expanded, put in
+    // place only when complete): frames one refresh of the stimulus display apart whatever the
+    // file's frame rate, round(duration / frame) of them, each made at its time, shown as it is
+    // made and encoded at once, so that one frame at a time is held. A missing codec is "None" and a
+    // missing quality lossless. Logs "Creation of movie entitled '%1' has failed" and, when
+    // reportSuccess is set, "Movie entitled '%1' has been successfully created".
+    bool writePreviewMovie(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                           const QString& fileName, double duration, const MovieFrameMaker& makeFrame,
+                           bool reportSuccess = true);
     // Before setDefault in loadEvent; after getProperties in storeEvent.
     virtual void prepareForEvent() {}
     virtual void finishEditing() {}
@@ -134,10 +158,12 @@ protected:
     static void addTextureMode(Dictionary& event);
 
     // The rules of updateStimulusParameter, one per control: a pane registers each control's rule
-    // once, and runAction runs the sender's (false, logged "Error: unknown action for
-    // updateStimulusParameter", for a control without one).
+    // once, and runAction runs the sender's (false, logged "Error: unknown action for <operation>",
+    // for a control without one).
     void onAction(QObject* control, std::function<void()> rule);
-    bool runAction(QObject* sender);
+    bool runAction(QObject* sender, const char* operation = "updateStimulusParameter");
+    // Writes a picture as TIFF to fileName (tilde expanded), whole or not at all.
+    static bool writeTIFFPicture(const QImage& picture, const QString& fileName);
     // A field and its stepper (or dial) kept in step, each change also running
     // updateStimulusParameter for its control.
     void pairWithStepper(QLineEdit* field, ValueStepper* stepper);

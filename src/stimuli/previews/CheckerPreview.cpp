@@ -106,9 +106,9 @@ int checkCount(float value) { return int(std::trunc(std::clamp(value, -1.0e9f, 1
 }  // namespace
 
 ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
-                                           float* lightColour, float* darkColour, long* colourKind)
+                                           float* lightColour, float* darkColour, long* colourKind, float time)
 {
-    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind);
+    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind, time);
     const int nbRowRings = checkCount(inputs.value("NbRowRings"));
     const int nbColumnWedges = checkCount(inputs.value("NbColumnWedges"));
     float ringRowSize = inputs.value("RingRowSize");
@@ -140,6 +140,12 @@ ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictiona
     if (!element)
         inputs.flag(PreviewNotGenerated);
     return element;
+}
+
+ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
+                                           float* lightColour, float* darkColour, long* colourKind)
+{
+    return createCheckerStimulusPreview(size, scale, properties, flags, lightColour, darkColour, colourKind, 0.0f);
 }
 
 QString createGLSLCheckerStimulusParamsList(Array& params, const Dictionary& properties)

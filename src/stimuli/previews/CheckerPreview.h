@@ -12,7 +12,10 @@ namespace tp {
 // As createGratingStimulusPreview (GratingPreview.h): the board of a square preview of size pixels
 // at scale preview pixels per display pixel, with the colours and colour kind of
 // createColorPreview; flags receives bits 1 and 8 from it and PreviewNotGenerated with a null
-// result.
+// result. The properties are evaluated at time (seconds), as for the grating.
+ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
+                                           float* lightColour, float* darkColour, long* colourKind, float time);
+// The same at time 0, the still preview.
 ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                            float* lightColour, float* darkColour, long* colourKind);
 

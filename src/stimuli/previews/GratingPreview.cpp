@@ -131,9 +131,9 @@ std::optional<QString> noiseParameters(Array& params, const Dictionary& properti
 }  // namespace
 
 ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
-                                           float* lightColour, float* darkColour, long* colourKind)
+                                           float* lightColour, float* darkColour, long* colourKind, float time)
 {
-    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind);
+    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind, time);
     const float carrierSF = inputs.value("CarrierSF");
     const float carrierPhase = inputs.value("CarrierPhase");
     const float carrierOrientation = inputs.value("CarrierOrientation");
@@ -182,6 +182,12 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
     if (!element)
         inputs.flag(PreviewNotGenerated);
     return element;
+}
+
+ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
+                                           float* lightColour, float* darkColour, long* colourKind)
+{
+    return createGratingStimulusPreview(size, scale, properties, flags, lightColour, darkColour, colourKind, 0.0f);
 }
 
 std::optional<QString> createGLSLGratingStimulusParamsList(Array& params, const Dictionary& properties)

@@ -13,11 +13,15 @@
 namespace tp {
 
 // The element image of a square preview of size pixels, scale preview pixels per display pixel,
-// computed on the processor from the properties evaluated at time 0. lightColour and darkColour
+// computed on the processor from the properties evaluated at time (seconds; 0 for a still preview,
+// a frame's time for a movie). lightColour and darkColour
 // (four floats each) receive the stimulus's colours and colourKind the colour kind, both from
 // createColorPreview; flags receives its bits 1 and 8, and PreviewAliased when the carrier period
 // is below 2 display pixels (the element is still drawn) or PreviewNotGenerated with a null
 // result. Bits are only ever added to flags.
+ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
+                                           float* lightColour, float* darkColour, long* colourKind, float time);
+// The same at time 0, the still preview.
 ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                            float* lightColour, float* darkColour, long* colourKind);
 

@@ -6,12 +6,13 @@
 namespace tp {
 
 PreviewInputs::PreviewInputs(const Dictionary& properties, long* flags, float* lightColour, float* darkColour,
-                             long* colourKind)
+                             long* colourKind, float time)
     : properties(properties),
       variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}},
+      time(time),
       flags(flags ? flags : &ignoredFlags)
 {
-    kind = createColorPreview(properties, &colourBits, lightColour, darkColour, &variables, 0.0f, &space);
+    kind = createColorPreview(properties, &colourBits, lightColour, darkColour, &variables, time, &space);
     *this->flags |= colourBits;
     if (colourKind)
         *colourKind = kind;
@@ -19,7 +20,7 @@ PreviewInputs::PreviewInputs(const Dictionary& properties, long* flags, float* l
 
 float PreviewInputs::value(const char* key) const
 {
-    return defaultFloatValue(properties.stringValue(QString::fromLatin1(key)), 0.0f, &variables);
+    return defaultFloatValue(properties.stringValue(QString::fromLatin1(key)), time, &variables);
 }
 
 }  // namespace tp

@@ -1,6 +1,7 @@
 #pragma once
-// What every stimulus preview starts from: its colours, resolved by createColorPreview at time 0,
-// and its numeric properties, evaluated at time 0 with the stimulus's duration as DURATION.
+// What every stimulus preview starts from: its colours, resolved by createColorPreview at one time
+// (0 for a still preview, the frame's for a movie), and its numeric properties, evaluated at that
+// time with the stimulus's duration as DURATION.
 
 #include "model/values/PropertyList.h"
 
@@ -18,7 +19,7 @@ public:
     // Resolves the colours into lightColour and darkColour (four floats each) and the colour kind
     // into colourKind (when given); createColorPreview ORs its bits into flags (when given).
     PreviewInputs(const Dictionary& properties, long* flags, float* lightColour, float* darkColour,
-                  long* colourKind);
+                  long* colourKind, float time = 0.0f);
     PreviewInputs(const PreviewInputs&) = delete;
     PreviewInputs& operator=(const PreviewInputs&) = delete;
 
@@ -37,6 +38,7 @@ public:
 private:
     const Dictionary& properties;
     Dictionary variables;
+    float time;
     long ignoredFlags = 0;
     long* flags;
     long kind = 0;

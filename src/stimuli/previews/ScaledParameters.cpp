@@ -149,4 +149,65 @@ int isScalar(const QString& name, const QString& value, float* out)
     return 1;
 }
 
+namespace {
+
+// The angle of one display pixel around the line of sight, in degrees.
+double degreesPerPixel()
+{
+    const double pixelSize = thePsychDisplay ? thePsychDisplay->pixelSize : 0.0;
+    const double distance = thePsychDisplay ? thePsychDisplay->viewingDistance : 0.0;
+    return std::atan(pixelSize / distance) * 180.0 / std::numbers::pi;
+}
+
+Value movieValue(Conversion conversion, double v, int size, double scale, std::optional<bool>* aliased)
+{
+    switch (conversion) {
+    case Conversion::Spatial:
+        return D(v) * scale;
+    case Conversion::ArcMin:
+        return D(v / 60.0) * scale;
+    case Conversion::Frequency: {
+        const double period = D(1.0 / v);
+        if (aliased)
+            *aliased = period < 2.0;
+        return 1.0 / (scale * period);
+    }
+    case Conversion::Angle:
+        return v * std::numbers::pi / 180.0;
+    case Conversion::Fourier:
+        return size * v * degreesPerPixel();
+    case Conversion::Integer:
+        return std::trunc(v);
+    default:
+        return v;
+    }
+}
+
+}  // namespace
+
+Array CreateMovieParamsList(int size, float scale, float time, const Array& params, const Dictionary& variables,
+                            std::optional<bool>* aliased)
+{
+    Array frameList;
+    for (const Value& entry : params) {
+        const Dictionary parameter = entry.toDictionary();
+        const QString name = parameter.stringValue(QStringLiteral("varName"));
+        const QString unit = parameter.stringValue(QStringLiteral("unitName"));
+        const QString text = parameterValueText(parameter.value(QStringLiteral("valueName")));
+        const Conversion conversion = conversionOf(unit);
+        Value value = text;
+        float edge = 0.0f;
+        if (name == QLatin1String("size")) {
+            if (isScalar(name, text, &edge))
+                value = D(edge) * scale;
+        } else if (conversion != Conversion::ImageFile) {
+            value = movieValue(conversion, defaultFloatValue(text, time, &variables), size, scale, aliased);
+        }
+        frameList.append(Dictionary{{QStringLiteral("varName"), name},
+                                    {QStringLiteral("unitName"), unit},
+                                    {QStringLiteral("valueName"), value}});
+    }
+    return frameList;
+}
+
 }  // namespace tp

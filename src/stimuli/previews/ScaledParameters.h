@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tp {
 
 inline constexpr const char* kArcMinUnit = "Spatial (arcmin)";
@@ -19,6 +21,17 @@ inline constexpr const char* kFourierUnit = "Fourier";
 // stored as numbers, image file paths as text. flags (when given) receives PreviewAliased when a
 // period is below 2 display pixels; the value is still converted.
 Array CreateScaledParamsList(int size, float scale, long* flags, const Array& params, const Dictionary& variables);
+
+// The parameters of one frame of an expression stimulus's movie, of size pixels at scale, at time
+// (seconds) with variables: a new list in the order of params, each entry's name and unit copied.
+// This conversion is the movie's own and differs from CreateScaledParamsList: angles in degrees
+// become radians without being reduced first, a "Fourier" value is size x v x the angle of one
+// display pixel in degrees (not divided by scale, not checked), and units it does not name
+// ("Unitless", "Angle (rad)" and the rest) pass unconverted. aliased (when given) receives, for the
+// last spatial-frequency parameter, whether its period is below 2 display pixels; it is left alone
+// when there is none.
+Array CreateMovieParamsList(int size, float scale, float time, const Array& params, const Dictionary& variables,
+                            std::optional<bool>* aliased);
 
 // Evaluates value as the program name = value; name. 1 with the value in out, 0 when it is not a
 // plain value (an expression of other variables, a list, a range).

@@ -104,15 +104,15 @@ void drawShape(QPainter& painter, const QPainterPath& path, int mode, QPen pen, 
 
 QImage createShapeStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                   float* lightColour, float* darkColour, long* colourKind,
-                                  const RGBAColor& background)
+                                  const RGBAColor& background, float time, float lineWidthDivisor)
 {
-    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind);
+    PreviewInputs inputs(properties, flags, lightColour, darkColour, colourKind, time);
     const QColor colour = stimulusColour(inputs, lightColour, background);
     const int sides = properties.intValue(QStringLiteral("NbSides"));
     const float radius = DegToPix(radiusInDegrees(inputs, properties, sides), thePsychDisplay) * scale;
     const float orientation = inputs.value("Orientation");
     const float aspectRatio = inputs.value("AspectRatio");
-    const float lineWidth = properties.floatValue(QStringLiteral("ShapeModeSize")) * scale;
+    const float lineWidth = properties.floatValue(QStringLiteral("ShapeModeSize")) * scale / lineWidthDivisor;
     const ShapeCodes codes = readCodes<ShapeCodes>(properties, kShapeCodes);
 
     QImage picture(size, size, QImage::Format_RGBA8888);

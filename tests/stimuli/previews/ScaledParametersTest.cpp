@@ -104,3 +104,57 @@ TEST_F(ScaledParametersTest, SizeIsAnAngleWhenItIsAPlainValue)
     EXPECT_FLOAT_EQ(value, 0.5f);
     EXPECT_EQ(isScalar(QStringLiteral("size"), QStringLiteral("other + 1"), &value), 0);
 }
+
+// A movie frame's parameters: evaluated at the frame's time, angles in degrees turned into radians
+// as they are, Fourier values neither divided by the scale nor checked, and units of no conversion
+// passed as evaluated.
+TEST_F(ScaledParametersTest, AMovieFrameConvertsByItsOwnTable)
+{
+    const int size = 64;
+    const double s = 0.5;
+    const double t = 0.25;
+    const double pi = std::numbers::pi;
+    const double degreesPerPixel = std::atan(0.3 / 570.0) * 180.0 / pi;
+    struct Case {
+        const char* unit;
+        const char* value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"Spatial (deg)", "[DURATION]/2", D(1.5) * s},
+        {"Spatial", "4*[TIME]", D(1) * s},
+        {"Spatial (arcmin)", "90", D(1.5) * s},
+        {"ArcMin", "30", D(0.5) * s},
+        {"1/Spatial (cpd)", "2", 1 / (s * D(0.5))},
+        {"Angle (deg)", "540", 3 * pi},
+        {"Angle (deg)", "-270", -1.5 * pi},
+        {"Angle (deg)", "360*[TIME]", pi / 2},
+        {"Fourier", "40", size * 40 * degreesPerPixel},
+        {"Integer", "-2.7", -2.0},
+        {"Angle (rad)", "1.5", 1.5},
+        {"Pixel Scaled", "90", 90.0},
+        {"Unitless", "2*[TIME]", 0.5},
+    };
+    const Dictionary variables{{QStringLiteral("DURATION"), 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.value);
+        std::optional<bool> aliased;
+        const Array frame = CreateMovieParamsList(size, float(s), float(t), Array{entry("p", c.unit, c.value)},
+                                                  variables, &aliased);
+        ASSERT_EQ(frame.count(), 1);
+        const Dictionary result = frame.at(0).toDictionary();
+        EXPECT_EQ(result.stringValue(QStringLiteral("unitName")), QString::fromLatin1(c.unit));
+        EXPECT_NEAR(result.doubleValue(QStringLiteral("valueName")), c.expected, 1e-5 * std::max(1.0, std::fabs(c.expected)));
+        // Only a spatial frequency tells whether the frame is aliased.
+        EXPECT_EQ(aliased.has_value(), QLatin1String(c.unit) == QLatin1String("1/Spatial (cpd)"));
+    }
+
+    // The last spatial frequency decides; a size and an image path pass as the still preview has them.
+    std::optional<bool> aliased;
+    const Array params{entry("size", "Spatial (deg)", "2"), entry("a", "1/Spatial", "40"),
+                       entry("b", "1/Spatial (cpd)", "1"), entry("img", "Image File", "~/face.png")};
+    const Array frame = CreateMovieParamsList(size, float(s), 0.0f, params, variables, &aliased);
+    EXPECT_EQ(aliased, std::optional<bool>(false));
+    EXPECT_NEAR(frame.at(0).toDictionary().doubleValue(QStringLiteral("valueName")), D(2) * s, 1e-4);
+    EXPECT_EQ(frame.at(3).toDictionary().value(QStringLiteral("valueName")), Value(QStringLiteral("~/face.png")));
+}
