@@ -4,6 +4,7 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
+#include "editors/stimuli/ShapeStimulus.h"
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/media/VideoDecoder.h"
 #include "stimuli/previews/GratingPreview.h"
@@ -130,6 +131,34 @@ TEST_F(PreviewMoviesTest, AnExpressionFrameThatFailsIsLeftOutAndLogged)
     EXPECT_EQ(designer.calls.at(0), "LogError(An error 'Division by zero: ' occurred during the evaluation of "
                                     "expression 'z = x / p'.)");
     EXPECT_FALSE(log.contains(QStringLiteral("Movie entitled")));
+}
+
+TEST_F(PreviewMoviesTest, AShapeMovieInPointsOfSize25DrawsOnePixelDotsAtTheCorners)
+{
+    ShapeStimulus shape(designer);
+    Dictionary event =
+        fullContrast({{"NbSides", "4"}, {"Radius", "1"}, {"ShapeMode", "Points"}, {"ShapeModeSize", "25"}});
+    event.setValue("Duration", "0.05");
+    shape.loadEvent(event);
+    const QString path = folder.filePath("shape.mov");
+    ASSERT_TRUE(shape.createMoviePreview(kSize, 60.0f, kUncompressed, 1024, path));
+    const std::vector<QImage> movie = frames(path);
+    ASSERT_EQ(movie.size(), 3u);
+
+    const double radius = DegToPix(1.0f, thePsychDisplay);
+    const QRgb background = movie[0].pixel(0, 0);
+    int lit = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (std::abs(qRed(movie[0].pixel(x, y)) - qRed(background)) < 8)
+                continue;
+            ++lit;
+            const double distance = std::hypot(x + 0.5 - kSize / 2, y + 0.5 - kSize / 2);
+            EXPECT_NEAR(distance, radius, 1.5) << x << ", " << y;
+        }
+    // Four dots of one pixel, smoothed over at most four pixels each.
+    EXPECT_GE(lit, 4);
+    EXPECT_LE(lit, 16);
 }
 
 TEST_F(PreviewMoviesTest, AMovieThatCannotBeWrittenLogsItsFailureOnly)
