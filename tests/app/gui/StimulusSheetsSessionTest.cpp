@@ -1,7 +1,8 @@
 // The stimulus sheets and the stimulus-control palette on screen. In the real application: a
 // grating made in the outline is edited in its sheet and in the palette, confirmed, and read back
 // after a restart. Over a designer alone: a plain click on another sub-kind's tab is refused and a
-// Control-click accepted, and the multimedia and miscellaneous sheets open on their node's tab.
+// Control-click accepted, the multimedia and miscellaneous sheets open on their node's tab, and the
+// multimedia sheet's text and image tabs show their list panes, whose edits are stored on OK.
 // With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
 // own size and at a small one.
 #include "app/designer/AppController.h"
@@ -18,6 +19,9 @@
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar.h"
+#include "editors/media/ImageListPane.h"
+#include "editors/media/MediaListTable.h"
+#include "editors/media/TextListPane.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/visual/RenderView.h"
 #include "model/files/UserDefaults.h"
@@ -30,6 +34,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -266,4 +271,49 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     draw(*misc, QStringLiteral("misc-sheet"));
     misc->reject();
     EXPECT_FALSE(misc->isVisible());
+}
+
+TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndStoresTheirSettings)
+{
+    const Array texts{Dictionary{{"textName", "Left"}, {"TextFont", "Courier 20"}, {"TextColor", "1.;0.;0.;1."}},
+                      Dictionary{{"textName", "Right"}, {"TextFont", "Courier 20"}, {"TextColor", "0.;0.;1.;1."}}};
+    simpleNodeData(node("Tones"))->properties().setValue(QStringLiteral("TextList"), texts);
+    open(QStringLiteral("Tones"), QStringLiteral("MultimediaName"), QStringLiteral("Text"));
+    StimulusSheetWidget* media = windows->multimediaSheet();
+    ASSERT_TRUE(media->isVisible());
+    QWidget* tab = media->tabView()->currentWidget();
+    ASSERT_EQ(tab->objectName(), "Text");
+    for (const QLabel* label : tab->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("no editor")) << "the note shows instead of the pane";
+    auto* text = tab->findChild<TextListPane*>();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->tableView()->model()->rowCount(), 2);
+    text->durationField()->setText(QStringLiteral("2.5"));
+    QTest::keyClick(text->durationField(), Qt::Key_Return);
+    draw(*media, QStringLiteral("multimedia-sheet-text"));
+    clickOK(*media);
+    Dictionary stored = simpleNodeData(node("Tones"))->properties();
+    EXPECT_EQ(stored.doubleValue("Duration"), 2.5);
+    const Array storedTexts = stored.arrayValue("TextList");
+    ASSERT_EQ(storedTexts.count(), 2);
+    EXPECT_EQ(storedTexts.at(0).toDictionary().stringValue("textName"), "Left");
+    EXPECT_EQ(storedTexts.at(1).toDictionary().stringValue("TextColor"), "0.;0.;1.;1.");
+
+    open(QStringLiteral("Tones"), QStringLiteral("MultimediaName"), QStringLiteral("Image"));
+    ASSERT_TRUE(media->isVisible());
+    tab = media->tabView()->currentWidget();
+    ASSERT_EQ(tab->objectName(), "Image");
+    auto* image = tab->findChild<ImageListPane*>();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_EQ(image->tableView()->model()->rowCount(), 0);
+    image->durationField()->setText(QStringLiteral("3"));
+    QTest::keyClick(image->durationField(), Qt::Key_Return);
+    draw(*media, QStringLiteral("multimedia-sheet-image"));
+    clickOK(*media);
+    stored = simpleNodeData(node("Tones"))->properties();
+    EXPECT_EQ(stored.doubleValue("Duration"), 3.0);
+    EXPECT_TRUE(stored.contains("ImageList"));
+    EXPECT_EQ(stored.arrayValue("ImageList").count(), 0);
 }

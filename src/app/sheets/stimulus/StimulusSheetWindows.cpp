@@ -1,5 +1,7 @@
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 
+#include "app/sheets/stimulus/ListEditorAdapter.h"
+
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices.h"
 #include "app/sheets/PropertySheets.h"
@@ -31,6 +33,14 @@ void addEditor(std::vector<std::unique_ptr<SheetStimulusEditor>>& adapters, Shee
 {
     adapters.push_back(std::make_unique<StimulusEditorAdapter<Editor>>(editor));
     editors.setEditor(role, adapters.back().get());
+}
+
+template <class Pane>
+void addListEditor(std::vector<std::unique_ptr<SheetListEditor>>& adapters, SheetEditors& editors,
+                   MediaListKind kind, Pane* pane)
+{
+    adapters.push_back(std::make_unique<ListEditorAdapter<Pane>>(pane));
+    editors.setListEditor(kind, adapters.back().get());
 }
 
 }  // namespace
@@ -113,6 +123,10 @@ StimulusSheetWindows::~StimulusSheetWindows()
         for (const auto& adapter : adapters)
             if (editors.editor(SheetEditorRole(role)) == adapter.get())
                 editors.setEditor(SheetEditorRole(role), nullptr);
+    for (std::size_t kind = 0; kind < kMediaListKinds; ++kind)
+        for (const auto& adapter : listAdapters)
+            if (editors.listEditor(MediaListKind(kind)) == adapter.get())
+                editors.setListEditor(MediaListKind(kind), nullptr);
 }
 
 void StimulusSheetWindows::makeEditors()
@@ -122,6 +136,10 @@ void StimulusSheetWindows::makeEditors()
     addEditor(adapters, editors, SheetEditorRole::Grating, new GratingStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Checkerboard, new CheckerboardStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Custom, new CustomStimulus(services));
+    addListEditor(listAdapters, editors, MediaListKind::Text, new TextListPane(services));
+    addListEditor(listAdapters, editors, MediaListKind::Image, new ImageListPane(services));
+    addListEditor(listAdapters, editors, MediaListKind::Movie, new MovieListPane(services));
+    addListEditor(listAdapters, editors, MediaListKind::Sound, new SoundListPane(services));
 }
 
 }  // namespace tp

@@ -1,7 +1,7 @@
 #pragma once
 // The stimulus sheets as windows of the designer: the visual, miscellaneous and multimedia sheet
-// windows and the stimulus-control palette, with the stimulus editors the designer has (made here,
-// each shown in its tab) handed to the sheets. A sheet's window opens when the framework shows it
+// windows and the stimulus-control palette, with the stimulus and list editors the designer has (made
+// here, each shown in its tab) handed to the sheets. A sheet's window opens when the framework shows it
 // and hides when the framework ends it.
 
 #include <QObject>
@@ -12,6 +12,7 @@
 namespace tp {
 
 class AppController;
+class SheetListEditor;
 class SheetStimulusEditor;
 class StimulusControlPalette;
 class StimulusSheetWidget;
@@ -33,6 +34,7 @@ private:
 
     AppController& designer;
     std::vector<std::unique_ptr<SheetStimulusEditor>> adapters;
+    std::vector<std::unique_ptr<SheetListEditor>> listAdapters;
     StimulusControlPalette* controlPalette = nullptr;
     StimulusSheetWidget* visual = nullptr;
     StimulusSheetWidget* misc = nullptr;
