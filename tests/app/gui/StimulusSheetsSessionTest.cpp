@@ -23,6 +23,8 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"
 #include "editors/stimuli/GratingStimulus.h"
+#include "editors/stimuli/IshiharaStimulus.h"
+#include "editors/stimuli/ShapeStimulus.h"
 #include "editors/visual/RenderView.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
@@ -316,4 +318,28 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndS
     EXPECT_EQ(stored.doubleValue("Duration"), 3.0);
     EXPECT_TRUE(stored.contains("ImageList"));
     EXPECT_EQ(stored.arrayValue("ImageList").count(), 0);
+}
+
+TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndStoresTheirKeys)
+{
+    struct Case {
+        const char* subKind;
+        const char* storedKey;
+    };
+    for (const Case& c : {Case{"Basic", "RadiusSizeMode"}, Case{"Ishihara", "Target"}}) {
+        SCOPED_TRACE(c.subKind);
+        open(QStringLiteral("Bars"), QStringLiteral("VisualName"), QLatin1String(c.subKind));
+        StimulusSheetWidget* sheet = windows->visualSheet();
+        ASSERT_TRUE(sheet->isVisible());
+        QWidget* tab = sheet->tabView()->currentWidget();
+        ASSERT_EQ(tab->objectName(), QLatin1String(c.subKind));
+        const bool shape = QLatin1String(c.subKind) == QLatin1String("Basic");
+        QWidget* editor = shape ? static_cast<QWidget*>(tab->findChild<ShapeStimulus*>())
+                                : static_cast<QWidget*>(tab->findChild<IshiharaStimulus*>());
+        ASSERT_TRUE(editor) << "the note shows instead of the editor";
+        EXPECT_TRUE(editor->isVisible());
+        draw(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
+        clickOK(*sheet);
+        EXPECT_TRUE(simpleNodeData(node("Bars"))->properties().contains(QLatin1String(c.storedKey)));
+    }
 }

@@ -17,6 +17,8 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
+#include "editors/stimuli/IshiharaStimulus.h"
+#include "editors/stimuli/ShapeStimulus.h"
 
 namespace tp {
 
@@ -133,9 +135,11 @@ void StimulusSheetWindows::makeEditors()
 {
     SheetEditors& editors = designer.stimulusSheets().editors();
     DesignerServices& services = designer.designerServices();
+    addEditor(adapters, editors, SheetEditorRole::Shape, new ShapeStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Grating, new GratingStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Checkerboard, new CheckerboardStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Custom, new CustomStimulus(services));
+    addEditor(adapters, editors, SheetEditorRole::Plate, new IshiharaStimulus(services));
     addListEditor(listAdapters, editors, MediaListKind::Text, new TextListPane(services));
     addListEditor(listAdapters, editors, MediaListKind::Image, new ImageListPane(services));
     addListEditor(listAdapters, editors, MediaListKind::Movie, new MovieListPane(services));
