@@ -325,7 +325,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             run(false, QString(), pressRun);
             run(true, QStringLiteral("No"), pressRun);
             app.mainWindow().activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&app.mainWindow(), 2000));
+            // After a full-screen session the window manager may take a while to hand the focus back.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&app.mainWindow(), 15000));
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
             if (const auto* plotter = app.mainWindow().findChild<AnalysisWindow*>())
                 analysedSessions = plotter->resultModel()->rowCount();
