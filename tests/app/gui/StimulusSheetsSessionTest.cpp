@@ -22,6 +22,7 @@
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"
+#include "editors/stimuli/AudioStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "editors/stimuli/ShapeStimulus.h"
@@ -270,9 +271,21 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     StimulusSheetWidget* misc = windows->miscSheet();
     ASSERT_TRUE(misc->isVisible());
     EXPECT_EQ(misc->tabView()->currentWidget()->objectName(), "Audio");
+    auto* sound = misc->tabView()->currentWidget()->findChild<AudioStimulus*>();
+    ASSERT_TRUE(sound) << "the note shows instead of the synthesised-sound pane";
+    EXPECT_TRUE(sound->isVisible());
     draw(*misc, QStringLiteral("misc-sheet"));
     misc->reject();
     EXPECT_FALSE(misc->isVisible());
+
+    // OK stores the pane's keys with the duration typed.
+    open(QStringLiteral("Colours"), QStringLiteral("MiscName"), QStringLiteral("Audio"));
+    sound->audioDuration->setText(QStringLiteral("0.75"));
+    QTest::keyClick(sound->audioDuration, Qt::Key_Return);
+    clickOK(*misc);
+    const Dictionary stored = simpleNodeData(node("Colours"))->properties();
+    EXPECT_EQ(stored.doubleValue("Duration"), 0.75);
+    EXPECT_TRUE(stored.contains("CarrierType"));
 }
 
 TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndStoresTheirSettings)

@@ -3,6 +3,7 @@
 // owned by the sheet page that shows it; when the pane goes, the adapter does nothing more.
 
 #include "app/sheets/stimulus/SheetEditors.h"
+#include "editors/stimuli/AudioStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "editors/stimuli/StimulusEditor.h"
@@ -63,6 +64,34 @@ public:
 
 private:
     QPointer<Editor> editor;
+};
+
+// The synthesised-sound pane is no shader editor: it always resets all its controls and has no
+// preview to copy.
+class AudioEditorAdapter : public SheetStimulusEditor {
+public:
+    explicit AudioEditorAdapter(AudioStimulus* pane) : pane(pane) {}
+
+    void setDefaultGUI(bool) override
+    {
+        if (pane)
+            pane->setDefaultGUI();
+    }
+    void setDefault(Dictionary& event) override { AudioStimulus::setDefault(event); }
+    void setProperties(Dictionary& event) override
+    {
+        if (pane)
+            pane->setProperties(event);
+    }
+    void getProperties(Dictionary& event) override
+    {
+        if (pane)
+            pane->getProperties(event);
+    }
+    QWidget* widget() override { return pane; }
+
+private:
+    QPointer<AudioStimulus> pane;
 };
 
 }  // namespace tp

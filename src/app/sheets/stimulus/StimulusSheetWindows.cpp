@@ -140,6 +140,8 @@ void StimulusSheetWindows::makeEditors()
     addEditor(adapters, editors, SheetEditorRole::Checkerboard, new CheckerboardStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Custom, new CustomStimulus(services));
     addEditor(adapters, editors, SheetEditorRole::Plate, new IshiharaStimulus(services));
+    adapters.push_back(std::make_unique<AudioEditorAdapter>(new AudioStimulus));
+    editors.setEditor(SheetEditorRole::Audio, adapters.back().get());
     addListEditor(listAdapters, editors, MediaListKind::Text, new TextListPane(services));
     addListEditor(listAdapters, editors, MediaListKind::Image, new ImageListPane(services));
     addListEditor(listAdapters, editors, MediaListKind::Movie, new MovieListPane(services));
