@@ -16,21 +16,21 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPhaseScale = 40.58451f;  // 255 / 2 pi
 
-// The side of the square transform of a picture: the smallest power of two covering both sides.
+// Pictures are transformed on a square whose side is a power of two, large enough for both sides.
 int transformSide(int width, int height)
 {
     return powerOfTwoSide(std::max(width, height));
 }
 
-// Where output (row, column) of the centred picture is read in the transform.
+// Index in the transform of the value shown at (row, column) once frequency 0 is moved to the middle.
 std::size_t swappedIndex(int row, int column, int side)
 {
     const int half = side / 2;
     return std::size_t((row + half) % side) * std::size_t(side) + std::size_t((column + half) % side);
 }
 
-// Transforms the N x N values already in the buffer, scaled by 1 / (N x N). False after an error
-// line when no plan can be had.
+// Forward transform of the side x side buffer in place, divided by side squared; logs and answers
+// false when FFTW gives no plan.
 bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
 {
     if (!transformInPlace(buffer, side, side, -1)) {
@@ -46,7 +46,7 @@ bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
     return true;
 }
 
-// The grey value of one pixel as the transform reads it.
+// One pixel as a grey value, relative to the background for colour pictures.
 struct GreyReader {
     int samples;
     float red, green, blue;  // 255 x the background
@@ -57,11 +57,11 @@ struct GreyReader {
             return float(pixel[0]);
         return ((float(pixel[0]) - red) + (float(pixel[1]) - green) + (float(pixel[2]) - blue)) / 3.0f;
     }
-    // The value of the padding around the picture: the background's own grey value.
+    // What fills the square outside the picture.
     float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
 };
 
-// Fills the N x N real plane from the bitmap, padding with the background.
+// Copies the picture into the top-left of the square plane; the rest is background.
 void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyReader& grey)
 {
     const int side = plane.width;
@@ -74,10 +74,10 @@ void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyR
     }
 }
 
-// The transform of a real picture holds each value twice: F(-u, -v) is the conjugate of F(u, v). Only
-// columns 0 .. N/2 are transformed and measured, value(r, c) over them; the other columns of the
-// centred picture take the value at the mirrored place through mirrored(value).
-// Calls put(output row, output column, value) row by row.
+// A real picture's transform is symmetric: the value at (-u, -v) is the conjugate of the one at
+// (u, v). So only the left half plus one column is computed and measured; every other place of the
+// centred result is filled from its mirror image through mirrored(). put() receives the results in
+// row order.
 template <typename Value, typename Measure, typename Mirror, typename Put>
 bool forEachCentredOfHalf(const RealImageSpectrum& plane, Measure measure, Mirror mirrored, Put put)
 {
@@ -107,8 +107,8 @@ std::uint8_t roundedLevel(float value)
     return std::uint8_t(std::min(std::round(value), 255.0f));
 }
 
-// ln(1 + |F| / (N x N)), the largest (the first of equals, in the picture's order) taken as 0, scaled
-// so that the new largest is 255.
+// Log amplitude, log(1 + |value| / side squared). The strongest value (usually frequency 0) would
+// swamp the rest, so it is set to 0 and the picture is stretched to the next strongest.
 bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
 {
     const int side = plane.width;
@@ -127,7 +127,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
-    // A transform with nothing beside its peak shows black rather than a division by zero.
+    // Nothing but that one value: black, not a division by zero.
     const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
@@ -138,7 +138,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     return true;
 }
 
-// The phase does not depend on the transform's scale; a conjugate's phase is the opposite one.
+// Phase needs no scaling; a mirrored place has the negated phase.
 bool writePhase(const RealImageSpectrum& plane, QImage& out)
 {
     std::uint8_t* lines = out.bits();
