@@ -10,7 +10,7 @@
 #include "editors/movies/MovieListPane.h"
 #include "editors/sounds/SoundListPane.h"
 #include "editors/sounds/ToneGeneratorBox.h"
-#include "editors/stimuli/AudioStimulus.h"
+#include "editors/sounds/AudioStimulus.h"
 #include "editors/timeline/TimelinePane.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/tree/SimpleTreeNode.h"

@@ -8,7 +8,7 @@
 #include "GuiApplication.h"
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "editors/stimuli/ShapeStimulus.h"

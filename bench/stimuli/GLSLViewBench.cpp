@@ -4,7 +4,7 @@
 // sphere's display list and on the cortex mesh, which is drawn twice per frame (124416 vertices
 // each). The rate is also in the view's own "Frame Rate" overlay, given as the label.
 #include "GuiApplication.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/services/AppServices.h"
 #include "stimuli/previews/GratingPreview.h"

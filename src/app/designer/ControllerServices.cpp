@@ -2,8 +2,8 @@
 
 #include "app/designer/AppController.h"
 #include "calibration/records/CalibrationController.h"
-#include "editors/stimuli/GLSLView.h"
-#include "editors/stimuli/GLSLWindow.h"
+#include "editors/glsl/GLSLView.h"
+#include "editors/glsl/GLSLWindow.h"
 #include "model/files/Log.h"
 #include "stimuli/shader/Shader.h"
 

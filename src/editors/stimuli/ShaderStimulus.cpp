@@ -4,7 +4,7 @@
 #include "editors/stimuli/ShaderStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"

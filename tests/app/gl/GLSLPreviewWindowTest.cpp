@@ -2,7 +2,7 @@
 // view's animation timer, hiding it stops the timer and empties the view.
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "stimuli/shader/Shader.h"
 #include "model/files/Log.h"
 #include "support/app/ScriptedDesignerDialogs.h"

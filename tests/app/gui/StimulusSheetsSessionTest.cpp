@@ -22,7 +22,7 @@
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"
-#include "editors/stimuli/AudioStimulus.h"
+#include "editors/sounds/AudioStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "editors/stimuli/ShapeStimulus.h"

@@ -1,7 +1,7 @@
 // The live GLSL previews against the software previews, read back from the view's framebuffer.
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "stimuli/shader/Shader.h"
 

@@ -1,9 +1,9 @@
 // epoxy before Qt's OpenGL headers.
 #include <epoxy/gl.h>
 
-#include "editors/stimuli/GLSLView.h"
-#include "editors/stimuli/GLSLViewDelegate.h"
-#include "editors/stimuli/GLSLWindow.h"
+#include "editors/glsl/GLSLView.h"
+#include "editors/glsl/GLSLViewDelegate.h"
+#include "editors/glsl/GLSLWindow.h"
 #include "editors/stimuli/PreviewFrameRate.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,6 +1,6 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/ShaderStimulus.h"
 

@@ -1,6 +1,6 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/sounds/ToneGeneratorBox.h"
-#include "editors/stimuli/AudioStimulus.h"
+#include "editors/sounds/AudioStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/ValueStepper.h"
 #include "presentation/media/SoundFile.h"

@@ -3,7 +3,7 @@
 // owned by the sheet page that shows it; when the pane goes, the adapter does nothing more.
 
 #include "app/sheets/stimulus/SheetEditors.h"
-#include "editors/stimuli/AudioStimulus.h"
+#include "editors/sounds/AudioStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "editors/stimuli/StimulusEditor.h"

@@ -1,6 +1,6 @@
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 
-#include "editors/stimuli/GLSLViewDelegate.h"
+#include "editors/glsl/GLSLViewDelegate.h"
 #include "editors/stimuli/PreviewFrameRate.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

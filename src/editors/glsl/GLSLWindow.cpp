@@ -1,6 +1,6 @@
-#include "editors/stimuli/GLSLWindow.h"
+#include "editors/glsl/GLSLWindow.h"
 
-#include "editors/stimuli/GLSLView.h"
+#include "editors/glsl/GLSLView.h"
 #include "model/files/Log.h"
 
 #include <QCloseEvent>

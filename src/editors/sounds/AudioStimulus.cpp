@@ -1,4 +1,4 @@
-#include "editors/stimuli/AudioStimulus.h"
+#include "editors/sounds/AudioStimulus.h"
 
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
