@@ -434,26 +434,7 @@ void GratingStimulus::createStimulusPreview(int size, const QString& fileName)
 bool GratingStimulus::createMoviePreview(int size, float frameRate, const QString& codec,
                                          std::optional<long> quality, const QString& fileName)
 {
-    const std::array<float, 4> background = previewBackground();
-    const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
-    const auto frameAt = [&](float time, QImage& picture) {
-        long flags = 0;
-        long kind = 0;
-        float rgb1[4] = {};
-        float rgb2[4] = {};
-        const ElementBuffer image =
-            createGratingStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind, time);
-        showMovieFrameFlags(flags);
-        if (!image)
-            return MovieFrame::NotMade;
-        picture = createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
-                                         background.data(), size, size, previewImageView(), QString(), true);
-        return MovieFrame::Made;
-    };
-    return writePreviewMovie(size, frameRate, codec, quality, fileName,
-                             properties.doubleValue(QStringLiteral("Duration")), frameAt);
+    return writeChromaticPreviewMovie(size, frameRate, codec, quality, fileName, &createGratingStimulusPreview);
 }
 
 void GratingStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)

@@ -11,6 +11,7 @@
 #include "model/values/ValueStrings.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"
 #include "stimuli/shader/Shader.h"
+#include "widgets/PreviewImageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -387,6 +388,31 @@ void ShaderStimulus::logGLSLError(const QString& error)
 {
     if (!error.isEmpty())
         appLog(QStringLiteral("GLSL Error: %1").arg(error));
+}
+
+bool ShaderStimulus::writeChromaticPreviewMovie(int size, float frameRate, const QString& codec,
+                                                std::optional<long> quality, const QString& fileName,
+                                                ChromaticFrames generate)
+{
+    const std::array<float, 4> background = previewBackground();
+    const float magnification = previewMagnification(size, fileName);
+    Dictionary properties;
+    getProperties(properties);
+    const auto frameAt = [&](float time, QImage& picture) {
+        long flags = 0;
+        long kind = 0;
+        float rgb1[4] = {};
+        float rgb2[4] = {};
+        const ElementBuffer image = generate(size, magnification, properties, &flags, rgb1, rgb2, &kind, time);
+        showMovieFrameFlags(flags);
+        if (!image)
+            return MovieFrame::NotMade;
+        picture = createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
+                                         background.data(), size, size, previewImageView(), QString(), true);
+        return MovieFrame::Made;
+    };
+    return writePreviewMovie(size, frameRate, codec, quality, fileName,
+                             properties.doubleValue(QStringLiteral("Duration")), frameAt);
 }
 
 }  // namespace tp

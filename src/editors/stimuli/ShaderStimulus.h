@@ -10,12 +10,14 @@
 
 #include "editors/glsl/GLSLViewDelegate.h"
 #include "editors/stimuli/StimulusEditor.h"
+#include "stimuli/generators/ElementBuffer.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QDial;
 class QPushButton;
@@ -103,6 +105,12 @@ protected:
     void showPreviewFlags(long flags);
     // The same for a frame of a movie: the overflow indicator is only ever lit, never put out.
     void showMovieFrameFlags(long flags);
+    // A preview movie drawn frame by frame by one of the chromatic preview generators (the grating's,
+    // the checkerboard's), at the event's properties, one frame per display refresh over its duration.
+    using ChromaticFrames = ElementBuffer (*)(int size, float scale, const Dictionary& properties, long* flags,
+                                              float* lightColour, float* darkColour, long* colourKind, float time);
+    bool writeChromaticPreviewMovie(int size, float frameRate, const QString& codec, std::optional<long> quality,
+                                    const QString& fileName, ChromaticFrames generate);
     // The current view's shader draws with the preview's colours; nothing for colour kind 5.
     void setShaderColours(long colourKind, const float* rgb1, const float* rgb2, const std::array<float, 4>& background);
     // Logs "Overflow occurred", "Nyquist Error occurred", "Miscellaneous Error occurred" for bits
