@@ -1,4 +1,6 @@
-// The display services on a real X server (Xvfb in the test run: one output, RandR 1.2+).
+// The display services on a real X server (Xvfb in the test run: one output, RandR 1.2+). The
+// screen's gamma ramp is compared before and after: these tests hold the X server's lock, as the
+// sessions that load a calibration's ramp on the same server do.
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
 #include "presentation/display/XRandRDisplayBackend.h"
