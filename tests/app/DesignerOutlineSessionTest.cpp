@@ -9,6 +9,7 @@
 #include "app/shell/MainToolBar.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/TestEnvironment.h"
 
@@ -26,18 +27,7 @@ using namespace tp;
 
 namespace {
 
-// Types a name into the name editor that a new node opened, as the user does.
-void typeName(OutlineView& view, const QString& name)
-{
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
-        if (candidate->isVisible())
-            editor = candidate;
-    ASSERT_TRUE(editor);
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the item delegate commits on the next turn of the loop
-}
+using test::typeName;
 
 // The menu of the main window's menu bar with that title (its mnemonic mark left out).
 QMenu* menuNamed(App& app, const QString& title)

@@ -1,11 +1,31 @@
 #pragma once
-// What a captured frame shows of red and green texts on a grey background: 'r' red text alone, 'g'
-// green text alone, '.' neither (or both).
+// Red and green text events, and what a captured frame shows of them on a grey background: 'r' red
+// text alone, 'g' green text alone, '.' neither (or both).
+
+#include "support/runs/TrialStandIns.h"
 
 #include <QColor>
 #include <QImage>
 
 namespace tp::test {
+
+inline constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
+inline constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
+
+// A text event of one centred entry shown for 0.1 s; more adds properties or replaces these.
+inline std::shared_ptr<SimpleTreeNode> textEvent(const QString& name, const char* shown, const char* colour,
+                                                 const Dictionary& more = {})
+{
+    const Dictionary entry{{"textName", shown},
+                           {"TextFont", "Helvetica 48"},
+                           {"TextColor", colour},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    Dictionary properties{{"MultimediaName", "Text"}, {"Duration", "0.1"}, {"TextList", Array{entry}}};
+    for (const QString& key : more.keys())
+        properties.setValue(key, more.value(key));
+    return treeNode("Multimedia", name, properties);
+}
 
 inline char textColourIn(const QImage& frame)
 {

@@ -16,6 +16,7 @@
 #include "model/files/UserDefaults.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DesignerSteps.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +31,7 @@ using namespace tp;
 
 namespace {
 
-void typeName(OutlineView& view, const QString& name)
-{
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
-        if (candidate->isVisible())
-            editor = candidate;
-    ASSERT_TRUE(editor);
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+using test::typeName;
 
 void drawTabs(ExperimentSheetWidget& sheet)
 {

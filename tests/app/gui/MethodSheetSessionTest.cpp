@@ -13,6 +13,7 @@
 #include "editors/visual/ValueStepper.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DesignerSteps.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,7 @@ using namespace tp;
 
 namespace {
 
-void typeName(OutlineView& view, const QString& name)
-{
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
-        if (candidate->isVisible())
-            editor = candidate;
-    ASSERT_TRUE(editor);
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+using test::typeName;
 
 void clickTab(QTabWidget* tabs, const QString& identifier, Qt::KeyboardModifiers modifiers)
 {

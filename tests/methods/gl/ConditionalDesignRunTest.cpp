@@ -22,18 +22,8 @@ namespace {
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
-constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
-
-Node text(const QString& name, const char* shown, const char* colour)
-{
-    const Dictionary entry{{"textName", shown},
-                           {"TextFont", "Helvetica 48"},
-                           {"TextColor", colour},
-                           {"PositionXR", "0"},
-                           {"PositionYTheta", "0"}};
-    return treeNode("Multimedia", name, {{"MultimediaName", "Text"}, {"Duration", "0.1"}, {"TextList", Array{entry}}});
-}
+using test::kGreen;
+using test::kRed;
 
 // A condition of one trial, with a variable of one value (a condition holds at least one).
 Dictionary condition(const QString& name)
@@ -52,7 +42,7 @@ Node designTree(Dictionary settings)
                                {{"ComposeName", "Conditional"},
                                 {"Duration", "0.1"},
                                 {"Conditions", Dictionary{{"Red", 0}, {"Green", 1}}}},
-                               {text("Low", "CCCC", kRed), text("High", "DDDD", kGreen)});
+                               {test::textEvent("Low", "CCCC", kRed), test::textEvent("High", "DDDD", kGreen)});
     const Dictionary design{{"MethodName", "Trial Design"},
                             {"BlockDesign", Array{condition("Green"), condition("Red")}},
                             {"BlockRepeat", "1"},

@@ -37,22 +37,8 @@ using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
 constexpr int kUsageEscape = 41;
-constexpr const char* kRed = "1.000000;0.000000;0.000000;1.000000";
-constexpr const char* kGreen = "0.000000;1.000000;0.000000;1.000000";
-
-// A text event of one entry shown for 0.1 s, with its onset properties inside a timeline.
-Node text(const QString& name, const char* shown, const char* colour, Dictionary onset = {})
-{
-    const Dictionary entry{{"textName", shown},
-                           {"TextFont", "Helvetica 48"},
-                           {"TextColor", colour},
-                           {"PositionXR", "0"},
-                           {"PositionYTheta", "0"}};
-    Dictionary properties{{"MultimediaName", "Text"}, {"Duration", "0.1"}, {"TextList", Array{entry}}};
-    for (const QString& key : onset.keys())
-        properties.setValue(key, onset.value(key));
-    return treeNode("Multimedia", name, properties);
-}
+using test::kGreen;
+using test::kRed;
 
 // "Pair": "First" (red "AAAA") at the timeline's start, "Second" (green "BBBB") 0.1 s after First
 // ends. "Pick": "Low" (red "CCCC") for 0.2 and "High" (green "DDDD") for 0.4, chosen by [level].
@@ -61,14 +47,14 @@ Node choiceTree(Dictionary settings)
     settings.setValue("Parameters", Array{Dictionary{{"varName", "level"}, {"valueName", "0.4"}}});
     Node experiment = test::experimentNode(settings);
     const Node pair = treeNode("Composed Stimuli", "Pair", {{"ComposeName", "Timeline"}, {"Duration", "1"}},
-                               {text("First", "AAAA", kRed, {{"Onset", "0"}, {"OnsetMode", "0"}}),
-                                text("Second", "BBBB", kGreen,
+                               {test::textEvent("First", "AAAA", kRed, {{"Onset", "0"}, {"OnsetMode", "0"}}),
+                                test::textEvent("Second", "BBBB", kGreen,
                                      {{"Onset", "0.1"}, {"OnsetMode", "1"}, {"SOAEvent", "First"}})});
     const Node pick = treeNode("Composed Stimuli", "Pick",
                                {{"ComposeName", "Association"},
                                 {"NameLevel", "level"},
                                 {"Associations", Array{"0.2", "0.4"}}},
-                               {text("Low", "CCCC", kRed), text("High", "DDDD", kGreen)});
+                               {test::textEvent("Low", "CCCC", kRed), test::textEvent("High", "DDDD", kGreen)});
     for (const Node& node : {pair, pick})
         experiment->insertChild(node, experiment->numberOfChildren());
     return experiment;

@@ -129,8 +129,9 @@ TEST_F(TimelineIntervalTest, LinksThatLeadNowhereOrInACircleRefuseTheTimeline)
                                                               child.type));
         EXPECT_FALSE(make(std::move(children))) << c.what;
         EXPECT_TRUE(log.contains(c.error)) << c.what;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(log.contains(c.warning)) << c.what;
+        }
     }
 }
 
