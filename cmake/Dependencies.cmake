@@ -18,9 +18,28 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
-pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET portaudio-2.0 alsa sndfile)
+pkg_check_modules(AUDIO REQUIRED IMPORTED_TARGET portaudio-2.0 sndfile)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(XLSX REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
+
+# FFTW's threads libraries, for the plans whose jobs run as the program's parallel work.
+find_library(FFTW3F_THREADS_LIBRARY NAMES fftw3f_threads REQUIRED)
+find_library(FFTW3_THREADS_LIBRARY NAMES fftw3_threads REQUIRED)
+add_library(tp_fftw INTERFACE)
+target_link_libraries(tp_fftw INTERFACE ${FFTW3F_THREADS_LIBRARY} ${FFTW3_THREADS_LIBRARY} PkgConfig::FFTW)
+
+# The media, audio and game-pad libraries are opened when first used (platform/libraries), not
+# linked: the program compiles against their headers only, with their compile flags. Tests that call
+# them directly link them.
+function(tp_headers_only name imported)
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${imported},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(${name} INTERFACE $<TARGET_PROPERTY:${imported},INTERFACE_COMPILE_OPTIONS>)
+endfunction()
+tp_headers_only(tp_ffmpeg_headers PkgConfig::FFMPEG)
+tp_headers_only(tp_audio_headers PkgConfig::AUDIO)
+tp_headers_only(tp_sdl2_headers PkgConfig::SDL2)
 
 # cminpack ships no pkg-config file on every release; look for it directly.
 find_path(CMINPACK_INCLUDE_DIR cminpack.h PATH_SUFFIXES cminpack-1 cminpack REQUIRED)

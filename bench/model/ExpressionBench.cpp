@@ -148,4 +148,27 @@ void BM_Convolution512(benchmark::State& state)
 }
 BENCHMARK(BM_Convolution512)->Unit(benchmark::kMillisecond);
 
+// The convolution of two side x side images (the first argument) on as many threads as the second
+// says (0: every core): the transforms' jobs spread over the cores from 256 x 256 on.
+void BM_ConvolutionOnThreads(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    setParallelThreadLimit(unsigned(state.range(1)));
+    std::vector<float> a(size_t(side) * side), b(a.size(), 0.0f), out(a.size());
+    std::mt19937 generator(1);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (float& v : a)
+        v = uniform(generator);
+    b[size_t(side / 2) * side + side / 2] = 1.0f;
+    for (auto _ : state) {
+        vconvol(out.data(), a.data(), b.data(), quint32(a.size()), side, side);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::to_string(parallelThreadCount()) + " threads");
+    setParallelThreadLimit(0);
+}
+BENCHMARK(BM_ConvolutionOnThreads)
+    ->Args({128, 1})->Args({128, 0})->Args({256, 1})->Args({256, 0})->Args({512, 1})->Args({512, 0})
+    ->Args({1024, 1})->Args({1024, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

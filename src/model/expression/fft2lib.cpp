@@ -1,6 +1,8 @@
 #include "model/expression/fft2lib.h"
 
 #include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
+#include "model/numerics/VectorState.h"
 
 #include <fftw3.h>
 
@@ -27,6 +29,43 @@ namespace {
 // executing a plan on new arrays is safe from any thread.
 std::mutex planMutex;
 
+// The jobs of a threaded plan run as parallel work (ParallelWork.h): over the cores between
+// trials, one after another on the calling thread where it presents frames. A plan's jobs are
+// fixed when it is made, so its result does not depend on how many threads run them.
+void runJobs(void* (*work)(char*), char* jobs, size_t jobSize, int count, void*)
+{
+    parallelFor(parallelThreadCount(), size_t(count), 1, [&](size_t begin, size_t end, unsigned) {
+        clearUpperVectorState();
+        for (size_t job = begin; job < end; ++job)
+            work(jobs + job * jobSize);
+    });
+}
+
+// Transforms of fewer elements are planned for one thread: handing out their jobs costs more than
+// it saves.
+constexpr size_t kThreadedElements = 256 * 256;
+
+// Called under planMutex before each plan is made.
+template <typename Plan> void planForThreads(size_t count)
+{
+    static bool started = false;
+    if (!started) {
+        if constexpr (std::is_same_v<Plan, fftwf_plan>) {
+            fftwf_init_threads();
+            fftwf_threads_set_callback(runJobs, nullptr);
+        } else {
+            fftw_init_threads();
+            fftw_threads_set_callback(runJobs, nullptr);
+        }
+        started = true;
+    }
+    const int threads = count >= kThreadedElements ? int(parallelCoreCount()) : 1;
+    if constexpr (std::is_same_v<Plan, fftwf_plan>)
+        fftwf_plan_with_nthreads(threads);
+    else
+        fftw_plan_with_nthreads(threads);
+}
+
 void destroyPlan(fftwf_plan plan) { fftwf_destroy_plan(plan); }
 void destroyPlan(fftw_plan plan) { fftw_destroy_plan(plan); }
 
@@ -36,9 +75,9 @@ template <typename Plan> struct PlanCache {
         for (const auto& entry : plans)
             destroyPlan(entry.second);
         if constexpr (std::is_same_v<Plan, fftwf_plan>)
-            fftwf_cleanup();
+            fftwf_cleanup_threads();
         else
-            fftw_cleanup();
+            fftw_cleanup_threads();
     }
     std::map<std::tuple<int, int, int>, Plan> plans;
 };
@@ -58,6 +97,7 @@ template <typename Plan> Plan cachedPlan(int width, int height, int sign)
         return found->second;
     Plan plan = nullptr;
     const size_t count = size_t(width) * size_t(height);
+    planForThreads<Plan>(count);
     if constexpr (std::is_same_v<Plan, fftwf_plan>) {
         if (sign == kRealToHalfSpectrum || sign == kHalfSpectrumToReal) {
             RealImageSpectrum scratch(width, height);

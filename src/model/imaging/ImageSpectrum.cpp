@@ -16,21 +16,21 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPhaseScale = 40.58451f;  // 255 / 2 pi
 
-// Pictures are transformed on a square whose side is a power of two, large enough for both sides.
+// FFTW is fastest on power-of-two sides, so every picture goes onto the smallest such square that holds it.
 int transformSide(int width, int height)
 {
     return powerOfTwoSide(std::max(width, height));
 }
 
-// Index in the transform of the value shown at (row, column) once frequency 0 is moved to the middle.
+// Where the displayed (row, column) lives in FFTW's output, whose zero frequency sits at the corner.
 std::size_t swappedIndex(int row, int column, int side)
 {
     const int half = side / 2;
     return std::size_t((row + half) % side) * std::size_t(side) + std::size_t((column + half) % side);
 }
 
-// Forward transform of the side x side buffer in place, divided by side squared; logs and answers
-// false when FFTW gives no plan.
+// Transforms the square buffer in place and normalises it by its pixel count. Without a plan it
+// logs the failure and returns false.
 bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
 {
     if (!transformInPlace(buffer, side, side, -1)) {
@@ -46,7 +46,8 @@ bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
     return true;
 }
 
-// One pixel as a grey value, relative to the background for colour pictures.
+// Reads a pixel as one grey number; colour pixels are measured against the background so that it
+// contributes nothing.
 struct GreyReader {
     int samples;
     float red, green, blue;  // 255 x the background
@@ -57,11 +58,11 @@ struct GreyReader {
             return float(pixel[0]);
         return ((float(pixel[0]) - red) + (float(pixel[1]) - green) + (float(pixel[2]) - blue)) / 3.0f;
     }
-    // What fills the square outside the picture.
+    // The padding value beyond the picture's edges.
     float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
 };
 
-// Copies the picture into the top-left of the square plane; the rest is background.
+// The picture goes into the square's top-left corner; padding fills the remainder.
 void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyReader& grey)
 {
     const int side = plane.width;
@@ -74,10 +75,9 @@ void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyR
     }
 }
 
-// A real picture's transform is symmetric: the value at (-u, -v) is the conjugate of the one at
-// (u, v). So only the left half plus one column is computed and measured; every other place of the
-// centred result is filled from its mirror image through mirrored(). put() receives the results in
-// row order.
+// Real input gives Hermitian output, so the real-to-complex plan stores just over half the columns.
+// measure() runs on those stored values only; the missing places take the value of their point
+// reflection through mirrored(). put() is handed the centred picture row by row.
 template <typename Value, typename Measure, typename Mirror, typename Put>
 bool forEachCentredOfHalf(const RealImageSpectrum& plane, Measure measure, Mirror mirrored, Put put)
 {
@@ -107,8 +107,8 @@ std::uint8_t roundedLevel(float value)
     return std::uint8_t(std::min(std::round(value), 255.0f));
 }
 
-// Log amplitude, log(1 + |value| / side squared). The strongest value (usually frequency 0) would
-// swamp the rest, so it is set to 0 and the picture is stretched to the next strongest.
+// Amplitudes are shown on a log scale. The mean (zero frequency) normally dwarfs everything else,
+// so the single largest value is blanked and the grey scale spans up to the runner-up.
 bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
 {
     const int side = plane.width;
@@ -127,7 +127,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
-    // Nothing but that one value: black, not a division by zero.
+    // A flat picture has nothing left after the blanking: leave it black.
     const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
@@ -138,7 +138,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     return true;
 }
 
-// Phase needs no scaling; a mirrored place has the negated phase.
+// Phase maps straight onto grey; reflected places carry the opposite sign.
 bool writePhase(const RealImageSpectrum& plane, QImage& out)
 {
     std::uint8_t* lines = out.bits();

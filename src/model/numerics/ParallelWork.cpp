@@ -64,6 +64,11 @@ unsigned parallelThreadCount()
     return limit > 0 ? std::min(threads, limit) : threads;
 }
 
+unsigned parallelCoreCount()
+{
+    return coreCount();
+}
+
 PresentingThreadScope::PresentingThreadScope() : wasPresenting(presentingHere)
 {
     if (!wasPresenting) {

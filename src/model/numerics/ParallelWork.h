@@ -16,6 +16,9 @@ namespace tp {
 void setParallelThreadLimit(unsigned threads);
 // The threads a parallelFor of the calling thread would use now (at least 1).
 unsigned parallelThreadCount();
+// The cores parallel work is spread over when nothing limits it: work split once for later runs is
+// split for these, whatever the thread count of each run.
+unsigned parallelCoreCount();
 
 // Marks the calling thread as the one presenting frames for its lifetime.
 class PresentingThreadScope {

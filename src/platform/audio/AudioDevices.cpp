@@ -1,7 +1,8 @@
 #include "platform/audio/AudioDevices.h"
 
+#include "platform/libraries/PortAudioLibrary.h"
+
 #include <alsa/asoundlib.h>
-#include <portaudio.h>
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -176,10 +177,10 @@ public:
         parameters.sampleFormat = paFloat32;
         if (info->outputChannels > 0) {
             parameters.channelCount = 1;
-            return Pa_IsFormatSupported(nullptr, &parameters, rate) == paFormatIsSupported;
+            return portAudio().Pa_IsFormatSupported(nullptr, &parameters, rate) == paFormatIsSupported;
         }
         parameters.channelCount = 1;
-        return Pa_IsFormatSupported(&parameters, nullptr, rate) == paFormatIsSupported;
+        return portAudio().Pa_IsFormatSupported(&parameters, nullptr, rate) == paFormatIsSupported;
     }
 
     AudioVolumeInfo volumeInfo(int channel, AudioDirection direction) const override
@@ -256,21 +257,24 @@ void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaAudioSystem : public AudioSystem {
 public:
-    AlsaAudioSystem() : initialised((snd_lib_error_set_handler(ignoreAlsaError), Pa_Initialize() == paNoError))
+    // PortAudio is started when the devices are first asked for: its start probes every ALSA
+    // configuration, which the program's start need not wait for.
+    AlsaAudioSystem()
     {
+        snd_lib_error_set_handler(ignoreAlsaError);
         if (QFileInfo::exists(QStringLiteral("/dev/snd")))
             watcher.addPath(QStringLiteral("/dev/snd"));
         connect(&watcher, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
-        refresh();
     }
     ~AlsaAudioSystem() override
     {
         if (initialised)
-            Pa_Terminate();
+            portAudio().Pa_Terminate();
     }
 
     std::vector<std::unique_ptr<AudioDevice>> devices() const override
     {
+        start();
         std::vector<std::unique_ptr<AudioDevice>> list;
         for (const std::shared_ptr<DeviceInfo>& info : infos)
             list.push_back(std::make_unique<AlsaAudioDevice>(info));
@@ -278,10 +282,11 @@ public:
     }
     std::unique_ptr<AudioDevice> defaultDevice(AudioDirection direction) const override
     {
+        start();
         if (!initialised)
             return nullptr;
-        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paALSA);
-        const PaHostApiInfo* host = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+        const PaHostApiIndex api = portAudio().Pa_HostApiTypeIdToHostApiIndex(paALSA);
+        const PaHostApiInfo* host = api >= 0 ? portAudio().Pa_GetHostApiInfo(api) : nullptr;
         if (!host)
             return nullptr;
         const PaDeviceIndex index = direction == AudioDirection::Output ? host->defaultOutputDevice
@@ -293,21 +298,41 @@ public:
     }
 
 private:
+    // PortAudio started and the list read, once; nobody has heard of the list before.
+    void start() const
+    {
+        if (started)
+            return;
+        started = true;
+        initialised = portAudio().loaded && portAudio().Pa_Initialize() == paNoError;
+        readDevices();
+    }
+
     // The list as PortAudio read it at start; a change of /dev/snd reads it again when nothing
     // else of the process holds PortAudio.
     void refresh()
     {
-        if (!infos.empty() && initialised) {
-            Pa_Terminate();
-            initialised = Pa_Initialize() == paNoError;
+        if (!started) {
+            start();
+        } else {
+            if (!infos.empty() && initialised) {
+                portAudio().Pa_Terminate();
+                initialised = portAudio().Pa_Initialize() == paNoError;
+            }
+            readDevices();
         }
+        Q_EMIT deviceListChanged();
+    }
+
+    void readDevices() const
+    {
         infos.clear();
-        const PaHostApiIndex api = initialised ? Pa_HostApiTypeIdToHostApiIndex(paALSA) : -1;
-        const PaHostApiInfo* host = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+        const PaHostApiIndex api = initialised ? portAudio().Pa_HostApiTypeIdToHostApiIndex(paALSA) : -1;
+        const PaHostApiInfo* host = api >= 0 ? portAudio().Pa_GetHostApiInfo(api) : nullptr;
         static const QRegularExpression hardware(QStringLiteral("\\(hw:(\\d+),\\d+\\)"));
         for (int i = 0; host && i < host->deviceCount; ++i) {
-            const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
-            const PaDeviceInfo* device = Pa_GetDeviceInfo(index);
+            const PaDeviceIndex index = portAudio().Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+            const PaDeviceInfo* device = portAudio().Pa_GetDeviceInfo(index);
             if (!device)
                 continue;
             auto info = std::make_shared<DeviceInfo>();
@@ -320,12 +345,13 @@ private:
             info->defaultRate = device->defaultSampleRate;
             infos.push_back(info);
         }
-        Q_EMIT deviceListChanged();
     }
 
-    bool initialised;
+    // Set on the first question, which may come through a const accessor.
+    mutable bool started = false;
+    mutable bool initialised = false;
+    mutable std::vector<std::shared_ptr<DeviceInfo>> infos;
     QFileSystemWatcher watcher;
-    std::vector<std::shared_ptr<DeviceInfo>> infos;
 };
 
 }  // namespace

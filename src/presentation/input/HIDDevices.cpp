@@ -5,8 +5,8 @@
 #include "presentation/gl/PresentationState_p.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
+#include "platform/libraries/SDLLibrary.h"
 
-#include <SDL2/SDL.h>
 #include <hidapi/hidapi.h>
 
 #include <QLoggingCategory>
@@ -98,13 +98,13 @@ constexpr int kAxisCode = 0x10000;
 class SDLJoystickSource : public HIDValueSource {
 public:
     explicit SDLJoystickSource(SDL_Joystick* joystick) : joystick(joystick) {}
-    ~SDLJoystickSource() override { SDL_JoystickClose(joystick); }
-    void refresh() override { SDL_JoystickUpdate(); }
+    ~SDLJoystickSource() override { sdl().SDL_JoystickClose(joystick); }
+    void refresh() override { sdl().SDL_JoystickUpdate(); }
     int value(int code) const override
     {
         if (code >= kAxisCode)
-            return SDL_JoystickGetAxis(joystick, code - kAxisCode);
-        return SDL_JoystickGetButton(joystick, code);
+            return sdl().SDL_JoystickGetAxis(joystick, code - kAxisCode);
+        return sdl().SDL_JoystickGetButton(joystick, code);
     }
 
 private:
@@ -175,40 +175,42 @@ void addKeypads()
 
 bool initSDLJoysticks()
 {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    if (!sdl().loaded)
+        return false;
+    if (sdl().SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         return true;
     // Response devices are read without any window of SDL's own.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // The application's own handlers end it through its ordered shutdown; SDL's would swallow
     // Ctrl+C as an event nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 void addJoysticks()
 {
     if (!initSDLJoysticks())
         return;
-    SDL_JoystickUpdate();
-    const int count = SDL_NumJoysticks();
+    sdl().SDL_JoystickUpdate();
+    const int count = sdl().SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
-        SDL_Joystick* joystick = SDL_JoystickOpen(i);
+        SDL_Joystick* joystick = sdl().SDL_JoystickOpen(i);
         if (!joystick)
             continue;
         auto device = std::make_unique<HIDDeviceRecord>();
-        device->usage = SDL_IsGameController(i) ? HIDUsage::GamePad : HIDUsage::Joystick;
-        device->vendorID = SDL_JoystickGetVendor(joystick);
-        device->productID = SDL_JoystickGetProduct(joystick);
-        const char* name = SDL_JoystickName(joystick);
+        device->usage = sdl().SDL_IsGameController(i) ? HIDUsage::GamePad : HIDUsage::Joystick;
+        device->vendorID = sdl().SDL_JoystickGetVendor(joystick);
+        device->productID = sdl().SDL_JoystickGetProduct(joystick);
+        const char* name = sdl().SDL_JoystickName(joystick);
         device->product = QString::fromUtf8(name ? name : "");
         device->manufacturer = QStringLiteral("Vendor 0x%1").arg(device->vendorID, 4, 16, QLatin1Char('0'));
         device->transport = QStringLiteral("SDL");
-        const int axes = SDL_JoystickNumAxes(joystick);
+        const int axes = sdl().SDL_JoystickNumAxes(joystick);
         if (axes > 0)
             device->inputs.push_back({HIDPage::GenericDesktop, 0x30, kAxisCode});
         if (axes > 1)
             device->inputs.push_back({HIDPage::GenericDesktop, 0x31, kAxisCode + 1});
-        const int buttons = SDL_JoystickNumButtons(joystick);
+        const int buttons = sdl().SDL_JoystickNumButtons(joystick);
         for (int b = 0; b < buttons; ++b)
             device->inputs.push_back({HIDPage::Button, b + 1, b});
         device->source = std::make_unique<SDLJoystickSource>(joystick);

@@ -1,22 +1,26 @@
 #include "presentation/media/FFmpegErrors.h"
 
-extern "C" {
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-}
+#include "platform/libraries/FFmpegLibrary.h"
 
 namespace tp {
 
 QString ffmpegErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
-void quietFFmpegLog()
+bool loadFFmpeg(QString* error)
 {
-    av_log_set_level(AV_LOG_ERROR);
+    const FFmpegLibrary& library = ffmpeg();
+    if (!library.loaded) {
+        if (error)
+            *error = library.error;
+        return false;
+    }
+    library.av_log_set_level(AV_LOG_ERROR);
+    return true;
 }
 
 }  // namespace tp

@@ -1,5 +1,5 @@
 #pragma once
-// Text of an FFmpeg error code, for the messages of the movie and sound layers, and FFmpeg's log level.
+// Text of an FFmpeg error code, for the messages of the movie and sound layers, and FFmpeg's loading.
 
 #include <QString>
 
@@ -7,8 +7,8 @@ namespace tp {
 
 QString ffmpegErrorText(int code);
 
-// Keeps FFmpeg's own chatter (encoder statistics, format notes) out of the application log; errors
-// still show.
-void quietFFmpegLog();
+// Loads FFmpeg when first needed and keeps its own chatter (encoder statistics, format notes) out of
+// the application log; errors still show. False, with the reason, when it cannot be loaded.
+bool loadFFmpeg(QString* error);
 
 }  // namespace tp

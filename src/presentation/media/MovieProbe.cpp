@@ -2,13 +2,9 @@
 
 #include "presentation/media/FFmpegErrors.h"
 #include "presentation/media/VideoDecoder.h"
+#include "platform/libraries/FFmpegLibrary.h"
 
 #include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +14,23 @@ namespace tp {
 namespace {
 
 struct FormatCloser {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+    void operator()(AVFormatContext* format) const { ffmpeg().avformat_close_input(&format); }
 };
 using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 // Containers that keep no frame count in their header are counted packet by packet.
 std::int64_t countPackets(AVFormatContext* format, int streamIndex)
 {
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = ffmpeg().av_packet_alloc();
     if (!packet)
         return 0;
     std::int64_t count = 0;
-    while (av_read_frame(format, packet) >= 0) {
+    while (ffmpeg().av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == streamIndex)
             ++count;
-        av_packet_unref(packet);
+        ffmpeg().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    ffmpeg().av_packet_free(&packet);
     return count;
 }
 
@@ -42,17 +38,18 @@ std::int64_t countPackets(AVFormatContext* format, int streamIndex)
 
 std::unique_ptr<MovieProbe> MovieProbe::open(const QString& path, QString* error)
 {
-    quietFFmpegLog();
+    if (!loadFFmpeg(error))
+        return nullptr;
     const QByteArray file = path.toUtf8();
     AVFormatContext* opened = nullptr;
-    int status = avformat_open_input(&opened, file.constData(), nullptr, nullptr);
+    int status = ffmpeg().avformat_open_input(&opened, file.constData(), nullptr, nullptr);
     if (status < 0) {
         *error = QStringLiteral("The file \"%1\" could not be opened: %2").arg(QFileInfo(path).fileName(),
                                                                             ffmpegErrorText(status));
         return nullptr;
     }
     FormatHandle format(opened);
-    status = avformat_find_stream_info(format.get(), nullptr);
+    status = ffmpeg().avformat_find_stream_info(format.get(), nullptr);
     if (status < 0) {
         *error = QStringLiteral("The file \"%1\" is not a movie: %2").arg(QFileInfo(path).fileName(),
                                                                        ffmpegErrorText(status));
@@ -64,11 +61,11 @@ std::unique_ptr<MovieProbe> MovieProbe::open(const QString& path, QString* error
     probe->bytes = QFileInfo(path).size();
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
         probe->durationKnown = true;
-        probe->movieDuration = {av_rescale_q(format->duration, AV_TIME_BASE_Q, AVRational{1, kMovieTimeScale}),
+        probe->movieDuration = {ffmpeg().av_rescale_q(format->duration, AV_TIME_BASE_Q, AVRational{1, kMovieTimeScale}),
                                 kMovieTimeScale};
     }
 
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return probe;
     const AVStream* stream = format->streams[index];
@@ -87,7 +84,7 @@ std::unique_ptr<MovieProbe> MovieProbe::open(const QString& path, QString* error
     probe->mediaScale = base.den > 0 ? base.den : 1;
     std::int64_t length = stream->duration;
     if (length == AV_NOPTS_VALUE && format->duration != AV_NOPTS_VALUE)
-        length = av_rescale_q(format->duration, AV_TIME_BASE_Q, base);
+        length = ffmpeg().av_rescale_q(format->duration, AV_TIME_BASE_Q, base);
     probe->mediaLength = length == AV_NOPTS_VALUE ? 0 : length * std::max(base.num, 1);
     probe->samples = stream->nb_frames > 0 ? stream->nb_frames : 0;
     if (probe->samples == 0 && !probe->mpeg)

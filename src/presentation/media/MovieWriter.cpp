@@ -1,15 +1,8 @@
 #include "presentation/media/MovieWriter.h"
 
 #include "model/files/Log.h"
+#include "platform/libraries/FFmpegLibrary.h"
 #include "presentation/media/FFmpegErrors.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +74,7 @@ void applyQuality(AVCodecContext* codec, QualityControl control, long quality)
         codec->qmin = 1;
         codec->qmax = 31;
     } else if (control == QualityControl::RateFactor) {
-        av_opt_set_double(codec->priv_data, "crf", 51.0 * (1.0 - fraction), 0);
+        ffmpeg().av_opt_set_double(codec->priv_data, "crf", 51.0 * (1.0 - fraction), 0);
     }
 }
 
@@ -89,8 +82,9 @@ void applyQuality(AVCodecContext* codec, QualityControl control, long quality)
 
 std::unique_ptr<MovieWriter> MovieWriter::createInTemporaryFile(QString* error)
 {
+    if (!loadFFmpeg(error))
+        return nullptr;
     std::unique_ptr<MovieWriter> writer(new MovieWriter);
-    quietFFmpegLog();
     writer->storage = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TessaphorineMovieXXXXXX.mov"));
     if (!writer->storage->open()) {
         *error = QStringLiteral("cannot make a temporary movie file: %1").arg(writer->storage->errorString());
@@ -103,12 +97,12 @@ std::unique_ptr<MovieWriter> MovieWriter::createInTemporaryFile(QString* error)
 MovieWriter::~MovieWriter()
 {
     if (format && format->pb)
-        avio_closep(&format->pb);
-    sws_freeContext(scaler);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    avformat_free_context(format);
+        ffmpeg().avio_closep(&format->pb);
+    ffmpeg().sws_freeContext(scaler);
+    ffmpeg().av_packet_free(&packet);
+    ffmpeg().av_frame_free(&frame);
+    ffmpeg().avcodec_free_context(&codec);
+    ffmpeg().avformat_free_context(format);
 }
 
 QString MovieWriter::temporaryPath() const
@@ -198,7 +192,7 @@ bool MovieWriter::addFrame(const QImage& image)
 bool MovieWriter::begin(const QSize& size, float rate, const QString& codecCode, long quality)
 {
     const MovieCodec* kind = movieCodec(codecCode);
-    const AVCodec* encoder = kind ? avcodec_find_encoder(kind->id) : nullptr;
+    const AVCodec* encoder = kind ? ffmpeg().avcodec_find_encoder(kind->id) : nullptr;
     if (!encoder) {
         fail(QStringLiteral("no encoder for the codec '%1'").arg(codecCode));
         return false;
@@ -208,15 +202,15 @@ bool MovieWriter::begin(const QSize& size, float rate, const QString& codecCode,
         return false;
     }
     const QByteArray path = temporaryPath().toUtf8();
-    int status = avformat_alloc_output_context2(&format, nullptr, "mov", path.constData());
+    int status = ffmpeg().avformat_alloc_output_context2(&format, nullptr, "mov", path.constData());
     if (status < 0 || !format) {
         fail(QStringLiteral("cannot make a movie: %1").arg(ffmpegErrorText(status)));
         return false;
     }
-    stream = avformat_new_stream(format, nullptr);
-    codec = avcodec_alloc_context3(encoder);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
+    stream = ffmpeg().avformat_new_stream(format, nullptr);
+    codec = ffmpeg().avcodec_alloc_context3(encoder);
+    frame = ffmpeg().av_frame_alloc();
+    packet = ffmpeg().av_packet_alloc();
     if (!stream || !codec || !frame || !packet) {
         fail(QStringLiteral("out of memory making a movie"));
         return false;
@@ -224,43 +218,43 @@ bool MovieWriter::begin(const QSize& size, float rate, const QString& codecCode,
     codec->width = size.width();
     codec->height = size.height();
     codec->time_base = AVRational{1, kTimeScale};
-    codec->framerate = av_d2q(rate, 100000);
+    codec->framerate = ffmpeg().av_d2q(rate, 100000);
     if (kind->pixels != AV_PIX_FMT_NONE)
         codec->pix_fmt = kind->pixels;
     else
-        codec->pix_fmt = encoder->pix_fmts
-                             ? avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts, AV_PIX_FMT_BGRA, 0, nullptr)
-                             : AV_PIX_FMT_BGRA;
+        codec->pix_fmt = encoder->pix_fmts ? ffmpeg().avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts,
+                                                                                        AV_PIX_FMT_BGRA, 0, nullptr)
+                                           : AV_PIX_FMT_BGRA;
     if (codec->pix_fmt == AV_PIX_FMT_YUVJ420P || codec->pix_fmt == AV_PIX_FMT_YUVJ422P)
         codec->color_range = AVCOL_RANGE_JPEG;
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     applyQuality(codec, kind->quality, quality);
-    status = avcodec_open2(codec, encoder, nullptr);
+    status = ffmpeg().avcodec_open2(codec, encoder, nullptr);
     if (status < 0) {
         fail(QStringLiteral("cannot open the '%1' encoder for %2 x %3: %4")
                  .arg(codecCode).arg(codec->width).arg(codec->height).arg(ffmpegErrorText(status)));
         return false;
     }
     stream->time_base = codec->time_base;
-    avcodec_parameters_from_context(stream->codecpar, codec);
+    ffmpeg().avcodec_parameters_from_context(stream->codecpar, codec);
     frame->format = codec->pix_fmt;
     frame->width = codec->width;
     frame->height = codec->height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
+    if (ffmpeg().av_frame_get_buffer(frame, 0) < 0) {
         fail(QStringLiteral("out of memory making a movie"));
         return false;
     }
-    status = avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE);
+    status = ffmpeg().avio_open(&format->pb, path.constData(), AVIO_FLAG_WRITE);
     if (status < 0) {
         fail(QStringLiteral("cannot write the temporary movie: %1").arg(ffmpegErrorText(status)));
         return false;
     }
     addMovieMetaData(pendingMetadata);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "use_metadata_tags", 0);
-    status = avformat_write_header(format, &options);
-    av_dict_free(&options);
+    ffmpeg().av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+    status = ffmpeg().avformat_write_header(format, &options);
+    ffmpeg().av_dict_free(&options);
     if (status < 0) {
         fail(QStringLiteral("cannot start the movie: %1").arg(ffmpegErrorText(status)));
         return false;
@@ -276,18 +270,18 @@ bool MovieWriter::encode(const QImage& image)
         fail(QStringLiteral("a frame is empty"));
         return false;
     }
-    scaler = sws_getCachedContext(scaler, converted.width(), converted.height(), AV_PIX_FMT_BGRA, codec->width,
-                                  codec->height, codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!scaler || av_frame_make_writable(frame) < 0) {
+    scaler = ffmpeg().sws_getCachedContext(scaler, converted.width(), converted.height(), AV_PIX_FMT_BGRA, codec->width,
+                                           codec->height, codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler || ffmpeg().av_frame_make_writable(frame) < 0) {
         fail(QStringLiteral("cannot convert a frame"));
         return false;
     }
     const std::uint8_t* source[4] = {converted.constBits(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(converted.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, source, strides, 0, converted.height(), frame->data, frame->linesize);
+    ffmpeg().sws_scale(scaler, source, strides, 0, converted.height(), frame->data, frame->linesize);
     frame->pts = nextTime;
     nextTime += frameDuration;
-    const int status = avcodec_send_frame(codec, frame);
+    const int status = ffmpeg().avcodec_send_frame(codec, frame);
     if (status < 0) {
         fail(QStringLiteral("cannot encode a frame: %1").arg(ffmpegErrorText(status)));
         return false;
@@ -298,7 +292,7 @@ bool MovieWriter::encode(const QImage& image)
 bool MovieWriter::writePackets()
 {
     for (;;) {
-        const int status = avcodec_receive_packet(codec, packet);
+        const int status = ffmpeg().avcodec_receive_packet(codec, packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
             return true;
         if (status < 0) {
@@ -306,9 +300,9 @@ bool MovieWriter::writePackets()
             return false;
         }
         packet->duration = frameDuration;
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        ffmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        const int written = av_interleaved_write_frame(format, packet);
+        const int written = ffmpeg().av_interleaved_write_frame(format, packet);
         if (written < 0) {
             fail(QStringLiteral("cannot write a frame: %1").arg(ffmpegErrorText(written)));
             return false;
@@ -333,8 +327,8 @@ void MovieWriter::addMovieMetaData(const Dictionary& metadata)
         }
         bool added = isFourCharacterKey(key);
         if (added && format)
-            added = av_dict_set(&format->metadata, fourCharacterCode(key).constData(),
-                                value.toString().toUtf8().constData(), 0) >= 0;
+            added = ffmpeg().av_dict_set(&format->metadata, fourCharacterCode(key).constData(),
+                                         value.toString().toUtf8().constData(), 0) >= 0;
         else if (added)
             pendingMetadata.setValue(key, value);
         if (!added) {
@@ -352,11 +346,11 @@ bool MovieWriter::flattenToFilePath(const QString& path)
     if (hasError())
         return false;
     if (!finished) {
-        avcodec_send_frame(codec, nullptr);
+        ffmpeg().avcodec_send_frame(codec, nullptr);
         if (!writePackets())
             return false;
-        const int status = av_write_trailer(format);
-        avio_closep(&format->pb);
+        const int status = ffmpeg().av_write_trailer(format);
+        ffmpeg().avio_closep(&format->pb);
         finished = true;
         if (status < 0) {
             fail(QStringLiteral("cannot finish the movie: %1").arg(ffmpegErrorText(status)));

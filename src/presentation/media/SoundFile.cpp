@@ -1,17 +1,12 @@
 #include "presentation/media/SoundFile.h"
 
+#include "platform/libraries/FFmpegLibrary.h"
+#include "platform/libraries/SndfileLibrary.h"
 #include "presentation/media/FFmpegErrors.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace tp {
 
@@ -19,16 +14,18 @@ namespace {
 
 bool readWithSndfile(const QString& path, SoundSamples& sound)
 {
+    if (!sndfile().loaded)
+        return false;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+    SNDFILE* file = sndfile().sf_open(path.toUtf8().constData(), SFM_READ, &info);
     if (!file)
         return false;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
     sound.samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
-    const sf_count_t read = sf_readf_float(file, sound.samples.data(), info.frames);
+    const sf_count_t read = sndfile().sf_readf_float(file, sound.samples.data(), info.frames);
     sound.samples.resize(static_cast<std::size_t>(read) * info.channels);
-    sf_close(file);
+    sndfile().sf_close(file);
     return info.channels > 0 && info.samplerate > 0;
 }
 
@@ -78,10 +75,10 @@ sf_count_t memoryTell(void* file)
 float sampleAt(const AVFrame* frame, int channel, int index, int channels)
 {
     const auto format = static_cast<AVSampleFormat>(frame->format);
-    const bool planar = av_sample_fmt_is_planar(format);
+    const bool planar = ffmpeg().av_sample_fmt_is_planar(format);
     const std::uint8_t* base = planar ? frame->extended_data[channel] : frame->extended_data[0];
     const int at = planar ? index : index * channels + channel;
-    switch (av_get_packed_sample_fmt(format)) {
+    switch (ffmpeg().av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8: return (base[at] - 128) / 128.0f;
     case AV_SAMPLE_FMT_S16: return reinterpret_cast<const std::int16_t*>(base)[at] / 32768.0f;
     case AV_SAMPLE_FMT_S32: return static_cast<float>(reinterpret_cast<const std::int32_t*>(base)[at] / 2147483648.0);
@@ -107,42 +104,43 @@ class AudioTrackReader {
 public:
     ~AudioTrackReader()
     {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().avcodec_free_context(&codec);
+        ffmpeg().avformat_close_input(&format);
     }
 
     bool read(const QString& path, SoundSamples& sound, QString* error)
     {
-        int status = avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr);
+        int status = ffmpeg().avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr);
         if (status >= 0)
-            status = avformat_find_stream_info(format, nullptr);
+            status = ffmpeg().avformat_find_stream_info(format, nullptr);
         if (status < 0) {
             *error = QStringLiteral("cannot open '%1': %2").arg(path, ffmpegErrorText(status));
             return false;
         }
         const AVCodec* decoder = nullptr;
-        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        const int stream = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream < 0) {
             error->clear();
             return false;
         }
-        codec = avcodec_alloc_context3(decoder);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        if (!codec || !frame || !packet || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0
-            || (status = avcodec_open2(codec, decoder, nullptr)) < 0) {
+        codec = ffmpeg().avcodec_alloc_context3(decoder);
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
+        if (!codec || !frame || !packet
+            || ffmpeg().avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0
+            || (status = ffmpeg().avcodec_open2(codec, decoder, nullptr)) < 0) {
             *error = QStringLiteral("cannot decode the sound of '%1': %2").arg(path, ffmpegErrorText(status));
             return false;
         }
         sound.channels = codec->ch_layout.nb_channels;
         sound.sampleRate = codec->sample_rate;
         sound.samples.clear();
-        while (av_read_frame(format, packet) >= 0) {
+        while (ffmpeg().av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == stream)
                 drain(packet, sound);
-            av_packet_unref(packet);
+            ffmpeg().av_packet_unref(packet);
         }
         drain(nullptr, sound);
         return sound.channels > 0 && sound.sampleRate > 0;
@@ -151,11 +149,11 @@ public:
 private:
     void drain(const AVPacket* input, SoundSamples& sound)
     {
-        if (avcodec_send_packet(codec, input) < 0)
+        if (ffmpeg().avcodec_send_packet(codec, input) < 0)
             return;
-        while (avcodec_receive_frame(codec, frame) == 0) {
+        while (ffmpeg().avcodec_receive_frame(codec, frame) == 0) {
             appendFrame(frame, sound);
-            av_frame_unref(frame);
+            ffmpeg().av_frame_unref(frame);
         }
     }
 
@@ -169,20 +167,24 @@ private:
 
 bool readSoundData(const QByteArray& data, SoundSamples& sound, QString* error)
 {
+    if (!sndfile().loaded) {
+        *error = sndfile().error;
+        return false;
+    }
     SF_VIRTUAL_IO io{&memoryLength, &memorySeek, &memoryRead, &memoryWrite, &memoryTell};
     MemoryFile memory{&data, 0};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    SNDFILE* file = sndfile().sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (!file) {
-        *error = QString::fromUtf8(sf_strerror(nullptr));
+        *error = QString::fromUtf8(sndfile().sf_strerror(nullptr));
         return false;
     }
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
     sound.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    const sf_count_t read = info.frames > 0 ? sf_readf_float(file, sound.samples.data(), info.frames) : 0;
+    const sf_count_t read = info.frames > 0 ? sndfile().sf_readf_float(file, sound.samples.data(), info.frames) : 0;
     sound.samples.resize(static_cast<std::size_t>(read) * static_cast<std::size_t>(info.channels));
-    sf_close(file);
+    sndfile().sf_close(file);
     if (info.channels <= 0 || info.samplerate <= 0) {
         *error = QStringLiteral("the sound has no channels or no rate");
         return false;
@@ -195,7 +197,8 @@ bool readSoundFile(const QString& path, SoundSamples& sound, QString* error)
     if (readWithSndfile(path, sound))
         return true;
     sound = SoundSamples{};
-    quietFFmpegLog();
+    if (!loadFFmpeg(error))
+        return false;
     AudioTrackReader reader;
     return reader.read(path, sound, error);
 }

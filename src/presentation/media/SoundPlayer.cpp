@@ -1,6 +1,6 @@
 #include "presentation/media/SoundPlayer.h"
 
-#include <portaudio.h>
+#include "platform/libraries/PortAudioLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,14 @@ namespace tp {
 
 std::unique_ptr<SoundPlayer> SoundPlayer::open(SoundSamples samples, QString* error)
 {
+    if (!portAudio().loaded) {
+        *error = QStringLiteral("no sound output: %1").arg(portAudio().error);
+        return nullptr;
+    }
     std::unique_ptr<SoundPlayer> player(new SoundPlayer(std::move(samples)));
-    PaError status = Pa_Initialize();
+    PaError status = portAudio().Pa_Initialize();
     if (status != paNoError) {
-        *error = QStringLiteral("no sound output: %1").arg(QString::fromUtf8(Pa_GetErrorText(status)));
+        *error = QStringLiteral("no sound output: %1").arg(QString::fromUtf8(portAudio().Pa_GetErrorText(status)));
         return nullptr;
     }
     player->initialised = true;
@@ -20,12 +24,13 @@ std::unique_ptr<SoundPlayer> SoundPlayer::open(SoundSamples samples, QString* er
         *error = QStringLiteral("the sound has no channels");
         return nullptr;
     }
-    status = Pa_OpenDefaultStream(&player->stream, 0, player->sound.channels, paFloat32, player->sound.sampleRate,
-                                  paFramesPerBufferUnspecified,
-                                  reinterpret_cast<PaStreamCallback*>(&SoundPlayer::callback), player.get());
+    status = portAudio().Pa_OpenDefaultStream(
+        &player->stream, 0, player->sound.channels, paFloat32, player->sound.sampleRate, paFramesPerBufferUnspecified,
+        reinterpret_cast<PaStreamCallback*>(&SoundPlayer::callback), player.get());
     if (status != paNoError) {
         player->stream = nullptr;
-        *error = QStringLiteral("cannot open the sound output: %1").arg(QString::fromUtf8(Pa_GetErrorText(status)));
+        *error = QStringLiteral("cannot open the sound output: %1")
+                     .arg(QString::fromUtf8(portAudio().Pa_GetErrorText(status)));
         return nullptr;
     }
     return player;
@@ -34,11 +39,11 @@ std::unique_ptr<SoundPlayer> SoundPlayer::open(SoundSamples samples, QString* er
 SoundPlayer::~SoundPlayer()
 {
     if (stream) {
-        Pa_AbortStream(stream);
-        Pa_CloseStream(stream);
+        portAudio().Pa_AbortStream(stream);
+        portAudio().Pa_CloseStream(stream);
     }
     if (initialised)
-        Pa_Terminate();
+        portAudio().Pa_Terminate();
 }
 
 int SoundPlayer::callback(const void*, void* output, unsigned long frames, const void*, unsigned long, void* self)
@@ -93,15 +98,15 @@ bool SoundPlayer::start()
 {
     if (!stream)
         return false;
-    if (Pa_IsStreamStopped(stream) != 1)
-        Pa_AbortStream(stream);
+    if (portAudio().Pa_IsStreamStopped(stream) != 1)
+        portAudio().Pa_AbortStream(stream);
     if (frame.load() >= sound.frameCount() && looping.load())
         frame.store(0);
     startFrame = frame.load();
     if (startFrame >= sound.frameCount())
         return true;  // at its end: nothing left to play, as a finished sound
     running.store(true);
-    if (Pa_StartStream(stream) != paNoError) {
+    if (portAudio().Pa_StartStream(stream) != paNoError) {
         running.store(false);
         return false;
     }
@@ -111,13 +116,13 @@ bool SoundPlayer::start()
 void SoundPlayer::stop()
 {
     running.store(false);
-    if (stream && Pa_IsStreamStopped(stream) != 1)
-        Pa_AbortStream(stream);
+    if (stream && portAudio().Pa_IsStreamStopped(stream) != 1)
+        portAudio().Pa_AbortStream(stream);
 }
 
 bool SoundPlayer::isPlaying() const
 {
-    return running.load(std::memory_order_relaxed) && stream && Pa_IsStreamActive(stream) == 1;
+    return running.load(std::memory_order_relaxed) && stream && portAudio().Pa_IsStreamActive(stream) == 1;
 }
 
 double SoundPlayer::position() const

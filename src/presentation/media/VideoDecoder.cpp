@@ -2,11 +2,10 @@
 
 #include "presentation/media/FFmpegErrors.h"
 
+#include "platform/libraries/FFmpegLibrary.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -28,8 +27,9 @@ std::int64_t timeStampOf(const AVPacket* packet)
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const QString& path, QString* error)
 {
+    if (!loadFFmpeg(error))
+        return nullptr;
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
-    quietFFmpegLog();
     if (!decoder->openFile(path, error) || !decoder->indexFrames(error))
         return nullptr;
     decoder->worker = std::thread([d = decoder.get()] { d->run(); });
@@ -42,28 +42,28 @@ VideoDecoder::~VideoDecoder()
     wake();
     if (worker.joinable())
         worker.join();
-    sws_freeContext(scaler);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    ffmpeg().sws_freeContext(scaler);
+    ffmpeg().av_packet_free(&packet);
+    ffmpeg().av_frame_free(&frame);
+    ffmpeg().avcodec_free_context(&codec);
+    ffmpeg().avformat_close_input(&format);
 }
 
 bool VideoDecoder::openFile(const QString& path, QString* error)
 {
     const QByteArray file = path.toUtf8();
-    int status = avformat_open_input(&format, file.constData(), nullptr, nullptr);
+    int status = ffmpeg().avformat_open_input(&format, file.constData(), nullptr, nullptr);
     if (status < 0) {
         *error = QStringLiteral("cannot open '%1': %2").arg(path, ffmpegErrorText(status));
         return false;
     }
-    status = avformat_find_stream_info(format, nullptr);
+    status = ffmpeg().avformat_find_stream_info(format, nullptr);
     if (status < 0) {
         *error = QStringLiteral("cannot read the tracks of '%1': %2").arg(path, ffmpegErrorText(status));
         return false;
     }
     const AVCodec* decoderKind = nullptr;
-    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoderKind, 0);
+    streamIndex = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoderKind, 0);
     if (streamIndex < 0) {
         error->clear();
         if (streamIndex != AVERROR_STREAM_NOT_FOUND)
@@ -71,17 +71,17 @@ bool VideoDecoder::openFile(const QString& path, QString* error)
         return false;
     }
     const AVStream* stream = format->streams[streamIndex];
-    codec = avcodec_alloc_context3(decoderKind);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
-    if (!codec || !frame || !packet || avcodec_parameters_to_context(codec, stream->codecpar) < 0) {
+    codec = ffmpeg().avcodec_alloc_context3(decoderKind);
+    frame = ffmpeg().av_frame_alloc();
+    packet = ffmpeg().av_packet_alloc();
+    if (!codec || !frame || !packet || ffmpeg().avcodec_parameters_to_context(codec, stream->codecpar) < 0) {
         *error = QStringLiteral("out of memory opening '%1'").arg(path);
         return false;
     }
     // Frame threads delay the first picture after every rewind by up to a second; one thread per
     // movie decodes a 1080p frame well inside a display frame.
     codec->thread_count = 1;
-    status = avcodec_open2(codec, decoderKind, nullptr);
+    status = ffmpeg().avcodec_open2(codec, decoderKind, nullptr);
     if (status < 0 || codec->width <= 0 || codec->height <= 0) {
         *error = QStringLiteral("cannot decode the video of '%1': %2").arg(path, ffmpegErrorText(status));
         return false;
@@ -100,12 +100,12 @@ bool VideoDecoder::indexFrames(QString* error)
 {
     std::vector<std::int64_t> stamps;
     std::int64_t lastDuration = 0;
-    while (av_read_frame(format, packet) >= 0) {
+    while (ffmpeg().av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == streamIndex && timeStampOf(packet) != AV_NOPTS_VALUE) {
             stamps.push_back(timeStampOf(packet));
             lastDuration = packet->duration;
         }
-        av_packet_unref(packet);
+        ffmpeg().av_packet_unref(packet);
     }
     if (stamps.empty()) {
         *error = QStringLiteral("the video track has no frames");
@@ -120,8 +120,8 @@ bool VideoDecoder::indexFrames(QString* error)
     totalDuration = toMovieTime(stamps.back() + std::max<std::int64_t>(lastDuration, 0));
     if (totalDuration <= times.back() && times.size() > 1)
         totalDuration = times.back() + (times.back() - times[times.size() - 2]);
-    const int status = avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(), startPts,
-                                          startPts, AVSEEK_FLAG_BACKWARD);
+    const int status = ffmpeg().avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(),
+                                                   startPts, startPts, AVSEEK_FLAG_BACKWARD);
     if (status < 0) {
         *error = QStringLiteral("cannot rewind the video: %1").arg(ffmpegErrorText(status));
         return false;
@@ -131,7 +131,7 @@ bool VideoDecoder::indexFrames(QString* error)
 
 std::int64_t VideoDecoder::toMovieTime(std::int64_t pts) const
 {
-    return av_rescale_q(pts - startPts, AVRational{timeBaseNum, timeBaseDen}, kMovieTimeBase);
+    return ffmpeg().av_rescale_q(pts - startPts, AVRational{timeBaseNum, timeBaseDen}, kMovieTimeBase);
 }
 
 std::int64_t VideoDecoder::successorOf(std::int64_t time) const
@@ -172,38 +172,40 @@ void VideoDecoder::applySeek(std::int64_t target, std::uint32_t generation)
     draining = false;
     const auto shown = std::upper_bound(times.begin(), times.end(), target);
     const std::int64_t landing = shown == times.begin() ? times.front() : *(shown - 1);
-    const std::int64_t pts = startPts + av_rescale_q_rnd(landing, kMovieTimeBase, AVRational{timeBaseNum, timeBaseDen},
-                                                         AV_ROUND_DOWN);
-    avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(), pts, pts, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec);
+    const std::int64_t pts =
+        startPts
+        + ffmpeg().av_rescale_q_rnd(landing, kMovieTimeBase, AVRational{timeBaseNum, timeBaseDen}, AV_ROUND_DOWN);
+    ffmpeg().avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(), pts, pts,
+                                AVSEEK_FLAG_BACKWARD);
+    ffmpeg().avcodec_flush_buffers(codec);
 }
 
 // Decodes until one image is in the ring; false at the end of the track.
 bool VideoDecoder::decodeNext()
 {
     for (;;) {
-        const int received = avcodec_receive_frame(codec, frame);
+        const int received = ffmpeg().avcodec_receive_frame(codec, frame);
         if (received == 0) {
             const std::int64_t time = toMovieTime(frame->best_effort_timestamp != AV_NOPTS_VALUE
                                                       ? frame->best_effort_timestamp
                                                       : frame->pts);
             if (time < skipBefore && successorOf(time) <= skipBefore) {
-                av_frame_unref(frame);
+                ffmpeg().av_frame_unref(frame);
                 continue;
             }
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          frameWidth, frameHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
+            scaler = ffmpeg().sws_getCachedContext(scaler, frame->width, frame->height,
+                                                   static_cast<AVPixelFormat>(frame->format), frameWidth, frameHeight,
+                                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             const std::uint64_t slot = head.load(std::memory_order_relaxed);
             Image& image = ring[slot % kRing];
             if (scaler) {
                 std::uint8_t* planes[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
                 const int strides[4] = {frameWidth * 4, 0, 0, 0};
-                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                ffmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
             }
             image.time = time;
             image.generation = workerGeneration;
-            av_frame_unref(frame);
+            ffmpeg().av_frame_unref(frame);
             head.store(slot + 1, std::memory_order_release);
             return true;
         }
@@ -213,15 +215,15 @@ bool VideoDecoder::decodeNext()
             return false;
         if (draining)
             return false;
-        const int read = av_read_frame(format, packet);
+        const int read = ffmpeg().av_read_frame(format, packet);
         if (read < 0) {
             draining = true;
-            avcodec_send_packet(codec, nullptr);
+            ffmpeg().avcodec_send_packet(codec, nullptr);
             continue;
         }
         if (packet->stream_index == streamIndex)
-            avcodec_send_packet(codec, packet);
-        av_packet_unref(packet);
+            ffmpeg().avcodec_send_packet(codec, packet);
+        ffmpeg().av_packet_unref(packet);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "model/expression/VectorExpression.h"
 #include "model/expression/fft2lib.h"
+#include "model/numerics/ParallelWork.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tp;
@@ -189,4 +191,46 @@ TEST(Fft2lib, BigFreadReadsInChunks)
     EXPECT_EQ(big_fread(read.data(), sizeof(double), read.size(), file), 1000u);
     EXPECT_EQ(read[999], 999.0);
     std::fclose(file);
+}
+
+// Transforms from 256 x 256 elements on are planned for the cores: their jobs run over the cores,
+// or one after another on a thread presenting frames, with the same result either way, and the
+// result is the transform's.
+TEST(Fft2lib, LargeTransformsGiveOneResultOnTheCoresAndOnAPresentingThread)
+{
+    const int width = 512, height = 256;
+    const size_t n = size_t(width) * height;
+    const std::vector<float> image = randomImage(n, 9);
+    std::vector<float> delta(n, 0.0f);
+    delta[size_t(height / 2) * width + width / 2] = 1.0f;
+    const auto convolved = [&] {
+        std::vector<float> out(n);
+        vconvol(out.data(), image.data(), delta.data(), quint32(n), width, height);
+        return out;
+    };
+    const auto spectrum = [&] {
+        std::vector<float> out(n);
+        magnitude(image.data(), out.data(), width, height);  // double precision
+        return out;
+    };
+    const std::vector<float> onCores = convolved();
+    const std::vector<float> magnitudeOnCores = spectrum();
+    std::vector<float> presenting, magnitudePresenting;
+    std::thread([&] {
+        const PresentingThreadScope scope;
+        presenting = convolved();
+        magnitudePresenting = spectrum();
+    }).join();
+    EXPECT_EQ(onCores, presenting);
+    EXPECT_EQ(magnitudeOnCores, magnitudePresenting);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_NEAR(onCores[i], image[i], 1e-5f) << i;
+
+    // The magnitude's sum of squares is the image's times the element count (Parseval).
+    double energy = 0.0, spectral = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        energy += double(image[i]) * image[i];
+        spectral += double(magnitudeOnCores[i]) * magnitudeOnCores[i];
+    }
+    EXPECT_NEAR(spectral / double(n), energy, 1e-4 * energy);
 }

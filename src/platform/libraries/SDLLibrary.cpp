@@ -1,0 +1,25 @@
+#include "platform/libraries/SDLLibrary.h"
+
+namespace tp {
+
+namespace {
+
+SDLLibrary load()
+{
+    LibraryLoader loader{"libSDL2-2.0.so.0"};
+    SDLLibrary table;
+    TP_SDL_FUNCTIONS(TP_RESOLVE_LIBRARY_FUNCTION)
+    table.loaded = loader.isOpen();
+    table.error = loader.error();
+    return table;
+}
+
+}  // namespace
+
+const SDLLibrary& sdl()
+{
+    static const SDLLibrary table = load();
+    return table;
+}
+
+}  // namespace tp
