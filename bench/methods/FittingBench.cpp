@@ -3,6 +3,7 @@
 #include "methods/fitting/FitModels.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
+#include "model/numerics/ParallelWork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,9 +59,11 @@ void BM_WeibullFitAfterStringHash(benchmark::State& state)
 }
 BENCHMARK(BM_WeibullFitAfterStringHash);
 
-// The analysis window's parametric bootstrap of that fit with 1000 samples.
+// The analysis window's parametric bootstrap of that fit with 1000 samples, on as many threads as
+// the argument says.
 void BM_WeibullBootstrap1000(benchmark::State& state)
 {
+    tp::setParallelThreadLimit(unsigned(state.range(0)));
     const WeibullData data;
     tp::Array x, y;
     for (int i = 0; i < 8; ++i) {
@@ -74,8 +77,10 @@ void BM_WeibullBootstrap1000(benchmark::State& state)
                                             nullptr, nullptr, 7u);
         benchmark::DoNotOptimize(result);
     }
+    state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
+    tp::setParallelThreadLimit(0);
 }
-BENCHMARK(BM_WeibullBootstrap1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeibullBootstrap1000)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tp {
@@ -259,6 +260,34 @@ unsigned FitPipeline::batchThreads() const
     return parallelThreadCount();
 }
 
+namespace {
+// The seed of bootstrap sample index of a run whose generator gave streams: a mix of the two, so
+// that neighbouring indices start far apart.
+unsigned sampleSeed(unsigned streams, unsigned index)
+{
+    std::uint32_t h = streams + 0x9E3779B9u * (index + 1);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+}  // namespace
+
+void FitPipeline::drawSample(std::vector<double>& data, FitRandom& from) const
+{
+    data.resize(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+        if (settings.method == kFitNonParametricBootstrap && !sigma.empty())
+            data[i] = from.randg(float(y[i]), float(sigma[i]));
+        else if (settings.method == kFitParametricBootstrap)
+            data[i] = from.randg(float(y[i]), float(rmse));
+        else
+            data[i] = y[i];
+    }
+}
+
 void FitPipeline::fitBatch(int count, bool randomStart)
 {
     unsigned threads = std::min(batchThreads(), unsigned(count));
@@ -276,6 +305,8 @@ void FitPipeline::fitBatch(int count, bool randomStart)
         if (!item.drawn)
             return;
         FitRandom own(item.seed);
+        if (item.sampled)
+            drawSample(item.data, own);
         item.chi = on.fitDrawing(item.data.empty() ? y.data() : item.data.data(), item.par.data(), randomStart, own);
     };
     if (threads <= 1) {
@@ -307,11 +338,13 @@ bool FitPipeline::bootstrap()
         acc.count = 0;
     acc.chiSum = acc.chiSq = 0.0;
 
-    const bool resampleWithSigma = settings.method == kFitNonParametricBootstrap && !sigma.empty();
     const bool randomStart = settings.method == kFitNonParametricBootstrap && sigma.empty();
     const int budget = attemptBudget(iterations);
     int attempts = 0;
     batch.resize(kBatchSize);
+    // Each sample draws its data and its random start from a generator of its own, seeded from the
+    // run's generator and the sample's index.
+    const unsigned streams = iterations > 0 ? unsigned(random.random()) : 0u;
     while (acc.count < iterations) {
         if (attempts == budget) {
             logWarning(operation,
@@ -323,16 +356,8 @@ bool FitPipeline::bootstrap()
         const int count = std::min({kBatchSize, iterations - acc.count, budget - attempts});
         for (int j = 0; j < count; ++j) {
             BatchFit& item = batch[size_t(j)];
-            item.data.resize(y.size());
-            for (size_t i = 0; i < y.size(); ++i) {
-                if (resampleWithSigma)
-                    item.data[i] = random.randg(float(y[i]), float(sigma[i]));
-                else if (settings.method == kFitParametricBootstrap)
-                    item.data[i] = random.randg(float(y[i]), float(rmse));
-                else
-                    item.data[i] = y[i];
-            }
-            item.seed = unsigned(random.random());
+            item.seed = sampleSeed(streams, unsigned(attempts + j));
+            item.sampled = true;
             item.par = par;
             item.drawn = true;
         }
@@ -426,6 +451,7 @@ bool FitPipeline::stabilityCheck()
             item.drawn = toFitted(item.par)
                 && std::all_of(item.par.begin(), item.par.end(), [](double v) { return std::isfinite(v); });
             item.data.clear();
+            item.sampled = false;
             item.chi = -1;
         }
         fitBatch(count, false);

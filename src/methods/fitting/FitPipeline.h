@@ -173,24 +173,28 @@ protected:
     FitOutcome result = FitOutcome::Completed;
 
 private:
-    // A fit of a batch: its data, its start and then its fitted values, the seed of its random
-    // start, and its residual norm.
+    // A fit of a batch: its data, its start and then its fitted values, the seed of its own
+    // generator (a bootstrap sample draws its data from it), and its residual norm.
     struct BatchFit {
         std::vector<double> data, par;
         unsigned seed = 0;
+        bool sampled = false;
         bool drawn = true;
         double chi = -1;
     };
-    // The fits of the bootstrap and the stability check are drawn in order, fitted a batch at a
-    // time on the cores, and accepted in the order they were drawn: a seed gives the same result
-    // whatever the number of threads. The batch's size depends on nothing else.
-    static constexpr int kBatchSize = 32;
+    // The fits of the bootstrap and the stability check are fitted a batch at a time on the cores
+    // and accepted in order. A bootstrap sample is made from its index alone, the stability
+    // check's starts are drawn in order before their batch: a seed gives the same result whatever
+    // the number of threads and the batch's size.
+    static constexpr int kBatchSize = 256;
 
     // A fit's values and residual norm taken into the accumulator when the fit is accepted.
     bool acceptFit(Accumulator& into, std::vector<double>& values, double chi);
     // Fits the first count fits of the batch, each from its own start with its own generator; those
     // without data (empty) fit the pipeline's y.
     void fitBatch(int count, bool randomStart);
+    // A bootstrap sample's data, drawn from its own generator.
+    void drawSample(std::vector<double>& data, FitRandom& from) const;
     unsigned batchThreads() const;
     double confidenceFactor() const;
     std::vector<BatchFit> batch;
