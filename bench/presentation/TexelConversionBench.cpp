@@ -1,5 +1,6 @@
 // Every stimulus texture is converted from floats to the texels of the window's chromatic mode
 // before a presentation; large gratings and noise fields make this the bulk of a trial's set-up.
+#include "presentation/textures/GammaLevels.h"
 #include "presentation/textures/TexelConversion.h"
 
 #include "model/numerics/ParallelWork.h"
@@ -54,8 +55,20 @@ void BM_TexelConversionColorBitsPlusPlus(benchmark::State& state) { convertInMod
 void BM_TexelConversionColorBitsPlusPlusLinear(benchmark::State& state) { convertInMode(state, 3, 1.0f); }
 void BM_TexelConversionDithering8x8(benchmark::State& state) { convertInMode(state, 8); }
 
+// Color Bits++ reads its levels from a table per gamma and gain, made once on all cores (the
+// argument 1: on one) and kept.
+void BM_ColourBitsLevelTableMaking(benchmark::State& state)
+{
+    tp::setParallelThreadLimit(unsigned(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tp::GammaLevelTable::make(2.2f, 1.0f));
+    state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
+    tp::setParallelThreadLimit(0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ColourBitsLevelTableMaking)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TexelConversionRGB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TexelConversionMonoBitsPlusPlus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TexelConversionColorBitsPlusPlus)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/VectorState.h"
+#include "presentation/textures/GammaLevels.h"
 #include "presentation/textures/TexelKernels.h"
 
 #include <algorithm>
@@ -153,13 +154,26 @@ void convertBitStealing(const float* image, std::size_t n, const TexelRecipe& re
     });
 }
 
+// The table of a gun's levels, made for an image large enough to repay it (some milliseconds of work
+// on all cores) and then kept for every image.
+const GammaLevelTable* levelTableFor(std::size_t n, float gamma, float gain)
+{
+    constexpr std::size_t kPixelsWorthATable = 256 * 256;
+    if (gamma == 1.0f)
+        return nullptr;
+    return colourBitsLevelTable(gamma, gain, n >= kPixelsWorthATable);
+}
+
 void convertColourBits(const float* image, std::size_t n, const TexelRecipe& recipe, const Colours& c,
                        TexelConversionResult& result, std::uint8_t* texels)
 {
     const bool custom = recipe.contrastType == kContrastTypeCustom;
     texels::ColourBitsGun guns[3];
-    for (int gun = 0; gun < 3; ++gun)
-        guns[gun] = {gunOf(c, gun), recipe.gamma.gamma[gun], recipe.gamma.gain[gun]};
+    for (int gun = 0; gun < 3; ++gun) {
+        guns[gun] = {gunOf(c, gun), recipe.gamma.gamma[gun], recipe.gamma.gain[gun], {}};
+        if (const GammaLevelTable* table = levelTableFor(n, guns[gun].gamma, guns[gun].gain))
+            guns[gun].steps = table->view();
+    }
     std::vector<texels::Overflow> overflows((n + kPiecePixels - 1) / kPiecePixels);
     inPieces(n, [&](std::size_t from, std::size_t count, std::size_t piece) {
         overflows[piece] = texels::colourBits(recipe.contrastType, planesFrom(image, n, custom, from), guns, count,

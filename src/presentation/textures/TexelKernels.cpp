@@ -274,6 +274,23 @@ HWY_INLINE VF neighbour(VF p, int step)
     return hn::BitCast(DF(), hn::Add(hn::BitCast(di, p), hn::Set(di, step)));
 }
 
+// levels, with scalar(L) in the lanes that are not ok.
+template <class Scalar> HWY_INLINE VU patched(DF d, VF L, VU levels, MF ok, Scalar scalar)
+{
+    if (HWY_LIKELY(hn::AllTrue(d, ok)))
+        return levels;
+    HWY_ALIGN float ls[hn::MaxLanes(d)];
+    HWY_ALIGN std::uint32_t out[hn::MaxLanes(d)];
+    HWY_ALIGN float oks[hn::MaxLanes(d)];
+    hn::Store(L, d, ls);
+    hn::Store(levels, DU(), out);
+    hn::Store(hn::IfThenElseZero(ok, hn::Set(d, 1.0f)), d, oks);
+    for (std::size_t k = 0; k < hn::Lanes(d); ++k)
+        if (oks[k] == 0.0f)
+            out[k] = scalar(ls[k]);
+    return hn::Load(DU(), out);
+}
+
 // The 16-bit level of L^gamma x gain by the mode's rounding (level(d, scaled) -> whole float), with
 // scalar(L) wherever the luminance has no power here or the level would change with the power's
 // last bit.
@@ -291,19 +308,67 @@ HWY_INLINE VU gammaLevel(DF d, VF L, float gamma, float gain, Level level, Scala
     const MF usable = hn::And(hn::And(hn::Gt(L, hn::Zero(d)), hn::Le(L, largest)), hn::Le(p, largest));
     const MF steady = hn::And(hn::Eq(levelOf(neighbour(p, -1)), v), hn::Eq(levelOf(neighbour(p, 1)), v));
     const MF ok = hn::And(usable, steady);
-    VU levels = hn::BitCast(DU(), hn::ConvertTo(DI(), v));
-    if (HWY_LIKELY(hn::AllTrue(d, ok)))
-        return levels;
-    HWY_ALIGN float ls[hn::MaxLanes(d)];
-    HWY_ALIGN std::uint32_t out[hn::MaxLanes(d)];
-    HWY_ALIGN float oks[hn::MaxLanes(d)];
-    hn::Store(L, d, ls);
-    hn::Store(levels, DU(), out);
-    hn::Store(hn::IfThenElseZero(ok, hn::Set(d, 1.0f)), d, oks);
-    for (std::size_t k = 0; k < hn::Lanes(d); ++k)
-        if (oks[k] == 0.0f)
-            out[k] = scalar(ls[k]);
-    return hn::Load(DU(), out);
+    return patched(d, L, hn::BitCast(DU(), hn::ConvertTo(DI(), v)), ok, scalar);
+}
+
+// A gun's table of steps (GammaLevels.h), its constants made once per run of pixels.
+struct SteppedGun {
+    const std::int32_t* segments;
+    const std::int32_t* runs;
+    hn::Vec<DI> below, last, firstSegment, offsetMask;
+    int segmentBits;
+#if HWY_TARGET == HWY_AVX3
+    // The window in two registers, read by one permutation.
+    static_assert(kWindowSegments == 32, "two registers hold the window");
+    bool windowed;
+    __m512i window[2];
+#endif
+    explicit SteppedGun(const LevelSteps& t)
+    {
+        const DI di;
+        segments = reinterpret_cast<const std::int32_t*>(t.segments);
+        runs = reinterpret_cast<const std::int32_t*>(t.runs);
+        below = hn::Set(di, std::int32_t(t.below));
+        last = hn::Set(di, std::int32_t(t.last));
+        firstSegment = hn::Set(di, std::int32_t(t.below >> t.segmentBits));
+        offsetMask = hn::Set(di, std::int32_t((1u << t.segmentBits) - 1));
+        segmentBits = t.segmentBits;
+#if HWY_TARGET == HWY_AVX3
+        windowed = t.window != nullptr;
+        window[0] = windowed ? _mm512_loadu_si512(t.window) : _mm512_setzero_si512();
+        window[1] = windowed ? _mm512_loadu_si512(t.window + 16) : _mm512_setzero_si512();
+#endif
+    }
+};
+
+// Positive finite luminances: the patterns 1 to 0x7F7FFFFF.
+HWY_INLINE MF positiveFinite(VF L)
+{
+    const DU du;
+    return hn::RebindMask(DF(), hn::Lt(hn::Sub(hn::BitCast(du, L), hn::Set(du, 1u)), hn::Set(du, 0x7F7FFFFFu)));
+}
+
+// A gun's level read from its table of steps, for a positive finite luminance (other lanes get an
+// arbitrary level).
+HWY_INLINE VU steppedLevel(const SteppedGun& g, VF L)
+{
+    const DI di;
+    const auto pattern = hn::Min(hn::Max(hn::BitCast(di, L), g.below), g.last);
+    hn::Vec<DI> segment;
+#if HWY_TARGET == HWY_AVX3
+    if (g.windowed) {
+        const auto at = hn::Sub(hn::ShiftRightSame(pattern, g.segmentBits), g.firstSegment);
+        segment = hn::Vec<DI>{_mm512_permutex2var_epi32(g.window[0], at.raw, g.window[1])};
+    } else
+#endif
+    {
+        segment = hn::GatherIndex(di, g.segments, hn::ShiftRightSame(pattern, g.segmentBits));
+    }
+    const auto shift = hn::ShiftRight<27>(segment);
+    const auto run = hn::Add(hn::And(segment, hn::Set(di, 0x07FFFFFF)), hn::And(pattern, g.offsetMask) >> shift);
+    const auto word = hn::GatherIndex(di, g.runs, run);
+    // The level at the run's start, plus one from the step on.
+    return hn::ShiftRight<16>(hn::BitCast(DU(), hn::Add(word, hn::And(pattern, hn::Set(di, 0x7FFF)))));
 }
 
 // round(s) with halves away from zero, held to 0..65535 (roundedInRange of the encodings).
@@ -345,31 +410,59 @@ Overflow ColourBits(long type, const Planes& planes, const ColourBitsGun guns[3]
     const DU du;
     const LuminanceGun g[3] = {LuminanceGun(d, guns[0].colour), LuminanceGun(d, guns[1].colour),
                                LuminanceGun(d, guns[2].colour)};
+    const SteppedGun stepped[3] = {SteppedGun(guns[0].steps), SteppedGun(guns[1].steps), SteppedGun(guns[2].steps)};
+    const auto scalarOf = [&](int gun) {
+        return [gamma = guns[gun].gamma, gain = guns[gun].gain](float L) {
+            return std::uint32_t(colourBitsGunLevel(L, gamma, gain));
+        };
+    };
+    const decltype(scalarOf(0)) scalar[3] = {scalarOf(0), scalarOf(1), scalarOf(2)};
     const Inputs in{{planes.gun[0], planes.gun[1], planes.gun[2]}, nullptr};
     withContrastType(type, [&](auto t) {
         constexpr long T = decltype(t)::value;
-        forEachVector(in, n, 2, texels, [&](const Inputs& at, std::size_t i, std::uint32_t* out) {
-            VU high[3], low[3];
+        // Inlined, so that the tables' constants stay in registers from vector to vector.
+        const auto body = [&](const Inputs& at, std::size_t i, std::uint32_t* out) HWY_ATTR __attribute__((always_inline)) {
+            VF L[3];
+            VU level[3];
+            MF tabled = hn::FirstN(d, hn::Lanes(d));
             for (int gun = 0; gun < 3; ++gun) {
-                const float gamma = guns[gun].gamma, gain = guns[gun].gain;
-                const auto scalar = [gamma, gain](float L) { return std::uint32_t(colourBitsGunLevel(L, gamma, gain)); };
-                const VF L = bitsLuminance<T>(d, 0, false, imageValue(d, at, i, gun, false), g[gun]);
-                const VU level =
-                    gammaLevel(d, L, gamma, gain, [](DF df, VF v) { return colourRounding(df, v); }, scalar);
-                high[gun] = hn::ShiftRight<8>(level);
-                low[gun] = hn::And(level, hn::Set(du, 255u));
+                L[gun] = bitsLuminance<T>(d, 0, false, imageValue(d, at, i, gun, false), g[gun]);
+                if (guns[gun].steps.segments) {
+                    level[gun] = steppedLevel(stepped[gun], L[gun]);
+                    tabled = hn::And(tabled, positiveFinite(L[gun]));
+                } else {
+                    level[gun] = gammaLevel(d, L[gun], guns[gun].gamma, guns[gun].gain,
+                                            [](DF df, VF v) { return colourRounding(df, v); }, scalar[gun]);
+                }
             }
-            const VU opaque = hn::Set(du, 255u);
-            hn::StoreInterleaved2(texel(opaque, high[0], high[1], high[2]), texel(opaque, low[0], low[1], low[2]), du,
-                                  out);
-        });
+            // The tables leave the luminances that are not positive and finite to the formula.
+            if (HWY_UNLIKELY(!hn::AllTrue(d, tabled)))
+                for (int gun = 0; gun < 3; ++gun)
+                    if (guns[gun].steps.segments)
+                        level[gun] = patched(d, L[gun], level[gun], positiveFinite(L[gun]), scalar[gun]);
+            const VU bytes = hn::Set(du, 255u);  // also the opaque alpha
+            const VU high = texel(bytes, hn::ShiftRight<8>(level[0]), hn::ShiftRight<8>(level[1]),
+                                  hn::ShiftRight<8>(level[2]));
+            const VU low = texel(bytes, hn::And(level[0], bytes), hn::And(level[1], bytes), hn::And(level[2], bytes));
+            hn::StoreInterleaved2(high, low, du, out);
+        };
+        forEachVector(in, n, 2, texels, body);
     });
     Overflow overflow;
     if (type != 1)
         return overflow;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::fabs(planes.gun[0][i]) > 1.0f && overflow.count++ == 0)
-            overflow.first = planes.gun[0][i];
+    const float* plane = planes.gun[0];
+    const auto count = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (std::fabs(plane[i]) > 1.0f && overflow.count++ == 0)
+                overflow.first = plane[i];
+    };
+    const std::size_t lanes = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes)
+        if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Gt(hn::Abs(hn::LoadU(d, plane + i)), hn::Set(d, 1.0f)))))
+            count(i, i + lanes);
+    count(i, n);
     return overflow;
 }
 

@@ -58,10 +58,33 @@ void luminance(long type, int textureMode, bool halfWaves, const Planes& planes,
 void monoBits(long type, const Planes& planes, bool average, const Gun& gun, float gamma, float gain,
               std::size_t n, std::uint32_t* texels);
 
+// A gun's levels read from a table of the luminances at which they step (GammaLevels.h). A
+// luminance's bit pattern is first held to below..last (the pattern before the first step, the last
+// step), beyond which the level stays. Per segment of 2^segmentBits patterns the table holds the
+// first of the segment's runs and the run length's power of two (bits 27 up, at most 15); per run
+// the level at its start (high 16 bits) and 0x10000 less the low 15 bits of the pattern where the
+// level steps up within the run (low 16 bits; kNoStep: nowhere), so that adding a pattern's low 15
+// bits carries into the level from the step on.
+//
+// Where every step lies within kWindowSegments segments, those segments' words are also held in
+// a window, from the segment of below on (the rest zero): the window is read from registers, where
+// the full list of segments would take a gather.
+constexpr std::uint32_t kNoStep = 0x8000;
+constexpr std::uint32_t kWindowSegments = 32;
+struct LevelSteps {
+    const std::uint32_t* segments = nullptr;  // null: no table, the power is computed
+    const std::uint32_t* runs = nullptr;
+    const std::uint32_t* window = nullptr;  // null: the steps are spread over more segments
+    std::uint32_t below = 0;
+    std::uint32_t last = 0;
+    int segmentBits = 0;
+};
+
 struct ColourBitsGun {
     Gun colour;
     float gamma = 1.0f;
     float gain = 1.0f;
+    LevelSteps steps;
 };
 // Pixels of the Contrast type beyond -1..1 in a run: how many, and the first one's value.
 struct Overflow {
