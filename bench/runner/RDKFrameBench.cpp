@@ -5,6 +5,8 @@
 // renew). The square aperture shows every dot. Each iteration presents one second (60 frames) of a
 // presentation computed beforehand, outside the timing; "per_frame" is the time of one frame. The
 // argument is the number of dots: 0 is the frame loop, clear and swap alone on the same window.
+// "main_cpu_us" is the CPU time of the presenting thread per frame (the renderer's own threads and
+// the waits for them not counted): on a shared machine it moves less than the frame's wall time.
 #include "RunWindow.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/clock/FrameClock.h"
@@ -19,11 +21,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
 
 constexpr int kFramesPerPresentation = 60;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 std::unique_ptr<tp::RunEvent> randomDots(tp::Experiment& run, int count)
 {
@@ -65,6 +75,7 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
     window.run.getBackColor(background);
     // The loop counts the frame that clears the screen after the last one too.
     double frames = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         trial.ResetGenEventsList(1);
@@ -76,9 +87,11 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
         tp::setPresentationInfo(trial.getPresentationSettings(), input, timing, fixation, 1);
         window.log.clear();
         state.ResumeTiming();
+        const double cpuStart = threadCpuSeconds();
         const tp::TimingResult result =
             tp::WaitGenericEventRT(timing, tp::GenericEventInfo{trial.getGenEventsList(), trial.getGenEventsListNumber()},
                                    fixation, input, background, *dots);
+        cpuSeconds += threadCpuSeconds() - cpuStart;
         if (result.error != 0 || result.nbframes < kFramesPerPresentation) {
             state.SkipWithError("the presentation failed or lost frames");
             break;
@@ -87,6 +100,7 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
     }
     trial.ResetGenEventsList(1);
     state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["main_cpu_us"] = frames > 0.0 ? cpuSeconds * 1e6 / frames : 0.0;
 }
 BENCHMARK(BM_RDKFrameOnWindow)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // planes are made on the first call and reused by every later one of the same size, which the
 // "planesMade" counter shows.
 
+#include "model/numerics/ParallelWork.h"
 #include "stimuli/generators/CheckerElement.h"
 #include "stimuli/generators/CoordinatePlanes.h"
 #include "stimuli/generators/EnvelopeElement.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tp;
@@ -78,10 +80,12 @@ void BM_PolarChecker(benchmark::State& state)
 }
 BENCHMARK(BM_PolarChecker)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// The 1/f filter of a square noise image; each pass refilters the previous result, which costs the same.
+// The 1/f filter of a square noise image on as many threads as the second argument says (0: every
+// core); each pass refilters the previous result, which costs the same.
 void BM_PinkNoise(benchmark::State& state)
 {
     const int side = int(state.range(0));
+    tp::setParallelThreadLimit(unsigned(state.range(1)));
     std::vector<float> noise(std::size_t(side) * std::size_t(side));
     srandom(1);
     for (float& v : noise)
@@ -89,7 +93,10 @@ void BM_PinkNoise(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(generatePinkNoise(noise.data(), side));
     state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+    state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
+    tp::setParallelThreadLimit(0);
 }
-BENCHMARK(BM_PinkNoise)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinkNoise)
+    ->Args({1024, 1})->Args({1024, 0})->Args({2048, 1})->Args({2048, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

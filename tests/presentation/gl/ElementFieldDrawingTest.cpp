@@ -258,5 +258,121 @@ TEST_F(ElementFieldDrawing, TimeVaryingShapeOffsets)
     EXPECT_EQ(pixel(-40, 0)[0], 128);
 }
 
+// A texture whose texels all differ (a ramp in each channel), sampled linearly, so that a dot
+// drawn with other texture coordinates or corners shows in the pixels.
+GLuint rampTexture(int w, int h, int step)
+{
+    std::vector<unsigned char> texels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                texels.push_back(static_cast<unsigned char>((x * 7 + y * 13 + c * 5) * step % 96));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+// The signed dots drawn the plain way, one quad at a time: every positive dot added, then every
+// negative one subtracted, about the set centre turned by the rotation.
+void drawDotsOneByOne(const std::vector<DOTElement>& dots, const unsigned* widths, const unsigned* heights,
+                      const GLuint* positive, const GLuint* negative, unsigned textureCount, float cx, float cy,
+                      float rotation, float scaling)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(cx, cy, 0.0f);
+    glRotatef(rotation, 0.0f, 0.0f, 1.0f);
+    glTranslatef(-cx, -cy, 0.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+        glBlendEquation(pass == 0 ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        for (const DOTElement& dot : dots) {
+            const unsigned i = textureCount == 1 ? 0 : dot.frameIndex;
+            if (dot.hidden != 0 || i >= textureCount)
+                continue;
+            glBindTexture(GL_TEXTURE_2D, (pass == 0 ? positive : negative)[i]);
+            const float hw = static_cast<float>(widths[i]) * scaling / 2.0f;
+            const float hh = static_cast<float>(heights[i]) * scaling / 2.0f;
+            const float x = cx + scaling * dot.x;
+            const float y = cy + scaling * dot.y;
+            glBegin(GL_QUADS);
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex2f(x - hw, y - hh);
+            glTexCoord2f(1.0f, 0.0f);
+            glVertex2f(x + hw, y - hh);
+            glTexCoord2f(1.0f, 1.0f);
+            glVertex2f(x + hw, y + hh);
+            glTexCoord2f(0.0f, 1.0f);
+            glVertex2f(x - hw, y + hh);
+            glEnd();
+        }
+    }
+    glPopMatrix();
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// A frame of 1000 signed dots, overlapping, at fractional places, some hidden, some past the last
+// texture, drawn by the set drawer, is the frame drawn one quad at a time, pixel for pixel.
+TEST_F(ElementFieldDrawing, ADenseDotFrameIsTheFrameDrawnOneQuadAtATime)
+{
+    constexpr unsigned kTextures = 3;
+    GLuint positive[kTextures], negative[kTextures];
+    for (unsigned i = 0; i < kTextures; ++i) {
+        positive[i] = rampTexture(6 + int(i), 8, int(i) + 1);
+        negative[i] = rampTexture(5, 7 + int(i), int(i) + 2);
+    }
+    const unsigned widths[kTextures] = {6, 7, 8};
+    const unsigned heights[kTextures] = {8, 9, 10};
+    std::vector<DOTElement> dots;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int j = 0; j < 1000; ++j) {
+        DOTElement dot = at(float(next() % 24000) / 100.0f - 120.0f, float(next() % 18000) / 100.0f - 90.0f,
+                            next() % (kTextures + 1));
+        dot.hidden = next() % 10 == 0 ? 1 : 0;
+        dots.push_back(dot);
+    }
+    const auto frame = [this] {
+        std::vector<unsigned char> pixels(std::size_t(width * height * 4));
+        glFinish();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    struct Case {
+        unsigned textureCount;
+        float cx, cy, rotation, scaling;
+    };
+    for (const Case& c : {Case{1, 0.0f, 0.0f, 0.0f, 1.0f}, Case{kTextures, 0.0f, 0.0f, 0.0f, 1.0f},
+                          Case{kTextures, 10.5f, -4.25f, 30.0f, 1.5f}}) {
+        SCOPED_TRACE(::testing::Message() << c.textureCount << " texture(s), rotation " << c.rotation);
+        DrawBlankStimulus(grey);
+        ASSERT_EQ(DrawMultiElements_ClampedPosNeg(dots.data(), unsigned(dots.size()), widths[0], heights[0], widths,
+                                                  heights, positive, nullptr, negative, nullptr, GL_FUNC_ADD, GL_ONE,
+                                                  GL_ONE, 1.0f, GL_REPLACE, c.cx, c.cy, c.rotation, c.scaling,
+                                                  c.textureCount),
+                  0);
+        const std::vector<unsigned char> drawn = frame();
+        DrawBlankStimulus(grey);
+        drawDotsOneByOne(dots, widths, heights, positive, negative, c.textureCount, c.cx, c.cy, c.rotation, c.scaling);
+        const std::vector<unsigned char> reference = frame();
+        EXPECT_NE(drawn, std::vector<unsigned char>(drawn.size(), drawn[0])) << "the dots are drawn";
+        EXPECT_TRUE(drawn == reference) << "the frames differ";
+    }
+    glDeleteTextures(kTextures, positive);
+    glDeleteTextures(kTextures, negative);
+}
+
 }  // namespace
 }  // namespace tp
