@@ -93,12 +93,6 @@ void PlotCanvas::use(Tool wanted, const PlotPath* style)
         painter.setPen(Qt::NoPen);
         painter.setBrush(current);
         break;
-    case Tool::SymbolOutline:
-        if (tool == Tool::SymbolOutline && painter.pen().color() == current)
-            return;
-        painter.setPen(QPen(current, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        break;
     case Tool::None:
         break;
     }
@@ -198,38 +192,56 @@ void PlotCanvas::fillPolygon(const QPointF* points, int count)
     painter.drawPolygon(run.data(), int(run.size()));
 }
 
-void PlotCanvas::fillSquare(double x, double y, double size)
-{
-    const QPointF centre = toDevice(x, y);
-    if (isFinite(centre))
-        painter.fillRect(squareAround(centre, size), current);
-}
+void PlotCanvas::fillSquare(double x, double y, double size) { drawSymbol(PlotSymbol::FilledSquare, x, y, size); }
 
 void PlotCanvas::strokeSquare(double x, double y, double size)
 {
-    const QPointF centre = toDevice(x, y);
-    if (!isFinite(centre))
-        return;
-    use(Tool::SymbolOutline);
-    painter.drawRect(squareAround(centre, size));
+    drawSymbol(PlotSymbol::OutlinedSquare, x, y, size);
 }
 
-void PlotCanvas::fillCircle(double x, double y, double size)
-{
-    const QPointF centre = toDevice(x, y);
-    if (!isFinite(centre))
-        return;
-    use(Tool::Fill);
-    painter.drawEllipse(squareAround(centre, size));
-}
+void PlotCanvas::fillCircle(double x, double y, double size) { drawSymbol(PlotSymbol::FilledCircle, x, y, size); }
 
 void PlotCanvas::strokeCircle(double x, double y, double size)
 {
+    drawSymbol(PlotSymbol::OutlinedCircle, x, y, size);
+}
+
+void PlotCanvas::drawSymbol(PlotSymbol symbol, double x, double y, double size)
+{
     const QPointF centre = toDevice(x, y);
     if (!isFinite(centre))
         return;
-    use(Tool::SymbolOutline);
-    painter.drawEllipse(squareAround(centre, size));
+    paintSymbol(painter, symbol, squareAround(centre, size), current);
+    tool = Tool::None;
+}
+
+void PlotCanvas::drawSymbols(PlotSymbol symbol, const std::vector<QPointF>& centres, double size)
+{
+    const QRectF view(0, 0, bounds.width(), bounds.height());
+    if (SymbolBatch::accepts(painter)) {
+        run.clear();
+        double left = view.right(), right = view.left(), top = view.bottom(), bottom = view.top();
+        for (const QPointF& centre : centres) {
+            const QPointF at = toDevice(centre.x(), centre.y());
+            if (isFinite(at)) {
+                run.push_back(at);
+                left = std::min(left, at.x());
+                right = std::max(right, at.x());
+                top = std::min(top, at.y());
+                bottom = std::max(bottom, at.y());
+            }
+        }
+        const QRectF spread = QRectF(QPointF(left, top), QPointF(right, bottom)).intersected(view);
+        const QTransform& toPixels = painter.deviceTransform();
+        const double pixels = size * std::max(toPixels.m11(), toPixels.m22());
+        if (SymbolBatch::pays(run.size(), pixels,
+                              QSizeF(spread.width() * toPixels.m11(), spread.height() * toPixels.m22()))) {
+            batch.draw(painter, symbol, size, current, run, view);
+            return;
+        }
+    }
+    for (const QPointF& centre : centres)
+        drawSymbol(symbol, centre.x(), centre.y(), size);
 }
 
 QFont PlotCanvas::font(const QString& family, double size, bool bold, bool italic) const

@@ -8,6 +8,7 @@
 // left out.
 
 #include "data/plot/PlotPath.h"
+#include "data/plot/SymbolBatch.h"
 #include "model/values/ValueStrings.h"
 
 #include <QColor>
@@ -52,6 +53,10 @@ public:
     void strokeSquare(double x, double y, double size);
     void fillCircle(double x, double y, double size);
     void strokeCircle(double x, double y, double size);
+    void drawSymbol(PlotSymbol symbol, double x, double y, double size);
+    // Many symbols of one shape and size: on a painter that paints pixels composed in one batch
+    // (SymbolBatch), on any other drawn one by one.
+    void drawSymbols(PlotSymbol symbol, const std::vector<QPointF>& centres, double size);
 
     // A font by family name (resolved by the font system's substitution); a size of 0 or less is
     // the default size, 12.
@@ -66,7 +71,7 @@ public:
                           double x, double y);
 
 private:
-    enum class Tool { None, Stroke, Fill, FillAndStroke, SymbolOutline };
+    enum class Tool { None, Stroke, Fill, FillAndStroke };
     void use(Tool tool, const PlotPath* style = nullptr);
     QPen strokePen(const PlotPath& style) const;
     void drawTextLines(const QString& text, const QFont& font, const QColor& colour, double x, double y,
@@ -86,6 +91,7 @@ private:
     Tool tool = Tool::None;
     std::vector<QPointF> run;
     std::vector<QPointF> thinned;
+    SymbolBatch batch;
 };
 
 }  // namespace tp

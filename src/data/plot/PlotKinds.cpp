@@ -173,12 +173,18 @@ void drawPoints(PlotPass& pass, const Dictionary& set, const PlotRanges& r, cons
         pass.canvas.strokeClipped(path, m.area());
         return;
     }
+    const std::optional<PlotSymbol> symbol = symbolOfStyle(style);
+    if (!symbol)
+        return;
+    std::vector<QPointF> centres;
+    centres.reserve(std::size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         const double x = xs.at(i).toDouble();
         const double y = ys.at(i).toDouble();
         if (admitted(x, y))
-            plotSymbolatX(pass, m.px(x), m.py(y), size, style);
+            centres.push_back(m.map(x, y));
     }
+    pass.canvas.drawSymbols(*symbol, centres, size);
 }
 
 void drawErrorBars(PlotPass& pass, const Dictionary& set, const PlotMapping& m, double size, const PlotPath& style)

@@ -76,25 +76,26 @@ void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double
     plotSymbol(pass, shape, x, y, size, QStringLiteral("Empty"));
 }
 
-void plotSymbolatX(PlotPass& pass, double x, double y, double size, long style)
+std::optional<PlotSymbol> symbolOfStyle(long style)
 {
-    PlotCanvas& canvas = pass.canvas;
     switch (style) {
     case FilledSquare:
-        canvas.fillSquare(x, y, size);
-        break;
+        return PlotSymbol::FilledSquare;
     case FilledCircle:
-        canvas.fillCircle(x, y, size);
-        break;
+        return PlotSymbol::FilledCircle;
     case EmptySquare:
-        canvas.strokeSquare(x, y, size);
-        break;
+        return PlotSymbol::OutlinedSquare;
     case EmptyCircle:
-        canvas.strokeCircle(x, y, size);
-        break;
+        return PlotSymbol::OutlinedCircle;
     default:
-        break;
+        return std::nullopt;
     }
+}
+
+void plotSymbolatX(PlotPass& pass, double x, double y, double size, long style)
+{
+    if (const std::optional<PlotSymbol> symbol = symbolOfStyle(style))
+        pass.canvas.drawSymbol(*symbol, x, y, size);
 }
 
 void setLineStyle(const PlotSettings& settings, long style, PlotPath& path)

@@ -4,10 +4,12 @@
 // title. Each draws in a cell (x, y, w, h) with the view's margins EX and EY; a range is the
 // rectangle (XMin, YMin, XMax - XMin, YMax - YMin) its values are mapped with.
 
+#include "data/plot/SymbolBatch.h"
 #include "model/values/PropertyList.h"
 
 #include <QRectF>
 
+#include <optional>
 #include <span>
 
 namespace tp {
@@ -20,7 +22,9 @@ struct PlotSettings;
 // filled for the fill word "Filled", outlined for any other.
 void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double size, const QString& fill);
 void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double size);
-// The symbol of a style code: 4 filled square, 5 filled circle, 6 empty square, 7 empty circle.
+// The symbol of a style code: 4 filled square, 5 filled circle, 6 empty square, 7 empty circle;
+// none for the other codes, which draw nothing.
+std::optional<PlotSymbol> symbolOfStyle(long style);
 void plotSymbolatX(PlotPass& pass, double x, double y, double size, long style);
 
 // Line styles with the view's LineSize LS: 1 plain, 2 dashed (LS x 8 drawn, LS x 4 gap), 3 dotted
