@@ -325,10 +325,7 @@ void CheckerboardStimulus::setProperties(Dictionary& event)
 void CheckerboardStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    for (const FieldKey& entry : fields)
-        event.setValue(QString::fromLatin1(entry.key), entry.field->text());
-    for (const PopUpKey& entry : popUps)
-        event.setValue(QString::fromLatin1(entry.key), entry.popUp->currentText());
+    writeKeyedControls(event, fields, popUps);
     writeVisualProperties(event);
 }
 

@@ -3,6 +3,7 @@
 // (rings and wedges), each axis a square wave or a sinusoid, with phases, shifts and, for the polar
 // kind, a centre position. Values are kept as strings, text fields as typed.
 
+#include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/ShaderStimulus.h"
 
 #include <span>
@@ -72,15 +73,6 @@ public:
     MWGradientPopUpButton* stimThetaYAxisModulation = nullptr;
 
 private:
-    struct FieldKey {
-        const char* key;
-        QLineEdit* field;
-    };
-    struct PopUpKey {
-        const char* key;
-        MWGradientPopUpButton* popUp;
-    };
-
     void buildControls();
     void registerActions();
     void pairCount(QLineEdit* field, ValueStepper* stepper);

@@ -407,10 +407,7 @@ void ShapeStimulus::setProperties(Dictionary& event)
 void ShapeStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    for (const FieldKey& entry : fields)
-        event.setValue(QString::fromLatin1(entry.key), entry.field->text());
-    for (const PopUpKey& entry : popUps)
-        event.setValue(QString::fromLatin1(entry.key), entry.popUp->currentText());
+    writeKeyedControls(event, fields, popUps);
     writeVisualProperties(event);
 }
 

@@ -4,6 +4,7 @@
 // lines or as stippled lines. Its preview is drawn, not computed, and it has no GLSL preview. Values
 // are kept as strings in the event, text fields as typed.
 
+#include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/StimulusEditor.h"
 
 #include <span>
@@ -89,15 +90,6 @@ protected:
     double previewScaleValue() const override;
 
 private:
-    struct FieldKey {
-        const char* key;
-        QLineEdit* field;
-    };
-    struct PopUpKey {
-        const char* key;
-        MWGradientPopUpButton* popUp;
-    };
-
     void buildControls();
     QWidget* buildPreviewColumn();
     void registerActions();

@@ -88,9 +88,12 @@ void VisualProperties::buildControls()
         logic.chooseModulationType(modulationType->itemText(index));
         showModel();
     });
+    // A field's edit is taken once: the preview it redraws reads the properties back, which would
+    // take a field still marked as modified again, without end.
     connect(strengthField, &QLineEdit::editingFinished, this, [this] {
         if (!strengthField->isModified())
             return;
+        strengthField->setModified(false);
         logic.setStrengthFieldText(strengthField->text());
         parameterEdited(Sender::StrengthField);
     });
@@ -101,6 +104,7 @@ void VisualProperties::buildControls()
     connect(durationField, &QLineEdit::editingFinished, this, [this] {
         if (!durationField->isModified())
             return;
+        durationField->setModified(false);
         logic.setDurationFieldText(durationField->text());
         parameterEdited(Sender::DurationField);
     });

@@ -1,6 +1,7 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
+#include "editors/visual/VisualProperties.h"
 #include "editors/visual/VisualPropertiesModel.h"
 #include "widgets/ControlSync.h"
 #include "widgets/MWGradientPopUpButton.h"
@@ -203,6 +204,24 @@ TEST_F(GratingStimulusTest, TheUserChoosesARadialGratingAndTypesItsFrequency)
     editor.storeEvent(event);
     EXPECT_EQ(event.stringValue("CarrierShape"), "Radial");
     EXPECT_EQ(event.stringValue("CarrierSF"), "2");
+}
+
+// The preview redrawn after a typed duration or contrast reads the fields back: each edit is taken
+// once and stored.
+TEST_F(GratingStimulusTest, ATypedDurationAndContrastAreStoredOnce)
+{
+    Dictionary event = fullContrast({});
+    editor.loadEvent(event);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    VisualProperties& visual = *editor.visualProperties();
+    typeInto(visual.durationTextField(), "0.2");
+    typeInto(visual.modulationTextField(), "[Contrast]");
+    EXPECT_DOUBLE_EQ(visual.durationTextField()->text().toDouble(), 0.2);
+    EXPECT_EQ(visual.modulationTextField()->text(), "[Contrast]");
+    editor.storeEvent(event);
+    EXPECT_DOUBLE_EQ(event.doubleValue("Duration"), 0.2);
+    EXPECT_EQ(event.stringValue("Contrast"), "[Contrast]");
 }
 
 TEST_F(GratingStimulusTest, TheCopiedPreviewIsOnTheClipboardAsTIFFOnly)
