@@ -6,6 +6,7 @@
 #include "app/sheets/SheetForm.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -103,6 +104,17 @@ void CategorySheetDialog::showLock()
     lock->setText(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
     for (int i = 0; i < tabs->count(); ++i)
         tabs->widget(i)->setEnabled(!locked);
+}
+
+QWidget* CategorySheetDialog::makeTextPage(const QString& text)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(text, page);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addStretch();
+    return page;
 }
 
 }  // namespace tp

@@ -42,6 +42,8 @@ protected:
     void addTab(QWidget* page, const QString& identifier);
     // Connects the tab view to the framework, once every tab is added.
     void finishTabs();
+    // A page of wrapped explanatory text, as the sheets' "Examples" tabs show.
+    static QWidget* makeTextPage(const QString& text);
 
     AppController& designer;
 

@@ -6,6 +6,8 @@
 #include "app/outline/OutlineView.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/composed/ComposedSheetWidget.h"
+#include "app/sheets/elements/MultiElementSheetWidget.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 
@@ -22,6 +24,8 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
     }
     categories.insert(QStringLiteral("Method"), new MethodSheetWidget(designer, &page));
     categories.insert(QStringLiteral("Procedure"), new ProcedureSheetWidget(designer, &page));
+    categories.insert(QStringLiteral("Composed Stimuli"), new ComposedSheetWidget(designer, &page));
+    categories.insert(QStringLiteral("Multi-Elements"), new MultiElementSheetWidget(designer, &page));
     for (CategorySheetDialog* sheet : std::as_const(categories))
         sheet->setHelp([&page](int tag, const QString& tab) { page.localhelp(tag, tab); });
     connect(&sheets, &PropertySheets::sheetShown, this, [this](const QString& kind, const QString& title) {

@@ -2,7 +2,8 @@
 // grating made in the outline is edited in its sheet and in the palette, confirmed, and read back
 // after a restart. Over a designer alone: a plain click on another sub-kind's tab is refused and a
 // Control-click accepted, the multimedia and miscellaneous sheets open on their node's tab, and the
-// multimedia sheet's text and image tabs show their list panes, whose edits are stored on OK.
+// multimedia sheet's text and image tabs show their list panes, whose edits are stored on OK, and
+// the shape editor's preview in the visual sheet draws the shape once the display's size is known.
 // With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
 // own size and at a small one.
 #include "app/designer/AppController.h"
@@ -29,6 +30,7 @@
 #include "editors/visual/RenderView.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
@@ -49,17 +51,7 @@ using namespace tp;
 
 namespace {
 
-void typeName(OutlineView& view, const QString& name)
-{
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* candidate : view.viewport()->findChildren<QLineEdit*>())
-        if (candidate->isVisible())
-            editor = candidate;
-    ASSERT_TRUE(editor);
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+using test::typeName;
 
 // Draws the widget at its own size and at its smallest, when pictures are asked for.
 void draw(QWidget& widget, const QString& name)
@@ -355,4 +347,30 @@ TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndSt
         clickOK(*sheet);
         EXPECT_TRUE(simpleNodeData(node("Bars"))->properties().contains(QLatin1String(c.storedKey)));
     }
+}
+
+TEST_F(StimulusSheetWindowsTest, TheShapePreviewInTheSheetDrawsTheShapeOnADisplayOfKnownSize)
+{
+    // Shapes are sized in degrees of visual angle, which become pixels through the size of the
+    // display and the viewing distance; here the experiment's display settings give them (Xvfb
+    // reports no physical size for its screen).
+    Dictionary study = simpleNodeData(designer.treeData()->childAtIndex(0))->properties();
+    const std::pair<const char*, const char*> display[] = {
+        {"DisplayIndex", "0"},        {"DisplayWidth", "1920"},      {"DisplayHeight", "1080"},
+        {"DisplayWidthMM", "531.4"},  {"DisplayHeightMM", "298.9"},  {"DisplayViewingDistance", "600"}};
+    for (const auto& [key, value] : display)
+        study.setValue(QLatin1String(key), QString::fromLatin1(value));
+    open(QStringLiteral("Bars"), QStringLiteral("VisualName"), QStringLiteral("Basic"));
+    auto* shape = windows->visualSheet()->findChild<ShapeStimulus*>();
+    ASSERT_TRUE(shape);
+    const QImage preview = shape->shapeView->pixmap().toImage();
+    ASSERT_FALSE(preview.isNull());
+    // The default shape: a triangle of 1 degree radius at 50 % contrast over the mid-grey background.
+    int lighter = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            lighter += qRed(preview.pixel(x, y)) > 160 ? 1 : 0;
+    EXPECT_GT(lighter, preview.width() * preview.height() / 20);
+    draw(*windows->visualSheet(), QStringLiteral("visual-sheet-Basic-sized"));
+    clickOK(*windows->visualSheet());
 }

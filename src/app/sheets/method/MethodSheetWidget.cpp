@@ -270,21 +270,14 @@ QWidget* MethodSheetWidget::makeTrialDesignTab()
 
 QWidget* MethodSheetWidget::makeExamplesTab()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(
+    return makeTextPage(
         QStringLiteral("A method sets the level of its variable trial by trial and runs the procedures below it.\n\n"
                        "Constant Stimuli: fixed levels, each presented a set number of times in random order.\n"
                        "Staircase: the level steps down after good answers and up after wrong ones, and the "
                        "threshold is the mean of the last reversals.\n"
                        "Bayesian: each level is chosen from the posterior of a psychometric function over a grid.\n"
                        "Trial Design: conditions of variable values, each run for its number of trials.\n\n"
-                       "Hold Control and click a tab to change the kind of this method."),
-        page);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addStretch();
-    return page;
+                       "Hold Control and click a tab to change the kind of this method."));
 }
 
 }  // namespace tp

@@ -398,20 +398,13 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
 
 QWidget* ProcedureSheetWidget::makeExamplesTab()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(
+    return makeTextPage(
         QStringLiteral("A procedure presents the stimuli of one trial and collects the answer.\n\n"
                        "nAFC: the target is in one of n intervals or places; the answer names it.\n"
                        "Yes/No: one presentation; the answer says whether the target was seen.\n"
                        "Disc: n intervals, each with its own decision conditions.\n"
                        "Adjust: the subject adjusts a variable until the criterion is met.\n\n"
-                       "Hold Control and click a tab to change the kind of this procedure."),
-        page);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addStretch();
-    return page;
+                       "Hold Control and click a tab to change the kind of this procedure."));
 }
 
 }  // namespace tp

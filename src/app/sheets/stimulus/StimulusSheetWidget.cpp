@@ -3,6 +3,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetBinder.h"
 #include "app/sheets/SheetForm.h"
+#include "app/sheets/stimulus/DisclosureButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,19 +91,8 @@ QWidget* StimulusSheetWidget::makePage(const Tab& tab)
         column->addWidget(note, 1, Qt::AlignTop);
     }
     if (!tab.disclosure.isEmpty()) {
-        auto* button = new QToolButton(page);
-        button->setObjectName(tab.disclosure);
-        button->setText(QStringLiteral("Stimulus control"));
-        button->setToolTip(QStringLiteral("Show or hide the onset, offset, rendering and trigger settings"));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setArrowType(Qt::RightArrow);
-        button->setCheckable(true);
-        const StimulusControl::Disclosure sender = tab.sender;
-        connect(button, &QToolButton::clicked, this, [this, button, sender] {
-            control.toggleStimControlDrawer(sender, form.selectedTab());
-            button->setChecked(control.isPaletteVisible());
-            button->setArrowType(control.isPaletteVisible() ? Qt::DownArrow : Qt::RightArrow);
-        });
+        QToolButton* button = makeDisclosureButton(page, tab.disclosure, control, tab.sender,
+                                                   [this] { return form.selectedTab(); });
         disclosures.append({tab.identifier, button});
         auto* row = new QHBoxLayout;
         row->addWidget(button);
@@ -122,10 +112,8 @@ QToolButton* StimulusSheetWidget::disclosureButton(const QString& tab) const
 
 void StimulusSheetWidget::refresh()
 {
-    for (const auto& [identifier, button] : disclosures) {
-        button->setChecked(control.isPaletteVisible());
-        button->setArrowType(control.isPaletteVisible() ? Qt::DownArrow : Qt::RightArrow);
-    }
+    for (const auto& [identifier, button] : disclosures)
+        showDisclosure(button, control);
     binder->refresh();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->widget(i)->objectName() == form.selectedTab() && tabs->currentIndex() != i) {

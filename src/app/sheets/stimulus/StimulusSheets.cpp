@@ -3,6 +3,8 @@
 #include "app/designer/AppController.h"
 #include "app/preferences/Preferences.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/composed/ComposedStimulusSheet.h"
+#include "app/sheets/elements/MultiElementSheet.h"
 #include "app/sheets/stimulus/MiscStimulusSheet.h"
 #include "app/sheets/stimulus/MultimediaSheet.h"
 #include "app/sheets/stimulus/StimulusControl.h"
@@ -36,6 +38,10 @@ StimulusSheets::StimulusSheets(AppController& designer, PropertySheets& sheets, 
     visual->registerWith(sheets);
     misc->registerWith(sheets);
     multimedia->registerWith(sheets);
+    composed = std::make_unique<ComposedStimulusSheet>(designer, *control);
+    multiElement = std::make_unique<MultiElementSheet>(designer, *control);
+    composed->registerWith(sheets);
+    multiElement->registerWith(sheets);
     connect(&sheets, &PropertySheets::sheetEnding, control.get(), &StimulusControl::hidePalette);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The designer's stimulus sheets together: the stimulus-control palette's logic with its three
-// settings views, the visual, miscellaneous and multimedia sheets, and the editors they show. Made
+// settings views, the visual, miscellaneous, multimedia, composed-stimulus and multi-element
+// sheets, and the editors they show. Made
 // once with the designer, which registers the sheets with the property-sheet framework; the palette
 // hides when a sheet ends. Main thread only.
 
@@ -16,7 +17,9 @@
 namespace tp {
 
 class AppController;
+class ComposedStimulusSheet;
 class MiscStimulusSheet;
+class MultiElementSheet;
 class MultimediaSheet;
 class PropertySheets;
 class StimulusControl;
@@ -40,6 +43,8 @@ public:
     VisualStimulusSheet& visualSheet() const { return *visual; }
     MiscStimulusSheet& miscSheet() const { return *misc; }
     MultimediaSheet& multimediaSheet() const { return *multimedia; }
+    ComposedStimulusSheet& composedSheet() const { return *composed; }
+    MultiElementSheet& multiElementSheet() const { return *multiElement; }
 
     // Sets the sheet up for a visual stimulus node (without showing it) and puts its editor's
     // preview on the clipboard; other nodes do nothing.
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<VisualStimulusSheet> visual;
     std::unique_ptr<MiscStimulusSheet> misc;
     std::unique_ptr<MultimediaSheet> multimedia;
+    std::unique_ptr<ComposedStimulusSheet> composed;
+    std::unique_ptr<MultiElementSheet> multiElement;
 };
 
 }  // namespace tp

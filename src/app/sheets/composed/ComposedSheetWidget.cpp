@@ -1,0 +1,192 @@
+#include "app/sheets/composed/ComposedSheetWidget.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/ControllerServices.h"
+#include "app/sheets/SheetBinder.h"
+#include "app/sheets/SheetControlBindings.h"
+#include "app/sheets/composed/ComposedStimulusSheet.h"
+#include "app/sheets/stimulus/DisclosureButton.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
+#include "editors/composed/ComposedStimuliPane.h"
+#include "editors/timeline/TimelinePane.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tp {
+
+using namespace composedtab;
+
+namespace {
+
+// The composer table of each tab that shows one.
+struct ComposerTab {
+    const char* tab;
+    ComposedTable table;
+};
+constexpr ComposerTab composerTabs[] = {
+    {"Static", ComposedTable::Static},
+    {"Dynamic", ComposedTable::Dynamic},
+    {"Conditional", ComposedTable::Conditional},
+    {"Association", ComposedTable::Association},
+};
+
+// The page's room for a pane.
+constexpr const char* paneHolder = "paneHolder";
+
+QWidget* holderOf(QWidget* page)
+{
+    return page ? page->findChild<QWidget*>(QLatin1String(paneHolder)) : nullptr;
+}
+
+void placeIn(QWidget* pane, QWidget* page)
+{
+    QWidget* holder = holderOf(page);
+    if (!holder || pane->parentWidget() == holder)
+        return;
+    pane->setParent(holder);
+    holder->layout()->addWidget(pane);
+    pane->show();
+}
+
+}  // namespace
+
+ComposedSheetWidget::ComposedSheetWidget(AppController& designer, QWidget* parent)
+    : CategorySheetDialog(designer, designer.stimulusSheets().composedSheet().form(),
+                          QStringLiteral("Composed Stimuli"), helpTag, parent),
+      sheet(designer.stimulusSheets().composedSheet()),
+      control(designer.stimulusSheets().stimulusControl())
+{
+    setObjectName(QStringLiteral("complexStimuliSheet"));
+    tabView()->setObjectName(QStringLiteral("complexstimuliTabView"));
+    // Nothing locks a composition: its children are locked in their own sheets.
+    lockButton()->hide();
+    composer = new ComposedStimuliPane(designer.designerServices());
+    timeline = new TimelinePane(designer.designerServices());
+    addTab(makeTablePage(makeStaticExtras()), QStringLiteral("Static"));
+    addTab(makeTablePage(makeDynamicExtras()), QStringLiteral("Dynamic"));
+    addTab(makeTablePage(nullptr), QStringLiteral("Timeline"));
+    addTab(makeTablePage(nullptr), QStringLiteral("Conditional"));
+    addTab(makeTablePage(makeAssociationExtras()), QStringLiteral("Association"));
+    addTab(makeExamplesTab(), QStringLiteral("Examples"));
+    placeIn(timeline, tabView()->widget(2));
+    placeIn(composer, tabView()->widget(0));
+    sheet.useEditors(&composer->dataSource(), &timeline->dataSource());
+    finishTabs();
+    resize(sizeHint().expandedTo(QSize(760, 560)));
+}
+
+ComposedSheetWidget::~ComposedSheetWidget()
+{
+    sheet.useEditors(nullptr, nullptr);
+}
+
+QWidget* ComposedSheetWidget::makeTablePage(QWidget* extras)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* holder = new QWidget(page);
+    holder->setObjectName(QLatin1String(paneHolder));
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder, 1);
+    if (extras) {
+        extras->setParent(page);
+        column->addWidget(extras);
+    }
+    return page;
+}
+
+QToolButton* ComposedSheetWidget::disclosure(QWidget* parent, const char* name, bool dynamic)
+{
+    using Disclosure = StimulusControl::Disclosure;
+    QToolButton* button = makeDisclosureButton(parent, QLatin1String(name), control,
+                                               dynamic ? Disclosure::ComposedDynamic : Disclosure::ComposedStatic,
+                                               [this] { return sheet.form().selectedTab(); });
+    disclosures.append(button);
+    return button;
+}
+
+QWidget* ComposedSheetWidget::makeStaticExtras()
+{
+    auto* extras = new QWidget;
+    auto* row = new QHBoxLayout(extras);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(disclosure(extras, staticDisclosure, false));
+    row->addStretch();
+    return extras;
+}
+
+QWidget* ComposedSheetWidget::makeDynamicExtras()
+{
+    auto* extras = new QWidget;
+    auto* row = new QHBoxLayout(extras);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* loop = new QGroupBox(QStringLiteral("Loop"), extras);
+    auto* loopLayout = new QHBoxLayout(loop);
+    loopLayout->addWidget(makeRadioMatrix(loop, sheet.form(), QLatin1String(dynamicLoop), {}));
+    auto* count = new QLineEdit(loop);
+    count->setMinimumWidth(60);
+    count->setToolTip(QStringLiteral("Number of loops"));
+    binder().lineEdit(count, QLatin1String(dynamicNbLoop));
+    auto* countColumn = new QFormLayout;
+    countColumn->addRow(QStringLiteral("Loops:"), count);
+    loopLayout->addLayout(countColumn);
+    row->addWidget(loop);
+    auto* order = new QGroupBox(QStringLiteral("Order"), extras);
+    auto* orderLayout = new QVBoxLayout(order);
+    orderLayout->addWidget(makeRadioMatrix(order, sheet.form(), QLatin1String(dynamicOrder), {}));
+    row->addWidget(order);
+    row->addStretch();
+    row->addWidget(disclosure(extras, dynamicDisclosure, true), 0, Qt::AlignBottom);
+    return extras;
+}
+
+QWidget* ComposedSheetWidget::makeAssociationExtras()
+{
+    auto* extras = new QWidget;
+    auto* row = new QHBoxLayout(extras);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* variable = new QComboBox(extras);
+    bindVariableComboBox(variable, designer, sheet.form(), QLatin1String(associationParameter));
+    row->addWidget(new QLabel(QStringLiteral("Variable:"), extras));
+    row->addWidget(variable, 1);
+    return extras;
+}
+
+QWidget* ComposedSheetWidget::makeExamplesTab()
+{
+    return makeTextPage(
+        QStringLiteral("A composed stimulus combines the stimuli below it.\n\n"
+                       "Static: the children drawn together, each with its operation and strength.\n"
+                       "Dynamic: the children shown one after another, each for its number of frames.\n"
+                       "Timeline: each child with its own onset and duration on one time axis.\n"
+                       "Conditional: the child shown for each condition of a trial design.\n"
+                       "Association: the child shown for each value of a variable.\n\n"
+                       "Hold Control and click a tab to change the kind of this composition."));
+}
+
+void ComposedSheetWidget::refresh()
+{
+    CategorySheetDialog::refresh();
+    const QString tab = sheet.form().selectedTab();
+    for (const ComposerTab& entry : composerTabs)
+        if (tab == QLatin1String(entry.tab)) {
+            for (int i = 0; i < tabView()->count(); ++i)
+                if (tabView()->widget(i)->objectName() == tab)
+                    placeIn(composer, tabView()->widget(i));
+            composer->showTable(entry.table);
+        }
+    for (QToolButton* button : std::as_const(disclosures))
+        showDisclosure(button, control);
+}
+
+}  // namespace tp

@@ -1,0 +1,401 @@
+#include "app/sheets/composed/ComposedStimulusSheet.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/ControllerServices.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/composed/ComposedChildWrites.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/structure/ExperimentVariables.h"
+#include "editors/composed/EventsDataSource.h"
+#include "editors/timeline/TimelineDataSource.h"
+#include "model/files/Log.h"
+#include "model/parameters/ParameterFormat.h"
+#include "model/services/AppServices.h"
+
+#include <QWidget>
+
+namespace tp {
+
+using namespace composedtab;
+
+namespace {
+
+const QString keyComposeName = QStringLiteral("ComposeName");
+const QString keyDuration = QStringLiteral("Duration");
+const QString keyNameLevel = QStringLiteral("NameLevel");
+const QString staticKind = QStringLiteral("Static");
+const QString dynamicKind = QStringLiteral("Dynamic");
+const QString timelineKind = QStringLiteral("Timeline");
+const QString conditionalKind = QStringLiteral("Conditional");
+const QString associationKind = QStringLiteral("Association");
+const QString examplesKind = QLatin1String(kExamplesSubKind);
+
+struct KeyDefault {
+    const char* key;
+    const char* value;
+};
+constexpr KeyDefault staticDefaults[] = {{"Duration", "0."}};
+constexpr KeyDefault dynamicDefaults[] = {
+    {"DynamicMode", "Fused"},   {"DynamicTF", "0"},         {"DynamicLoop", "Play until"},
+    {"DynamicNbLoop", "0"},     {"DynamicOrder", "Normal"}, {"Duration", "1."},
+};
+constexpr KeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
+constexpr KeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
+
+// The rows of the loop and order matrices, which are also the stored values.
+const QStringList loopRows{QStringLiteral("Play once"), QStringLiteral("Play"), QStringLiteral("Play until")};
+const QStringList orderRows{QStringLiteral("Normal"), QStringLiteral("Back and Forth"), QStringLiteral("Random")};
+constexpr int playUntilRow = 2;
+
+template <std::size_t N> void addMissing(Dictionary properties, const KeyDefault (&defaults)[N])
+{
+    for (const KeyDefault& entry : defaults)
+        if (!properties.contains(QLatin1String(entry.key)))
+            properties.setValue(QLatin1String(entry.key), entry.value);
+}
+
+}  // namespace
+
+const QStringList& ComposedStimulusSheet::tabIdentifiers()
+{
+    static const QStringList tabs{staticKind, dynamicKind, timelineKind, conditionalKind, associationKind,
+                                  examplesKind};
+    return tabs;
+}
+
+ComposedStimulusSheet::ComposedStimulusSheet(AppController& designer, StimulusControl& control, QObject* parent)
+    : QObject(parent),
+      designer(designer),
+      control(control),
+      ownEvents(std::make_unique<EventsDataSource>(designer.designerServices())),
+      ownTimeline(std::make_unique<TimelineDataSource>(designer.designerServices())),
+      eventsEditor(ownEvents.get()),
+      timelineEditor(ownTimeline.get())
+{
+    for (const QString& row : loopRows)
+        sheetForm.addItem(QLatin1String(dynamicLoop), row);
+    for (const QString& row : orderRows)
+        sheetForm.addItem(QLatin1String(dynamicOrder), row);
+    sheetForm.selectItemAtIndex(QLatin1String(dynamicLoop), playUntilRow);
+    sheetForm.selectItemAtIndex(QLatin1String(dynamicOrder), 0);
+    sheetForm.setText(QLatin1String(dynamicNbLoop), QStringLiteral("0"));
+    sheetForm.setText(QLatin1String(associationParameter), QLatin1String(ExperimentVariables::placeholder));
+    sheetForm.selectTab(examplesKind);
+}
+
+ComposedStimulusSheet::~ComposedStimulusSheet() = default;
+
+void ComposedStimulusSheet::useEditors(EventsDataSource* events, TimelineDataSource* timeline)
+{
+    eventsEditor = events ? events : ownEvents.get();
+    timelineEditor = timeline ? timeline : ownTimeline.get();
+}
+
+void ComposedStimulusSheet::registerWith(PropertySheets& sheets)
+{
+    SheetOperations operations;
+    operations.form = &sheetForm;
+    operations.fill = [this](const TreeNode::Ptr& node) { populateComplexStimuliProperties(node); };
+    operations.writeBack = [this](const TreeNode::Ptr& node) { setComplexStimuliProperties(node); };
+    operations.setUp = [this](const QString& subKind, const TreeNode::Ptr& node) {
+        setComplexStimuliGUI(subKind, node);
+    };
+    operations.stopMedia = [this] { eventsEditor->stopDynamicAnimation(); };
+    sheets.registerSheet(QStringLiteral("Composed Stimuli"), std::move(operations));
+    written = [&sheets](const TreeNode::Ptr& node) { Q_EMIT sheets.nodeWritten(node); };
+}
+
+// ---- Defaults ----
+
+void ComposedStimulusSheet::setDefaultComplexStimuliStatic(Dictionary properties)
+{
+    addMissing(properties, staticDefaults);
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliDynamic(Dictionary properties)
+{
+    addMissing(properties, dynamicDefaults);
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliTimeline(Dictionary properties)
+{
+    addMissing(properties, timelineDefaults);
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliConditional(Dictionary)
+{
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliAssociation(Dictionary properties)
+{
+    addMissing(properties, associationDefaults);
+}
+
+TreeNode::List ComposedStimulusSheet::childrenOf(const TreeNode::Ptr& node) const
+{
+    if (node)
+        return node->children();
+    const auto root = designer.treeData();
+    return root ? root->children() : TreeNode::List();
+}
+
+float ComposedStimulusSheet::frameRate() const
+{
+    const Value stored = AppController::getPropertyNode(designer.experimentNode, QStringLiteral("DisplayFrameRate"));
+    if (!stored.isNull())
+        return stored.toFloat();
+    return float(appServices().displayHZ());
+}
+
+QString ComposedStimulusSheet::addAlreadyInitializedMarker(const QString& text)
+{
+    return composedwrites::addAlreadyInitializedMarker(text);
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliStaticGUI(const TreeNode::Ptr& node)
+{
+    eventsEditor->staticControls.durationText = QStringLiteral("0.");
+    eventsEditor->updateStaticDuration(true);
+    eventsEditor->FillTableWithStaticEvents(childrenOf(node));
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliDynamicGUI(const TreeNode::Ptr& node)
+{
+    sheetForm.selectItemAtIndex(QLatin1String(dynamicLoop), playUntilRow);
+    sheetForm.selectItemAtIndex(QLatin1String(dynamicOrder), 0);
+    sheetForm.setText(QLatin1String(dynamicNbLoop), QStringLiteral("0"));
+    EventsDataSource::DynamicControls& controls = eventsEditor->dynamicControls;
+    controls.frequencyText = QStringLiteral("0");
+    controls.durationText = QStringLiteral("1.");
+    controls.mode = QStringLiteral("Fused");
+    eventsEditor->FillTableWithDynamicEvents(childrenOf(node), frameRate());
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliTimelineGUI(const TreeNode::Ptr& node)
+{
+    timelineEditor->timelineDuration = QStringLiteral("1.0");
+    timelineEditor->FillTableWithTimelineEvents(childrenOf(node), frameRate());
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliConditionalGUI(const TreeNode::Ptr& node)
+{
+    eventsEditor->FillTableWithConditionalEvents(std::nullopt, childrenOf(node),
+                                                 AppController::retrieveConditionsList(node));
+}
+
+void ComposedStimulusSheet::setDefaultComplexStimuliAssociationGUI(const TreeNode::Ptr& node)
+{
+    sheetForm.setText(QLatin1String(associationParameter), QLatin1String(ExperimentVariables::placeholder));
+    sheetForm.selectItemAtIndex(QLatin1String(associationParameter), -1);
+    eventsEditor->FillTableWithAssociationEvents(std::nullopt, childrenOf(node));
+}
+
+void ComposedStimulusSheet::setComplexStimuliGUI(const QString& subKind, const TreeNode::Ptr& node)
+{
+    using Reset = void (ComposedStimulusSheet::*)(const TreeNode::Ptr&);
+    static const std::pair<QString, Reset> resets[] = {
+        {staticKind, &ComposedStimulusSheet::setDefaultComplexStimuliStaticGUI},
+        {dynamicKind, &ComposedStimulusSheet::setDefaultComplexStimuliDynamicGUI},
+        {timelineKind, &ComposedStimulusSheet::setDefaultComplexStimuliTimelineGUI},
+        {conditionalKind, &ComposedStimulusSheet::setDefaultComplexStimuliConditionalGUI},
+        {associationKind, &ComposedStimulusSheet::setDefaultComplexStimuliAssociationGUI},
+    };
+    for (const auto& [kind, reset] : resets)
+        if (subKind == kind)
+            (this->*reset)(node);
+}
+
+// ---- Fill ----
+
+void ComposedStimulusSheet::showDisclosure(const char* name)
+{
+    sheetForm.setChecked(QLatin1String(staticDisclosure), false);
+    sheetForm.setChecked(QLatin1String(dynamicDisclosure), false);
+    if (name)
+        sheetForm.setChecked(QLatin1String(name), true);
+}
+
+void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr& node)
+{
+    SimpleNodeData* data = simpleNodeData(node);
+    if (!data)
+        return;
+    Dictionary properties = data->properties();
+    if (takeChosenSubKind(properties, keyComposeName))
+        setComplexStimuliGUI(properties.stringValue(keyComposeName), node);
+    QString subKind = properties.stringValue(keyComposeName);
+    const TreeNode::List children = childrenOf(node);
+    showDisclosure(nullptr);
+    if (subKind == staticKind) {
+        populateStatic(properties, children);
+    } else if (subKind == dynamicKind) {
+        populateDynamic(properties, children);
+    } else if (subKind == timelineKind) {
+        populateTimeline(properties, children);
+    } else if (subKind == conditionalKind) {
+        const QString conditions = QStringLiteral("Conditions");
+        eventsEditor->FillTableWithConditionalEvents(
+            properties.contains(conditions) ? std::optional<Dictionary>(properties.dictionaryValue(conditions))
+                                            : std::nullopt,
+            children, AppController::retrieveConditionsList(node));
+    } else if (subKind == associationKind) {
+        populateAssociation(properties, children);
+    } else if (subKind != examplesKind) {
+        appLog(QStringLiteral("Error: complexstimuliName '%1' in populateComplexStimuliProperties unknown or does "
+                              "not exist, set to COMPLEXSTIM_EXAMPLES_KIND")
+                   .arg(subKind));
+        subKind = examplesKind;
+        properties.setValue(keyComposeName, subKind);
+        data->setProperties(properties);
+    }
+    sheetForm.selectTab(subKind);
+    designer.propertySheets().clearResetOpenedSheet();
+}
+
+void ComposedStimulusSheet::populateStatic(Dictionary properties, const TreeNode::List& children)
+{
+    setDefaultComplexStimuliStatic(properties);
+    eventsEditor->staticControls.durationText = properties.stringValue(keyDuration);
+    eventsEditor->updateStaticDuration(true);
+    eventsEditor->FillTableWithStaticEvents(children);
+    showDisclosure(staticDisclosure);
+    control.setStimuliControl(properties);
+}
+
+void ComposedStimulusSheet::populateDynamic(Dictionary properties, const TreeNode::List& children)
+{
+    setDefaultComplexStimuliDynamic(properties);
+    EventsDataSource::DynamicControls& controls = eventsEditor->dynamicControls;
+    controls.mode = properties.stringValue(QStringLiteral("DynamicMode"));
+    sheetForm.setText(QLatin1String(dynamicNbLoop), properties.stringValue(QStringLiteral("DynamicNbLoop")));
+    controls.frequencyText = properties.stringValue(QStringLiteral("DynamicTF"));
+    controls.durationText = properties.stringValue(keyDuration);
+    controls.adjustDurationShown =
+        !composedwrites::childrenFollowDuration(children, addAlreadyInitializedMarker(controls.durationText));
+    if (controls.mode == QLatin1String("Fused")) {
+        controls.frequencyText = QString::number(double(appServices().displayHZ()) * 0.5);
+    } else if (controls.mode == QLatin1String("None")) {
+        controls.frequencyText = QStringLiteral("0");
+        controls.frequencyEnabled = false;
+    }
+    const QString loop = properties.stringValue(QStringLiteral("DynamicLoop"));
+    if (loopRows.contains(loop))
+        sheetForm.selectItemAtIndex(QLatin1String(dynamicLoop), int(loopRows.indexOf(loop)));
+    else
+        appLog(QStringLiteral("Error: DynamicLoop '%1' in populateComplexStimuliProperties unknown").arg(loop));
+    const QString order = properties.stringValue(QStringLiteral("DynamicOrder"));
+    if (orderRows.contains(order))
+        sheetForm.selectItemAtIndex(QLatin1String(dynamicOrder), int(orderRows.indexOf(order)));
+    else
+        appLog(QStringLiteral("Error: DynamicOrder '%1' in populateComplexStimuliProperties unknown").arg(order));
+    eventsEditor->FillTableWithDynamicEvents(children, frameRate());
+    showDisclosure(dynamicDisclosure);
+    control.setStimuliControl(properties);
+}
+
+void ComposedStimulusSheet::populateTimeline(Dictionary properties, const TreeNode::List& children)
+{
+    setDefaultComplexStimuliTimeline(properties);
+    const float rate = frameRate();
+    timelineEditor->timelineDuration = properties.stringValue(keyDuration);
+    timelineEditor->FillTableWithTimelineEvents(children, rate);
+}
+
+void ComposedStimulusSheet::populateAssociation(Dictionary properties, const TreeNode::List& children)
+{
+    setDefaultComplexStimuliAssociation(properties);
+    const QString variable = properties.stringValue(keyNameLevel);
+    const int index = designer.addVariable(variable);
+    // Shown in every case, so that the box never shows a name left from another node.
+    sheetForm.setText(QLatin1String(associationParameter), variable);
+    sheetForm.control(QLatin1String(associationParameter)).selected =
+        index == ExperimentVariables::notFound ? -1 : index;
+    const QString associations = QStringLiteral("Associations");
+    eventsEditor->FillTableWithAssociationEvents(
+        properties.contains(associations) ? std::optional<Array>(properties.arrayValue(associations)) : std::nullopt,
+        children);
+}
+
+// ---- Write-back ----
+
+void ComposedStimulusSheet::tellWritten(const TreeNode::List& nodes) const
+{
+    if (written)
+        for (const TreeNode::Ptr& node : nodes)
+            written(node);
+}
+
+void ComposedStimulusSheet::setComplexStimuliProperties(const TreeNode::Ptr& node)
+{
+    SimpleNodeData* data = simpleNodeData(node);
+    if (!data)
+        return;
+    Dictionary properties = data->properties();
+    const QString subKind = properties.stringValue(keyComposeName);
+    const TreeNode::List children = childrenOf(node);
+    if (subKind == staticKind)
+        writeStatic(properties, children);
+    else if (subKind == dynamicKind)
+        writeDynamic(properties, children);
+    else if (subKind == timelineKind)
+        writeTimeline(properties, children);
+    else if (subKind == conditionalKind)
+        properties.setValue(QStringLiteral("Conditions"), eventsEditor->UpdateEventsWithConditionalTable());
+    else if (subKind == associationKind)
+        writeAssociation(properties);
+    else if (subKind != examplesKind)
+        appLog(QStringLiteral("Error in setComplexStimuliProperties: complexstimuliName '%1' not recognized!")
+                   .arg(subKind));
+}
+
+void ComposedStimulusSheet::writeStatic(Dictionary properties, const TreeNode::List& children)
+{
+    properties.setValue(keyDuration, eventsEditor->staticControls.durationText);
+    tellWritten(composedwrites::writeStaticRows(eventsEditor->UpdateEventsWithOperationTable(),
+                                                eventsEditor->UpdateEventsWithStrengthTable(), children));
+    control.getStimuliControlProperties(properties);
+}
+
+void ComposedStimulusSheet::writeDynamic(Dictionary properties, const TreeNode::List& children)
+{
+    const EventsDataSource::DynamicControls& controls = eventsEditor->dynamicControls;
+    properties.setValue(keyDuration, controls.durationText);
+    properties.setValue(QStringLiteral("DynamicTF"), controls.frequencyText);
+    properties.setValue(QStringLiteral("DynamicNbLoop"), sheetForm.text(QLatin1String(dynamicNbLoop)));
+    properties.setValue(QStringLiteral("DynamicMode"), controls.mode);
+    const int loop = sheetForm.indexOfSelectedItem(QLatin1String(dynamicLoop));
+    if (loop >= 0 && loop < loopRows.size())
+        properties.setValue(QStringLiteral("DynamicLoop"), loopRows.at(loop));
+    else
+        appLog(QStringLiteral("Error in Selected DynamicLoop in setComplexStimuliProperties: %1 does not exist!")
+                   .arg(loop));
+    const int order = sheetForm.indexOfSelectedItem(QLatin1String(dynamicOrder));
+    if (order >= 0 && order < orderRows.size())
+        properties.setValue(QStringLiteral("DynamicOrder"), orderRows.at(order));
+    else
+        appLog(QStringLiteral("Error in Selected DynamicOrder in setComplexStimuliProperties: %1 does not exist!")
+                   .arg(order));
+    const QString marked = addAlreadyInitializedMarker(controls.durationText);
+    tellWritten(composedwrites::writeDynamicRows(eventsEditor->UpdateEventsWithDynamicTable(), children,
+                                                 controls.adjustDurationShown ? std::nullopt
+                                                                              : std::optional<QString>(marked)));
+    control.getStimuliControlProperties(properties);
+}
+
+void ComposedStimulusSheet::writeTimeline(Dictionary properties, const TreeNode::List& children)
+{
+    properties.setValue(keyDuration, timelineEditor->timelineDuration);
+    tellWritten(composedwrites::writeTimelineRows(timelineEditor->UpdateEventsWithTimelineTable(), children));
+}
+
+void ComposedStimulusSheet::writeAssociation(Dictionary properties) const
+{
+    properties.setValue(QStringLiteral("Associations"), eventsEditor->UpdateEventsWithAssociationTable());
+    const QString typed = sheetForm.text(QLatin1String(associationParameter));
+    // A single reference "[name]" is stored as the variable's name.
+    const bool reference = whatIsParameter(typed) == SingleVariable;
+    properties.setValue(keyNameLevel, reference ? typed.mid(1, typed.size() - 2) : typed);
+}
+
+}  // namespace tp
