@@ -11,6 +11,7 @@
 #include "app/outline/OutlineEditor.h"
 #include "app/preferences/Preferences.h"
 #include "app/shell/AppVersion.h"
+#include "app/run/EventPreview.h"
 #include "app/run/RunHandOff.h"
 #include "app/sheets/ExperimentSheet.h"
 #include "app/sheets/PropertySheets.h"
@@ -78,6 +79,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
       clientRows(new KeyedRowsModel({QStringLiteral("expName")}, this)),
       checker(std::make_unique<StructureCheck>(*log)),
       handOff(std::make_unique<RunHandOff>(*this, dialogs, *sessionInfo)),
+      preview(std::make_unique<EventPreview>(*this, dialogs)),
       variableList(new ExperimentVariables(*log, this)),
       vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {

@@ -32,6 +32,7 @@ class ControllerServices;
 class DataController;
 class DesignerDialogs;
 class DesignerLog;
+class EventPreview;
 class ExperimentDisplayEnvironment;
 class ExperimentSheet;
 class InputOutputDataSource;
@@ -164,6 +165,9 @@ public:
     // range (no selection) runs nothing and steps the run button back.
     void runClientExperiment(int selectedRow);
 
+    // ---- Event previews and the export of a run's frames (EventPreview) ----
+    EventPreview& eventPreview() const { return *preview; }
+
     // ---- Designer log ----
     void LogError(const QString& text);
     void LogError(const QString& text, bool isBold);
@@ -293,6 +297,7 @@ private:
     KeyedRowsModel* clientRows;
     std::unique_ptr<StructureCheck> checker;
     std::unique_ptr<RunHandOff> handOff;
+    std::unique_ptr<EventPreview> preview;
     ExperimentVariables* variableList;
     std::unique_ptr<PropertySheets> sheets;
     std::unique_ptr<ControllerServices> services;

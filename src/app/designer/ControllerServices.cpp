@@ -1,6 +1,7 @@
 #include "app/designer/ControllerServices.h"
 
 #include "app/designer/AppController.h"
+#include "app/run/EventPreview.h"
 #include "calibration/records/CalibrationController.h"
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLWindow.h"
@@ -27,9 +28,10 @@ ControllerServices::~ControllerServices()
         delete attached.data();
 }
 
-void ControllerServices::runEventPreview(int, float, float, const QString&, std::optional<long>, const QString&)
+void ControllerServices::runEventPreview(int size, float scaling, float frameRate, const QString& codec,
+                                         std::optional<long> quality, const QString& fileName)
 {
-    designer.LogError(QStringLiteral("Error: previews of events are not available in this version."));
+    designer.eventPreview().runEventPreview(size, scaling, frameRate, codec, quality, fileName);
 }
 
 QString ControllerServices::getCurrentBackgroundColor() const { return designer.getCurrentBackgroundColor(); }

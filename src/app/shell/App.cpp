@@ -19,6 +19,7 @@
 #include "app/outline/OutlineView.h"
 #include "app/run/ClientWindow.h"
 #include "app/run/RunHandOff.h"
+#include "app/feedback/FeedbackController.h"
 #include "app/help/HelpController.h"
 #include "app/help/SetupAssistant.h"
 #include "app/preferences/DataEncryption.h"
@@ -38,6 +39,9 @@
 #include "app/shell/SplashScreenWindow.h"
 #include "app/shell/StoreLock.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/wizard/WizardSheet.h"
+#include "app/run/EventPreview.h"
+#include "app/sheets/PropertySheets.h"
 #include "presentation/display/RampStateFile.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
@@ -213,6 +217,8 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     appController->setPreferences(prefsModel.get());
     services->setDesignerLog(&appController->designerLog());
     services->setDesigner(appController.get());
+    services->setPropertiesSheetFrame([this] { return openSheetFrame(); });
+    appController->eventPreview().setWindow(window.get());
     appController->LogClean();
 
     makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
@@ -239,6 +245,7 @@ App::~App()
     calibrationController.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
+    services->setPropertiesSheetFrame(nullptr);
     services->setPreferenceLock(nullptr);
     dialogs->setPreferenceLock(nullptr);
     prefsModel->setPreferenceLock(nullptr);
@@ -294,6 +301,16 @@ void App::makeMenus()
     addItem("Restore Experiments…", &AppController::restoreArchive);
     experimentsMenu->addSeparator();
     addItem("Open Log File", &AppController::openLogFile);
+    experimentsMenu->addSeparator();
+    connect(experimentsMenu->addAction(QStringLiteral("New Experiment Wizard…")), &QAction::triggered, this,
+            &App::openWizardSheet);
+    // The frames the last run captured while Escape was held; the item's title says how.
+    QMenu* frames = experimentsMenu->addMenu(QStringLiteral("Save Last Run's Frames"));
+    for (const char* title : {"Image", "Movie"}) {
+        QAction* item = frames->addAction(QString::fromLatin1(title));
+        connect(item, &QAction::triggered, designerController,
+                [designerController, item] { designerController->eventPreview().saveLastFrame(item->text()); });
+    }
     // The experiments of the tree follow the commands.
     experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
     experimentItems->setRunAvailable(true);
@@ -306,7 +323,34 @@ void App::makeMenus()
             &QAction::triggered, toolBar, &MainToolBar::showHelpPanel);
     helpActions->bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
                                  helpMenu->addAction(QStringLiteral("Forum")));
+    helpMenu->addSeparator();
+    connect(helpMenu->addAction(QStringLiteral("Send Feedback…")), &QAction::triggered, this, [this] {
+        if (!feedback)
+            feedback = std::make_unique<FeedbackController>(*dialogs);
+        feedback->sendFeedback();
+    });
     mainMenu = bar;
+}
+
+void App::openWizardSheet()
+{
+    loadNibForPanel(QStringLiteral("Designer"));
+    if (!wizardSheet)
+        wizardSheet = new WizardSheet(*appController, window.get(), designer,
+                                      defaults->objectForKey(QStringLiteral("IshiharaFeature")).toBool());
+    wizardSheet->openWizardSheet();
+}
+
+QRect App::openSheetFrame() const
+{
+    QWidget* sheet = QApplication::activeWindow();
+    if (!sheet || !appController || appController->propertySheets().currentPropertiesSheet().isEmpty())
+        return {};
+    // Global coordinates with y up from the bottom of the main display.
+    const QRect frame = sheet->frameGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->geometry().height() : 0;
+    return QRect(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height());
 }
 
 void App::makePreferencePages()

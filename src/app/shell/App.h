@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <map>
@@ -40,6 +41,8 @@ class InputOutputDataSource;
 class DeviceSheet;
 class DisplayPreferences;
 class ExperimentsMenu;
+class FeedbackController;
+class WizardSheet;
 class SoundPreferences;
 class ApplicationServices;
 class ASplashScreenWindow;
@@ -169,6 +172,8 @@ public:
     // An item of the Experiments menu was chosen: the designer's run hand-off finds its experiment
     // again by the titles of the item and its submenus, and runs it.
     void selectExperimentFromMenu(QAction* item);
+    // The wizard's sheet on the main window (made on first use, with the designer).
+    void openWizardSheet();
     void localhelp(int tag) const { helpActions->localhelp(tag); }
 
     // ---- The preference lock ----
@@ -189,6 +194,8 @@ public:
 
 private:
     void makeMenus();
+    // The frame of the open property sheet's window, for the event previews; none without a sheet.
+    QRect openSheetFrame() const;
     void makePreferencePages();
     // The device sheet's panes: the response pads' picture and the three device tables.
     void makeDevicePanes();
@@ -238,6 +245,8 @@ private:
     QMenu* editMenu = nullptr;
     QMenu* experimentsMenu = nullptr;
     ExperimentsMenu* experimentItems = nullptr;
+    WizardSheet* wizardSheet = nullptr;
+    std::unique_ptr<FeedbackController> feedback;
     BonjourPublisherFactory remoteLinkPublishers;
     std::map<QString, PanelMaker> makers;
     std::map<QString, QStringList> madePanels;

@@ -4,6 +4,10 @@
 
 #include "model/services/AppServices.h"
 
+#include <QRect>
+
+#include <functional>
+
 namespace tp {
 
 class AppController;
@@ -75,6 +79,9 @@ public:
     int selectedDisplayIndex() const override;
     QString selectedResolution() const override;
     QSizeF displaySizeMMforDisplayIndex(int display) const override;
+    // The frame of the designer's open property sheet, which places and scales event previews.
+    QRect currentPropertiesSheet() const override { return sheetFrame ? sheetFrame() : QRect(); }
+    void setPropertiesSheetFrame(std::function<QRect()> frame) { sheetFrame = std::move(frame); }
 
     // The designer's log, which receives the lower levels' error lines; not owned.
     void setDesignerLog(DesignerLog* log) { designerLog = log; }
@@ -95,6 +102,7 @@ private:
     PreferenceLock* lock = nullptr;
     DisplayPreferences* displayPrefs = nullptr;
     const DeviceLists* deviceLists = nullptr;
+    std::function<QRect()> sheetFrame;
 };
 
 }  // namespace tp

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include <sys/utsname.h>
+
 namespace tp {
 
 namespace {
@@ -51,7 +53,59 @@ QString processorType(const QString& cpuInfo)
     return {};
 }
 
+// The value of a "KEY=value" line of os-release, without its quotes.
+QString osReleaseField(const QString& osRelease, QLatin1String key)
+{
+    for (QStringView line : QStringView(osRelease).split(u'\n')) {
+        if (!line.startsWith(key) || line.size() <= key.size() || line.at(key.size()) != u'=')
+            continue;
+        QStringView value = line.mid(key.size() + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value.toString();
+    }
+    return {};
+}
+
+int logicalProcessors(const QString& cpuInfo)
+{
+    int count = 0;
+    for (QStringView line : QStringView(cpuInfo).split(u'\n'))
+        if (line.startsWith(u"processor") && line.contains(u':'))
+            ++count;
+    return count;
+}
+
 }  // namespace
+
+QString systemDescription(const QString& root)
+{
+    const QDir base(root);
+    QStringList lines;
+    const auto add = [&lines](const char* label, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            lines << QStringLiteral("%1: %2").arg(QLatin1String(label), value.trimmed());
+    };
+    utsname kernel{};
+    if (root == QLatin1String("/") && uname(&kernel) == 0)
+        add("Kernel", QStringLiteral("%1 %2 %3 (%4)")
+                          .arg(QString::fromLocal8Bit(kernel.sysname), QString::fromLocal8Bit(kernel.release),
+                               QString::fromLocal8Bit(kernel.version), QString::fromLocal8Bit(kernel.machine)));
+    const QString osRelease = readSmallFile(base.filePath(QStringLiteral("etc/os-release")));
+    add("System", osReleaseField(osRelease, QLatin1String("PRETTY_NAME")));
+    add("Maker", readSmallFile(base.filePath(QStringLiteral("sys/class/dmi/id/sys_vendor"))));
+    const MachineFacts facts = readMachineFacts(root);
+    add("Model", facts.machineName);
+    const QString cpuInfo = readSmallFile(base.filePath(QStringLiteral("proc/cpuinfo")));
+    add("Processor", facts.processorType);
+    add("Speed", facts.processorSpeed);
+    if (const int processors = logicalProcessors(cpuInfo); processors > 0)
+        add("Logical processors", QString::number(processors));
+    for (QStringView line : QStringView(readSmallFile(base.filePath(QStringLiteral("proc/meminfo")))).split(u'\n'))
+        if (line.startsWith(u"MemTotal:"))
+            add("Memory", line.mid(9).trimmed().toString());
+    return lines.join(u'\n') + (lines.isEmpty() ? QString() : QStringLiteral("\n"));
+}
 
 MachineFacts readMachineFacts(const QString& root)
 {

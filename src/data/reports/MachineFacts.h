@@ -16,6 +16,12 @@ struct MachineFacts {
 // Reads the facts below root ("/" on a real machine); a fact that cannot be read stays empty.
 MachineFacts readMachineFacts(const QString& root = QStringLiteral("/"));
 
+// A plain-text description of the system for a problem report: the kernel (uname(2)), the
+// distribution (etc/os-release), the machine's maker and model (sys/class/dmi/id, no serial numbers
+// or identifiers), the processor with its count of logical processors (proc/cpuinfo) and the
+// memory (proc/meminfo), each read below root; a line that cannot be read is left out.
+QString systemDescription(const QString& root = QStringLiteral("/"));
+
 // "machine speed type": the facts that are known, separated by blanks.
 QString macType(const MachineFacts& facts);
 

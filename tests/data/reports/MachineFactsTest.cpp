@@ -40,6 +40,26 @@ TEST(MachineFacts, WhatCannotBeReadIsLeftOut)
     EXPECT_EQ(macType(readMachineFacts(root.file("nowhere"))), "");
 }
 
+TEST(MachineFacts, TheSystemDescriptionNamesSystemMachineProcessorsAndMemoryWithoutIdentifiers)
+{
+    test::TemporaryHome root;
+    root.writeFile("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    root.writeFile("sys/class/dmi/id/sys_vendor", "Dell Inc.\n");
+    root.writeFile("sys/class/dmi/id/product_name", "OptiPlex 7070\n");
+    root.writeFile("sys/class/dmi/id/product_serial", "SERIAL123\n");
+    root.writeFile("sys/class/dmi/id/product_uuid", "4c4c4544-0000\n");
+    root.writeFile("proc/cpuinfo", cpuInfo);
+    root.writeFile("proc/meminfo", "MemTotal:       16314748 kB\nMemFree:         1234 kB\n");
+
+    EXPECT_EQ(systemDescription(root.path()),
+              "System: Debian GNU/Linux 12 (bookworm)\nMaker: Dell Inc.\nModel: OptiPlex 7070\n"
+              "Processor: Intel(R) Core(TM) i7-9700 CPU @ 3.00GHz\nSpeed: 3.00 GHz\nLogical processors: 2\n"
+              "Memory: 16314748 kB\n");
+    EXPECT_EQ(systemDescription(root.file("nowhere")), "");
+    // On the machine itself the kernel comes first, from uname(2).
+    EXPECT_TRUE(systemDescription().startsWith("Kernel: Linux "));
+}
+
 TEST(MachineFacts, PowerSuppliesAreLoggedAsAProfile)
 {
     test::TemporaryHome root;

@@ -1,0 +1,350 @@
+#include "app/wizard/WizardBuilder.h"
+
+#include "app/designer/AppController.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetForm.h"
+#include "app/sheets/procedure/ProcedureSheet.h"
+#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
+#include "model/services/AppServices.h"
+
+namespace tp {
+
+namespace {
+
+const QString kNone = QStringLiteral("None");
+const QString kExperiment = QStringLiteral("Experiment");
+const QString kMethod = QStringLiteral("Method");
+const QString kProcedure = QStringLiteral("Procedure");
+const QString kVisual = QStringLiteral("Visual Stimulus");
+const QString kMultimedia = QStringLiteral("Multimedia");
+const QString kComposed = QStringLiteral("Composed Stimuli");
+const QString kElements = QStringLiteral("Multi-Elements");
+const QString keyMethodName = QStringLiteral("MethodName");
+const QString keyProcedureName = QStringLiteral("ProcedureName");
+const QString keyVisualName = QStringLiteral("VisualName");
+const QString keyMultimediaName = QStringLiteral("MultimediaName");
+const QString keyComposeName = QStringLiteral("ComposeName");
+const QString keyMEName = QStringLiteral("MEName");
+const QString keyNameLevel = QStringLiteral("NameLevel");
+const QString keyIntervalInput = QStringLiteral("IntervalInput");
+
+// The visual stimuli of the "Simple" submenu: the stored sub-kind and whether the texture mode is
+// offered.
+struct VisualChoice {
+    const char* title;
+    const char* subKind;
+    bool textureMode;
+};
+constexpr VisualChoice kVisualChoices[] = {
+    {"Shape", "Basic", false},   {"Grating", "Advanced", true}, {"Checkerboard", "Checkerboard", true},
+    {"Custom", "Custom", true},  {"Ishihara", "Ishihara", false},
+};
+
+// The groups of several stimuli: their kind, the key of their sub-kind and how many stimulus
+// children they are given.
+struct GroupChoice {
+    const char* title;
+    const QString* kind;
+    const QString* subKindKey;
+    int children;
+};
+const GroupChoice kGroupChoices[] = {
+    {"Static", &kComposed, &keyComposeName, 2}, {"Dynamic", &kComposed, &keyComposeName, 2},
+    {"Timeline", &kComposed, &keyComposeName, 2}, {"RDK", &kElements, &keyMEName, 1},
+    {"MEF", &kElements, &keyMEName, 1},           {"SSS", &kElements, &keyMEName, 1},
+};
+
+struct DeviceKeys {
+    const char* type;
+    QStringList keys;
+};
+const DeviceKeys kDeviceKeys[] = {
+    {"Mouse", {"Left Button", "Right Button", "Middle Button"}},
+    {"Keyboard", {"left_arrow", "right_arrow", "up_arrow"}},
+    {"Keypad", {"4_keypad", "6_keypad", "8_keypad"}},
+    {"Button Box", {"Left Button", "Right Button", "Middle Button", "Top Button", "Bottom Button"}},
+    {"Gamepad", {"Button 1", "Button 2", "Button 3", "Button 4", "Button 5"}},
+    {"Joystick", {"Button 1", "Button 2", "Button 3", "Button 4", "Button 5"}},
+};
+
+QString bracketed(const QString& variable)
+{
+    return QStringLiteral("[%1]").arg(variable);
+}
+
+Dictionary propertiesOf(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    return data ? data->properties() : Dictionary();
+}
+
+}  // namespace
+
+QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature)
+{
+    QStringList simple{QStringLiteral("Shape"), QStringLiteral("Grating"), QStringLiteral("Checkerboard"),
+                       QStringLiteral("Custom")};
+    if (ishiharaFeature)
+        simple << QStringLiteral("Ishihara");
+    return {{QStringLiteral("Simple"), simple},
+            {QStringLiteral("Complex"), {QStringLiteral("Static"), QStringLiteral("Dynamic"), QStringLiteral("Timeline")}},
+            {QStringLiteral("Multimedia"),
+             {QStringLiteral("Text"), QStringLiteral("Image"), QStringLiteral("Movie"), QStringLiteral("Sound")}},
+            {QStringLiteral("Multi-Elements"), {QStringLiteral("RDK"), QStringLiteral("MEF"), QStringLiteral("SSS")}}};
+}
+
+QStringList wizardMethodTitles()
+{
+    return {kNone, QStringLiteral("Constant Stimuli"), QStringLiteral("Staircase"), QStringLiteral("Bayesian")};
+}
+
+QStringList wizardProcedureTitles()
+{
+    return {kNone, QStringLiteral("n-Forced Choice"), QStringLiteral("Yes/No"), QStringLiteral("Discrimination"),
+            QStringLiteral("Adjustment")};
+}
+
+std::optional<QStringList> wizardIntervalInputs(const QString& deviceType)
+{
+    for (const DeviceKeys& row : kDeviceKeys)
+        if (deviceType == QLatin1String(row.type))
+            return row.keys;
+    return std::nullopt;
+}
+
+WizardBuilder::WizardBuilder(AppController& designer)
+    : designer(designer), fillExperiment([&designer](const TreeNode::Ptr& node) {
+          designer.populateExperimentProperties(node);
+          designer.setExperimentProperties(node);
+      })
+{
+}
+
+TreeNode::Ptr WizardBuilder::insert(const TreeNode::Ptr& parent, int index, const QString& name, bool leaf,
+                                    const QString& kind, const QString& subKindKey, const QString& subKind)
+{
+    auto data = leaf ? SimpleNodeData::leafDataWithName(name, kind, false, -1)
+                     : SimpleNodeData::groupDataWithName(name, kind, false, -1);
+    Dictionary properties;
+    if (!subKindKey.isEmpty())
+        properties.setValue(subKindKey, subKind);
+    data->setProperties(properties);
+    TreeNode::Ptr node = SimpleTreeNode::create(std::move(data));
+    designer.experimentsStore().insertNodes(parent, {node}, index);
+    return node;
+}
+
+void WizardBuilder::fillThroughSheet(const TreeNode::Ptr& node, const QString& kind, const QString& subKind)
+{
+    const SheetOperations* operations = designer.propertySheets().operationsFor(kind);
+    if (!operations) {
+        // A category whose sheet is not part of this designer keeps its sub-kind and the
+        // stimulus-control keys.
+        Dictionary properties = propertiesOf(node);
+        designer.getStimuliControlProperties(properties);
+        return;
+    }
+    // The sheet loaded from the new node gives the keys every node of the kind has, then the
+    // sub-kind's defaults.
+    if (operations->fill)
+        operations->fill(node);
+    if (operations->setUp)
+        operations->setUp(subKind, node);
+    if (operations->writeBack)
+        operations->writeBack(node);
+}
+
+TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
+{
+    designer.setStimuliControl(std::nullopt);
+
+    const TreeNode::Ptr experiment = insert(designer.treeData(), 0, choices.name, false, kExperiment, {}, {});
+    fillExperiment(experiment);
+    const Array devices = propertiesOf(experiment).arrayValue(QStringLiteral("Devices"));
+    designer.LogWarning(QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
+    insertInstructions(experiment);
+
+    TreeNode::Ptr parent = experiment;
+    int index = 1;
+    if (choices.interleaving || choices.conditional) {
+        parent = insert(parent, index, QStringLiteral("Define your Conditions here"), false, kMethod, keyMethodName,
+                        QStringLiteral("Trial Design"));
+        fillThroughSheet(parent, kMethod, QStringLiteral("Trial Design"));
+        index = 0;
+    }
+    if (choices.method != kNone) {
+        parent = insertMethod(parent, index, choices);
+        index = 0;
+    }
+    if (choices.procedure != kNone) {
+        parent = insertProcedure(parent, index, choices, devices, choices.name);
+        index = 0;
+    }
+    if (choices.conditional) {
+        parent = insert(parent, index, QStringLiteral("Bind the Conditions to the Stimuli here"), false, kComposed,
+                        keyComposeName, QStringLiteral("Conditional"));
+        fillThroughSheet(parent, kComposed, QStringLiteral("Conditional"));
+        index = 0;
+    }
+    if (choices.stimulus != kNone) {
+        insertStimulus(parent, index, choices.stimulus);
+        designer.LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
+                                           "'%2' in your stimulus events,")
+                                .arg(choices.procedureParameter, choices.methodParameter));
+    }
+    return experiment;
+}
+
+void WizardBuilder::insertInstructions(const TreeNode::Ptr& experiment)
+{
+    const TreeNode::Ptr node =
+        insert(experiment, 0, QStringLiteral("Instructions"), true, kMultimedia, keyMultimediaName, QStringLiteral("Text"));
+    fillThroughSheet(node, kMultimedia, QStringLiteral("Text"));
+    Dictionary properties = propertiesOf(node);
+    Dictionary entry{{QStringLiteral("textName"), QStringLiteral("Put some instructions here!")}};
+    for (const char* key : {"PositionCoordinates", "PositionXR", "PositionYTheta", "TextColor", "TextFont"})
+        if (properties.contains(QLatin1String(key)))
+            entry.setValue(QLatin1String(key), properties.value(QLatin1String(key)));
+    properties.setValue(QStringLiteral("TextList"), Array{entry});
+}
+
+TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index, const WizardChoices& choices)
+{
+    const TreeNode::Ptr node = insert(parent, index, choices.method, false, kMethod, keyMethodName, choices.method);
+    fillThroughSheet(node, kMethod, choices.method);
+    Dictionary properties = propertiesOf(node);
+    properties.setValue(keyNameLevel, choices.methodParameter);
+    designer.LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
+                                       "'%3' in '%4' event,")
+                            .arg(properties.stringValue(QStringLiteral("InitValue")),
+                                 properties.stringValue(QStringLiteral("RangeValue")), choices.methodParameter,
+                                 choices.method));
+    return node;
+}
+
+TreeNode::Ptr WizardBuilder::insertProcedure(const TreeNode::Ptr& parent, int index, const WizardChoices& choices,
+                                             const Array& devices, const QString& experimentName)
+{
+    const QString kind = AppController::convertNaturalToKindName(choices.procedure);
+    const TreeNode::Ptr node = insert(parent, index, choices.procedure, false, kProcedure, keyProcedureName, kind);
+    ProcedureSheet& sheet = designer.procedureSheet();
+    sheet.populateProcedureProperties(node);
+    sheet.setProcedureGUI(kind);
+    setResponseDevice(node, choices.procedure, devices);
+    setDecision(node, kind, choices.procedure, choices.procedureParameter, experimentName);
+    return node;
+}
+
+void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& procedure, const Array& devices)
+{
+    ProcedureSheet& sheet = designer.procedureSheet();
+    SheetForm& form = sheet.form();
+    const QString popUp = QLatin1String(proceduretab::responseDevice);
+    const QStringList inputs = appServices().getValidInputDevicesList();
+    form.removeAllItems(popUp);
+    for (const QString& input : inputs)
+        form.addItem(popUp, input);
+    QString type;
+    for (const Value& value : devices) {
+        const Dictionary entry = value.toDictionary();
+        const QString candidate = entry.stringValue(QStringLiteral("Type"));
+        if (entry.boolValue(QStringLiteral("IsDefault")) && inputs.contains(candidate)) {
+            type = candidate;
+            form.selectItemWithTitle(popUp, type);
+            break;
+        }
+    }
+    sheet.setProcedureProperties(node);
+
+    const std::optional<QStringList> keys = type.isEmpty() ? std::nullopt : wizardIntervalInputs(type);
+    if (!keys)
+        return;
+    Array intervalInputs;
+    for (const QString& key : *keys)
+        intervalInputs.append(key);
+    propertiesOf(node).setValue(keyIntervalInput, intervalInputs);
+    if (keys->size() == 3)
+        designer.LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event,")
+                                .arg(type, keys->at(0), keys->at(1), keys->at(2), procedure));
+    else
+        designer.LogWarning(
+            QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4, %5, %6) in '%7' event,")
+                .arg(type, keys->at(0), keys->at(1), keys->at(2), keys->at(3), keys->at(4), procedure));
+}
+
+void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
+                                const QString& variable, const QString& experimentName)
+{
+    Dictionary properties = propertiesOf(node);
+    const QString defineValues = QStringLiteral("\t- Make sure to define the values taken by the independent variable "
+                                                "'%1' , for example in the 'Control Settings' section of '%2' event,")
+                                     .arg(variable, experimentName);
+    if (kind == QLatin1String("nAFC") || kind == QLatin1String("Adjust")) {
+        properties.setValue(keyNameLevel, variable);
+    } else if (kind == QLatin1String("Yes/No")) {
+        properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
+        properties.setValue(QStringLiteral("DecisionVarList"),
+                            Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", "YES"}}});
+        designer.LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event,").arg(variable, procedure));
+        designer.LogWarning(defineValues);
+    } else if (kind == QLatin1String("Disc")) {
+        const auto condition = [&variable](const char* value) {
+            return Dictionary{{"Combination", "&"},
+                              {"Variables", Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", value}}}}};
+        };
+        properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
+        properties.setValue(QStringLiteral("DecisionVarList"), Array{condition("YES"), condition("NO")});
+        const Array inputs = properties.arrayValue(keyIntervalInput);
+        const QString first = inputs.count() > 0 ? inputs.at(0).toString() : QString();
+        const QString second = inputs.count() > 1 ? inputs.at(1).toString() : QString();
+        designer.LogWarning(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
+                                           "for '%4 == 0/NO') in '%5' event,")
+                                .arg(first, variable, second, variable, procedure));
+        designer.LogWarning(defineValues);
+    }
+}
+
+void WizardBuilder::insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind)
+{
+    const TreeNode::Ptr node = insert(parent, index, name, true, kVisual, keyVisualName, subKind);
+    const SheetOperations* operations = designer.propertySheets().operationsFor(kVisual);
+    if (operations && operations->fill)
+        operations->fill(node);
+    if (operations && operations->setUp)
+        operations->setUp(subKind, node);
+    bool textureMode = true;
+    for (const VisualChoice& choice : kVisualChoices)
+        if (subKind == QLatin1String(choice.subKind))
+            textureMode = choice.textureMode;
+    designer.stimulusSheets().controlViews().enabledTextureMode(textureMode);
+    if (operations && operations->writeBack)
+        operations->writeBack(node);
+}
+
+void WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus)
+{
+    for (const VisualChoice& choice : kVisualChoices)
+        if (stimulus == QLatin1String(choice.title)) {
+            insertVisual(parent, index, stimulus, QLatin1String(choice.subKind));
+            return;
+        }
+    for (const char* media : {"Text", "Image", "Movie", "Sound"})
+        if (stimulus == QLatin1String(media)) {
+            const TreeNode::Ptr node = insert(parent, index, stimulus, true, kMultimedia, keyMultimediaName, stimulus);
+            fillThroughSheet(node, kMultimedia, stimulus);
+            return;
+        }
+    for (const GroupChoice& choice : kGroupChoices)
+        if (stimulus == QLatin1String(choice.title)) {
+            const TreeNode::Ptr group = insert(parent, index, stimulus, false, *choice.kind, *choice.subKindKey, stimulus);
+            // The children first: the group's sheet lists them.
+            for (int i = 0; i < choice.children; ++i)
+                insertVisual(group, i, QStringLiteral("Undefined stimulus #%1").arg(i), QStringLiteral("Advanced"));
+            fillThroughSheet(group, *choice.kind, stimulus);
+            return;
+        }
+}
+
+}  // namespace tp

@@ -1,0 +1,80 @@
+#pragma once
+// The new-experiment wizard's work: an experiment skeleton built from a few choices (a name, a
+// method with its level variable, a procedure with its decision variable, conditions and a
+// stimulus), each node filled with the defaults of its property sheet through the sheets' form
+// models (defaults, then write-back), inserted into the tree through the experiments store, and
+// hints for the experimenter written to the designer log. No dialog is needed: the wizard sheet
+// only gathers the choices. Main thread only.
+
+#include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tp {
+
+class AppController;
+
+// What the wizard sheet gathered; "None" chooses no method, procedure or stimulus.
+struct WizardChoices {
+    QString name;
+    QString method = QStringLiteral("None");
+    bool interleaving = false;
+    QString methodParameter;
+    // A procedure by its natural name ("n-Forced Choice") or kind.
+    QString procedure = QStringLiteral("None");
+    QString procedureParameter;
+    QString stimulus = QStringLiteral("None");
+    bool conditional = false;
+};
+
+// The stimulus pop-up's submenus, in order ("Ishihara" only with the plate feature).
+struct WizardStimulusMenu {
+    QString title;
+    QStringList items;
+};
+QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature);
+// The method and procedure pop-ups' titles, "None" first.
+QStringList wizardMethodTitles();
+QStringList wizardProcedureTitles();
+
+// The response keys the wizard gives a procedure for the experiment's default device type; none for
+// a type without keys of its own.
+std::optional<QStringList> wizardIntervalInputs(const QString& deviceType);
+
+class WizardBuilder {
+public:
+    explicit WizardBuilder(AppController& designer);
+
+    // The experiment's defaults (the experiment sheet loaded from the empty node and written back);
+    // replaceable so that a test can stand in for the workstation's devices.
+    void setExperimentFiller(std::function<void(const TreeNode::Ptr&)> filler) { fillExperiment = std::move(filler); }
+
+    // Builds the experiment as the first top-level node and answers it.
+    TreeNode::Ptr build(const WizardChoices& choices);
+
+private:
+    // A new node of the kind inserted at (parent, index) with the sub-kind stored under subKindKey.
+    TreeNode::Ptr insert(const TreeNode::Ptr& parent, int index, const QString& name, bool leaf, const QString& kind,
+                         const QString& subKindKey, const QString& subKind);
+    // The kind's sheet set up for the sub-kind (its defaults), then written back into the node.
+    void fillThroughSheet(const TreeNode::Ptr& node, const QString& kind, const QString& subKind);
+    void insertInstructions(const TreeNode::Ptr& experiment);
+    TreeNode::Ptr insertMethod(const TreeNode::Ptr& parent, int index, const WizardChoices& choices);
+    TreeNode::Ptr insertProcedure(const TreeNode::Ptr& parent, int index, const WizardChoices& choices,
+                                  const Array& devices, const QString& experimentName);
+    void setResponseDevice(const TreeNode::Ptr& node, const QString& procedure, const Array& devices);
+    void setDecision(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
+                     const QString& variable, const QString& experimentName);
+    void insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
+    void insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
+
+    AppController& designer;
+    std::function<void(const TreeNode::Ptr&)> fillExperiment;
+};
+
+}  // namespace tp

@@ -1,0 +1,149 @@
+// The wizard's sheet and the feedback window as a user meets them: the wizard's stimulus pop-up shows
+// the item chosen in its submenus, Cancel creates nothing and beeps, and the designer window's title
+// follows the sheet; the feedback window's send button stays off without a mail program, the boxes
+// attach their sections and offer the files found (the subject database unticked until clicked),
+// and closing empties the report. Each window is pictured at its default and at a small size.
+
+#include "app/designer/AppController.h"
+#include "app/designer/ExperimentsStore.h"
+#include "app/feedback/FeedbackController.h"
+#include "app/wizard/WizardSheet.h"
+#include "model/files/Paths.h"
+#include "support/TestEnvironment.h"
+#include "support/app/DesignerSteps.h"
+#include "support/app/ScriptedDesignerDialogs.h"
+#include "support/editors/PanePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace tp;
+using namespace tp::test;
+
+namespace {
+
+// A click on a check box's square, as a user ticks it.
+void tick(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+class WizardSheetTest : public ::testing::Test {
+protected:
+    WizardSheetTest() { designer.loadExperimentsAtSetUp(); }
+
+    TemporaryHome home;
+    ScriptedDesignerDialogs dialogs;
+    AppController designer{dialogs};
+    QMainWindow mainWindow;
+    QMainWindow designerWindow;
+};
+
+}  // namespace
+
+TEST_F(WizardSheetTest, TheStimulusPopUpShowsTheChosenItemAndCancelCreatesNothing)
+{
+    designerWindow.setWindowTitle("Experiment Designer");
+    mainWindow.show();
+    WizardSheet sheet(designer, &mainWindow, &designerWindow, false);
+    EXPECT_EQ(sheet.wizardStimulusPopUpMenu()->text(), "None");
+    sheet.openWizardSheet();
+    EXPECT_EQ(designerWindow.windowTitle(), "Wizard Designer");
+
+    chooseFromPopUp(sheet.wizardStimulusPopUpMenu(), "Multi-Elements", "RDK");
+    EXPECT_EQ(sheet.wizardStimulusPopUpMenu()->text(), "RDK");
+    EXPECT_EQ(sheet.choices().stimulus, "RDK");
+    keepPicture(sheet, "wizard_sheet");
+    sheet.resize(sheet.minimumSizeHint());
+    keepPicture(sheet, "wizard_sheet_small");
+
+    const int before = designer.treeData()->numberOfChildren();
+    QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(designer.treeData()->numberOfChildren(), before);
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(designerWindow.windowTitle(), "Experiment Designer");
+    EXPECT_EQ(sheet.choices().stimulus, "RDK") << "the controls keep their values";
+}
+
+namespace {
+
+class FeedbackWindowTest : public ::testing::Test {
+protected:
+    FeedbackWindowTest()
+    {
+        FeedbackReport::Sources sources;
+        sources.systemProfile = [] { return QStringLiteral("Kernel: Linux 6.1\n"); };
+        sources.openglReports = [] { return QStringList{"Renderer: llvmpipe\n"}; };
+        sources.setting = [this](const char* key) { return settings.value(QLatin1String(key)); };
+        sources.fullVersion = [] { return QStringLiteral("1.0 (build 1)"); };
+        controller = std::make_unique<FeedbackController>(dialogs, FeedbackReport(sources));
+        controller->setMailHandlerCheck([this] { return mailHandler; });
+    }
+
+    TemporaryHome home;
+    ScriptedDesignerDialogs dialogs;
+    QHash<QString, QString> settings;
+    bool mailHandler = false;
+    std::unique_ptr<FeedbackController> controller;
+};
+
+}  // namespace
+
+TEST_F(FeedbackWindowTest, TheWindowAttachesSectionsOffersFilesAndEmptiesOnClose)
+{
+    controller->sendFeedback();
+    QWidget* window = controller->feedbackWindow();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(controller->sendButton()->isEnabled()) << "no recipient, no mail program";
+    EXPECT_FALSE(controller->mailClientButton()->isEnabled());
+    EXPECT_EQ(controller->messageText()->toPlainText(), FeedbackReport::templateText());
+
+    QTest::keyClicks(controller->messageText(), "It froze.");
+    for (const char* file : {"~/Library/Logs/Tessaphorine.log",
+                             "~/Library/Application Support/Tessaphorine/DefaultSubjects.stspx"}) {
+        const QString path = paths::resolve(QLatin1String(file));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    }
+    tick(controller->aspInfo());
+    tick(controller->logInfo());
+    tick(controller->oglInfo());
+    tick(controller->tspInfo());
+    controller->attachInfo();
+    const QString text = controller->messageText()->toPlainText();
+    EXPECT_TRUE(text.contains("It froze.")) << "the typed text stays";
+    EXPECT_TRUE(text.contains("Kernel: Linux 6.1"));
+    EXPECT_TRUE(text.contains("no experiments file found!"));
+    // The log is offered ticked, the subject database unticked; a click on its box ticks it.
+    QListWidget* files = controller->attachmentList();
+    ASSERT_EQ(files->count(), 2) << qPrintable(text);
+    EXPECT_EQ(files->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(files->item(1)->checkState(), Qt::Unchecked);
+    const QRect box = files->visualItemRect(files->item(1));
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
+    EXPECT_TRUE(controller->report().attachments()[1].ticked);
+    keepPicture(*window, "feedback_window");
+    window->resize(window->minimumSizeHint());
+    keepPicture(*window, "feedback_window_small");
+
+    controller->closeFeedbackWindow();
+    EXPECT_TRUE(controller->messageText()->toPlainText().isEmpty());
+    EXPECT_EQ(controller->subjectField()->currentIndex(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
