@@ -9,6 +9,7 @@
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/WithoutDemoExperiments.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ TEST(BackupArchiveName, UsesTheTwentyFourHourClock)
 TEST(ExperimentsBackup, ABackupRestoredBringsStorePreferencesAndDataUnderTheDesktop)
 {
     TemporaryHome home;
+    WithoutDemoExperiments noDemos{home.file("resources")};
     ScriptedDesignerDialogs dialogs;
     AppController designer(dialogs);
     ASSERT_TRUE(designer.loadExperimentsAtSetUp());

@@ -8,6 +8,7 @@
 #include "support/app/ExperimentTrees.h"
 #include "support/PreferenceValues.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/WithoutDemoExperiments.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ protected:
     }
 
     TemporaryHome home;
+    WithoutDemoExperiments noDemos{home.file("resources")};
     PreferenceValues prefs;
     FakeDataServer server;
     ScriptedDesignerDialogs dialogs;

@@ -36,6 +36,7 @@
 #include "presentation/input/X11Input.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/ModalAnswers.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/methods/ForcedChoiceSettings.h"
 #include "support/methods/StaircaseSettings.h"
@@ -160,55 +161,6 @@ private:
     std::thread thread;
 };
 
-// Answers the application's modal windows while a run is prepared or has ended: the session sheet
-// gets subject "Ann" and group "Controls" and is run; an alert is answered with the button named.
-class ModalAnswers {
-public:
-    explicit ModalAnswers(QString alertButton) : alertButton(std::move(alertButton))
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start();
-    }
-    int sheets = 0;
-    QStringList alerts;
-
-private:
-    static void choose(QComboBox* popUp, const QString& name)
-    {
-        const int row = popUp->findText(name);
-        popUp->setCurrentIndex(row);
-        Q_EMIT popUp->activated(row);
-    }
-
-    void answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* sheet = qobject_cast<SessionInformationSheet*>(modal)) {
-            if (!sheet->isVisible())
-                return;
-            ++sheets;
-            choose(sheet->subjectPopUp(), "Ann");
-            choose(sheet->groupPopUp(), "Controls");
-            QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
-        } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
-            // An alert nobody expects is recorded and answered with its default button.
-            alerts.append(QStringList({alert->windowTitle(), alert->text(), alert->informativeText()}).join(u'\n'));
-            QAbstractButton* chosen = alert->defaultButton();
-            for (QAbstractButton* button : alert->buttons())
-                if (button->text() == alertButton)
-                    chosen = button;
-            if (!chosen && !alert->buttons().isEmpty())
-                chosen = alert->buttons().front();
-            if (chosen)
-                chosen->click();
-        }
-    }
-
-    QString alertButton;
-    QTimer timer;
-};
-
 QString sessionFile(const QString& name)
 {
     QDirIterator files(paths::desktop(), {name}, QDir::Files, QDirIterator::Subdirectories);
@@ -304,7 +256,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             const auto run = [&](bool stopEarly, const QString& alertButton, const std::function<void()>& start) {
                 log.clear();
                 lastCode = -1;
-                ModalAnswers answers(alertButton);
+                test::ModalAnswers answers(alertButton);
                 Outcome outcome;
                 {
                     Observer observer(log, stopEarly);
@@ -324,9 +276,14 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             run(false, QString(), pressRun);
             run(false, QString(), pressRun);
             run(true, QStringLiteral("No"), pressRun);
-            app.mainWindow().activateWindow();
-            // After a full-screen session the window manager may take a while to hand the focus back.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&app.mainWindow(), 15000));
+            // After a full-screen session the focus may come back late, or go to the closing session
+            // window after a first request: ask again until the main window holds it.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    app.mainWindow().activateWindow();
+                    return QTest::qWaitForWindowActive(&app.mainWindow(), 500);
+                },
+                30000));
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
             if (const auto* plotter = app.mainWindow().findChild<AnalysisWindow*>())
                 analysedSessions = plotter->resultModel()->rowCount();

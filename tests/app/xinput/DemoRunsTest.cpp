@@ -1,0 +1,227 @@
+// Every demo experiment the application ships runs as a session would: read from the resource as
+// the experiments store reads it, completed with a windowed display and the X server's keyboard, run
+// by the real runner with the event creators registered as at start-up, paced by a fixed 60 Hz
+// refresh, and answered through XTest by a simulated observer that reads the run's log to know what
+// each trial presented. The session's files are read back.
+
+#include "app/designer/ExperimentsFile.h"
+#include "methods/startup/MethodsStartUp.h"
+#include "model/files/Paths.h"
+#include "presentation/input/X11Input.h"
+#include "runner/startup/RunnerStartUp.h"
+#include "stimuli/startup/StimuliStartUp.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+// X's macros clash with Qt's names: last.
+#include "support/app/SimulatedObservers.h"
+
+namespace tp {
+namespace {
+
+using namespace test;
+using Node = std::shared_ptr<SimpleTreeNode>;
+
+// The demos as the store installs them.
+TreeNode::List shippedDemos()
+{
+    const std::optional<Dictionary> set = experimentsfile::read(paths::resource("DemoExperiments.etspx"));
+    if (!set)
+        return {};
+    return SimpleTreeNode::treeFromDictionary(*set)->children();
+}
+
+Node demoNamed(const QString& name)
+{
+    for (const TreeNode::Ptr& demo : shippedDemos())
+        if (simpleNodeData(demo)->name() == name)
+            return std::static_pointer_cast<SimpleTreeNode>(demo);
+    return nullptr;
+}
+
+// Runs the demo; the observer presses Escape to start, then answers with a key chosen from the new
+// log lines (empty: no key), and Escape at the end message.
+struct DemoRun {
+    int status = -1;
+    QStringList log;
+    QString events;
+    std::optional<Array> records;
+};
+
+DemoRun runDemo(const QString& name, const QString& keyboard, const Answer& answer)
+{
+    DemoRun outcome;
+    Node demo = demoNamed(name);
+    EXPECT_TRUE(demo) << name.toStdString();
+    if (!demo)
+        return outcome;
+    test::SessionRun session;
+    Dictionary settings = session.experiment(keyboard, "X", "X")->simpleData()->properties();
+    const Dictionary own = demo->simpleData()->properties();
+    for (const QString& key : own.keys())
+        settings.setValue(key, own.value(key));
+    demo->simpleData()->setProperties(settings);
+    // The observer needs no time to read the instructions.
+    for (const TreeNode::Ptr& event : demo->children())
+        if (simpleNodeData(event)->name() == QLatin1String("Instructions"))
+            simpleNodeData(event)->properties().setValue("Duration", "0.2");
+
+    {
+        test::LogReadingObserver observer(session.log, answer);
+        outcome.status = session.run.processExperiment(demo, false, &session.document, std::nullopt, 0);
+    }
+    outcome.log = session.log.lines();
+    outcome.events = session.eventsReport();
+    outcome.records = session.dataRecords();
+    return outcome;
+}
+
+// The record of the method or procedure of that name in the session's data.
+Dictionary recordOf(const DemoRun& run, const QString& name)
+{
+    if (run.records)
+        for (const Value& record : *run.records)
+            if (record.toDictionary().stringValue("MethodName") == name)
+                return record.toDictionary();
+    return {};
+}
+
+QString lastLines(const DemoRun& run)
+{
+    return run.log.mid(std::max<qsizetype>(0, run.log.size() - 60)).join('\n');
+}
+
+class DemoRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11input::available())
+            GTEST_SKIP() << "no X server";
+        ASSERT_GE(RegisterHID(), 2);
+        keyboard = test::coreKeyboardName();
+        ASSERT_FALSE(keyboard.isEmpty());
+        startUpRunner();
+        startUpMethods();
+        startUpStimuli();
+    }
+    void TearDown() override { UnregisterHID(); }
+
+    DemoRun run(const QString& name, const Answer& answer)
+    {
+        DemoRun outcome = runDemo(name, keyboard, answer);
+        EXPECT_EQ(outcome.status, 0) << lastLines(outcome).toStdString();
+        EXPECT_TRUE(outcome.log.contains(QStringLiteral("Experiment ended with 0 Warnings, 0 Errors")) ||
+                    outcome.events.size() > 0);
+        return outcome;
+    }
+
+    test::ScopedEventCreators restoreCreators;
+    QString keyboard;
+};
+
+double numberIn(const Dictionary& record, const char* key, const char* inner)
+{
+    return record.dictionaryValue(QLatin1String(key)).doubleValue(QLatin1String(inner));
+}
+
+Array dataOf(const Dictionary& record, const char* key)
+{
+    return record.dictionaryValue(QLatin1String(key)).arrayValue("Data");
+}
+
+Array measured(const Dictionary& record, const char* key)
+{
+    return record.dictionaryValue("Measurements").dictionaryValue(QLatin1String(key)).arrayValue("Data");
+}
+
+// A 2-down 1-up staircase converges near 70.7 % correct: 4.06 % contrast for this observer.
+TEST_F(DemoRuns, StaircaseOverTwoIntervalsEndsNearTheObserversThreshold)
+{
+    const DemoRun r = run("Demo - Gabor detection, staircase",
+                          twoIntervalObserver("Contrast", "Contrast", weibullJudgement(5.0, 3.0, 0.5, 1)));
+    const Dictionary staircase = recordOf(r, "Staircase");
+    const double mean = numberIn(staircase, "Threshold", "Mean");
+    EXPECT_GT(mean, 2.0);
+    EXPECT_LT(mean, 8.0);
+    EXPECT_GE(measured(recordOf(r, "Two intervals"), "Response").count(), 8);
+}
+
+TEST_F(DemoRuns, TiltsByConstantStimuliAreAllAnsweredAndFitted)
+{
+    // An observer who sees tilts from 2 degrees on and below them guesses, right, wrong and right
+    // again at each tilt, so that whatever order the levels come in the data are the same.
+    auto guesses = std::make_shared<std::map<double, int>>();
+    const DemoRun r = run("Demo - Orientation discrimination, constant stimuli",
+                          twoIntervalObserver("Tilt", "Carrier Orientation", [guesses](double tilt) {
+                              return std::abs(tilt) >= 2.0 || (*guesses)[tilt]++ % 2 == 0;
+                          }));
+    const Dictionary method = recordOf(r, "Constant stimuli (Two intervals)");
+    EXPECT_EQ(dataOf(method, "Nb Samples"), (Array{3, 3, 3, 3, 3}));
+    EXPECT_EQ(measured(recordOf(r, "Two intervals"), "Response").count(), 15);
+    // Fifteen trials give a rough threshold, but one within the levels shown.
+    const double threshold = numberIn(method, "Threshold", "Mean");
+    EXPECT_GT(threshold, 0.25);
+    EXPECT_LT(threshold, 4.0);
+}
+
+TEST_F(DemoRuns, TheBayesianEstimateFindsTheObserversThreshold)
+{
+    const DemoRun r = run("Demo - Gabor detection, Bayesian",
+                          twoIntervalObserver("Contrast", "Contrast", weibullJudgement(5.0, 3.0, 0.5, 3)));
+    const double alpha = numberIn(recordOf(r, "Bayesian"), "Alpha", "Estimate");
+    EXPECT_GT(alpha, 2.5);
+    EXPECT_LT(alpha, 10.0);
+    EXPECT_EQ(measured(recordOf(r, "Two intervals"), "Response").count(), 14);
+}
+
+TEST_F(DemoRuns, RightwardAnswersGrowWithSignedCoherence)
+{
+    const DemoRun r = run("Demo - Motion direction, random dots",
+                          yesNoObserver([](double c) { return 1.0 / (1.0 + std::exp(-c / 8.0)); }, "right_arrow",
+                                        "left_arrow", 4));
+    const Array scores = dataOf(recordOf(r, "Constant stimuli (Yes or no)"), "Scoring");
+    ASSERT_EQ(scores.count(), 6);
+    EXPECT_LT(scores.at(0).toDouble(), scores.at(5).toDouble());
+}
+
+TEST_F(DemoRuns, EachPlateAnswerIsScoredAgainstTheFigureDrawn)
+{
+    const DemoRun r = run("Demo - Colour plates", digitTyper(5));
+    const Dictionary choice = recordOf(r, "Which digit");
+    const Array inputs = measured(choice, "Input");
+    const Array responses = measured(choice, "Response");
+    ASSERT_EQ(responses.count(), 8);
+    // The figure each trial's plate drew, from the procedure's entries in the events report.
+    const QRegularExpression figure(QStringLiteral("StimuliVariables = \\{\\s*\"\\[SELECTION\\]\" = ([0-9]);"));
+    QStringList drawn;
+    for (auto it = figure.globalMatch(r.events); it.hasNext();)
+        drawn << it.next().captured(1);
+    ASSERT_EQ(drawn.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(responses.at(i).toString() == "Hit", inputs.at(i).toString() == drawn[i])
+            << i << ": typed " << inputs.at(i).toString().toStdString() << ", drawn " << drawn[i].toStdString();
+}
+
+TEST_F(DemoRuns, YesAnswersGrowWithThePlaidsContrast)
+{
+    const DemoRun r = run("Demo - Plaid detection, yes/no",
+                          yesNoObserver([](double c) { return weibull(c, 3.0, 2.0, 0.0); }, "y", "n", 6));
+    const Array scores = dataOf(recordOf(r, "Constant stimuli (Yes or no)"), "Scoring");
+    ASSERT_EQ(scores.count(), 5);
+    EXPECT_LT(scores.at(0).toDouble(), scores.at(4).toDouble());
+}
+
+TEST_F(DemoRuns, TheAdjustedContrastEndsNearTheObserversSetting)
+{
+    const DemoRun r = run("Demo - Contrast adjustment", adjuster(5.0));
+    EXPECT_NEAR(numberIn(recordOf(r, "Adjustment"), "Threshold", "Mean"), 5.0, 1.5);
+}
+
+}  // namespace
+}  // namespace tp
