@@ -20,6 +20,7 @@
 #include "editors/timeline/TimelinePane.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
@@ -84,24 +85,6 @@ TreeNode::Ptr nodeNamed(const TreeNode::Ptr& parent, const QString& name)
             return found;
     }
     return {};
-}
-
-// Draws the widget at its own size and at its smallest, when pictures are asked for.
-void draw(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    const QSize own = widget.size();
-    for (const QSize& size : {own, widget.minimumSizeHint()}) {
-        widget.resize(size);
-        QCoreApplication::processEvents();
-        const QSize shown = widget.size();
-        widget.grab().save(
-            QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(shown.width()).arg(shown.height()));
-    }
-    widget.resize(own);
-    QCoreApplication::processEvents();
 }
 
 void clickOK(QWidget& sheet)
@@ -205,7 +188,7 @@ protected:
     {
         for (int i = 0; i < sheet.tabView()->count(); ++i) {
             click(sheet, sheet.tabView()->widget(i)->objectName(), Qt::ControlModifier);
-            draw(sheet, name + u'-' + sheet.tabView()->tabText(i));
+            test::drawSheet(sheet, name + u'-' + sheet.tabView()->tabText(i));
         }
     }
 

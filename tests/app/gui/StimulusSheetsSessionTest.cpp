@@ -53,24 +53,6 @@ namespace {
 
 using test::typeName;
 
-// Draws the widget at its own size and at its smallest, when pictures are asked for.
-void draw(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    const QSize own = widget.size();
-    for (const QSize& size : {own, widget.minimumSizeHint()}) {
-        widget.resize(size);
-        QCoreApplication::processEvents();
-        const QSize shown = widget.size();
-        widget.grab().save(
-            QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(shown.width()).arg(shown.height()));
-    }
-    widget.resize(own);
-    QCoreApplication::processEvents();
-}
-
 // Each tab of the palette in turn, which resizes the palette to that tab's view.
 void drawPaletteTabs(StimulusControlPalette& palette, const QString& name)
 {
@@ -78,7 +60,7 @@ void drawPaletteTabs(StimulusControlPalette& palette, const QString& name)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        draw(palette, name + u'-' + tabs->tabText(i));
+        test::drawSheet(palette, name + u'-' + tabs->tabText(i));
     }
 }
 
@@ -127,7 +109,7 @@ TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterA
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), "Advanced");
-        draw(*sheet, QStringLiteral("visual-sheet"));
+        test::drawSheet(*sheet, QStringLiteral("visual-sheet"));
 
         QToolButton* disclosure = sheet->disclosureButton(QStringLiteral("Advanced"));
         ASSERT_TRUE(disclosure);
@@ -254,7 +236,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     palette->groupBox(QStringLiteral("Offset"))->click();
     palette->groupBox(QStringLiteral("Trigger"))->click();
     EXPECT_EQ(palette->tabView()->count(), 1) << "no trigger device is listed";
-    draw(*media, QStringLiteral("multimedia-sheet"));
+    test::drawSheet(*media, QStringLiteral("multimedia-sheet"));
     drawPaletteTabs(*palette, QStringLiteral("palette"));
     clickOK(*media);
     EXPECT_EQ(simpleNodeData(node("Tones"))->properties().stringValue("Termination"), "Duration");
@@ -266,7 +248,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     auto* sound = misc->tabView()->currentWidget()->findChild<AudioStimulus*>();
     ASSERT_TRUE(sound) << "the note shows instead of the synthesised-sound pane";
     EXPECT_TRUE(sound->isVisible());
-    draw(*misc, QStringLiteral("misc-sheet"));
+    test::drawSheet(*misc, QStringLiteral("misc-sheet"));
     misc->reject();
     EXPECT_FALSE(misc->isVisible());
 
@@ -298,7 +280,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndS
     EXPECT_EQ(text->tableView()->model()->rowCount(), 2);
     text->durationField()->setText(QStringLiteral("2.5"));
     QTest::keyClick(text->durationField(), Qt::Key_Return);
-    draw(*media, QStringLiteral("multimedia-sheet-text"));
+    test::drawSheet(*media, QStringLiteral("multimedia-sheet-text"));
     clickOK(*media);
     Dictionary stored = simpleNodeData(node("Tones"))->properties();
     EXPECT_EQ(stored.doubleValue("Duration"), 2.5);
@@ -317,7 +299,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndS
     EXPECT_EQ(image->tableView()->model()->rowCount(), 0);
     image->durationField()->setText(QStringLiteral("3"));
     QTest::keyClick(image->durationField(), Qt::Key_Return);
-    draw(*media, QStringLiteral("multimedia-sheet-image"));
+    test::drawSheet(*media, QStringLiteral("multimedia-sheet-image"));
     clickOK(*media);
     stored = simpleNodeData(node("Tones"))->properties();
     EXPECT_EQ(stored.doubleValue("Duration"), 3.0);
@@ -343,7 +325,7 @@ TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndSt
                                 : static_cast<QWidget*>(tab->findChild<IshiharaStimulus*>());
         ASSERT_TRUE(editor) << "the note shows instead of the editor";
         EXPECT_TRUE(editor->isVisible());
-        draw(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
+        test::drawSheet(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
         clickOK(*sheet);
         EXPECT_TRUE(simpleNodeData(node("Bars"))->properties().contains(QLatin1String(c.storedKey)));
     }
@@ -371,6 +353,6 @@ TEST_F(StimulusSheetWindowsTest, TheShapePreviewInTheSheetDrawsTheShapeOnADispla
         for (int x = 0; x < preview.width(); ++x)
             lighter += qRed(preview.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_GT(lighter, preview.width() * preview.height() / 20);
-    draw(*windows->visualSheet(), QStringLiteral("visual-sheet-Basic-sized"));
+    test::drawSheet(*windows->visualSheet(), QStringLiteral("visual-sheet-Basic-sized"));
     clickOK(*windows->visualSheet());
 }

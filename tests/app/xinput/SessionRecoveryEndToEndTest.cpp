@@ -30,6 +30,7 @@
 #include "runner/session/SessionRecovery.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/ModalAnswers.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/methods/ForcedChoiceSettings.h"
 #include "support/methods/StaircaseSettings.h"
@@ -151,47 +152,7 @@ private:
     std::thread thread;
 };
 
-// Answers the application's modal windows: the session sheet gets subject "Ann" and group
-// "Controls" and is run; an alert is recorded and answered with its default button.
-class ModalAnswers {
-public:
-    ModalAnswers()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start();
-    }
-    QStringList alerts;
-
-private:
-    static void choose(QComboBox* popUp, const QString& name)
-    {
-        const int row = popUp->findText(name);
-        popUp->setCurrentIndex(row);
-        Q_EMIT popUp->activated(row);
-    }
-
-    void answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* sheet = qobject_cast<SessionInformationSheet*>(modal)) {
-            if (!sheet->isVisible())
-                return;
-            choose(sheet->subjectPopUp(), "Ann");
-            choose(sheet->groupPopUp(), "Controls");
-            QTest::mouseClick(sheet->runButton(), Qt::LeftButton);
-        } else if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
-            alerts.append(QStringList({alert->windowTitle(), alert->text(), alert->informativeText()}).join(u'\n'));
-            QAbstractButton* chosen = alert->defaultButton();
-            if (!chosen && !alert->buttons().isEmpty())
-                chosen = alert->buttons().front();
-            if (chosen)
-                chosen->click();
-        }
-    }
-
-    QTimer timer;
-};
+using test::ModalAnswers;
 
 void preparePreferences()
 {
