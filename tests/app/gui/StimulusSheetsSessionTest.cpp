@@ -317,7 +317,8 @@ TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndSt
         SCOPED_TRACE(c.subKind);
         open(QStringLiteral("Bars"), QStringLiteral("VisualName"), QLatin1String(c.subKind));
         StimulusSheetWidget* sheet = windows->visualSheet();
-        ASSERT_TRUE(sheet->isVisible());
+        // The window manager may take a few turns of the loop to show the sheet again.
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 5000));
         QWidget* tab = sheet->tabView()->currentWidget();
         ASSERT_EQ(tab->objectName(), QLatin1String(c.subKind));
         const bool shape = QLatin1String(c.subKind) == QLatin1String("Basic");
@@ -328,6 +329,8 @@ TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndSt
         test::drawSheet(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
         clickOK(*sheet);
         EXPECT_TRUE(simpleNodeData(node("Bars"))->properties().contains(QLatin1String(c.storedKey)));
+        // The next case opens the same window: this one must be closed first.
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 5000));
     }
 }
 
