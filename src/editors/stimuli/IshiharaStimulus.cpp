@@ -171,27 +171,10 @@ void IshiharaStimulus::buildControls()
 
 QWidget* IshiharaStimulus::buildPreviewColumn()
 {
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    stimPreview = new QLabel(column);
-    stimPreview->setObjectName(QStringLiteral("stimPreview"));
-    stimPreview->setFixedSize(kPreviewSize, kPreviewSize);
-    stimPreview->setAlignment(Qt::AlignCenter);
-    stimPreview->setScaledContents(true);
-    stimPreview->setFrameShape(QFrame::Box);
-    layout->addWidget(stimPreview, 0, Qt::AlignHCenter);
-    auto* scaleRow = new QHBoxLayout;
-    stimPreviewScale = new QSlider(Qt::Horizontal, column);
-    stimPreviewScale->setRange(-kScaleSteps, kScaleSteps);
-    stimPreviewScale->setValue(0);
-    stimPreviewScale->setTracking(false);
-    connect(stimPreviewScale, &QSlider::valueChanged, this, [this] { updateStimulusPreview(stimPreviewScale); });
-    scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
-    scaleRow->addWidget(stimPreviewScale, 1);
-    layout->addLayout(scaleRow);
-    layout->addStretch(1);
-    return column;
+    const PreviewColumn made = makePreviewColumn(QStringLiteral("stimPreview"), kPreviewSize, kScaleSteps);
+    stimPreview = made.view;
+    stimPreviewScale = made.scale;
+    return made.column;
 }
 
 void IshiharaStimulus::showTargetControls(const QString& target)

@@ -219,28 +219,10 @@ void ShapeStimulus::buildControls()
 
 QWidget* ShapeStimulus::buildPreviewColumn()
 {
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    shapeView = new QLabel(column);
-    shapeView->setObjectName(QStringLiteral("shapeView"));
-    shapeView->setFixedSize(kPreviewSize, kPreviewSize);
-    shapeView->setAlignment(Qt::AlignCenter);
-    shapeView->setScaledContents(true);
-    shapeView->setFrameShape(QFrame::Box);
-    layout->addWidget(shapeView, 0, Qt::AlignHCenter);
-    auto* scaleRow = new QHBoxLayout;
-    shapePreviewScale = new QSlider(Qt::Horizontal, column);
-    shapePreviewScale->setRange(-kScaleSteps, kScaleSteps);
-    shapePreviewScale->setValue(0);
-    shapePreviewScale->setTracking(false);
-    shapePreviewScale->setMinimumWidth(80);
-    connect(shapePreviewScale, &QSlider::valueChanged, this, [this] { updateStimulusPreview(shapePreviewScale); });
-    scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
-    scaleRow->addWidget(shapePreviewScale, 1);
-    layout->addLayout(scaleRow);
-    layout->addStretch(1);
-    return column;
+    const PreviewColumn made = makePreviewColumn(QStringLiteral("shapeView"), kPreviewSize, kScaleSteps);
+    shapeView = made.view;
+    shapePreviewScale = made.scale;
+    return made.column;
 }
 
 void ShapeStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)

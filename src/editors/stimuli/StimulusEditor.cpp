@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSlider>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -333,6 +335,32 @@ bool StimulusEditor::runAction(QObject* sender, const char* operation)
     }
     (*found)();
     return true;
+}
+
+StimulusEditor::PreviewColumn StimulusEditor::makePreviewColumn(const QString& viewName, int size, int scaleSteps)
+{
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new QLabel(column);
+    view->setObjectName(viewName);
+    view->setFixedSize(size, size);
+    view->setAlignment(Qt::AlignCenter);
+    view->setScaledContents(true);
+    view->setFrameShape(QFrame::Box);
+    layout->addWidget(view, 0, Qt::AlignHCenter);
+    auto* scaleRow = new QHBoxLayout;
+    auto* scale = new QSlider(Qt::Horizontal, column);
+    scale->setRange(-scaleSteps, scaleSteps);
+    scale->setValue(0);
+    scale->setTracking(false);
+    scale->setMinimumWidth(80);
+    connect(scale, &QSlider::valueChanged, this, [this, scale] { updateStimulusPreview(scale); });
+    scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
+    scaleRow->addWidget(scale, 1);
+    layout->addLayout(scaleRow);
+    layout->addStretch(1);
+    return {column, view, scale};
 }
 
 bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& fileName)

@@ -27,6 +27,7 @@ class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSlider;
 
 namespace tp {
 
@@ -168,6 +169,14 @@ protected:
     // updateStimulusParameter for its control.
     void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
     void pairWithDial(QLineEdit* field, QDial* dial);
+    // The column of a drawn preview: a framed square view of size pixels named viewName, with a
+    // "Zoom:" slider from -scaleSteps to scaleSteps under it that redraws the preview when let go.
+    struct PreviewColumn {
+        QWidget* column;
+        QLabel* view;
+        QSlider* scale;
+    };
+    PreviewColumn makePreviewColumn(const QString& viewName, int size, int scaleSteps);
 
     DesignerServices& designer;
 
