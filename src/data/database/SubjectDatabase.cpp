@@ -258,6 +258,27 @@ bool SubjectDatabase::fail(const QString& operation, const QString& detail)
     return false;
 }
 
+QSqlQuery* SubjectDatabase::run(int statement, const char* operation, const std::function<void(QSqlQuery&)>& bind)
+{
+    error.clear();
+    if (!isOpen()) {
+        fail(QString::fromLatin1(operation), QStringLiteral("the database is not open"));
+        return nullptr;
+    }
+    QSqlQuery& query = (*connection)[statement];
+    bind(query);
+    if (!query.exec()) {
+        fail(QString::fromLatin1(operation), query.lastError().text());
+        return nullptr;
+    }
+    return &query;
+}
+
+QSqlQuery* SubjectDatabase::run(int statement, const char* operation, std::initializer_list<QVariant> values)
+{
+    return run(statement, operation, [values](QSqlQuery& query) { bindAll(query, values); });
+}
+
 // ---- Opening ----
 
 SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
@@ -442,17 +463,10 @@ bool SubjectDatabase::setAside(OpenResult& result, const QString& reason, const 
 std::vector<ExperimentEntry> SubjectDatabase::experimentsWithID(const QString& expid, int limit)
 {
     std::vector<ExperimentEntry> found;
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(ExperimentsWithID, "fetch", {foldedKey(expid), limit});
+    if (!ran)
         return found;
-    }
-    QSqlQuery& query = (*connection)[ExperimentsWithID];
-    bindAll(query, {foldedKey(expid), limit});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return found;
-    }
+    QSqlQuery& query = *ran;
     while (query.next())
         found.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()});
     query.finish();
@@ -461,30 +475,16 @@ std::vector<ExperimentEntry> SubjectDatabase::experimentsWithID(const QString& e
 
 std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& expid, const QString& name)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(InsertExperiment, "insert", {text(expid), foldedKey(expid), text(name), foldedKey(name)});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[InsertExperiment];
-    bindAll(query, {text(expid), foldedKey(expid), text(name), foldedKey(name)});
-    if (!query.exec()) {
-        fail(QStringLiteral("insert"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     return ExperimentEntry{query.lastInsertId().toLongLong(), expid, name};
 }
 
 bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
 {
-    error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
-    QSqlQuery& query = (*connection)[RenameExperiment];
-    bindAll(query, {text(name), foldedKey(name), id});
-    if (!query.exec())
-        return fail(QStringLiteral("update"), query.lastError().text());
-    return true;
+    return run(RenameExperiment, "update", {text(name), foldedKey(name), id}) != nullptr;
 }
 
 // ---- Subjects and groups ----
@@ -492,16 +492,10 @@ bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
 std::vector<SubjectRow> SubjectDatabase::subjectsWithSessionCounts()
 {
     std::vector<SubjectRow> rows;
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(SubjectsWithCounts, "fetch");
+    if (!ran)
         return rows;
-    }
-    QSqlQuery& query = (*connection)[SubjectsWithCounts];
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return rows;
-    }
+    QSqlQuery& query = *ran;
     while (query.next())
         rows.push_back({subjectFrom(query), query.value(8).toInt()});
     query.finish();
@@ -511,16 +505,10 @@ std::vector<SubjectRow> SubjectDatabase::subjectsWithSessionCounts()
 std::vector<GroupRow> SubjectDatabase::groupsWithSessionCounts()
 {
     std::vector<GroupRow> rows;
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(GroupsWithCounts, "fetch");
+    if (!ran)
         return rows;
-    }
-    QSqlQuery& query = (*connection)[GroupsWithCounts];
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return rows;
-    }
+    QSqlQuery& query = *ran;
     while (query.next())
         rows.push_back({groupFrom(query), query.value(3).toInt()});
     query.finish();
@@ -529,17 +517,10 @@ std::vector<GroupRow> SubjectDatabase::groupsWithSessionCounts()
 
 std::optional<SubjectEntry> SubjectDatabase::subject(qint64 id)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(SubjectByID, "fetch", {id});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[SubjectByID];
-    bindAll(query, {id});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     std::optional<SubjectEntry> entry;
     if (query.next())
         entry = subjectFrom(query);
@@ -549,17 +530,10 @@ std::optional<SubjectEntry> SubjectDatabase::subject(qint64 id)
 
 std::optional<GroupEntry> SubjectDatabase::group(qint64 id)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(GroupByID, "fetch", {id});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[GroupByID];
-    bindAll(query, {id});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     std::optional<GroupEntry> entry;
     if (query.next())
         entry = groupFrom(query);
@@ -569,17 +543,10 @@ std::optional<GroupEntry> SubjectDatabase::group(qint64 id)
 
 std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& entry)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(InsertSubject, "insert", [&entry](QSqlQuery& q) { bindSubject(q, entry); });
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[InsertSubject];
-    bindSubject(query, entry);
-    if (!query.exec()) {
-        fail(QStringLiteral("insert"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     SubjectEntry stored = entry;
     stored.id = query.lastInsertId().toLongLong();
     return stored;
@@ -587,17 +554,10 @@ std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& e
 
 std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(InsertGroup, "insert", {text(entry.name), uniqueKey(entry.name), text(entry.notes)});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[InsertGroup];
-    bindAll(query, {text(entry.name), uniqueKey(entry.name), text(entry.notes)});
-    if (!query.exec()) {
-        fail(QStringLiteral("insert"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     GroupEntry stored = entry;
     stored.id = query.lastInsertId().toLongLong();
     return stored;
@@ -605,27 +565,15 @@ std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
 
 bool SubjectDatabase::updateSubject(const SubjectEntry& entry)
 {
-    error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
-    QSqlQuery& query = (*connection)[UpdateSubject];
-    bindSubject(query, entry);
-    query.bindValue(8, entry.id);
-    if (!query.exec())
-        return fail(QStringLiteral("update"), query.lastError().text());
-    return true;
+    return run(UpdateSubject, "update", [&entry](QSqlQuery& query) {
+               bindSubject(query, entry);
+               query.bindValue(8, entry.id);
+           }) != nullptr;
 }
 
 bool SubjectDatabase::updateGroup(const GroupEntry& entry)
 {
-    error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
-    QSqlQuery& query = (*connection)[UpdateGroup];
-    bindAll(query, {text(entry.name), uniqueKey(entry.name), text(entry.notes), entry.id});
-    if (!query.exec())
-        return fail(QStringLiteral("update"), query.lastError().text());
-    return true;
+    return run(UpdateGroup, "update", {text(entry.name), uniqueKey(entry.name), text(entry.notes), entry.id}) != nullptr;
 }
 
 bool SubjectDatabase::isSubjectNameTaken(const QString& name, qint64 except)
@@ -723,17 +671,10 @@ std::vector<SessionRow> SubjectDatabase::sessionsOfSubjects(const QList<qint64>&
 
 std::optional<SessionEntry> SubjectDatabase::session(qint64 id)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(SessionByID, "fetch", {id});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[SessionByID];
-    bindAll(query, {id});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     std::optional<SessionEntry> entry;
     if (query.next())
         entry = sessionFrom(query);
@@ -746,20 +687,13 @@ std::vector<SessionEntry> SubjectDatabase::matchingSessions(qint64 subject, cons
                                                             const std::optional<qint64>& index)
 {
     std::vector<SessionEntry> found;
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
-        return found;
-    }
-    QSqlQuery& query = (*connection)[MatchingSessions];
     const QVariant group = groupName ? foldedKey(*groupName) : QVariant();
     const QVariant number = index ? QVariant(*index) : QVariant();
-    bindAll(query, {subject, foldedKey(experiment.expid), foldedKey(experiment.name), group, group,
-                    number, number});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
+    QSqlQuery* ran = run(MatchingSessions, "fetch",
+                         {subject, foldedKey(experiment.expid), foldedKey(experiment.name), group, group, number, number});
+    if (!ran)
         return found;
-    }
+    QSqlQuery& query = *ran;
     while (query.next())
         found.push_back(sessionFrom(query));
     query.finish();
@@ -768,17 +702,10 @@ std::vector<SessionEntry> SubjectDatabase::matchingSessions(qint64 subject, cons
 
 std::optional<qint64> SubjectDatabase::largestSessionIndex(qint64 subject, const ExperimentEntry& experiment)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("fetch"), QStringLiteral("the database is not open"));
+    QSqlQuery* ran = run(LargestIndex, "fetch", {subject, foldedKey(experiment.expid), foldedKey(experiment.name)});
+    if (!ran)
         return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[LargestIndex];
-    bindAll(query, {subject, foldedKey(experiment.expid), foldedKey(experiment.name)});
-    if (!query.exec()) {
-        fail(QStringLiteral("fetch"), query.lastError().text());
-        return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     std::optional<qint64> largest;
     if (query.next() && !query.value(0).isNull())
         largest = query.value(0).toLongLong();
@@ -788,18 +715,11 @@ std::optional<qint64> SubjectDatabase::largestSessionIndex(qint64 subject, const
 
 std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& entry)
 {
-    error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("insert"), QStringLiteral("the database is not open"));
-        return std::nullopt;
-    }
-    QSqlQuery& query = (*connection)[InsertSession];
-    bindAll(query, {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
+    QSqlQuery* ran = run(InsertSession, "insert", {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
                     text(entry.notes), text(entry.path), entry.selected ? 1 : 0});
-    if (!query.exec()) {
-        fail(QStringLiteral("insert"), query.lastError().text());
+    if (!ran)
         return std::nullopt;
-    }
+    QSqlQuery& query = *ran;
     SessionEntry stored = entry;
     stored.id = query.lastInsertId().toLongLong();
     return stored;
@@ -807,14 +727,7 @@ std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& e
 
 bool SubjectDatabase::updateSession(const SessionEntry& entry)
 {
-    error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("update"), QStringLiteral("the database is not open"));
-    QSqlQuery& query = (*connection)[UpdateSession];
-    bindAll(query, {text(entry.notes), text(entry.path), entry.selected ? 1 : 0, entry.id});
-    if (!query.exec())
-        return fail(QStringLiteral("update"), query.lastError().text());
-    return true;
+    return run(UpdateSession, "update", {text(entry.notes), text(entry.path), entry.selected ? 1 : 0, entry.id}) != nullptr;
 }
 
 bool SubjectDatabase::removeSessions(const QList<qint64>& ids)

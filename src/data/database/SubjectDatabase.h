@@ -8,12 +8,16 @@
 #include "data/database/DatabaseEntries.h"
 
 #include <QList>
+#include <QVariant>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QSqlQuery;
 
 namespace tp {
 
@@ -117,6 +121,11 @@ private:
     bool setAside(OpenResult& result, const QString& reason, const SetAsideNotice& notice);
 
     bool fail(const QString& operation, const QString& detail);
+    // Runs a prepared statement with the values bind gives it, after clearing the last failure: the
+    // query, holding its results, or null with the failure recorded under operation (the database
+    // closed, or the statement refused).
+    QSqlQuery* run(int statement, const char* operation, const std::function<void(QSqlQuery&)>& bind);
+    QSqlQuery* run(int statement, const char* operation, std::initializer_list<QVariant> values = {});
     bool removeAll(int statement, const QList<qint64>& ids, const char* operation);
     int countFor(int statement, const QList<qint64>& ids, const char* operation);
 
