@@ -1,5 +1,6 @@
 #include "data/plot/SymbolBatch.h"
 
+#include "model/numerics/ParallelWork.h"
 #include "model/numerics/VectorState.h"
 
 #include <QPaintDevice>
@@ -23,6 +24,8 @@ constexpr std::size_t kKeptFamilies = 8;
 // Stamp rows are padded to whole runs of this many columns, so that the composing loop has a
 // fixed length the compiler turns into vector instructions.
 constexpr int kRun = 8;
+// The thinnest band of rows composed on a thread of its own.
+constexpr int kMinimumBandRows = 16;
 // How many far-apart stretches of a set are composed in turn (see compose).
 constexpr std::size_t kStretches = 8;
 // The largest symbol stamped, in device pixels: its stamps take (17 x (size + 8))^2 bytes to draw.
@@ -253,39 +256,58 @@ inline void composeRun(float* __restrict below, const float* __restrict s00, con
 }  // namespace
 
 // Every stamp row is a whole number of runs inside the extent, so nothing is cut and the loop over
-// a run has a fixed length.
+// a run has a fixed length. The extent's rows are composed in bands on the cores; each pixel still
+// takes its symbols' factors in the same order, so the product does not depend on the bands.
 void SymbolBatch::compose(const SymbolStamps& stamps)
 {
     const std::size_t width = std::size_t(extent.width());
-    remaining.assign(width * std::size_t(extent.height()), 1.0f);
+    const int height = extent.height();
+    remaining.assign(width * std::size_t(height), 1.0f);
     const int stride = stamps.stride;
     // Neighbouring points of a dense set overlap, and a symbol that reads pixels the one before has
     // just written waits for those writes. The product does not depend on the order, so the
     // symbols are taken from several far-apart stretches of the set in turn.
     const std::size_t count = placed.size();
     const std::size_t stretch = (count + kStretches - 1) / kStretches;
-    for (std::size_t i = 0; i < kStretches * stretch; ++i) {
-        const std::size_t index = (i % kStretches) * stretch + i / kStretches;
-        if (index >= count)
-            continue;
-        const Placed& p = placed[index];
-        const float w00 = (1 - p.towardsX) * (1 - p.towardsY);
-        const float w01 = p.towardsX * (1 - p.towardsY);
-        const float w10 = (1 - p.towardsX) * p.towardsY;
-        const float w11 = p.towardsX * p.towardsY;
-        const float* s00 = stamps.stamp(p.stepX, p.stepY);
-        const float* s01 = stamps.stamp(p.stepX + 1, p.stepY);
-        const float* s10 = stamps.stamp(p.stepX, p.stepY + 1);
-        const float* s11 = stamps.stamp(p.stepX + 1, p.stepY + 1);
-        float* below =
-            remaining.data() + std::size_t(p.top - extent.top()) * width + std::size_t(p.left - extent.left());
-        for (int row = 0; row < stamps.rows; ++row, below += width) {
-            const std::size_t at = std::size_t(row * stride);
-            for (int run = 0; run < stride; run += kRun)
-                composeRun(below + run, s00 + at + run, s01 + at + run, s10 + at + run, s11 + at + run, w00, w01, w10,
-                           w11);
+    // Each band passes over every symbol to find those reaching into it: a band per thread, and
+    // none thinner than a symbol's stamps.
+    const unsigned threads = parallelThreadCount();
+    const int bands = std::clamp(height / std::max(stamps.rows, kMinimumBandRows), 1, int(threads));
+    const int bandRows = (height + bands - 1) / bands;
+    parallelFor(threads, std::size_t(bands), 1, [&](std::size_t first, std::size_t last, unsigned) {
+        clearUpperVectorState();
+        for (std::size_t band = first; band < last; ++band) {
+            const int bandTop = int(band) * bandRows;
+            const int bandBottom = std::min(height, bandTop + bandRows);
+            for (std::size_t i = 0; i < kStretches * stretch; ++i) {
+                const std::size_t index = (i % kStretches) * stretch + i / kStretches;
+                if (index >= count)
+                    continue;
+                const Placed& p = placed[index];
+                const int top = p.top - extent.top();
+                const int firstRow = std::max(0, bandTop - top);
+                const int endRow = std::min(stamps.rows, bandBottom - top);
+                if (firstRow >= endRow)
+                    continue;
+                const float w00 = (1 - p.towardsX) * (1 - p.towardsY);
+                const float w01 = p.towardsX * (1 - p.towardsY);
+                const float w10 = (1 - p.towardsX) * p.towardsY;
+                const float w11 = p.towardsX * p.towardsY;
+                const float* s00 = stamps.stamp(p.stepX, p.stepY);
+                const float* s01 = stamps.stamp(p.stepX + 1, p.stepY);
+                const float* s10 = stamps.stamp(p.stepX, p.stepY + 1);
+                const float* s11 = stamps.stamp(p.stepX + 1, p.stepY + 1);
+                float* below = remaining.data() + std::size_t(top + firstRow) * width +
+                               std::size_t(p.left - extent.left());
+                for (int row = firstRow; row < endRow; ++row, below += width) {
+                    const std::size_t at = std::size_t(row * stride);
+                    for (int run = 0; run < stride; run += kRun)
+                        composeRun(below + run, s00 + at + run, s01 + at + run, s10 + at + run, s11 + at + run, w00,
+                                   w01, w10, w11);
+                }
+            }
         }
-    }
+    });
 }
 
 // The composed symbols as one premultiplied image over the area, painted with the painter's own

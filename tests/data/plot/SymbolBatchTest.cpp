@@ -3,6 +3,7 @@
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
 #include "data/plot/SymbolBatch.h"
+#include "model/numerics/ParallelWork.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,20 @@ TEST(SymbolBatch, ADenseBandKeepsTheCoverageOfItsSquaresUnion)
             largest = std::max(largest, std::abs(qRed(band.pixel(x, y)) - exact));
         }
     EXPECT_LE(largest, 16);
+}
+
+TEST(SymbolBatch, TheBandsComposedOnSeveralThreadsGiveThePictureOfOne)
+{
+    // A curve from the top of the image to its bottom, so that every band of rows holds symbols
+    // and many symbols cross from one band into the next.
+    std::vector<QPointF> centres;
+    for (int k = 0; k < 3000; ++k)
+        centres.emplace_back(5 + k / 43.0, 2 + 56 * std::pow(k / 3000.0, 1.7));
+    setParallelThreadLimit(1);
+    const QImage alone = batched(PlotSymbol::FilledCircle, 5, 1, QColor(20, 90, 200, 160), centres);
+    setParallelThreadLimit(0);
+    const QImage shared = batched(PlotSymbol::FilledCircle, 5, 1, QColor(20, 90, 200, 160), centres);
+    EXPECT_EQ(alone, shared);
 }
 
 TEST(SymbolBatch, SymbolsOutsideTheBoundsOrFarAwayLeaveTheImageAlone)
