@@ -343,22 +343,8 @@ void CheckerboardStimulus::enableContinuousPreview(bool continuous)
 
 void CheckerboardStimulus::createStimulusPreview(int size, const QString& fileName)
 {
-    const std::array<float, 4> background = previewBackground();
-    const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
-    long flags = 0;
-    long kind = 0;
-    float rgb1[4] = {};
-    float rgb2[4] = {};
-    const ElementBuffer image =
-        createCheckerStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind);
-    showPreviewFlags(flags);
-    if (image) {
-        createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
-                               background.data(), size, size, previewImageView(), fileName, false);
-    }
-    setShaderColours(kind, rgb1, rgb2, background);
+    // Unlike the grating's, the board's picture is made for the custom colour kind (5) too.
+    drawChromaticPreview(size, previewMagnification(size, fileName), fileName, &createCheckerStimulusPreview, 5);
 }
 
 bool CheckerboardStimulus::createMoviePreview(int size, float frameRate, const QString& codec,

@@ -410,25 +410,11 @@ void GratingStimulus::enableContinuousPreview(bool continuous)
 
 void GratingStimulus::createStimulusPreview(int size, const QString& fileName)
 {
-    const std::array<float, 4> background = previewBackground();
     float magnification = previewMagnification(size, fileName);
     // The grating's still preview is never computed at a magnification of exactly 1.
     if (magnification == 1.0f)
         magnification = 1.01f;
-    Dictionary properties;
-    getProperties(properties);
-    long flags = 0;
-    long kind = 0;
-    float rgb1[4] = {};
-    float rgb2[4] = {};
-    const ElementBuffer image =
-        createGratingStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind);
-    showPreviewFlags(flags);
-    if (image && kind >= 1 && kind <= 4) {
-        createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
-                               background.data(), size, size, previewImageView(), fileName, false);
-    }
-    setShaderColours(kind, rgb1, rgb2, background);
+    drawChromaticPreview(size, magnification, fileName, &createGratingStimulusPreview, 4);
 }
 
 bool GratingStimulus::createMoviePreview(int size, float frameRate, const QString& codec,

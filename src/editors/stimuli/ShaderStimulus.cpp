@@ -390,6 +390,25 @@ void ShaderStimulus::logGLSLError(const QString& error)
         appLog(QStringLiteral("GLSL Error: %1").arg(error));
 }
 
+void ShaderStimulus::drawChromaticPreview(int size, float magnification, const QString& fileName,
+                                          ChromaticFrames generate, long highestKind)
+{
+    const std::array<float, 4> background = previewBackground();
+    Dictionary properties;
+    getProperties(properties);
+    long flags = 0;
+    long kind = 0;
+    float rgb1[4] = {};
+    float rgb2[4] = {};
+    const ElementBuffer image = generate(size, magnification, properties, &flags, rgb1, rgb2, &kind, 0.0f);
+    showPreviewFlags(flags);
+    if (image && kind >= 1 && kind <= highestKind) {
+        createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
+                               background.data(), size, size, previewImageView(), fileName, false);
+    }
+    setShaderColours(kind, rgb1, rgb2, background);
+}
+
 bool ShaderStimulus::writeChromaticPreviewMovie(int size, float frameRate, const QString& codec,
                                                 std::optional<long> quality, const QString& fileName,
                                                 ChromaticFrames generate)

@@ -111,6 +111,11 @@ protected:
                                               float* lightColour, float* darkColour, long* colourKind, float time);
     bool writeChromaticPreviewMovie(int size, float frameRate, const QString& codec, std::optional<long> quality,
                                     const QString& fileName, ChromaticFrames generate);
+    // The still preview of the same generators at time 0 and magnification, written to fileName
+    // when one is given, and the current view's shader set to its colours. The picture is made for
+    // colour kinds 1 to highestKind only.
+    void drawChromaticPreview(int size, float magnification, const QString& fileName, ChromaticFrames generate,
+                              long highestKind);
     // The current view's shader draws with the preview's colours; nothing for colour kind 5.
     void setShaderColours(long colourKind, const float* rgb1, const float* rgb2, const std::array<float, 4>& background);
     // Logs "Overflow occurred", "Nyquist Error occurred", "Miscellaneous Error occurred" for bits
