@@ -171,16 +171,7 @@ void CheckerboardStimulus::buildControls()
     axesGrid->addWidget(stimThetaYShift, 4, 3);
     axesGrid->addWidget(stimThetaYShiftSlider, 4, 4);
 
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(board);
-    controls->addWidget(axes);
-    controls->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(previewColumn(), 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(visualProperties());
+    layOutWithPreview({board, axes}, previewColumn());
 
     fields = {{"NbRowRings", stimNbRowRings},     {"NbColumnWedges", stimNbColumnWedges},
               {"RingRowSize", stimRingRowSize},   {"ColumnWedgeSize", stimColumnWedgeSize},

@@ -238,12 +238,7 @@ void CustomStimulus::buildControls()
     controls->addLayout(buttons);
     controls->addWidget(table, 1);
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(previewColumn(), 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(visualProperties());
+    layOutWithPreview(controls, previewColumn(), 1);
 }
 
 void CustomStimulus::setExpressionBackground(bool wrong)

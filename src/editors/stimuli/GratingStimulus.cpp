@@ -115,18 +115,7 @@ void GratingStimulus::buildControls()
     carrierLayout->addLayout(shapeRow);
     carrierLayout->addWidget(buildCarrierPages());
 
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(carrier);
-    controls->addWidget(buildEnvelope());
-    controls->addStretch(1);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(previewColumn(), 0, Qt::AlignTop);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(visualProperties());
+    layOutWithPreview({carrier, buildEnvelope()}, previewColumn());
 
     fields = {{"CarrierSF", stimCarrierSF},
               {"CarrierOrientation", stimCarrierOrientation},

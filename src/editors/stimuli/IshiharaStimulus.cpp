@@ -143,16 +143,7 @@ void IshiharaStimulus::buildControls()
     targetGrid->addWidget(targetFontSize, 2, 1);
     targetGrid->addWidget(selectFontButton, 2, 2);
 
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(plate);
-    controls->addWidget(target);
-    controls->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(buildPreviewColumn(), 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(visualProperties());
+    layOutWithPreview({plate, target}, buildPreviewColumn());
 
     for (const FieldPair& pair : pairs) {
         connect(pair.field, &QLineEdit::editingFinished, this, [this, field = pair.field] {

@@ -199,16 +199,7 @@ void ShapeStimulus::buildControls()
     drawing->addWidget(shapeStippledScale, 3, 1);
     drawing->addWidget(shapeStippledScaleStepper, 3, 2, Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(shapeBox);
-    controls->addWidget(drawingBox);
-    controls->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(buildPreviewColumn(), 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(visualProperties());
+    layOutWithPreview({shapeBox, drawingBox}, buildPreviewColumn());
 
     fields = {{"NbSides", shapeNbSides},           {"Radius", shapeRadius},
               {"SideSize", shapeSideSize},         {"Orientation", shapeOrientation},

@@ -363,6 +363,25 @@ StimulusEditor::PreviewColumn StimulusEditor::makePreviewColumn(const QString& v
     return {column, view, scale};
 }
 
+void StimulusEditor::layOutWithPreview(std::initializer_list<QWidget*> boxes, QWidget* preview)
+{
+    auto* controls = new QVBoxLayout;
+    for (QWidget* box : boxes)
+        controls->addWidget(box);
+    controls->addStretch(1);
+    layOutWithPreview(controls, preview, 0);
+}
+
+void StimulusEditor::layOutWithPreview(QLayout* controls, QWidget* preview, int stretch)
+{
+    auto* top = new QHBoxLayout;
+    top->addLayout(controls, 1);
+    top->addWidget(preview, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, stretch);
+    layout->addWidget(visualProperties());
+}
+
 bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& fileName)
 {
     QByteArray tiff;

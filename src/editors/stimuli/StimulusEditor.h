@@ -20,11 +20,13 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QDial;
 class QImage;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -177,6 +179,11 @@ protected:
         QSlider* scale;
     };
     PreviewColumn makePreviewColumn(const QString& viewName, int size, int scaleSteps);
+    // The editor's layout: its controls with the preview column beside them at the top, the visual
+    // properties pane under both. The boxes form the controls, stacked at the top; a layout of
+    // controls is taken as it is, and stretch is what the top row takes of the height.
+    void layOutWithPreview(std::initializer_list<QWidget*> boxes, QWidget* preview);
+    void layOutWithPreview(QLayout* controls, QWidget* preview, int stretch);
 
     DesignerServices& designer;
 
