@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/app/ApplicationRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,24 +19,13 @@
 
 namespace {
 
-// A temporary home whose defaults hold "version".
-struct FreshHome {
-    FreshHome()
-    {
-        tp::UserDefaults prefs;
-        prefs.setObject(tp::getAppFullVersion(), QStringLiteral("version"));
-        prefs.synchronize();
-    }
-    tp::test::TemporaryHome home;
-};
-
 void startTo(benchmark::State& state, bool toLaunched)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     tp::bench::sharedGuiApplication();
     tp::LogCapture log;
     for (auto _ : state) {
-        FreshHome home;
+        tp::test::StartedHome home;
         QElapsedTimer clock;
         clock.start();
         tp::App app;

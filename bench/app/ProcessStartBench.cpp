@@ -7,6 +7,7 @@
 #include "GuiApplication.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/app/ApplicationRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,6 @@
 extern char** environ;
 
 namespace {
-
-struct FreshHome {
-    FreshHome()
-    {
-        tp::UserDefaults prefs;
-        prefs.setObject(tp::getAppFullVersion(), QStringLiteral("version"));
-        prefs.synchronize();
-    }
-    tp::test::TemporaryHome home;
-};
 
 // What the stopped process holds.
 struct ProcessState {
@@ -140,7 +131,7 @@ void BM_ProcessStartToWindowMapped(benchmark::State& state)
     XSync(display, True);
     ProcessState total;
     for (auto _ : state) {
-        FreshHome home;
+        tp::test::StartedHome home;
         std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb"};
         for (char** v = environ; *v; ++v)
             if (std::string(*v).rfind("QT_QPA_PLATFORM=", 0) != 0)

@@ -38,13 +38,6 @@ QString storeFile()
     return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
 }
 
-void storeVersion()
-{
-    UserDefaults prefs;
-    prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-    prefs.synchronize();
-}
-
 // The text and informative text of the next modal alert, which is then answered with its default.
 struct SeenAlert {
     QString text;
@@ -72,7 +65,7 @@ protected:
 
 TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheStoreOrTheLog)
 {
-    storeVersion();
+    test::completeFirstStart();
     const QByteArray storeBytes = "the first copy's store";
     const QByteArray logBytes = "the first copy's log\n";
     home.writeFile(QDir(home.path()).relativeFilePath(storeFile()), storeBytes);
@@ -98,7 +91,7 @@ TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheSto
 
 TEST_F(ApplicationDataSafetyTest, TheLockOfACopyThatDiedIsTakenOverAndGivenBackAtQuit)
 {
-    storeVersion();
+    test::completeFirstStart();
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
     ASSERT_TRUE(gone.waitForStarted());
@@ -118,7 +111,7 @@ TEST_F(ApplicationDataSafetyTest, TheLockOfACopyThatDiedIsTakenOverAndGivenBackA
 
 TEST_F(ApplicationDataSafetyTest, TheLogOfThePreviousRunIsKeptBesideTheNewOne)
 {
-    storeVersion();
+    test::completeFirstStart();
     const QByteArray crashed = "the last line before the crash\n";
     home.writeFile(QDir(home.path()).relativeFilePath(paths::applicationLog()), crashed);
     ASSERT_EQ(tp::test::runApplication([](App& app) { app.terminate(); }), 0);

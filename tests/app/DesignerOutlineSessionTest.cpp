@@ -54,11 +54,7 @@ QAction* itemNamed(QMenu* menu, const QString& title)
 TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QString edited;
     QString experimentItem;
     const int first = test::runApplication([&](App& app) {
@@ -127,11 +123,7 @@ TEST(DesignerOutlineSession, AnEditedTreeReadsBackIdenticalAfterARestart)
 TEST(DesignerOutlineSession, TheEditCommandsLeaveTheTreeAloneWhileTheDesignerIsNotShown)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QString before;
     QStringList after;
     QString backInDesigner;
@@ -176,11 +168,7 @@ TEST(DesignerOutlineSession, TheEditCommandsLeaveTheTreeAloneWhileTheDesignerIsN
 TEST(DesignerOutlineSession, ReturnConfirmsARenameOnlyAndAnEmptyNameIsRefused)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     struct Seen {
         bool expandedBefore = false;
         bool expandedAfter = false;

@@ -34,11 +34,7 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
     test::TemporaryHome home;
     // The workstation's sound goes to ALSA's null device.
     home.writeFile(".asoundrc", "pcm.!default {\n  type null\n}\n");
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
 
     QString chosenDisplay;
     QString chosenResolution;
@@ -146,11 +142,7 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
 {
     test::TemporaryHome home;
     home.writeFile(".asoundrc", "pcm.!default {\n  type null\n}\n");
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     const int status = test::runApplication([&](App& app) {
         PreferencesWindow& window = app.preferencesWindow();
         window.show();

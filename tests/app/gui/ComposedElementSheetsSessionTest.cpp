@@ -99,11 +99,7 @@ void clickOK(QWidget& sheet)
 TEST(ComposedSheetSession, AFrameCountChangedInTheDynamicTableIsStoredInItsChildAndReadBackAfterARestart)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QString confirmed;
     const int first = test::runApplication([&](App& app) {
         app.mainToolBar().showDesignerPanel();

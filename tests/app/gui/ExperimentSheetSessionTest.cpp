@@ -61,11 +61,7 @@ void drawTabs(ExperimentSheetWidget& sheet)
 TEST(ExperimentSheetSession, TheAuthorAndCalibrationChosenOnTheSheetReadBackAfterARestart)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QString calibration;
     bool selectionKept = false;
     bool geometryShown = false;

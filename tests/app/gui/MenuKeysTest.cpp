@@ -29,11 +29,7 @@ using namespace tp;
 TEST(MenuKeys, EachKeyOfEveryMenuRunsItsItem)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QStringList pressed, missed, claimedTwice;
     const int status = test::runApplication([&](App& app) {
         app.mainToolBar().showDesignerPanel();
@@ -84,11 +80,7 @@ TEST(MenuKeys, EachKeyOfEveryMenuRunsItsItem)
 TEST(MenuKeys, EachMenuOpensWithAltAndItsOwnLetter)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QStringList opened, unopened;
     QString letters;
     const int status = test::runApplication([&](App& app) {

@@ -51,11 +51,7 @@ QPushButton* button(QWidget* sheet, const QString& title)
 TEST(MethodSheetSession, AStaircaseEditedOnTheSheetReadsBackAfterARestart)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QString criterionShown;
     QString goodShown;
     bool plainClickRefused = false;

@@ -85,11 +85,7 @@ Dictionary storedProperties(App& app, const QString& name)
 TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterARestart)
 {
     test::TemporaryHome home;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     Dictionary confirmed;
     const int first = test::runApplication([&](App& app) {
         app.mainToolBar().showDesignerPanel();

@@ -25,11 +25,7 @@ TEST(DeviceSheetPanes, EveryButtonOfTheIOPageOpensItsPane)
 {
     test::TemporaryHome home;
     LogCapture log;
-    {
-        UserDefaults prefs;
-        prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
-        prefs.synchronize();
-    }
+    test::completeFirstStart();
     QStringList opened;
     std::vector<bool> enabled;
     const int status = test::runApplication([&](App& app) {

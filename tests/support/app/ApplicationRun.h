@@ -4,6 +4,9 @@
 // Standard error, which the entry function reopens on the application log, is given back after.
 
 #include "app/shell/App.h"
+#include "app/shell/AppVersion.h"
+#include "model/files/UserDefaults.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,6 +16,21 @@
 #include <unistd.h>
 
 namespace tp::test {
+
+// Records in the current home's user defaults that this version's first start is done, so that the
+// application opens without its set-up assistant.
+inline void completeFirstStart()
+{
+    UserDefaults prefs;
+    prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
+    prefs.synchronize();
+}
+
+// A temporary home for the test's lifetime in which the first start is done.
+struct StartedHome {
+    StartedHome() { completeFirstStart(); }
+    TemporaryHome home;
+};
 
 inline int runApplication(const std::function<void(App&)>& whenLaunched, int boundMs = 30000)
 {
