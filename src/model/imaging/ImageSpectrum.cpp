@@ -16,21 +16,21 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kPhaseScale = 40.58451f;  // 255 / 2 pi
 
-// FFTW is fastest on power-of-two sides, so every picture goes onto the smallest such square that holds it.
+// FFTW plans are kept per side; square power-of-two sides keep them few and fast.
 int transformSide(int width, int height)
 {
     return powerOfTwoSide(std::max(width, height));
 }
 
-// Where the displayed (row, column) lives in FFTW's output, whose zero frequency sits at the corner.
+// FFTW leaves the constant term in the first element; the pictures show it in the middle.
 std::size_t swappedIndex(int row, int column, int side)
 {
     const int half = side / 2;
     return std::size_t((row + half) % side) * std::size_t(side) + std::size_t((column + half) % side);
 }
 
-// Transforms the square buffer in place and normalises it by its pixel count. Without a plan it
-// logs the failure and returns false.
+// In place and scaled so that the values do not grow with the plane's size; false after a log line
+// when FFTW makes no plan.
 bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
 {
     if (!transformInPlace(buffer, side, side, -1)) {
@@ -46,8 +46,8 @@ bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
     return true;
 }
 
-// Reads a pixel as one grey number; colour pixels are measured against the background so that it
-// contributes nothing.
+// One number per pixel. Colour pixels have the background's levels taken off first, so the plain
+// background adds nothing to the spectrum.
 struct GreyReader {
     int samples;
     float red, green, blue;  // 255 x the background
@@ -58,11 +58,11 @@ struct GreyReader {
             return float(pixel[0]);
         return ((float(pixel[0]) - red) + (float(pixel[1]) - green) + (float(pixel[2]) - blue)) / 3.0f;
     }
-    // The padding value beyond the picture's edges.
+    // What the unused part of the square holds.
     float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
 };
 
-// The picture goes into the square's top-left corner; padding fills the remainder.
+// The square is filled first, then the picture's rows are copied over its top rows.
 void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyReader& grey)
 {
     const int side = plane.width;
@@ -75,9 +75,9 @@ void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyR
     }
 }
 
-// Real input gives Hermitian output, so the real-to-complex plan stores just over half the columns.
-// measure() runs on those stored values only; the missing places take the value of their point
-// reflection through mirrored(). put() is handed the centred picture row by row.
+// The real-to-complex plan keeps columns 0 to side / 2 only; every other element is the conjugate
+// of a kept one, whose measure mirrored() turns into its own. Each kept element is measured once,
+// and put() receives the values in the order the picture shows them.
 template <typename Value, typename Measure, typename Mirror, typename Put>
 bool forEachCentredOfHalf(const RealImageSpectrum& plane, Measure measure, Mirror mirrored, Put put)
 {
@@ -107,8 +107,8 @@ std::uint8_t roundedLevel(float value)
     return std::uint8_t(std::min(std::round(value), 255.0f));
 }
 
-// Amplitudes are shown on a log scale. The mean (zero frequency) normally dwarfs everything else,
-// so the single largest value is blanked and the grey scale spans up to the runner-up.
+// Log amplitude. One element, as a rule the picture's mean, stands far above the rest and would
+// leave them black, so it is zeroed before the levels are stretched over what remains.
 bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
 {
     const int side = plane.width;
@@ -127,7 +127,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
-    // A flat picture has nothing left after the blanking: leave it black.
+    // Nothing remains once it is zeroed: black, rather than a division by zero.
     const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
@@ -138,7 +138,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     return true;
 }
 
-// Phase maps straight onto grey; reflected places carry the opposite sign.
+// A conjugate element's phase is the negated phase.
 bool writePhase(const RealImageSpectrum& plane, QImage& out)
 {
     std::uint8_t* lines = out.bits();
