@@ -55,9 +55,10 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
                                    {textNode("Patch", "+", "1.0")}),
                           0);
 
-        // Each key a quarter of a second into its trial's text. Should a press be missed, the
-        // procedure waits for an answer after the text: a second press ends it, and the test fails
-        // on the text's answer rather than hanging.
+        // Each key a quarter of a second into its trial's text, held for 0.4 s so that a busy X
+        // server cannot take the press and its release between two of the run's reads of the
+        // keyboard. Should a press be missed, the procedure waits for an answer after the text: a
+        // second press ends it, and the test fails on the text's answer rather than hanging.
         std::atomic<bool> ended{false};
         std::thread subject([&] {
             const KeySym keys[] = {XK_j, XK_l};
@@ -65,7 +66,7 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
                 if (!test::waitFor([&] { return test::singleRecordPresentations(session.log) >= trial || ended.load(); }, 60s)
                     || ended)
                     return;
-                test::pressKeyLater(keys[trial - 1], 250ms, 100ms);
+                test::pressKeyLater(keys[trial - 1], 250ms, 400ms);
                 if (!test::waitFor(
                         [&] { return test::reportedPresentations(session.log, "Patch") == trial || ended.load(); }, 10s))
                     test::pressKeyLater(keys[trial - 1], 0ms, 100ms);

@@ -53,13 +53,15 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
         node->insertChild(
             treeNode("Method", "Stairs", {{"MethodName", "Staircase"}, {"NameLevel", "Contrast"}}, {procedure}), 0);
 
-        // "k", a quarter of a second into the second interval. Should the press be missed, the
-        // procedure waits for an answer after the stimulus: a second press ends it, and the test
+        // "k", a quarter of a second into the second interval, held for 0.4 s: the run reads the
+        // keyboard's state from the X server, and a server busy with other clients' frames can take
+        // a short press and its release between two of the run's reads. Should the press be missed,
+        // the procedure waits for an answer after the stimulus: a second press ends it, and the test
         // fails on the interval's answer rather than hanging.
         std::atomic<bool> ended{false};
         std::thread subject([&] {
             if (test::waitFor([&] { return test::singleRecordPresentations(session.log) >= 2 || ended.load(); }, 60s) && !ended)
-                test::pressKeyLater(XK_k, 250ms, 100ms);
+                test::pressKeyLater(XK_k, 250ms, 400ms);
             if (!test::waitFor([&] { return test::reportedPresentations(session.log, "Target") == 2 || ended.load(); },
                                10s))
                 test::pressKeyLater(XK_k, 0ms, 100ms);
