@@ -13,7 +13,9 @@ namespace tp::test {
 namespace {
 const char* const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                                   "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"};
-}
+// The machine-wide root of the innermost temporary home, given back to the outer one at its end.
+QString machineWideRoot;
+}  // namespace
 
 TemporaryHome::TemporaryHome()
 {
@@ -30,12 +32,15 @@ TemporaryHome::TemporaryHome()
     unsetenv("XDG_DESKTOP_DIR");
     // The machine-wide store lies in the temporary home too; the test makes its folder when it
     // needs one, as an administrator would.
-    paths::setMachineWideRootForTests(file(QStringLiteral("var/lib")));
+    savedMachineWideRoot = machineWideRoot;
+    machineWideRoot = file(QStringLiteral("var/lib"));
+    paths::setMachineWideRootForTests(machineWideRoot);
 }
 
 TemporaryHome::~TemporaryHome()
 {
-    paths::setMachineWideRootForTests({});
+    machineWideRoot = savedMachineWideRoot;
+    paths::setMachineWideRootForTests(machineWideRoot);
     for (const auto& [name, value] : saved) {
         if (value)
             setenv(name.constData(), value->constData(), 1);

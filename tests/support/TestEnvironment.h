@@ -27,6 +27,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    QString savedMachineWideRoot;
     std::map<QByteArray, std::optional<QByteArray>> saved;
 };
 

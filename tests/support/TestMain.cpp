@@ -3,7 +3,14 @@
 // need nor link QtWidgets; TP_TEST_WIDGETS gives the others a QApplication. Only the gl, gui and
 // xinput executables talk to the X server; the others use Qt's offscreen platform, so a busy
 // server never fails them.
+//
+// No test may write into the files of the user who runs the tests (the display's saved gamma ramps,
+// say, are what the program restores at its next start): each test process gets a temporary home,
+// which the child processes a test starts with its environment keep. Mesa's shader cache stays
+// where it was, so software OpenGL does not compile every shader afresh in each process.
 #include <gtest/gtest.h>
+
+#include "support/TestEnvironment.h"
 
 #ifdef TP_TEST_WIDGETS
 #include <QApplication>
@@ -13,8 +20,34 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+#include <QByteArray>
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kProcessHomeVariable = "TP_TESTS_IN_TEMPORARY_HOME";
+
+std::unique_ptr<tp::test::TemporaryHome> temporaryHomeUnlessInherited()
+{
+    if (std::getenv(kProcessHomeVariable))
+        return nullptr;
+    if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        const char* home = std::getenv("HOME");
+        if (cache && *cache)
+            setenv("MESA_SHADER_CACHE_DIR", cache, 1);
+        else if (home && *home)
+            setenv("MESA_SHADER_CACHE_DIR", (QByteArray(home) + "/.cache").constData(), 1);
+    }
+    auto temporary = std::make_unique<tp::test::TemporaryHome>();
+    setenv(kProcessHomeVariable, "1", 1);
+    return temporary;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,6 +58,7 @@ int main(int argc, char** argv)
                              std::strstr(argv[0], "_xinput_tests");
     if (!needsServer || !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto home = temporaryHomeUnlessInherited();
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

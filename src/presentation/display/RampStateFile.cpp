@@ -4,6 +4,7 @@
 #include "model/files/Paths.h"
 #include "presentation/display/DirectDisplay.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -64,10 +65,11 @@ bool writeRampStateFile(const std::vector<SavedRamp>& ramps)
         }
     }
     // Written beside the file and renamed over it: a process killed meanwhile leaves the old file
-    // or the new one, never half of one. Not synced to disk: the file outlives the process, not the
-    // machine, and its write precedes every change of a ramp.
+    // or the new one, never half of one. The name written first is the process's own, so two
+    // programs saving at once never rename each other's file away. Not synced to disk: the file
+    // outlives the process, not the machine, and its write precedes every change of a ramp.
     const QString path = rampStateFilePath();
-    const QString written = path + QStringLiteral(".new");
+    const QString written = path + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(written);
     const bool whole = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)

@@ -161,8 +161,9 @@ TEST(DataGraphView, CurvesThatLeaveThePlotAreaStopAtItsEdge)
         SCOPED_TRACE(c.what);
         DataGraph graph(QRectF(0, 0, 400, 300));
         graph.resetData(false);
-        if (c.customAxes)
+        if (c.customAxes) {
             ASSERT_TRUE(graph.setAxesAndLabelsWithXTitle("Trial", "Level", 1, 4, 0, 10, 4, 6, 0, 0));
+        }
         graph.settings().LineColor = RGBAColor{1, 0, 0, 1};
         graph.addData(c.set);
         const QImage image = DataGraphDrawing(graph).image();
