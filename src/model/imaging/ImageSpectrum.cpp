@@ -46,8 +46,8 @@ bool transformScaled(ComplexFloats& buffer, int side, const char* operation)
     return true;
 }
 
-// One number per pixel. Colour pixels have the background's levels taken off first, so the plain
-// background adds nothing to the spectrum.
+// A colour pixel is measured against the background colour, so that a stimulus on a plain
+// background shows its own spectrum and not the background's.
 struct GreyReader {
     int samples;
     float red, green, blue;  // 255 x the background
@@ -58,11 +58,11 @@ struct GreyReader {
             return float(pixel[0]);
         return ((float(pixel[0]) - red) + (float(pixel[1]) - green) + (float(pixel[2]) - blue)) / 3.0f;
     }
-    // What the unused part of the square holds.
+    // The level that pads the square beyond the picture.
     float background() const { return samples <= 2 ? (red + green + blue) / 3.0f : 0.0f; }
 };
 
-// The square is filled first, then the picture's rows are copied over its top rows.
+// Padding first, then the picture's rows over the top-left corner: one pass over each pixel.
 void loadBitmap(RealImageSpectrum& plane, const BitmapView& picture, const GreyReader& grey)
 {
     const int side = plane.width;
@@ -107,8 +107,8 @@ std::uint8_t roundedLevel(float value)
     return std::uint8_t(std::min(std::round(value), 255.0f));
 }
 
-// Log amplitude. One element, as a rule the picture's mean, stands far above the rest and would
-// leave them black, so it is zeroed before the levels are stretched over what remains.
+// On a log scale. The mean brightness alone would dwarf every other frequency and leave the picture
+// black, so the brightest element is dropped before the grey levels are spread.
 bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
 {
     const int side = plane.width;
@@ -127,7 +127,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     const std::size_t peak = std::size_t(std::max_element(value, value + count) - value);
     value[peak] = 0.0f;
     const float largest = *std::max_element(value, value + count);
-    // Nothing remains once it is zeroed: black, rather than a division by zero.
+    // Nothing left to spread (a uniform picture): black, rather than a division by zero.
     const float toLevel = largest > 0.0f ? 255.0f / largest : 0.0f;
     for (int row = 0; row < side; ++row) {
         std::uint8_t* line = out.scanLine(row);
@@ -138,7 +138,7 @@ bool writeAmplitude(const RealImageSpectrum& plane, QImage& out)
     return true;
 }
 
-// A conjugate element's phase is the negated phase.
+// Mirrored elements are conjugates, so their phase changes sign.
 bool writePhase(const RealImageSpectrum& plane, QImage& out)
 {
     std::uint8_t* lines = out.bits();
