@@ -87,24 +87,45 @@ void IOLabBoxRelease::operator()(IOLabBox* box) const
     delete box;
 }
 
-IOLabBoxHandle ioLabBox_open()
+namespace {
+
+// The first box among the HID devices: 1 found (its description written), 0 none, -1 when the
+// devices cannot be listed.
+int findBox(HIDDeviceInfo& box)
 {
     std::vector<HIDDeviceInfo> devices;
-    if (hidTransport().attachedDevices(devices) != 0) {
-        devicePrint("Can't obtain an IO iterator\n");
-        lastOpenError = -1;
-        return {};
-    }
-    lastOpenError = 0;
+    if (hidTransport().attachedDevices(devices) != 0)
+        return -1;
     const auto found = std::find_if(devices.begin(), devices.end(), [](const HIDDeviceInfo& info) {
         return info.vendorID == kIOLabVendorID && info.productID == kIOLabProductID;
     });
     if (found == devices.end())
+        return 0;
+    box = *found;
+    return 1;
+}
+
+}  // namespace
+
+int ioLabBox_attached()
+{
+    HIDDeviceInfo box;
+    return findBox(box);
+}
+
+IOLabBoxHandle ioLabBox_open()
+{
+    HIDDeviceInfo found;
+    const int listed = findBox(found);
+    lastOpenError = listed < 0 ? -1 : 0;
+    if (listed < 0)
+        devicePrint("Can't obtain an IO iterator\n");
+    if (listed <= 0)
         return {};
-    std::unique_ptr<HIDDevice> device = hidTransport().open(*found);
+    std::unique_ptr<HIDDevice> device = hidTransport().open(found);
     if (!device) {
         // Usually the access rights of the device node.
-        devicePrint("Can't open the HID device %s\n", found->path.c_str());
+        devicePrint("Can't open the HID device %s\n", found.path.c_str());
         return {};
     }
     IOLabBoxHandle box(new IOLabBox);

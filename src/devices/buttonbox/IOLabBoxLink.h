@@ -34,6 +34,9 @@ inline constexpr std::size_t kIOLabQueueLimit = kIOLabQueueStart << 9;
 // devices cannot be listed (ioLabBox_last_error then answers -1), no box is attached or it cannot be
 // opened.
 IOLabBoxHandle ioLabBox_open();
+// Whether a box is among the HID devices, without opening it: 1 yes, 0 no, -1 when the devices cannot
+// be listed.
+int ioLabBox_attached();
 // Stops the reader and closes the box; nothing for an empty handle, which it leaves empty.
 void ioLabBox_close(IOLabBoxHandle& box);
 // Sends the first four bytes as an output report (report ID 0): 0, or -1 when the box is null or the

@@ -13,6 +13,9 @@ constexpr int kAllKeys = 0xFFFF;
 constexpr int kKeyBits = 0xFF;
 constexpr int kTrialAlarmInput = 0x200;
 constexpr int kMatrixRows = 4;
+// The controller states of a box that is not ready.
+constexpr long kNoDriver = 1;
+constexpr long kNoBoard = 2;
 
 void setMatrices(IOLabBoxPanelState::Matrix& first, IOLabBoxPanelState::Matrix& second, std::uint8_t bits)
 {
@@ -38,9 +41,18 @@ ioLabBoxController::~ioLabBoxController()
     closeBox();
 }
 
+bool ioLabBoxController::resetDevice()
+{
+    if (iolabbox)
+        return true;
+    const int attached = ioLabBox_attached();
+    status = attached > 0 ? 0 : attached == 0 ? kNoBoard : kNoDriver;
+    return true;
+}
+
 long ioLabBoxController::testDevice()
 {
-    return status == 1 || status == 2 ? -2 : 2;
+    return status == kNoDriver || status == kNoBoard ? -2 : 2;
 }
 
 long ioLabBoxController::openDevice(const Dictionary& entry)

@@ -38,7 +38,9 @@ public:
     ioLabBoxController& operator=(const ioLabBoxController&) = delete;
 
     long testDevice() override;
-    bool resetDevice() override { return true; }
+    // Nothing to reset: records whether a box is attached (ready), absent, or the HID devices cannot
+    // be listed, so that the USB table shows the box present only when it is there. Always YES.
+    bool resetDevice() override;
     // Opens the box with the entry's "DeviceSettings" mask (all keys when it has none): 2 or -2.
     long openDevice(const Dictionary& entry) override;
     // The panel's test: the same with the page updated while it runs.

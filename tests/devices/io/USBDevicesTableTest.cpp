@@ -130,6 +130,34 @@ TEST_F(USBDevicesTable, TheScanRecordsEachDevicesStatus)
     EXPECT_EQ(entryOf("ActiveWire").value("DeviceStatus"), Value(1));
 }
 
+TEST_F(USBDevicesTable, TheButtonBoxIsShownPresentOnlyWhenAttached)
+{
+    struct Case {
+        const char* bus;
+        bool attached, listFails;
+        long status;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {"box attached", true, false, 1, "CheckMark"},
+        {"no box", false, false, -1, "UndefinedMark"},
+        {"HID devices cannot be listed", true, true, -3, "UndefinedMark"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bus);
+        box.setAttached(c.attached);
+        box.setListFails(c.listFails);
+        makeTable();
+        EXPECT_EQ(entryOf("ioLab Button Box").value("DeviceStatus"), Value(c.status));
+        EXPECT_STREQ(table->statusMark(rowOf("ioLab Button Box")), c.mark);
+        // Plugged in, the next scan finds it.
+        box.setAttached(true);
+        box.setListFails(false);
+        table->scanDevicesList();
+        EXPECT_STREQ(table->statusMark(rowOf("ioLab Button Box")), "CheckMark");
+    }
+}
+
 TEST_F(USBDevicesTable, StoredEntriesOfDevicesNoLongerOfferedAreDropped)
 {
     makeTable();

@@ -229,9 +229,39 @@ TEST_F(ioLabBoxControllerTest, ReopeningClosesTheBoxFirst)
     EXPECT_EQ(box.opens(), 2);
 }
 
+TEST(ioLabBoxControllerState, TheStatusSaysWhetherABoxIsAttached)
+{
+    struct Case {
+        const char* bus;
+        bool attached, listFails;
+        long deviceStatus, testResult;
+    };
+    const Case cases[] = {
+        {"box attached", true, false, 1, 2},
+        {"no box", false, false, -1, -2},
+        {"HID devices cannot be listed", true, true, -3, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bus);
+        FakeIOLabBox box;
+        box.setAttached(c.attached);
+        box.setListFails(c.listFails);
+        ioLabBoxController controller;
+        EXPECT_EQ(controller.getDeviceStatus(), c.deviceStatus);
+        EXPECT_EQ(controller.testDevice(), c.testResult);
+        // A box plugged in later is found by the next reset.
+        box.setAttached(true);
+        box.setListFails(false);
+        EXPECT_TRUE(controller.resetDevice());
+        EXPECT_EQ(controller.getDeviceStatus(), 1);
+        EXPECT_EQ(box.opens(), 0);
+    }
+}
+
 TEST(ioLabBoxControllerState, TheContractAndTheMatrices)
 {
     LogCapture log;
+    FakeIOLabBox box;
     ioLabBoxController controller;
     EXPECT_EQ(controller.nameDevice(), "ioLabBox");
     EXPECT_TRUE(controller.getEventProperties().isEmpty());
