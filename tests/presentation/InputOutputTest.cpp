@@ -340,16 +340,17 @@ TEST(InputDeviceTable, EditsKeepOneEnabledDefaultPerType)
         const Dictionary entry = table.entries().at(row).toDictionary();
         return std::pair(entry.boolValue("DeviceEnabled"), entry.boolValue("DeviceDefault"));
     };
-    // A device never saved comes up enabled and not default; a saved one as it was saved.
+    // A saved device comes up as it was saved; the mouse, never saved and the first of its type,
+    // comes up enabled and the default of its type.
     EXPECT_EQ(flags(0), std::pair(true, true));
     EXPECT_EQ(flags(1), std::pair(false, false));
-    EXPECT_EQ(flags(2), std::pair(true, false));
+    EXPECT_EQ(flags(2), std::pair(true, true));
 
     // The second keyboard made default: the first loses its default, the second is enabled.
     EXPECT_TRUE(table.setObjectValue(true, "DeviceDefault", 1));
     EXPECT_EQ(flags(0), std::pair(true, false));
     EXPECT_EQ(flags(1), std::pair(true, true));
-    EXPECT_EQ(flags(2), std::pair(true, false));
+    EXPECT_EQ(flags(2), std::pair(true, true));
     // Disabling the default clears its default.
     EXPECT_TRUE(table.setObjectValue(false, "DeviceEnabled", 1));
     EXPECT_EQ(flags(1), std::pair(false, false));
@@ -360,6 +361,37 @@ TEST(InputDeviceTable, EditsKeepOneEnabledDefaultPerType)
     EXPECT_FALSE(table.setObjectValue("Other", "DeviceProduct", 0));
     EXPECT_FALSE(table.setObjectValue(true, "DeviceDefault", 3));
     EXPECT_EQ(table.entries().at(0).toDictionary().stringValue("DeviceProduct"), "Keys (A)");
+}
+
+// A new account has no saved choices: its first device of each type must answer, or no experiment
+// made on it has a response device. A choice the user saved, even "not default", stands.
+TEST(InputDeviceTable, ADeviceNeverSavedIsTheDefaultOnlyOfATypeWithoutOne)
+{
+    const Dictionary savedKeysA{{"DeviceType", "Keyboard"}, {"DeviceProduct", "Keys (A)"}, {"DeviceIndex", 0},
+                                {"DeviceEnabled", true},    {"DeviceDefault", false}};
+    const Dictionary savedKeysBDefault{{"DeviceType", "Keyboard"}, {"DeviceProduct", "Keys (B)"}, {"DeviceIndex", 1},
+                                       {"DeviceEnabled", true},    {"DeviceDefault", true}};
+    struct Case {
+        const char* name;
+        Array saved;
+        std::vector<bool> defaults;  // of Keys (A), Keys (B), Mouse (C), Mouse (D)
+    };
+    const Case cases[] = {
+        {"nothing saved", Array{}, {true, false, true, false}},
+        {"first keyboard saved as not default", Array{savedKeysA}, {false, true, true, false}},
+        {"second keyboard saved as default", Array{savedKeysBDefault}, {false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        InputDeviceTable table;
+        table.setSavedDevices(c.saved);
+        HIDDeviceRecord record;
+        table.addInputDevice("Keyboard", "Keys (A)", &record);
+        table.addInputDevice("Keyboard", "Keys (B)", &record);
+        table.addInputDevice("Mouse", "Mouse (C)", &record);
+        table.addInputDevice("Mouse", "Mouse (D)", &record);
+        for (unsigned row = 0; row < 4; ++row)
+            EXPECT_EQ(table.isDeviceDefaultAtIndex(row), c.defaults[row]) << c.name << ", row " << row;
+    }
 }
 
 TEST(HIDDevices, MisrecognisedDevicesAreCorrected)

@@ -190,16 +190,22 @@ void ExperimentSheet::setDefaultExperimentAuthorshipSettings(Dictionary properti
         properties.setValue(QStringLiteral("ExpID"), services.parameters->getNewExpID(inUse, QString()));
     }
     if (!properties.contains(QStringLiteral("ExpDescription")))
-        properties.setValue(QStringLiteral("ExpDescription"), defaultDescription);
+        properties.setValue(QStringLiteral("ExpDescription"), defaultExperimentDescription);
     if (!properties.contains(QStringLiteral("ExpLastModified")))
         properties.setValue(QStringLiteral("ExpLastModified"), QDateTime::currentDateTime());
 }
 
 void ExperimentSheet::setDefaultExperimentIOSettings(Dictionary properties)
 {
-    if (properties.contains(QStringLiteral("Devices")) || !services.devices)
+    // An empty list answers nothing: it is completed like a missing one, and left out while this
+    // computer offers no device, so that the next run completes it once one is there.
+    if (!properties.arrayValue(QStringLiteral("Devices")).isEmpty() || !services.devices)
         return;
     const Array devices = services.devices->getDefaultExpResponseList();
+    if (devices.isEmpty()) {
+        properties.remove(QStringLiteral("Devices"));
+        return;
+    }
     properties.setValue(QStringLiteral("Devices"), devices);
     appLog(QStringLiteral("Wizard devices: %1").arg(Value(devices).toString()));
 }

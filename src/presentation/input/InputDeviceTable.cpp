@@ -24,7 +24,7 @@ bool InputDeviceTable::addInputDevice(const QString& type, const QString& produc
                      {"DeviceProduct", productName},
                      {"DeviceIndex", int(records.size())}};
     entry.setValue(QStringLiteral("DeviceEnabled"), hasDeviceBeenEnabled(entry));
-    entry.setValue(QStringLiteral("DeviceDefault"), isDeviceDefault(entry));
+    entry.setValue(QStringLiteral("DeviceDefault"), isDeviceDefault(entry) || becomesTypeDefault(entry));
     table.append(entry);
     records.push_back(device);
     return true;
@@ -52,6 +52,25 @@ bool InputDeviceTable::isDeviceDefault(const Dictionary& entry) const
 {
     const std::optional<Dictionary> stored = savedEntry(entry);
     return stored && stored->boolValue("DeviceDefault");
+}
+
+bool InputDeviceTable::typeHasDefault(const QString& type, const Array& entries)
+{
+    for (const Value& value : entries) {
+        const Dictionary other = value.toDictionary();
+        if (other.stringValue("DeviceType") == type && other.boolValue("DeviceDefault"))
+            return true;
+    }
+    return false;
+}
+
+bool InputDeviceTable::becomesTypeDefault(const Dictionary& entry) const
+{
+    // Only a device the user has never been asked about: a saved choice, even "not default", stands.
+    if (savedEntry(entry))
+        return false;
+    const QString type = entry.stringValue("DeviceType");
+    return !typeHasDefault(type, saved) && !typeHasDefault(type, table);
 }
 
 bool InputDeviceTable::setObjectValue(const Value& value, const QString& column, int row)

@@ -30,7 +30,8 @@ public:
     void clear();
 
     // The saved choices of a device: those of the first saved entry with the same "DeviceType",
-    // "DeviceProduct" and "DeviceIndex". A device never saved is enabled and not a default.
+    // "DeviceProduct" and "DeviceIndex". A device never saved is enabled, and it is the default of its
+    // type only when that type has no default yet (so a new account answers with its first keyboard).
     bool hasDeviceBeenEnabled(const Dictionary& entry) const;
     bool isDeviceDefault(const Dictionary& entry) const;
 
@@ -44,6 +45,8 @@ public:
 
 private:
     std::optional<Dictionary> savedEntry(const Dictionary& entry) const;
+    bool becomesTypeDefault(const Dictionary& entry) const;
+    static bool typeHasDefault(const QString& type, const Array& entries);
 
     Array table;
     std::vector<HIDDeviceRecord*> records;

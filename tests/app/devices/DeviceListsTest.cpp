@@ -29,11 +29,22 @@ protected:
                  std::make_unique<SerialDevicesDataSource>(std::make_unique<test::ManualDeviceTestTimers>())),
           lists(inputs, &tables)
     {
+        // The mouse and the game pad were saved as no default of their types.
         inputs.setSavedDevices(Array{Dictionary{{"DeviceType", "Keyboard"},
                                                 {"DeviceProduct", "Keys (A)"},
                                                 {"DeviceIndex", 0},
                                                 {"DeviceEnabled", true},
-                                                {"DeviceDefault", true}}});
+                                                {"DeviceDefault", true}},
+                                     Dictionary{{"DeviceType", "Mouse"},
+                                                {"DeviceProduct", "Mouse (C)"},
+                                                {"DeviceIndex", 2},
+                                                {"DeviceEnabled", true},
+                                                {"DeviceDefault", false}},
+                                     Dictionary{{"DeviceType", "Gamepad"},
+                                                {"DeviceProduct", "Pad (D)"},
+                                                {"DeviceIndex", 3},
+                                                {"DeviceEnabled", true},
+                                                {"DeviceDefault", false}}});
         inputs.addInputDevice("Keyboard", "Keys (A)", &record);
         inputs.addInputDevice("Keyboard", "Keys (B)", &record);
         inputs.addInputDevice("Mouse", "Mouse (C)", &record);
