@@ -1,17 +1,23 @@
 #include "presentation/display/XRandRDisplayBackend.h"
 
+#include "model/files/Log.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 namespace tp {
 
 namespace {
+
+// The fallback to the X screen's size is said once per process, not at every look-up.
+std::atomic<bool> loggedScreenSizeFallback{false};
 
 // Collects X errors of the requests made while it lives, instead of the default handler's exit.
 class ErrorTrap {
@@ -342,6 +348,25 @@ bool XRandRDisplayBackend::screenSizeMillimetres(DisplayID id, double& width, do
     const bool sideways = rotatedSideways(crtc.info->rotation);
     width = double(sideways ? output->mm_height : output->mm_width);
     height = double(sideways ? output->mm_width : output->mm_height);
+    if (width > 0.0 && height > 0.0)
+        return true;
+    // An output without EDID (a virtual or a remote display) reports no size of its own; the X
+    // screen still has a physical size, from which the output's share is taken.
+    Screen* screen = DefaultScreenOfDisplay(crtc.c->display);
+    const double screenWidth = std::max(WidthOfScreen(screen), 1);
+    const double screenHeight = std::max(HeightOfScreen(screen), 1);
+    width = double(WidthMMOfScreen(screen)) * double(crtc.info->width) / screenWidth;
+    height = double(HeightMMOfScreen(screen)) * double(crtc.info->height) / screenHeight;
+    if (width <= 0.0 || height <= 0.0) {
+        width = 0.0;
+        height = 0.0;
+        return true;
+    }
+    if (!loggedScreenSizeFallback.exchange(true))
+        appLog(QStringLiteral("The display reports no physical size of its own: %1 x %2 mm is taken from the X "
+                              "screen's size (a geometry calibration gives the true one)")
+                   .arg(width, 0, 'f', 0)
+                   .arg(height, 0, 'f', 0));
     return true;
 }
 

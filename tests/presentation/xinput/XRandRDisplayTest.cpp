@@ -189,5 +189,18 @@ TEST_F(XRandRDisplayTest, ScreenSizeOfTheVirtualScreen)
     const QSizeF size = services.GetCalibrationInfo(0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(size, known ? reported : QSizeF(0, 0));
-    EXPECT_EQ(printed, known ? "" : "Error in GetCalibrationInfo\\n");
+    EXPECT_EQ(printed, known ? "" : "Error in GetCalibrationInfo: display 0 reports no physical size\n");
+}
+// A virtual display has no EDID and its output reports no size: the X screen's physical size stands
+// in, so that a new account has a field of view without a geometry calibration.
+TEST_F(XRandRDisplayTest, AnOutputWithoutASizeTakesTheScreensPhysicalSize)
+{
+    QSizeF size;
+    LogCapture log;
+    ASSERT_TRUE(list.DisplayScreenSize(0, size));
+    ASSERT_GT(size.width(), 0.0);
+    ASSERT_GT(size.height(), 0.0);
+    const Dictionary mode = list.CurrentModeDictionary(0).toDictionary();
+    // Square pixels, as the X screen's one density gives them.
+    EXPECT_NEAR(size.width() / mode.doubleValue("Width"), size.height() / mode.doubleValue("Height"), 0.01);
 }
