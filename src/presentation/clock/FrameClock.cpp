@@ -72,6 +72,36 @@ MonotonicTime GLFrameClock::waitForRefresh()
     return MonotonicClock::now();
 }
 
+PacedFrameClock::PacedFrameClock(QOpenGLContext* glContext, QSurface* glSurface, double refreshRate)
+    : context(glContext), surface(glSurface), periodSeconds(refreshRate > 0.0 ? 1.0 / refreshRate : 1.0 / 60.0)
+{
+}
+
+void PacedFrameClock::swapBuffers()
+{
+    if (QOpenGLContext::currentContext() != context || context->surface() != surface || !swapCurrentBuffers())
+        context->swapBuffers(surface);
+}
+
+MonotonicTime PacedFrameClock::waitForRefresh()
+{
+    // The swap must have been carried out before its time is stamped.
+    glFinish();
+    const MonotonicTime now = MonotonicClock::now();
+    const MonotonicClock::duration period = secondsToDuration(periodSeconds);
+    if (!started) {
+        started = true;
+        next = now;
+    } else {
+        next += period;
+        // Late past its slot: the frame waits for the next one, as a swap waits for the next blank.
+        if (next < now)
+            next += period * ((now - next) / period + 1);
+    }
+    WaitSecs(std::chrono::duration<double>(next - MonotonicClock::now()).count());
+    return next;
+}
+
 FixedRateFrameClock::FixedRateFrameClock(double refreshRate)
     : periodSeconds(refreshRate > 0.0 ? 1.0 / refreshRate : 1.0 / 60.0)
 {

@@ -45,6 +45,26 @@ private:
     std::int64_t targetSwapCount = 0;
 };
 
+// The refresh of a display that has no vertical blank to wait for (a virtual or a remote display):
+// the window's swaps are released on a grid of the display's nominal period, read from the
+// monotonic clock. A frame whose swap comes after its slot is shown at the next free slot, so the
+// frame loop sees it late, as it would on a real display.
+class PacedFrameClock final : public FrameClock {
+public:
+    // The context must be current on the surface whenever the clock is used.
+    PacedFrameClock(QOpenGLContext* context, QSurface* surface, double refreshRate);
+    void swapBuffers() override;
+    MonotonicTime waitForRefresh() override;
+    double period() const { return periodSeconds; }
+
+private:
+    QOpenGLContext* context;
+    QSurface* surface;
+    double periodSeconds;
+    MonotonicTime next{};
+    bool started = false;
+};
+
 // A refresh at a set rate: frame k is shown at start + k periods (plus any injected delays), and the
 // caller sleeps until then. Time stamps never depend on how busy the machine is.
 class FixedRateFrameClock final : public FrameClock {

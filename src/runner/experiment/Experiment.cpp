@@ -143,7 +143,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
     if (const int code = setControlSettings(node)) {
         LogError(QStringLiteral(
             "The Control Settings of the experiment have not been correctly set up: Select the Experiment and press "
-            "Apple-I!"));
+            "Ctrl+I!"));
         return failSetUp(node, withFullScreen, code);
     }
     trialLoop->setDefaultTrial(setDefaultTrial(node));

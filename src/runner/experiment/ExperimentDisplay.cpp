@@ -36,6 +36,8 @@ constexpr int kFramedWidth = 800;
 constexpr int kFramedHeight = 600;
 constexpr double kInchInCentimetres = 2.54;
 constexpr float kMinimumFieldOfView = 3.0f;
+// Swaps returned this many times faster than the nominal refresh are held by no retrace.
+constexpr double kUnpacedRateFactor = 1.5;
 constexpr float kMaximumFieldOfView = 90.0f;
 // The equal-energy white (x = y = 0.3333, luminance 1) as x/y, 1, (1 - x - y)/y.
 constexpr double kEqualEnergyWhite[3] = {1.0, 1.0, 0.3334 / 0.3333};
@@ -119,7 +121,7 @@ int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
 {
     if (properties.isEmpty()) {
         log.LogError(
-            QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Apple-I!"));
+            QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Ctrl+I!"));
         return 1;
     }
     appLog(QStringLiteral("%1 Properties = %2")
@@ -215,7 +217,7 @@ int ExperimentDisplay::checkFieldOfView()
     log.LogError(QStringLiteral(
         "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg)).\n\tSOLUTION: "
         "review the Display settings, in particular the viewing distance (click on the Experiment event, press "
-        "Apple-I, and select the Display tab)."));
+        "Ctrl+I, and select the Display tab)."));
     return 1;
 }
 
@@ -351,10 +353,16 @@ int ExperimentDisplay::initDisplay(const Dictionary& properties, bool withFullSc
     window->setVBLSyncMechanism(0);
 
     const int repetitions = appServices().getCheckVideoTimingSecs();
-    if (repetitions > 0 && window->getRealTimePriority() && withFullScreen) {
+    const bool checksTiming = repetitions > 0 && window->getRealTimePriority() && withFullScreen;
+    if (checksTiming && pacedClock) {
+        log.LogMsg(QStringLiteral("The video timing check was skipped: this display has no vertical retrace to "
+                                  "measure."));
+    } else if (checksTiming) {
         if (const int code = checkVideoTiming(repetitions))
             return code;
-    } else {
+    }
+    // Without a measurement, or with nothing to measure, the display's nominal rate holds.
+    if (!checksTiming || pacedClock) {
         const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
         window->setFrameDuration(1.0f / float(rate));
         if (!state.preview)
@@ -511,6 +519,14 @@ int ExperimentDisplay::checkVideoTiming(int repetitions)
                                  1000.0 * variation * estimate, 1.0 / estimate));
 
     const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
+    // Swaps that come back far faster than the display's refresh wait for no retrace at all (a
+    // virtual or remote display): there is nothing to measure, and the run is paced instead. A run
+    // given a clock of its own is paced by it already and measured as it is.
+    if (!windowFrameClock && OpenGL_framerate > kUnpacedRateFactor * rate) {
+        appLog(QString::asprintf("Swaps returned at %0.1f Hz on a display of %d Hz", OpenGL_framerate, rate));
+        paceWithoutRetrace(QStringLiteral("buffer swaps are not held by a vertical retrace"));
+        return 0;
+    }
     if (std::fabs(OpenGL_meanduration - 1.0 / rate) > OpenGL_stdduration) {
         if (beamPosition == 0) {
             window->setVBLSyncMechanism(1);
@@ -562,8 +578,7 @@ void ExperimentDisplay::restoreDisplay(bool fullScreen)
     }
     displayList().RestoreColorSettings();
 
-    if (windowFrameClock && currentFrameClock() == windowFrameClock)
-        setCurrentFrameClock(nullptr);
+    withdrawFrameClocks();
     if (mainScreenWindow) {
         displayList().Release(mainDisplayIndex());
         mainScreenWindow.reset();
@@ -587,8 +602,7 @@ void ExperimentDisplay::restoreDisplay(bool fullScreen)
 void ExperimentDisplay::release()
 {
     mainScreenWindow.reset();
-    if (windowFrameClock && currentFrameClock() == windowFrameClock)
-        setCurrentFrameClock(nullptr);
+    withdrawFrameClocks();
     window.reset();
 }
 
@@ -607,6 +621,28 @@ void ExperimentDisplay::writeFrameStatistics()
                                      1000.0 * mean, "±", 1000.0 * deviation, 1000.0 * maximum));
 }
 
+void ExperimentDisplay::paceWithoutRetrace(const QString& reason)
+{
+    if (!window || windowFrameClock)
+        return;
+    const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
+    pacedClock = std::make_unique<PacedFrameClock>(window->OpenGLContext(), window.get(), double(rate));
+    setCurrentFrameClock(pacedClock.get());
+    if (!state.preview)
+        log.LogMsg(QStringLiteral("No vertical retrace on this display (%1): frames are paced at the theoretical "
+                                  "frame rate of %2 Hz.")
+                       .arg(reason)
+                       .arg(rate));
+}
+
+void ExperimentDisplay::withdrawFrameClocks()
+{
+    if ((windowFrameClock && currentFrameClock() == windowFrameClock)
+        || (pacedClock && currentFrameClock() == pacedClock.get()))
+        setCurrentFrameClock(nullptr);
+    pacedClock.reset();
+}
+
 void ExperimentDisplay::initGL()
 {
     if (!window || !window->makeCurrent())
@@ -621,7 +657,7 @@ void ExperimentDisplay::initGL()
     // A run paced by a clock of its own (a display without a vertical blank) has no retrace to
     // synchronise the window's swaps with.
     if (!windowFrameClock && !setSwapInterval(window->getVBLSyncing() ? 1 : 0))
-        log.LogError(QStringLiteral("Error in initGL: synchronization problem with vertical retrace!"));
+        paceWithoutRetrace(QStringLiteral("the display offers no synchronization with its vertical retrace"));
     initDefaultGL();
     if (!state.preview && !IsCursorShown)
         window->setCursor(Qt::BlankCursor);

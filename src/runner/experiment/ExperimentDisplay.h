@@ -25,6 +25,7 @@ class CalibrationSource;
 class ExperimentLog;
 class FrameClock;
 class GLWindow;
+class PacedFrameClock;
 struct RunState;
 
 class ExperimentDisplay {
@@ -117,6 +118,10 @@ private:
     std::optional<Dictionary> namedCalibration(const Dictionary& properties);
     void rebuildDisplayDescription();
     int checkVideoTiming(int repetitions);
+    // Paces the window's frames at the nominal rate when the display has no vertical retrace to
+    // wait for; the reason goes to the run log.
+    void paceWithoutRetrace(const QString& reason);
+    void withdrawFrameClocks();
     void writeFrameStatistics();
 
     ExperimentLog& log;
@@ -124,6 +129,7 @@ private:
     std::unique_ptr<GLWindow> window;
     std::unique_ptr<QWindow> mainScreenWindow;  // covers the main display during a run on another
     FrameClock* windowFrameClock = nullptr;
+    std::unique_ptr<PacedFrameClock> pacedClock;
     CalibrationSource* calibrationController = nullptr;
 
     int DisplayIndex = 0;

@@ -5,6 +5,7 @@
 
 #include "fakes/FakeInputDevices.h"
 #include "model/files/Log.h"
+#include "presentation/clock/FrameClock.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/GLCaps.h"
 #include "presentation/input/KeyboardEvent.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include <algorithm>
@@ -132,6 +134,35 @@ TEST_F(FramedWindow, ClearingSwapsAreStampedByTheFrameClock)
     ASSERT_EQ(clock.swapCount(), 2);
     EXPECT_EQ(first, GetSecsSinceStartTimeForDate(clock.timeStamps()[0]));
     EXPECT_NEAR(second - first, 1.0 / 60.0, 1e-9);
+}
+
+// A display without a vertical retrace is paced on the grid of its nominal period: frames come one
+// period apart, and a frame whose swap misses its slot is shown at the next free one, late by whole
+// periods as on a real display.
+TEST_F(FramedWindow, APacedClockKeepsItsGridAndShowsALateFrameAtTheNextSlot)
+{
+    PacedFrameClock clock(window->OpenGLContext(), window.get(), 100.0);
+    const auto present = [&clock] {
+        clock.swapBuffers();
+        return clock.waitForRefresh();
+    };
+    const auto periods = [](MonotonicTime from, MonotonicTime to) {
+        return std::chrono::duration<double>(to - from).count() / 0.01;
+    };
+    // A busy machine may make a frame late by itself: every stamp stays on the grid all the same.
+    const auto onTheGrid = [](double count) { return std::abs(count - std::round(count)) < 1e-6; };
+    const MonotonicTime first = present();
+    const MonotonicTime second = present();
+    EXPECT_TRUE(onTheGrid(periods(first, second)));
+    EXPECT_GE(periods(first, second), 1.0 - 1e-6);
+    EXPECT_GE(MonotonicClock::now(), second);
+    // 25 ms of drawing: the slots at 10 and 20 ms are gone, the frame waits for a later one.
+    WaitSecs(0.025);
+    const MonotonicTime drawn = MonotonicClock::now();
+    const MonotonicTime late = present();
+    EXPECT_TRUE(onTheGrid(periods(second, late)));
+    EXPECT_GE(periods(second, late), 3.0 - 1e-6);
+    EXPECT_GE(late, drawn);
 }
 
 TEST_F(FramedWindow, DrawsAtMostOneFixationMark)
