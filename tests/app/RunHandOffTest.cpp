@@ -56,11 +56,12 @@ TEST(RunReactions, EachCodeGivesItsLineQuestionDatabaseActionAndCheck)
          false},
         // A test run has no data to keep: nothing is asked and the database is saved.
         {0xFF00, false, L::Warning, "The experiment has been stopped by the user!", A::None, D::Save, false},
-        {0xFFFF, true, L::Error, "The experiment aborted due to some fatal error", A::None, D::Delete, true},
-        {0xFFFF, false, L::Error, "The experiment aborted due to some fatal error", A::None, D::Save, true},
+        // A failed run says why in an alert too, recording or not.
+        {0xFFFF, true, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Delete, true},
+        {0xFFFF, false, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Save, true},
         {6, true, L::None, "", A::DisplayModeInvalid, D::Delete, false},
-        {5, true, L::Error, "The experiment aborted due to a fatal error (code 5)", A::None, D::Delete, true},
-        {9, false, L::Error, "The experiment aborted due to a fatal error (code 9)", A::None, D::Save, true},
+        {5, true, L::Error, "The experiment aborted due to a fatal error (code 5)", A::RunFailed, D::Delete, true},
+        {9, false, L::Error, "The experiment aborted due to a fatal error (code 9)", A::RunFailed, D::Save, true},
     };
     for (const Case& c : cases) {
         const RunReaction reaction = runReaction(c.code, c.recording);

@@ -386,6 +386,13 @@ void RunHandOff::reactTo(int code, bool recording, const TreeNode::Ptr& node)
         designer.LogWarning(reaction.text);
     if (reaction.recheckTree)
         designer.checkGroupEvent(node);
+    if (reaction.alert == RunReaction::Alert::RunFailed) {
+        // The run's first error stopped it: the experimenter reads it without searching the log.
+        const QString reason = runner ? runner->firstRunError().trimmed() : QString();
+        const QString more = QStringLiteral("The designer log shows the run's messages.");
+        dialogs.runAlert(reaction.text, reason.isEmpty() ? more : reason + QStringLiteral("\n\n") + more,
+                         {QStringLiteral("OK")});
+    }
     if (reaction.alert == RunReaction::Alert::DisplayModeInvalid) {
         const int answer = dialogs.runAlert(
             QStringLiteral("Experiment aborted"),

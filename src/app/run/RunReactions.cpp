@@ -23,13 +23,13 @@ constexpr ReactionRow reactions[] = {
      A::None, D::Save, false},
     {runcode::stoppedByUser, L::Warning, "The experiment has been stopped by the user!", A::KeepSessionData,
      D::AskKeep, false},
-    {runcode::failed, L::Error, "The experiment aborted due to some fatal error", A::None, D::Delete, true},
+    {runcode::failed, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Delete, true},
     // The runner has logged the reason in the same log.
     {runcode::displayModeInvalid, L::None, "", A::DisplayModeInvalid, D::Delete, false},
 };
 
 // Any other code: a set-up that failed.
-constexpr ReactionRow otherCode{0, L::Error, "The experiment aborted due to a fatal error (code %1)", A::None,
+constexpr ReactionRow otherCode{0, L::Error, "The experiment aborted due to a fatal error (code %1)", A::RunFailed,
                                 D::Delete, true};
 
 }  // namespace

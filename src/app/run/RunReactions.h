@@ -9,7 +9,8 @@ namespace tp {
 
 struct RunReaction {
     enum class Line { None, Warning, Error };
-    enum class Alert { None, DisplayModeInvalid, KeepSessionData };
+    // RunFailed: the run stopped on an error, which the alert names.
+    enum class Alert { None, DisplayModeInvalid, KeepSessionData, RunFailed };
     enum class Database { Save, Delete, AskKeep };
 
     Line line = Line::None;

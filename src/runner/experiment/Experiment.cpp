@@ -332,6 +332,8 @@ void Experiment::appendTextToLog(const QString& text, const QColor& color, bool 
     runLog->appendTextToLog(text, color, isBold);
 }
 bool Experiment::IsError() const { return runLog->IsError(); }
+
+QString Experiment::firstRunError() const { return runLog->firstErrorText(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }

@@ -257,6 +257,8 @@ public:
     void LogFinish(MonotonicTime start);
     void appendTextToLog(const QString& text, const QColor& color, bool isBold);
     bool IsError() const override;
+    // The first error of the last run, the one that stopped it; empty when it had none.
+    QString firstRunError() const;
     bool IsWarning() const;
     int errorCount() const;
     int warningCount() const;

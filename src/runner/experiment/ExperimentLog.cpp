@@ -47,6 +47,7 @@ void ExperimentLog::LogClean(const QString& experimentName)
     warningLogged = false;
     errors = 0;
     warnings = 0;
+    firstError.clear();
     forgetLastMessages();
 }
 
@@ -78,6 +79,8 @@ void ExperimentLog::logCounted(const QString& message, const QColor& color, QStr
 
 void ExperimentLog::LogError(const QString& message)
 {
+    if (!errorLogged)
+        firstError = message;
     logCounted(message, kRed, lastError, errors, errorLogged);
 }
 

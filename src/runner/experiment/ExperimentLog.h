@@ -40,6 +40,8 @@ public:
     bool IsWarning() const { return warningLogged; }
     int errorCount() const { return int(errors); }
     int warningCount() const { return int(warnings); }
+    // The run's first error, the one that stopped it; empty while there is none.
+    const QString& firstErrorText() const { return firstError; }
     // Forgets the last error and warning texts: the next of each is shown whatever it says.
     void forgetLastMessages();
 
@@ -54,6 +56,7 @@ private:
     unsigned warnings = 0;
     QString lastError;
     QString lastWarning;
+    QString firstError;
 };
 
 }  // namespace tp
