@@ -129,7 +129,8 @@ void SessionInformationDataSource::awakeFromNib()
         const QString expanded = QDir::cleanPath(paths::resolve(standard));
         const QFileInfo info(expanded);
         if (!info.exists()) {
-            if (QDir().mkdir(expanded)) {
+            // A new account may have no desktop folder yet: the whole path is made.
+            if (QDir().mkpath(expanded)) {
                 SetCustomIconForFileOrFolder(paths::resource(QStringLiteral("TessaphorineFolder.icns")), expanded);
                 dataFolder = standard;
             } else {
@@ -389,6 +390,8 @@ std::optional<QString> SessionInformationDataSource::makeFolder(const QString& p
 {
     const QFileInfo info(path);
     if (!info.exists()) {
+        // Only the last level: a data folder that has gone (an unmounted disk) is not made again
+        // somewhere else.
         if (!QDir().mkdir(path)) {
             appLog(failureLine.arg(path));
             return std::nullopt;
