@@ -78,7 +78,10 @@ QLineEdit* makeField(QWidget* parent)
 void addRow(QGridLayout* grid, const QString& label, QLineEdit* field, QWidget* partner)
 {
     const int row = grid->rowCount();
-    grid->addWidget(new QLabel(label), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* caption = new QLabel(label);
+    // The label names the field for a screen reader too.
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(field, row, 1);
     grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
 }
