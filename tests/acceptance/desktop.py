@@ -1,0 +1,218 @@
+"""A user's desktop for the built program: an empty home, a plain X server of its own (Xvfb), a
+session bus with the accessibility bus switched on the way a screen reader switches it on, and the
+program started as ./run starts it. Everything the cases do goes through the X server (XTest, by
+xdotool) or the accessibility bus; everything they read is what a user could read: windows and
+their controls, the files in the home, the log."""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+DEFAULT_BOUND = 30.0
+PR_SET_PDEATHSIG = 1
+
+
+def _ends_with_this_process():
+    # Every process a case starts goes when the case's process goes, however it ends.
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(what, condition, bound=DEFAULT_BOUND, step=0.05):
+    """Waits until condition() answers something true, and answers it; fails after bound seconds."""
+    end = time.monotonic() + bound
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out after %.0f s waiting for %s" % (bound, what))
+        time.sleep(step)
+
+
+class Desktop:
+    """One user's session: start() gives the display and the buses, launch() the program."""
+
+    def __init__(self, program, home=None):
+        self.program = os.path.abspath(program)
+        self.home = home or tempfile.mkdtemp(prefix="tp-acceptance-home-")
+        self.owns_home = home is None
+        self.runtime = tempfile.mkdtemp(prefix="tp-acceptance-run-")
+        os.chmod(self.runtime, 0o700)
+        self.xvfb = None
+        self.bus = None
+        self.process = None
+        self.display = None
+        self.bus_address = None
+        self.output = None
+
+    # ---- The session ----
+
+    def start(self):
+        self._start_display()
+        self._start_bus()
+        self._switch_accessibility_on()
+        return self
+
+    def _start_display(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "+extension", "GLX",
+             "+extension", "RANDR", "-noreset", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            preexec_fn=_ends_with_this_process)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise Failure("the X server (Xvfb) did not start")
+        self.display = ":" + number.decode().strip()
+
+    def _start_bus(self):
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
+             "--address=unix:path=%s/bus" % self.runtime],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.environment(with_bus=False),
+            start_new_session=True, preexec_fn=_ends_with_this_process)
+        self.bus_address = self.bus.stdout.readline().decode().strip()
+        if not self.bus_address:
+            raise Failure("the session bus did not start")
+
+    def _switch_accessibility_on(self):
+        # A screen reader sets this property of the accessibility bus; toolkits watch it.
+        subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+             "variant:boolean:true"],
+            env=self.environment(), check=True, stdout=subprocess.DEVNULL, timeout=30)
+
+    def environment(self, with_bus=True):
+        """What a desktop session gives a program it starts; nothing of the tests."""
+        env = {
+            "HOME": self.home,
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "LANG": "C.UTF-8",
+            "USER": os.environ.get("USER", "root"),
+            "XDG_RUNTIME_DIR": self.runtime,
+        }
+        if self.display:
+            env["DISPLAY"] = self.display
+        if with_bus and self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    def use_in_this_process(self):
+        """The accessibility client of this process talks to this session's buses."""
+        os.environ["DISPLAY"] = self.display
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        os.environ["XDG_RUNTIME_DIR"] = self.runtime
+
+    # ---- The program ----
+
+    def launch(self):
+        self.output = open(os.path.join(self.runtime, "program-output.txt"), "ab")
+        self.launched_at = time.monotonic()
+        self.process = subprocess.Popen([self.program], env=self.environment(), cwd=self.home,
+                                        stdout=self.output, stderr=subprocess.STDOUT,
+                                        preexec_fn=_ends_with_this_process)
+        return self.process
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def quit(self, bound=60.0):
+        """Ctrl+C in the terminal: the program saves and closes through its ordered shutdown."""
+        if not self.running():
+            return self.process.returncode if self.process else None
+        self.process.send_signal(signal.SIGINT)
+        try:
+            return self.process.wait(bound)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise Failure("the program did not quit within %.0f s of Ctrl+C" % bound)
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+    def close(self):
+        self.kill()
+        for child in (self.bus, self.xvfb):
+            if child and child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(10)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+        if self.output:
+            self.output.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        if self.owns_home and not os.environ.get("TP_KEEP_ACCEPTANCE_HOME"):
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    # ---- What a user reads ----
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def application_log(self):
+        return read_text(self.path(".local", "state", "Tessaphorine", "Tessaphorine.log"))
+
+    def data_folder(self):
+        return self.path("Desktop", "MyExperiments")
+
+    def files_in_data_folder(self, suffix):
+        found = []
+        for folder, _, names in os.walk(self.data_folder()):
+            found += [os.path.join(folder, name) for name in names if name.endswith(suffix)]
+        return sorted(found)
+
+    # ---- Input through the X server ----
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.environment(), check=True, timeout=30)
+
+    def key(self, *names, hold=0.0):
+        """Presses each key (xdotool names: Escape, Return, Tab, ctrl+i, Left...); a held key stays
+        down for hold seconds, so that a run reading the keyboard's state sees it."""
+        for name in names:
+            if hold > 0:
+                self.xdotool("keydown", name)
+                time.sleep(hold)
+                self.xdotool("keyup", name)
+            else:
+                self.xdotool("key", "--clearmodifiers", name)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def click_at(self, x, y, button=1, double=False):
+        self.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
+        self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as handle:
+            return handle.read()
+    except OSError:
+        return ""
+
+
+def lines_matching(text, pattern):
+    return [m for m in re.finditer(pattern, text, re.MULTILINE)]

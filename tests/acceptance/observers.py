@@ -1,0 +1,200 @@
+"""Simulated observers: each reads the session's log as it grows, as an experimenter watching it
+would, and answers the run through the keyboard of the X server. An answer function takes the new
+lines and names the key to press now (or None); its choices are drawn from a generator of its own,
+so a seed replays them."""
+
+import math
+import random
+import re
+import threading
+import time
+
+PRESENTATION_STARTS = "Running 1 events in stimulation loop"
+READY = "Initialization took"
+ENDED = re.compile(r"Experiment (ended|aborted)")
+
+# xdotool's names of the keys the procedures name.
+KEY_NAMES = {"left_arrow": "Left", "right_arrow": "Right", "up_arrow": "Up", "down_arrow": "Down",
+             "space": "space"}
+
+
+def number_after(pattern, line):
+    match = pattern.search(line)
+    return float(match.group(1)) if match else None
+
+
+def weibull(level, alpha, beta, guess):
+    return guess + (1.0 - guess) * (1.0 - math.exp(-math.pow(max(level, 0.0) / alpha, beta)))
+
+
+def weibull_judgement(alpha, beta, guess, seed):
+    draw = random.Random(seed)
+    return lambda level: draw.random() < weibull(abs(level), alpha, beta, guess)
+
+
+def two_interval_observer(level_name, report_key, right):
+    """Two intervals, the target in one: from the first interval's stimulus report the observer knows
+    where the target was, and answers after the second, right or wrong as judged ("j" first, "k"
+    second)."""
+    level_line = re.compile(r"^\t\[%s\] = ([-0-9.e]+)$" % re.escape(level_name))
+    value = re.compile(r'^\s+"?%s"? = ([-0-9.e]+);$' % re.escape(report_key))
+    state = {"level": 0.0, "shown": [], "started": 0}
+
+    def answer(lines):
+        key = None
+        for line in lines:
+            v = number_after(level_line, line)
+            if v is not None:
+                state.update(level=v, shown=[], started=0)
+                continue
+            v = number_after(value, line)
+            if v is not None:
+                state["shown"].append(v)
+            elif line == PRESENTATION_STARTS:
+                state["started"] += 1
+                if state["started"] == 2 and len(state["shown"]) == 1:
+                    first = state["shown"][0] != 0.0
+                    key = "j" if first == right(state["level"]) else "k"
+        return key
+
+    return answer
+
+
+def yes_no_observer(probability, yes, no, seed):
+    """One presentation per trial at the constant-stimuli level: yes with the probability given."""
+    current = re.compile(r"current level = ([-0-9.e]+),")
+    draw = random.Random(seed)
+    state = {"level": 0.0}
+
+    def answer(lines):
+        over = False
+        for line in lines:
+            v = number_after(current, line)
+            if v is not None:
+                state["level"] = v
+            over = over or line == PRESENTATION_STARTS
+        if not over:
+            return None
+        return yes if draw.random() < probability(state["level"]) else no
+
+    return answer
+
+
+def digit_typer(seed):
+    """Types a digit at random while each plate is shown."""
+    draw = random.Random(seed)
+
+    def answer(lines):
+        return str(draw.randint(0, 9)) if PRESENTATION_STARTS in lines else None
+
+    return answer
+
+
+def adjuster(target):
+    """Raises a level below the target and lowers one above it; ends after the fourth turn."""
+    adjusted = re.compile(r"^Adjustment\(0\): \[Contrast\] = ([-0-9.e]+)$")
+    state = {"level": 0.0, "last": 0, "turns": 0}
+
+    def answer(lines):
+        over = False
+        for line in lines:
+            v = number_after(adjusted, line)
+            if v is not None:
+                state["level"] = v
+            over = over or line == PRESENTATION_STARTS
+        if not over:
+            return None
+        if state["turns"] >= 4:
+            return "space"
+        direction = 1 if state["level"] < target else -1
+        if state["last"] and direction != state["last"]:
+            state["turns"] += 1
+        state["last"] = direction
+        return "up_arrow" if direction > 0 else "down_arrow"
+
+    return answer
+
+
+class LogReadingObserver:
+    """Reads the log file that log_path() names (it may appear late) and answers through desktop's
+    keyboard: Escape once the run is ready, the answer function's keys while trials run, the
+    pending key again when a trial keeps waiting, and Escape at the closing message."""
+
+    def __init__(self, desktop, log_path, answer, hold=0.15):
+        self.desktop = desktop
+        self.log_path = log_path
+        self.answer = answer
+        self.hold = hold
+        self.answers = 0
+        self.ended = False
+        self.error = None
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join(10)
+
+    def _press(self, name):
+        self.desktop.key(KEY_NAMES.get(name, name), hold=self.hold)
+
+    def _lines(self):
+        path = self.log_path()
+        if not path:
+            return []
+        try:
+            with open(path, encoding="utf-8", errors="replace") as handle:
+                return handle.read().split("\n")
+        except OSError:
+            return []
+
+    def _run(self):
+        try:
+            self._observe()
+        except Exception as error:  # the case reports it
+            self.error = error
+
+    def _observe(self):
+        seen = 0
+        started = False
+        pending = None
+        nudged = False
+        quiet_since = time.monotonic()
+        while not self.stop.is_set():
+            lines = self._lines()
+            # The last piece may be a line still being written.
+            complete = lines[:-1]
+            if len(complete) > seen:
+                added = complete[seen:]
+                seen = len(complete)
+                quiet_since = time.monotonic()
+                nudged = False
+                if not started and any(READY in line for line in added):
+                    started = True
+                    self._press("Escape")
+                    continue
+                if any(ENDED.search(line) for line in added):
+                    self.ended = True
+                    self._press("Escape")
+                    continue
+                key = self.answer(added) if started else None
+                if key:
+                    pending = key
+                    self.answers += 1
+                    time.sleep(0.05)
+                    self._press(key)
+            else:
+                quiet = time.monotonic() - quiet_since
+                if started and pending and quiet > 2.0 and not nudged:
+                    # A trial still waiting for its answer did not see the press: once more.
+                    nudged = True
+                    self._press(pending)
+                elif started and quiet > 4.0:
+                    # Nothing more happens: the closing message waits for Escape.
+                    self._press("Escape")
+                    quiet_since = time.monotonic()
+            time.sleep(0.02)

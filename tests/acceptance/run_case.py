@@ -1,0 +1,310 @@
+#!/usr/bin/python3
+"""One acceptance case: the built program started as ./run starts it, in an empty home on a plain
+X server of its own, used from outside as a user would, its files read back.
+
+    run_case.py PROGRAM CASE
+
+Prints what it did and "1 passed, 0 failed" or "0 passed, 1 failed" at its end; exits non-zero on
+failure. Setting TP_KEEP_ACCEPTANCE_HOME keeps the home for a look afterwards."""
+
+import math
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop, Failure, read_text, wait_for  # noqa: E402
+
+DEMOS = {
+    "staircase": "Demo - Gabor detection, staircase",
+    "constant": "Demo - Orientation discrimination, constant stimuli",
+    "bayesian": "Demo - Gabor detection, Bayesian",
+    "dots": "Demo - Motion direction, random dots",
+    "plates": "Demo - Colour plates",
+    "plaid": "Demo - Plaid detection, yes/no",
+    "adjustment": "Demo - Contrast adjustment",
+}
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def say(text):
+    print(text, flush=True)
+
+
+# ---- Cases ----
+
+def first_start(user):
+    """A new account: the set-up assistant, then the designer with the seven demos in Storage."""
+    import subprocess
+    started = user.desktop.launched_at
+
+    def mapped():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=user.desktop.environment(),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return found.stdout.strip()
+
+    wait_for("the program's first window", mapped, step=0.01)
+    say("the first window was mapped %.2f s after the program's start" % (time.monotonic() - started))
+    user.attach()
+    say("the program was on the accessibility bus %.2f s after its start" % (time.monotonic() - started))
+    user.finish_setup_assistant()
+    user.open_storage()
+    names = user.outline_names()
+    for demo in DEMOS.values():
+        check(demo in names, "%r is not in Storage; the outline shows %s" % (demo, names))
+    check("Trash" in names, "no Trash in the outline")
+
+
+def ready_with_subject(user, subject="Ada"):
+    user.attach()
+    user.finish_setup_assistant()
+    user.make_subject_and_group(subject)
+
+
+def run_demo(user, key, answer, subject="Ada"):
+    """Runs the demo through Run and the session sheet, answered by the observer; answers the data
+    file's contents."""
+    import observers
+    from user import read_data_file
+
+    ready_with_subject(user, subject)
+    user.select_in_outline(DEMOS[key])
+    user.start_run(subject)
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer) as observer:
+        data_path = user.wait_for_session_end(bound=400.0)
+    if observer.error:
+        raise observer.error
+    say("%d answers given; data file %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
+    log = read_text(user.newest(".ltspx"))
+    check("Error in Method" not in log and "aborted due to" not in log and "stopped by the user" not in log,
+          "the session did not end by itself:\n" + log[-3000:])
+    events = user.newest(".rtspx")
+    check(events and os.path.getsize(events) > 0, "no events report beside the data file")
+    return read_data_file(data_path)
+
+
+def demo_staircase(user):
+    import observers
+    from user import measured, number_in, record_named
+    data = run_demo(user, "staircase", observers.two_interval_observer(
+        "Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 1)))
+    mean = number_in(record_named(data, "Staircase"), "Threshold", "Mean")
+    say("staircase threshold %s" % mean)
+    # A 2-down 1-up staircase converges near 70.7 % correct: about 4 % contrast for this observer.
+    check(mean is not None and 2.0 < mean < 8.0, "staircase threshold %s outside 2..8" % mean)
+    check(len(measured(record_named(data, "Two intervals"), "Response")) >= 8, "fewer than 8 trials")
+
+
+def demo_constant(user):
+    import observers
+    from user import data_of, measured, number_in, record_named
+    guesses = {}
+
+    def sees(tilt):
+        # Sees tilts from 2 degrees on; below, right and wrong in turn whatever order they come in.
+        guesses[tilt] = guesses.get(tilt, 0) + 1
+        return abs(tilt) >= 2.0 or guesses[tilt] % 2 == 1
+
+    data = run_demo(user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", sees))
+    method = record_named(data, "Constant stimuli (Two intervals)")
+    check(data_of(method, "Nb Samples") == [3, 3, 3, 3, 3], "samples per tilt: %s" % data_of(method, "Nb Samples"))
+    check(len(measured(record_named(data, "Two intervals"), "Response")) == 15, "not 15 trials")
+    threshold = number_in(method, "Threshold", "Mean")
+    say("Weibull threshold %s" % threshold)
+    check(threshold is not None and 0.25 < threshold < 4.0, "threshold %s outside the tilts shown" % threshold)
+
+
+def demo_bayesian(user):
+    import observers
+    from user import measured, number_in, record_named
+    data = run_demo(user, "bayesian", observers.two_interval_observer(
+        "Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 3)))
+    alpha = number_in(record_named(data, "Bayesian"), "Alpha", "Estimate")
+    say("Bayesian alpha %s" % alpha)
+    check(alpha is not None and 2.5 < alpha < 10.0, "alpha %s outside 2.5..10" % alpha)
+    check(len(measured(record_named(data, "Two intervals"), "Response")) == 14, "not 14 trials")
+
+
+def demo_dots(user):
+    import observers
+    from user import data_of, record_named
+    data = run_demo(user, "dots", observers.yes_no_observer(
+        lambda c: 1.0 / (1.0 + math.exp(-c / 8.0)), "right_arrow", "left_arrow", 4))
+    scores = data_of(record_named(data, "Constant stimuli (Yes or no)"), "Scoring")
+    check(len(scores) == 6, "scores: %s" % scores)
+    check(float(scores[0]) < float(scores[5]), "rightward answers do not grow with coherence: %s" % scores)
+
+
+def demo_plates(user):
+    import observers
+    from user import measured, record_named
+    data = run_demo(user, "plates", observers.digit_typer(5))
+    responses = measured(record_named(data, "Which digit"), "Response")
+    check(len(responses) == 8, "%d plates answered, not 8" % len(responses))
+
+
+def demo_plaid(user):
+    import observers
+    from user import data_of, record_named
+    data = run_demo(user, "plaid", observers.yes_no_observer(
+        lambda c: observers.weibull(c, 3.0, 2.0, 0.0), "y", "n", 6))
+    scores = data_of(record_named(data, "Constant stimuli (Yes or no)"), "Scoring")
+    check(len(scores) == 5, "scores: %s" % scores)
+    check(float(scores[0]) < float(scores[4]), "yes answers do not grow with contrast: %s" % scores)
+
+
+def demo_adjustment(user):
+    import observers
+    from user import number_in, record_named
+    data = run_demo(user, "adjustment", observers.adjuster(5.0))
+    setting = number_in(record_named(data, "Adjustment"), "Threshold", "Mean")
+    say("adjusted contrast %s" % setting)
+    check(setting is not None and abs(setting - 5.0) <= 1.5, "adjusted contrast %s not near 5" % setting)
+
+
+def finished_trials(journal_path):
+    """The trials a session's journal marks as finished (the marks are synced at each trial's end)."""
+    import re
+    with open(journal_path, "rb") as handle:
+        text = handle.read().decode("utf-8", errors="replace")
+    return len(re.findall(r"^trial \d+ \d+$", text, re.MULTILINE))
+
+
+def killed_session_is_recovered(user):
+    """The program killed (kill -9) in the middle of a session: the next start says which session it
+    recovered, and its data file holds exactly the finished trials."""
+    import signal
+    import observers
+    from user import measured, read_data_file, record_named
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["staircase"])
+    user.start_run("Ada")
+    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 7))
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer):
+        journal = wait_for("three finished trials in the journal",
+                           lambda: (lambda j: j if j and finished_trials(j) >= 3 else None)(user.newest(".journal")),
+                           bound=240.0, step=0.2)
+        user.desktop.process.send_signal(signal.SIGKILL)
+        user.desktop.process.wait()
+    finished = finished_trials(journal)
+    say("killed after %d finished trials" % finished)
+
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("were recovered", bound=60.0)
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    check("%d trials" % finished in told, "the recovery alert does not name %d trials" % finished)
+    user.click_button(alert, "OK")
+    data_path = user.newest(".dtspx")
+    check(data_path is not None, "no data file after the recovery")
+    check(not user.desktop.files_in_data_folder(".journal"), "the journal is still there after the recovery")
+    data = read_data_file(data_path)
+    responses = measured(record_named(data, "Two intervals"), "Response")
+    check(len(responses) == finished, "the data file holds %d trials, not %d" % (len(responses), finished))
+    check("recovered" in read_text(data_path).lower(), "the data file does not say that it was recovered")
+
+
+
+def find_nodes(node, name):
+    """The tree dictionaries named name in a stored experiment tree."""
+    found = []
+    if isinstance(node, dict):
+        if node.get("Name") == name or node.get("Group") == name:
+            found.append(node)
+        for value in node.values():
+            found += find_nodes(value, name)
+    elif isinstance(node, list):
+        for value in node:
+            found += find_nodes(value, name)
+    return found
+
+
+def changed_grating_runs(user):
+    """A grating's spatial frequency changed in its property sheet: the run shows the new one, and the
+    session's data file holds it."""
+    import accessible as a
+    import observers
+    from user import read_data_file
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["bayesian"], "Bayesian", "Two intervals", "Gabor")
+    sheet = user.edit_properties("Gabor")
+    frequency = a.find(sheet, "text", "Frequency (cpd):")
+    check(a.text_of(frequency) == "2", "the demo's frequency is %r, not 2" % a.text_of(frequency))
+    user.type_into(frequency, "4.5")
+    user.click_button(sheet, "OK")
+    wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(user.app)))
+    user.select_in_outline(DEMOS["bayesian"])
+    user.start_run("Ada")
+    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 8))
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer):
+        data_path = user.wait_for_session_end(bound=400.0)
+    data = read_data_file(data_path)
+    gabors = find_nodes(data.get("Experiment"), "Gabor")
+    check(gabors, "the data file holds no Gabor event")
+    values = [g.get("Properties", {}).get("CarrierSF") for g in gabors]
+    say("the data file's Gabor frequency: %s" % values)
+    check(all(str(v) == "4.5" for v in values), "the data file holds the frequency %s, not 4.5" % values)
+
+
+CASES = {
+    "first-start": first_start,
+    "demo-staircase": demo_staircase,
+    "demo-constant": demo_constant,
+    "demo-bayesian": demo_bayesian,
+    "demo-dots": demo_dots,
+    "demo-plates": demo_plates,
+    "demo-plaid": demo_plaid,
+    "demo-adjustment": demo_adjustment,
+    "killed-session-is-recovered": killed_session_is_recovered,
+    "changed-grating-runs": changed_grating_runs,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: run_case.py PROGRAM CASE, CASE one of: " + ", ".join(CASES))
+        return 2
+    program, name = sys.argv[1], sys.argv[2]
+    desktop = Desktop(program).start()
+    desktop.use_in_this_process()
+    from user import User  # the accessibility client talks to this desktop's buses
+    user = User(desktop)
+    passed = False
+    try:
+        desktop.launch()
+        CASES[name](user)
+        passed = True
+    except Exception:
+        traceback.print_exc()
+        try:
+            import accessible
+            if user.app is not None:
+                say("\nWhat the program showed:\n" + "\n".join(
+                    line for line in accessible.dump(user.app, limit=6) if "(hidden)" not in line))
+        except Exception:
+            pass
+        say("\nThe application log's end:\n" + desktop.application_log()[-4000:])
+        say("\nThe program's output:\n" + read_text(os.path.join(desktop.runtime, "program-output.txt"))[-2000:])
+    finally:
+        try:
+            if desktop.running():
+                desktop.quit()
+        except Failure as error:
+            say(str(error))
+            passed = False
+        desktop.close()
+    print("%d passed, %d failed" % (int(passed), int(not passed)))
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

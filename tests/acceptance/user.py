@@ -1,0 +1,230 @@
+"""What a user does in the program, step by step, through the accessibility bus and the X server:
+the set-up assistant, the subjects panel, the designer's outline, Run and the session sheet."""
+
+import glob
+import os
+import plistlib
+import time
+
+import accessible as a
+from desktop import Failure, wait_for
+
+
+class User:
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.app = None
+
+    # ---- Windows ----
+
+    def attach(self, bound=60.0):
+        self.app = a.application(bound)
+        return self.app
+
+    def main_window(self):
+        def look():
+            for w in a.windows(self.app):
+                if a.role_name(w) == "frame" and a.find_all(w, "tool bar", "Toolbar"):
+                    return w
+            return None
+
+        return wait_for("the main window", look)
+
+    def dialog(self, title, bound=30.0):
+        return a.window(self.app, title, bound)
+
+    def alert_with(self, text, bound=30.0):
+        """The shown alert one of whose labels holds text."""
+        def look():
+            for w in a.windows(self.app):
+                if a.role_name(w) != "alert":
+                    continue
+                if any(text in a.name_of(label) for label in a.find_all(w, "label")):
+                    return w
+            return None
+
+        return wait_for("an alert saying %r" % text, look, bound)
+
+    def alerts(self):
+        return [w for w in a.windows(self.app) if a.role_name(w) == "alert"]
+
+    def alert_text(self, alert):
+        return "\n".join(a.name_of(label) for label in a.find_all(alert, "label"))
+
+    def click(self, node, double=False):
+        a.click(self.desktop, node, double=double)
+        a.settle(0.15)
+
+    def click_button(self, window, name, role="push button"):
+        self.click(a.find(window, role, name))
+
+    def toolbar(self, name):
+        self.click(a.find(self.main_window(), "push button", name))
+
+    # ---- First start ----
+
+    def finish_setup_assistant(self):
+        assistant = self.dialog("Setup Assistant", 60.0)
+        self.click_button(assistant, "Next", role=("check box", "push button"))
+        self.click_button(assistant, "Open Preferences…")
+        self.click_button(self.dialog("Preferences"), "Close")
+        self.click_button(assistant, "Next", role=("check box", "push button"))
+        self.click_button(assistant, "Open Calibration…")
+        self.click_button(self.dialog("Calibration"), "Close")
+        self.click_button(assistant, "Next", role=("check box", "push button"))
+        self.click_button(assistant, "Done", role=("check box", "push button"))
+        wait_for("the set-up assistant to close",
+                 lambda: not any(a.name_of(w) == "Setup Assistant" for w in a.windows(self.app)))
+
+    def designer(self):
+        window = self.main_window()
+        if not a.find_all(window, "tree"):
+            self.toolbar("Designer")
+        return wait_for("the designer's outline", lambda: a.find_all(self.main_window(), "tree"))[0]
+
+    def outline_names(self):
+        tree = self.designer()
+        return [a.name_of(cell) for cell in a.find_all(tree, "table cell") if a.name_of(cell)]
+
+    def open_storage(self):
+        tree = self.designer()
+        if not any(a.name_of(c).startswith("Demo - ") for c in a.find_all(tree, "table cell")):
+            self.click(a.find(tree, "table cell", "Storage"))
+            self.desktop.key("Right")
+        wait_for("the demos in Storage",
+                 lambda: any(a.name_of(c).startswith("Demo - ") for c in a.find_all(self.designer(), "table cell")))
+
+    def select_in_outline(self, name, *path):
+        """Selects the experiment name, or the event at the end of path inside it (each step a child's
+        name), opening each level on the way with the Right key."""
+        self.open_storage()
+        self.click(a.find(self.designer(), "table cell", name))
+        for child in path:
+            self.desktop.key("Right")
+            self.click(a.find(self.designer(), "table cell", child))
+
+    def edit_properties(self, title_words):
+        """Opens the property sheet of the selected event (Ctrl+I) and answers it."""
+        self.desktop.key("ctrl+i")
+        return wait_for("the property sheet", lambda: next(
+            (w for w in a.windows(self.app) if a.role_name(w) == "dialog" and title_words in a.name_of(w)), None))
+
+    def type_into(self, field, text):
+        self.click(field, double=True)
+        self.desktop.key("ctrl+a")
+        self.desktop.type_text(text)
+        self.desktop.key("Tab")
+
+    # ---- Subjects ----
+
+    def _box_with_label(self, label):
+        window = self.main_window()
+        for node in a.walk(window):
+            if a.role_name(node) == "filler" and a.showing(node) and any(
+                    a.role_name(c) == "label" and a.name_of(c) == label for c in a.children(node)):
+                return node
+        return None
+
+    def make_subject_and_group(self, subject):
+        self.toolbar("Subjects")
+        groups = wait_for("the Groups list", lambda: self._box_with_label("Groups"))
+        self.click_button(groups, "+")
+        wait_for("a new group", lambda: a.find_all(groups, "table cell", lambda n: n.startswith("group")))
+        subjects = self._box_with_label("Subjects")
+        self.click_button(subjects, "+")
+        cell = a.find(subjects, "table cell", lambda n: n.startswith("unnamed subject"))
+        self.click(cell, double=True)
+        self.desktop.key("ctrl+a")
+        self.desktop.type_text(subject)
+        self.desktop.key("Return")
+        a.find(subjects, "table cell", subject)
+
+    # ---- A run ----
+
+    def start_run(self, subject, group_prefix="group"):
+        """Run with the selected experiment: a full-screen session through the session sheet."""
+        window = self.main_window()
+        windowed = a.find(window, "check box", "Windowed")
+        if windowed.getState().contains(a.pyatspi.STATE_CHECKED):
+            self.click(windowed)
+        self.click(a.find(window, "check box", "Run"))
+        sheet = self.answer_alerts_until("Session Information")
+        for combo, item in (("Name:", lambda n: n == subject), ("Group:", lambda n: n.startswith(group_prefix))):
+            box = a.find(sheet, "combo box", combo)
+            self.click(box)
+            a.settle(0.3)
+            self.click(a.find(box, "list item", item))
+        self.click_button(sheet, "Run")
+
+    # The alerts a run may meet before its sheet, and the answer a user gives each.
+    RUN_ALERTS = (("inconsistencies in the experiment display settings", "Run"),
+                  ("Default Calibration Configuration in Use", "Continue"))
+
+    def answer_alerts_until(self, title, bound=60.0):
+        end = time.monotonic() + bound
+        while time.monotonic() < end:
+            for w in a.windows(self.app):
+                if a.name_of(w) == title and a.role_name(w) == "dialog":
+                    return w
+                if a.role_name(w) == "alert":
+                    text = self.alert_text(w)
+                    for words, button in self.RUN_ALERTS:
+                        if words in text:
+                            self.click_button(w, button)
+                            break
+                    else:
+                        raise Failure("unexpected alert before the session sheet:\n" + text)
+            time.sleep(0.1)
+        raise Failure("the window %r did not come" % title)
+
+    # ---- The session's files ----
+
+    def newest(self, suffix):
+        files = self.desktop.files_in_data_folder(suffix)
+        return max(files, key=os.path.getmtime) if files else None
+
+    def wait_for_session_end(self, bound=300.0):
+        """The data file in place and the journal gone: the session closed whole."""
+        def done():
+            data = self.newest(".dtspx")
+            return data if data and not self.desktop.files_in_data_folder(".journal") else None
+
+        return wait_for("the session's data file", done, bound, step=0.5)
+
+
+def read_data_file(path):
+    with open(path, "rb") as handle:
+        return plistlib.load(handle)
+
+
+def records(data):
+    """The session's method and procedure records."""
+    found = data.get("Data", [])
+    return found if isinstance(found, list) else []
+
+
+def record_named(data, name):
+    for record in records(data):
+        if isinstance(record, dict) and record.get("MethodName") == name:
+            return record
+    return {}
+
+
+def number_in(record, key, inner):
+    value = record.get(key, {})
+    try:
+        return float(value.get(inner)) if isinstance(value, dict) else None
+    except (TypeError, ValueError):
+        return None
+
+
+def measured(record, key):
+    return record.get("Measurements", {}).get(key, {}).get("Data", [])
+
+
+def data_of(record, key):
+    return record.get(key, {}).get("Data", [])
+
+
+def session_files(desktop, stem_suffix):
+    return glob.glob(os.path.join(desktop.data_folder(), "**", "*" + stem_suffix), recursive=True)
