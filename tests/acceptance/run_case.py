@@ -86,7 +86,17 @@ def run_demo(user, key, answer, subject="Ada"):
           "the session did not end by itself:\n" + log[-3000:])
     events = user.newest(".rtspx")
     check(events and os.path.getsize(events) > 0, "no events report beside the data file")
-    return read_data_file(data_path)
+    data = read_data_file(data_path)
+
+    # The analysis window lists the session; exported as text, it holds the run's events.
+    row = user.analysis_session_row(subject)
+    user.click(row)
+    exported = user.export_selected_session_as_text()
+    text = read_text(exported)
+    say("exported %s (%d bytes)" % (os.path.relpath(exported, user.desktop.home), len(text)))
+    check(text.startswith("TESSAPHORINE SESSION DATA"), "the exported text has no header: %r" % text[:80])
+    check(DEMOS[key] in text, "the exported text does not name the experiment")
+    return data
 
 
 def demo_staircase(user):

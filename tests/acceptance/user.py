@@ -177,6 +177,27 @@ class User:
             time.sleep(0.1)
         raise Failure("the window %r did not come" % title)
 
+    # ---- The analysis window ----
+
+    def analysis_session_row(self, subject):
+        """The session's row in the analysis window (Plotter), which lists a run's results."""
+        self.toolbar("Plotter")
+        tree = wait_for("the analysis window's results", lambda: next(
+            (t for t in a.find_all(self.main_window(), "tree") if a.find_all(t, "table cell")), None))
+        return a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
+
+    def export_selected_session_as_text(self):
+        """Export, "Export as Text File", into the folder the chooser offers; answers the file."""
+        before = set(self.desktop.files_in_data_folder(".txt"))
+        self.click(a.find(self.main_window(), "push button", "Export"))
+        a.settle(0.5)
+        self.desktop.key("Down")
+        self.desktop.key("Return")
+        chooser = self.dialog("Find Directory")
+        self.click_button(chooser, "Select Destination Folder")
+        return wait_for("the exported text file",
+                        lambda: next(iter(set(self.desktop.files_in_data_folder(".txt")) - before), None))
+
     # ---- The session's files ----
 
     def newest(self, suffix):
