@@ -5,6 +5,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
+#include "model/parameters/ExperimentDescription.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/media/SoundFile.h"
@@ -24,9 +25,6 @@ namespace {
 const QString keySettingsName = QStringLiteral("SettingsName");
 const QString automaticTrigger = QStringLiteral("Automatic");
 const QString noSound = QStringLiteral("None");
-const QString defaultDescription =
-    QStringLiteral("Put here anything useful to you or to the end-users, like a description of the experiment, its "
-                   "requirements, etc.");
 
 // The keys of the Control Settings tab with their defaults, in the table's order; the next-trial
 // keys and the parameters come after the device pop-up is rebuilt.

@@ -6,6 +6,7 @@
 #include "data/reports/TemplateFilling.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/parameters/ExperimentDescription.h"
 #include "model/services/AppServices.h"
 #include "model/tree/ParentExperimentNode.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -167,11 +168,15 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
         return std::nullopt;
     }
     appLog(QStringLiteral("Event Properties for '%1' (%2 kind): %3").arg(name, category, describe(properties)));
+    // The description a new experiment starts with invites one and describes nothing.
+    if (properties.stringValue(key("ExpDescription")).trimmed() == defaultExperimentDescription)
+        properties.remove(key("ExpDescription"));
     properties.setValue(key("Name"), name);
     properties.setValue(key("Category"), category);
     if (!subCategoryKey.isEmpty())
         properties.setValue(key("Subcategory"), subCategoryKey);
     addSystemInformation(properties);
+    addSoundFacts(properties, node);
 
     const QString subCategory = !subCategoryKey.isEmpty() && properties.contains(subCategoryKey)
                                     ? properties.stringValue(subCategoryKey)
@@ -295,6 +300,31 @@ void ReportController::addMachineEntries(Dictionary& properties)
     if (properties.contains(key("FOVWidthDeg")) && properties.contains(key("DisplayWidth")))
         properties.setValue(key("PIXEL_ARCSEC"), properties.doubleValue(key("FOVWidthDeg")) * 3600.0
                                                      / properties.doubleValue(key("DisplayWidth")));
+}
+
+bool ReportController::soundIsPlayed(const QString& name) const
+{
+    return !name.isEmpty() && name != QLatin1String("None") && environment->soundIsFound(name);
+}
+
+void ReportController::addSoundFacts(Dictionary& properties, const TreeNode::Ptr& node)
+{
+    // A run plays only the sounds it finds, so a report speaks only of those: the experiment's
+    // sounds missing from the sound folders read "None", and the procedures learn whether any
+    // feedback or interval sound was heard.
+    const SimpleNodeData* experiment = simpleNodeData(findParentExperimentNode(node));
+    const Dictionary sounds = experiment ? experiment->properties() : properties;
+    const auto played = [&](const char* soundKey) {
+        const bool found = soundIsPlayed(sounds.stringValue(key(soundKey)));
+        if (!found && properties.contains(key(soundKey)))
+            properties.setValue(key(soundKey), key("None"));
+        return found;
+    };
+    const bool correct = played("SndCorrect");
+    const bool incorrect = played("SndIncorrect");
+    const bool indicator = played("SndIndicator");
+    properties.setValue(key("FEEDBACKSOUNDS"), correct || incorrect ? key("Yes") : key("No"));
+    properties.setValue(key("INDICATORSOUND"), indicator ? key("Yes") : key("No"));
 }
 
 void ReportController::addMethodEntries(Dictionary& properties)

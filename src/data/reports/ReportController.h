@@ -123,6 +123,8 @@ private:
     void addMachineEntries(Dictionary& properties);
     void addMethodEntries(Dictionary& properties);
     void addReportFlags(Dictionary& properties);
+    bool soundIsPlayed(const QString& name) const;
+    void addSoundFacts(Dictionary& properties, const TreeNode::Ptr& node);
     QString fillTemplate(const QString& templateText, const Dictionary& properties);
     bool isSafeTemplateName(const QString& name) const;
 

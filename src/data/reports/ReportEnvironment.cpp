@@ -1,5 +1,6 @@
 #include "data/reports/ReportEnvironment.h"
 
+#include "model/services/AppServices.h"
 #include "presentation/display/GLCaps.h"
 
 #include <QClipboard>
@@ -24,6 +25,11 @@ QImage SystemReportEnvironment::previewPicture()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? clipboard->image() : QImage();
+}
+
+bool SystemReportEnvironment::soundIsFound(const QString& name)
+{
+    return !appServices().selectedMovie(name).isEmpty();
 }
 
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include "data/reports/ReportLists.h"
 
+#include "data/reports/ReportNumbers.h"
 #include "data/reports/TemplateText.h"
 
 namespace tp {
@@ -22,7 +23,7 @@ QString paramsListItems(const Array& array)
     for (const Value& element : array) {
         const Dictionary entry = element.toDictionary();
         const QString name = htmlText(entry.stringValue(QStringLiteral("varName")));
-        const QString value = htmlText(entry.stringValue(QStringLiteral("valueName")));
+        const QString value = htmlText(tidyNumberText(entry.stringValue(QStringLiteral("valueName"))));
         if (name == QLatin1String("size")) {
             html += QStringLiteral("<li>the stimulus overall size was limited to %1 x %1 deg of visual angle,</li><br>")
                         .arg(value);
@@ -40,7 +41,7 @@ QString paramsListItems(const Array& array)
 // One value of a condition variable: its trial count shows when above one.
 QString conditionValue(const Dictionary& value)
 {
-    const QString text = htmlText(value.stringValue(QStringLiteral("ValuesName")));
+    const QString text = htmlText(tidyNumberText(value.stringValue(QStringLiteral("ValuesName"))));
     const int trials = value.intValue(QStringLiteral("TrialsName"));
     return trials > 1 ? QStringLiteral("%1 (#%2)").arg(text).arg(trials) : text;
 }

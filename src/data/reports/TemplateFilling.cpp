@@ -1,6 +1,7 @@
 #include "data/reports/TemplateFilling.h"
 
 #include "data/reports/ColourNames.h"
+#include "data/reports/ReportNumbers.h"
 #include "data/reports/ReportLists.h"
 #include "model/files/Log.h"
 
@@ -148,7 +149,9 @@ QString TemplateFiller::entryHTML(Entry& entry) const
 {
     if (entry.made)
         return entry.html;
-    const QString text = valueText(entry.value);
+    const QString text = isScalar(entry.value)
+                             ? reportValueText(entry.subKey.isEmpty() ? entry.key : entry.subKey, entry.value)
+                             : valueText(entry.value);
     const bool isMarkup = markup.contains(entry.subKey.isEmpty() ? entry.key : entry.key + u':' + entry.subKey);
     if (entry.subKey.isEmpty()) {
         entry.html = isMarkup ? emphasiseBracketedNames(text) : cleanExpressionFromBracketsFormat(colorString(text));

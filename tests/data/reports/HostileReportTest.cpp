@@ -43,7 +43,8 @@ TEST(HostileReport, NamesAndPropertiesStayTextInTheViewAndInTheSavedFile)
     test::TemporaryHome home;
     LogCapture log;
     Dictionary experiment = test::experimentProperties();
-    experiment.setValue("ExpTitle", script);
+    // The title is the node's name; the version is a property text shown in the header.
+    experiment.setValue("ExpVersion", script);
     experiment.setValue("AuthorName", remoteImage);
     experiment.setValue("AuthorAffiliation", "Smith & \"Sons\"");
     experiment.setValue("ExpDescription", "$[VERSION] <a href=\"http://x.example\">link</a>");

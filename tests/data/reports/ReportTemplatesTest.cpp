@@ -1,6 +1,7 @@
 // The templates of "Report Templates": every one renders an event of its kind, as the sheets store
 // it, with no placeholder left undefined; the reports of one node, a branch and a whole experiment.
 #include "data/reports/ReportController.h"
+#include "data/reports/ReportNumbers.h"
 #include "data/reports/TemplateFilling.h"
 #include "model/files/Log.h"
 #include "support/data/ReportFixtures.h"
@@ -46,7 +47,7 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         const char* phrase;  // a sentence part only that template writes
     };
     const Case cases[] = {
-        {"Experiment", "", "The subject viewed the display from 570.000000 mm"},
+        {"Experiment", "", "The subject viewed the display from 570 mm"},
         {"Method", "Staircase", "The staircase converged on the level giving"},
         {"Method", "Constant Stimuli", "The method of constant stimuli presented 8 levels"},
         {"Method", "Bayesian", "over 20 thresholds from 0 to 100"},
@@ -69,7 +70,7 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         {"Multi-Elements", "RDK", "a random-dot kinematogram made of 3 element sets (signal, noise and mask)"},
         {"Multi-Elements", "MEF", "a multi-element field"},
         {"Multi-Elements", "SSS", "a shape sampled by elements"},
-        {"Multimedia", "Text", "a text shown for 2.0 s"},
+        {"Multimedia", "Text", "a text shown for 2 s"},
         {"Multimedia", "Sound", "a sound"},
         {"Misc Stimulus", "Audio", "a synthesised sound"},
     };
@@ -144,4 +145,68 @@ TEST_F(ReportTemplates, ReportScopesFollowTheSelection)
     designer.selected = nullptr;
     EXPECT_EQ(controller->assembleReport(ReportController::WholeExperiment), "");
     EXPECT_EQ(controller->assembleReport(ReportController::SelectedEvent), "");
+}
+
+// A copied demo as the sheets leave it: numbers formatted by the sheets, the description a new
+// experiment starts with, a title that is no longer the outline's name, and feedback sounds of
+// which the sound folders hold only one.
+TEST_F(ReportTemplates, ADemoLikeExperimentReadsAsPlainProse)
+{
+    auto environment = std::make_unique<test::FakeReportEnvironment>();
+    environment->sounds = {QStringLiteral("right")};
+    ReportController report(designer, std::move(environment));
+    report.startReport(false, QuotedEquations);
+
+    Dictionary experiment = test::experimentProperties();
+    experiment.addEntries(Dictionary{
+        {"ExpTitle", "Demo - Gabor detection, staircase"},
+        {"ExpDescription", "Put here anything useful to you or to the end-users, like a description of the "
+                           "experiment, its requirements, etc."},
+        {"DisplayWidth", "1920"}, {"DisplayHeight", "1080"}, {"DisplayViewingDistance", "600.000000"},
+        {"FOVWidthDeg", "46.728695"}, {"FOVHeightDeg", "27.316296"}, {"NyquistSF", "20.540000"},
+        {"SndIndicator", "auditory"}});
+    Dictionary tree = test::experimentTreeEntry();
+    tree.setValue("Properties", experiment);
+    tree.setValue("Group", "Demo - Gabor detection, staircase copy");
+    designer.selected = SimpleTreeNode::treeFromDictionary(tree);
+
+    const QString html = report.assembleReport(ReportController::WholeExperiment);
+    const char* const sentences[] = {
+        "<h1>Demo - Gabor detection, staircase copy</h1>",
+        "The subject viewed the display from 600 mm, at which it covered 46.73 &times; 27.32 degrees of visual "
+        "angle; one pixel subtended 87.6 seconds of arc; the highest spatial frequency the display could show "
+        "was 20.54 cycles per degree.",
+        "starting at 50 and kept between 0 and 100.",
+        "The threshold was the arithmetic mean of the levels at reversals 1 to 6",
+        "with a contrast of 50 %",
+        "The sound 'right' followed correct responses.",
+        "A sound told the subject whether each response was correct.",
+    };
+    for (const char* sentence : sentences)
+        EXPECT_TRUE(html.contains(QString::fromUtf8(sentence))) << sentence << "\n" << html.toStdString();
+    const char* const absent[] = {
+        "Put here anything", "Demo - Gabor detection, staircase</h1>", "The sound 'wrong'", "A sound marked each interval",
+        "Arithmetic", "000", "$[", "Missing description",
+    };
+    for (const char* text : absent)
+        EXPECT_FALSE(html.contains(QString::fromUtf8(text))) << text << "\n" << html.toStdString();
+}
+
+TEST_F(ReportTemplates, NumbersAreWrittenWithTheirMeaningfulDigits)
+{
+    struct Case {
+        const char* key;
+        Value value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DisplayViewingDistance", "600.000000", "600"}, {"InitValue", "50.", "50"}, {"MinimumValue", "0.", "0"},
+        {"Contrast", "12.50", "12.5"}, {"EnvelopSigma", ".5", "0.5"}, {"FixationXPos", "-0.0", "0"},
+        {"Duration", "2", "2"}, {"FOVWidthDeg", "46.728695", "46.73"}, {"FOVHeightDeg", "30.000000", "30"},
+        {"PIXEL_ARCSEC", 87.616303125, "87.6"}, {"Radius", 0.1 + 0.2, "0.3"},
+        {"ExpVersion", "1.0", "1.0"}, {"Name", "2.50", "2.50"}, {"FixationColor", "1.0;1.0;1.0;1.0", "1.0;1.0;1.0;1.0"},
+        {"ExpID", "AB12C", "AB12C"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(reportValueText(QString::fromLatin1(row.key), row.value), QString::fromUtf8(row.text)) << row.key;
 }

@@ -118,7 +118,7 @@ TEST(TemplateEngine, AParameterListNamesItsUnits)
         Dictionary{{"varName", "t"}, {"valueName", "<1>"}, {"unitName", "ms"}},
     };
     EXPECT_EQ(fill(QStringLiteral("$[ParamsList]"), Dictionary{{"ParamsList", parameters}}).html,
-              "<ul><li>the stimulus overall size was limited to 2. x 2. deg of visual angle,</li><br>"
+              "<ul><li>the stimulus overall size was limited to 2 x 2 deg of visual angle,</li><br>"
               "<li>SF = 3 &nbsp;&nbsp;&nbsp;(in cpd units),</li><br><li>n = 4,</li><br>"
               "<li>t = &lt;1&gt; &nbsp;&nbsp;&nbsp;(in ms units),</li><br></ul>");
 }

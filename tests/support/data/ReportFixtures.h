@@ -54,6 +54,7 @@ public:
     MachineFacts machine{QStringLiteral("Lab PC"), QStringLiteral("3.20 GHz"), QStringLiteral("Test CPU")};
     std::map<int, DisplayFacts> displays{{0, {QStringLiteral("2048"), QStringLiteral("llvmpipe")}}};
     QImage picture;
+    QStringList sounds;  // the sounds a run would find
     int machineReads = 0;
     int displayReads = 0;
     int pictureReads = 0;
@@ -74,6 +75,7 @@ public:
         ++pictureReads;
         return picture;
     }
+    bool soundIsFound(const QString& name) override { return sounds.contains(name); }
 };
 
 // Calibrations by name, for any display and mode.
