@@ -83,7 +83,8 @@ TEST_F(DisplayServicesTest, CalibrationInfoGivesMillimetresOrComplains)
     EXPECT_EQ(services.GetCalibrationInfo(0), QSizeF(0, 0));
     EXPECT_EQ(services.GetCalibrationInfo(9), QSizeF(0, 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error in GetCalibrationInfo\\nError in GetCalibrationInfo\\n");
+              "Error in GetCalibrationInfo: display 0 reports no physical size\n"
+              "Error in GetCalibrationInfo: display 9 reports no physical size\n");
 }
 
 TEST_F(DisplayServicesTest, FrameRateThroughBeamPositionReportsItsAbsence)

@@ -52,8 +52,8 @@ QSizeF DisplayServices::GetCalibrationInfo(int display)
     if (!list.DisplayScreenSize(display, size))
         size = QSizeF(0.0, 0.0);
     if (size.width() == 0.0 && size.height() == 0.0) {
-        // The text ends in a backslash and an n, not a line break.
-        std::fputs("Error in GetCalibrationInfo\\n", stdout);
+        // One whole line per call, so that repeated calls stay readable.
+        std::fprintf(stdout, "Error in GetCalibrationInfo: display %d reports no physical size\n", display);
         std::fflush(stdout);
     }
     return size;
