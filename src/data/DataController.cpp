@@ -201,7 +201,7 @@ bool DataController::saveManagedObjectContext()
                          "(*.dtspx, *.ltspx, *.rtspx) and to make a backup of these files!");
     const int answer = dialogService().runAlert(
         QStringLiteral("Sorry, the last session (#%1) could not be saved into the database!").arg(current->index),
-        message, {QStringLiteral("Show session files in Finder"), QStringLiteral("Skip Warning...")});
+        message, {QStringLiteral("Show session files in the file manager"), QStringLiteral("Skip Warning...")});
     if (answer == 0)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(current->path).absolutePath()));
     return false;

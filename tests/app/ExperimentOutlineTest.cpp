@@ -399,7 +399,7 @@ TEST_F(OutlineTest, CopyTakesABranchOnceLeavesLockedBranchesOutAndPastesAtTheTop
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     editor->copy();
     EXPECT_TRUE(designerLog().contains(
-        "Event entitled 'Guarded' cannot be deleted or duplicated because it contains some locked events,"));
+        "Event entitled 'Guarded' cannot be deleted or duplicated because it contains some locked events."));
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->text(), "{Exp}");

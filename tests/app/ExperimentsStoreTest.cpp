@@ -285,7 +285,7 @@ TEST_F(ExperimentsStoreTest, ASetsOwnStorageAndTrashBringNothing)
                experimentEntry("Shown")}),
         false);
     EXPECT_EQ(tree(), "Storage[Shown],Trash[]");
-    EXPECT_TRUE(designerLog().contains("Experiment entitled 'Shown' imported in Storage area,"));
+    EXPECT_TRUE(designerLog().contains("Experiment entitled 'Shown' imported in Storage area."));
 }
 
 TEST_F(ExperimentsStoreTest, TheDuplicateCheckLooksOnlyDirectlyInStorage)

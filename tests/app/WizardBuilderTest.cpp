@@ -141,14 +141,14 @@ TEST_F(WizardBuilderTest, TheChoicesNestTheNodesAndWriteTheirHints)
          keyboardDefault,
          "Instructions,Discrimination[]",
          {"\t- Check response device (Keyboard) and response keys (left_arrow, right_arrow, up_arrow) in "
-          "'Discrimination' event,",
+          "'Discrimination' event.",
           "\t- Check Discrimination decisions ('left_arrow' key for 'side <> 0/NO', 'right_arrow' key for "
-          "'side == 0/NO') in 'Discrimination' event,",
-          "\t- Make sure to define the values taken by the independent variable 'side' , for example in the "
-          "'Control Settings' section of 'Study' event,"}},
+          "'side == 0/NO') in 'Discrimination' event.",
+          "\t- Make sure to define the values taken by the independent variable 'side', for example in the "
+          "'Control Settings' section of 'Study' event."}},
         {"SSS", chosen("None", "None", "SSS"), {}, "Instructions,SSS[Undefined stimulus #0]",
          {"\t- Make sure to use the independent and dependent variables 'side' and 'contrast' in your stimulus "
-          "events,"}},
+          "events."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -189,7 +189,7 @@ TEST_F(WizardBuilderTest, TheDecisionsOfYesNoAndDiscriminationUseTheBracketedVar
     EXPECT_EQ(yesNoProperties.stringValue("ProcedureName"), "Yes/No");
     EXPECT_EQ(yesNoProperties.stringValue("DecisionVarCombine"), "&");
     EXPECT_EQ(yesNoProperties.value("DecisionVarList"), Value(Array{Dictionary{{"varName", "[side]"}, {"valueName", "YES"}}}));
-    EXPECT_EQ(hints.value(1), "Check Yes/No decision ('side <> 0/NO') in 'Yes/No' event,");
+    EXPECT_EQ(hints.value(1), "Check Yes/No decision ('side <> 0/NO') in 'Yes/No' event.");
 
     const TreeNode::Ptr disc = build(chosen("None", "Discrimination", "None"));
     const Array conditions = properties(disc->childAtIndex(1)).arrayValue("DecisionVarList");
@@ -223,7 +223,7 @@ TEST_F(WizardBuilderTest, TheStaircaseExampleGivesExactlyItsTreeEveryNodeUncheck
         EXPECT_EQ(simpleNodeData(node)->isValid(), -1) << qPrintable(simpleNodeData(node)->name());
     });
     EXPECT_TRUE(hints.value(1).startsWith("\t- Check mean (")) << qPrintable(hints.value(1));
-    EXPECT_TRUE(hints.value(1).endsWith("for dependent variable 'contrast' in 'Staircase' event,"));
+    EXPECT_TRUE(hints.value(1).endsWith("for dependent variable 'contrast' in 'Staircase' event."));
 }
 
 TEST(WizardMenus, TheStimulusSubmenusListTheirItemsInOrder)

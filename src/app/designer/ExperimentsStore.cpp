@@ -311,7 +311,7 @@ void ExperimentsStore::importExperimentsData(const Dictionary& set, bool doNotDu
         if (doNotDuplicate && namesInStorage.contains(data->name()))
             continue;
         log.LogMessage(
-            QStringLiteral("Experiment entitled '%1' imported in Storage area,").arg(data->name()));
+            QStringLiteral("Experiment entitled '%1' imported in Storage area.").arg(data->name()));
         taken.push_back(child);
     }
     tree->removeChildren();

@@ -90,7 +90,7 @@ TreeNode::List OutlineEditor::selectedUnprotectedNodes() const
             continue;
         if (isPartiallyProtected(node)) {
             log.LogMessage(QStringLiteral("Event entitled '%1' cannot be deleted or duplicated because it "
-                                          "contains some locked events,")
+                                          "contains some locked events.")
                                .arg(simpleNodeData(node) ? simpleNodeData(node)->name() : QString()));
             continue;
         }

@@ -193,11 +193,11 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
         dialogs.beep();
         const int answer = dialogs.runAlert(
             QStringLiteral("Default Calibration Configuration in Use"),
-            QStringLiteral("You are using a ''Default'' calibration configuration. Is it still Ok to run the "
+            QStringLiteral("You are using a 'Default' calibration configuration. Is it still OK to run the "
                            "experiment?"),
             {QStringLiteral("Continue"), QStringLiteral("Abort")});
         if (answer != 0) {
-            designer.LogError(QStringLiteral("The experiment was aborted by the user because of a ''Default'' "
+            designer.LogError(QStringLiteral("The experiment was aborted by the user because a 'Default' "
                                              "calibration configuration is in use."));
             stepRunButtonBack();
             return;

@@ -109,7 +109,7 @@ QString PropertySheets::setupProperties(const TreeNode::Ptr& node)
             dialogs.runAlert(QStringLiteral("This event cannot be edited because its category is set to 'Undefined'"),
                              QStringLiteral("Click on the pop-up menu in the 'Category' column and select one of the "
                                             "available options!"),
-                             {QStringLiteral("Ok")});
+                             {QStringLiteral("OK")});
         else
             appLog(QStringLiteral("Error: '%1' is not a recognized kind yet...").arg(kind));
         openedKind.clear();

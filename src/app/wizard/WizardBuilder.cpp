@@ -191,7 +191,7 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
     if (choices.stimulus != kNone) {
         insertStimulus(parent, index, choices.stimulus);
         designer.LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
-                                           "'%2' in your stimulus events,")
+                                           "'%2' in your stimulus events.")
                                 .arg(choices.procedureParameter, choices.methodParameter));
     }
     return experiment;
@@ -217,7 +217,7 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
     Dictionary properties = propertiesOf(node);
     properties.setValue(keyNameLevel, choices.methodParameter);
     designer.LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
-                                       "'%3' in '%4' event,")
+                                       "'%3' in '%4' event.")
                             .arg(properties.stringValue(QStringLiteral("InitValue")),
                                  properties.stringValue(QStringLiteral("RangeValue")), choices.methodParameter,
                                  choices.method));
@@ -266,11 +266,11 @@ void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& 
         intervalInputs.append(key);
     propertiesOf(node).setValue(keyIntervalInput, intervalInputs);
     if (keys->size() == 3)
-        designer.LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event,")
+        designer.LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
                                 .arg(type, keys->at(0), keys->at(1), keys->at(2), procedure));
     else
         designer.LogWarning(
-            QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4, %5, %6) in '%7' event,")
+            QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4, %5, %6) in '%7' event.")
                 .arg(type, keys->at(0), keys->at(1), keys->at(2), keys->at(3), keys->at(4), procedure));
 }
 
@@ -279,7 +279,7 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
 {
     Dictionary properties = propertiesOf(node);
     const QString defineValues = QStringLiteral("\t- Make sure to define the values taken by the independent variable "
-                                                "'%1' , for example in the 'Control Settings' section of '%2' event,")
+                                                "'%1', for example in the 'Control Settings' section of '%2' event.")
                                      .arg(variable, experimentName);
     if (kind == QLatin1String("nAFC") || kind == QLatin1String("Adjust")) {
         properties.setValue(keyNameLevel, variable);
@@ -287,7 +287,7 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
         properties.setValue(QStringLiteral("DecisionVarList"),
                             Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", "YES"}}});
-        designer.LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event,").arg(variable, procedure));
+        designer.LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
         designer.LogWarning(defineValues);
     } else if (kind == QLatin1String("Disc")) {
         const auto condition = [&variable](const char* value) {
@@ -300,7 +300,7 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         const QString first = inputs.count() > 0 ? inputs.at(0).toString() : QString();
         const QString second = inputs.count() > 1 ? inputs.at(1).toString() : QString();
         designer.LogWarning(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
-                                           "for '%4 == 0/NO') in '%5' event,")
+                                           "for '%4 == 0/NO') in '%5' event.")
                                 .arg(first, variable, second, variable, procedure));
         designer.LogWarning(defineValues);
     }
