@@ -64,7 +64,7 @@ TEST(ActiveWireBoard, TheStatusTellsWhatIsMissingOrFailed)
     } cases[] = {
         {"ready", [](ScriptedActiveWire&) {}, 1, ""},
         {"no library", [](ScriptedActiveWire& k) { k.libraryInstalled = false; }, -3,
-         "ActiveWire Error: No driver installed..."},
+         "ActiveWire: no driver installed, so no board is looked for"},
         {"the library does not open", [](ScriptedActiveWire& k) { k.initResult = 3; }, -3,
          "ActiveWire Error: Unable to open the board..."},
         {"library without board", [](ScriptedActiveWire& k) { k.boards = 0; }, -1,
@@ -84,7 +84,10 @@ TEST(ActiveWireBoard, TheStatusTellsWhatIsMissingOrFailed)
         ActiveWireController board;
         EXPECT_EQ(board.getDeviceStatus(), c.deviceStatus);
         EXPECT_EQ(board.nameDevice(), "ActiveWire");
-        if (*c.logged) {
+        if (!kit.libraryInstalled) {
+            EXPECT_EQ(log.lines(), QStringList{QLatin1String(c.logged)});
+            EXPECT_EQ(board.testDevice(), -2);
+        } else if (*c.logged) {
             EXPECT_EQ(log.lines().first(), QLatin1String(c.logged));
             EXPECT_TRUE(log.lines().last().startsWith("ActiveWire init failed with error "));
             EXPECT_EQ(board.testDevice(), -2);
@@ -102,8 +105,7 @@ TEST(ActiveWireBoard, WithoutTheLibraryNothingIsCalled)
         ActiveWireController board;
         EXPECT_EQ(board.getDeviceStatus(), -3);
     }
-    EXPECT_EQ(log.lines(),
-              (QStringList{"ActiveWire Error: No driver installed...", "ActiveWire init failed with error 1"}));
+    EXPECT_EQ(log.lines(), QStringList{"ActiveWire: no driver installed, so no board is looked for"});
 }
 
 TEST(ActiveWireBoard, AResetLeavesEveryPinAnOutputAtLevelZero)

@@ -456,17 +456,21 @@ QList<Dictionary> ColorPageModel::spectraDataSets(bool conesShown, bool phosphor
     QList<Dictionary> sets;
     if (page().fundamentals.isEmpty())
         return sets;
-    if (conesShown)
+    // "None" and a record without a display spectrum name no file: there is nothing to draw, and
+    // nothing to complain of.
+    if (conesShown && page().fundamentals != QLatin1String(kNoFundamentals))
         if (const std::optional<SpectralTable> cones = readSPD(spectralResource(kFundamentalsFolder, page().fundamentals)))
             sets += plotSPData(*cones, QStringLiteral("Dotted Line"));
     const std::optional<Dictionary> record = currentRecord();
     if (phosphorsShown && record && record->contains(QLatin1String(kColor))) {
         const Dictionary color = record->dictionaryValue(QLatin1String(kColor));
-        const QString path = color.contains(QStringLiteral("SPDFile"))
-                                 ? color.stringValue(QStringLiteral("SPDFile"))
-                                 : spectralResource(kDisplaysFolder, color.stringValue(QStringLiteral("PredefinedLMStoRGB")));
-        if (const std::optional<SpectralTable> display = readSPD(path))
-            sets += plotSPData(*display, QStringLiteral("Plain Line"));
+        const QString predefined = color.stringValue(QStringLiteral("PredefinedLMStoRGB"));
+        QString path = color.stringValue(QStringLiteral("SPDFile"));
+        if (!color.contains(QStringLiteral("SPDFile")) && !predefined.isEmpty())
+            path = spectralResource(kDisplaysFolder, predefined);
+        if (!path.isEmpty())
+            if (const std::optional<SpectralTable> display = readSPD(path))
+                sets += plotSPData(*display, QStringLiteral("Plain Line"));
     }
     return sets;
 }

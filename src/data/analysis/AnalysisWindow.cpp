@@ -286,7 +286,9 @@ void AnalysisWindow::setUpTable(QTableView* view) const
 
 void AnalysisWindow::awakeFromNib()
 {
-    model->setPlotHeaderImage(QIcon(paths::resource(QLatin1String(plotHeaderImageName))));
+    // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
+    // and libtiff complains of it in the log.
+    model->setPlotHeaderImage(QIcon(QPixmap(paths::resource(QLatin1String(plotHeaderImageName)))));
     box->setCurrentWidget(fitting);
     controller.awakeFromNib();
     fitting->setCustomFunctionItems(controller.customFunctionItems());

@@ -39,6 +39,13 @@ int writeLevels(const PinLevels& levels)
 
 ActiveWireController::ActiveWireController() : PinBoard(QStringLiteral("ActiveWire"))
 {
+    // The maker's library is closed and seldom installed: its absence is a fact of the machine, told
+    // once, not an error.
+    if (!isActiveWireLibraryInstalled()) {
+        status = kNoLibrary;
+        appLog(QStringLiteral("ActiveWire: no driver installed, so no board is looked for"));
+        return;
+    }
     if (!resetDevice())
         appLog(QStringLiteral("ActiveWire init failed with error %1").arg(status));
 }

@@ -107,8 +107,10 @@ void GratingStimulus::buildControls()
     stimType = new MWGradientPopUpButton(this);
     stimType->addItems(kCarrierShapes);
     // The first four shapes show a small picture of themselves; "Mask" has none.
+    // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
+    // and libtiff complains of it in the log.
     for (int i = 0; i < kCarrierShapeIcons.size(); ++i)
-        stimType->setItemIcon(i, QIcon(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i])));
+        stimType->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i]))));
 
     auto* carrier = new QGroupBox(QStringLiteral("Carrier"), this);
     auto* carrierLayout = new QVBoxLayout(carrier);

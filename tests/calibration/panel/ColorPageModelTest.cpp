@@ -187,6 +187,17 @@ TEST_F(ColorPageModelTest, SpectraGiveNormalisedConeMatricesAndThreePlotSetsPerF
     EXPECT_EQ(page.spectraDataSets(false, true).size(), 3);
 }
 
+// A new account has no fundamentals chosen and no display spectrum: the plot is empty, and no
+// file that was never meant to exist is looked for.
+TEST_F(ColorPageModelTest, WithNoSpectrumChosenNothingIsDrawnOrLookedFor)
+{
+    ColorPageModel& page = pageOver(calibrationRecord("Lab", {{"ColorCalibration", oldColour()}}));
+    LogCapture log;
+    page.page().fundamentals = QLatin1String(ColorPageModel::kNoFundamentals);
+    EXPECT_TRUE(page.spectraDataSets(true, true).isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(ColorPageModelTest, SpectraThatDoNotLineUpServeNoConeMatrix)
 {
     spectra("Spectra/Cone Fundamentals/Cones.spd", 380, 5, 90, {565, 540, 440}, {2.0, 3.0, 0.5});

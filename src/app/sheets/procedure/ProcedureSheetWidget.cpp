@@ -203,8 +203,10 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
     grid->addWidget(new QLabel(QStringLiteral("Alternatives:"), page), 0, 0);
     grid->addWidget(steppedField(page, afcN, [this] { sheet.updateAFCIntervalInput(QLatin1String(afcNStepper)); }), 0, 1);
     auto* spatial = popUp(page, afcSpatialConf);
+    // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
+    // and libtiff complains of it in the log.
     for (int i = 0; i < int(std::size(spatialLayoutImages)); ++i)
-        spatial->setItemIcon(i, QIcon(paths::resource(QStringLiteral("images/") + QLatin1String(spatialLayoutImages[i]))));
+        spatial->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + QLatin1String(spatialLayoutImages[i])))));
     QWidget* type = makeRadioMatrix(page, sheet.form(), QLatin1String(afcType), [this] {
         // The layout and the eccentricity belong to spatial alternatives only.
         const bool isSpatial = sheet.form().indexOfSelectedItem(QLatin1String(afcType)) == 0;
