@@ -43,8 +43,9 @@ struct Placement {
     const char* key;
     const char* label;
 };
+// "checkUpdates" has no control: updates come from the distribution's packages and no update
+// can be checked from here, so no window speaks of them.
 constexpr Placement placements[] = {
-    {"Admin", "checkUpdates", "Check for updates"},
     {"Admin", "NbDaysCalibrationWarning", "Calibrations expire after (days)"},
     {"Display", "doBlankMainDisplay", "Blank the main display during runs"},
     {"Display", "BlankMainDisplayColor", "Blanking colour"},
