@@ -130,8 +130,12 @@ TEST_F(DesignerPageTest, TheDisplayModeButtonNamesTheModeThatIsOn)
 {
     QPushButton* mode = page.presentationModeButton();
     for (int click = 0; click < 2; ++click) {
-        const QString expected = preferences.getPresentationMode() ? "Windowed" : "Full Screen";
+        const bool windowed = preferences.getPresentationMode();
+        const QString expected = windowed ? "Windowed" : "Full Screen";
         EXPECT_EQ(mode->text(), expected);
+        // A windowed run keeps no data: the button says so before anyone runs.
+        EXPECT_TRUE(mode->toolTip().contains("save no data")) << mode->toolTip().toStdString();
+        EXPECT_TRUE(mode->toolTip().startsWith(expected + ":")) << mode->toolTip().toStdString();
         QTest::mouseClick(mode, Qt::LeftButton);
     }
 }

@@ -298,15 +298,21 @@ TEST_F(PreferencesTest, ResetThenApplyRestoresTheDefaultsAndKeepsWhatAResetSpare
     kept.forEach([&](const QString& key, const Value& value) { EXPECT_EQ(disk.value(key), value) << key.toStdString(); });
 }
 
-TEST_F(PreferencesTest, CalibrationAgeAndUpdateChoiceAreWrittenWhenChanged)
+TEST_F(PreferencesTest, CalibrationAgeUpdateChoiceAndDisplayModeAreWrittenWhenChanged)
 {
     startAndApply();
     preferences->setControlValue("NbDaysCalibrationWarning", "45");
     preferences->setCheckUpdates(false);
+    // The display mode is kept even when the program ends without its orderly quit.
+    preferences->setPresentationMode(false);
     ASSERT_TRUE(prefs->synchronize());
     EXPECT_EQ(onDisk().value("NbDaysCalibrationWarning"), Value(45));
     EXPECT_EQ(onDisk().value("checkUpdates"), Value(false));
+    EXPECT_EQ(onDisk().value("presentationMode"), Value(false));
     EXPECT_EQ(preferences->getNbDaysCalibrationWarning(), 45);
+
+    startAndApply(onDisk());
+    EXPECT_FALSE(preferences->getPresentationMode());
 }
 
 TEST_F(PreferencesTest, ColoursAreColourTextsAndAnythingElseStoredGivesTheDefault)

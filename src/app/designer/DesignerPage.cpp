@@ -116,11 +116,17 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     report->setReportToolsButton(reportTools);
     report->awakeFromNib();
 
-    // On: test runs in a window; off: on the full screen. The label names the mode that is on.
+    // On: test runs in a window; off: on the full screen. The label names the mode that is on, the
+    // tooltip what it means for the data.
     presentationMode->setObjectName(QStringLiteral("presentationMode"));
     presentationMode->setCheckable(true);
     const auto showMode = [this](bool windowed) {
         presentationMode->setText(windowed ? QStringLiteral("Windowed") : QStringLiteral("Full Screen"));
+        presentationMode->setToolTip(
+            windowed ? QStringLiteral("Windowed: runs are tests in a window and save no data. Click for full-screen "
+                                      "runs, which ask for a subject and save the session.")
+                     : QStringLiteral("Full Screen: runs ask for a subject and save the session. Click for windowed "
+                                      "test runs, which save no data."));
     };
     presentationMode->setChecked(preferences.getPresentationMode());
     showMode(presentationMode->isChecked());

@@ -93,7 +93,7 @@ inline constexpr PreferenceKey rows[] = {
     {"createEventsReport", WholeNumber, D::number(1), Matrix, Applied | Saved | Reset},
     {"keepLogFiles", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
     {"saveTextDataFile", Flag, D::flag(false), CheckBox, Applied | Saved | Reset},
-    {"presentationMode", Flag, D::flag(true), External, Applied | Saved | Reset},
+    {"presentationMode", Flag, D::flag(true), External, Applied | Saved | Reset | WrittenOnEdit},
     {"autoChecking", Flag, D::flag(true), CheckBox, Applied | Saved | Reset},
     {"checkUpdates", Flag, D::flag(true), CheckBox, Applied | WrittenOnEdit},
     {"MaxOutputVolume", Number, D::number(1.0), External, Applied | Saved | Reset},
