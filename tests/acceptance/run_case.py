@@ -265,6 +265,31 @@ def changed_grating_runs(user):
     check(all(str(v) == "4.5" for v in values), "the data file holds the frequency %s, not 4.5" % values)
 
 
+
+def report_reads_in_a_browser(user):
+    """After a session, the report of its experiment is generated and saved from the designer, then
+    read by a real browser (headless Chromium)."""
+    import subprocess
+    import observers
+    run_demo(user, "plates", observers.digit_typer(5))
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    user.switch_on_user_default("ReportGenerationFeature")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    saved = user.save_report_as_html(DEMOS["plates"])
+    say("saved %s" % os.path.relpath(saved, user.desktop.home))
+    browser = subprocess.run(
+        ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + user.desktop.path(".chromium"),
+         "--dump-dom", "file://" + saved],
+        env=user.desktop.environment(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    import re
+    text = re.sub(r"\s+", " ", re.sub(r"<[^>]*>", " ", browser.stdout.decode("utf-8", errors="replace")))
+    for sentence in (DEMOS["plates"], "Methods", "The subject viewed the display from 600 mm",
+                     "The display was calibrated with the calibration 'Default'"):
+        check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[:2000]))
+
+
 CASES = {
     "first-start": first_start,
     "demo-staircase": demo_staircase,
@@ -276,6 +301,7 @@ CASES = {
     "demo-adjustment": demo_adjustment,
     "killed-session-is-recovered": killed_session_is_recovered,
     "changed-grating-runs": changed_grating_runs,
+    "report-reads-in-a-browser": report_reads_in_a_browser,
 }
 
 

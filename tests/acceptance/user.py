@@ -177,6 +177,42 @@ class User:
             time.sleep(0.1)
         raise Failure("the window %r did not come" % title)
 
+    def skip_calibration_reminder(self, bound=20.0):
+        """A second start reminds of calibrations never measured: Skip."""
+        try:
+            self.click_button(self.alert_with("Calibration reminder", bound), "Skip")
+        except Exception:
+            pass
+
+    def switch_on_user_default(self, key):
+        """As the README says for the optional features: with the program closed, the key is set in
+        the preferences file by hand."""
+        path = self.desktop.path(".config", "com.morrowfield.Tessaphorine.plist")
+        with open(path, encoding="utf-8") as handle:
+            text = handle.read()
+        text = text.replace("<dict>", "<dict>\n\t<key>%s</key>\n\t<true/>" % key, 1)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(text)
+
+    def save_report_as_html(self, experiment):
+        """Report, Generate, and the report's own "Save as HTML" under the name the panel offers."""
+        self.select_in_outline(experiment)
+        window = self.main_window()
+        self.click(a.find(window, "push button", "Report"))
+        self.click(a.find(self.main_window(), "push button", "Generate"))
+        view = a.find(self.main_window(), "label", "Report text")
+        wait_for("the report's text", lambda: experiment in a.text_of(view))
+        x, y = a.centre(view)
+        self.desktop.click_at(x, y, button=3)
+        a.settle(0.5)
+        self.desktop.key("Up")
+        self.desktop.key("Return")
+        panel = self.dialog("Save As")
+        name = a.text_of(a.find(panel, "text", "File name:"))
+        self.click_button(panel, "Save")
+        return wait_for("the saved report", lambda: next(
+            (f for f in self.desktop.files_in_data_folder(".html") if os.path.basename(f) == name), None))
+
     # ---- The analysis window ----
 
     def analysis_session_row(self, subject):

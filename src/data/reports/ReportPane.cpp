@@ -27,6 +27,8 @@ ReportPane::ReportPane(ReportController& controller, QWidget* parent)
       webView(new ReportView(this))
 {
     setObjectName(QStringLiteral("reportPane"));
+    // What a screen reader calls the report itself.
+    webView->setAccessibleName(QStringLiteral("Report text"));
     reportType->addItem(QStringLiteral("Whole experiment"), int(ReportController::WholeExperiment));
     reportType->addItem(QStringLiteral("Selected branch"), int(ReportController::SelectedBranch));
     reportType->addItem(QStringLiteral("Selected event"), int(ReportController::SelectedEvent));
