@@ -78,8 +78,8 @@ DataController::DataController(QObject* parent)
     parameterRows->setColumnTitles({{QStringLiteral("varName"), QStringLiteral("Parameter")},
                                     {QStringLiteral("valueName"), QStringLiteral("Value")}});
     parameterRows->setEditableColumns({QStringLiteral("varName"), QStringLiteral("valueName")});
-    connect(parameterRows, &QAbstractItemModel::dataChanged, this, [this] { storeEditedParameters(); });
-    connect(subjectSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(parameterRows, &QAbstractItemModel::dataChanged, &lambdaScope, [this] { storeEditedParameters(); });
+    connect(subjectSelection, &QItemSelectionModel::selectionChanged, &lambdaScope, [this] {
         if (reloading)
             return;
         tableViewAction();

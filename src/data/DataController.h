@@ -6,6 +6,7 @@
 // the save is a checkpoint of the store. Questions go through the dialog service. Main thread only.
 
 #include "data/database/DatabaseEntries.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QObject>
 #include <QString>
@@ -199,6 +200,7 @@ private:
     int groupCounter = 0;
     bool locking = false;
     bool reloading = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -202,7 +202,8 @@ QWidget* SessionInformationSheet::makeSessionBox()
 void SessionInformationSheet::connectFields()
 {
     connect(&source, &SessionInformationDataSource::sheetChanged, this, &SessionInformationSheet::refresh);
-    connect(&source, &SessionInformationDataSource::sessionInformationValidated, this, [this] { done(RecordingRun); });
+    connect(&source, &SessionInformationDataSource::sessionInformationValidated, &lambdaScope,
+            [this] { done(RecordingRun); });
     connect(experimentID, &QLineEdit::textEdited, &source, &SessionInformationDataSource::setExperimentID);
     connect(nextID, &QPushButton::clicked, &source, &SessionInformationDataSource::generateNewExpID);
     connect(sessionIndex, &QLineEdit::textEdited, &source, &SessionInformationDataSource::setSessionIndex);
@@ -210,12 +211,12 @@ void SessionInformationSheet::connectFields()
     connect(resetNotes, &QPushButton::clicked, &source, &SessionInformationDataSource::resetNotes);
     connect(chooseFolder, &QPushButton::clicked, &source, &SessionInformationDataSource::selectDataFolder);
     connect(subjectFolder, &QCheckBox::toggled, &source, &SessionInformationDataSource::setSubjectFolderOn);
-    connect(subjectName, &QComboBox::activated, this, [this](int row) {
+    connect(subjectName, &QComboBox::activated, &lambdaScope, [this](int row) {
         const auto* list = qobject_cast<SubjectListModel*>(subjectName->model());
         source.selectSubject(list && row >= 0 && row < list->rowCount() ? std::optional(list->subjectAt(row).id)
                                                                          : std::nullopt);
     });
-    connect(groupName, &QComboBox::activated, this, [this](int row) {
+    connect(groupName, &QComboBox::activated, &lambdaScope, [this](int row) {
         const auto* list = qobject_cast<GroupListModel*>(groupName->model());
         source.selectGroup(list && row >= 0 && row < list->rowCount() ? std::optional(list->groupAt(row).id)
                                                                        : std::nullopt);
@@ -226,11 +227,11 @@ void SessionInformationSheet::connectFields()
         connect(popUp->model(), &QAbstractItemModel::rowsInserted, this, &SessionInformationSheet::refresh);
     }
     connect(run, &QPushButton::clicked, this, &SessionInformationSheet::runClicked);
-    connect(testRun, &QPushButton::clicked, this, [this] {
+    connect(testRun, &QPushButton::clicked, &lambdaScope, [this] {
         const bool repeat = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
         done(repeat ? RepeatedTestRun : TestRun);
     });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
+    connect(cancel, &QPushButton::clicked, &lambdaScope, [this] { done(Cancelled); });
 }
 
 void SessionInformationSheet::refresh()

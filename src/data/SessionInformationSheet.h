@@ -4,6 +4,8 @@
 // recording run (once the session is registered), 2 a test run, 3 a test run repeated until
 // aborted (the test-run button with Control held).
 
+#include "model/services/ConnectionScope.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -81,6 +83,7 @@ private:
     QPushButton* run = nullptr;
     QPushButton* testRun = nullptr;
     QPushButton* cancel = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -23,7 +23,7 @@ QWidget* DataSourceCellDelegate::createEditor(QWidget* parent, const QStyleOptio
     if (isPopUp(index)) {
         auto* popUp = new QComboBox(parent);
         popUp->addItems(index.data(DataSourceTableModel::ChoicesRole).toStringList());
-        connect(popUp, &QComboBox::activated, this, [this, popUp] {
+        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] {
             auto* self = const_cast<DataSourceCellDelegate*>(this);
             Q_EMIT self->commitData(popUp);
             Q_EMIT self->closeEditor(popUp);

@@ -3,6 +3,8 @@
 // its row's choices just before it opens, and the title chosen is stored at once; a text cell with
 // a maximum length refuses every edit that would pass it.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QStyledItemDelegate>
 
 namespace tp {
@@ -17,6 +19,9 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #include "widgets/OutlineViewExtensions.h"
 
+#include "widgets/EventFilterLifetime.h"
+
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -85,20 +87,21 @@ bool performKeyEquivalent(QAbstractItemView& view, const QKeyEvent& event,
 
 EnterOrSpaceKeyFilter::EnterOrSpaceKeyFilter(QAbstractItemView& view,
                                              EnterOrSpaceKeyDelegate* delegate)
-    : QObject(&view), view(view), delegate(delegate)
+    : QObject(&view), view(view), watchedView(&view), delegate(delegate)
 {
-    view.installEventFilter(this);
+    installFilterWhileOwnerLives(view, *this, view);
 }
 
 bool EnterOrSpaceKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     // The Return that confirms an open item editor reaches the view too, after the editor: it is
     // the editor's alone.
+    if (watched != watchedView || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
     const QWidget* focus = QApplication::focusWidget();
-    const bool fromEditor = focus && focus != &view && view.isAncestorOf(focus);
-    if (watched == &view && event->type() == QEvent::KeyPress && !fromEditor)
-        return performKeyEquivalent(view, static_cast<const QKeyEvent&>(*event), delegate);
-    return QObject::eventFilter(watched, event);
+    if (focus && focus != &view && view.isAncestorOf(focus))
+        return QObject::eventFilter(watched, event);
+    return performKeyEquivalent(view, static_cast<const QKeyEvent&>(*event), delegate);
 }
 
 }  // namespace tp

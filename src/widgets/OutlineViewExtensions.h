@@ -50,6 +50,8 @@ protected:
 
 private:
     QAbstractItemView& view;
+    // The view as an object, kept to be compared: the view may be going when a leave event comes.
+    const QObject* watchedView;
     EnterOrSpaceKeyDelegate* delegate;
 };
 

@@ -93,7 +93,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
     method->registerWith(*sheets);
     procedure = std::make_unique<ProcedureSheet>(*this);
     procedure->registerWith(*sheets);
-    connect(sheets.get(), &PropertySheets::sheetEnding, this, [this] {
+    connect(sheets.get(), &PropertySheets::sheetEnding, &lambdaScope, [this] {
         if (services->attachedWindow())
             services->toggleAttachedProperties(nullptr, nullptr);
     });

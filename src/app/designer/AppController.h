@@ -9,6 +9,7 @@
 #include "app/structure/KindCatalogue.h"
 #include "app/structure/ResponseVocabularies.h"
 #include "data/reports/ReportDesigner.h"
+#include "model/services/ConnectionScope.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QObject>
@@ -311,6 +312,7 @@ private:
     OutlineEditor* outlineEditor = nullptr;
     CalibrationSource* calibrations = nullptr;
     bool awakened = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -76,7 +76,7 @@ DesignerPage::DesignerPage(AppController& controller, const UserDefaults& prefs,
     connect(treeModel, &QAbstractItemModel::dataChanged, this, &DesignerPage::updateRunButton);
     connect(treeModel, &QAbstractItemModel::modelReset, this, &DesignerPage::updateRunButton);
 
-    connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, this, [this] {
+    connect(&controller.designerLog(), &DesignerLog::scrolledToEnd, &lambdaScope, [this] {
         logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
         openLogDrawer();
     });
@@ -96,9 +96,8 @@ void DesignerPage::setUpDrawers()
     addDockWidget(Qt::RightDockWidgetArea, reportDock);
     logDock->hide();
     reportDock->hide();
-    connect(logDock, &QDockWidget::visibilityChanged, logToggle, [this] {
-        logToggle->setChecked(!logDock->isHidden());
-    });
+    connect(logDock, &QDockWidget::visibilityChanged, logToggle,
+            [toggle = logToggle, dock = logDock] { toggle->setChecked(!dock->isHidden()); });
 }
 
 QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
@@ -130,7 +129,7 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     };
     presentationMode->setChecked(preferences.getPresentationMode());
     showMode(presentationMode->isChecked());
-    connect(presentationMode, &QPushButton::toggled, this, [&preferences, showMode](bool windowed) {
+    connect(presentationMode, &QPushButton::toggled, &lambdaScope, [&preferences, showMode](bool windowed) {
         preferences.setPresentationMode(windowed);
         showMode(windowed);
     });
@@ -138,15 +137,15 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     // A click switches it on; the hand-off steps it back when the run has ended or did not start.
     run->setCheckable(true);
     run->setEnabled(false);
-    connect(run, &QPushButton::clicked, &controller, [this](bool on) {
+    connect(run, &QPushButton::clicked, &controller, [&controller = controller](bool on) {
         if (on)
-            this->controller.runExperiment();
+            controller.runExperiment();
     });
 
     auto* properties = new QPushButton(QStringLiteral("Properties"), this);
     properties->setObjectName(QStringLiteral("propertiesButton"));
     properties->setToolTip(QStringLiteral("Edit the properties of the selected event (Ctrl+I)"));
-    connect(properties, &QPushButton::clicked, this, [this] { this->controller.openPropertiesSheet(); });
+    connect(properties, &QPushButton::clicked, &lambdaScope, [this] { this->controller.openPropertiesSheet(); });
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run),
@@ -174,7 +173,7 @@ QHBoxLayout* DesignerPage::makeTreeButtons()
     addTreeButton(QStringLiteral("Sort"), &OutlineEditor::sortData);
     addTreeButton(QStringLiteral("Empty Trash"), &OutlineEditor::emptyTrash);
     auto* check = new QPushButton(QStringLiteral("Check"), this);
-    connect(check, &QPushButton::clicked, this,
+    connect(check, &QPushButton::clicked, &lambdaScope,
             [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
     treeButtons->addWidget(check);
     auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
@@ -195,8 +194,8 @@ void DesignerPage::addEditCommands()
         auto* command = new QAction(title, outline);
         command->setShortcuts(keys);
         command->setShortcutContext(Qt::WidgetShortcut);
-        connect(command, &QAction::triggered, editor, [this, action] {
-            if (outline->isVisible())
+        connect(command, &QAction::triggered, editor, [view = outline, editor = editor, action] {
+            if (view->isVisible())
                 (editor->*action)();
         });
         outline->addAction(command);
@@ -213,7 +212,7 @@ void DesignerPage::addEditCommands()
     auto* properties = new QAction(QStringLiteral("Properties..."), outline);
     properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     properties->setShortcutContext(Qt::WidgetShortcut);
-    connect(properties, &QAction::triggered, this, [this] {
+    connect(properties, &QAction::triggered, &lambdaScope, [this] {
         if (outline->isVisible())
             controller.openPropertiesSheet();
     });

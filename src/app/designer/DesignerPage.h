@@ -5,6 +5,7 @@
 // sheets join it as they come.
 
 #include "app/run/RunHandOff.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QMainWindow>
 
@@ -117,6 +118,7 @@ private:
     double baseFontSize = 0;
     double zoom = 1;
     QList<QAction*> editItems;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

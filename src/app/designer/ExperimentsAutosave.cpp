@@ -10,14 +10,14 @@ ExperimentsAutosave::ExperimentsAutosave(const QAbstractItemModel& tree, std::fu
 {
     wait.setSingleShot(true);
     wait.setInterval(intervalMs);
-    connect(&wait, &QTimer::timeout, this, [this] { this->save(); });
+    connect(&wait, &QTimer::timeout, &lambdaScope, [this] { this->save(); });
     const auto note = [this] { noteChange(); };
-    connect(&tree, &QAbstractItemModel::dataChanged, this, note);
-    connect(&tree, &QAbstractItemModel::rowsInserted, this, note);
-    connect(&tree, &QAbstractItemModel::rowsRemoved, this, note);
-    connect(&tree, &QAbstractItemModel::rowsMoved, this, note);
-    connect(&tree, &QAbstractItemModel::layoutChanged, this, note);
-    connect(&tree, &QAbstractItemModel::modelReset, this, note);
+    connect(&tree, &QAbstractItemModel::dataChanged, &lambdaScope, note);
+    connect(&tree, &QAbstractItemModel::rowsInserted, &lambdaScope, note);
+    connect(&tree, &QAbstractItemModel::rowsRemoved, &lambdaScope, note);
+    connect(&tree, &QAbstractItemModel::rowsMoved, &lambdaScope, note);
+    connect(&tree, &QAbstractItemModel::layoutChanged, &lambdaScope, note);
+    connect(&tree, &QAbstractItemModel::modelReset, &lambdaScope, note);
 }
 
 void ExperimentsAutosave::noteChange()

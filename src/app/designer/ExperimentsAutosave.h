@@ -4,6 +4,8 @@
 // are coalesced: while they go on, the store is written at most once per interval, the first edit
 // starting the wait and the write taking every edit made until then. Main thread only.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -30,6 +32,7 @@ public:
 private:
     std::function<bool()> save;
     QTimer wait;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

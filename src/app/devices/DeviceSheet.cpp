@@ -33,7 +33,7 @@ DeviceSheet::DeviceSheet(QWidget& prefsWindow, IODevicesPage& page)
     connect(buttons, &QDialogButtonBox::accepted, this, &DeviceSheet::miscSheetOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &DeviceSheet::miscSheetCancel);
     // Escape or the window's close box end the sheet as Cancel does.
-    connect(panel, &QDialog::rejected, this, [this] {
+    connect(panel, &QDialog::rejected, &lambdaScope, [this] {
         if (shown)
             miscSheetDidEnd(QDialog::Rejected, context);
     });
@@ -41,7 +41,7 @@ DeviceSheet::DeviceSheet(QWidget& prefsWindow, IODevicesPage& page)
     for (int i = 0; i < paneCount; ++i) {
         QPushButton* button = page.button(i);
         button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, button] { openDevicesPanel(button); });
+        connect(button, &QPushButton::clicked, &lambdaScope, [this, button] { openDevicesPanel(button); });
     }
 }
 

@@ -3,6 +3,8 @@
 // and network device tables, opened by the "IO" page's buttons or by activating a row of the
 // input-device table. A button whose pane has not been given stays disabled.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 
 #include <array>
@@ -70,3 +72,4 @@ private:
 };
 
 }  // namespace tp
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

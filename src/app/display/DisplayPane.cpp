@@ -59,11 +59,11 @@ QWidget* DisplayPane::makeGeometry()
     displays->setObjectName(QStringLiteral("displayComboBox"));
     resolutions = new QComboBox(page);
     resolutions->setObjectName(QStringLiteral("resolutionComboBox"));
-    connect(displays, &QComboBox::activated, this, [this](int item) {
+    connect(displays, &QComboBox::activated, &lambdaScope, [this](int item) {
         display.chooseDisplayItem(item);
         display.selectStimulusDisplay(true);
     });
-    connect(resolutions, &QComboBox::activated, this, [this](int item) {
+    connect(resolutions, &QComboBox::activated, &lambdaScope, [this](int item) {
         display.chooseResolutionItem(item);
         display.selectResolution(true);
     });
@@ -74,8 +74,9 @@ QWidget* DisplayPane::makeGeometry()
         edit->setObjectName(QStringLiteral("field%1").arg(int(row.field)));
         const Field field = row.field;
         const auto action = row.action;
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { display.setFieldText(field, text); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, action] { (display.*action)(); });
+        connect(edit, &QLineEdit::textEdited, &lambdaScope,
+                [this, field](const QString& text) { display.setFieldText(field, text); });
+        connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, action] { (display.*action)(); });
         fields[int(field)] = edit;
         form->addRow(QLatin1String(row.label), edit);
     }

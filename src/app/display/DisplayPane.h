@@ -4,6 +4,8 @@
 // renderer's report with the anti-aliasing settings. It shows a DisplayPreferences and calls its
 // actions.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -43,6 +45,7 @@ private:
     QLineEdit* nbSamplesFSAA = nullptr;
     QComboBox* techniqueHintFSAA = nullptr;
     QSlider* qualityHintFSAA = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -123,7 +123,7 @@ void FeedbackController::loadWindow()
     connect(send, &QPushButton::clicked, this, &FeedbackController::sendFeedbackButtonAction);
     connect(mailClient, &QPushButton::clicked, this, &FeedbackController::openURL);
     connect(close, &QPushButton::clicked, this, &FeedbackController::closeFeedbackWindow);
-    connect(attachments, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    connect(attachments, &QListWidget::itemChanged, &lambdaScope, [this](QListWidgetItem* item) {
         feedback.setTicked(attachments->row(item), item->checkState() == Qt::Checked);
     });
     awakeFromNib();

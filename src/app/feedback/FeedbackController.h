@@ -6,6 +6,7 @@
 // FeedbackReport; this is its view, made on first use. Main thread only.
 
 #include "app/feedback/FeedbackReport.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -79,6 +80,7 @@ private:
     QTextEdit* message = nullptr;
     QComboBox* subject = nullptr;
     QListWidget* attachments = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 // Whether the desktop has a program for mailto addresses ("xdg-mime query default

@@ -51,7 +51,7 @@ HelpController::HelpController(const UserDefaults& prefs, QWidget* parent)
     translate->setPopupMode(QToolButton::InstantPopup);
     auto* languages = new QMenu(translate);
     for (const char* code : translationLanguages)
-        connect(languages->addAction(QLatin1String(code)), &QAction::triggered, this,
+        connect(languages->addAction(QLatin1String(code)), &QAction::triggered, &lambdaScope,
                 [this, code] { googleTranslate(QLatin1String(code)); });
     translate->setMenu(languages);
 
@@ -65,7 +65,7 @@ HelpController::HelpController(const UserDefaults& prefs, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(view, 1);
 
-    connect(sections, &QComboBox::activated, this, [this] { setSection(); });
+    connect(sections, &QComboBox::activated, &lambdaScope, [this] { setSection(); });
     connect(support, &QPushButton::clicked, this, &HelpController::loadSupportPage);
     connect(forum, &QPushButton::clicked, this, &HelpController::loadForumPage);
     connect(feedback, &QPushButton::clicked, this, &HelpController::loadFeedbackPage);

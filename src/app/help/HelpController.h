@@ -4,6 +4,8 @@
 // browser. Those addresses are settings with no built-in value; each button is off while its
 // address is empty.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -61,6 +63,7 @@ private:
     QPushButton* community;
     QToolButton* translate;
     QString page;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

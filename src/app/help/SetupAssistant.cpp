@@ -62,7 +62,7 @@ SetupAssistant::SetupAssistant(App& app, QWidget* parent)
         auto* layout = new QVBoxLayout(page);
         texts[i] = new QTextBrowser(page);
         texts[i]->setOpenLinks(false);
-        connect(texts[i], &QTextBrowser::anchorClicked, this,
+        connect(texts[i], &QTextBrowser::anchorClicked, &lambdaScope,
                 [this, i](const QUrl& link) {
                     if (!textViewClickedOnLink(texts[i], link))
                         QDesktopServices::openUrl(link);
@@ -201,7 +201,7 @@ void SetupAssistant::askToQuit()
     question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     question->setDefaultButton(quit);
     question->setWindowModality(Qt::WindowModal);
-    connect(question, &QMessageBox::finished, this, [this, quit] {
+    connect(question, &QMessageBox::finished, &lambdaScope, [this, quit] {
         const int code = question && question->clickedButton() == quit ? 1 : 0;
         question = nullptr;
         sheetDidEndShouldDelete(code);

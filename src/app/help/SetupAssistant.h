@@ -4,6 +4,8 @@
 // before its action runs, so a step is left with the button on; a new step starts off until its
 // action is done, and a click on an off button offers to quit (nothing of the set-up is kept then).
 
+#include "model/services/ConnectionScope.h"
+
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -70,6 +72,7 @@ private:
     QMessageBox* question = nullptr;
     QString onTitle = QStringLiteral("Next");
     bool completed = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -29,7 +29,7 @@ QAction* ExperimentsMenu::addExperimentItem(QMenu& target, const QString& name, 
     if (number > 0 && number <= lastKeyedNumber)
         item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(number)));
     item->setEnabled(runAvailable);
-    connect(item, &QAction::triggered, this, [this, item] { Q_EMIT selectExperimentFromMenu(item); });
+    connect(item, &QAction::triggered, &lambdaScope, [this, item] { Q_EMIT selectExperimentFromMenu(item); });
     return item;
 }
 

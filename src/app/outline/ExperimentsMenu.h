@@ -4,6 +4,7 @@
 // their experiments. The titles are the path by which a chosen item finds its experiment again.
 // The menu's own commands above the experiments stay as they are.
 
+#include "model/services/ConnectionScope.h"
 #include "model/tree/TreeNode.h"
 
 #include <QObject>
@@ -45,6 +46,7 @@ private:
     QMenu& menu;
     std::vector<QAction*> items;
     bool runAvailable = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

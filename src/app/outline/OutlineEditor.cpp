@@ -159,13 +159,13 @@ void OutlineEditor::fillKindMenu(QMenu& menu, const TreeNode::Ptr& node)
         QAction* item = menu.addAction(category);
         item->setCheckable(true);
         item->setChecked(category == data->kind());
-        connect(item, &QAction::triggered, this, [this, item] { selectCategorySubtype(item); });
+        connect(item, &QAction::triggered, &lambdaScope, [this, item] { selectCategorySubtype(item); });
         if (!hasSubKindMenu(category))
             continue;
         QMenu* submenu = new QMenu(category, &menu);
         for (const QString& subKind : kinds::subKindsOfCategory(category)) {
             QAction* subItem = submenu->addAction(kinds::convertKindNameToNatural(subKind));
-            connect(subItem, &QAction::triggered, this, [this, subItem] { selectCategorySubtype(subItem); });
+            connect(subItem, &QAction::triggered, &lambdaScope, [this, subItem] { selectCategorySubtype(subItem); });
         }
         item->setMenu(submenu);
     }

@@ -4,6 +4,7 @@
 // deletes is copied into the "Trash" before it leaves its place, and stays where it is when that
 // copy cannot be made. Main thread only.
 
+#include "model/services/ConnectionScope.h"
 #include "model/tree/TreeNode.h"
 #include "widgets/OutlineViewExtensions.h"
 
@@ -83,6 +84,7 @@ private:
     DesignerDialogs& dialogs;
     StructureCheck& checker;
     std::function<bool()> autoChecking;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

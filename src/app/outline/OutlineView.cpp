@@ -37,13 +37,13 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
                        ExperimentTreeModel::NodeKindColumn})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // Every opening, by the mouse, the keys or the program, follows the model's rule.
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    connect(this, &QTreeView::expanded, &lambdaScope, [this](const QModelIndex& index) {
         if (!tree.shouldExpandItem(tree.nodeForIndex(index)))
             collapse(index);
     });
     // A closed group's rows are off the screen: they leave the selection, so that no command
     // acts on a node the user cannot see.
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    connect(this, &QTreeView::collapsed, &lambdaScope, [this](const QModelIndex& index) {
         QItemSelection hidden;
         for (const QModelIndex& row : selectionModel()->selectedRows())
             for (QModelIndex above = row.parent(); above.isValid(); above = above.parent())
@@ -52,12 +52,12 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
         if (!hidden.isEmpty())
             selectionModel()->select(hidden, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     });
-    connect(this, &QAbstractItemView::clicked, this, [this] { Q_EMIT outlineAction(); });
-    connect(&model, &ExperimentTreeModel::nodeLocked, this, [this](const QModelIndex& index) {
+    connect(this, &QAbstractItemView::clicked, &lambdaScope, [this] { Q_EMIT outlineAction(); });
+    connect(&model, &ExperimentTreeModel::nodeLocked, &lambdaScope, [this](const QModelIndex& index) {
         if (isExpanded(index))
             collapse(index);
     });
-    connect(&model, &ExperimentTreeModel::selectionShouldClear, this, [this] { clearSelection(); });
+    connect(&model, &ExperimentTreeModel::selectionShouldClear, &lambdaScope, [this] { clearSelection(); });
 }
 
 bool OutlineView::isItemExpanded(const TreeNode::Ptr& node) const

@@ -3,6 +3,7 @@
 // open and close, that hands Return and Space to its editor and collapses a node when it is locked.
 
 #include "app/designer/OutlineExpansion.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QTreeView>
 
@@ -54,6 +55,7 @@ private:
     ExperimentTreeModel& tree;
     bool verticalBeginsDrag = true;
     QPoint pressPosition;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -120,7 +120,7 @@ Preferences::Preferences(UserDefaults& prefs, QObject* parent)
     for (const PreferenceKey& row : preferenceKeys)
         if (row.control != PreferenceControl::None && !row.has(Registered))
             setShown(row, defaultValue(row));
-    connect(&prefs, &UserDefaults::valueChanged, this, [this] { notify(); });
+    connect(&prefs, &UserDefaults::valueChanged, &lambdaScope, [this] { notify(); });
 }
 
 // ---- Applying, saving, resetting ----

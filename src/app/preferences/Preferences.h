@@ -5,6 +5,7 @@
 // registered kind have no copy here: their controls edit the user defaults directly. Main thread
 // only.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
 
@@ -151,6 +152,7 @@ private:
     // Read by the analysis window's fitting thread.
     std::atomic<bool> runningstatus{false};
     bool batch = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

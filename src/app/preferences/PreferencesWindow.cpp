@@ -134,7 +134,7 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesWindow::closePrefs);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { Q_EMIT helpRequested(0); });
+    connect(buttons, &QDialogButtonBox::helpRequested, &lambdaScope, [this] { Q_EMIT helpRequested(0); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
@@ -144,7 +144,7 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
     const Value storedTab = prefs.objectForKey(QStringLiteral("PreferencesTab"));
     if (storedTab.isNumber())
         tabs->setCurrentIndex(storedTab.toInt());
-    connect(tabs, &QTabWidget::currentChanged, this,
+    connect(tabs, &QTabWidget::currentChanged, &lambdaScope,
             [&prefs](int index) { prefs.setObject(index, QStringLiteral("PreferencesTab")); });
 
     connect(&preferences, &Preferences::controlsChanged, this, &PreferencesWindow::refresh);
@@ -177,7 +177,7 @@ QWidget* PreferencesWindow::makeControl(const PreferenceKey& row, const char* la
 QWidget* PreferencesWindow::makeCheckBox(const QString& key, const char* label)
 {
     auto* box = new QCheckBox(QLatin1String(label), this);
-    connect(box, &QCheckBox::toggled, this,
+    connect(box, &QCheckBox::toggled, &lambdaScope,
             [this, key](bool on) { preferences.setControlValue(key, on); });
     refreshers.push_back([this, box, key] {
         const QSignalBlocker block(box);
@@ -194,7 +194,7 @@ QWidget* PreferencesWindow::makeTextField(const QString& key)
         auto* field = new QDoubleSpinBox(this);
         field->setRange(0, number->maximum);
         field->setDecimals(number->decimals);
-        connect(field, &QDoubleSpinBox::valueChanged, this,
+        connect(field, &QDoubleSpinBox::valueChanged, &lambdaScope,
                 [this, key](double value) { preferences.setControlValue(key, value); });
         refreshers.push_back([this, field, key, number] {
             // A whole-number field shows the whole part, the value its readers take.
@@ -205,7 +205,7 @@ QWidget* PreferencesWindow::makeTextField(const QString& key)
         return field;
     }
     auto* field = new QLineEdit(this);
-    connect(field, &QLineEdit::textEdited, this,
+    connect(field, &QLineEdit::textEdited, &lambdaScope,
             [this, key](const QString& text) { preferences.setControlValue(key, text); });
     refreshers.push_back([this, field, key] {
         const QString text = preferences.controlValue(key).toString();
@@ -219,7 +219,7 @@ QWidget* PreferencesWindow::makeTextField(const QString& key)
         stepper->setRange(1, maximumPreviewMultiplier);
         stepper->setSuffix(QStringLiteral(" × 128"));
         stepper->setObjectName(QStringLiteral("PreviewSizeStepper"));
-        connect(stepper, &QSpinBox::valueChanged, this,
+        connect(stepper, &QSpinBox::valueChanged, &lambdaScope,
                 [this](int value) { preferences.changePreviewSizePrefs(value); });
         refreshers.push_back([this, stepper] {
             const QSignalBlocker block(stepper);
@@ -242,7 +242,7 @@ QWidget* PreferencesWindow::makePopUp(const QString& key)
     // The Bits# modes join the list; every item then looks alike.
     if (key == QLatin1String("ChromaticMode") && popUp->findText(getChromaticModeForCode(10)) >= 0)
         setSameAttributesForPopupMenu(popUp);
-    connect(popUp, &QComboBox::currentTextChanged, this, [this, key](const QString& title) {
+    connect(popUp, &QComboBox::currentTextChanged, &lambdaScope, [this, key](const QString& title) {
         preferences.setControlValue(key, title);
         if (key == QLatin1String("ChromaticMode"))
             preferences.changeChromaticPrefs();
@@ -258,11 +258,11 @@ QWidget* PreferencesWindow::makeColourWell(const QString& key)
 {
     auto* well = new QPushButton(this);
     well->setFixedWidth(64);
-    connect(well, &QPushButton::clicked, this, [this, well, key] {
+    connect(well, &QPushButton::clicked, &lambdaScope, [this, well, key] {
         auto* chooser = new QColorDialog(getRGBAfromString(well->property("colourText").toString()).toQColor(), this);
         chooser->setOption(QColorDialog::ShowAlphaChannel);
         chooser->setAttribute(Qt::WA_DeleteOnClose);
-        connect(chooser, &QColorDialog::colorSelected, this, [this, key](const QColor& colour) {
+        connect(chooser, &QColorDialog::colorSelected, &lambdaScope, [this, key](const QColor& colour) {
             preferences.setControlValue(key, setStringfromColor(RGBAColor::fromQColor(colour)));
         });
         chooser->open();
@@ -280,7 +280,7 @@ QWidget* PreferencesWindow::makeSlider(const QString& key)
     auto* value = new QLabel(this);
     value->setMinimumWidth(48);
     const double span = range->maximum - range->minimum;
-    connect(slider, &QSlider::valueChanged, this, [this, key, range, span](int position) {
+    connect(slider, &QSlider::valueChanged, &lambdaScope, [this, key, range, span](int position) {
         preferences.setControlValue(key, range->minimum + span * position / sliderSteps);
     });
     refreshers.push_back([this, slider, value, key, range, span] {
@@ -309,7 +309,7 @@ QWidget* PreferencesWindow::makeMatrix(const QString& key)
         group->addButton(button, id++);
         layout->addWidget(button);
     }
-    connect(group, &QButtonGroup::idClicked, this,
+    connect(group, &QButtonGroup::idClicked, &lambdaScope,
             [this, key](int row) { preferences.setControlValue(key, row); });
     refreshers.push_back([this, group, key] {
         const int row = preferences.controlValue(key).toInt();
@@ -344,7 +344,7 @@ QWidget* PreferencesWindow::withButton(QWidget* field, const QString& title, std
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* button = new QPushButton(title, row);
-    connect(button, &QPushButton::clicked, this, std::move(action));
+    connect(button, &QPushButton::clicked, &lambdaScope, std::move(action));
     layout->addWidget(field);
     layout->addWidget(button);
     return row;
@@ -368,11 +368,11 @@ void PreferencesWindow::addLockRows(QFormLayout* form)
     auto* customPasswdTextField = new QLineEdit(this);
     customPasswdTextField->setObjectName(QStringLiteral("customPasswdTextField"));
     customPasswdTextField->setEchoMode(QLineEdit::Password);
-    connect(authorizationLocking, &QCheckBox::clicked, this,
+    connect(authorizationLocking, &QCheckBox::clicked, &lambdaScope,
             [this](bool on) { lock->changeLockingAuthorization(on); });
-    connect(customPasswdTextField, &QLineEdit::textEdited, this,
+    connect(customPasswdTextField, &QLineEdit::textEdited, &lambdaScope,
             [this](const QString& text) { lock->setCustomPasswdText(text); });
-    connect(customPasswdTextField, &QLineEdit::returnPressed, this,
+    connect(customPasswdTextField, &QLineEdit::returnPressed, &lambdaScope,
             [this, customPasswdTextField] { lock->setPassword(customPasswdTextField->text()); });
     refreshers.push_back([this, authorizationLocking, customPasswdTextField] {
         const QSignalBlocker blockSwitch(authorizationLocking);
@@ -464,7 +464,7 @@ void PreferencesWindow::chooseFont()
     if (!fontPanel) {
         fontPanel = new QFontDialog(this);
         fontPanel->setObjectName(QStringLiteral("FontPanel"));
-        connect(fontPanel, &QFontDialog::currentFontChanged, this,
+        connect(fontPanel, &QFontDialog::currentFontChanged, &lambdaScope,
                 [this](const QFont& chosen) { preferences.changeFont(chosen); });
     }
     const QSignalBlocker block(fontPanel);
@@ -487,7 +487,7 @@ void PreferencesWindow::openPanelPath()
     chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Choose folder"));
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
+    connect(chooser, &QFileDialog::finished, &lambdaScope, [this, chooser](int result) {
         const QStringList chosen = chooser->selectedFiles();
         preferences.pathChosenInPanel(chosen.value(0), result == QDialog::Accepted ? 1 : 0);
     });

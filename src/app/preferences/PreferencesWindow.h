@@ -2,6 +2,8 @@
 // The preferences window: one page per concern, each control bound to its preference. A change of
 // a control reaches the preferences at once, and every change of the preferences shows at once.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -82,6 +84,7 @@ private:
     QFontDialog* fontPanel = nullptr;
     std::map<QString, QWidget*> controls;
     std::vector<std::function<void()>> refreshers;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -29,8 +29,9 @@ ClientWindow::ClientWindow(AppController& controller, QWidget* parent)
     table->horizontalHeader()->setStretchLastSection(true);
     run->setObjectName(QStringLiteral("clientRunButton"));
     run->setDefault(true);
-    connect(run, &QPushButton::clicked, this, [this] { this->controller.runClientExperiment(selectedRow()); });
-    connect(info, &QPushButton::clicked, this, [this] { this->controller.showClientExperimentInfo(selectedRow()); });
+    connect(run, &QPushButton::clicked, &lambdaScope, [this] { this->controller.runClientExperiment(selectedRow()); });
+    connect(info, &QPushButton::clicked, &lambdaScope,
+            [this] { this->controller.showClientExperimentInfo(selectedRow()); });
     connect(table, &QTableView::doubleClicked, run, &QPushButton::click);
 
     auto* buttons = new QHBoxLayout;

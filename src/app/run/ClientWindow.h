@@ -3,6 +3,8 @@
 // chooses and runs (full screen, through the session sheet), and the button that writes the chosen
 // experiment's properties to the application log.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -29,6 +31,7 @@ private:
     QTableView* table;
     QPushButton* run;
     QPushButton* info;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -29,12 +29,12 @@ CategorySheetDialog::CategorySheetDialog(AppController& designer, SheetForm& for
 
     auto* help = new QPushButton(QStringLiteral("?"), this);
     help->setToolTip(QStringLiteral("Help on this tab"));
-    connect(help, &QPushButton::clicked, this, [this, helpTag] {
+    connect(help, &QPushButton::clicked, &lambdaScope, [this, helpTag] {
         if (localhelp)
             localhelp(helpTag, this->form.selectedTab());
     });
     lock->setCheckable(true);
-    connect(lock, &QPushButton::clicked, this, [this, &sheets](bool locked) {
+    connect(lock, &QPushButton::clicked, &lambdaScope, [this, &sheets](bool locked) {
         sheets.lockunlockProperties(locked);
         showLock();
     });
@@ -42,7 +42,7 @@ CategorySheetDialog::CategorySheetDialog(AppController& designer, SheetForm& for
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &CategorySheetDialog::reject);
-    connect(ok, &QPushButton::clicked, this, [this, &sheets] {
+    connect(ok, &QPushButton::clicked, &lambdaScope, [this, &sheets] {
         // Ends editing in the field that has the focus first, so that its observer runs.
         if (QWidget* focused = focusWidget())
             focused->clearFocus();

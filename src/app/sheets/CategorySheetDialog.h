@@ -4,6 +4,8 @@
 // window-modal over the designer window; while the sheet is locked its tabs take no input. The
 // sheet's own window fills the tabs.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -56,6 +58,7 @@ private:
     QTabWidget* tabs;
     QPushButton* lock;
     std::function<void(int, const QString&)> localhelp;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

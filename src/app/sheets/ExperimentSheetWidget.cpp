@@ -93,13 +93,13 @@ ExperimentSheetWidget::ExperimentSheetWidget(AppController& designer, InputOutpu
     auto* help = new QPushButton(QStringLiteral("?"), this);
     help->setObjectName(QStringLiteral("experimentHelpButton"));
     help->setToolTip(QStringLiteral("Help on this tab"));
-    connect(help, &QPushButton::clicked, this, [this] {
+    connect(help, &QPushButton::clicked, &lambdaScope, [this] {
         if (localhelp)
             localhelp(helpTag, sheet.form().selectedTab());
     });
     lock->setObjectName(QStringLiteral("lockingExperimentButton"));
     lock->setCheckable(true);
-    connect(lock, &QPushButton::clicked, this, [this, &sheets](bool locked) {
+    connect(lock, &QPushButton::clicked, &lambdaScope, [this, &sheets](bool locked) {
         sheets.lockunlockProperties(locked);
         lock->setChecked(sheets.lockingStatus());
         lock->setText(sheets.lockingStatus() ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
@@ -108,7 +108,7 @@ ExperimentSheetWidget::ExperimentSheetWidget(AppController& designer, InputOutpu
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &ExperimentSheetWidget::reject);
-    connect(ok, &QPushButton::clicked, this, [this, &sheets] {
+    connect(ok, &QPushButton::clicked, &lambdaScope, [this, &sheets] {
         // Ends editing in the field that has the focus first, so that its observer runs.
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
@@ -213,7 +213,7 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
     }
     auto* reset = new QPushButton(QStringLiteral("Use Display Preferences"), setup);
     binder->enabledOnly(reset, QLatin1String(calibrationReset));
-    connect(reset, &QPushButton::clicked, this, [&display] { display.resetExperimentDisplaySettings(); });
+    connect(reset, &QPushButton::clicked, &lambdaScope, [&display] { display.resetExperimentDisplaySettings(); });
     grid->addWidget(reset, line, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
     layout->addWidget(setup);
@@ -324,7 +324,7 @@ QWidget* ExperimentSheetWidget::makeControlTab()
         binder->comboBox(box, QLatin1String(soundPopUps[i].popUp));
         auto* play = new QPushButton(QStringLiteral("Play"), sounds);
         const QString name = QLatin1String(soundPopUps[i].popUp);
-        connect(play, &QPushButton::clicked, this, [this, name] { sheet.previewSound(name); });
+        connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
         soundGrid->addWidget(new QLabel(QLatin1String(soundPopUps[i].label), sounds), 0, i * 2);
         soundGrid->addWidget(row(sounds, {box, play}), 0, i * 2 + 1);
     }

@@ -3,6 +3,8 @@
 // and device tables, the help and lock buttons, Cancel and OK. It opens window-modal over the
 // designer window; its buttons call the property-sheet framework.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -61,6 +63,7 @@ private:
     ExperimentParametersModel* parametersModel;
     InputOutputTableModel* devicesModel = nullptr;
     std::function<void(int, const QString&)> localhelp;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

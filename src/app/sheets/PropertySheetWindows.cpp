@@ -28,7 +28,7 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
     categories.insert(QStringLiteral("Multi-Elements"), new MultiElementSheetWidget(designer, &page));
     for (CategorySheetDialog* sheet : std::as_const(categories))
         sheet->setHelp([&page](int tag, const QString& tab) { page.localhelp(tag, tab); });
-    connect(&sheets, &PropertySheets::sheetShown, this, [this](const QString& kind, const QString& title) {
+    connect(&sheets, &PropertySheets::sheetShown, &lambdaScope, [this](const QString& kind, const QString& title) {
         if (CategorySheetDialog* sheet = categories.value(kind)) {
             sheet->setWindowTitle(title);
             sheet->refresh();
@@ -41,7 +41,7 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
         experiment->refresh();
         experiment->open();
     });
-    connect(&sheets, &PropertySheets::sheetHidden, this, [this](const QString& kind) {
+    connect(&sheets, &PropertySheets::sheetHidden, &lambdaScope, [this](const QString& kind) {
         if (CategorySheetDialog* sheet = categories.value(kind); sheet && sheet->isVisible())
             sheet->hide();
         if (kind == QLatin1String("Experiment") && experiment && experiment->isVisible())
@@ -49,7 +49,7 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
     });
     connect(&sheets, &PropertySheets::designerTitleChanged, &page, &QWidget::setWindowTitle);
     connect(&sheets, &PropertySheets::logDrawerCloseRequested, &page, &DesignerPage::closeLogDrawer);
-    connect(&sheets, &PropertySheets::menusEnabled, this, [menus](bool enabled) {
+    connect(&sheets, &PropertySheets::menusEnabled, &lambdaScope, [menus](bool enabled) {
         if (menus)
             menus(enabled);
     });

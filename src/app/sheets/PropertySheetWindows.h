@@ -4,6 +4,8 @@
 // requests reach the designer window (its title, the log drawer, the edited row of the outline) and
 // the application's menus.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QHash>
 #include <QObject>
 
@@ -32,6 +34,7 @@ public:
 private:
     ExperimentSheetWidget* experiment = nullptr;
     QHash<QString, CategorySheetDialog*> categories;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

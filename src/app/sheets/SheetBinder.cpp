@@ -3,6 +3,7 @@
 #include "app/sheets/SheetForm.h"
 #include "app/sheets/SheetObservers.h"
 #include "model/values/ValueStrings.h"
+#include "widgets/EventFilterLifetime.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -57,7 +58,7 @@ private:
 SheetBinder::SheetBinder(SheetForm& form, SheetObservers* observers, QObject* parent)
     : QObject(parent), form(form), observers(observers)
 {
-    connect(&form, &SheetForm::controlChanged, this, [this](const QString& name) { show(name); });
+    connect(&form, &SheetForm::controlChanged, &lambdaScope, [this](const QString& name) { show(name); });
 }
 
 void SheetBinder::bind(QWidget* widget, const QString& name, std::function<void()> update)
@@ -92,12 +93,12 @@ void SheetBinder::lineEdit(QLineEdit* edit, const QString& name)
         edit->setPlaceholderText(control.placeholder);
         showStates(edit, control);
     });
-    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+    connect(edit, &QLineEdit::textEdited, &lambdaScope, [this, name](const QString& text) {
         form.control(name).text = text;
         if (observers)
             observers->textFieldDidChange(form, name);
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, name] {
+    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, name] {
         if (observers)
             observers->textFieldDidEndEditing(form, name);
     });
@@ -111,7 +112,7 @@ void SheetBinder::plainTextEdit(QPlainTextEdit* edit, const QString& name)
             edit->setPlainText(control.text);
         showStates(edit, control);
     });
-    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, name] {
+    connect(edit, &QPlainTextEdit::textChanged, &lambdaScope, [this, edit, name] {
         if (!updating)
             form.control(name).text = edit->toPlainText();
     });
@@ -143,7 +144,7 @@ void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
             box->setEditText(control.text);
         showStates(box, control);
     });
-    connect(box, &QComboBox::activated, this, [this, box, name, chosen](int index) {
+    connect(box, &QComboBox::activated, &lambdaScope, [this, box, name, chosen](int index) {
         form.control(name).selected = index;
         if (box->isEditable())
             form.control(name).text = box->itemText(index);
@@ -152,12 +153,12 @@ void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
         show(name);
     });
     if (box->isEditable()) {
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, name](const QString& text) {
+        connect(box->lineEdit(), &QLineEdit::textEdited, &lambdaScope, [this, name](const QString& text) {
             form.control(name).text = text;
             if (observers)
                 observers->textFieldDidChange(form, name);
         });
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, name] {
+        connect(box->lineEdit(), &QLineEdit::editingFinished, &lambdaScope, [this, name] {
             if (observers)
                 observers->textFieldDidEndEditing(form, name);
         });
@@ -171,7 +172,7 @@ void SheetBinder::checkBox(QCheckBox* box, const QString& name)
         box->setChecked(control.checked);
         showStates(box, control);
     });
-    connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
+    connect(box, &QCheckBox::toggled, &lambdaScope, [this, name](bool on) {
         if (!updating)
             form.control(name).checked = on;
     });
@@ -186,7 +187,7 @@ void SheetBinder::titleButton(QPushButton* button, const QString& name, Action c
         showStates(button, control);
     });
     if (clicked)
-        connect(button, &QPushButton::clicked, this, [clicked] { clicked(); });
+        connect(button, &QPushButton::clicked, &lambdaScope, [clicked] { clicked(); });
 }
 
 void SheetBinder::colourWell(QPushButton* well, const QString& name, Action changed)
@@ -197,7 +198,7 @@ void SheetBinder::colourWell(QPushButton* well, const QString& name, Action chan
         well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
         showStates(well, control);
     });
-    connect(well, &QPushButton::clicked, this, [this, well, name, changed] {
+    connect(well, &QPushButton::clicked, &lambdaScope, [this, well, name, changed] {
         const QColor chosen = QColorDialog::getColor(getRGBAfromString(form.text(name)).toQColor(), well,
                                                      QString(), QColorDialog::ShowAlphaChannel);
         if (!chosen.isValid())
@@ -230,7 +231,7 @@ void SheetBinder::enabledOnly(QWidget* widget, const QString& name)
 void SheetBinder::tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected)
 {
     tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
-    tabs->tabBar()->installEventFilter(new TabClickGuard(tabs, std::move(guard)));
+    installFilterWhileOwnerLives(*tabs->tabBar(), *new TabClickGuard(tabs, std::move(guard)), *tabs);
     const auto showTab = [tabs](const QString& identifier) {
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->widget(i)->objectName() == identifier && tabs->currentIndex() != i)
@@ -238,7 +239,7 @@ void SheetBinder::tabs(QTabWidget* tabs, TabGuard guard, std::function<void(cons
     };
     connect(&form, &SheetForm::tabChanged, tabs, showTab);
     showTab(form.selectedTab());
-    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, selected](int index) {
+    connect(tabs, &QTabWidget::currentChanged, &lambdaScope, [this, tabs, selected](int index) {
         const QString identifier = index >= 0 ? tabs->widget(index)->objectName() : QString();
         if (identifier == form.selectedTab())
             return;

@@ -5,6 +5,8 @@
 // editing and each change of its text to the designer's shared observers; pop-ups and buttons call
 // the action given when they are bound. Main thread only.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QMultiHash>
 #include <QObject>
 #include <QString>
@@ -64,6 +66,7 @@ private:
     SheetObservers* observers;
     QMultiHash<QString, std::function<void()>> updaters;
     bool updating = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -184,7 +184,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     sound = std::make_unique<SoundPreferences>(*audio);
     sound->setPreferences(prefsModel.get());
     // The display pane and the sound page take their keys whenever the defaults are applied.
-    connect(prefsModel.get(), &Preferences::defaultsApplied, this, [this] {
+    connect(prefsModel.get(), &Preferences::defaultsApplied, &lambdaScope, [this] {
         displayPrefs->applyPreferences();
         sound->applyPreferences();
     });
@@ -208,7 +208,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     passwordSheet = new PasswordSheet(window.get());
     prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
     helpActions->setPreferencesWindow(prefsWindow);
-    connect(prefsWindow, &PreferencesWindow::helpRequested, this, [this](int tag) { localhelp(tag); });
+    connect(prefsWindow, &PreferencesWindow::helpRequested, &lambdaScope, [this](int tag) { localhelp(tag); });
     makePreferencePages();
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
@@ -315,7 +315,9 @@ void App::makeMenus()
     experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
     experimentItems->setRunAvailable(true);
     connect(designerController, &AppController::experimentMenuChanged, experimentItems,
-            [this, designerController] { experimentItems->updateExperimentMenu(designerController->treeData()); });
+            [items = experimentItems, designerController] {
+                items->updateExperimentMenu(designerController->treeData());
+            });
     connect(experimentItems, &ExperimentsMenu::selectExperimentFromMenu, this, &App::selectExperimentFromMenu);
 
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));
@@ -324,7 +326,7 @@ void App::makeMenus()
     helpActions->bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
                                  helpMenu->addAction(QStringLiteral("Forum")));
     helpMenu->addSeparator();
-    connect(helpMenu->addAction(QStringLiteral("Send Feedback…")), &QAction::triggered, this, [this] {
+    connect(helpMenu->addAction(QStringLiteral("Send Feedback…")), &QAction::triggered, &lambdaScope, [this] {
         if (!feedback)
             feedback = std::make_unique<FeedbackController>(*dialogs);
         feedback->sendFeedback();
@@ -368,7 +370,7 @@ void App::makePreferencePages()
     makeDevicePanes();
     QTableWidget* inputs = response->inputDevicesTableView();
     connect(inputs, &QTableWidget::itemActivated, deviceSheet,
-            [this, inputs] { deviceSheet->tableViewAction(inputs); });
+            [sheet = deviceSheet, inputs] { sheet->tableViewAction(inputs); });
     prefsWindow->insertPage(QStringLiteral("Sound"), new SoundPage(*sound), QStringLiteral("Reports"));
 }
 
@@ -487,9 +489,12 @@ void App::awakeFromNib()
             };
             auto* application = qGuiApp;
             screenConnections = {
-                connect(application, &QGuiApplication::screenAdded, this, line("A display has been attached")),
-                connect(application, &QGuiApplication::screenRemoved, this, line("A display has been disconnected")),
-                connect(application, &QGuiApplication::primaryScreenChanged, this, line("Main display has been changed")),
+                connect(application, &QGuiApplication::screenAdded, &lambdaScope,
+                        line("A display has been attached")),
+                connect(application, &QGuiApplication::screenRemoved, &lambdaScope,
+                        line("A display has been disconnected")),
+                connect(application, &QGuiApplication::primaryScreenChanged, &lambdaScope,
+                        line("Main display has been changed")),
             };
         },
         [this] { prefsModel->setDefaultPrefs(); },
@@ -608,14 +613,14 @@ std::map<QString, QWidget*> App::makeSessionDataPanels()
     dataController->setPlottingOutlineView(&plotter->dataSource());
     // Each session run from the designer arrives in its outline too.
     appController->runHandOff().setResultsView(&plotter->dataSource());
-    connect(plotter, &QObject::destroyed, this, [this] {
+    connect(plotter, &QObject::destroyed, &lambdaScope, [this] {
         dataController->setPlottingOutlineView(nullptr);
         if (appController)
             appController->runHandOff().setResultsView(nullptr);
     });
     auto* comparison = new ResultsPanel;
     dataController->setAnalyzingTableView(comparison);
-    connect(comparison, &QObject::destroyed, this, [this] { dataController->setAnalyzingTableView(nullptr); });
+    connect(comparison, &QObject::destroyed, &lambdaScope, [this] { dataController->setAnalyzingTableView(nullptr); });
     return {{QStringLiteral("Plotter"), plotter},
             {QStringLiteral("Subjects"), new SubjectsPanel(*dataController)},
             {QStringLiteral("Results"), comparison}};
@@ -633,7 +638,7 @@ std::map<QString, QWidget*> App::makeCalibrationPanels()
     if (!calibrationController)
         return {};
     auto* panel = new CalibrationPanel(*calibrationController);
-    connect(panel, &CalibrationPanel::helpRequested, this,
+    connect(panel, &CalibrationPanel::helpRequested, &lambdaScope,
             [this](const QString& anchor, const QString& page) { showCustomHelpAnchor(anchor, page); });
     connect(panel, &CalibrationPanel::closeRequested, this, &App::closeCalibration);
     return {{QStringLiteral("Calibration"), panel}};

@@ -9,6 +9,7 @@
 #include "app/preferences/PreferenceLock.h"
 #include "app/shell/MainToolBar.h"
 #include "calibration/remote/BonjourPublisher.h"
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QDateTime>
@@ -262,6 +263,7 @@ private:
     int statusChecks = 0;
     std::vector<QMetaObject::Connection> screenConnections;
     std::unique_ptr<QEventLoop> calibrationLoop;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -148,7 +148,7 @@ void MainToolBar::awakeFromNib()
         const ClickRow* click = rowOf(clicks, &ClickRow::label, identifier);
         item->setEnabled(validateToolbarItem(identifier) && click &&
                          panels.hasPanel(QLatin1String(click->panel)));
-        connect(item, &QAction::triggered, this, [this, identifier] { toolbaritemclicked(identifier); });
+        connect(item, &QAction::triggered, &lambdaScope, [this, identifier] { toolbaritemclicked(identifier); });
         items[identifier] = item;
     }
     rebuildToolbar(savedArrangement());

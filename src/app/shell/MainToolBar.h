@@ -2,6 +2,8 @@
 // The main toolbar and panel switcher. The main window shows one panel at a time as the current
 // page of its stacked widget; the toolbar's items switch between them. Main thread only.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -106,3 +108,4 @@ private:
 };
 
 }  // namespace tp
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -33,7 +33,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
         return;
     }
     notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
+    connect(notifier, &QSocketNotifier::activated, &lambdaScope, [this] {
         unsigned char byte = 0;
         if (::read(signalSockets[1], &byte, 1) == 1) {
             appLog(QStringLiteral("Signal %1 received: ending the session").arg(int(byte)));

@@ -5,6 +5,8 @@
 // turns into `received`.
 // One instance at a time; the default handlers come back when it goes.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -23,6 +25,7 @@ Q_SIGNALS:
 
 private:
     QSocketNotifier* notifier = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -56,7 +56,7 @@ QSlider* SoundPage::makeMaxSlider(const QString& name, void (SoundPreferences::*
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(name);
     slider->setRange(0, sliderSteps);
-    connect(slider, &QSlider::valueChanged, this,
+    connect(slider, &QSlider::valueChanged, &lambdaScope,
             [this, set](int value) { (sound.*set)(float(value) / float(sliderSteps)); });
     return slider;
 }
@@ -106,7 +106,7 @@ QWidget* SoundPage::makeHalf(AudioDeviceBrowser& browser, const QString& title)
             volumes[tag].second->setEnabled(control.labelEnabled);
         }
     };
-    connect(&browser, &AudioDeviceBrowser::changed, this, show);
+    connect(&browser, &AudioDeviceBrowser::changed, &lambdaScope, show);
     refreshers.push_back(show);
     return box;
 }

@@ -3,6 +3,8 @@
 // browser (device, data source, stream formats, channel volumes), and the maximum output and input
 // volume sliders.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,3 +40,4 @@ private:
 };
 
 }  // namespace tp
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

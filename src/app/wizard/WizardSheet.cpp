@@ -87,14 +87,14 @@ WizardSheet::WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* 
 void WizardSheet::initWizardPanel()
 {
     auto* menu = new QMenu(stimulusPopUp);
-    connect(menu->addAction(kNone), &QAction::triggered, this, [this, menu] {
+    connect(menu->addAction(kNone), &QAction::triggered, &lambdaScope, [this, menu] {
         setWizardStimulusMenu(menu->actions().first());
     });
     for (const WizardStimulusMenu& entry : wizardStimulusMenus(ishihara)) {
         QMenu* submenu = menu->addMenu(entry.title);
         for (const QString& item : entry.items) {
             QAction* action = submenu->addAction(item);
-            connect(action, &QAction::triggered, this, [this, action] { setWizardStimulusMenu(action); });
+            connect(action, &QAction::triggered, &lambdaScope, [this, action] { setWizardStimulusMenu(action); });
         }
     }
     stimulusPopUp->setMenu(menu);

@@ -6,6 +6,7 @@
 // is open. The controls keep their values between uses. Main thread only.
 
 #include "app/wizard/WizardBuilder.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -67,6 +68,7 @@ private:
     QCheckBox* conditional;
     QPushButton* ok;
     QPushButton* cancel;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -43,22 +43,22 @@ void CalibrationPanel::connectGammaPage()
 
     GammaCalibrationTab& tab = *gammaTab;
     GammaPage& values = manager.pages().gamma;
-    connect(tab.backcolorGammaCal, &ColourWell::colourChanged, this,
+    connect(tab.backcolorGammaCal, &ColourWell::colourChanged, &lambdaScope,
             [&values, &tab] { values.backgroundColor = setStringfromColor(tab.backcolorGammaCal->colour()); });
-    connect(tab.nbpixelsGammaCal, &QLineEdit::editingFinished, this,
+    connect(tab.nbpixelsGammaCal, &QLineEdit::editingFinished, &lambdaScope,
             [&values, &tab] { values.squarePixelSize = tab.nbpixelsGammaCal->text(); });
-    connect(tab.nbreadingsGammaCal, &QLineEdit::editingFinished, this,
+    connect(tab.nbreadingsGammaCal, &QLineEdit::editingFinished, &lambdaScope,
             [&values, &tab] { values.nbReadings = tab.nbreadingsGammaCal->text(); });
-    connect(tab.gunsGammaCal, &QComboBox::textActivated, this, [this, &values](const QString& title) {
+    connect(tab.gunsGammaCal, &QComboBox::textActivated, &lambdaScope, [this, &values](const QString& title) {
         values.guns = title;
         gammaModel->changeGammaGun();
         refreshGamma();
     });
-    connect(tab.gammaValue, &QLineEdit::editingFinished, this, [this, &tab] {
+    connect(tab.gammaValue, &QLineEdit::editingFinished, &lambdaScope, [this, &tab] {
         gammaModel->updateGammaValue(tab.gammaValue->text());
         refreshGamma();
     });
-    connect(tab.gammaValueStepper, &QDoubleSpinBox::valueChanged, this, [this, &values, &tab](double value) {
+    connect(tab.gammaValueStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, &values, &tab](double value) {
         if (refreshing || values.measurementType != QLatin1String("Gamma"))
             return;
         gammaModel->updateGammaValue(QString::number(value));
@@ -66,14 +66,14 @@ void CalibrationPanel::connectGammaPage()
     });
     for (int box = 0; box < 4; ++box) {
         QCheckBox* check = std::array<QCheckBox*, 4>{tab.gammaLCheck, tab.gammaRCheck, tab.gammaGCheck, tab.gammaBCheck}[size_t(box)];
-        connect(check, &QCheckBox::toggled, this, [this, box](bool on) {
+        connect(check, &QCheckBox::toggled, &lambdaScope, [this, box](bool on) {
             if (refreshing)
                 return;
             gammaModel->controls().plotted[size_t(box)] = on;
             plotGammaCalibration();
         });
     }
-    connect(tab.doGammaCal, &QComboBox::activated, this, [this, &tab](int index) {
+    connect(tab.doGammaCal, &QComboBox::activated, &lambdaScope, [this, &tab](int index) {
         if (index <= 0)
             return;
         const QString action = tab.doGammaCal->itemText(index);

@@ -13,6 +13,7 @@
 
 #include "calibration/panel/ColorPageModel.h"
 #include "calibration/panel/GeometryPageModel.h"
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QWidget>
@@ -224,6 +225,7 @@ private:
     QPushButton* selfCalibrationButton;
     PanelDrawer* calibrationdeviceDrawer;
     PanelDrawer* readingsDrawer;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -69,24 +69,24 @@ void CalibrationPanel::buildChoosers()
     discloseButton->setCheckable(true);
     discloseButton->setChecked(true);
 
-    connect(calibratedResolutionPopUp, &QComboBox::textActivated, this,
+    connect(calibratedResolutionPopUp, &QComboBox::textActivated, &lambdaScope,
             [this](const QString& title) { manager.setDisplayResolutionWithSelection(title); });
-    connect(calibrationPopUpMenu, &QComboBox::textActivated, this,
+    connect(calibrationPopUpMenu, &QComboBox::textActivated, &lambdaScope,
             [this](const QString& title) { manager.setCalibrationNameWithSelection(title); });
-    connect(calibrationNameTextField, &QLineEdit::editingFinished, this,
+    connect(calibrationNameTextField, &QLineEdit::editingFinished, &lambdaScope,
             [this] { manager.renameCalibration(calibrationNameTextField->text()); });
-    connect(addCalibration, &QPushButton::clicked, this, [this] {
+    connect(addCalibration, &QPushButton::clicked, &lambdaScope, [this] {
         const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
         manager.addremoveCalibration(CalibrationController::ListButton::Add, control);
     });
-    connect(removeCalibration, &QPushButton::clicked, this,
+    connect(removeCalibration, &QPushButton::clicked, &lambdaScope,
             [this] { manager.addremoveCalibration(CalibrationController::ListButton::Remove); });
-    connect(lockButton, &QPushButton::clicked, this, [this](bool on) {
+    connect(lockButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         manager.lockunlockCalibration(on);
         applyLocking();
     });
     connect(closeCalibrationButton, &QPushButton::clicked, this, &CalibrationPanel::closeRequested);
-    connect(discloseButton, &QPushButton::clicked, this, [this](bool on) {
+    connect(discloseButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         if (on)
             calibrationdeviceDrawer->close();
         else
@@ -119,7 +119,7 @@ void CalibrationPanel::buildStatus()
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         grid->addWidget(image, row, 0);
         grid->addWidget(button, row, 1, 1, 5);
-        connect(button, &QPushButton::clicked, this, [this, button] { reviseCalibration(button); });
+        connect(button, &QPushButton::clicked, &lambdaScope, [this, button] { reviseCalibration(button); });
     };
     part(1, "calibrationGeometryStatus", "geometryCompleted", calibrationGeometryStatus, geometryCompleted);
     part(2, "calibrationGammaStatus", "gammaCompleted", calibrationGammaStatus, gammaCompleted);
@@ -215,11 +215,11 @@ QWidget* CalibrationPanel::buildGeometryPage()
     layout->addLayout(bottom);
 
     GeometryPage& values = manager.pages().geometry;
-    connect(colorGeometryCal, &ColourWell::colourChanged, this,
+    connect(colorGeometryCal, &ColourWell::colourChanged, &lambdaScope,
             [this, &values] { values.squareColor = setStringfromColor(colorGeometryCal->colour()); });
-    connect(backcolorGeometryCal, &ColourWell::colourChanged, this,
+    connect(backcolorGeometryCal, &ColourWell::colourChanged, &lambdaScope,
             [this, &values] { values.backgroundColor = setStringfromColor(backcolorGeometryCal->colour()); });
-    connect(nbpixelsGeometryCal, &QLineEdit::editingFinished, this,
+    connect(nbpixelsGeometryCal, &QLineEdit::editingFinished, &lambdaScope,
             [this, &values] { values.squarePixelSize = nbpixelsGeometryCal->text(); });
     connect(sizeGeometryCal, &QLineEdit::editingFinished, this, &CalibrationPanel::updateSizeGeometry);
     connect(unitGeometryCal, &QComboBox::textActivated, this, &CalibrationPanel::changeMeasuredUnit);
@@ -293,22 +293,23 @@ void CalibrationPanel::connectColorPage()
         if (start)
             updateColorDeviceDrawer();
     };
-    connect(tab.measurementypeColorCal, &QComboBox::textActivated, this, [this, startWhenAsked](const QString& type) {
-        startWhenAsked(colorModel.changeMetrics(type));
-        updateSPDGraph();
-    });
-    connect(tab.predefinedLXYforRGBWMatrix, &QComboBox::textActivated, this,
+    connect(tab.measurementypeColorCal, &QComboBox::textActivated, &lambdaScope,
+            [this, startWhenAsked](const QString& type) {
+                startWhenAsked(colorModel.changeMetrics(type));
+                updateSPDGraph();
+            });
+    connect(tab.predefinedLXYforRGBWMatrix, &QComboBox::textActivated, &lambdaScope,
             [this, startWhenAsked](const QString& title) {
                 colorModel.page().chromaticitySource = title;
                 startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
             });
-    connect(tab.cieDiagramPopup, &QComboBox::textActivated, this, [this, startWhenAsked](const QString& title) {
+    connect(tab.cieDiagramPopup, &QComboBox::textActivated, &lambdaScope, [this, startWhenAsked](const QString& title) {
         colorModel.page().diagram = title;
         startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
     });
     for (int tag = 0; tag < 12; ++tag) {
         QLineEdit* cell = tab.LxyMatrix4x3[size_t(tag)];
-        connect(cell, &QLineEdit::editingFinished, this, [this, cell, tag] {
+        connect(cell, &QLineEdit::editingFinished, &lambdaScope, [this, cell, tag] {
             if (!colorModel.isChromaticityEditable() || cell->text() == colorModel.readLXYforRGBW().value(tag))
                 return;
             colorModel.typeChromaticity(tag, cell->text());
@@ -318,7 +319,7 @@ void CalibrationPanel::connectColorPage()
     }
     for (int tag = 0; tag < 9; ++tag) {
         QLineEdit* cell = tab.colorMatrix3x3[size_t(tag)];
-        connect(cell, &QLineEdit::editingFinished, this, [this, cell, tag] {
+        connect(cell, &QLineEdit::editingFinished, &lambdaScope, [this, cell, tag] {
             QStringList cells = colorModel.readLMStoRGB();
             if (!colorModel.isConeMatrixEditable() || tag >= cells.size() || cells[tag] == cell->text())
                 return;
@@ -328,13 +329,13 @@ void CalibrationPanel::connectColorPage()
             refresh();
         });
     }
-    connect(tab.predefinedLMStoRGBMatrix, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(tab.predefinedLMStoRGBMatrix, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         colorModel.page().coneSource = title;
         colorModel.setCustomLMStoRGBMatrix(ColorPageModel::Sender::User);
         refresh();
         updateSPDGraph();
     });
-    connect(tab.coneFundamentalsPopUpButton, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(tab.coneFundamentalsPopUpButton, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         colorModel.page().fundamentals = title;
         colorModel.changeConeFundamentals(ColorPageModel::Sender::User);
         refresh();
@@ -342,11 +343,11 @@ void CalibrationPanel::connectColorPage()
     });
     connect(tab.phosphorsCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
     connect(tab.conesCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
-    connect(tab.gunsColorCal, &QComboBox::textActivated, this,
+    connect(tab.gunsColorCal, &QComboBox::textActivated, &lambdaScope,
             [this](const QString& title) { colorModel.changeColorGun(title); });
-    connect(tab.backColorCal, &ColourWell::colourChanged, this,
+    connect(tab.backColorCal, &ColourWell::colourChanged, &lambdaScope,
             [this] { colorModel.page().backgroundColor = setStringfromColor(colorTabView->backColorCal->colour()); });
-    connect(tab.nbpixelsColorCal, &QLineEdit::editingFinished, this,
+    connect(tab.nbpixelsColorCal, &QLineEdit::editingFinished, &lambdaScope,
             [this] { colorModel.page().squarePixelSize = colorTabView->nbpixelsColorCal->text(); });
     connect(tab.doColorCal, &QPushButton::clicked, this, &CalibrationPanel::colorCalibrate);
 }

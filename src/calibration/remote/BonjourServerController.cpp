@@ -20,7 +20,7 @@ BonjourServerController::BonjourServerController(BonjourPublisherFactory publish
     : publishers(std::move(publishers))
 {
     idleTimer.setSingleShot(true);
-    QObject::connect(&idleTimer, &QTimer::timeout, this, [this] {
+    QObject::connect(&idleTimer, &QTimer::timeout, &lambdaScope, [this] {
         dropPeer(QStringLiteral("the peer completed no message within %1 ms").arg(idleTimeoutMs));
     });
 }

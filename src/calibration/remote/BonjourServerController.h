@@ -17,6 +17,7 @@
 #include "calibration/remote/RemoteFrames.h"
 #include "calibration/remote/SocketStreams.h"
 #include "calibration/remote/TCPServer.h"
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QElapsedTimer>
@@ -146,6 +147,7 @@ private:
     int idleTimeoutMs = kRemoteIdleTimeoutMs;
     QElapsedTimer sinceReceivedLine;
     qint64 receivedNotLogged = 0;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

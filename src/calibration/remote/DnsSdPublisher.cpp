@@ -54,7 +54,7 @@ bool DnsSdPublisher::publish(const QString& domain, const QString& type, const Q
     listener = newListener;
     published = QStringLiteral("%1 in %2 on port %3").arg(type, domain.isEmpty() ? QStringLiteral("the default domain") : domain).arg(port);
     replies = std::make_unique<QSocketNotifier>(DNSServiceRefSockFD(service), QSocketNotifier::Read);
-    QObject::connect(replies.get(), &QSocketNotifier::activated, this, [this] {
+    QObject::connect(replies.get(), &QSocketNotifier::activated, &lambdaScope, [this] {
         if (service && DNSServiceProcessResult(service) != kDNSServiceErr_NoError)
             replies->setEnabled(false);
     });

@@ -4,6 +4,7 @@
 // says so at once; the program goes on without the publication.
 
 #include "calibration/remote/BonjourPublisher.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QObject>
 
@@ -34,6 +35,7 @@ private:
     std::unique_ptr<QSocketNotifier> replies;
     Listener* listener = nullptr;
     QString published;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

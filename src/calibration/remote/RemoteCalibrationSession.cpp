@@ -56,7 +56,7 @@ RemoteCalibrationSession::RemoteCalibrationSession(BonjourServerController& tran
 {
     transport.setDelegate(this);
     delay.setSingleShot(true);
-    QObject::connect(&delay, &QTimer::timeout, this, [this] {
+    QObject::connect(&delay, &QTimer::timeout, &lambdaScope, [this] {
         if (auto next = std::exchange(afterDelay, nullptr))
             next();
     });

@@ -12,6 +12,7 @@
 #include "calibration/colorimeters/Colorimeter.h"
 #include "calibration/remote/BonjourServerController.h"
 #include "model/colour/Primaries.h"
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QObject>
@@ -127,6 +128,7 @@ private:
     std::deque<Dictionary> waitingMessages;
     QTimer delay;
     std::function<void()> afterDelay;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

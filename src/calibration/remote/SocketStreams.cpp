@@ -28,10 +28,10 @@ void SocketStreams::open()
             return;
         status = StreamStatus::Open;
         readNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-        QObject::connect(readNotifier.get(), &QSocketNotifier::activated, this, [this] { inputActivity(); });
+        QObject::connect(readNotifier.get(), &QSocketNotifier::activated, &lambdaScope, [this] { inputActivity(); });
         writeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write);
         writeNotifier->setEnabled(false);
-        QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, &lambdaScope, [this] {
             writeNotifier->setEnabled(false);
             report(StreamDirection::Output, StreamEvent::HasSpaceAvailable);
         });

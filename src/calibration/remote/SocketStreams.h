@@ -3,6 +3,8 @@
 // that bytes arrived or that the peer ended, the output that there is room to write. Reads and
 // writes never block: a read takes what has arrived, a write what the socket has room for.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 #include <QString>
 
@@ -61,6 +63,7 @@ private:
     EventHandler eventHandler;
     std::unique_ptr<QSocketNotifier> readNotifier;
     std::unique_ptr<QSocketNotifier> writeNotifier;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

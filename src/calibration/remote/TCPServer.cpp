@@ -75,7 +75,7 @@ bool TCPServer::start(TCPServerError* error)
         return fail(kTCPServerAddressNotSet);
     boundPort = ntohs(address.sin_port);
     acceptNotifier = std::make_unique<QSocketNotifier>(ipv4socket, QSocketNotifier::Read);
-    QObject::connect(acceptNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnection(); });
+    QObject::connect(acceptNotifier.get(), &QSocketNotifier::activated, &lambdaScope, [this] { acceptConnection(); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "calibration/remote/BonjourPublisher.h"
 #include "calibration/remote/SocketStreams.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QObject>
 #include <QString>
@@ -97,6 +98,7 @@ private:
     int ipv4socket = -1;
     std::unique_ptr<QSocketNotifier> acceptNotifier;
     std::unique_ptr<BonjourPublisher> netService;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

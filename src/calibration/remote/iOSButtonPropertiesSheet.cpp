@@ -81,14 +81,15 @@ iOSButtonPropertiesSheet::iOSButtonPropertiesSheet(QWidget* parent)
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(iOSRemoteControl::kPropertiesSheetOK); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(iOSRemoteControl::kPropertiesSheetCancel); });
+    connect(buttons, &QDialogButtonBox::accepted, &lambdaScope, [this] { done(iOSRemoteControl::kPropertiesSheetOK); });
+    connect(buttons, &QDialogButtonBox::rejected, &lambdaScope,
+            [this] { done(iOSRemoteControl::kPropertiesSheetCancel); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(slider, &QSlider::valueChanged, this, [this](int value) {
+    connect(slider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
         sizeText->setNum(value);
         if (std::lround(exactSize) != value)
             exactSize = value;

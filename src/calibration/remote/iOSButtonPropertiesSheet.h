@@ -4,6 +4,7 @@
 // iOSRemoteControl::kPropertiesSheetOK, Cancel (or Escape) with kPropertiesSheetCancel.
 
 #include "calibration/remote/iOSRemoteControl.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QDialog>
 
@@ -51,6 +52,7 @@ private:
     QPushButton* cancel;
     // The size as given, kept until the slider moves: the slider's whole steps would round it.
     double exactSize = 0.0;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

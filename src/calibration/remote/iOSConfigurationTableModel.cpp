@@ -21,7 +21,7 @@ QString dragType() { return QLatin1String(iOSIntegrationController::kConfigurati
 iOSConfigurationTableModel::iOSConfigurationTableModel(iOSIntegrationController& controller, QObject* parent)
     : QAbstractTableModel(parent), controller(controller)
 {
-    connect(&controller, &iOSIntegrationController::configurationsChanged, this, [this] {
+    connect(&controller, &iOSIntegrationController::configurationsChanged, &lambdaScope, [this] {
         beginResetModel();
         endResetModel();
     });

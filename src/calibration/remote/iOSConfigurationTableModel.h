@@ -3,6 +3,8 @@
 // controller: names edited in place, rows dragged to a new place as the rows' numbers under
 // kConfigurationDragType.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 
@@ -38,6 +40,7 @@ public:
 
 private:
     iOSIntegrationController& controller;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

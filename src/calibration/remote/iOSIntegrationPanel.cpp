@@ -104,13 +104,15 @@ iOSIntegrationPanel::iOSIntegrationPanel(std::unique_ptr<iOSIntegrationControlle
     connect(start, &QPushButton::clicked, &link, &BonjourServerController::startService);
 
     connect(owned.get(), &iOSIntegrationController::panelChanged, this, &iOSIntegrationPanel::showPanel);
-    connect(owned.get(), &iOSIntegrationController::progressStarted, this, [] { dialogService().setProgressShown(true); });
-    connect(owned.get(), &iOSIntegrationController::progressStopped, this, [] { dialogService().setProgressShown(false); });
+    connect(owned.get(), &iOSIntegrationController::progressStarted, &lambdaScope,
+            [] { dialogService().setProgressShown(true); });
+    connect(owned.get(), &iOSIntegrationController::progressStopped, &lambdaScope,
+            [] { dialogService().setProgressShown(false); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &iOSIntegrationPanel::selectionChanged);
     connect(add, &QPushButton::clicked, owned.get(), &iOSIntegrationController::addConfiguration);
     connect(remove, &QPushButton::clicked, this, &iOSIntegrationPanel::removeSelectedConfigurations);
     connect(diagramPopup, &QComboBox::currentTextChanged, this, &iOSIntegrationPanel::chooseDiagram);
-    connect(layoutView, &iOSRemoteControlView::propertiesSheetShown, this, [this](bool shown) {
+    connect(layoutView, &iOSRemoteControlView::propertiesSheetShown, &lambdaScope, [this](bool shown) {
         setWindowTitle(QLatin1String(shown ? iOSButtonPropertiesSheet::kTitle : kTitle));
     });
 

@@ -6,6 +6,7 @@
 // calibration request and the beep go through the dialog service.
 
 #include "calibration/remote/BonjourServerController.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -85,6 +86,7 @@ private:
     iOSRemoteControlView* layoutView;
     QWidget* content = nullptr;
     bool showingSelection = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

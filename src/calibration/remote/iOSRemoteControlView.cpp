@@ -62,9 +62,9 @@ iOSRemoteControlView::iOSRemoteControlView(iOSRemoteControl& layout, QWidget* pa
     setFocusPolicy(Qt::ClickFocus);
     layout.setViewSize(size());
     connect(&layout, &iOSRemoteControl::needsDisplay, this, qOverload<>(&QWidget::update));
-    connect(addAction, &QAction::triggered, this, [this] { this->layout.addButton(); });
-    connect(duplicateAction, &QAction::triggered, this, [this] { this->layout.duplicateButton(); });
-    connect(removeAction, &QAction::triggered, this, [this] { this->layout.removeButton(); });
+    connect(addAction, &QAction::triggered, &lambdaScope, [this] { this->layout.addButton(); });
+    connect(duplicateAction, &QAction::triggered, &lambdaScope, [this] { this->layout.duplicateButton(); });
+    connect(removeAction, &QAction::triggered, &lambdaScope, [this] { this->layout.removeButton(); });
     connect(propertiesSheetAction, &QAction::triggered, this, &iOSRemoteControlView::openButtonPropertiesSheet);
 }
 

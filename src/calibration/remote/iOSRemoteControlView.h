@@ -6,6 +6,8 @@
 // context menu adds, duplicates, removes and edits the button under the right click; the
 // properties sheet is modal to the window that holds the view.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -73,6 +75,7 @@ private:
     QPointer<iOSButtonPropertiesSheet> sheet;
     QString symbolFontText;
     QFont symbolFont;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

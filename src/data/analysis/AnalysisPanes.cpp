@@ -242,12 +242,14 @@ void FittingPropertiesView::connectControls()
     text(bootstrapFitOfGoodness, settings.bootstrap.goodnessOfFit, nothing);
     text(bootstrapPrecision, settings.bootstrap.precision, nothing);
     text(bootstrapWeighting, settings.bootstrap.weighting, nothing);
-    connect(bootstrapNbIterations, &QSpinBox::valueChanged, this, [this](int v) { settings.bootstrap.iterations = v; });
-    connect(bootstrapStabilityCheck, &QCheckBox::toggled, this, [this](bool on) { settings.bootstrap.stabilityCheck = on; });
+    connect(bootstrapNbIterations, &QSpinBox::valueChanged, &lambdaScope,
+            [this](int v) { settings.bootstrap.iterations = v; });
+    connect(bootstrapStabilityCheck, &QCheckBox::toggled, &lambdaScope,
+            [this](bool on) { settings.bootstrap.stabilityCheck = on; });
     text(fittingXYFunctions, settings.fit.xyFunction, fitting);
     text(fittingXYDirections, settings.fit.xyDirection, fitting);
     const auto percent = [this](QDoubleSpinBox* field, AnalysisControl sender) {
-        connect(field, &QDoubleSpinBox::valueChanged, this, [this, sender](double v) {
+        connect(field, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, sender](double v) {
             if (!showing && onPercentChanged)
                 onPercentChanged(sender, v);
         });
@@ -255,7 +257,7 @@ void FittingPropertiesView::connectControls()
     percent(fittingMissRate, AnalysisControl::FittingMissRate);
     percent(fittingChanceLevel, AnalysisControl::FittingChanceLevel);
     percent(fittingCriterion, AnalysisControl::FittingCriterion);
-    connect(bootstrapStartStopButton, &QPushButton::toggled, this, [this](bool on) {
+    connect(bootstrapStartStopButton, &QPushButton::toggled, &lambdaScope, [this](bool on) {
         bootstrapStartStopButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Fit"));
         if (onStartStop)
             onStartStop(on);
@@ -264,12 +266,12 @@ void FittingPropertiesView::connectControls()
         if (!showing && onRTGraphChanged)
             onRTGraphChanged(fromSlider);
     };
-    connect(RTbinwidth, &QSlider::valueChanged, this, [this, rtGraph](int v) {
+    connect(RTbinwidth, &QSlider::valueChanged, &lambdaScope, [this, rtGraph](int v) {
         settings.binWidth = float(v);
         RTbinwidthTextfield->setText(QString::number(v));
         rtGraph(true);
     });
-    connect(RTincludePostStimulus, &QCheckBox::toggled, this, [this, rtGraph](bool on) {
+    connect(RTincludePostStimulus, &QCheckBox::toggled, &lambdaScope, [this, rtGraph](bool on) {
         settings.includePostStimulus = on;
         rtGraph(false);
     });
@@ -278,11 +280,11 @@ void FittingPropertiesView::connectControls()
         if (!showing && onRTStatsChanged)
             onRTStatsChanged();
     };
-    connect(RTearliest, &QDoubleSpinBox::valueChanged, this, [this, rtStats](double v) {
+    connect(RTearliest, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, rtStats](double v) {
         settings.rtWindow.earliest = float(v);
         rtStats();
     });
-    connect(RTlatest, &QDoubleSpinBox::valueChanged, this, [this, rtStats](double v) {
+    connect(RTlatest, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, rtStats](double v) {
         settings.rtWindow.latest = float(v);
         rtStats();
     });
@@ -293,7 +295,7 @@ void FittingPropertiesView::connectCustomControls()
 {
     CustomFitChoices& custom = settings.custom;
     const auto popUpChanged = [this](QComboBox* combo, QString& into, AnalysisControl sender) {
-        connect(combo, &QComboBox::currentTextChanged, this, [this, &into, sender](const QString& t) {
+        connect(combo, &QComboBox::currentTextChanged, &lambdaScope, [this, &into, sender](const QString& t) {
             if (showing)
                 return;
             into = t;
@@ -305,7 +307,7 @@ void FittingPropertiesView::connectCustomControls()
     popUpChanged(customFittingYVariables, custom.yVariable, AnalysisControl::CustomFittingYVariables);
     popUpChanged(customFittingSigmaVariables, custom.sigmaVariable, AnalysisControl::CustomFittingSigmaVariables);
     popUpChanged(customFittingFunctions, custom.selectedFunction, AnalysisControl::CustomFittingFunctions);
-    connect(customFittingCurrentFunction, &QLineEdit::editingFinished, this, [this] {
+    connect(customFittingCurrentFunction, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (showing || settings.custom.currentFunction == customFittingCurrentFunction->text())
             return;
         settings.custom.currentFunction = customFittingCurrentFunction->text();
@@ -313,7 +315,7 @@ void FittingPropertiesView::connectCustomControls()
             onCustomFittingChanged(AnalysisControl::CustomFittingCurrentFunction);
     });
     const auto textChanged = [this](QPlainTextEdit* view, QString& into, AnalysisControl sender) {
-        connect(view, &QPlainTextEdit::textChanged, this, [this, view, &into, sender] {
+        connect(view, &QPlainTextEdit::textChanged, &lambdaScope, [this, view, &into, sender] {
             if (showing || into == view->toPlainText())
                 return;
             into = view->toPlainText();
@@ -435,19 +437,19 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
         if (!showing && onChanged)
             onChanged(control);
     };
-    connect(peakTroughReversals, &QComboBox::currentTextChanged, this, [this, changed](const QString& t) {
+    connect(peakTroughReversals, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
         this->choices.peakTroughReversals = t;
         changed(0);
     });
-    connect(meanComputation, &QComboBox::currentTextChanged, this, [this, changed](const QString& t) {
+    connect(meanComputation, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
         this->choices.meanComputation = t;
         changed(1);
     });
-    connect(showReversals, &QCheckBox::toggled, this, [this, changed](bool on) {
+    connect(showReversals, &QCheckBox::toggled, &lambdaScope, [this, changed](bool on) {
         this->choices.showReversals = on;
         changed(2);
     });
-    connect(showOriginalEstimation, &QPushButton::clicked, this, [changed] { changed(3); });
+    connect(showOriginalEstimation, &QPushButton::clicked, &lambdaScope, [changed] { changed(3); });
 }
 
 void ReversalPropertiesView::show(const ReversalChoices& values)

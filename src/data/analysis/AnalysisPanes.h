@@ -6,6 +6,7 @@
 // controls. Main thread only.
 
 #include "data/results/AnalysisSettings.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -98,6 +99,7 @@ private:
 
 // The staircase pane (reversals used, mean, reversals shown, original estimation) or, without the
 // reversal choice, the adjustment pane.
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 class ReversalPropertiesView : public QWidget {
     Q_OBJECT
 
@@ -119,3 +121,4 @@ private:
 };
 
 }  // namespace tp
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -121,14 +121,14 @@ QWidget* AnalysisWindow::makeOutlineArea()
     buttons->addWidget(drawerToggle);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, [this] { controller.addDataSet(); });
-    connect(remove, &QPushButton::clicked, this, [this] { controller.removeDataSet(); });
-    connect(drawerToggle, &QPushButton::clicked, this, [this] { openDataTableDrawer(); });
-    connect(styles, &QPushButton::clicked, this, [this] {
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] { controller.addDataSet(); });
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] { controller.removeDataSet(); });
+    connect(drawerToggle, &QPushButton::clicked, &lambdaScope, [this] { openDataTableDrawer(); });
+    connect(styles, &QPushButton::clicked, &lambdaScope, [this] {
         stylePanel->show();
         stylePanel->raise();
     });
-    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, &lambdaScope,
             [this] { controller.outlineViewSelectionDidChange(); });
     model->setEditObserver(
         [this](const Dictionary& item, const QString& identifier) { controller.outlineViewSetObjectValue(item, identifier); });
@@ -189,7 +189,7 @@ void AnalysisWindow::makeDataTableArea()
     buttons->addWidget(tableButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) { tabViewDidSelectTabViewItem(tab); });
+    connect(tabs, &QTabWidget::currentChanged, &lambdaScope, [this](int tab) { tabViewDidSelectTabViewItem(tab); });
 
     tableWindow = new QWidget(nullptr, Qt::Window);
     tableWindow->setWindowTitle(QStringLiteral("Data Tables"));
@@ -204,7 +204,7 @@ void AnalysisWindow::makeDataTableArea()
     drawer->setAllowedAreas(Qt::BottomDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, drawer);
     drawer->hide();
-    connect(drawer, &QDockWidget::visibilityChanged, this, [this] {
+    connect(drawer, &QDockWidget::visibilityChanged, &lambdaScope, [this] {
         if (drawer->widget() == tableArea)
             drawerToggle->setChecked(isDrawerOpen());
     });
@@ -239,7 +239,7 @@ void AnalysisWindow::makeMenus()
             entry->setData(int(item->action));
         }
         // Each item is enabled as the controller says when the menu opens.
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        connect(menu, &QMenu::aboutToShow, &lambdaScope, [this, menu] {
             for (QAction* entry : menu->actions())
                 entry->setEnabled(controller.validateMenuItem(Action(entry->data().toInt())));
         });
@@ -247,7 +247,7 @@ void AnalysisWindow::makeMenus()
     };
     tableMenu = makeMenu(tableItems, std::size(tableItems));
     exportMenu = makeMenu(sessionItems, std::size(sessionItems));
-    connect(tableMenu, &QMenu::triggered, this, [this](QAction* entry) {
+    connect(tableMenu, &QMenu::triggered, &lambdaScope, [this](QAction* entry) {
         switch (Action(entry->data().toInt())) {
         case Action::PrintDataSummary: controller.printDataSummary(entry->text()); return;
         case Action::TextfileDataSummary: controller.textfileDataSummary(); return;
@@ -256,7 +256,8 @@ void AnalysisWindow::makeMenus()
         case Action::ExportSessionData: return;
         }
     });
-    connect(exportMenu, &QMenu::triggered, this, [this](QAction* entry) { controller.exportSessionData(entry->text()); });
+    connect(exportMenu, &QMenu::triggered, &lambdaScope,
+            [this](QAction* entry) { controller.exportSessionData(entry->text()); });
     tableButton->setMenu(tableMenu);
     exportButton->setMenu(exportMenu);
 
@@ -265,7 +266,7 @@ void AnalysisWindow::makeMenus()
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     table->addActions(tableMenu->actions());
     outline->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(outline, &QWidget::customContextMenuRequested, this,
+    connect(outline, &QWidget::customContextMenuRequested, &lambdaScope,
             [this](const QPoint& at) { exportMenu->popup(outline->viewport()->mapToGlobal(at)); });
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/results/PlotterDataSource.h"
 #include "data/results/ResultsOutline.h"
+#include "model/services/ConnectionScope.h"
 #include "widgets/OutlineViewExtensions.h"
 
 #include <QMainWindow>
@@ -131,5 +132,6 @@ private:
     QMenu* tableMenu = nullptr;
     bool rebuildingTabs = false;
 };
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 
 }  // namespace tp

@@ -87,13 +87,13 @@ GraphViewProperties::GraphViewProperties(QWidget* parent) : QWidget(parent, Qt::
     }
     layout->addStretch(1);
 
-    connect(popup, &QComboBox::activated, this, [this](int item) { presets.chooseItem(item); });
-    connect(nameField, &QLineEdit::editingFinished, this, [this] {
+    connect(popup, &QComboBox::activated, &lambdaScope, [this](int item) { presets.chooseItem(item); });
+    connect(nameField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (nameField->isModified())
             presets.rename(nameField->text());
         nameField->setModified(false);
     });
-    connect(lockButton, &QToolButton::toggled, this, [this](bool on) {
+    connect(lockButton, &QToolButton::toggled, &lambdaScope, [this](bool on) {
         if (!showing)
             presets.setLocked(on);
     });
@@ -107,7 +107,7 @@ QWidget* GraphViewProperties::makeControl(const QString& key)
         auto* combo = new QComboBox;
         combo->addItems(*names);
         items[key] = combo;
-        connect(combo, &QComboBox::activated, this,
+        connect(combo, &QComboBox::activated, &lambdaScope,
                 [this, key, combo](int) { presets.editControl(key, combo->currentText()); });
         return combo;
     }
@@ -116,7 +116,7 @@ QWidget* GraphViewProperties::makeControl(const QString& key)
         well->setFixedWidth(48);
         well->setToolTip(QStringLiteral("Colour"));
         wells[key] = well;
-        connect(well, &QPushButton::clicked, this, [this, key] {
+        connect(well, &QPushButton::clicked, &lambdaScope, [this, key] {
             const QColor chosen = QColorDialog::getColor(
                 getRGBAfromString(presets.controls().stringValue(key)).toQColor(), this, QString(),
                 QColorDialog::ShowAlphaChannel);
@@ -127,7 +127,7 @@ QWidget* GraphViewProperties::makeControl(const QString& key)
     }
     auto* edit = new QLineEdit;
     fields[key] = edit;
-    connect(edit, &QLineEdit::editingFinished, this, [this, key, edit] {
+    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, key, edit] {
         if (edit->isModified())
             presets.editControl(key, edit->text());
         edit->setModified(false);
@@ -145,7 +145,7 @@ QWidget* GraphViewProperties::makeControl(const QString& key)
     spin->setFixedWidth(spin->sizeHint().height());
     spin->setToolTip(key);
     steppers[key] = spin;
-    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key](double value) {
+    connect(spin, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, key](double value) {
         if (!showing)
             presets.stepControl(key, value);
     });

@@ -4,6 +4,7 @@
 // passes every edit to the presets, which hand it on to the analysis window. Main thread only.
 
 #include "data/analysis/GraphStyles.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -51,6 +52,7 @@ private:
     std::map<QString, QDoubleSpinBox*> steppers;
     std::map<QString, QPushButton*> wells;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 #include "data/database/SessionListModel.h"
 #include "data/database/SubjectListModel.h"
 #include "model/services/AppServices.h"
+#include "widgets/EventFilterLifetime.h"
 #include "widgets/KeyedRowsModel.h"
 
 #include <QEvent>
@@ -178,8 +179,8 @@ QWidget* SubjectsPanel::makeDrawer()
     layout->setContentsMargins(0, 0, 0, 0);
     subjectNotes = new QPlainTextEdit(drawer);
     groupNotes = new QPlainTextEdit(drawer);
-    subjectNotes->installEventFilter(this);
-    groupNotes->installEventFilter(this);
+    installFilterWhileOwnerLives(*subjectNotes, *this, *this);
+    installFilterWhileOwnerLives(*groupNotes, *this, *this);
     layout->addWidget(new QLabel(QStringLiteral("Subject Notes"), drawer));
     layout->addWidget(subjectNotes, 1);
     layout->addWidget(new QLabel(QStringLiteral("Group Notes"), drawer));
@@ -198,17 +199,17 @@ void SubjectsPanel::connectActions()
     connect(removeGroups, &QPushButton::clicked, &controller, &DataController::deleteSelectedGroups);
     connect(removeSessions, &QPushButton::clicked, &controller, &DataController::deleteSelectedSessions);
     connect(switchStatus, &QPushButton::clicked, &controller, &DataController::switchSessionsStatus);
-    connect(plot, &QPushButton::clicked, &controller,
+    connect(plot, &QPushButton::clicked, &lambdaScope,
             [this] { controller.importSessions(DataController::ImportSender::PlotButton); });
-    connect(analyse, &QPushButton::clicked, &controller,
+    connect(analyse, &QPushButton::clicked, &lambdaScope,
             [this] { controller.importSessions(DataController::ImportSender::AnalyseButton); });
     connect(lock, &QPushButton::clicked, &controller, &DataController::lockunlockCalibration);
     connect(&controller, &DataController::lockingChanged, this, &SubjectsPanel::applyLocking);
-    connect(&controller, &DataController::importTargetsChanged, this, [this] {
+    connect(&controller, &DataController::importTargetsChanged, &lambdaScope, [this] {
         plot->setEnabled(controller.plottingOutlineView() != nullptr);
         analyse->setEnabled(analyse->isVisibleTo(this) && controller.analyzingTableView() != nullptr);
     });
-    connect(drawerToggle, &QPushButton::toggled, this, [this](bool open) { drawer->setVisible(open); });
+    connect(drawerToggle, &QPushButton::toggled, &lambdaScope, [this](bool open) { drawer->setVisible(open); });
     connect(&controller.subjectsSelection(), &QItemSelectionModel::selectionChanged, this, &SubjectsPanel::showNotes);
     connect(&controller.groupsSelection(), &QItemSelectionModel::selectionChanged, this, &SubjectsPanel::showNotes);
     connect(&controller.getSubjectsController(), &QAbstractItemModel::modelReset, this, &SubjectsPanel::showNotes);

@@ -4,6 +4,8 @@
 // import buttons. The lists, their selections and every action belong to the DataController; this
 // widget only shows them and passes the user's commands on.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -80,5 +82,6 @@ private:
     qint64 notesSubject = 0;
     qint64 notesGroup = 0;
 };
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 
 }  // namespace tp

@@ -64,8 +64,8 @@ ReportPane::ReportPane(ReportController& controller, QWidget* parent)
 
     controller.setControls({generate, reportType, reportTemplate, equationFormat, edit, addStimuliPreview, webView,
                             apparatus, protocol, stimulus});
-    connect(generate, &QPushButton::clicked, this, [&controller] { controller.generateReport(); });
-    connect(edit, &QPushButton::toggled, this, [&controller](bool on) { controller.editReport(on); });
+    connect(generate, &QPushButton::clicked, &lambdaScope, [&controller] { controller.generateReport(); });
+    connect(edit, &QPushButton::toggled, &lambdaScope, [&controller](bool on) { controller.editReport(on); });
     webView->setContextMenuHandler([&controller](QMenu* standard, const QString& element) {
         return controller.contextMenuItemsForElement(standard, element);
     });

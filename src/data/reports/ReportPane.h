@@ -2,6 +2,8 @@
 // The report drawer's pane: the scope, template and equation pop-ups, the figure and section check
 // boxes, the Generate and Edit buttons, and the report's view. What they do is the controller's.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -37,6 +39,7 @@ private:
     QPushButton* generate;
     QPushButton* edit;
     ReportView* webView;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -78,19 +78,19 @@ void SavePreviewPanel::buildControls()
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(sizeStepper, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(sizeStepper, &QSpinBox::valueChanged, &lambdaScope, [this](int value) {
         if (!showing)
             updateSize(value);
     });
-    connect(frameRateStepper, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(frameRateStepper, &QSpinBox::valueChanged, &lambdaScope, [this](int value) {
         if (!showing)
             settings.setFrameRate(value);
     });
-    connect(codecButton, &QComboBox::currentTextChanged, this, [this](const QString& title) {
+    connect(codecButton, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         if (!showing)
             settings.selectCodecTitle(title);
     });
-    connect(qualityButton, &QComboBox::currentTextChanged, this, [this](const QString& title) {
+    connect(qualityButton, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         if (!showing)
             settings.selectQualityTitle(title);
     });

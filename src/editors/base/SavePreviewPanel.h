@@ -11,6 +11,7 @@
 // The choices and their rules are SavePreviewSettings; this is their view. Main thread only.
 
 #include "editors/base/SavePreviewSettings.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QDialog>
 
@@ -75,6 +76,7 @@ private:
     QPushButton* chooseButton;
     QPushButton* dismissButton;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -108,12 +108,12 @@ ComposedStimuliPane::ComposedStimuliPane(DesignerServices& designer, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
 
-    connect(&logic, &EventsDataSource::staticViewChanged, this,
+    connect(&logic, &EventsDataSource::staticViewChanged, &lambdaScope,
             [this] { staticPreview->showPicture(&logic.staticViewImage()); });
-    connect(&logic, &EventsDataSource::dynamicViewChanged, this,
+    connect(&logic, &EventsDataSource::dynamicViewChanged, &lambdaScope,
             [this] { dynamicPreview->showPicture(logic.dynamicViewImage()); });
     connect(&logic, &EventsDataSource::controlsChanged, this, &ComposedStimuliPane::showControls);
-    connect(&logic, &EventsDataSource::rowSelected, this, [this](ComposedTable table, int row) {
+    connect(&logic, &EventsDataSource::rowSelected, &lambdaScope, [this](ComposedTable table, int row) {
         QTableView* view = tableView(table);
         if (!view || showing)
             return;
@@ -162,7 +162,7 @@ QTableView* ComposedStimuliPane::makeTable(ComposedTable table, std::vector<std:
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &lambdaScope,
             [this, table](const QModelIndex& current) {
                 if (showing)
                     return;
@@ -172,7 +172,7 @@ QTableView* ComposedStimuliPane::makeTable(ComposedTable table, std::vector<std:
                 logic.tableViewAction(table);
             });
     // A model reset forgets the view's selection: the logic's is shown again.
-    connect(model, &QAbstractItemModel::modelReset, this, [this, table, view] {
+    connect(model, &QAbstractItemModel::modelReset, &lambdaScope, [this, table, view] {
         showing = true;
         if (logic.selectedRow(table) >= 0)
             view->selectRow(logic.selectedRow(table));
@@ -240,18 +240,18 @@ QWidget* ComposedStimuliPane::buildStaticPage()
     staticDurationStepper->setStepper(0.0, 1.0e6, 0.1, 0.0);
     staticWarning = cautionIcon(page, tr("The children's durations differ"));
 
-    connect(staticComposition, &QCheckBox::toggled, this, [this](bool on) {
+    connect(staticComposition, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
         logic.staticControls.composition = on;
         logic.previewStaticComposing();
     });
-    connect(staticScale, &QSlider::valueChanged, this,
+    connect(staticScale, &QSlider::valueChanged, &lambdaScope,
             [this] { logic.scaleUpdateStaticComposing(sliderValue(staticScale)); });
-    connect(staticDuration, &QLineEdit::editingFinished, this, [this] {
+    connect(staticDuration, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.staticControls.durationText = staticDuration->text();
         staticDuration->setModified(false);
         logic.updateStaticDuration(true);
     });
-    connect(staticDurationStepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    connect(staticDurationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
         if (showing)
             return;
         logic.staticControls.durationStepper = value;
@@ -309,16 +309,16 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     adjustDuration = new QPushButton(tr("Adjust Durations"), page);
 
     using Sender = EventsDataSource::DynamicSender;
-    connect(flickerMode, &QComboBox::activated, this, [this] {
+    connect(flickerMode, &QComboBox::activated, &lambdaScope, [this] {
         logic.dynamicControls.mode = flickerMode->currentText();
         logic.updateTemporalFrequency(Sender::FlickerMode);
     });
-    connect(temporalFrequency, &QLineEdit::editingFinished, this, [this] {
+    connect(temporalFrequency, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.dynamicControls.frequencyText = temporalFrequency->text();
         temporalFrequency->setModified(false);
         logic.updateTemporalFrequency(Sender::Frequency);
     });
-    connect(dynamicDuration, &QLineEdit::editingFinished, this, [this] {
+    connect(dynamicDuration, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.dynamicControls.durationText = dynamicDuration->text();
         dynamicDuration->setModified(false);
         logic.updateTemporalFrequency(Sender::Duration);
@@ -328,22 +328,23 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
         logic.updateTemporalFrequency(sender);
         stepper = 0;
     };
-    connect(frequencyUp, &QToolButton::clicked, this,
+    connect(frequencyUp, &QToolButton::clicked, &lambdaScope,
             [this, step] { step(logic.dynamicControls.frequencyStepper, 1, Sender::FrequencyStepper); });
-    connect(frequencyDown, &QToolButton::clicked, this,
+    connect(frequencyDown, &QToolButton::clicked, &lambdaScope,
             [this, step] { step(logic.dynamicControls.frequencyStepper, -1, Sender::FrequencyStepper); });
-    connect(durationUp, &QToolButton::clicked, this,
+    connect(durationUp, &QToolButton::clicked, &lambdaScope,
             [this, step] { step(logic.dynamicControls.durationStepper, 1, Sender::DurationStepper); });
-    connect(durationDown, &QToolButton::clicked, this,
+    connect(durationDown, &QToolButton::clicked, &lambdaScope,
             [this, step] { step(logic.dynamicControls.durationStepper, -1, Sender::DurationStepper); });
-    connect(adjustDuration, &QPushButton::clicked, this, [this] { logic.updateTemporalFrequency(Sender::AdjustDuration); });
-    connect(dynamicComposition, &QCheckBox::toggled, this, [this](bool on) {
+    connect(adjustDuration, &QPushButton::clicked, &lambdaScope,
+            [this] { logic.updateTemporalFrequency(Sender::AdjustDuration); });
+    connect(dynamicComposition, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
         if (showing)
             return;
         logic.dynamicControls.composition = on;
         logic.previewDynamicComposing();
     });
-    connect(dynamicScale, &QSlider::valueChanged, this,
+    connect(dynamicScale, &QSlider::valueChanged, &lambdaScope,
             [this] { logic.scaleUpdateDynamicComposing(sliderValue(dynamicScale)); });
 
     auto* controls = new QGridLayout;

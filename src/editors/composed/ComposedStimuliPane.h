@@ -7,6 +7,7 @@
 // logic back.
 
 #include "editors/composed/EventsDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -96,6 +97,7 @@ private:
     QPushButton* adjustDuration;
     SavePreviewPanel* savePanel;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

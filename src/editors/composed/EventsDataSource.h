@@ -16,6 +16,7 @@
 // told of changes through the signals. Main thread only.
 
 #include "editors/composed/ComposedPreviews.h"
+#include "model/services/ConnectionScope.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
 
@@ -225,6 +226,7 @@ private:
     int reversalcounter = 1;
     QImage staticPicture;
     const QImage* dynamicPicture = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

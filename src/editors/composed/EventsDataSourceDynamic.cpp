@@ -285,7 +285,7 @@ void EventsDataSource::previewDynamicComposing()
         dynamicTimer = new QTimer(this);
         dynamicTimer->setTimerType(Qt::PreciseTimer);
         dynamicTimer->setInterval(std::max(1, int(std::lround(double(frameDuration) * 1000.0))));
-        connect(dynamicTimer, &QTimer::timeout, this, [this] { dynamicAnimation(true); });
+        connect(dynamicTimer, &QTimer::timeout, &lambdaScope, [this] { dynamicAnimation(true); });
         dynamicTimer->start();
     } else if (!dynamicControls.composition) {
         stopDynamicAnimation();

@@ -25,7 +25,7 @@ QWidget* PopUpDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     popUp->setFont(font);
     popUp->addItems(items());
     // The choice is committed as soon as it is made, as a pop-up cell does.
-    connect(popUp, &QComboBox::activated, this, [this, popUp] {
+    connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] {
         auto* self = const_cast<PopUpDelegate*>(this);
         Q_EMIT self->commitData(popUp);
         Q_EMIT self->closeEditor(popUp);

@@ -2,6 +2,8 @@
 // A table column edited with a borderless pop-up menu: the cell's value is the index of the chosen
 // item (-1 for none), and it shows the item's title.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -22,6 +24,7 @@ public:
 
 private:
     std::function<QStringList()> items;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -43,7 +43,7 @@ ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
         cell->setObjectName(QStringLiteral("pin%1").arg(tag));
         cell->setCheckable(true);
         cell->setFixedSize(30, 24);
-        connect(cell, &QPushButton::toggled, this, [this, tag](bool on) {
+        connect(cell, &QPushButton::toggled, &lambdaScope, [this, tag](bool on) {
             state.directions[std::size_t(tag)] = on;
             setPinsConfiguration();
         });
@@ -52,8 +52,8 @@ ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
     }
     lowPins = pinsField("lowPinsValue", this);
     highPins = pinsField("highPinsValue", this);
-    connect(lowPins, &QLineEdit::textChanged, this, [this](const QString& text) { state.lowPins = text; });
-    connect(highPins, &QLineEdit::textChanged, this, [this](const QString& text) { state.highPins = text; });
+    connect(lowPins, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) { state.lowPins = text; });
+    connect(highPins, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) { state.highPins = text; });
     read = new QPushButton(QStringLiteral("Read"), this);
     read->setObjectName(QStringLiteral("ReadButton"));
     write = new QPushButton(QStringLiteral("Write"), this);

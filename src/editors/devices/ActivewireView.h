@@ -5,6 +5,7 @@
 // its controls in a PinsPanelState, which the board's tests read and fill.
 
 #include "devices/boards/PinsPanelState.h"
+#include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
 
 #include <QWidget>
@@ -52,6 +53,7 @@ private:
     QLineEdit* highPins;
     QPushButton* read;
     QPushButton* write;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

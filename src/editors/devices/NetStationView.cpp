@@ -86,19 +86,19 @@ NetStationView::NetStationView(QSize size, QWidget* parent) : QWidget(parent), c
 
     connect(add, &QPushButton::clicked, this, &NetStationView::addKey);
     connect(remove, &QPushButton::clicked, this, &NetStationView::removeKey);
-    connect(code, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(code, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
         if (NetStationEventEditor* e = editor())
             e->code = text;
     });
-    connect(label, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(label, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
         if (NetStationEventEditor* e = editor())
             e->label = text;
     });
-    connect(duration, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(duration, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
         if (NetStationEventEditor* e = editor())
             e->duration = text.toDouble();
     });
-    connect(description, &QPlainTextEdit::textChanged, this, [this] {
+    connect(description, &QPlainTextEdit::textChanged, &lambdaScope, [this] {
         if (NetStationEventEditor* e = editor())
             e->description = description->toPlainText();
     });
@@ -137,7 +137,7 @@ void NetStationView::setController(NetStationController* newController)
         std::move(source), this);
     keys->setModel(model);
     keys->horizontalHeader()->setStretchLastSection(true);
-    connect(keys->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(keys->selectionModel(), &QItemSelectionModel::currentRowChanged, &lambdaScope,
             [this](const QModelIndex& current) {
                 if (NetStationEventEditor* e = editor())
                     e->selectedRow = current.isValid() ? current.row() : -1;

@@ -5,6 +5,7 @@
 // most, its type one of the seven key types) with the add and remove buttons. Its logic is the
 // controller's NetStationEventEditor; the view shows it and hands every change over.
 
+#include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
 
 #include <QWidget>
@@ -60,6 +61,7 @@ private:
     DataSourceTableModel* model = nullptr;
     QPushButton* add;
     QPushButton* remove;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

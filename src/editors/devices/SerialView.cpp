@@ -74,18 +74,18 @@ SerialView::SerialView(QSize size, QWidget* parent) : QWidget(parent), creationS
 
     connect(add, &QPushButton::clicked, this, &SerialView::addData);
     connect(remove, &QPushButton::clicked, this, &SerialView::removeData);
-    connect(concatenate, &QCheckBox::toggled, this, [this](bool on) {
+    connect(concatenate, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
         if (SerialCommandEditor* e = editor()) {
             e->concatenate = on;
             controller->enableSeparator();
             separator->setEnabled(e->separatorEnabled);
         }
     });
-    connect(separator, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(separator, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
         if (SerialCommandEditor* e = editor())
             e->separator = text;
     });
-    connect(endianness, &QComboBox::currentTextChanged, this, [this](const QString& title) {
+    connect(endianness, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         if (SerialCommandEditor* e = editor())
             e->endianness = title;
     });
@@ -133,7 +133,7 @@ void SerialView::setController(SerialController* newController)
     commandsTableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     commandsTableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     commandsTableView->horizontalHeader()->setStretchLastSection(true);
-    connect(commandsTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(commandsTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, &lambdaScope,
             [this](const QModelIndex& current) {
                 if (SerialCommandEditor* e = editor())
                     e->selectedRow = current.isValid() ? current.row() : -1;

@@ -5,6 +5,7 @@
 // the concatenation box with its separator and the byte-order pop-up. Its logic is the controller's
 // SerialCommandEditor; the view shows it and hands every change over.
 
+#include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
 
 #include <QWidget>
@@ -61,6 +62,7 @@ private:
     QComboBox* endianness;
     QPushButton* add;
     QPushButton* remove;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

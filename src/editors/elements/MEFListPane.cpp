@@ -71,7 +71,7 @@ QWidget* MEFListPane::buildElementControls()
                  shown);
     number = numberField(elementsBox);
     elements->addRow(QStringLiteral("Number:"), number);
-    connect(number, &QLineEdit::editingFinished, this, [this] {
+    connect(number, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.nbElements.text = number->text();
         edited(Sender::NumberField);
     });
@@ -86,7 +86,7 @@ QWidget* MEFListPane::buildElementControls()
                      shown);
         type = popUp(elementsBox, {"Uniform", "Gaussian"});
         elements->addRow(QString(), type);
-        connect(type, &QComboBox::textActivated, this, [this, typeTitle, typeSender](const QString& title) {
+        connect(type, &QComboBox::textActivated, &lambdaScope, [this, typeTitle, typeSender](const QString& title) {
             logic.*typeTitle = title;
             edited(typeSender);
         });
@@ -103,19 +103,19 @@ QWidget* MEFListPane::buildElementControls()
     auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), controls);
     auto* distributionForm = new QFormLayout(distributionBox);
     distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
-    connect(distribution, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(distribution, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.distribution = title;
         edited(Sender::Distribution);
     });
     distributionForm->addRow(QStringLiteral("Kind:"), distribution);
     glassStructure = popUp(distributionBox, {"Concentric", "Radial", "Translational"});
-    connect(glassStructure, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(glassStructure, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.glassStructure = title;
         edited(Sender::GlassStructure);
     });
     distributionForm->addRow(QStringLiteral("Glass structure:"), glassStructure);
     rotation = numberField(distributionBox);
-    connect(rotation, &QLineEdit::editingFinished, this, [this] {
+    connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation.text = rotation->text();
         edited(Sender::CoherentRotation);
     });
@@ -128,12 +128,12 @@ QWidget* MEFListPane::buildElementControls()
     lifetime = addTimeRows(this, life, logic, true, shown);
     lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync",
                                    "Shuffle Async", "Shuffle Sync"});
-    connect(lifetimeMode, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.lifetimeModeTitle = title;
         edited(Sender::LifetimeMode);
     });
     dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
-    connect(dynamicMode, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.dynamicModeTitle = title;
         edited(Sender::DynamicMode);
     });
@@ -154,7 +154,7 @@ QWidget* MEFListPane::buildGridControls()
     auto* gridBox = new QGroupBox(QStringLiteral("Grid"), controls);
     auto* grid = new QFormLayout(gridBox);
     gridType = popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
-    connect(gridType, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(gridType, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.gridType = title;
         logic.updateGridParameters();
         showLogic();
@@ -181,7 +181,7 @@ QWidget* MEFListPane::buildGridControls()
     addNumberRow(this, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
                  gridEdit(&MEFListDataSource::gridNbRings, true), shown);
     gridSeed = new QLineEdit(gridBox);
-    connect(gridSeed, &QLineEdit::editingFinished, this, [this] { logic.gridSeed = gridSeed->text(); });
+    connect(gridSeed, &QLineEdit::editingFinished, &lambdaScope, [this] { logic.gridSeed = gridSeed->text(); });
     grid->addRow(QStringLiteral("Seed:"), gridSeed);
     coordinates = new CoordinateView(logic.coordinates, gridBox);
     grid->addRow(coordinates);

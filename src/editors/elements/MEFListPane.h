@@ -7,6 +7,7 @@
 
 #include "editors/elements/ElementPaneControls.h"
 #include "editors/elements/MEFListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -93,6 +94,7 @@ private:
     QSlider* scale;
     QMenu* menu;
     SavePreviewPanel* savePanel;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -59,7 +59,7 @@ QWidget* RDKListPane::buildControls()
     auto* motionBox = new QGroupBox(QStringLiteral("Motion"), controls);
     auto* motion = new QFormLayout(motionBox);
     motionType = popUp(motionBox, {"Uniform", "Radial", "Angular"});
-    connect(motionType, &QComboBox::currentTextChanged, this, [this](const QString& title) {
+    connect(motionType, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         logic.updateMotionType(title);
         showLogic();
     });
@@ -74,13 +74,13 @@ QWidget* RDKListPane::buildControls()
     angleLayout->setContentsMargins(0, 0, 0, 0);
     angleLayout->addWidget(direction, 1);
     angleLayout->addWidget(directionSlider);
-    connect(direction, &QLineEdit::editingFinished, this, [this] {
+    connect(direction, &QLineEdit::editingFinished, &lambdaScope, [this] {
         syncOrientationSlider(directionSlider, direction);
         logic.coherentDirection = direction->text();
         logic.updateCoherentDirection();
         showLogic();
     });
-    connect(directionSlider, &QDial::valueChanged, this, [this](int value) {
+    connect(directionSlider, &QDial::valueChanged, &lambdaScope, [this](int value) {
         if (showing)
             return;
         logic.coherentDirection = QString::number(synchedTextFieldOrientation(value));
@@ -90,7 +90,7 @@ QWidget* RDKListPane::buildControls()
     radial = popUp(motionBox, {"Inward", "Outward"});
     angular = popUp(motionBox, {"Clockwise", "Anticlockwise"});
     for (QComboBox* directionMenu : {radial, angular})
-        connect(directionMenu, &QComboBox::textActivated, this, [this](const QString& title) {
+        connect(directionMenu, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
             logic.coherentDirection = title;
             logic.updateCoherentDirection();
             showLogic();
@@ -126,12 +126,12 @@ QWidget* RDKListPane::buildControls()
     auto* life = new QFormLayout(lifeBox);
     lifetime = addTimeRows(this, life, logic, true, shown);
     lifetimeMode = popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
-    connect(lifetimeMode, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateLifetimeMode(title);
         showLogic();
     });
     dynamicMode = popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
-    connect(dynamicMode, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateDynamicMode(title);
         showLogic();
     });
@@ -143,7 +143,7 @@ QWidget* RDKListPane::buildControls()
     auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), controls);
     auto* zone = new QFormLayout(zoneBox);
     zoneShape = popUp(zoneBox, {"Square", "Disk"});
-    connect(zoneShape, &QComboBox::textActivated, this, [this](const QString& title) {
+    connect(zoneShape, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateZoneShape(title);
         showLogic();
     });

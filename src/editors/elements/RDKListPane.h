@@ -6,6 +6,7 @@
 
 #include "editors/elements/ElementPaneControls.h"
 #include "editors/elements/RDKListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -84,6 +85,7 @@ private:
     QMenu* menu;
     SavePreviewPanel* savePanel;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -96,7 +96,7 @@ QWidget* SSSListPane::buildControls()
     orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), orientationJitterType);
     const auto titleEdit = [this](QComboBox* menu, QString SSSListDataSource::*title, Sender sender) {
-        connect(menu, &QComboBox::textActivated, this, [this, title, sender](const QString& chosen) {
+        connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
             logic.*title = chosen;
             edited(sender);
         });
@@ -105,7 +105,7 @@ QWidget* SSSListPane::buildControls()
     titleEdit(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
     rotation = numberField(elementsBox);
     rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
-    connect(rotation, &QLineEdit::editingFinished, this, [this] {
+    connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation = rotation->text();
         edited(Sender::CoherentRotation);
     });

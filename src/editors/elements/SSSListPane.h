@@ -7,6 +7,7 @@
 
 #include "editors/elements/ElementPaneControls.h"
 #include "editors/elements/SSSListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -79,6 +80,7 @@ private:
     QSlider* scale;
     QMenu* menu;
     SavePreviewPanel* savePanel;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

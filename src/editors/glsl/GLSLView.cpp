@@ -829,7 +829,7 @@ void GLSLView::setMenuWithTarget(GLSLViewDelegate* target, bool withFullScreenSu
     menu = new QMenu(QStringLiteral("My Context Menu"), this);
     QAction* screen = menu->addAction(withFullScreenSupport ? QStringLiteral("Exit Fullscreen")
                                                             : QStringLiteral("Enter Fullscreen"));
-    connect(screen, &QAction::triggered, this, [target, screen, withFullScreenSupport] {
+    connect(screen, &QAction::triggered, &lambdaScope, [target, screen, withFullScreenSupport] {
         if (withFullScreenSupport)
             target->switchToWindowGLSLPreview(screen);
         else
@@ -837,11 +837,11 @@ void GLSLView::setMenuWithTarget(GLSLViewDelegate* target, bool withFullScreenSu
     });
     QAction* flat = menu->addAction(QStringLiteral("Switch to 2D"));
     flat->setVisible(false);
-    connect(flat, &QAction::triggered, this, [target, flat] { target->switchTo2DPreview(flat); });
+    connect(flat, &QAction::triggered, &lambdaScope, [target, flat] { target->switchTo2DPreview(flat); });
     QMenu* models = menu->addMenu(QStringLiteral("Switch to 3D with..."));
     for (const char* name : kModelNames) {
         QAction* model = models->addAction(QLatin1String(name));
-        connect(model, &QAction::triggered, this, [target, model] { target->switchTo3DPreview(model); });
+        connect(model, &QAction::triggered, &lambdaScope, [target, model] { target->switchTo3DPreview(model); });
     }
 }
 

@@ -15,6 +15,7 @@
 #include <epoxy/gl.h>
 
 #include "editors/stimuli/PreviewMotion.h"
+#include "model/services/ConnectionScope.h"
 #include "model/timing/Timing.h"
 #include "stimuli/meshes/MeshBuffer.h"
 
@@ -200,6 +201,7 @@ private:
     std::array<float, 4> backrgb{0.5f, 0.5f, 0.5f, 1.0f};
     float scrollWheelX = 0.0f;
     float scrollWheelY = 0.0f;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 // Hide or show the pointer over the whole application, once: hiding a hidden pointer or showing a

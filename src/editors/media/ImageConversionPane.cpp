@@ -41,7 +41,7 @@ ImageConversionPane::ImageConversionPane(QWidget* parent)
     for (const ImageConversionDataSource::FunctionMenu& category : ImageConversionDataSource::functionMenus()) {
         QMenu* sub = menu->addMenu(category.category);
         for (const QString& function : category.functions)
-            connect(sub->addAction(function), &QAction::triggered, this, [this, category, function] {
+            connect(sub->addAction(function), &QAction::triggered, &lambdaScope, [this, category, function] {
                 logic.selectSubMenu(category.category, function);
                 showLogic();
             });
@@ -57,15 +57,15 @@ ImageConversionPane::ImageConversionPane(QWidget* parent)
     layout->addWidget(table, 1);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         logic.addConversion();
         showLogic();
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] {
         logic.removeConversion();
         showLogic();
     });
-    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &lambdaScope, [this] {
         if (showing)
             return;
         std::vector<int> rows;

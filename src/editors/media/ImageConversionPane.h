@@ -5,6 +5,7 @@
 // table. Its logic is ImageConversionDataSource.
 
 #include "editors/media/ImageConversionDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -39,6 +40,7 @@ private:
     QPushButton* remove;
     QToolButton* functions;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -51,11 +51,11 @@ ImageListPane::ImageListPane(DesignerServices& designer, QWidget* parent)
     layout->addWidget(buildSettings(), 2);
     buildPalette();
 
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         commitTyping();
         logic.addEntries(window(), QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] {
         commitTyping();
         logic.removeSelected();
     });
@@ -114,26 +114,27 @@ QWidget* ImageListPane::buildSettings()
     layout->addLayout(form);
     layout->addStretch();
 
-    connect(duration, &QLineEdit::editingFinished, this, [this] {
+    connect(duration, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.showDuration(duration->text());
         stepperFollowsField(durationStepper, duration);
     });
-    connect(durationStepper, &ValueStepper::valueChanged, this, [this] {
+    connect(durationStepper, &ValueStepper::valueChanged, &lambdaScope, [this] {
         fieldFollowsStepper(duration, durationStepper);
         logic.showDuration(duration->text());
     });
-    connect(presentation, &QComboBox::activated, this, [this] { logic.presentationMode = presentation->currentText(); });
-    connect(rsvp, &QCheckBox::toggled, this, [this](bool on) {
+    connect(presentation, &QComboBox::activated, &lambdaScope,
+            [this] { logic.presentationMode = presentation->currentText(); });
+    connect(rsvp, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
         logic.rsvpOn = on;
         logic.updateRSVPMode(ImageListDataSource::RSVPSender::CheckBox);
         showLogic();
     });
-    connect(rsvpNumber, &QLineEdit::editingFinished, this, [this] {
+    connect(rsvpNumber, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.rsvpNumberText = rsvpNumber->text();
         logic.updateRSVPMode(ImageListDataSource::RSVPSender::Field);
         showLogic();
     });
-    connect(rsvpStepper, &ValueStepper::valueChanged, this, [this](double value) {
+    connect(rsvpStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
         logic.rsvpStepper = int(value);
         logic.updateRSVPMode(ImageListDataSource::RSVPSender::Stepper);
         showLogic();
@@ -160,19 +161,19 @@ void ImageListPane::buildPalette()
     form->addRow(tr("Normalisation:"), contrastMode);
     form->addRow(tr("Contrast:"), contrastRow);
 
-    connect(conversion, &QComboBox::activated, this, [this] {
+    connect(conversion, &QComboBox::activated, &lambdaScope, [this] {
         commitTyping();
         logic.conversionTitle = conversion->currentText();
         logic.updateConversion(ImageListDataSource::ConversionSender::ConversionPopUp);
         showLogic();
     });
-    connect(contrastMode, &QComboBox::activated, this, [this] {
+    connect(contrastMode, &QComboBox::activated, &lambdaScope, [this] {
         commitTyping();
         logic.contrastTitle = contrastMode->currentText();
         logic.updateConversion(ImageListDataSource::ConversionSender::ContrastPopUp);
         showLogic();
     });
-    connect(contrast, &QLineEdit::editingFinished, this, [this] {
+    connect(contrast, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (logic.contrastText == contrast->text())
             return;
         logic.contrastText = contrast->text();

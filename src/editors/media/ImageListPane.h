@@ -6,6 +6,7 @@
 // Its logic is ImageListDataSource; the pane shows the logic's values after every change.
 
 #include "editors/media/ImageListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -75,6 +76,7 @@ private:
     QLineEdit* contrast;
     PreviewPictureView* preview;
     QLabel* size;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -46,40 +46,40 @@ ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent)
     layout->addWidget(reset, 3, 2, 1, 2);
     layout->setColumnStretch(1, 1);
 
-    connect(width, &QLineEdit::editingFinished, this, [this] {
+    connect(width, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (this->frame.scaling.widthText == width->text())
             return;
         this->frame.scaling.widthText = width->text();
         this->frame.updateWidthScaling(ScalingSender::Field);
         showFrame();
     });
-    connect(height, &QLineEdit::editingFinished, this, [this] {
+    connect(height, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (this->frame.scaling.heightText == height->text())
             return;
         this->frame.scaling.heightText = height->text();
         this->frame.updateHeightScaling(ScalingSender::Field);
         showFrame();
     });
-    connect(widthStep, &ValueStepper::valueChanged, this, [this](double value) {
+    connect(widthStep, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
         this->frame.scaling.widthStepper = value;
         this->frame.updateWidthScaling(ScalingSender::Stepper);
         showFrame();
     });
-    connect(heightStep, &ValueStepper::valueChanged, this, [this](double value) {
+    connect(heightStep, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
         this->frame.scaling.heightStepper = value;
         this->frame.updateHeightScaling(ScalingSender::Stepper);
         showFrame();
     });
-    connect(unit, &RadioMatrix::rowChosen, this, [this](int row) {
+    connect(unit, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
         this->frame.updateUnitScaling(row);
         showFrame();
     });
-    connect(mode, &QComboBox::activated, this, [this] {
+    connect(mode, &QComboBox::activated, &lambdaScope, [this] {
         this->frame.scaling.modeTitle = mode->currentText();
         this->frame.updateModeScaling();
     });
-    connect(constrain, &QCheckBox::toggled, this, [this](bool on) { this->frame.scaling.constrain = on; });
-    connect(reset, &QPushButton::clicked, this, [this] {
+    connect(constrain, &QCheckBox::toggled, &lambdaScope, [this](bool on) { this->frame.scaling.constrain = on; });
+    connect(reset, &QPushButton::clicked, &lambdaScope, [this] {
         this->frame.resetScaling();
         showFrame();
     });

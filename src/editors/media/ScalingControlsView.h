@@ -4,6 +4,8 @@
 // constrain check box and the reset button. They show MediaListFrame::scaling and hand every edit to
 // the frame's scaling actions.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -45,6 +47,7 @@ private:
     QComboBox* mode;
     QCheckBox* constrain;
     QPushButton* reset;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

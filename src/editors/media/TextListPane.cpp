@@ -91,30 +91,31 @@ TextListPane::TextListPane(DesignerServices& designer, QWidget* parent)
     layout->addLayout(left, 3);
     layout->addLayout(right, 2);
 
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         endEditing();
         logic.addText();
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] {
         endEditing();
         logic.removeText();
     });
-    connect(load, &QPushButton::clicked, this, [this] { logic.chooseTextList(window()); });
-    connect(lock, &QPushButton::toggled, this, [this](bool on) {
+    connect(load, &QPushButton::clicked, &lambdaScope, [this] { logic.chooseTextList(window()); });
+    connect(lock, &QPushButton::toggled, &lambdaScope, [this](bool on) {
         endEditing();
         logic.locked = on;
     });
     connect(colour, &QPushButton::clicked, this, &TextListPane::chooseColour);
     connect(fontChooser, &QPushButton::clicked, this, &TextListPane::chooseFont);
-    connect(duration, &QLineEdit::editingFinished, this, [this] {
+    connect(duration, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.showDuration(duration->text());
         stepperFollowsField(durationStepper, duration);
     });
-    connect(durationStepper, &ValueStepper::valueChanged, this, [this] {
+    connect(durationStepper, &ValueStepper::valueChanged, &lambdaScope, [this] {
         fieldFollowsStepper(duration, durationStepper);
         logic.showDuration(duration->text());
     });
-    connect(presentation, &QComboBox::activated, this, [this] { logic.presentationMode = presentation->currentText(); });
+    connect(presentation, &QComboBox::activated, &lambdaScope,
+            [this] { logic.presentationMode = presentation->currentText(); });
     logic.setShownHandler([this] { showLogic(); });
     logic.setDefaultGUI();
     showLogic();

@@ -5,6 +5,7 @@
 // selected text on the display's background colour. Its logic is TextListDataSource.
 
 #include "editors/media/TextListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -76,6 +77,7 @@ private:
     ValueStepper* durationStepper;
     QComboBox* presentation;
     TextPreviewView* preview;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

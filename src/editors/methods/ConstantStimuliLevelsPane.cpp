@@ -83,41 +83,41 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
     layout->addLayout(form);
     layout->addLayout(list, 1);
 
-    connect(spacingPopUp, &QComboBox::activated, this, [this](int item) {
+    connect(spacingPopUp, &QComboBox::activated, &lambdaScope, [this](int item) {
         logic.setSpacingItem(item);
         levelsChanged(LevelsSender::SpacingPopup);
     });
-    connect(countField, &QLineEdit::editingFinished, this, [this] {
+    connect(countField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.setCountText(countField->text());
         levelsChanged(LevelsSender::CountField);
     });
-    connect(countStepper, &ValueStepper::valueChanged, this, [this](double value) {
+    connect(countStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
         logic.setStepperValue(int(value));
         levelsChanged(LevelsSender::CountStepper);
     });
-    connect(minimumField, &QLineEdit::editingFinished, this, [this] {
+    connect(minimumField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.setMinimumText(minimumField->text());
         levelsChanged(LevelsSender::MinimumField);
     });
-    connect(maximumField, &QLineEdit::editingFinished, this, [this] {
+    connect(maximumField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.setMaximumText(maximumField->text());
         levelsChanged(LevelsSender::MaximumField);
     });
-    connect(add, &QPushButton::clicked, this, [this] {
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         table->setFocus();
         logic.addLevel();
         showModel();
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] {
         table->setFocus();
         logic.removeLevel();
         showModel();
     });
-    connect(levelsModel, &LevelsTableModel::levelEdited, this, [this] {
+    connect(levelsModel, &LevelsTableModel::levelEdited, &lambdaScope, [this] {
         // The edit re-sorted the list; the table is read again once the editor has closed.
         QMetaObject::invokeMethod(this, [this] { showModel(); }, Qt::QueuedConnection);
     });
-    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &lambdaScope, [this] {
         if (showing)
             return;
         const QModelIndexList rows = table->selectionModel()->selectedRows();

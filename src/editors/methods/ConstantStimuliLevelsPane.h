@@ -6,6 +6,7 @@
 // actions to it.
 
 #include "methods/editors/ConstantStimuliLevels.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -56,6 +57,7 @@ private:
     QPushButton* add;
     QPushButton* remove;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -82,11 +82,11 @@ TrialDesignPane::TrialDesignPane(QWidget* parent) : QWidget(parent), logic(this)
     tables[0]->setDragDropOverwriteMode(false);
     tables[0]->setDefaultDropAction(Qt::MoveAction);
 
-    connect(repeatField, &QLineEdit::editingFinished, this, [this] {
+    connect(repeatField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Field, repeatField->text());
         showCounts();
     });
-    connect(repeatStepper, &ValueStepper::valueChanged, this, [this](double value) {
+    connect(repeatStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
         logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Stepper, int(value));
         showCounts();
     });
@@ -109,7 +109,7 @@ QWidget* TrialDesignPane::makeColumn(Table table, const QString& title, QLabel* 
     view->setMinimumSize(120, 110);
     tables[i] = view;
     models[i] = model;
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &lambdaScope,
             [this, table] { selectionChanged(table); });
     // A cell edited changes the counts.
     connect(model, &QAbstractItemModel::dataChanged, this, &TrialDesignPane::showCounts);
@@ -121,8 +121,8 @@ QWidget* TrialDesignPane::makeColumn(Table table, const QString& title, QLabel* 
     addButtons[i]->setToolTip(table == Table::Value ? tr("Add a value")
                                                     : tr("Add (with Control: duplicate the selected row)"));
     removeButtons[i]->setToolTip(tr("Remove the selected row"));
-    connect(addButtons[i], &QPushButton::clicked, this, [this, table] { addRow(table); });
-    connect(removeButtons[i], &QPushButton::clicked, this, [this, table] { removeRow(table); });
+    connect(addButtons[i], &QPushButton::clicked, &lambdaScope, [this, table] { addRow(table); });
+    connect(removeButtons[i], &QPushButton::clicked, &lambdaScope, [this, table] { removeRow(table); });
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);

@@ -6,6 +6,7 @@
 // Every rule is BlockDesignDataSource's: the pane shows it and forwards the user's actions to it.
 
 #include "methods/editors/BlockDesignDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -72,6 +73,7 @@ private:
     ValueStepper* repeatStepper;
     // Set while the data source changes the tables, whose selection changes then are its own.
     int driving = 0;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

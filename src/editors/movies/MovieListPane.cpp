@@ -52,14 +52,15 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
 
     controller.setFieldsChanged([this] { showFields(); });
     source.setShown([this] { showDataSource(); });
-    connect(addButton, &QPushButton::clicked, this, [this] {
+    connect(addButton, &QPushButton::clicked, &lambdaScope, [this] {
         source.addMovie(window(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
-    connect(removeButton, &QPushButton::clicked, this, [this] { source.removeMovie(); });
-    connect(loopMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateLoopSetting(on); });
-    connect(backandforthMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateBackAndForthSetting(on); });
-    connect(muteMovie, &QCheckBox::clicked, this, [this](bool on) { source.updateMuteSetting(on); });
-    connect(presentationMode, &QComboBox::activated, this,
+    connect(removeButton, &QPushButton::clicked, &lambdaScope, [this] { source.removeMovie(); });
+    connect(loopMovie, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateLoopSetting(on); });
+    connect(backandforthMovie, &QCheckBox::clicked, &lambdaScope,
+            [this](bool on) { source.updateBackAndForthSetting(on); });
+    connect(muteMovie, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateMuteSetting(on); });
+    connect(presentationMode, &QComboBox::activated, &lambdaScope,
             [this] { source.presentationMode = presentationMode->currentText(); });
     source.setDefaultGUI();
     showFields();

@@ -5,6 +5,7 @@
 
 #include "editors/movies/MovieListDataSource.h"
 #include "editors/movies/MyMovieController.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -61,6 +62,7 @@ private:
     MyMovieController controller;
     MovieListDataSource source;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

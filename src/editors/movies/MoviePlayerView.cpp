@@ -34,7 +34,7 @@ MoviePlayerView::MoviePlayerView(QWidget* parent) : QWidget(parent)
     timer = new QTimer(this);
     timer->setInterval(15);
     connect(timer, &QTimer::timeout, this, &MoviePlayerView::tick);
-    connect(playButton, &QToolButton::clicked, this, [this] { isPlaying() ? stop() : play(); });
+    connect(playButton, &QToolButton::clicked, &lambdaScope, [this] { isPlaying() ? stop() : play(); });
     showState();
 }
 

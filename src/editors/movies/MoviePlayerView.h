@@ -5,6 +5,7 @@
 // only.
 
 #include "editors/movies/MyMovieController.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QImage>
 #include <QWidget>
@@ -57,6 +58,7 @@ private:
     QTimer* timer = nullptr;
     QToolButton* playButton = nullptr;
     QSlider* position = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

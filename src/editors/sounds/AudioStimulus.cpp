@@ -219,16 +219,18 @@ QWidget* AudioStimulus::buildPreviewBox()
 void AudioStimulus::connectControls()
 {
     for (const Pair& pair : pairs()) {
-        connect(pair.field, &QLineEdit::editingFinished, this, [this, f = pair.field] { updateStimulusParameter(f); });
-        connect(pair.stepper, &ValueStepper::valueChanged, this,
+        connect(pair.field, &QLineEdit::editingFinished, &lambdaScope,
+                [this, f = pair.field] { updateStimulusParameter(f); });
+        connect(pair.stepper, &ValueStepper::valueChanged, &lambdaScope,
                 [this, s = pair.stepper] { updateStimulusParameter(s); });
     }
     for (QComboBox* popup : {static_cast<QComboBox*>(carrierType), static_cast<QComboBox*>(envelopeType)})
-        connect(popup, &QComboBox::activated, this, [this, popup] { updateStimulusParameter(popup); });
-    connect(carrierNoiseColor, &RadioMatrix::rowChosen, this, [this] { updateStimulusParameter(carrierNoiseColor); });
+        connect(popup, &QComboBox::activated, &lambdaScope, [this, popup] { updateStimulusParameter(popup); });
+    connect(carrierNoiseColor, &RadioMatrix::rowChosen, &lambdaScope,
+            [this] { updateStimulusParameter(carrierNoiseColor); });
     for (QComboBox* popup : {audioChannels, audioBits, audioSampling, previewSpace, previewScale})
-        connect(popup, &QComboBox::activated, this, [this] { updateStimulusPreview(); });
-    connect(previewPlayStop, &QPushButton::clicked, this, [this] { createSound(previewPlayStop); });
+        connect(popup, &QComboBox::activated, &lambdaScope, [this] { updateStimulusPreview(); });
+    connect(previewPlayStop, &QPushButton::clicked, &lambdaScope, [this] { createSound(previewPlayStop); });
 }
 
 std::vector<AudioStimulus::Pair> AudioStimulus::pairs() const

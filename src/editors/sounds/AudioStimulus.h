@@ -6,6 +6,7 @@
 // context menu. What the sound is, how it sounds and where it is saved is AudioStimulusModel's; the
 // pane shows and calls it. Main thread only.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "stimuli/sounds/AudioStimulusModel.h"
 
@@ -119,6 +120,7 @@ private:
     QTimer* pollTimer = nullptr;
     AlertPresenter alertPresenter;
     bool showing = false;  // controls being set by the pane itself: their actions wait
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

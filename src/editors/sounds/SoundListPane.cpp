@@ -59,24 +59,24 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
 
     source.setShown([this] { showDataSource(); });
     source.soundPlayer().setStateChanged([this] { showPlayer(); });
-    connect(addButton, &QPushButton::clicked, this, [this] {
+    connect(addButton, &QPushButton::clicked, &lambdaScope, [this] {
         source.addSound(window(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
-    connect(removeButton, &QPushButton::clicked, this, [this] { source.removeSound(); });
-    connect(playButton, &QPushButton::clicked, this, [this] { source.playSound(); });
-    connect(stopButton, &QPushButton::clicked, this, [this] { source.stopSound(); });
-    connect(volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+    connect(removeButton, &QPushButton::clicked, &lambdaScope, [this] { source.removeSound(); });
+    connect(playButton, &QPushButton::clicked, &lambdaScope, [this] { source.playSound(); });
+    connect(stopButton, &QPushButton::clicked, &lambdaScope, [this] { source.stopSound(); });
+    connect(volumeSlider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
         if (showing)
             return;
         source.volumeSlider = value;
         source.updateVolume(SoundListDataSource::VolumeSender::Slider);
     });
-    connect(volumeTextField, &QLineEdit::editingFinished, this, [this] {
+    connect(volumeTextField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         source.volumeText = volumeTextField->text();
         source.updateVolume(SoundListDataSource::VolumeSender::Field);
     });
-    connect(loopSound, &QCheckBox::clicked, this, [this](bool on) { source.updateLoopSetting(on); });
-    connect(presentationMode, &QComboBox::activated, this,
+    connect(loopSound, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateLoopSetting(on); });
+    connect(presentationMode, &QComboBox::activated, &lambdaScope,
             [this] { source.presentationMode = presentationMode->currentText(); });
     source.setDefaultGUI();
     showPlayer();

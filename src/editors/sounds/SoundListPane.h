@@ -5,6 +5,7 @@
 // values and hands the user's edits there.
 
 #include "editors/sounds/SoundListDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -57,6 +58,7 @@ private:
 
     SoundListDataSource source;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -114,16 +114,16 @@ ToneGeneratorBox::~ToneGeneratorBox() = default;
 void ToneGeneratorBox::connectControls()
 {
     const auto graphFrom = [this](QObject* sender) { return [this, sender] { updateGraph(sender); }; };
-    connect(generatorDuration, &QLineEdit::editingFinished, this, graphFrom(generatorDuration));
-    connect(generatorFrequency, &QLineEdit::editingFinished, this, graphFrom(generatorFrequency));
-    connect(generatorDurationStepper, &ValueStepper::valueChanged, this, graphFrom(generatorDurationStepper));
-    connect(generatorFrequencyStepper, &ValueStepper::valueChanged, this, graphFrom(generatorFrequencyStepper));
+    connect(generatorDuration, &QLineEdit::editingFinished, &lambdaScope, graphFrom(generatorDuration));
+    connect(generatorFrequency, &QLineEdit::editingFinished, &lambdaScope, graphFrom(generatorFrequency));
+    connect(generatorDurationStepper, &ValueStepper::valueChanged, &lambdaScope, graphFrom(generatorDurationStepper));
+    connect(generatorFrequencyStepper, &ValueStepper::valueChanged, &lambdaScope, graphFrom(generatorFrequencyStepper));
     for (QComboBox* popup : {static_cast<QComboBox*>(generatorType), generatorChannels, generatorSampling,
                              generatorGraphUnit})
-        connect(popup, &QComboBox::activated, this, graphFrom(popup));
-    connect(generatorNoise, &RadioMatrix::rowChosen, this, graphFrom(generatorNoise));
-    connect(generatorPlay, &QPushButton::clicked, this, [this] { createTone(generatorPlay); });
-    connect(generatorSave, &QPushButton::clicked, this, [this] { createTone(generatorSave); });
+        connect(popup, &QComboBox::activated, &lambdaScope, graphFrom(popup));
+    connect(generatorNoise, &RadioMatrix::rowChosen, &lambdaScope, graphFrom(generatorNoise));
+    connect(generatorPlay, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorPlay); });
+    connect(generatorSave, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorSave); });
 }
 
 void ToneGeneratorBox::awake()

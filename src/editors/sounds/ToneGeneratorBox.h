@@ -6,6 +6,7 @@
 // through the chooser, starting in the sounds folder. The logic is ToneGenerator's. Main thread only.
 
 #include "editors/sounds/ToneGenerator.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -71,6 +72,7 @@ private:
     ToneGenerator tones;
     AlertPresenter alertPresenter;
     bool following = false;  // a partner being set: its own action waits
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -188,8 +188,8 @@ void CheckerboardStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)
 {
     onAction(field, [field, stepper] { stepperFollowsFieldAsInteger(stepper, field); });
     onAction(stepper, [field, stepper] { fieldFollowsStepperAsInteger(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
+    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
 }
 
 void CheckerboardStimulus::pairPosition()
@@ -209,9 +209,9 @@ void CheckerboardStimulus::pairPosition()
         fieldFollowsDial(field, dial);
         stepperFollowsField(stepper, field);
     });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
-    connect(dial, &QDial::valueChanged, this, [this, dial] { updateStimulusParameter(dial); });
+    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
+    connect(dial, &QDial::valueChanged, &lambdaScope, [this, dial] { updateStimulusParameter(dial); });
 }
 
 void CheckerboardStimulus::registerActions()
@@ -232,7 +232,7 @@ void CheckerboardStimulus::registerActions()
             onAction(popUp, [this] { applyCheckerType(stimType->currentText()); });
         else
             onAction(popUp, [] {});
-        connect(popUp, &QComboBox::activated, this, [this, popUp] { updateStimulusParameter(popUp); });
+        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateStimulusParameter(popUp); });
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/ShaderStimulus.h"
+#include "model/services/ConnectionScope.h"
 
 #include <span>
 
@@ -82,6 +83,7 @@ private:
 
     std::vector<FieldKey> fields;
     std::vector<PopUpKey> popUps;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -189,7 +189,7 @@ void CustomStimulus::buildControls()
             variables.insert(name.toString());
         return ExpressionColouring(std::move(names), std::move(variables));
     });
-    connect(textView, &QPlainTextEdit::textChanged, this, [this] {
+    connect(textView, &QPlainTextEdit::textChanged, &lambdaScope, [this] {
         if (!highlighter->isColouring())
             textDidChange(textView);
     });
@@ -222,8 +222,8 @@ void CustomStimulus::buildControls()
         button->setFixedWidth(32);
     add->setObjectName(QStringLiteral("addParam"));
     remove->setObjectName(QStringLiteral("removeParam"));
-    connect(add, &QPushButton::clicked, this, [this] { addParam(); });
-    connect(remove, &QPushButton::clicked, this, [this] { removeParam(); });
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] { addParam(); });
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] { removeParam(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Parameters:")));

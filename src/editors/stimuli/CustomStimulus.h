@@ -6,6 +6,7 @@
 
 #include "editors/stimuli/ExpressionParameters.h"
 #include "editors/stimuli/ShaderStimulus.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QSet>
 
@@ -80,6 +81,7 @@ private:
     QLabel* errorLabel;
     ExpressionHighlighter* highlighter;
     bool markedWrong = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -233,14 +233,14 @@ void GratingStimulus::registerActions()
     pairWithDial(stimEnvelopOrientation, stimEnvelopOrientationSlider);
 
     onAction(stimType, [this] { applyCarrierShape(stimType->currentText()); });
-    connect(stimType, &QComboBox::activated, this, [this] { updateStimulusParameter(stimType); });
+    connect(stimType, &QComboBox::activated, &lambdaScope, [this] { updateStimulusParameter(stimType); });
     for (const MatrixKey& choice : matrices) {
         RadioMatrix* matrix = choice.matrix;
         if (matrix == stimEnvelopType)
             onAction(matrix, [this] { applyEnvelopeType(stimEnvelopType->selectedRow()); });
         else
             onAction(matrix, [] {});
-        connect(matrix, &RadioMatrix::rowChosen, this, [this, matrix] { updateStimulusParameter(matrix); });
+        connect(matrix, &RadioMatrix::rowChosen, &lambdaScope, [this, matrix] { updateStimulusParameter(matrix); });
     }
 }
 

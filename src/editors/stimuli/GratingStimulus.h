@@ -5,6 +5,7 @@
 // or a dial that follows its leading number.
 
 #include "editors/stimuli/ShaderStimulus.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QHash>
 
@@ -104,6 +105,7 @@ private:
     std::vector<FieldKey> fields;
     std::vector<MatrixKey> matrices;
     QHash<QString, QWidget*> carrierPages;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

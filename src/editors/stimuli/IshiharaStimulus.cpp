@@ -146,18 +146,18 @@ void IshiharaStimulus::buildControls()
     layOutWithPreview({plate, target}, buildPreviewColumn());
 
     for (const FieldPair& pair : pairs) {
-        connect(pair.field, &QLineEdit::editingFinished, this, [this, field = pair.field] {
+        connect(pair.field, &QLineEdit::editingFinished, &lambdaScope, [this, field = pair.field] {
             updateStimulusParameter(field);
         });
-        connect(pair.stepper, &ValueStepper::valueChanged, this, [this, stepper = pair.stepper] {
+        connect(pair.stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper = pair.stepper] {
             updateStimulusParameter(stepper);
         });
     }
     for (MWGradientPopUpButton* popUp : {stimCondition, stimBackground, stimTarget})
-        connect(popUp, &QComboBox::activated, this, [this, popUp] { updateStimulusParameter(popUp); });
+        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateStimulusParameter(popUp); });
     for (QLineEdit* field : {targetFontSize, targetCustomSymbols})
-        connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(selectFontButton, &QPushButton::clicked, this, [this] { chooseFont(); });
+        connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(selectFontButton, &QPushButton::clicked, &lambdaScope, [this] { chooseFont(); });
 }
 
 QWidget* IshiharaStimulus::buildPreviewColumn()
@@ -352,7 +352,8 @@ void IshiharaStimulus::chooseFont()
     if (!fontDialog) {
         fontDialog = new QFontDialog(this);
         fontDialog->setOption(QFontDialog::NoButtons);
-        connect(fontDialog, &QFontDialog::currentFontChanged, this, [this](const QFont& chosen) { changeFont(chosen); });
+        connect(fontDialog, &QFontDialog::currentFontChanged, &lambdaScope,
+                [this](const QFont& chosen) { changeFont(chosen); });
     }
     QFont shown = font.value_or(QFont());
     shown.setPointSize(std::max(size, 1));

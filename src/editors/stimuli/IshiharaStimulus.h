@@ -6,6 +6,7 @@
 
 #include "editors/stimuli/StimulusEditor.h"
 #include "editors/visual/StimulusController.h"
+#include "model/services/ConnectionScope.h"
 
 #include <span>
 #include <vector>
@@ -108,6 +109,7 @@ private:
     QString chosenImagePath;
     QFontDialog* fontDialog = nullptr;
     bool cautionShown = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -92,7 +92,8 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     stimPreviewMode->setCurrentIndex(0);
     stimPreviewMode->setVisible(previewModes.size() > 1);
     layout->addWidget(stimPreviewMode, 0, Qt::AlignHCenter);
-    connect(stimPreviewMode, &QTabBar::currentChanged, this, [this] { updateStimulusPreview(stimPreviewMode); });
+    connect(stimPreviewMode, &QTabBar::currentChanged, &lambdaScope,
+            [this] { updateStimulusPreview(stimPreviewMode); });
 
     auto* scaleRow = new QHBoxLayout;
     auto* zoom = new QLabel(QStringLiteral("Zoom:"), column);
@@ -101,7 +102,8 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     stimPreviewScale->setValue(0);
     stimPreviewScale->setTracking(false);
     stimPreviewScale->setMinimumWidth(80);
-    connect(stimPreviewScale, &QSlider::valueChanged, this, [this] { updateStimulusPreview(stimPreviewScale); });
+    connect(stimPreviewScale, &QSlider::valueChanged, &lambdaScope,
+            [this] { updateStimulusPreview(stimPreviewScale); });
     stimNyquistError = new QLabel(column);
     stimNyquistError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     stimNyquistError->setToolTip(QStringLiteral("The carrier is too fine for the screen (under 2 pixels per cycle)"));
@@ -114,7 +116,7 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     glslButton = new QPushButton(QStringLiteral("GLSL Preview"), column);
     glslButton->setCheckable(true);
     glslButton->setVisible(false);
-    connect(glslButton, &QPushButton::clicked, this, [this] { selectPreviewMode(glslButton); });
+    connect(glslButton, &QPushButton::clicked, &lambdaScope, [this] { selectPreviewMode(glslButton); });
     layout->addWidget(glslButton, 0, Qt::AlignHCenter);
 
     layout->addStretch(1);
@@ -267,7 +269,7 @@ QString ShaderStimulus::updateGLSLPreviewWithExpression(const QString& expressio
         return GLSLError();
     if (!glslView->isValid()) {
         // A view just shown has no context until it is first drawn: the program is built then.
-        connect(glslView, &QOpenGLWidget::frameSwapped, this, [this] {
+        connect(glslView, &QOpenGLWidget::frameSwapped, &lambdaScope, [this] {
             if (glslButton->isChecked())
                 updateStimulusPreview(nullptr);
         }, Qt::SingleShotConnection);

@@ -10,6 +10,7 @@
 
 #include "editors/glsl/GLSLViewDelegate.h"
 #include "editors/stimuli/StimulusEditor.h"
+#include "model/services/ConnectionScope.h"
 #include "stimuli/generators/ElementBuffer.h"
 
 #include <QString>
@@ -143,6 +144,7 @@ private:
     bool glslFullScreen = false;
     GLSLView* glslView = nullptr;
     bool cautionShown = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -220,8 +220,8 @@ void ShapeStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)
 {
     onAction(field, [field, stepper] { stepperFollowsFieldAsInteger(stepper, field); });
     onAction(stepper, [field, stepper] { fieldFollowsStepperAsInteger(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateShapeParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateShapeParameter(stepper); });
+    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateShapeParameter(field); });
+    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateShapeParameter(stepper); });
 }
 
 void ShapeStimulus::registerActions()
@@ -234,13 +234,13 @@ void ShapeStimulus::registerActions()
     pairWithStepper(shapeModeSize, shapeModeSizeStepper);
     pairWithDial(shapeOrientation, shapeOrientationSlider);
     onAction(shapeStippledPattern, [] {});
-    connect(shapeStippledPattern, &QLineEdit::editingFinished, this,
+    connect(shapeStippledPattern, &QLineEdit::editingFinished, &lambdaScope,
             [this] { updateShapeParameter(shapeStippledPattern); });
     onAction(shapeType, [] {});
     onAction(shapeRadiusSizeMode, [this] { applyRadiusSizeModeChoice(); });
     onAction(shapeMode, [this] { applyDrawingMode(); });
     for (MWGradientPopUpButton* popUp : {shapeType, shapeRadiusSizeMode, shapeMode})
-        connect(popUp, &QComboBox::activated, this, [this, popUp] { updateShapeParameter(popUp); });
+        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateShapeParameter(popUp); });
 }
 
 void ShapeStimulus::updateShapeParameter(QObject* sender)

@@ -6,6 +6,7 @@
 
 #include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/StimulusEditor.h"
+#include "model/services/ConnectionScope.h"
 
 #include <span>
 #include <vector>
@@ -103,6 +104,7 @@ private:
     std::vector<PopUpKey> popUps;
     int currentRadiusSizeMode = 1;
     bool cautionShown = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -355,7 +355,7 @@ StimulusEditor::PreviewColumn StimulusEditor::makePreviewColumn(const QString& v
     scale->setValue(0);
     scale->setTracking(false);
     scale->setMinimumWidth(80);
-    connect(scale, &QSlider::valueChanged, this, [this, scale] { updateStimulusPreview(scale); });
+    connect(scale, &QSlider::valueChanged, &lambdaScope, [this, scale] { updateStimulusPreview(scale); });
     scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
     scaleRow->addWidget(scale, 1);
     layout->addLayout(scaleRow);
@@ -396,16 +396,16 @@ void StimulusEditor::pairWithStepper(QLineEdit* field, ValueStepper* stepper)
 {
     onAction(field, [field, stepper] { stepperFollowsField(stepper, field); });
     onAction(stepper, [field, stepper] { fieldFollowsStepper(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, this, [this, stepper] { updateStimulusParameter(stepper); });
+    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
 }
 
 void StimulusEditor::pairWithDial(QLineEdit* field, QDial* dial)
 {
     onAction(field, [field, dial] { dialFollowsField(dial, field); });
     onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] { updateStimulusParameter(field); });
-    connect(dial, &QDial::valueChanged, this, [this, dial] { updateStimulusParameter(dial); });
+    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(dial, &QDial::valueChanged, &lambdaScope, [this, dial] { updateStimulusParameter(dial); });
 }
 
 }  // namespace tp

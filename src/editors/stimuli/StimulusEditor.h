@@ -11,6 +11,7 @@
 // previewScaleValue() to the save flow. Main thread only.
 
 #include "editors/visual/StimulusController.h"
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QString>
@@ -198,6 +199,7 @@ private:
     std::function<void()> beep;
     QHash<QObject*, std::function<void()>> actions;
     bool resetting = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -2,6 +2,7 @@
 
 #include "editors/timeline/TimelineCellGeometry.h"
 #include "editors/timeline/TimelineDataSource.h"
+#include "widgets/EventFilterLifetime.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -10,9 +11,9 @@
 namespace tp {
 
 TimelineEventCell::TimelineEventCell(TimelineDataSource& timeline, QAbstractItemView* itemView)
-    : QStyledItemDelegate(itemView), editor(timeline), view(itemView)
+    : QStyledItemDelegate(itemView), editor(timeline), view(itemView), viewport(itemView->viewport())
 {
-    view->viewport()->installEventFilter(this);
+    installFilterWhileOwnerLives(*viewport, *this, *itemView);
 }
 
 void TimelineEventCell::setWholeDuration(double whole, double frame)
@@ -116,7 +117,8 @@ double TimelineEventCell::onsetAt(double x, const QRectF& rowRect) const
 
 bool TimelineEventCell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != view->viewport())
+    // The viewport is compared as it was kept: the view may be going when a leave event comes.
+    if (watched != viewport)
         return false;
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

@@ -16,7 +16,7 @@ class TimelineDataSource;
 class TimelineEventCell : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // Drags are watched on the view's viewport; the view and the editor outlive the cell.
+    // Drags are watched on the view's viewport until the view goes; the editor outlives the cell.
     TimelineEventCell(TimelineDataSource& editor, QAbstractItemView* view);
 
     void setWholeDuration(double whole, double frame);
@@ -48,6 +48,7 @@ private:
 
     TimelineDataSource& editor;
     QAbstractItemView* view;
+    QWidget* viewport;
     double wholeduration = 1.0;
     double framelength = 1.0 / 60.0;
     double eventduration = 0.0;

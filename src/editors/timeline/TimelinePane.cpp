@@ -68,24 +68,26 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
     previewMode->addItems({tr("Preview"), QString::fromLatin1(TimelineDataSource::kOpenGLPreview),
                            QString::fromLatin1(TimelineDataSource::kSaveMovie)});
 
-    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (!showing)
-            logic.selectRow(current.row());
-    });
-    connect(&logic, &TimelineDataSource::selectionCleared, this, [this] { table->clearSelection(); });
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, &lambdaScope,
+            [this](const QModelIndex& current) {
+                if (!showing)
+                    logic.selectRow(current.row());
+            });
+    connect(&logic, &TimelineDataSource::selectionCleared, &lambdaScope, [this] { table->clearSelection(); });
     connect(&logic, &TimelineDataSource::controlsChanged, this, &TimelinePane::showControls);
     connect(&logic, &TimelineDataSource::tableReloaded, table->viewport(), qOverload<>(&QWidget::update));
-    connect(wholeDuration, &QLineEdit::editingFinished, this,
+    connect(wholeDuration, &QLineEdit::editingFinished, &lambdaScope,
             [this] { logic.ChangeWholeDuration(wholeDuration->text().toDouble()); });
-    connect(wholeDurationStepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    connect(wholeDurationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
         if (!showing)
             logic.ChangeWholeDuration(value);
     });
-    connect(onset, &QLineEdit::editingFinished, this, [this] { logic.ChangeOnsetName(onset->text()); });
-    connect(duration, &QLineEdit::editingFinished, this, [this] { logic.ChangeDurationName(duration->text()); });
-    connect(previewScale, &QSlider::valueChanged, this,
+    connect(onset, &QLineEdit::editingFinished, &lambdaScope, [this] { logic.ChangeOnsetName(onset->text()); });
+    connect(duration, &QLineEdit::editingFinished, &lambdaScope,
+            [this] { logic.ChangeDurationName(duration->text()); });
+    connect(previewScale, &QSlider::valueChanged, &lambdaScope,
             [this](int value) { logic.timelinePreviewScale = float(value) / float(kSliderSteps); });
-    connect(previewMode, &QComboBox::activated, this, [this] {
+    connect(previewMode, &QComboBox::activated, &lambdaScope, [this] {
         const QString title = previewMode->currentText();
         previewMode->setCurrentIndex(0);
         if (title == QLatin1String(TimelineDataSource::kSaveMovie))
@@ -118,6 +120,12 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
     layout->addLayout(fields);
     resize(620, 300);
     showControls();
+}
+
+TimelinePane::~TimelinePane()
+{
+    // The table's cell and pop-ups read the timeline, a member that would go before the children.
+    delete table;
 }
 
 void TimelinePane::showControls()

@@ -6,6 +6,7 @@
 // it the user's edits.
 
 #include "editors/timeline/TimelineDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -26,6 +27,7 @@ class TimelinePane : public QWidget {
     Q_OBJECT
 public:
     explicit TimelinePane(DesignerServices& designer, QWidget* parent = nullptr);
+    ~TimelinePane() override;
 
     TimelineDataSource& dataSource() { return logic; }
 
@@ -58,6 +60,7 @@ private:
     QComboBox* previewMode;
     SavePreviewPanel* savePanel;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -39,7 +39,8 @@ std::unique_ptr<QMenu> CustomFieldEditorForVariables::menuForEvent()
             &CustomFieldEditorForVariables::showEditorPalette);
     const auto addVariables = [&](const QStringList& names) {
         for (const QString& name : names)
-            connect(menu->addAction(name), &QAction::triggered, this, [this, name] { setTextFieldWithVariable(name); });
+            connect(menu->addAction(name), &QAction::triggered, &lambdaScope,
+                    [this, name] { setTextFieldWithVariable(name); });
     };
     menu->addSeparator();
     addVariables(designer.getSystemVariablesList());

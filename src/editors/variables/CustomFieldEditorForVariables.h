@@ -8,6 +8,8 @@
 // delegate makes for a cell) and lives as long as that line edit. Its control is what the user is
 // editing: the line edit itself, or the table view whose cell it edits.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,6 +55,7 @@ private:
     DesignerServices& designer;
     QLineEdit* editor;
     QPointer<QWidget> control;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -5,6 +5,7 @@
 #include "editors/variables/VariableListDataSource.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/services/AppServices.h"
+#include "widgets/EventFilterLifetime.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -59,7 +60,7 @@ MathEditorPanel::MathEditorPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     splitter->addWidget(graph);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, true);
-    splitter->installEventFilter(this);
+    installFilterWhileOwnerLives(*splitter, *this, *this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("Template:"), this));
@@ -72,7 +73,7 @@ MathEditorPanel::MathEditorPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     connect(templates, &QComboBox::activated, this, &MathEditorPanel::updateExpressionWithSelection);
     connect(toggleButton, &QPushButton::clicked, this, &MathEditorPanel::toggleGraphView);
     connect(equation, &QPlainTextEdit::textChanged, this, &MathEditorPanel::textDidChange);
-    connect(splitter, &QSplitter::splitterMoved, this, [this] {
+    connect(splitter, &QSplitter::splitterMoved, &lambdaScope, [this] {
         if (!graphCollapsed && splitter->sizes().value(1) > 0)
             expandedGraphHeight = splitter->sizes().value(1);
     });

@@ -7,6 +7,7 @@
 // field's "Variables" menu. Its logic is MathExpressionGraph. Main thread only.
 
 #include "editors/variables/MathExpressionGraph.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,6 +68,7 @@ private:
     bool graphCollapsed = false;
     bool expressionValid = true;
     int expandedGraphHeight = 240;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

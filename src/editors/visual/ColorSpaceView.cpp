@@ -54,7 +54,7 @@ ColorSpaceView::ColorSpaceView(ColorSpaceModel& model, QWidget* parent) : QWidge
             row->addWidget(label);
             row->addWidget(field, 1);
             fields[s][k] = field;
-            connect(field, &QLineEdit::editingFinished, this, [this, s, k] { fieldEdited(s, k); });
+            connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, s, k] { fieldEdited(s, k); });
         }
         pages->addWidget(page);
     }

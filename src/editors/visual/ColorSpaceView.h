@@ -4,6 +4,8 @@
 // calibration lacking. Its logic is ColorSpaceModel, owned by the containing pane; the view shows
 // the model and hands it the user's edits, then emits edited() so the pane shows what changed.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 #include <array>
@@ -42,6 +44,7 @@ private:
     QStackedWidget* pages;
     std::array<std::array<QLineEdit*, 3>, 9> fields{};
     QLabel* mark;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

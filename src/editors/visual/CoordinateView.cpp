@@ -38,15 +38,15 @@ CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent) : QWidge
         entry->addWidget(steppers[e]);
         grid->addWidget(labels[e], 1, 2 * e);
         grid->addLayout(entry, 1, 2 * e + 1);
-        connect(fields[e], &QLineEdit::editingFinished, this, [this, e] { fieldEdited(e); });
-        connect(steppers[e], &QDoubleSpinBox::valueChanged, this, [this, e](double value) {
+        connect(fields[e], &QLineEdit::editingFinished, &lambdaScope, [this, e] { fieldEdited(e); });
+        connect(steppers[e], &QDoubleSpinBox::valueChanged, &lambdaScope, [this, e](double value) {
             this->model.setStepperValue(e, value);
             showModel();
         });
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    connect(popUp, &QComboBox::activated, this, [this](int index) {
+    connect(popUp, &QComboBox::activated, &lambdaScope, [this](int index) {
         this->model.selectCoordinates(popUp->itemText(index));
         this->model.selectCoordinateSpace();
         showModel();

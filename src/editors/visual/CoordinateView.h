@@ -3,6 +3,8 @@
 // position fields with their labels and steppers. Its logic is CoordinateModel, owned by whoever
 // embeds the view; every change reaches the model's data source.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -35,6 +37,7 @@ private:
     QLineEdit* fields[2];
     ValueStepper* steppers[2];
     QLabel* labels[2];
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -70,11 +70,11 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
     connect(clearScreen, &QCheckBox::clicked, this, &OnsetView::updateClearScreen);
     connect(keepAsFixation, &QCheckBox::clicked, this, &OnsetView::updateKeepAsFixation);
     connect(clearColor, &QPushButton::clicked, this, &OnsetView::chooseColour);
-    connect(alphaSlider, &QSlider::valueChanged, this, [this](int value) {
+    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
         const QSignalBlocker blocker(alphaTextField);
         alphaTextField->setText(QString::number(value));
     });
-    connect(alphaTextField, &QLineEdit::editingFinished, this, [this] {
+    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         const QSignalBlocker blocker(alphaSlider);
         alphaSlider->setValue(int(std::lround(alphaTextField->text().toDouble())));
     });

@@ -5,6 +5,7 @@
 // It holds nothing besides its controls: the designer shows an event's onset keys with
 // setViewWithProperties and reads them back with getViewProperties.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
 
@@ -60,6 +61,7 @@ private:
     QPushButton* clearColor;
     QSlider* alphaSlider;
     QLineEdit* alphaTextField;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -75,10 +75,12 @@ ReactionTimeView::ReactionTimeView(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 
     connect(collectRT, &QCheckBox::clicked, this, &ReactionTimeView::updateView);
-    connect(meandelayRT, &QLineEdit::editingFinished, this, [this] { syncTextStepper(meandelayRT); });
-    connect(rangedelayRT, &QLineEdit::editingFinished, this, [this] { syncTextStepper(rangedelayRT); });
-    connect(meandelayRTStepper, &ValueStepper::valueChanged, this, [this] { syncTextStepper(meandelayRTStepper); });
-    connect(rangedelayRTStepper, &ValueStepper::valueChanged, this, [this] { syncTextStepper(rangedelayRTStepper); });
+    connect(meandelayRT, &QLineEdit::editingFinished, &lambdaScope, [this] { syncTextStepper(meandelayRT); });
+    connect(rangedelayRT, &QLineEdit::editingFinished, &lambdaScope, [this] { syncTextStepper(rangedelayRT); });
+    connect(meandelayRTStepper, &ValueStepper::valueChanged, &lambdaScope,
+            [this] { syncTextStepper(meandelayRTStepper); });
+    connect(rangedelayRTStepper, &ValueStepper::valueChanged, &lambdaScope,
+            [this] { syncTextStepper(rangedelayRTStepper); });
     setViewWithProperties(Dictionary{});
 }
 

@@ -4,6 +4,7 @@
 // delay field has a stepper; a typed delay comes back as the value its stepper can hold. It holds
 // nothing besides its controls.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QWidget>
@@ -53,6 +54,7 @@ private:
     QLineEdit* rangedelayRT;
     ValueStepper* rangedelayRTStepper;
     QButtonGroup* typedelayRT;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

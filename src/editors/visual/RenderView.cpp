@@ -75,11 +75,11 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     grid->setRowStretch(row, 1);
 
     connect(renderMode, &QComboBox::activated, this, &RenderView::updateRenderMode);
-    connect(alphaTextField, &QLineEdit::editingFinished, this, [this] { updateParameter(alphaTextField); });
-    connect(alphaSlider, &QSlider::valueChanged, this, [this] { updateParameter(alphaSlider); });
-    connect(orientationTextField, &QLineEdit::editingFinished, this,
+    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] { updateParameter(alphaTextField); });
+    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this] { updateParameter(alphaSlider); });
+    connect(orientationTextField, &QLineEdit::editingFinished, &lambdaScope,
             [this] { updateParameter(orientationTextField); });
-    connect(orientationSlider, &QDial::valueChanged, this, [this] { updateParameter(orientationSlider); });
+    connect(orientationSlider, &QDial::valueChanged, &lambdaScope, [this] { updateParameter(orientationSlider); });
 
     renderMode->setCurrentIndex(0);
     textureMode->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 // fixed render modes have fixed factor pairs (DrawerTables.h); only "Custom" reads the factor
 // pop-ups. It holds nothing besides its controls.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QSize>
@@ -69,6 +70,7 @@ private:
     QLineEdit* orientationTextField;
     QLineEdit* scalingTextField;
     QCheckBox* useGPUButton;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

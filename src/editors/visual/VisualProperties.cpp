@@ -84,35 +84,35 @@ void VisualProperties::buildControls()
     layout->addStretch(1);
 
     using Sender = VisualPropertiesModel::Sender;
-    connect(modulationType, &QComboBox::activated, this, [this](int index) {
+    connect(modulationType, &QComboBox::activated, &lambdaScope, [this](int index) {
         logic.chooseModulationType(modulationType->itemText(index));
         showModel();
     });
     // A field's edit is taken once: the preview it redraws reads the properties back, which would
     // take a field still marked as modified again, without end.
-    connect(strengthField, &QLineEdit::editingFinished, this, [this] {
+    connect(strengthField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (!strengthField->isModified())
             return;
         strengthField->setModified(false);
         logic.setStrengthFieldText(strengthField->text());
         parameterEdited(Sender::StrengthField);
     });
-    connect(strengthStepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    connect(strengthStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
         logic.setStrengthStepperValue(value);
         parameterEdited(Sender::StrengthStepper);
     });
-    connect(durationField, &QLineEdit::editingFinished, this, [this] {
+    connect(durationField, &QLineEdit::editingFinished, &lambdaScope, [this] {
         if (!durationField->isModified())
             return;
         durationField->setModified(false);
         logic.setDurationFieldText(durationField->text());
         parameterEdited(Sender::DurationField);
     });
-    connect(durationStepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    connect(durationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
         logic.setDurationStepperValue(value);
         parameterEdited(Sender::DurationStepper);
     });
-    connect(overflow, &QToolButton::clicked, this, [this] {
+    connect(overflow, &QToolButton::clicked, &lambdaScope, [this] {
         logic.fixOverflow();
         showModel();
     });

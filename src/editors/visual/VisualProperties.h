@@ -5,6 +5,7 @@
 // every edit and hands it the user's changes. The stimulus editor drives it through model().
 
 #include "editors/visual/VisualPropertiesModel.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -73,6 +74,7 @@ private:
     QLabel* csResolutionLabel;
     QLineEdit* csResolutionTextField;
     QLineEdit* bitsResolutionTextField;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

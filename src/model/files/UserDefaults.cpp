@@ -35,7 +35,7 @@ UserDefaults::UserDefaults(QString path, QObject* parent)
 {
     writeSoon.setSingleShot(true);
     writeSoon.setInterval(writeDelayMs);
-    connect(&writeSoon, &QTimer::timeout, this, [this] { synchronize(); });
+    connect(&writeSoon, &QTimer::timeout, &lambdaScope, [this] { synchronize(); });
     read();
 }
 

@@ -7,6 +7,7 @@
 // apply) so that no later write replaces what the user had; when it cannot be moved, nothing is
 // written over it.
 
+#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
 #include <QObject>
@@ -56,6 +57,7 @@ private:
     QTimer writeSoon;
     bool dirty = false;
     bool writable = true;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -66,6 +67,48 @@ TEST_F(TimelinePaneTest, ABarMovesOnlyWhenDraggedWithControl)
     EXPECT_EQ(pane.onsetField()->text(), QString::asprintf("%0.3f", moved));
     drag(2, 0.0, 0.3, Qt::ControlModifier);
     EXPECT_EQ(pane.dataSource().rows()[2].onsetName.toString(), "[SOA]") << "a text onset is not dragged";
+}
+
+// A child of the view that, going first of its siblings, drags the first bar with Control held: its
+// view is then half destroyed, its viewport still whole.
+class DragAtTeardown : public QWidget {
+public:
+    DragAtTeardown(QTableView& view, QPoint from, QPoint to) : QWidget(&view), viewport(view.viewport()), from(from), to(to)
+    {
+        lower();
+    }
+    ~DragAtTeardown() override
+    {
+        if (!viewport)
+            return;
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::ControlModifier, from);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, to);
+    }
+
+private:
+    QPointer<QWidget> viewport;
+    QPoint from;
+    QPoint to;
+};
+
+TEST_F(TimelinePaneTest, AViewTornDownUnderADragCallsNothingOfItsCell)
+{
+    auto torn = std::make_unique<TimelinePane>(designer);
+    torn->dataSource().timelineDuration = "1";
+    torn->dataSource().FillTableWithTimelineEvents({childNode("Fixation", {{"Onset", "0"}, {"Duration", "0.2"}})}, 60.0f);
+    torn->resize(620, 300);
+    torn->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(torn.get()));
+    QTableView* view = torn->tableView();
+    const QRect cell = view->visualRect(view->model()->index(0, TimelineTableModel::columnOf("OnsetName")));
+    const QObject* dragging = new DragAtTeardown(*view, QPoint(cell.left() + 2, cell.center().y()), cell.center());
+    ASSERT_EQ(view->children().first(), dragging) << "the dragging child goes first";
+    int changes = 0;
+    QObject::connect(&torn->dataSource(), &TimelineDataSource::controlsChanged, [&changes] { ++changes; });
+
+    torn.reset();
+    EXPECT_EQ(changes, 0) << "the cell's filter ran into the view being destroyed";
 }
 
 TEST_F(TimelinePaneTest, SelectingARowShowsItsTimes)

@@ -56,7 +56,7 @@ QWidget* IOLabBoxPage::makeMatrices(const QString& title, std::array<QPushButton
         cell->setCheckable(true);
         cell->setMinimumWidth(60);
         if (mask) {
-            connect(cell, &QPushButton::clicked, this, [this, key] { maskClicked(key); });
+            connect(cell, &QPushButton::clicked, &lambdaScope, [this, key] { maskClicked(key); });
         } else {
             // The status cells show the keys the box reports; the user does not press them.
             cell->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,6 +4,8 @@
 // the box is tested, and the drift of the box clock. The page shows the controller's page state; a
 // mask cell clicked goes to the table, which has the controller update the entry's settings.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 #include <array>
@@ -37,6 +39,7 @@ private:
     std::array<QPushButton*, 8> maskCells{};
     std::array<QPushButton*, 8> statusCells{};
     QLineEdit* drift;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -48,11 +48,11 @@ NetworkDevicesPane::NetworkDevicesPane(NetworkDevicesDataSource& table, QWidget*
     layout->addLayout(buttons);
 
     connect(tableView, &DeviceTableView::reloaded, this, &NetworkDevicesPane::showPanel);
-    connect(connectButton, &QPushButton::clicked, this, [this] {
+    connect(connectButton, &QPushButton::clicked, &lambdaScope, [this] {
         this->table.testDevice(NetworkDevicesDataSource::Sender::ConnectButton);
         showPanel();
     });
-    connect(sendButton, &QPushButton::clicked, this, [this] {
+    connect(sendButton, &QPushButton::clicked, &lambdaScope, [this] {
         this->table.testDevice(NetworkDevicesDataSource::Sender::SendButton);
         showPanel();
     });

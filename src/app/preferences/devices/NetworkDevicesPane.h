@@ -5,6 +5,8 @@
 // and the sheet's close button. It shows NetworkDevicesDataSource and hands it every action; going
 // (the sheet or the preferences closed) disconnects a connected station, ending its recording.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -43,6 +45,7 @@ private:
     QPushButton* connectButton;
     QPushButton* sendButton;
     QPushButton* closeButton;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -106,8 +106,8 @@ SerialDevicesPane::SerialDevicesPane(SerialDevicesDataSource& table, QWidget* pa
     layout->addLayout(buttons);
 
     connect(tableView, &DeviceTableView::reloaded, this, &SerialDevicesPane::showPanel);
-    connect(scan, &QPushButton::clicked, this, [this] { this->table.scanDevicesList(); });
-    connect(testButton, &QPushButton::clicked, this, [this](bool on) {
+    connect(scan, &QPushButton::clicked, &lambdaScope, [this] { this->table.scanDevicesList(); });
+    connect(testButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         this->table.testSerialDevice(on);
         showPanel();
     });
@@ -130,7 +130,7 @@ QWidget* SerialDevicesPane::makeSettings()
         auto* popUp = new QComboBox(box);
         popUp->setObjectName(QLatin1String(setting.name));
         popUp->addItems(QString::fromLatin1(setting.choices).split(u'|'));
-        connect(popUp, &QComboBox::activated, this, [this, popUp, control = setting.control] {
+        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp, control = setting.control] {
             table.updateSerialSettings(control, popUp->currentText());
             if (control == SerialSettingControl::DeviceType)
                 table.updateSerialType();
@@ -141,7 +141,7 @@ QWidget* SerialDevicesPane::makeSettings()
     }
     localEcho = new QCheckBox(QStringLiteral("Local echo"), box);
     localEcho->setObjectName(QStringLiteral("localechoSettings"));
-    connect(localEcho, &QCheckBox::clicked, this, [this](bool on) {
+    connect(localEcho, &QCheckBox::clicked, &lambdaScope, [this](bool on) {
         table.updateSerialSettings(SerialSettingControl::LocalEcho, on);
         showPanel();
     });
@@ -156,7 +156,7 @@ QWidget* SerialDevicesPane::makeRemotePCPage()
     remotePCBox = new DevicePropertiesBox(page);
     sendButton = new QPushButton(QStringLiteral("Send"), page);
     sendButton->setObjectName(QStringLiteral("sendDeviceButton"));
-    connect(sendButton, &QPushButton::clicked, this, [this] { table.sharedController().testDeviceSendData(); });
+    connect(sendButton, &QPushButton::clicked, &lambdaScope, [this] { table.sharedController().testDeviceSendData(); });
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(remotePCBox, 1);

@@ -6,6 +6,7 @@
 // hands it every action; going (the sheet or the preferences closed) ends a running test.
 
 #include "devices/tables/SerialDevicesDataSource.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QWidget>
 
@@ -78,6 +79,7 @@ private:
     QPushButton* testButton;
     QPushButton* closeButton;
     QString shownPicture;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -47,7 +47,7 @@ USBDevicesPane::USBDevicesPane(USBDevicesDataSource& table, QWidget* parent) : Q
     layout->addLayout(buttons);
 
     connect(tableView, &DeviceTableView::reloaded, this, &USBDevicesPane::showPanel);
-    connect(testButton, &QPushButton::clicked, this, [this](bool on) {
+    connect(testButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         this->table.testDevice(on);
         showPanel();
     });

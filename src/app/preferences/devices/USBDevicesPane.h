@@ -5,6 +5,8 @@
 // USBDevicesDataSource and hands it every action; going (the sheet or the preferences closed) ends
 // a running test.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -50,6 +52,7 @@ private:
     IOLabBoxPage* boxPage = nullptr;
     QPushButton* testButton;
     QPushButton* closeButton;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -123,7 +123,8 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
         auto* layout = new QHBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         QLineEdit* edit = field(holder, name, 60);
-        connect(edit, &QLineEdit::editingFinished, this, [this, name] { sheet.updateCriterion(QLatin1String(name)); });
+        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
+                [this, name] { sheet.updateCriterion(QLatin1String(name)); });
         auto* stepper = new ValueStepper(holder);
         bindStepper(stepper, sheet.steppers(), sheet.form(), QLatin1String(stepperName),
                     [this, stepperName] { sheet.updateCriterion(QLatin1String(stepperName)); });
@@ -251,7 +252,7 @@ QWidget* MethodSheetWidget::makeTrialDesignTab()
     auto* conditionsLayout = new QVBoxLayout(conditions);
     auto* mixing = new QCheckBox(QStringLiteral("Mix the conditions"), conditions);
     binder().checkBox(mixing, QLatin1String(blockMixingConditions));
-    connect(mixing, &QCheckBox::clicked, this, [this] { sheet.updateMixingConditions(); });
+    connect(mixing, &QCheckBox::clicked, &lambdaScope, [this] { sheet.updateMixingConditions(); });
     conditionsLayout->addWidget(mixing);
     conditionsLayout->addWidget(makeRadioMatrix(conditions, sheet.form(), QLatin1String(blockConditionOrder), {}));
     conditionsLayout->addWidget(makeRadioMatrix(conditions, sheet.form(), QLatin1String(blockInterleavedConditions), {}));

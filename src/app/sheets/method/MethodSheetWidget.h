@@ -4,6 +4,7 @@
 // form model. The panes' editors become the sheet's while the window lives.
 
 #include "app/sheets/CategorySheetDialog.h"
+#include "model/services/ConnectionScope.h"
 
 class QLineEdit;
 
@@ -39,6 +40,7 @@ private:
     MethodSheet& sheet;
     ConstantStimuliLevelsPane* levels = nullptr;
     TrialDesignPane* design = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -106,7 +106,7 @@ QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, 
     edit->setMaximumWidth(90);
     binder().lineEdit(edit, QLatin1String(field));
     const QString name = QLatin1String(field);
-    connect(edit, &QLineEdit::editingFinished, this, [this, name, after] {
+    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, name, after] {
         sheet.syncTextStepper(name);
         if (after)
             after();
@@ -151,7 +151,7 @@ QWidget* ProcedureSheetWidget::checkBox(QWidget* parent, const char* name, const
     auto* box = new QCheckBox(title, parent);
     binder().checkBox(box, QLatin1String(name));
     if (clicked)
-        connect(box, &QCheckBox::clicked, this, [clicked] { clicked(); });
+        connect(box, &QCheckBox::clicked, &lambdaScope, [clicked] { clicked(); });
     return box;
 }
 
@@ -288,8 +288,9 @@ QWidget* ProcedureSheetWidget::makeYesNoTab()
     auto* remove = new QPushButton(QStringLiteral("−"), decision);
     for (QPushButton* button : {add, remove})
         button->setFixedWidth(32);
-    connect(add, &QPushButton::clicked, this, [this] { sheet.yesNoVariables().addVariable(yesNoVariables); });
-    connect(remove, &QPushButton::clicked, this, [this] { sheet.yesNoVariables().removeVariable(yesNoVariables); });
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] { sheet.yesNoVariables().addVariable(yesNoVariables); });
+    connect(remove, &QPushButton::clicked, &lambdaScope,
+            [this] { sheet.yesNoVariables().removeVariable(yesNoVariables); });
     decisionLayout->addWidget(yesNoVariables, 1);
     decisionLayout->addWidget(row(decision, {add, remove, new QLabel(QStringLiteral("Combined with:"), decision),
                                              popUp(decision, yesNoVarCombine)}));
@@ -324,15 +325,15 @@ QWidget* ProcedureSheetWidget::makeDiscTab()
                          0, 0);
     discVariables = conditionsTable(input, sheet.discVariables(), designer);
     discVariables->setObjectName(QStringLiteral("procedureDiscVariables"));
-    connect(&sheet.discVariables(), &QAbstractItemModel::dataChanged, this,
+    connect(&sheet.discVariables(), &QAbstractItemModel::dataChanged, &lambdaScope,
             [this] { sheet.tableViewDiscVariableValueAction(); });
     inputGrid->addWidget(discVariables, 1, 0);
     auto* add = new QPushButton(QStringLiteral("+"), input);
     auto* remove = new QPushButton(QStringLiteral("−"), input);
     for (QPushButton* button : {add, remove})
         button->setFixedWidth(32);
-    connect(add, &QPushButton::clicked, this, [this] { sheet.addDiscVariable(discVariables); });
-    connect(remove, &QPushButton::clicked, this, [this] { sheet.removeDiscVariable(discVariables); });
+    connect(add, &QPushButton::clicked, &lambdaScope, [this] { sheet.addDiscVariable(discVariables); });
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this] { sheet.removeDiscVariable(discVariables); });
     inputGrid->addWidget(row(input, {add, remove, new QLabel(QStringLiteral("Combined with:"), input),
                                      popUp(input, discVarCombine, [this] { sheet.changeDiscCombination(); })}),
                          2, 0);

@@ -4,6 +4,7 @@
 // sheet's form model.
 
 #include "app/sheets/CategorySheetDialog.h"
+#include "model/services/ConnectionScope.h"
 
 class QComboBox;
 class QTableView;
@@ -45,6 +46,7 @@ private:
     QComboBox* devices = nullptr;
     QTableView* yesNoVariables = nullptr;
     QTableView* discVariables = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

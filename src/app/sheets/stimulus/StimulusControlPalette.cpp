@@ -5,6 +5,7 @@
 #include "app/sheets/stimulus/StimulusControlViewSet.h"
 #include "editors/visual/RenderView.h"
 #include "model/services/IODeviceController.h"
+#include "widgets/EventFilterLifetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +63,7 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
         boxRow->addWidget(box);
         ControlGroup group;
         controlGroupForTitle(QLatin1String(title), &group);
-        connect(box, &QCheckBox::clicked, this, [this, group](bool checked) {
+        connect(box, &QCheckBox::clicked, &lambdaScope, [this, group](bool checked) {
             this->control.setBoxChecked(group, checked);
             refresh();
         });
@@ -70,7 +71,7 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
     boxRow->addStretch();
     popUp->setObjectName(QLatin1String(stimuluscontrol::triggerPopUp));
     popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(popUp, &QComboBox::activated, this, [this](int index) {
+    connect(popUp, &QComboBox::activated, &lambdaScope, [this](int index) {
         this->control.selectTriggerDevice(index);
         refresh();
     });
@@ -79,8 +80,8 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
     triggerRow->addWidget(popUp, 1);
 
     tabs->setObjectName(QStringLiteral("stimuliControlTabView"));
-    tabs->tabBar()->installEventFilter(new ControlTabGuard(tabs, sheets));
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    installFilterWhileOwnerLives(*tabs->tabBar(), *new ControlTabGuard(tabs, sheets), *tabs);
+    connect(tabs, &QTabWidget::currentChanged, &lambdaScope, [this](int index) {
         if (rebuilding || index < 0)
             return;
         const QString identifier = tabs->tabBar()->tabData(index).toString();

@@ -5,6 +5,8 @@
 // palette's logic (StimulusControl) and hands every click to it; the disclosure buttons of the
 // stimulus sheets show and hide it. Main thread only.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -48,6 +50,7 @@ private:
     QComboBox* popUp;
     QTabWidget* tabs;
     bool rebuilding = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

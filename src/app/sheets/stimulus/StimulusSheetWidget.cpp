@@ -46,7 +46,7 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
         auto* lock = new QPushButton(QStringLiteral("Lock"), this);
         lock->setObjectName(this->layout.lockName);
         lock->setCheckable(true);
-        connect(lock, &QPushButton::clicked, this, [lock, &sheets](bool locked) {
+        connect(lock, &QPushButton::clicked, &lambdaScope, [lock, &sheets](bool locked) {
             sheets.lockunlockProperties(locked);
             lock->setChecked(sheets.lockingStatus());
             lock->setText(sheets.lockingStatus() ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
@@ -56,7 +56,7 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &StimulusSheetWidget::reject);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(ok, &QPushButton::clicked, &lambdaScope, [this] {
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
         this->sheets.theSheetOK();

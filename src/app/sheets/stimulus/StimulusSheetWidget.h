@@ -6,6 +6,7 @@
 // sub-kind needs the Control key) and its buttons call the framework.
 
 #include "app/sheets/stimulus/StimulusControl.h"
+#include "model/services/ConnectionScope.h"
 
 #include <QDialog>
 
@@ -67,6 +68,7 @@ private:
     QTabWidget* tabs;
     QPushButton* ok;
     QList<QPair<QString, QToolButton*>> disclosures;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

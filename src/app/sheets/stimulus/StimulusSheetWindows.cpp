@@ -104,14 +104,14 @@ StimulusSheetWindows::StimulusSheetWindows(AppController& designer, QWidget& pag
             return multimedia;
         return nullptr;
     };
-    connect(&sheets, &PropertySheets::sheetShown, this, [widgetFor](const QString& kind, const QString& title) {
+    connect(&sheets, &PropertySheets::sheetShown, &lambdaScope, [widgetFor](const QString& kind, const QString& title) {
         if (StimulusSheetWidget* sheet = widgetFor(kind)) {
             sheet->setWindowTitle(title);
             sheet->refresh();
             sheet->open();
         }
     });
-    connect(&sheets, &PropertySheets::sheetHidden, this, [widgetFor](const QString& kind) {
+    connect(&sheets, &PropertySheets::sheetHidden, &lambdaScope, [widgetFor](const QString& kind) {
         if (StimulusSheetWidget* sheet = widgetFor(kind); sheet && sheet->isVisible())
             sheet->hide();
     });

@@ -4,6 +4,8 @@
 // here, each shown in its tab) handed to the sheets. A sheet's window opens when the framework shows it
 // and hides when the framework ends it.
 
+#include "model/services/ConnectionScope.h"
+
 #include <QObject>
 
 #include <memory>
@@ -39,6 +41,7 @@ private:
     StimulusSheetWidget* visual = nullptr;
     StimulusSheetWidget* misc = nullptr;
     StimulusSheetWidget* multimedia = nullptr;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp
