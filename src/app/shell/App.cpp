@@ -453,28 +453,12 @@ void App::start()
     QTimer::singleShot(0, this, &App::awakeFromNib);
 }
 
-void App::queueSteps(std::vector<std::function<void()>> steps)
-{
-    if (steps.empty())
-        return;
-    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto runNext = std::make_shared<std::function<void(std::size_t)>>();
-    *runNext = [this, remaining, runNext](std::size_t index) {
-        (*remaining)[index]();
-        if (index + 1 < remaining->size())
-            QTimer::singleShot(0, this, [runNext, index] { (*runNext)(index + 1); });
-        else
-            runNext->operator=(nullptr);  // ends the cycle of the shared pointers
-    };
-    QTimer::singleShot(0, this, [runNext] { (*runNext)(0); });
-}
-
 void App::awakeFromNib()
 {
     if (awakened)
         return;
     awakened = true;
-    queueSteps({
+    startSteps.append({
         [this] {
             // The calibration manager comes with its panel and lives as long as the application.
             calibrationController = std::make_unique<CalibrationController>(displayList());

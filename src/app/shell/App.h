@@ -8,6 +8,7 @@
 #include "app/help/ApplicationHelp.h"
 #include "app/preferences/PreferenceLock.h"
 #include "app/shell/MainToolBar.h"
+#include "app/shell/StepQueue.h"
 #include "calibration/remote/BonjourPublisher.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
@@ -203,7 +204,6 @@ private:
     // The calibration manager's current calibration after it synchronised with the selected
     // display and resolution; none without a manager.
     std::optional<Dictionary> synchroniseCalibration();
-    void queueSteps(std::vector<std::function<void()>> steps);
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeCalibrationPanels();
@@ -263,6 +263,8 @@ private:
     int statusChecks = 0;
     std::vector<QMetaObject::Connection> screenConnections;
     std::unique_ptr<QEventLoop> calibrationLoop;
+    // The start's steps touch the members above: the queue goes before them.
+    StepQueue startSteps;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

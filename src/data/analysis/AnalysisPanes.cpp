@@ -423,9 +423,11 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     meanComputation = popUp({"Arithmetic", "Geometric"});
     showReversals = new QCheckBox(QStringLiteral("Show reversals"));
     showOriginalEstimation = new QPushButton(QStringLiteral("Original Estimation"));
-    if (withReversalChoice)
+    if (withReversalChoice) {
         form->addRow(QStringLiteral("Reversals"), peakTroughReversals);
-    else
+    } else {
+        // An adjustment has no troughs and peaks to choose from: the pop-up stays the view's, hidden.
+        peakTroughReversals->setParent(box);
         peakTroughReversals->hide();
     form->addRow(QStringLiteral("Mean"), meanComputation);
     form->addRow(showReversals);
@@ -439,6 +441,7 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     };
     connect(peakTroughReversals, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
         this->choices.peakTroughReversals = t;
+    }
         changed(0);
     });
     connect(meanComputation, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {

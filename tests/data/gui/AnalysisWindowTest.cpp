@@ -187,5 +187,16 @@ TEST_F(AnalysisWindowTest, TheFunctionPopUpListsTheBuiltInFunctions)
     EXPECT_EQ(source().nbBuiltinCustomFunctions(), 4);
 }
 
+TEST_F(AnalysisWindowTest, TheReversalsPopUpIsTheStaircaseViewsAndTheAdjustmentViewKeepsItsOwnHidden)
+{
+    const std::pair<QWidget*, bool> views[] = {{window.staircasePropertiesView(), true},
+                                               {window.adjustmentPropertiesView(), false}};
+    for (const auto& [view, offered] : views) {
+        const QComboBox* reversals = static_cast<ReversalPropertiesView*>(view)->peakTroughReversals;
+        EXPECT_TRUE(view->isAncestorOf(reversals)) << "the pop-up belongs to its view and goes with it";
+        EXPECT_EQ(!reversals->isHidden(), offered);
+    }
+}
+
 }  // namespace
 }  // namespace tp
