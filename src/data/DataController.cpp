@@ -126,6 +126,14 @@ std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const Q
             if (!QFileInfo::exists(base + suffix))
                 continue;
             RecoveredSession outcome = recoverSessionJournal(base + suffix);
+            if (outcome.status == RecoveredSession::Status::Empty && !QFileInfo::exists(outcome.dataPath)) {
+                // As at the close of a run that made no data: no entry is kept without its files.
+                appLog(QStringLiteral("Session #%1 of '%2' removed: it ended before its first trial")
+                           .arg(row.session.index)
+                           .arg(row.subjectName));
+                deleteSession(row.session);
+                continue;
+            }
             if (outcome.status != RecoveredSession::Status::Recovered)
                 continue;
             SessionEntry marked = row.session;

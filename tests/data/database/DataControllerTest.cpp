@@ -6,10 +6,15 @@
 #include "data/database/SubjectDatabase.h"
 #include "data/database/SubjectListModel.h"
 #include "model/files/Log.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/SessionJournal.h"
+#include "runner/session/SessionRecovery.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
+#include "support/runs/ExperimentSettings.h"
 #include "widgets/KeyedRowsModel.h"
 
+#include <QFileInfo>
 #include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
@@ -410,4 +415,39 @@ TEST(SubjectDatabase, SavingIsACheckpointOfTheCommittedChanges)
     EXPECT_TRUE(f.controller.saveManagedObjectContext());
     EXPECT_TRUE(log.contains("Saving Session Database..."));
     EXPECT_EQ(QFileInfo(f.storePath() + "-wal").size(), 0);
+}
+
+TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrialAndKeepsOneWithTrials)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The journals the runs left, killed after the given number of whole trials.
+    ExperimentLog log;
+    for (const int trials : {0, 2}) {
+        const int index = trials + 1;
+        ASSERT_TRUE(f.session(ann, controls, contrast, index, QDir(folder).filePath(QStringLiteral("Ann_%1").arg(index))));
+        SessionJournal journal(log);
+        ASSERT_TRUE(journal.open(Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
+                                 Dictionary{{"Subject", "Ann"}, {"Session", index}}, test::experimentNode({}), false));
+        for (int trial = 1; trial <= trials; ++trial) {
+            journal.append(Dictionary{{"Kind", "Procedure"}, {"Name", "Choice"}, {"Response", "Hit"}, {"stimulusRT", 0.4}});
+            journal.endTrial(trial, 0);
+        }
+        journal.close(false);
+    }
+
+    const std::vector<RecoveredSession> recovered = f.controller.recoverInterruptedSessions(f.home.file("Data"));
+
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0].trials, 2);
+    const std::vector<SessionRow> left = f.sessionsOf(ann);
+    ASSERT_EQ(left.size(), 1u) << "the session killed before its first trial keeps no entry";
+    EXPECT_EQ(left[0].session.index, 3);
+    EXPECT_TRUE(left[0].session.notes.contains("Recovered after an interrupted run: 2 trials"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_3.dtspx")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
 }
