@@ -105,6 +105,20 @@ void logOutcome(const RecoveredSession& outcome)
     }
 }
 
+// The names of the methods that reported trials, in the order first seen: the close makes their
+// records from the methods' own state, which no entry holds whole.
+Array methodsOf(const Array& entries)
+{
+    Array names;
+    for (const Value& value : entries) {
+        const Dictionary entry = value.toDictionary();
+        const Value name = entry.value(QStringLiteral("Name"));
+        if (entry.stringValue(QStringLiteral("Kind")) == QLatin1String("Method") && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 // Writes the missing files of the session; false with the reason when one cannot be written.
 bool writeRecoveredFiles(const JournalContents& contents, const Array& entries, RecoveredSession& outcome)
 {
@@ -113,10 +127,21 @@ bool writeRecoveredFiles(const JournalContents& contents, const Array& entries, 
         return false;
     if (QFileInfo::exists(outcome.dataPath))
         return true;
-    const Dictionary recovered{{"Trials", outcome.trials},
-                               {"Date", QDateTime::currentDateTime()},
-                               {"Note", "Recovered from the session journal after the run ended without closing: "
-                                        "the procedures' trials only, without the methods' summaries."}};
+    Dictionary recovered{{"Trials", outcome.trials},
+                         {"Date", QDateTime::currentDateTime()},
+                         {"Note", "Recovered from the session journal after the run ended without closing: "
+                                  "the procedures' trials only."}};
+    const Array absent = methodsOf(entries);
+    if (!absent.isEmpty()) {
+        recovered.setValue(QStringLiteral("Absent Records"), absent);
+        recovered.setValue(QStringLiteral("Note"),
+                           QStringLiteral("Recovered from the session journal after the run ended without closing: "
+                                          "the procedures' trials only. The records of the methods named under "
+                                          "\"Absent Records\" (their levels, reversals, thresholds and summaries) "
+                                          "are absent: a method makes them from its own state at the close, which "
+                                          "the journal does not keep. Their trials' entries are in the events "
+                                          "report beside this file."));
+    }
     const Dictionary data{{"Experiment", contents.experiment},
                           {"Data", recoveredResults(entries)},
                           {"Recovered", recovered}};

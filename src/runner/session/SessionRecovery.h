@@ -3,9 +3,11 @@
 // read back, whatever follows the last trial mark is dropped (a record cut short included), and the
 // session's events report and data file are written from the whole trials, when missing. The data
 // file's "Data" holds the records the results step makes from report entries alone (the procedures'
-// reaction times and responses); a method's summary, which needs the method's running state, is not
-// made up, and the file says it was recovered under "Recovered". Everything written goes beside the
-// journal, named after it: nothing outside the session's folder is touched.
+// reaction times and responses). A method's records are not made up: the close makes them from the
+// method's state (its instances' variables, the trials it counted, the run's final variables), which
+// no entry holds. The file says it was recovered under "Recovered", whose "Absent Records" names the
+// methods whose records are missing. Everything written goes beside the journal, named after it:
+// nothing outside the session's folder is touched.
 
 #include "model/values/PropertyList.h"
 

@@ -196,6 +196,45 @@ TEST_F(SessionJournalTest, RecoveryWritesTheReportAndDataFileOfTheWholeTrialsBes
     EXPECT_EQ(first.dictionaryValue("Measurements").dictionaryValue("RT").arrayValue("Data"), Array({0.41}));
 }
 
+TEST_F(SessionJournalTest, ARecoveredStaircaseSessionSaysItsMethodsRecordsAreAbsentAndMakesNoneUp)
+{
+    // A staircase's entries as it reports them, with its reversals counted so far.
+    const auto staircaseEntry = [](int trial, float reversals) {
+        return Dictionary{{"Kind", "Method"},
+                          {"Name", "Stairs"},
+                          {"Instance Index", 0},
+                          {"Trial Info", Dictionary{{"Index Trial", trial},
+                                                    {"Threshold", 0.5},
+                                                    {"Number of Reversals", reversals}}}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Dictionary>> trials;
+        Array absent;
+    };
+    const Case cases[] = {
+        {"a staircase",
+         {{choiceEntry(0.5, "Hit", 0.41), staircaseEntry(1, 0)}, {choiceEntry(0.4, "Miss", 0.52), staircaseEntry(2, 1)}},
+         Array{"Stairs"}},
+        {"procedures only", {{choiceEntry(0.5, "Hit", 0.41)}, {choiceEntry(0.4, "Miss", 0.52)}}, Array()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString journal = writeJournal(c.trials);
+        ASSERT_EQ(recoverSessionJournal(journal).status, RecoveredSession::Status::Recovered);
+        const QString dataPath = QDir(folder).filePath("Ann_4.dtspx");
+        const std::optional<Value> data = plist::readFile(dataPath);
+        ASSERT_TRUE(data);
+        const Dictionary recovered = data->toDictionary().dictionaryValue("Recovered");
+        EXPECT_EQ(recovered.value("Absent Records"), c.absent.isEmpty() ? Value() : Value(c.absent));
+        EXPECT_EQ(recovered.stringValue("Note").contains("Absent Records"), !c.absent.isEmpty());
+        for (const Value& record : data->toDictionary().arrayValue("Data"))
+            EXPECT_EQ(record.toDictionary().value("MethodName"), Value("Choice")) << "no method record is made up";
+        QFile::remove(dataPath);
+        QFile::remove(QDir(folder).filePath("Ann_4.rtspx"));
+    }
+}
+
 TEST_F(SessionJournalTest, RecoveryLeavesWhatItCannotReadAndRemovesAJournalWithoutTrials)
 {
     const QString garbage = QDir(folder).filePath("BOB_1.journal");
