@@ -8,6 +8,10 @@
 // say, are what the program restores at its next start): each test process gets a temporary home,
 // which the child processes a test starts with its environment keep. Mesa's shader cache stays
 // where it was, so software OpenGL does not compile every shader afresh in each process.
+//
+// Nor may a test's outcome depend on the fonts the machine has: every test process, and every
+// program it starts, sees the fixed font set of support/fonts.conf, or the one that TP_TEST_FONTS
+// names for a run that checks another set.
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
@@ -47,6 +51,12 @@ std::unique_ptr<tp::test::TemporaryHome> temporaryHomeUnlessInherited()
     return temporary;
 }
 
+void useTheTestFonts()
+{
+    const char* chosen = std::getenv("TP_TEST_FONTS");
+    setenv("FONTCONFIG_FILE", chosen && *chosen ? chosen : TP_TEST_FONTS_FILE, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +69,7 @@ int main(int argc, char** argv)
     if (!needsServer || !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto home = temporaryHomeUnlessInherited();
+    useTheTestFonts();
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,15 +8,15 @@ namespace {
 
 struct StyleWord {
     const char* word;
-    QFont::Weight weight;
+    bool bold;
     bool italic;
 };
 constexpr StyleWord styleWords[] = {
-    {"Bold", QFont::Bold, false},
-    {"Italic", QFont::Normal, true},
-    {"Oblique", QFont::Normal, true},
-    {"BoldItalic", QFont::Bold, true},
-    {"BoldOblique", QFont::Bold, true},
+    {"Bold", true, false},
+    {"Italic", false, true},
+    {"Oblique", false, true},
+    {"BoldItalic", true, true},
+    {"BoldOblique", true, true},
 };
 
 QString resolvedFamily(const QString& family)
@@ -30,16 +30,30 @@ QString withoutBlanks(QString name)
     return name;
 }
 
-// An installed family named with or without its blanks ("LiberationSerif" for "Liberation Serif",
-// as font texts write names).
-std::optional<QString> installedFamily(const QString& name)
+// Compared without blanks, as font texts write names ("LiberationSerif" for "Liberation Serif",
+// "C059[UKWN]" for "C059 [UKWN]"); Qt's own lookup would read "C059[UKWN]-Bold" as the family
+// "C059" of a foundry "UKWN]-Bold" and lose the style. Case decides first: two foundries may differ
+// in it alone ("D050000L [URW ]" and "D050000L [urw]").
+std::optional<QString> familyNamed(const QString& name, const QStringList& families)
 {
-    if (QFontDatabase::hasFamily(name))
-        return name;
-    for (const QString& family : QFontDatabase::families())
-        if (withoutBlanks(family).compare(name, Qt::CaseInsensitive) == 0)
-            return family;
+    const QString wanted = withoutBlanks(name);
+    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const QString& family : families)
+            if (withoutBlanks(family).compare(wanted, sensitivity) == 0)
+                return family;
     return std::nullopt;
+}
+
+InstalledFace withStyle(QString family, QStringView style)
+{
+    InstalledFace face{std::move(family)};
+    for (const StyleWord& word : styleWords) {
+        if (style.compare(QLatin1String(word.word), Qt::CaseInsensitive) == 0) {
+            face.bold = word.bold;
+            face.italic = word.italic;
+        }
+    }
+    return face;
 }
 
 // A name that the system's font configuration maps onto another family (as it maps "Helvetica" to
@@ -50,43 +64,44 @@ bool isAliased(const QString& name)
     return resolvedFamily(name).compare(fallback, Qt::CaseInsensitive) != 0;
 }
 
-QFont sized(QFont font, int pixelSize)
+QFont sizedFont(const InstalledFace& face, int pixelSize)
 {
+    QFont font(face.family);
+    font.setWeight(face.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(face.italic);
     font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
-QFont styled(const QString& family, QStringView style)
-{
-    QFont font(family);
-    for (const StyleWord& word : styleWords) {
-        if (style == QLatin1String(word.word)) {
-            font.setWeight(word.weight);
-            font.setItalic(word.italic);
-        }
-    }
-    return font;
-}
-
 }  // namespace
+
+std::optional<InstalledFace> installedFace(const QString& name, const QStringList& families)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (std::optional<QString> family = familyNamed(name, families))
+        return InstalledFace{std::move(*family)};
+    const qsizetype dash = name.lastIndexOf(u'-');
+    if (dash > 0)
+        if (std::optional<QString> family = familyNamed(name.left(dash), families))
+            return withStyle(std::move(*family), QStringView(name).mid(dash + 1));
+    return std::nullopt;
+}
 
 std::optional<QFont> platformFont(const QString& name, int pixelSize)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const qsizetype dash = name.indexOf(u'-');
-    const QString familyPart = dash > 0 ? name.left(dash) : QString();
-    const QStringView style = dash > 0 ? QStringView(name).mid(dash + 1) : QStringView();
-    if (const std::optional<QString> family = installedFamily(name))
-        return sized(QFont(*family), pixelSize);
-    if (dash > 0)
-        if (const std::optional<QString> family = installedFamily(familyPart))
-            return sized(styled(*family, style), pixelSize);
+    if (const std::optional<InstalledFace> face = installedFace(name, QFontDatabase::families()))
+        return sizedFont(*face, pixelSize);
+    // The family the configuration draws for the name, so that a font chooser or a label shows the
+    // face that is used rather than the name written in the experiment.
     if (isAliased(name))
-        return sized(QFont(name), pixelSize);
-    if (dash > 0 && isAliased(familyPart))
-        return sized(styled(familyPart, style), pixelSize);
+        return sizedFont(InstalledFace{resolvedFamily(name)}, pixelSize);
+    const qsizetype dash = name.lastIndexOf(u'-');
+    if (dash > 0 && isAliased(name.left(dash)))
+        return sizedFont(withStyle(resolvedFamily(name.left(dash)), QStringView(name).mid(dash + 1)), pixelSize);
     return std::nullopt;
 }
 
