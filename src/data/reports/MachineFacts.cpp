@@ -101,7 +101,10 @@ QString systemDescription(const QString& root)
     add("Speed", facts.processorSpeed);
     if (const int processors = logicalProcessors(cpuInfo); processors > 0)
         add("Logical processors", QString::number(processors));
-    for (QStringView line : QStringView(readSmallFile(base.filePath(QStringLiteral("proc/meminfo")))).split(u'\n'))
+    // The text outlives the views into it: a temporary in the loop's head would be gone before the
+    // first line is read.
+    const QString memInfo = readSmallFile(base.filePath(QStringLiteral("proc/meminfo")));
+    for (QStringView line : QStringView(memInfo).split(u'\n'))
         if (line.startsWith(u"MemTotal:"))
             add("Memory", line.mid(9).trimmed().toString());
     return lines.join(u'\n') + (lines.isEmpty() ? QString() : QStringLiteral("\n"));
