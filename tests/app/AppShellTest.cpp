@@ -213,7 +213,8 @@ TEST_F(AppShellTest, AStoredPasswordLocksAtStartAndTheSheetTurnsTheMenuOffWhileI
 {
     storeVersion();
     ASSERT_TRUE(CFPreferences_SetApplicationSupportAppValue(
-        "Passwd", PasswordRecord::make("lab", 1000)->toDictionary(), currentApplicationIdentifier));
+        "Passwd", PasswordRecord::make("lab", PasswordRecord::minimumIterations)->toDictionary(),
+        currentApplicationIdentifier));
     bool locked = false, menuOffMeanwhile = false, passed = false, menuBack = false;
     const int status = tp::test::runApplication([&](App& app) {
         auto* lockSwitch = qobject_cast<QCheckBox*>(app.preferencesWindow().control("authorizationLocking"));

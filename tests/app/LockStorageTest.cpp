@@ -163,7 +163,7 @@ TEST(PasswordRecordTest, OnlyTheSamePasswordMatchesAndNoTwoRecordsAreAlike)
 
 TEST(PasswordRecordTest, ARecordWithAMissingOrMistypedFieldIsRefused)
 {
-    const Dictionary good = PasswordRecord::make("secret", 1000)->toDictionary();
+    const Dictionary good = PasswordRecord::make("secret", PasswordRecord::minimumIterations)->toDictionary();
     const struct {
         const char* name;
         std::function<void(Dictionary&)> spoil;
@@ -172,6 +172,11 @@ TEST(PasswordRecordTest, ARecordWithAMissingOrMistypedFieldIsRefused)
         {"another algorithm", [](Dictionary& d) { d.setValue("Algorithm", "PBKDF2-HMAC-SHA1"); }},
         {"iterations as text", [](Dictionary& d) { d.setValue("Iterations", "1000"); }},
         {"no iterations", [](Dictionary& d) { d.setValue("Iterations", 0); }},
+        {"negative iterations", [](Dictionary& d) { d.setValue("Iterations", -600000); }},
+        {"too few iterations", [](Dictionary& d) { d.setValue("Iterations", 99999); }},
+        {"too many iterations", [](Dictionary& d) { d.setValue("Iterations", 10000001); }},
+        {"minutes of iterations", [](Dictionary& d) { d.setValue("Iterations", 2147483647); }},
+        {"iterations past int", [](Dictionary& d) { d.setValue("Iterations", 1LL << 40); }},
         {"salt as text", [](Dictionary& d) { d.setValue("Salt", "salt"); }},
         {"a short salt", [](Dictionary& d) { d.setValue("Salt", QByteArray(15, 's')); }},
         {"a short hash", [](Dictionary& d) { d.setValue("Hash", QByteArray(31, 'h')); }},
@@ -184,6 +189,13 @@ TEST(PasswordRecordTest, ARecordWithAMissingOrMistypedFieldIsRefused)
         EXPECT_FALSE(PasswordRecord::fromValue(spoilt)) << row.name;
     }
     EXPECT_FALSE(PasswordRecord::fromValue(QByteArray("secret")));
+
+    for (const int bound : {PasswordRecord::minimumIterations, PasswordRecord::maximumIterations}) {
+        Dictionary atBound = good.deepMutableCopy();
+        atBound.setValue("Iterations", bound);
+        EXPECT_EQ(PasswordRecord::fromValue(atBound)->iterations(), bound);
+    }
+    EXPECT_FALSE(PasswordRecord::make("secret", 1000)) << "a record that could not be read back";
 }
 
 // ---- The machine-wide store ----

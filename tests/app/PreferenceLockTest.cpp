@@ -167,7 +167,7 @@ TEST_F(PreferenceLockTest, AStoreThatCannotBeReadKeepsEverythingLocked)
         {"a garbage store", [this] { home.writeFile("var/lib/Tessaphorine/com.morrowfield.Tessaphorine.plist", "garbage"); }},
         {"iterations as text",
          [this] {
-             Dictionary record = PasswordRecord::make("", 1000)->toDictionary();
+             Dictionary record = PasswordRecord::make("", PasswordRecord::minimumIterations)->toDictionary();
              record.setValue("Iterations", "1000");
              storeValue(record);
          }},
@@ -199,7 +199,7 @@ TEST_F(PreferenceLockTest, AStoreThatCannotBeReadKeepsEverythingLocked)
 
 TEST_F(PreferenceLockTest, AFolderThatCannotBeReadKeepsEverythingLocked)
 {
-    storeValue(PasswordRecord::make("a", 1000)->toDictionary());
+    storeValue(PasswordRecord::make("a", PasswordRecord::minimumIterations)->toDictionary());
     ASSERT_TRUE(QFile::setPermissions(storeFolder(), QFileDevice::WriteOwner));
     {
         const WithoutFileOverride asAnyUser;
@@ -215,7 +215,7 @@ TEST_F(PreferenceLockTest, AFolderThatCannotBeReadKeepsEverythingLocked)
 
 TEST_F(PreferenceLockTest, AUsersOwnOldPasswordNeitherSetsNorLiftsTheMachineRecord)
 {
-    storeValue(PasswordRecord::make("admin", 1000)->toDictionary());
+    storeValue(PasswordRecord::make("admin", PasswordRecord::minimumIterations)->toDictionary());
     prefs.setObject(dataEncryptedWithPassword("", passPhrase), "Passwd");
     auto lock = start();
     EXPECT_TRUE(lock->isPasswordSet());

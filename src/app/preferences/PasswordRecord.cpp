@@ -4,8 +4,6 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <limits>
-
 namespace tp {
 
 namespace {
@@ -29,12 +27,17 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     return ok == 1 ? derived : QByteArray();
 }
 
+bool acceptedCount(long long iterations)
+{
+    return iterations >= PasswordRecord::minimumIterations && iterations <= PasswordRecord::maximumIterations;
+}
+
 }  // namespace
 
 std::optional<PasswordRecord> PasswordRecord::make(const QString& password, int iterations)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
-    if (iterations < 1 || RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltLength) != 1)
+    if (!acceptedCount(iterations) || RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltLength) != 1)
         return std::nullopt;
     QByteArray hash = derive(password, salt, iterations);
     if (hash.isEmpty())
@@ -52,8 +55,7 @@ std::optional<PasswordRecord> PasswordRecord::fromValue(const Value& stored)
     const Value salt = fields.value(saltKey);
     const Value hash = fields.value(hashKey);
     if (!algorithm.isString() || algorithm.toString() != QLatin1String(algorithmName) ||
-        !iterations.isInteger() || iterations.toLongLong() < 1 ||
-        iterations.toLongLong() > std::numeric_limits<int>::max() || !salt.isData() ||
+        !iterations.isInteger() || !acceptedCount(iterations.toLongLong()) || !salt.isData() ||
         salt.toByteArray().size() != saltLength || !hash.isData() ||
         hash.toByteArray().size() != hashLength)
         return std::nullopt;

@@ -18,15 +18,20 @@ public:
     // About a sixth of a second per check on a current processor: slow for a guesser, quick for
     // the person who knows the password.
     static constexpr int defaultIterations = 600'000;
+    // The counts a record may name: fewer make guessing cheap, more hold the interface for
+    // minutes at each check; a stored record with any other count is damaged.
+    static constexpr int minimumIterations = 100'000;
+    static constexpr int maximumIterations = 10'000'000;
     static constexpr int saltLength = 16;
     static constexpr int hashLength = 32;
 
-    // A record of the password with a fresh salt; nullopt when the random source or the
-    // derivation fails.
+    // A record of the password with a fresh salt; nullopt when the count is outside the range
+    // above or the random source or the derivation fails.
     static std::optional<PasswordRecord> make(const QString& password,
                                               int iterations = defaultIterations);
     // The record of a stored value; nullopt when it is not a dictionary, names another algorithm,
-    // or a field is missing, of another type or of another size.
+    // or a field is missing, of another type or of another size, or the count is outside the
+    // range above.
     static std::optional<PasswordRecord> fromValue(const Value& stored);
 
     Dictionary toDictionary() const;
