@@ -184,16 +184,7 @@ bool BonjourServerController::deliver(const QByteArray& archive)
 
 void BonjourServerController::logReceived(const Dictionary& message)
 {
-    if (sinceReceivedLine.isValid() && sinceReceivedLine.elapsed() < kRemoteLogIntervalMs) {
-        ++receivedNotLogged;
-        return;
-    }
-    QString line = QStringLiteral("Receiving: %1").arg(describe(Value(message)));
-    if (receivedNotLogged > 0)
-        line += QStringLiteral(" (and %1 earlier messages not shown)").arg(receivedNotLogged);
-    appLog(line);
-    receivedNotLogged = 0;
-    sinceReceivedLine.start();
+    receivedLines.write([&] { return QStringLiteral("Receiving: %1").arg(describe(Value(message))); });
 }
 
 void BonjourServerController::watchIdle(bool owed)
@@ -239,8 +230,7 @@ void BonjourServerController::closeStreams()
     outReady = false;
     reader.reset();
     idleTimer.stop();
-    receivedNotLogged = 0;
-    sinceReceivedLine.invalidate();
+    receivedLines.reset();
     // What was queued for this peer means nothing to the next one, and the rest of a frame begun
     // here would break the next peer's stream.
     sentCommands.clear();

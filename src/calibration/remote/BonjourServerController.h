@@ -14,13 +14,13 @@
 // logged one line a second at most, with the number not shown.
 
 #include "calibration/remote/BonjourPublisher.h"
+#include "calibration/remote/RateLimitedLog.h"
 #include "calibration/remote/RemoteFrames.h"
 #include "calibration/remote/SocketStreams.h"
 #include "calibration/remote/TCPServer.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -145,8 +145,7 @@ private:
     RemoteFrameReader reader;
     QTimer idleTimer;
     int idleTimeoutMs = kRemoteIdleTimeoutMs;
-    QElapsedTimer sinceReceivedLine;
-    qint64 receivedNotLogged = 0;
+    RateLimitedLog receivedLines{kRemoteLogIntervalMs};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -97,9 +97,9 @@ void RemoteCalibrationSession::disableControls(bool flag)
 
 void RemoteCalibrationSession::processGameKitMessage(const Dictionary& message)
 {
-    appLog(QStringLiteral("processGameKitMessage: %1").arg(describe(Value(message))));
+    messageLines.write([&] { return QStringLiteral("processGameKitMessage: %1").arg(describe(Value(message))); });
     if (state != kStateStartSession) {
-        appLog(QStringLiteral("Unexpected gameState for remote command!!!"));
+        unexpectedLines.write([] { return QStringLiteral("Unexpected gameState for remote command!!!"); });
         return;
     }
     if (!request) {
@@ -122,7 +122,7 @@ void RemoteCalibrationSession::handleMessage(const Dictionary& message)
     switch (command) {
     case kRemoteGreeting: sendRemoteCommand(QStringLiteral("Enable")); return;
     case kRemoteDeviceInformation:
-        appLog(QStringLiteral("iOS Device Information: %1").arg(describe(value)));
+        deviceLines.write([&] { return QStringLiteral("iOS Device Information: %1").arg(describe(value)); });
         if (observer)
             observer->deviceInformationReceived(value.toDictionary());
         sendRemoteCommand(QStringLiteral("Init Calibration"));
@@ -131,7 +131,9 @@ void RemoteCalibrationSession::handleMessage(const Dictionary& message)
     case kRemoteRequestWithoutMeasurement:
     case kRemoteColourRequest: startRemoteCalibrationofType(command, value.isString() ? value.toString() : QString()); return;
     default:
-        appLog(QStringLiteral("Unknown Remote Command (%1) during kStateStartSession: %2").arg(command).arg(describe(value)));
+        unknownLines.write([&] {
+            return QStringLiteral("Unknown Remote Command (%1) during kStateStartSession: %2").arg(command).arg(describe(value));
+        });
         return;
     }
 }

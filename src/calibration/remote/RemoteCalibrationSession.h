@@ -11,6 +11,7 @@
 
 #include "calibration/colorimeters/Colorimeter.h"
 #include "calibration/remote/BonjourServerController.h"
+#include "calibration/remote/RateLimitedLog.h"
 #include "model/colour/Primaries.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
@@ -128,6 +129,11 @@ private:
     std::deque<Dictionary> waitingMessages;
     QTimer delay;
     std::function<void()> afterDelay;
+    // Lines that each message of the peer would write, each kind at most once per interval.
+    RateLimitedLog messageLines{kRemoteLogIntervalMs};
+    RateLimitedLog unexpectedLines{kRemoteLogIntervalMs};
+    RateLimitedLog deviceLines{kRemoteLogIntervalMs};
+    RateLimitedLog unknownLines{kRemoteLogIntervalMs};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

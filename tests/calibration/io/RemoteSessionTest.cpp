@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -208,6 +209,30 @@ TEST_F(RemoteSession, MessagesDuringARequestWaitForItsEndAndTheSurplusIsDropped)
     expected.append(QList<int>(RemoteCalibrationSession::kWaitingMessageLimit, 0));
     EXPECT_EQ(commandsOf(answers), expected);
     EXPECT_EQ(log.lines().filter("this one is dropped").size(), 2);
+}
+
+// A peer that greets without pause and reads every answer is served and never dropped; the log
+// takes a bounded number of lines, not some for each message.
+TEST_F(RemoteSession, AFloodOfGreetingsWhoseAnswersAreReadKeepsTheLogBounded)
+{
+    log.clear();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    constexpr int kRounds = 20;
+    constexpr int kBurst = 100;
+    int answered = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kBurst; ++i)
+            ASSERT_TRUE(companion.send(message(0)));
+        for (int i = 0; i < kBurst; ++i)
+            if (companion.receive() == message(0))
+                ++answered;
+    }
+    EXPECT_EQ(answered, kRounds * kBurst);
+    EXPECT_TRUE(session.remoteControl());
+    // One line of the link and one of the session per interval, and the first of each.
+    const qsizetype bound = 2 * (2 + elapsed.elapsed() / kRemoteLogIntervalMs);
+    EXPECT_LE(log.lines().size(), bound) << log.lines().join(u'\n').left(2000).toStdString();
 }
 
 TEST_F(RemoteSession, APeerThatLeavesEndsTheRequest)

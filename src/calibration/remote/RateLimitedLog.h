@@ -1,0 +1,45 @@
+#pragma once
+// A line of the log that a peer causes once per message it sends: written at most once per
+// interval, naming how many were left out since the last, so a peer that floods the link cannot
+// flood the log. The line is made only when it is written.
+
+#include "model/files/Log.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace tp {
+
+class RateLimitedLog {
+public:
+    explicit RateLimitedLog(qint64 intervalMs) : intervalMs(intervalMs) {}
+
+    template <typename MakeLine>
+    void write(MakeLine&& makeLine)
+    {
+        if (sinceLine.isValid() && sinceLine.elapsed() < intervalMs) {
+            ++leftOut;
+            return;
+        }
+        QString line = makeLine();
+        if (leftOut > 0)
+            line += QStringLiteral(" (and %1 earlier messages not shown)").arg(leftOut);
+        appLog(line);
+        leftOut = 0;
+        sinceLine.start();
+    }
+
+    // The next line is written at once, as for a new peer.
+    void reset()
+    {
+        leftOut = 0;
+        sinceLine.invalidate();
+    }
+
+private:
+    qint64 intervalMs;
+    QElapsedTimer sinceLine;
+    qint64 leftOut = 0;
+};
+
+}  // namespace tp
