@@ -24,8 +24,13 @@ bool CalibrationList::load()
 {
     list = Array();
     keepUnreadableFile = false;
+    if (!QFileInfo::exists(file)) {
+        // A new account has no calibrations yet: nothing is wrong, and the first save makes the file.
+        appLog(QStringLiteral("No calibration file yet at '%1': starting with no calibrations").arg(file));
+        return false;
+    }
     QString error;
-    const std::optional<Value> read = QFileInfo::exists(file) ? plist::readFile(file, &error) : std::nullopt;
+    const std::optional<Value> read = plist::readFile(file, &error);
     if (!read || !read->isArray()) {
         appLog(QStringLiteral("Cannot read calibration file entitled '%1'").arg(file));
         if (QFileInfo::exists(file))

@@ -363,6 +363,18 @@ TEST_F(CalibrationControllerTest, TheListFileKeepsTheRecordsAndTheCurrentName)
     EXPECT_EQ(again.getCurrentCalibration()->stringValue("Name"), QStringLiteral("NewCal1"));
 }
 
+// A new account has no list file: one plain line, no complaint, and the first save makes the file.
+TEST_F(CalibrationControllerTest, AMissingListFileIsNoErrorAndTheListStartsEmpty)
+{
+    LogCapture log;
+    CalibrationController& m = manager();
+    EXPECT_EQ(m.calibrationList().count(), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("Cannot read calibration file")));
+    EXPECT_TRUE(log.contains(QStringLiteral("No calibration file yet at")));
+    EXPECT_TRUE(m.saveCalibration());
+    EXPECT_TRUE(QFileInfo::exists(home.file("DefaultCalibrations.ctspx")));
+}
+
 TEST_F(CalibrationControllerTest, AnUnreadableListFileIsKeptAsideAndTheListStartsEmpty)
 {
     const QString file = home.writeFile("DefaultCalibrations.ctspx", "<?xml version=\"1.0\"?><plist><array><dict>");
