@@ -514,17 +514,25 @@ TEST_F(AppShellTest, TheReminderCountsTheExpiredCalibrationsOfTheConnectedDispla
                          {"GeometryCalibration", recent}}}));
     displayList().setBackend(std::make_unique<tp::test::FakeDisplayBackend>(tp::test::twoDisplays()));
     bool managerMade = false;
+    QString reminder;
     const int status = tp::test::runApplication([&](App& app) {
         managerMade = app.getCalibrationController() != nullptr;
         // The reminder asks whether to recalibrate now.
-        if (QWidget* modal = QApplication::activeModalWidget())
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* alert = qobject_cast<QMessageBox*>(modal))
+                reminder = alert->text() + u'\n' + alert->informativeText();
             modal->close();
+        }
         app.terminate();
     });
     displayList().setBackend(std::make_unique<XRandRDisplayBackend>());
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(managerMade);
-    EXPECT_TRUE(log.contains(QStringLiteral("Calibration reminder: 1 calibrations have expired!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Calibration reminder: 1 calibration has expired!")));
+    // It names the calibration and says why a calibration made today can count as expired.
+    EXPECT_TRUE(reminder.startsWith(QStringLiteral("Calibration reminder: 1 calibration has expired!")));
+    EXPECT_TRUE(reminder.contains(QStringLiteral("Expired: Fresh.")));
+    EXPECT_TRUE(reminder.contains(QStringLiteral("has not been measured yet")));
     EXPECT_TRUE(log.contains(QStringLiteral("Saving Calibrations")));
 }
 

@@ -49,6 +49,7 @@
 #include "calibration/colorimeters/SpyderColorVision.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/records/CalibrationController.h"
+#include "calibration/records/CalibrationRecord.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
 #include "data/DataController.h"
@@ -710,19 +711,21 @@ void App::postUpdateCheck()
 
 void App::calibrationWarning()
 {
-    const int expired = calibrationController ? calibrationController->getNbExpiredCalibrations() : 0;
-    const QString line = QStringLiteral("Calibration reminder: %1 calibrations have expired!").arg(expired);
+    const QStringList expired =
+        calibrationController ? calibrationController->getExpiredCalibrations() : QStringList();
+    const QString line = expiredCalibrationsLine(int(expired.size()));
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
     launched = true;
     QTimer::singleShot(0, this, &App::recoverInterruptedSessions);
-    if (expired == 0 || firstStart)
+    if (expired.isEmpty() || firstStart)
         return;
     QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), line,
                       QMessageBox::NoButton, window.get());
-    alert.setInformativeText(QStringLiteral("Those for the current display settings are highlighted in red "
-                                            "in the popup menu of the Calibration panel. Would you like to "
-                                            "check them now?"));
+    alert.setInformativeText(expiredCalibrationsExplanation(expired, services->getNbDaysCalibrationWarning())
+                             + QStringLiteral("\n\nThose for the current display settings are highlighted in red "
+                                              "in the popup menu of the Calibration panel. Would you like to "
+                                              "check them now?"));
     QPushButton* recalibrate = alert.addButton(QStringLiteral("Re-Calibrate"), QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
     alert.setDefaultButton(recalibrate);

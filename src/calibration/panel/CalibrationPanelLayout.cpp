@@ -207,6 +207,8 @@ QWidget* CalibrationPanel::buildGeometryPage()
     auto* bottom = new QHBoxLayout;
     lastGeometrycalibrationDate = new QLabel(page);
     lastGeometrycalibrationDate->setObjectName(QStringLiteral("lastGeometrycalibrationDate"));
+    lastGeometrycalibrationDate->setToolTip(QStringLiteral("Days since the size was measured; ? when not measured "
+                                                           "yet (the calibration then counts as expired)."));
     doGeometryCal = new QPushButton(QStringLiteral("Calibrate"), page);
     doGeometryCal->setObjectName(QStringLiteral("doGeometryCal"));
     bottom->addWidget(lastGeometrycalibrationDate);

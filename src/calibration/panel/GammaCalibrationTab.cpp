@@ -66,6 +66,10 @@ GammaCalibrationTab::GammaCalibrationTab(QWidget* parent) : QWidget(parent)
     nbitsGunsCal = named(new QLabel(this), "nbitsGunsCal");
     gammaMinMaxLum = named(new QLabel(this), "gammaMinMaxLum");
     lastGammacalibrationDate = named(new QLabel(this), "lastGammacalibrationDate");
+    lastGammacalibrationDate->setToolTip(
+        QStringLiteral("Days since the chosen gun was measured / since its correction was checked; "
+                       "? when not done yet. Until every gun is measured and checked, the calibration counts as "
+                       "expired."));
     auto* bits = new QHBoxLayout;
     bits->addWidget(nbitsGammaCal);
     bits->addStretch();

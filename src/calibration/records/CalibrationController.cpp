@@ -414,6 +414,8 @@ void CalibrationController::updateCalibrationGUIWith(const Dictionary& record)
 {
     workingPages.show(record);
     panel.displayIdentity = record.stringValue(QLatin1String(kDisplayName));
+    if (panel.displayIdentity.isEmpty())
+        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(kDisplayIndex)));
 }
 
 bool CalibrationController::saveCalibration()
@@ -476,11 +478,22 @@ QString CalibrationController::uniqueDisplayNameAtIndex(int display)
     return CalibrationDisplays(displays).identity(display);
 }
 
+QString CalibrationController::unidentifiedDisplayLine(int display)
+{
+    CalibrationDisplays connected(displays);
+    const QString output = connected.outputName(display);
+    if (output.isEmpty())
+        return {};
+    return connected.identity(display).isNull() ? QStringLiteral("%1 (no EDID identification)").arg(output) : output;
+}
+
 void CalibrationController::updateDisplayName(Dictionary record)
 {
     const QString identity = uniqueDisplayNameAtIndex(record.intValue(QLatin1String(kDisplayIndex)));
     if (identity.isNull()) {
-        panel.displayIdentity = QLatin1String(CalibrationChoices::noIdentityLine);
+        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(kDisplayIndex)));
+        if (panel.displayIdentity.isEmpty())
+            panel.displayIdentity = QLatin1String(CalibrationChoices::noIdentityLine);
     } else {
         record.setValue(QLatin1String(kDisplayName), identity);
         panel.displayIdentity = identity;

@@ -108,6 +108,9 @@ public:
     DirectDisplay& directDisplay() { return displays; }
     QString uniqueDisplayNameAtIndex(int display);
     void updateDisplayName(Dictionary record);
+    // How the panel names a display for a record that stores no identity: the display's output
+    // name, marked when the display gives no EDID; empty when the server names no output.
+    QString unidentifiedDisplayLine(int display);
 
     // ---- Colour matrices (CalibrationSource) ----
     void updateColorimetricMatrices(const Dictionary& colorCalibration) override;

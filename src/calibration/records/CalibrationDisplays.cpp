@@ -46,6 +46,8 @@ public:
         return found->second;
     }
 
+    std::string outputName(DisplayID id) override { return server.outputName(id); }
+
     // The identity of a display, decoded once.
     QString identity(DisplayID id)
     {
@@ -82,6 +84,11 @@ QString CalibrationDisplays::identity(int display)
     if (display < 0 || unsigned(display) >= snapshot->count)
         return {};
     return remembered->identity(snapshot->displayID(display));
+}
+
+QString CalibrationDisplays::outputName(int display)
+{
+    return snapshot->outputNameOf(display);
 }
 
 bool CalibrationDisplays::isCalibrationValid(const Dictionary& record)

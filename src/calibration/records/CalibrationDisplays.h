@@ -24,6 +24,8 @@ public:
     // The EDID identity of the display at an index; null when it gives none or the index lies
     // outside the active displays.
     QString identity(int display);
+    // The server's name of the display's first output ("DP-1"); empty when it names none.
+    QString outputName(int display);
     // The record's display exists with its mode, and the record's "DisplayName", when it has one,
     // is that display's identity (a mismatch is logged).
     bool isCalibrationValid(const Dictionary& record);

@@ -60,6 +60,26 @@ bool isRecordExpired(const Dictionary& record, int thresholdDays, const QDateTim
     return oldest > thresholdDays;
 }
 
+QString expiredCalibrationsLine(int count)
+{
+    return count == 1 ? QStringLiteral("Calibration reminder: 1 calibration has expired!")
+                      : QStringLiteral("Calibration reminder: %1 calibrations have expired!").arg(count);
+}
+
+QString expiredCalibrationsExplanation(const QStringList& names, int thresholdDays)
+{
+    constexpr qsizetype kNamesShown = 10;
+    QString listed = names.mid(0, kNamesShown).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown)
+        listed += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
+    // A part never measured counts as expired too, which a fresh calibration would not suggest.
+    return QStringLiteral("Expired: %1.\nA calibration has expired when its geometry, gamma or colour part has "
+                          "not been measured yet, or was measured more than %2 days ago (the limit is set in "
+                          "Preferences, Admin).")
+        .arg(listed)
+        .arg(thresholdDays);
+}
+
 Dictionary freshGammaCalibration()
 {
     const Dictionary typedGamma{{"GammaValue", 2.0f}};

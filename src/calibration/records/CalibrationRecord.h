@@ -38,6 +38,13 @@ int gammaAge(const Dictionary& record, const QDateTime& now);
 // True when the oldest part is strictly older than the threshold in days.
 bool isRecordExpired(const Dictionary& record, int thresholdDays, const QDateTime& now);
 
+// The start-up reminder's line, in agreement with the count: "Calibration reminder: 1 calibration
+// has expired!", "... 2 calibrations have expired!".
+QString expiredCalibrationsLine(int count);
+// What the reminder means, for its reader: the names expired (at most ten, then how many more) and
+// the rule that made them so.
+QString expiredCalibrationsExplanation(const QStringList& names, int thresholdDays);
+
 // The gamma part of a new record: reading sets "R", "G", "B" and "RGB" sharing one dictionary
 // {"GammaValue": 2.0}.
 Dictionary freshGammaCalibration();

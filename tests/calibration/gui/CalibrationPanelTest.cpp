@@ -7,6 +7,7 @@
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer.h"
 #include "support/calibration/CalibrationManagerFixture.h"
+#include "support/editors/PanePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -114,6 +116,25 @@ TEST_F(CalibrationPanelTest, TheStatusShowsCompletionAndTheDisplayOfTheRecord)
     shown.nextCalibrationStage();
     EXPECT_EQ(shown.getCalibrationTabView()->currentIndex(), 0);
     EXPECT_EQ(shown.getCalibrationTabView()->tabText(0), QStringLiteral("About"));
+}
+
+TEST_F(CalibrationPanelTest, ADisplayWithoutEDIDIsNamedByItsOutputAndTheAgesSayWhatQuestionMarksMean)
+{
+    server->screens[0].output = "Virtual-1";
+    CalibrationPanel& shown = panelOver(Array{expiredGeometryAndColour()});
+    EXPECT_EQ(control<QLabel>("displayNameLabel")->text(), QStringLiteral("Virtual-1 (no EDID identification)"));
+    for (const char* age : {"lastGammacalibrationDate", "lastGeometrycalibrationDate"})
+        EXPECT_TRUE(control<QLabel>(age)->toolTip().contains("? when not")) << age;
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        shown.resize(size.boundedTo(shown.screen()->availableSize()));
+        for (int page = 0; page < shown.getCalibrationTabView()->count(); ++page) {
+            shown.getCalibrationTabView()->setCurrentIndex(page);
+            test::keepPicture(shown, QStringLiteral("CalibrationPanel-%1-%2x%3")
+                                         .arg(page)
+                                         .arg(size.width())
+                                         .arg(size.height()));
+        }
+    }
 }
 
 TEST_F(CalibrationPanelTest, HelpFollowsThePageShown)

@@ -138,6 +138,55 @@ TEST_F(CalibrationControllerTest, AgesAndExpiry)
     }
 }
 
+TEST_F(CalibrationControllerTest, DatesReadBackFromTheListFileKeepTheirAge)
+{
+    // Every part measured minutes ago, and the same a month old, through a save and a new start.
+    const auto measured = [](const QDateTime& when) {
+        const Dictionary set{{"Date", when}, {"Correction", Dictionary{{"Date", when}}}};
+        return Dictionary{{"GeometryCalibration", Dictionary{{"Date", when}}},
+                          {"ColorCalibration", Dictionary{{"Date", when}}},
+                          {"GammaCalibration",
+                           Dictionary{{"ReadingSets", Dictionary{{"R", set}, {"G", set}, {"B", set}, {"RGB", set}}}}}};
+    };
+    const QDateTime minutesAgo = QDateTime::currentDateTimeUtc().addSecs(-300);
+    managerWith(Array{record("Today", 0, kRes75, measured(minutesAgo)),
+                      record("LastMonth", 0, kRes75, measured(daysAgo(31)))});
+    ASSERT_TRUE(manager().saveCalibration());
+    made.reset();
+    CalibrationController& again = manager();
+    const Dictionary today = *again.RetrieveCalibration("Today", 0, kRes75);
+    EXPECT_EQ(today.dictionaryValue("GeometryCalibration").value("Date").toDateTime().toSecsSinceEpoch(),
+              minutesAgo.toSecsSinceEpoch());
+    for (int age : {again.nbDaysLastGeometryCalibration(today), again.nbDaysLastGammaCalibration(today),
+                    again.nbDaysLastColorCalibration(today)})
+        EXPECT_EQ(age, 0);
+    EXPECT_FALSE(again.isCalibrationExpired(today));
+    EXPECT_EQ(again.getExpiredCalibrations(), QStringList{"LastMonth"});
+}
+
+TEST(CalibrationReminder, TheLineAgreesWithTheCountAndTheExplanationNamesTheRule)
+{
+    const struct {
+        int count;
+        const char* line;
+    } lines[] = {
+        {0, "Calibration reminder: 0 calibrations have expired!"},
+        {1, "Calibration reminder: 1 calibration has expired!"},
+        {2, "Calibration reminder: 2 calibrations have expired!"},
+    };
+    for (const auto& c : lines)
+        EXPECT_EQ(expiredCalibrationsLine(c.count), QLatin1String(c.line));
+
+    const QString one = expiredCalibrationsExplanation({"Default"}, 30);
+    EXPECT_TRUE(one.startsWith("Expired: Default.\n"));
+    EXPECT_TRUE(one.contains("has not been measured yet, or was measured more than 30 days ago"));
+    QStringList many;
+    for (int i = 1; i <= 12; ++i)
+        many.append(QStringLiteral("Cal%1").arg(i));
+    EXPECT_TRUE(expiredCalibrationsExplanation(many, 7).startsWith("Expired: Cal1, Cal2, Cal3, Cal4, Cal5, Cal6, Cal7, "
+                                                                   "Cal8, Cal9, Cal10 and 2 more.\n"));
+}
+
 TEST_F(CalibrationControllerTest, ValidityFollowsTheDisplaysModesAndIdentity)
 {
     server->screens[0].edid = test::edidBlock();
@@ -177,6 +226,38 @@ TEST_F(CalibrationControllerTest, ValidityFollowsTheDisplaysModesAndIdentity)
     Dictionary measured = record("C", 0, kRes75);
     m.updateDisplayName(measured);
     EXPECT_EQ(measured.stringValue("DisplayName"), identity);
+}
+
+TEST_F(CalibrationControllerTest, ADisplayWithoutEDIDIsNamedByItsOutput)
+{
+    server->screens[0].edid = test::edidBlock();
+    server->screens[0].output = "DP-1";
+    server->screens[1].output = "Virtual-1";
+    const QString identity = QStringLiteral("TP Lab 24 DEL SN:00000000 12/2011");
+    struct Case {
+        const char* name;
+        Dictionary record;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a stored identity", record("A", 1, kRes60, {{"DisplayName", "Old SAM SN:00000001 1/2000"}}),
+         "Old SAM SN:00000001 1/2000"},
+        {"none stored, the display without EDID", record("B", 1, kRes60), "Virtual-1 (no EDID identification)"},
+        {"none stored, the display with EDID", record("C", 0, kRes75), "DP-1"},
+    };
+    CalibrationController& m = manager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.updateCalibrationGUIWith(c.record);
+        EXPECT_EQ(m.choices().displayIdentity, QLatin1String(c.shown));
+    }
+    // A measurement on the display without EDID stores nothing and says so beside the output's name.
+    Dictionary measured = record("D", 1, kRes60);
+    m.updateDisplayName(measured);
+    EXPECT_FALSE(measured.contains("DisplayName"));
+    EXPECT_EQ(m.choices().displayIdentity, QStringLiteral("Virtual-1 (no EDID identification)"));
+    m.updateDisplayName(record("E", 0, kRes75));
+    EXPECT_EQ(m.choices().displayIdentity, identity);
 }
 
 TEST_F(CalibrationControllerTest, ExpiredCalibrationsAreThoseValidNowAndAskEachDisplayOnce)

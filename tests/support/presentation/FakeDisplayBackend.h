@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tp::test {
@@ -21,6 +22,7 @@ struct FakeDisplay {
     GammaRamp ramp;
     bool isMain = false;
     std::vector<std::uint8_t> edid;  // empty: the display gives no EDID
+    std::string output;              // empty: the server names no output
 };
 
 inline DisplayMode mode32(long number, long width, long height, double rate)
@@ -118,6 +120,7 @@ public:
         ++server->edidQueries;
         return server->find(id) ? server->find(id)->edid : std::vector<std::uint8_t>{};
     }
+    std::string outputName(DisplayID id) override { return server->find(id) ? server->find(id)->output : std::string(); }
 
 private:
     std::shared_ptr<FakeServer> server;
