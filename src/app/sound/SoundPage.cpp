@@ -43,7 +43,11 @@ SoundPage::SoundPage(SoundPreferences& sound, QWidget* parent) : QWidget(parent)
     soundMaxInputVolume = makeMaxSlider(QStringLiteral("soundMaxInputVolume"), &SoundPreferences::setMaxInputVolume);
     limits->addRow(QStringLiteral("Maximum output volume"), soundMaxOutputVolume);
     limits->addRow(QStringLiteral("Maximum input volume"), soundMaxInputVolume);
+    soundStatus = new QLabel(this);
+    soundStatus->setObjectName(QStringLiteral("soundStatus"));
+    soundStatus->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(soundStatus);
     layout->addLayout(halves);
     layout->addLayout(limits);
     layout->addStretch();
@@ -115,6 +119,8 @@ void SoundPage::refresh()
 {
     for (const auto& show : refreshers)
         show();
+    soundStatus->setText(sound.unavailableReason());
+    soundStatus->setVisible(!soundStatus->text().isEmpty());
     for (auto [slider, value, enabled] : {std::tuple{soundMaxOutputVolume, sound.maxOutputVolume(), sound.isMaxOutputVolumeEnabled()},
                                           std::tuple{soundMaxInputVolume, sound.maxInputVolume(), sound.isMaxInputVolumeEnabled()}}) {
         const QSignalBlocker block(slider);

@@ -27,6 +27,8 @@ public:
 
     QSlider* maxOutputVolume() const { return soundMaxOutputVolume; }
     QSlider* maxInputVolume() const { return soundMaxInputVolume; }
+    // Says why the page is empty; hidden while there is an output device.
+    QLabel* statusLine() const { return soundStatus; }
 
 private:
     QWidget* makeHalf(AudioDeviceBrowser& browser, const QString& title);
@@ -36,6 +38,7 @@ private:
     SoundPreferences& sound;
     QSlider* soundMaxOutputVolume = nullptr;
     QSlider* soundMaxInputVolume = nullptr;
+    QLabel* soundStatus = nullptr;
     std::vector<std::function<void()>> refreshers;
 };
 

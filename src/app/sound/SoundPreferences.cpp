@@ -61,6 +61,16 @@ void SoundPreferences::store(const char* key, float volume)
         prefs->setControlValue(QLatin1String(key), double(volume));
 }
 
+QString SoundPreferences::unavailableReason() const
+{
+    if (output)
+        return {};
+    const QString library = system.unavailableReason();
+    if (!library.isEmpty())
+        return library + QStringLiteral(" Sounds cannot be played.");
+    return QStringLiteral("No sound output device was found: sounds cannot be played.");
+}
+
 void SoundPreferences::setMaxOutputVolume(float volume)
 {
     outputVolume = std::clamp(volume, 0.0f, 1.0f);

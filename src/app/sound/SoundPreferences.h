@@ -41,6 +41,9 @@ public:
     void setMaxInputVolume(float volume);
     bool isMaxOutputVolumeEnabled() const { return output != nullptr; }
     bool isMaxInputVolumeEnabled() const { return input != nullptr; }
+    // Why the page has nothing to set: the sound library's failure, or no output device found;
+    // empty when there is an output device.
+    QString unavailableReason() const;
 
     void updateMaxVolume();
     void changeMaxOutputVolume();

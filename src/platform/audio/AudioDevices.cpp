@@ -297,6 +297,16 @@ public:
         return nullptr;
     }
 
+    QString unavailableReason() const override
+    {
+        start();
+        if (!portAudio().loaded)
+            return QStringLiteral("The sound library (PortAudio) could not be opened (%1).").arg(portAudio().error);
+        if (!initialised)
+            return QStringLiteral("The sound library (PortAudio) could not be started.");
+        return {};
+    }
+
 private:
     // PortAudio started and the list read, once; nobody has heard of the list before.
     void start() const

@@ -72,6 +72,9 @@ public:
     // The default device of a direction; null when there is none.
     virtual std::unique_ptr<AudioDevice> defaultDevice(AudioDirection direction) const = 0;
     virtual std::unique_ptr<AudioDevice> deviceWithUID(const QString& uid) const;
+    // Why no device can be listed at all (the sound library could not be opened or started); empty
+    // when the devices could be asked for.
+    virtual QString unavailableReason() const { return {}; }
 
 Q_SIGNALS:
     void deviceListChanged();

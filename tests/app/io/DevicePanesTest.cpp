@@ -386,6 +386,18 @@ TEST_F(USBPane, TheActiveWireTestEndsWithAnError)
     renderPane(*pane, "USBDevicesPane");
 }
 
+TEST_F(USBPane, AButtonBoxThatIsNotAttachedIsShownAbsent)
+{
+    const auto mark = [this] {
+        return pane->devicesTableView()->model()->index(rowOf("ioLab Button Box"), 0).data(Qt::DecorationRole);
+    };
+    EXPECT_TRUE(sameImage(mark(), "CheckMark"));
+    box.setAttached(false);
+    table->scanDevicesList();
+    EXPECT_TRUE(sameImage(mark(), "UndefinedMark"));
+    renderPane(*pane, "USBDevicesPane-NoButtonBox");
+}
+
 TEST_F(USBPane, ClosingTheSheetDuringATestClosesTheBox)
 {
     toggleTest("ioLab Button Box");

@@ -1,8 +1,12 @@
 #include "app/sound/AudioDeviceBrowser.h"
+#include "app/sound/SoundPage.h"
 #include "app/sound/SoundPreferences.h"
 #include "support/TestEnvironment.h"
+#include "support/editors/PanePictures.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include <map>
 
@@ -97,7 +101,9 @@ public:
                 return std::make_unique<FakeAudioDevice>(state);
         return nullptr;
     }
+    QString unavailableReason() const override { return libraryFailure; }
     std::vector<std::shared_ptr<FakeDeviceState>> states;
+    QString libraryFailure;
 };
 
 }  // namespace
@@ -221,6 +227,37 @@ TEST(AudioDeviceBrowserTest, TheMaximumOutputVolumeSetsChannelsOneAndTwo)
     EXPECT_EQ(sound.outputSoundDevice()->uid(), "out");
     // No input device: its slider is disabled.
     EXPECT_FALSE(sound.isMaxInputVolumeEnabled());
+}
+
+TEST(AudioDeviceBrowserTest, TheSoundPageSaysWhyItIsEmpty)
+{
+    struct Case {
+        const char* name;
+        bool speakers;
+        const char* libraryFailure;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an output device", true, "", ""},
+        {"no device", false, "", "No sound output device was found: sounds cannot be played."},
+        {"no sound library", false, "The sound library (PortAudio) could not be opened (not installed).",
+         "The sound library (PortAudio) could not be opened (not installed). Sounds cannot be played."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAudioSystem system;
+        system.libraryFailure = QString::fromUtf8(c.libraryFailure);
+        if (c.speakers)
+            system.add("out", "Speakers");
+        SoundPreferences sound(system);
+        SoundPage page(sound);
+        sound.applyPreferences();
+        EXPECT_EQ(sound.unavailableReason(), QString::fromUtf8(c.said));
+        EXPECT_EQ(page.statusLine()->text(), QString::fromUtf8(c.said));
+        EXPECT_EQ(page.statusLine()->isHidden(), !*c.said);
+        page.resize(page.sizeHint());
+        test::keepPicture(page, QStringLiteral("SoundPage-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+    }
 }
 
 // The workstation's own wrapper on ALSA's null device, defined in the test's home: the device is
