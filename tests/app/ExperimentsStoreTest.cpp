@@ -93,8 +93,9 @@ TEST_F(ExperimentsStoreTest, FirstStartMergesTheDemosOnceAndBringsBackOneMovedAw
     placeDemo({experimentEntry("Demo A", "00001"), experimentEntry("Demo B", "00002")});
     LogCapture capture;
     restart();
-    EXPECT_TRUE(designerLog().contains("Cannot open experiment file at path: " +
-                                       ExperimentsStore::storePath()));
+    // A store that does not exist yet is no error: one plain line in the application log.
+    EXPECT_FALSE(designerLog().contains("Cannot open"));
+    EXPECT_TRUE(capture.contains("No experiments file yet at " + ExperimentsStore::storePath()));
     EXPECT_EQ(tree(), "Storage[Demo A,Demo B],Trash[]");
     EXPECT_TRUE(capture.contains("DEFAULT_EXPERIMENTS added"));
     EXPECT_EQ(designer->currentexperimentsfile(), ExperimentsStore::storePath());

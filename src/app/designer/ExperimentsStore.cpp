@@ -169,10 +169,13 @@ void ExperimentsStore::installTree(std::shared_ptr<SimpleTreeNode> tree)
 bool ExperimentsStore::loadAtSetUp()
 {
     const QString path = storePath();
-    if (initWithExperimentsFileatPath(path))
+    const bool exists = QFileInfo::exists(path);
+    // A first start has no store yet: nothing is wrong, and the designer's log says nothing of it.
+    if (!exists)
+        appLog(QStringLiteral("No experiments file yet at %1: starting with the demo experiments").arg(path));
+    else if (initWithExperimentsFileatPath(path))
         return true;
-    const bool keepsUnreadable = QFileInfo::exists(path);
-    if (keepsUnreadable)
+    else
         setAsideUnreadableStore(path);
     if (!initWithExperimentsFileatPath(QString()))
         return false;
