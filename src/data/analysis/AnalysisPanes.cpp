@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -135,6 +136,11 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
     row->addWidget(customFittingProgressIndicator, 1);
     row->addWidget(bootstrapStartStopButton);
     form->addRow(row);
+    fittingMessage = new QLabel;
+    fittingMessage->setObjectName(QStringLiteral("fittingMessage"));
+    fittingMessage->setWordWrap(true);
+    fittingMessage->hide();
+    form->addRow(fittingMessage);
     return box;
 }
 
@@ -403,6 +409,12 @@ void FittingPropertiesView::showFittingProgress(bool shown, int maximum)
 void FittingPropertiesView::setFittingProgress(int value)
 {
     customFittingProgressIndicator->setValue(std::min(value, customFittingProgressIndicator->maximum()));
+}
+
+void FittingPropertiesView::showFittingMessage(const QString& message)
+{
+    fittingMessage->setText(message);
+    fittingMessage->setVisible(!message.isEmpty());
 }
 
 void FittingPropertiesView::setFittingButton(bool on)

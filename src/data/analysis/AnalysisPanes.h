@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -56,6 +57,8 @@ public:
     void showFittingProgress(bool shown, int maximum);
     void setFittingProgress(int value);
     void setFittingButton(bool on);
+    // Why no fit started, shown under the fit button; empty hides it.
+    void showFittingMessage(const QString& message);
 
     QComboBox* bootstrapMethod = nullptr;
     QSpinBox* bootstrapNbIterations = nullptr;
@@ -64,6 +67,7 @@ public:
     QComboBox* bootstrapWeighting = nullptr;
     QCheckBox* bootstrapStabilityCheck = nullptr;
     QPushButton* bootstrapStartStopButton = nullptr;
+    QLabel* fittingMessage = nullptr;
     QComboBox* fittingXYFunctions = nullptr;
     QComboBox* fittingXYDirections = nullptr;
     QDoubleSpinBox* fittingMissRate = nullptr;

@@ -420,6 +420,8 @@ void AnalysisWindow::setFittingProgress(int value) { fitting->setFittingProgress
 
 void AnalysisWindow::setFittingButton(bool on) { fitting->setFittingButton(on); }
 
+void AnalysisWindow::showFittingMessage(const QString& message) { fitting->showFittingMessage(message); }
+
 void AnalysisWindow::customFunctionItemsChanged() { fitting->setCustomFunctionItems(controller.customFunctionItems()); }
 
 void AnalysisWindow::showDataTable(const std::optional<Dictionary>& data, bool shown)

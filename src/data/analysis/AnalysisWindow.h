@@ -85,6 +85,7 @@ public:
     void showFittingProgress(bool shown, int maximum) override;
     void setFittingProgress(int value) override;
     void setFittingButton(bool on) override;
+    void showFittingMessage(const QString& message) override;
     void customFunctionItemsChanged() override;
     void showDataTable(const std::optional<Dictionary>& data, bool shown) override;
     void showTableTabs(const std::vector<ResultTable>& tables, std::optional<int> chosen) override;

@@ -956,10 +956,20 @@ void PlotterDataSource::launchFittingThread(bool threaded)
 
 void PlotterDataSource::startFitting(bool on)
 {
-    if (on)
-        launchFittingThread(true);
-    else
+    if (!on) {
         worker->requestStop();
+        return;
+    }
+    // A fit of nothing would only switch every group on at its end, the empty ones included.
+    if (!currentlyFitting && !findFittableData()) {
+        if (resultOutlineView) {
+            resultOutlineView->setFittingButton(false);
+            resultOutlineView->showFittingMessage(
+                QStringLiteral("Nothing to fit: choose a data set, or a session whose results have a summary table."));
+        }
+        return;
+    }
+    launchFittingThread(true);
 }
 
 void PlotterDataSource::performFittingInThread()
@@ -976,6 +986,8 @@ void PlotterDataSource::startstopFittingProgress(bool start)
     if (resultOutlineView)
         resultOutlineView->showFittingProgress(start, start ? fittingProgressMaximum(analysisSettings.bootstrap) : 0);
     dialogService().setProgressShown(start);
+    if (start && resultOutlineView)
+        resultOutlineView->showFittingMessage(QString());
     enableFittingSettings(!start);
     enablePerformanceFitting(!start);
     enableRTFitting(!start);
@@ -1258,6 +1270,8 @@ PropertiesPane paneOfKind(const QString& kind)
 
 void PlotterDataSource::outlineViewAction(bool withSender)
 {
+    if (resultOutlineView)
+        resultOutlineView->showFittingMessage(QString());
     resetCustomFittingProperties();
     const std::optional<Dictionary> item = selectedItem();
     if (!item) {

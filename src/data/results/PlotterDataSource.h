@@ -197,7 +197,8 @@ public:
     // settings on the fitting thread; not threaded, the custom fit at once. Nothing while a
     // threaded fit runs.
     void launchFittingThread(bool threaded);
-    // The start/stop button's action: on starts a threaded fit, off stops the one running.
+    // The start/stop button's action: on starts a threaded fit, off stops the one running. With
+    // nothing to fit no fit starts: the button goes back off and the panel says so.
     void startFitting(bool on);
     // The panel's fitting state entered (progress shown, groups disabled, button on) or left.
     void startstopFittingProgress(bool start);

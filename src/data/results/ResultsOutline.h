@@ -67,6 +67,8 @@ public:
     }
     virtual void setFittingProgress(int value) { (void)value; }
     virtual void setFittingButton(bool on) { (void)on; }
+    // A line beside the fit button saying why no fit started; empty hides it.
+    virtual void showFittingMessage(const QString& message) { (void)message; }
     // The custom functions were added, removed or renamed: the functions pop-up shows the list again.
     virtual void customFunctionItemsChanged() {}
     // The single data table bound to the data (none: no rows), shown and enabled or hidden and

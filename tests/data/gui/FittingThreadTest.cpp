@@ -12,12 +12,14 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "support/PreferenceValues.h"
+#include "support/editors/PanePictures.h"
 #include "support/data/FittingData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -124,6 +126,37 @@ TEST_F(FittingThreadTest, ABuiltinBootstrapRunsOnTheThreadAndDrawsItsFit)
     EXPECT_TRUE(pane().customFittingProgressIndicator->isHidden());
     EXPECT_TRUE(pane().bootstrapMethod->isEnabled());
     EXPECT_TRUE(pane().fittingMissRate->isEnabled());
+}
+
+TEST_F(FittingThreadTest, WithNothingToFitNoFitStartsAndThePaneSaysSo)
+{
+    const auto groupsEnabled = [this] {
+        return std::vector<bool>{pane().bootstrapMethod->isEnabled(), pane().fittingMissRate->isEnabled(),
+                                 pane().fittingRTFunctions->isEnabled(), pane().customFittingFunctions->isEnabled()};
+    };
+    // Nothing chosen, then a group, which holds no data of its own.
+    for (const bool chooseGroup : {false, true}) {
+        SCOPED_TRACE(chooseGroup ? "a group" : "nothing chosen");
+        if (chooseGroup)
+            choose(model().index(0, 0, model().index(0, 0)));
+        const std::vector<bool> before = groupsEnabled();
+        if (!chooseGroup)
+            EXPECT_FALSE(before[1]) << "the performance fit waits for a data set";
+        QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+        EXPECT_FALSE(source().isCurrentlyFitting());
+        EXPECT_FALSE(source().fittingWorker().isRunning());
+        EXPECT_FALSE(pane().bootstrapStartStopButton->isChecked());
+        EXPECT_EQ(pane().bootstrapStartStopButton->text(), "Fit");
+        EXPECT_TRUE(pane().customFittingProgressIndicator->isHidden());
+        EXPECT_EQ(groupsEnabled(), before);
+        EXPECT_FALSE(pane().fittingMessage->isHidden());
+        EXPECT_TRUE(pane().fittingMessage->text().startsWith("Nothing to fit"));
+    }
+    test::keepPicture(window, "AnalysisWindow-NothingToFit");
+
+    // Data chosen: the line goes.
+    choosePerformance();
+    EXPECT_TRUE(pane().fittingMessage->isHidden());
 }
 
 TEST_F(FittingThreadTest, TheStopButtonEndsALongBootstrapAndNoSecondFitStarts)
