@@ -57,6 +57,7 @@ public:
     int mainDisplayIndex = -1;
     int timingCheckSeconds = 0;
     float precisionFrameDuration = 1.1f;
+    int createEventsReport = 0;  // the events report: 1 live, 0 at the end
     QRect propertiesSheet;
     std::optional<RGBAColor> blankingColor;
     bool glsl = false;    // the user default "GLSL"
@@ -89,6 +90,7 @@ public:
         return found == sounds.end() ? QString() : found->second;
     }
     std::optional<RGBAColor> getBlankingColor() const override { return blankingColor; }
+    int getTheCreateEventsReport() const override { return createEventsReport; }
     int getMainDisplayIndex() const override { return mainDisplayIndex; }
     Dictionary getMainDisplayInfo() const override { return mainDisplay; }
     int getCheckVideoTimingSecs() const override { return timingCheckSeconds; }

@@ -328,7 +328,9 @@ std::optional<Dictionary> RunHandOff::setSessionInformation()
     const bool keepLogFiles = preferences ? preferences->keepLogFiles() : true;
     if (keepLogFiles && !logPath.isEmpty()) {
         appServices().setPrefsObject(logPath, lastLogFileKey);
-        if (!appendStandardErrorTo(logPath))
+        // A session's number comes back after a run that kept nothing: its log starts afresh rather
+        // than after the lines of that run.
+        if (!restartStandardErrorIn(logPath))
             logWarning(QStringLiteral("setSessionInformation"),
                        QStringLiteral("the session log '%1' could not be opened: the diagnostics stay in the "
                                       "application log")

@@ -119,7 +119,11 @@ void ExperimentReport::syncLiveReport()
 
 void ExperimentReport::closeLiveEventsReport()
 {
+    const bool empty = file && liveRecords == 0 && !failureLogged;
     file.reset();
+    // A run that reported nothing (one stopped before its first trial) leaves no empty report.
+    if (empty)
+        QFile::remove(path);
 }
 
 Array ExperimentReport::closeEventsReport(const EventList* events)
@@ -130,14 +134,18 @@ Array ExperimentReport::closeEventsReport(const EventList* events)
         closeLiveEventsReport();
         return createReport(list, false);
     }
+    const Array entries = createReport(list, false);
+    if (entries.isEmpty())
+        return entries;
     auto whole = std::make_unique<QSaveFile>(path);
     if (!whole->open(QIODevice::WriteOnly)) {
         reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
-        return createReport(list, false);
+        return entries;
     }
     QSaveFile& saving = *whole;
     file = std::move(whole);
-    const Array entries = createReport(list, true);
+    for (const Value& entry : entries)
+        writeReportRecord(entry.toDictionary());
     if (!saving.commit())
         reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
     file.reset();

@@ -47,10 +47,11 @@ public:
     void syncLiveReport();
     // False once a record or the file could not be written.
     bool isWhole() const { return !failureLogged; }
-    // Closes the live report file, when one is open.
+    // Closes the live report file, when one is open; one that holds no record is removed.
     void closeLiveEventsReport();
     // The report step of closing a run: with a session, mode 0 writes every entry of the list to the
-    // report file, mode 1 closes the live file; the collected entries are returned in every case.
+    // report file (none: no file), mode 1 closes the live file; the collected entries are returned
+    // in every case.
     // The list may be null.
     Array closeEventsReport(const EventList* events);
 

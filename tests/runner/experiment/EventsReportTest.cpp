@@ -133,6 +133,26 @@ TEST_F(EventsReport, EntriesGoToTheApplicationLogUnlessWrittenLive)
     }
 }
 
+TEST_F(EventsReport, ARunThatReportedNothingLeavesNoEmptyFile)
+{
+    // Live, the file opened at set-up goes again when the run stops before any record, as a run
+    // whose set-up fails does; at the end, nothing to write makes no file.
+    const EventList nothing;
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        ReportPreference preference(mode);
+        run.initEventsReport(aliceSession());
+        run.closeLiveEventsReport();
+        EXPECT_FALSE(QFile::exists(reportPath()));
+        run.initEventsReport(aliceSession());
+        EXPECT_EQ(run.closeEventsReport(&nothing).count(), 0);
+        EXPECT_FALSE(QFile::exists(reportPath()));
+        EXPECT_EQ(run.closeEventsReport(nullptr).count(), 0);
+        EXPECT_TRUE(QDir(folder()).isEmpty());
+        EXPECT_FALSE(run.IsWarning());
+    }
+}
+
 TEST_F(EventsReport, ARunWithoutASessionWritesNoFile)
 {
     ReportPreference preference(0);

@@ -19,11 +19,13 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/TestEnvironment.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/FullScreenSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTextDocument>
 
 namespace tp {
@@ -303,6 +305,21 @@ TEST_F(RunSetUp, IncompleteControlSettingsEndTheSetUp)
     EXPECT_EQ(setUp(), 4);
     EXPECT_TRUE(log.contains("The Control Settings of the experiment have not been correctly set up"));
     EXPECT_EQ(run.getGLWindow(), nullptr);
+}
+
+TEST_F(RunSetUp, ASessionWhoseSetUpFailsLeavesNoEmptyFiles)
+{
+    test::TemporaryHome home;
+    QDir().mkpath(home.file("Data"));
+    app.createEventsReport = 1;
+    settings.setValue("Session",
+                      Dictionary{{"Session", 1}, {"Subject", Dictionary{{"Name", "S1"}}}, {"Path", "~/Data"}});
+    settings.remove("PostFixationColor");
+    LogCapture log;
+    EXPECT_EQ(setUp(), 4);
+    // The log says why; the folder holds no report, journal or data of a run that never began.
+    EXPECT_TRUE(log.contains("The Control Settings of the experiment have not been correctly set up"));
+    EXPECT_EQ(QDir(home.file("Data")).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(RunSetUp, SessionVariablesAreLoaded)
