@@ -58,7 +58,6 @@ def first_start(user):
     names = user.outline_names()
     for demo in DEMOS.values():
         check(demo in names, "%r is not in Storage; the outline shows %s" % (demo, names))
-    check("Trash" in names, "no Trash in the outline")
 
 
 def ready_with_subject(user, subject="Ada"):

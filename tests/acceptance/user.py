@@ -244,7 +244,12 @@ class User:
         """The data file in place and the journal gone: the session closed whole."""
         def done():
             data = self.newest(".dtspx")
-            return data if data and not self.desktop.files_in_data_folder(".journal") else None
+            if data and not self.desktop.files_in_data_folder(".journal"):
+                return data
+            # A session that ends well asks nothing: an alert says why it did not.
+            for alert in self.alerts():
+                raise Failure("the program said, instead of running the session:\n" + self.alert_text(alert))
+            return None
 
         return wait_for("the session's data file", done, bound, step=0.5)
 

@@ -74,8 +74,8 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
         EXPECT_NEAR(app.soundPreferences().maxOutputVolume(), 0.25f, 1e-3f);
         EXPECT_NEAR(app.soundPreferences().maxInputVolume(), 0.75f, 1e-3f);
 
-        // The X server's core keyboard and pointer: the keyboard made default, the pointer disabled,
-        // each by the space bar on its box.
+        // The X server's core keyboard and pointer: a new account's keyboard comes up as the default;
+        // the space bar on its box clears and sets it again, and disables the pointer on its own.
         auto* response = window.findChild<ResponsePage*>();
         ASSERT_NE(response, nullptr);
         QTableWidget* inputs = response->inputDevicesTableView();
@@ -85,7 +85,10 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
         ASSERT_EQ(inputs->item(1, 1)->text(), "Mouse");
         window.selectPage(QStringLiteral("Response"));
         inputs->setFocus();
+        EXPECT_TRUE(inputDeviceTable().entries().at(0).toDictionary().boolValue("DeviceDefault"));
         inputs->setCurrentCell(0, 4);
+        QTest::keyClick(inputs, Qt::Key_Space);
+        EXPECT_FALSE(inputDeviceTable().entries().at(0).toDictionary().boolValue("DeviceDefault"));
         QTest::keyClick(inputs, Qt::Key_Space);
         inputs->setCurrentCell(1, 3);
         QTest::keyClick(inputs, Qt::Key_Space);
