@@ -1,7 +1,9 @@
 // The display preferences on the test's X server: its XRandR modes fill the pop-ups, and the
 // OpenGL part reports the software renderer of the current context.
+#include "app/display/DisplayPane.h"
 #include "app/display/DisplayPreferences.h"
 #include "presentation/display/DirectDisplay.h"
+#include "support/editors/PanePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,20 @@ TEST(DisplayPreferencesOnXvfbTest, TheVirtualScreenFillsThePageAndTheRendererIsR
     EXPECT_GT(display.displayWidth(), 0);
     EXPECT_GT(display.displayHZ(), 0);
     EXPECT_TRUE(display.modesInfo().contains("Display #0:"));
+    // The virtual screen has a physical size though its output names none: the page shows it and
+    // what it gives at the viewing distance.
+    display.updateFOVinfo(std::nullopt);
+    using Field = DisplayPreferences::Field;
+    EXPECT_GT(display.screenSize().width(), 0.0);
+    EXPECT_GT(display.fieldText(Field::Width).toDouble(), 0.0) << display.fieldText(Field::Width).toStdString();
+    EXPECT_GT(display.fieldText(Field::Height).toDouble(), 0.0);
+    for (const Field derived : {Field::WidthFOV, Field::HeightFOV, Field::Nyquist})
+        EXPECT_GT(display.fieldText(derived).toDouble(), 0.0) << int(derived);
+    {
+        DisplayPane pane(display);
+        pane.resize(pane.sizeHint());
+        test::keepPicture(pane, "DisplayPane");
+    }
 
     QSurfaceFormat format;
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
