@@ -4,6 +4,7 @@
 
 #include "platform/diagnostics/ProcessSuspension.h"
 #include "platform/diagnostics/RunDiagnostics.h"
+#include "support/ChildSignals.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,8 +132,8 @@ bool waitForState(pid_t pid, char state, bool is)
 
 void endChild(pid_t child)
 {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    if (test::signalChild(child, SIGKILL))
+        ::waitpid(child, nullptr, 0);
 }
 
 TEST(ProcessSuspension, AChildIsStoppedRecordedAndResumed)

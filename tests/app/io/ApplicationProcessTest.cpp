@@ -12,6 +12,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
+#include "support/ChildSignals.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
 
@@ -72,7 +73,7 @@ Start startAndTerminate(int signalNumber = SIGTERM)
     // The first awakening step runs on the event loop's first turn, after the window is shown.
     start.firstStepMs = waitForLogLine(process, clock, "Calibration loaded");
     start.launchedMs = waitForLogLine(process, clock, launchedLine);
-    ::kill(pid_t(process.processId()), signalNumber);
+    tp::test::signalChild(process.processId(), signalNumber);
     if (!process.waitForFinished(20000)) {
         process.kill();
         process.waitForFinished();
@@ -218,7 +219,7 @@ TEST(ApplicationProcess, EditSurvivesAKillOfTheProcess)
         child.waitForFinished(50);
     }
     const bool stillRunning = child.state() == QProcess::Running;
-    ::kill(pid_t(child.processId()), SIGKILL);
+    tp::test::signalChild(child.processId(), SIGKILL);
     child.waitForFinished(10000);
     EXPECT_TRUE(stillRunning);
     ASSERT_TRUE(written) << "the store was not written while the application ran";
@@ -254,9 +255,9 @@ TEST(ApplicationProcess, CtrlCOnTheVirtualDisplayQuitsBeforeTheDisplayGoes)
     QElapsedTimer clock;
     clock.start();
     const bool launched = waitForLogLine(process, clock, launchedLine, 60000) >= 0;
-    ::kill(-pid_t(process.processId()), SIGINT);
+    tp::test::signalChildGroup(process.processId(), SIGINT);
     if (!process.waitForFinished(30000)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
+        tp::test::signalChildGroup(process.processId(), SIGKILL);
         process.waitForFinished();
         FAIL() << "still running after Ctrl+C";
     }

@@ -28,6 +28,7 @@
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/X11Input.h"
 #include "runner/session/SessionRecovery.h"
+#include "support/ChildSignals.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/ModalAnswers.h"
@@ -262,7 +263,7 @@ bool runChildAndKill(const ChildSession& child, const std::function<bool()>& kil
         return false;
     const bool held = test::waitFor([&] { return killWhen() || process.state() == QProcess::NotRunning; }, 120s)
                       && process.state() == QProcess::Running;
-    ::kill(pid_t(process.processId()), SIGKILL);
+    test::signalChild(process.processId(), SIGKILL);
     process.waitForFinished(10000);
     // A key the observer held when the process died would stay down on the server.
     test::XTestInjector keys;

@@ -1,6 +1,7 @@
 #include "data/DataController.h"
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Log.h"
+#include "support/ChildSignals.h"
 #include "support/data/SubjectDatabaseFixture.h"
 
 #include <QDir>
@@ -178,7 +179,7 @@ TEST(SubjectStore, AKilledWriterLosesNoCommittedSessionAndLeavesTheFileSound)
     while (read(pipeEnds[0], &value, sizeof value) == sizeof value) {
         reported = value;
         if (!killed && reported >= 50) {
-            kill(child, SIGKILL);
+            test::signalChild(child, SIGKILL);
             killed = true;
         }
     }
