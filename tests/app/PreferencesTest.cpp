@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <memory>
 
@@ -403,6 +404,10 @@ TEST_F(PreferencesTest, TheFontChooserStartsOnTheDefaultFontOrOnTimes)
     const QFont times = preferences->chooseFont();
     EXPECT_EQ(preferences->getDefaultFont(), "Times-Roman 36");
     EXPECT_EQ(times.pointSize(), 36);
+    // What is shown and used is the family the system draws for "Times", not the stored name.
+    EXPECT_EQ(times.family(), QFontInfo(QFont("Times")).family());
+    EXPECT_EQ(preferences->drawnDefaultFontFamily(), times.family());
+    EXPECT_TRUE(QFontDatabase::families().contains(times.family())) << times.family().toStdString();
 
     preferences->setControlValue("DefaultFont", "NoSuchFontAnywhere 20");
     const QFont fallback = preferences->chooseFont();

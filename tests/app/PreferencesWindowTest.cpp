@@ -184,6 +184,11 @@ TEST_F(PreferencesWindowTest, TheFontPanelStartsOnTheDefaultFontAndWritesItsChoi
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->currentFont().pointSize(), 36);
+    // The stored "Times-Roman" is shown as the family the system draws for it.
+    const QString drawn = preferences.drawnDefaultFontFamily();
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(panel->currentFont().family(), drawn);
+    EXPECT_EQ(control<QLineEdit>("DefaultFont")->toolTip(), "Drawn in " + drawn);
 
     QFont chosen = panel->currentFont();
     chosen.setPointSize(48);

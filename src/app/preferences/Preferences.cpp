@@ -369,6 +369,13 @@ QString Preferences::getDefaultFont() const
     return shownValue("DefaultFont").toString();
 }
 
+QString Preferences::drawnDefaultFontFamily() const
+{
+    const QString text = getDefaultFont();
+    const std::optional<QFont> font = platformFont(getFontNamefromString(text), getFontSizefromString(text));
+    return font ? font->family() : QString();
+}
+
 std::optional<RGBAColor> Preferences::getBlankingColor() const
 {
     if (!registeredValue(rowOf("doBlankMainDisplay")).toBool())

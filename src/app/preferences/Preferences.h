@@ -70,6 +70,10 @@ public:
 
     // ---- Getters ----
     QString getDefaultFont() const;
+    // The family the system draws the default font in: the stored text keeps the experiment's name
+    // ("Times-Roman 36"), which the font configuration may map onto another family. Empty when
+    // no installed font answers the name.
+    QString drawnDefaultFontFamily() const;
     // The blanking colour when blanking is on.
     std::optional<RGBAColor> getBlankingColor() const;
     RGBAColor getDefaultBackgroundColor() const;

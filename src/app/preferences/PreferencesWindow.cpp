@@ -212,8 +212,14 @@ QWidget* PreferencesWindow::makeTextField(const QString& key)
         if (field->text() != text)
             field->setText(text);
     });
-    if (key == QLatin1String("DefaultFont"))
+    if (key == QLatin1String("DefaultFont")) {
+        refreshers.push_back([this, field] {
+            const QString family = preferences.drawnDefaultFontFamily();
+            field->setToolTip(family.isEmpty() ? QStringLiteral("No installed font has this name")
+                                               : QStringLiteral("Drawn in %1").arg(family));
+        });
         return withButton(field, QStringLiteral("Font…"), [this] { chooseFont(); });
+    }
     if (key == QLatin1String("PreviewSize")) {
         auto* stepper = new QSpinBox(this);
         stepper->setRange(1, maximumPreviewMultiplier);
