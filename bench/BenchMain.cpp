@@ -1,8 +1,10 @@
-// The benchmarks' entry point: the runs, then the shared application released before the process's
-// static objects go.
+// The benchmarks' entry point: the runs, then the kept objects and the shared application released
+// before the process's static objects go.
 #include "GuiApplication.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace tp::bench {
 namespace {
@@ -13,7 +15,22 @@ std::unique_ptr<QGuiApplication>& sharedApplication()
     return application;
 }
 
+std::vector<std::shared_ptr<void>>& keptObjects()
+{
+    static std::vector<std::shared_ptr<void>> objects;
+    return objects;
+}
+
 }  // namespace
+
+void keepUntilEndOfRuns(std::shared_ptr<void> object) { keptObjects().push_back(std::move(object)); }
+
+void releaseKeptObjects()
+{
+    // The last kept first, as statics would go.
+    while (!keptObjects().empty())
+        keptObjects().pop_back();
+}
 
 QGuiApplication* sharedGuiApplication()
 {
@@ -33,6 +50,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tp::bench::releaseKeptObjects();
     tp::bench::releaseSharedGuiApplication();
     return 0;
 }

@@ -25,4 +25,9 @@ inline std::unique_ptr<QGuiApplication> makeGuiApplication()
 QGuiApplication* sharedGuiApplication();
 void releaseSharedGuiApplication();
 
+// An object kept across runs that holds Qt's resources (a database connection, say): the
+// benchmarks' main destroys it after the runs, before the shared application, for the same reason.
+void keepUntilEndOfRuns(std::shared_ptr<void> object);
+void releaseKeptObjects();
+
 }  // namespace tp::bench

@@ -31,6 +31,7 @@ public:
     }
     DisplayFacts displayFacts(int index) override { return system.displayFacts(index); }
     QImage previewPicture() override { return system.previewPicture(); }
+    bool soundIsFound(const QString& name) override { return system.soundIsFound(name); }
 
 private:
     SystemReportEnvironment system;

@@ -3,6 +3,7 @@
 // of those queries well inside 50 ms, its look-ups no slower at 10 000 sessions than at 1 000, a
 // committed change inside 2 ms and the open with its schema check inside 20 ms.
 #include "data/database/SubjectDatabase.h"
+#include "GuiApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,12 +89,17 @@ public:
     std::unique_ptr<SubjectDatabase> store;
 };
 
+// Each size is filled once and kept across runs; the benchmarks' main closes the stores while Qt
+// SQL's own objects still exist.
 LabStore& lab(int sessions)
 {
-    static std::map<int, std::unique_ptr<LabStore>> stores;
-    std::unique_ptr<LabStore>& made = stores[sessions];
-    if (!made)
-        made = std::make_unique<LabStore>(sessions);
+    static std::map<int, LabStore*> stores;
+    LabStore*& made = stores[sessions];
+    if (!made) {
+        auto store = std::make_shared<LabStore>(sessions);
+        made = store.get();
+        bench::keepUntilEndOfRuns(std::move(store));
+    }
     return *made;
 }
 

@@ -3,6 +3,7 @@
 // of a 240 Hz frame. The refresh is virtual (no sleeping) and the engine services do nothing, so the
 // figure is the loop's overhead alone, apart from the drawing of the events.
 #include "support/presentation/FrameLoopFakes.h"
+#include "GuiApplication.h"
 
 #include "model/files/Log.h"
 #include "presentation/clock/FrameClock.h"
@@ -65,11 +66,7 @@ public:
 
 void BM_FrameLoopPerFrame(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static const auto application =
-        QGuiApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, argv);
+    tp::bench::sharedGuiApplication();
     OffscreenGLContext context;
     if (!context.isCurrent()) {
         state.SkipWithError("no OpenGL context");

@@ -1,5 +1,6 @@
 // A 1920 x 1080 movie shown frame by frame: decoding and conversion on the movie's worker thread,
 // and the upload of the newest image into a texture on the presentation thread.
+#include "GuiApplication.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieVisualContext.h"
@@ -80,10 +81,7 @@ bool haveGuiApplication()
         return true;
     if (!std::getenv("DISPLAY"))
         return false;
-    static int argc = 1;
-    static char name[] = "tp_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    tp::bench::sharedGuiApplication();
     return true;
 }
 
