@@ -196,7 +196,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
 
     window = std::make_unique<QMainWindow>();
     window->setWindowTitle(QString::fromLatin1(paths::applicationName));
-    window->resize(960, 640);
+    window->resize(MainToolBar::openingSize(*window));
     toolBar = new MainToolBar(*window, *defaults, *this, this);
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     setDialogService(dialogs.get());
@@ -869,6 +869,7 @@ void App::applicationWillTerminate()
         dataController->saveManagedObjectContext();
         prefsModel->savePrefs();
     }
+    toolBar->keepPanelSize();
     defaults->synchronize();
     UnregisterHID();
 }

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -48,7 +50,7 @@ constexpr ClickRow clicks[] = {
 };
 
 // The panels the toolbar shows and the names under which their sizes are kept; the calibration
-// panel is shown at its minimum size instead.
+// panel keeps none and is shown whole instead.
 struct PanelRow {
     const char* panel;
     const char* autosaveName;
@@ -328,22 +330,43 @@ void MainToolBar::showPanel(const char* panelName)
     if (shown == window)
         return;
     const PanelRow* row = rowOf(panelRows, &PanelRow::panel, name);
-    if (window)
-        for (const PanelRow& left : panelRows)
-            if (left.autosaveName && windows.count(QLatin1String(left.panel)) &&
-                windows.at(QLatin1String(left.panel)) == window) {
-                const QSize size = mainWindow.size();
-                prefs.setObject(Array{size.width(), size.height()}, sizeKey(left.autosaveName));
-            }
+    keepPanelSize();
     showSpecificPanel(shown);
     if (row && row->autosaveName) {
         const Array size = prefs.objectForKey(sizeKey(row->autosaveName)).toArray();
         if (size.count() == 2)
             mainWindow.resize(size.at(0).toInt(), size.at(1).toInt());
     } else {
-        mainWindow.resize(mainWindow.minimumSizeHint().expandedTo(shown->minimumSizeHint()));
+        // The calibration panel shares the main window with the others: the window grows to show it
+        // whole and never shrinks below the size the user gave it.
+        mainWindow.resize(
+            mainWindow.size().expandedTo(mainWindow.minimumSizeHint()).boundedTo(availableScreenSize(mainWindow)));
         panels.setCalibrationLockStatus();
     }
+}
+
+void MainToolBar::keepPanelSize()
+{
+    if (!window)
+        return;
+    for (const PanelRow& row : panelRows)
+        if (row.autosaveName && windows.count(QLatin1String(row.panel)) &&
+            windows.at(QLatin1String(row.panel)) == window) {
+            const QSize size = mainWindow.size();
+            prefs.setObject(Array{size.width(), size.height()}, sizeKey(row.autosaveName));
+        }
+}
+
+QSize MainToolBar::availableScreenSize(const QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(1366, 768);
+}
+
+QSize MainToolBar::openingSize(const QWidget& window)
+{
+    // Large enough for the designer's outline beside its log, never larger than the screen.
+    return QSize(1280, 800).boundedTo(availableScreenSize(window));
 }
 
 }  // namespace tp

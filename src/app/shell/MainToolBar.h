@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,13 @@ public:
     void setArrangement(const QStringList& identifiers);
     void showhide();
 
+    // Keeps the main window's size under the current panel's autosave name (at each switch and at
+    // quit), so that the panel opens at that size again, in this run and the next.
+    void keepPanelSize();
+    // The size the main window opens at before a panel has one of its own.
+    static QSize openingSize(const QWidget& window);
+    static QSize availableScreenSize(const QWidget& window);
+
     void hideWindow();
     // Makes the window the current panel; answers the previous panel's frame (empty with none).
     QRect showSpecificPanel(QWidget* window);
@@ -105,7 +113,7 @@ private:
     QMetaObject::Connection titleFollower;
     bool AnalyzerEnabled = false;
     bool iOSEnabled = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

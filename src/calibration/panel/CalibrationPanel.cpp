@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -74,11 +75,20 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     buildStatus();
     theTabView = new QTabWidget(this);
     theTabView->setObjectName(QStringLiteral("theTabView"));
-    theTabView->addTab(buildAboutPage(), QStringLiteral("About"));
-    theTabView->addTab(buildGeometryPage(), QStringLiteral("Geometry"));
-    theTabView->addTab(buildGammaPage(), QStringLiteral("Gamma"));
+    // Each page scrolls when the screen is too low for it, so that the panel fits a 768-line screen.
+    const auto scrolled = [](QWidget* page) {
+        auto* area = new QScrollArea;
+        area->setWidget(page);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return area;
+    };
+    theTabView->addTab(scrolled(buildAboutPage()), QStringLiteral("About"));
+    theTabView->addTab(scrolled(buildGeometryPage()), QStringLiteral("Geometry"));
+    theTabView->addTab(scrolled(buildGammaPage()), QStringLiteral("Gamma"));
     colorTabView = new ColorCalibrationTab(this);
-    theTabView->addTab(colorTabView, QStringLiteral("Color"));
+    theTabView->addTab(scrolled(colorTabView), QStringLiteral("Color"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Display:"), this));

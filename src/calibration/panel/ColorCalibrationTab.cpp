@@ -76,7 +76,8 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
     cieDiagramLabel = new QLabel(LxyforRGBView);
     cieDiagramLabel->setAlignment(Qt::AlignCenter);
     ciediagramImageView = new QLabel(LxyforRGBView);
-    ciediagramImageView->setFixedSize(200, 200);
+    // Large enough for the diagram's labels, drawn in proportion to it, to be read.
+    ciediagramImageView->setFixedSize(380, 380);
     ciediagramImageView->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     diagramSide->addWidget(cieDiagramLabel);
     diagramSide->addWidget(ciediagramImageView, 0, Qt::AlignHCenter);
