@@ -6,8 +6,11 @@
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tp {
 
@@ -28,7 +31,7 @@ DeviceSheet::DeviceSheet(QWidget& prefsWindow, IODevicesPage& page)
     devicesLogInfo->setReadOnly(true);
     devicesLogInfo->hide();
     layout->addWidget(devicesLogInfo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, panel);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, panel);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &DeviceSheet::miscSheetOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &DeviceSheet::miscSheetCancel);
@@ -52,11 +55,12 @@ QPushButton* DeviceSheet::buttonOf(Pane which) const
     return page.button(int(which));
 }
 
-void DeviceSheet::setPane(Pane which, QWidget* pane)
+void DeviceSheet::setPane(Pane which, QWidget* pane, Closing closing)
 {
     pane->setParent(panel);
     pane->hide();
     panes[std::size_t(which)] = pane;
+    closings[std::size_t(which)] = closing;
     buttonOf(which)->setEnabled(true);
 }
 
@@ -85,10 +89,12 @@ void DeviceSheet::show(QWidget* pane, QPushButton* opener)
         content->removeWidget(shown);
         shown->hide();
     }
-    // The blank view holds the place while the sheet takes the pane's size.
+    const auto which = std::find(panes.begin(), panes.end(), pane);
+    buttons->setVisible(which == panes.end() || closings[std::size_t(which - panes.begin())] == Closing::SheetButtons);
+    // The blank view holds the place while the sheet takes the pane's size, within the screen.
     content->addWidget(blankView);
     blankView->show();
-    blankView->setFixedSize(pane->size().expandedTo(pane->sizeHint()));
+    blankView->setFixedSize(pane->size().expandedTo(pane->sizeHint()).boundedTo(roomForPane()));
     panel->adjustSize();
     content->removeWidget(blankView);
     blankView->hide();
@@ -97,6 +103,15 @@ void DeviceSheet::show(QWidget* pane, QPushButton* opener)
     shown = pane;
     context = opener;
     panel->open();
+}
+
+QSize DeviceSheet::roomForPane() const
+{
+    const QScreen* screen = prefsWindow.screen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1366, 768);
+    // The sheet's margins, its buttons and the log drawer stay on the screen too.
+    const int below = buttons->sizeHint().height() + (devicesLogInfo->isVisibleTo(panel) ? devicesLogInfo->height() : 0);
+    return available - QSize(48, 64 + below);
 }
 
 QPlainTextEdit* DeviceSheet::toggleDevicesLogInfo(bool open)

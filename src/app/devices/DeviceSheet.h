@@ -11,7 +11,9 @@
 #include <functional>
 
 class QDialog;
+class QDialogButtonBox;
 class QPlainTextEdit;
+class QSize;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
@@ -32,8 +34,12 @@ public:
     DeviceSheet(QWidget& prefsWindow, IODevicesPage& page);
     ~DeviceSheet() override;
 
+    // How a pane is closed: by the sheet's OK and Cancel, or by a close button of its own (the sheet
+    // then shows no buttons of its own beside it).
+    enum class Closing { SheetButtons, OwnButton };
+
     // The sheet takes the pane and enables its button.
-    void setPane(Pane which, QWidget* pane);
+    void setPane(Pane which, QWidget* pane, Closing closing = Closing::SheetButtons);
     // Runs when the sheet opened by the network button closes: the station's test connection stops.
     void setNetworkSheetClosed(std::function<void()> closed) { networkClosed = std::move(closed); }
 
@@ -58,6 +64,8 @@ public:
 private:
     void show(QWidget* pane, QPushButton* context);
     QPushButton* buttonOf(Pane which) const;
+    // The largest pane that leaves the sheet whole on the screen.
+    QSize roomForPane() const;
 
     QWidget& prefsWindow;
     IODevicesPage& page;
@@ -67,9 +75,11 @@ private:
     QPlainTextEdit* devicesLogInfo = nullptr;
     QWidget* shown = nullptr;
     QPushButton* context = nullptr;
+    QDialogButtonBox* buttons = nullptr;
     std::array<QWidget*, paneCount> panes{};
+    std::array<Closing, paneCount> closings{};
     std::function<void()> networkClosed;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

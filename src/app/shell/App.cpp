@@ -385,9 +385,9 @@ void App::makeDevicePanes()
     connect(serial, &SerialDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
     connect(usb, &USBDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
     connect(network, &NetworkDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
-    deviceSheet->setPane(DeviceSheet::Pane::Serial, serial);
-    deviceSheet->setPane(DeviceSheet::Pane::USB, usb);
-    deviceSheet->setPane(DeviceSheet::Pane::Network, network);
+    deviceSheet->setPane(DeviceSheet::Pane::Serial, serial, DeviceSheet::Closing::OwnButton);
+    deviceSheet->setPane(DeviceSheet::Pane::USB, usb, DeviceSheet::Closing::OwnButton);
+    deviceSheet->setPane(DeviceSheet::Pane::Network, network, DeviceSheet::Closing::OwnButton);
 }
 
 std::optional<Dictionary> App::synchroniseCalibration()

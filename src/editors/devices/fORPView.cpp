@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
@@ -38,6 +40,16 @@ QPixmap buttonImage(bool pressed)
 fORPView::fORPView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fORPView"));
+    auto* title = new QLabel(QStringLiteral("Fibre-optic response pad"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* note = new QLabel(QStringLiteral("A picture of the pad's eight buttons. The pad is not driven from here: "
+                                           "its presses reach an experiment through the device it is connected "
+                                           "as (keyboard, serial or USB), chosen in the experiment's "
+                                           "Input/Output tab."),
+                            this);
+    note->setWordWrap(true);
     QIcon icon(buttonImage(false));
     icon.addPixmap(buttonImage(true), QIcon::Normal, QIcon::On);
     auto* grid = new QGridLayout();
@@ -47,24 +59,45 @@ fORPView::fORPView(QWidget* parent) : QWidget(parent)
         cell->setCheckable(true);
         cell->setIcon(icon);
         cell->setIconSize(QSize(kCellPoints, kCellPoints));
+        cell->setText(QString::number(tag + 1));
+        cell->setToolTip(QStringLiteral("Button %1 of the pad").arg(tag + 1));
+        cell->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         cell->setAutoRaise(true);
-        cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The images scale with the view; the cells' own hints, which grow with them, do not size it.
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        cell->setMinimumSize(kCellPoints / 2, kCellPoints / 2 + cell->fontMetrics().height());
         fORPmatrix[std::size_t(tag)] = cell;
         grid->addWidget(cell, tag / kColumns, tag % kColumns);
     }
     fORPprogram = new QComboBox(this);
     fORPprogram->setObjectName(QStringLiteral("fORPprogram"));
+    fORPprogram->setPlaceholderText(QStringLiteral("None: set on the pad itself"));
+    fORPprogram->setToolTip(QStringLiteral("The pad's program is chosen on the pad itself; none is chosen here."));
+    fORPprogram->setEnabled(false);
+    auto* programRow = new QHBoxLayout;
+    programRow->addWidget(new QLabel(QStringLiteral("Program:"), this));
+    programRow->addWidget(fORPprogram);
+    programRow->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(note);
     layout->addLayout(grid, 1);
-    layout->addWidget(fORPprogram, 0, Qt::AlignLeft);
+    layout->addLayout(programRow);
+}
+
+QSize fORPView::sizeHint() const
+{
+    // The cells at their own 64-point size, whatever size their images were scaled to since.
+    const int cell = kCellPoints + 16 + fontMetrics().height();
+    return QSize(kColumns * cell, 0) + QSize(24, kRows * cell + layout()->minimumSize().height());
 }
 
 void fORPView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The cells' images scale with the view.
-    const int side = std::max(
-        16, std::min(width() / kColumns, (height() - fORPprogram->sizeHint().height()) / kRows) - 16);
+    const QToolButton* first = fORPmatrix.front();
+    const int side = std::max(16, std::min(first->width(), first->height() - first->fontMetrics().height()) - 12);
     for (QToolButton* cell : fORPmatrix)
         cell->setIconSize(QSize(side, side));
 }

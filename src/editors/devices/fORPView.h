@@ -1,7 +1,8 @@
 #pragma once
 // The view of a fibre-optic response pad in the device sheet: eight button cells tagged 0-7, each
 // with its image and alternate (pressed) image at 64 x 64 points that scale with the view, and the
-// pop-up of the pad's programs. The pad is not driven from here: a selection changes nothing.
+// pop-up of the pad's programs. The pad is not driven from here: a selection changes nothing, and the
+// view says so.
 
 #include <QWidget>
 
@@ -24,6 +25,7 @@ public:
     QToolButton* cell(int tag) const { return fORPmatrix[std::size_t(tag)]; }
     QComboBox* programs() const { return fORPprogram; }
     void updatePadSelection() {}
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
