@@ -231,8 +231,16 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
         auto* edit = new QLineEdit(geometry);
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12);
         binder->lineEdit(edit, QLatin1String(fields[i].field));
-        if (i < 2)
+        if (i < 2) {
+            // The display's size comes from the chosen calibration's geometry (or the Display
+            // preferences without one): it is shown here, not typed.
             edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::NoFocus);
+            edit->setFrame(false);
+            edit->setToolTip(QStringLiteral("Measured by the geometry calibration of the chosen calibration "
+                                            "(Calibration panel, Geometry tab), or the screen size of the Display "
+                                            "preferences when it has none; it cannot be typed here."));
+        }
         const int r = i % 3, c = (i / 3) * 3;
         geometryGrid->addWidget(new QLabel(QLatin1String(fields[i].label), geometry), r, c);
         geometryGrid->addWidget(edit, r, c + 1);
@@ -395,7 +403,20 @@ QWidget* ExperimentSheetWidget::makeIOTab()
     auto* remove = new QPushButton(QStringLiteral("−"), page);
     for (QPushButton* button : {add, remove})
         button->setFixedWidth(32);
-    connect(add, &QPushButton::clicked, this, [this] { devices->addExpResponse(); });
+    add->setToolTip(QStringLiteral("Adds a device of the last type not yet listed; choose its type in the pop-up "
+                                   "that opens"));
+    // The new row takes the last type still free; its pop-up opens so that the type wanted is
+    // chosen at once.
+    connect(add, &QPushButton::clicked, &lambdaScope, [this, table] {
+        const int before = devices->numberOfRows();
+        devices->addExpResponse();
+        if (devices->numberOfRows() == before)
+            return;
+        const QModelIndex type = devicesModel->index(before, InputOutputTableModel::typeColumn);
+        table->setFocus();
+        table->setCurrentIndex(type);
+        table->edit(type);
+    });
     connect(remove, &QPushButton::clicked, this, [this, table] {
         devices->selectRow(table->currentIndex().row());
         devices->removeExpResponse();
