@@ -105,8 +105,11 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     connect(stimPreviewScale, &QSlider::valueChanged, &lambdaScope,
             [this] { updateStimulusPreview(stimPreviewScale); });
     stimNyquistError = new QLabel(column);
-    stimNyquistError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    stimNyquistError->setToolTip(QStringLiteral("The carrier is too fine for the screen (under 2 pixels per cycle)"));
+    // Said in words beside the slider: a bare sign would leave the user guessing.
+    stimNyquistError->setText(QStringLiteral("\u26A0 Too fine for the screen"));
+    stimNyquistError->setToolTip(QStringLiteral("The carrier is finer than 2 pixels per cycle at this zoom: the "
+                                                "preview shows aliasing instead of the carrier. Zoom in to see it, "
+                                                "or lower its spatial frequency."));
     stimNyquistError->setVisible(false);
     scaleRow->addWidget(zoom);
     scaleRow->addWidget(stimPreviewScale, 1);
