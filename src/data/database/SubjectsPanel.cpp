@@ -193,8 +193,15 @@ QWidget* SubjectsPanel::makeDrawer()
 
 void SubjectsPanel::connectActions()
 {
-    connect(addSubject, &QPushButton::clicked, &controller, [this] { controller.addSubject(); });
-    connect(addGroup, &QPushButton::clicked, &controller, [this] { controller.addGroup(); });
+    // A new subject or group is named at once: its name opens for typing.
+    connect(addSubject, &QPushButton::clicked, &lambdaScope, [this] {
+        if (const std::optional<SubjectEntry> created = controller.addSubject())
+            editName(subjects, controller.getSubjectsController().rowOf(created->id), SubjectListModel::Name);
+    });
+    connect(addGroup, &QPushButton::clicked, &lambdaScope, [this] {
+        if (const std::optional<GroupEntry> created = controller.addGroup())
+            editName(groups, controller.getGroupsController().rowOf(created->id), GroupListModel::Name);
+    });
     connect(removeSubjects, &QPushButton::clicked, &controller, &DataController::deleteSelectedSubjects);
     connect(removeGroups, &QPushButton::clicked, &controller, &DataController::deleteSelectedGroups);
     connect(removeSessions, &QPushButton::clicked, &controller, &DataController::deleteSelectedSessions);
@@ -240,6 +247,17 @@ void SubjectsPanel::applyLocking(bool locked)
         table->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
                                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                             | QAbstractItemView::SelectedClicked);
+}
+
+void SubjectsPanel::editName(QTableView* table, int row, int column)
+{
+    const QModelIndex name = table->model()->index(row, column);
+    if (!name.isValid())
+        return;
+    table->scrollTo(name);
+    table->selectionModel()->setCurrentIndex(name, QItemSelectionModel::NoUpdate);
+    table->setFocus();
+    table->edit(name);
 }
 
 bool SubjectsPanel::isDrawerOpen() const

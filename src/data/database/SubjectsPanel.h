@@ -58,6 +58,7 @@ private:
     void connectActions();
     void awakeFromNib();
     void applyLocking(bool locked);
+    void editName(QTableView* table, int row, int column);
     void showNotes();
     void storeNotes(QPlainTextEdit* edit);
 
@@ -81,7 +82,7 @@ private:
     QPlainTextEdit* groupNotes = nullptr;
     qint64 notesSubject = 0;
     qint64 notesGroup = 0;
-};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+};
 
 }  // namespace tp

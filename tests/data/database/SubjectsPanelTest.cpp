@@ -6,6 +6,7 @@
 #include "support/data/SubjectDatabaseFixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tp;
 
@@ -24,6 +27,16 @@ public:
     bool checkUnlockAuthorization() override { return true; }
     bool passwordSet = false;
 };
+
+// The names of a list's rows, in order.
+template <typename List, typename At>
+QStringList namesOf(const List& list, At at)
+{
+    QStringList names;
+    for (int row = 0; row < list.rowCount(); ++row)
+        names << (list.*at)(row).name;
+    return names;
+}
 
 struct PanelFixture : test::SubjectDatabaseFixture {
     LockablePreferences preferences;
@@ -62,6 +75,41 @@ TEST(SubjectsPanel, ButtonsAddSubjectsAndGroupsAndTheDrawerEditsTheirNotes)
     EXPECT_FALSE(panel.drawerButton()->isChecked());
     EXPECT_EQ(f.controller.subject(subject)->notes, "wears glasses");
     EXPECT_EQ(f.controller.group(group)->notes, "pilot");
+}
+
+TEST(SubjectsPanel, PlusOpensTheNewRowsNameForTyping)
+{
+    PanelFixture f;
+    f.subject("Ann");
+    SubjectsPanel panel(f.controller);
+    panel.resize(900, 600);
+    panel.show();
+    struct Case {
+        const char* name;
+        QPushButton* plus;
+        QTableView* table;
+        std::function<QStringList()> storedNames;
+    };
+    const SubjectListModel& subjectList = f.controller.getSubjectsController();
+    const GroupListModel& groupList = f.controller.getGroupsController();
+    const Case cases[] = {
+        {"subject", panel.addSubjectButton(), panel.subjectsTable(),
+         [&] { return namesOf(subjectList, &SubjectListModel::subjectAt); }},
+        {"group", panel.addGroupButton(), panel.groupsTable(),
+         [&] { return namesOf(groupList, &GroupListModel::groupAt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(c.plus, Qt::LeftButton);
+        auto* editor = c.table->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the new row's name is open for typing";
+        EXPECT_TRUE(editor->isVisible());
+        editor->selectAll();
+        QTest::keyClicks(editor, "Typed name");
+        QTest::keyClick(editor, Qt::Key_Return);  // the view commits it on its next turn
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return c.storedNames().contains("Typed name"); }, 5000))
+            << c.storedNames().join(", ").toStdString();
+    }
 }
 
 TEST(SubjectsPanel, ThePopUpColumnsStoreTheChosenItem)
