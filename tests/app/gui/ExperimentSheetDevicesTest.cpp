@@ -18,12 +18,16 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <memory>
+
 using namespace tp;
 
 TEST(ExperimentSheetDevices, PlusOpensTheNewRowsTypeAndTheChosenTypeIsKept)
 {
     test::StartedHome home;
     const int status = test::runApplication([](App& app) {
+        // The session ends however the steps below end.
+        const std::unique_ptr<App, void (*)(App*)> ending(&app, [](App* running) { running->terminate(); });
         app.mainToolBar().showDesignerPanel();
         DesignerPage& page = *app.designerPage();
         OutlineView& view = *page.outlineView();
@@ -57,7 +61,6 @@ TEST(ExperimentSheetDevices, PlusOpensTheNewRowsTypeAndTheChosenTypeIsKept)
         Q_EMIT popUp->activated(wanted);
         EXPECT_EQ(rows->index(0, InputOutputTableModel::typeColumn).data().toString(), title);
         sheet->reject();
-        app.terminate();
     });
     EXPECT_EQ(status, 0);
 }
