@@ -407,7 +407,13 @@ void ShaderStimulus::drawChromaticPreview(int size, float magnification, const Q
     float rgb2[4] = {};
     const ElementBuffer image = generate(size, magnification, properties, &flags, rgb1, rgb2, &kind, 0.0f);
     showPreviewFlags(flags);
-    if (image && kind >= 1 && kind <= highestKind) {
+    if (!image && !cautionShown) {
+        // A view left as it was would read as a black stimulus: it says that there is none.
+        previewImageView()->setText(QStringLiteral("No preview can be made from these values"));
+        previewImageView()->setToolTip(QStringLiteral("The stimulus could not be computed from the values of its "
+                                                      "sheet; the designer's log may say which."));
+    } else if (image && kind >= 1 && kind <= highestKind) {
+        previewImageView()->setToolTip(QString());
         createChromaticPreview(image.data(), int(kind), rgb1, kind == 3 || kind == 4 ? rgb2 : nullptr,
                                background.data(), size, size, previewImageView(), fileName, false);
     }
