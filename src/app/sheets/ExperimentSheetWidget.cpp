@@ -417,7 +417,7 @@ QWidget* ExperimentSheetWidget::makeIOTab()
         table->setCurrentIndex(type);
         table->edit(type);
     });
-    connect(remove, &QPushButton::clicked, this, [this, table] {
+    connect(remove, &QPushButton::clicked, &lambdaScope, [this, table] {
         devices->selectRow(table->currentIndex().row());
         devices->removeExpResponse();
     });

@@ -40,7 +40,7 @@ private:
     QSlider* soundMaxInputVolume = nullptr;
     QLabel* soundStatus = nullptr;
     std::vector<std::function<void()>> refreshers;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

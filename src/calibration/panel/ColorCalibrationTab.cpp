@@ -134,9 +134,9 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
                             QStringLiteral("Blue Phosphor"), QStringLiteral("White Point"),
                             QStringLiteral("All Phosphors")});
     lastColorcalibrationDate = new QLabel(this);
-    doColorCal = new QPushButton(QStringLiteral("Calibrate"), this);
     lastColorcalibrationDate->setToolTip(QStringLiteral("Days since the colours were measured; ? when not measured "
                                                         "yet (the calibration then counts as expired)."));
+    doColorCal = new QPushButton(QStringLiteral("Calibrate"), this);
     run->addWidget(new QLabel(QStringLiteral("Background:"), this));
     run->addWidget(backColorCal);
     run->addWidget(new QLabel(QStringLiteral("Patch (pixels):"), this));

@@ -441,6 +441,7 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
         // An adjustment has no troughs and peaks to choose from: the pop-up stays the view's, hidden.
         peakTroughReversals->setParent(box);
         peakTroughReversals->hide();
+    }
     form->addRow(QStringLiteral("Mean"), meanComputation);
     form->addRow(showReversals);
     form->addRow(showOriginalEstimation);
@@ -453,7 +454,6 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     };
     connect(peakTroughReversals, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
         this->choices.peakTroughReversals = t;
-    }
         changed(0);
     });
     connect(meanComputation, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {

@@ -99,11 +99,11 @@ private:
 
     AnalysisSettings& settings;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 // The staircase pane (reversals used, mean, reversals shown, original estimation) or, without the
 // reversal choice, the adjustment pane.
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 class ReversalPropertiesView : public QWidget {
     Q_OBJECT
 
@@ -122,7 +122,7 @@ public:
 private:
     ReversalChoices& choices;
     bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h

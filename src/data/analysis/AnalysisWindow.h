@@ -132,7 +132,7 @@ private:
     QMenu* exportMenu = nullptr;
     QMenu* tableMenu = nullptr;
     bool rebuildingTabs = false;
-};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+};
 
 }  // namespace tp
