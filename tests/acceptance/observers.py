@@ -23,6 +23,17 @@ def number_after(pattern, line):
     return float(match.group(1)) if match else None
 
 
+def read_level(pattern, lines, state):
+    """Keeps the last level the lines report in state["level"]; answers whether a presentation began."""
+    began = False
+    for line in lines:
+        v = number_after(pattern, line)
+        if v is not None:
+            state["level"] = v
+        began = began or line == PRESENTATION_STARTS
+    return began
+
+
 def weibull(level, alpha, beta, guess):
     return guess + (1.0 - guess) * (1.0 - math.exp(-math.pow(max(level, 0.0) / alpha, beta)))
 
@@ -67,13 +78,7 @@ def yes_no_observer(probability, yes, no, seed):
     state = {"level": 0.0}
 
     def answer(lines):
-        over = False
-        for line in lines:
-            v = number_after(current, line)
-            if v is not None:
-                state["level"] = v
-            over = over or line == PRESENTATION_STARTS
-        if not over:
+        if not read_level(current, lines, state):
             return None
         return yes if draw.random() < probability(state["level"]) else no
 
@@ -96,13 +101,7 @@ def adjuster(target):
     state = {"level": 0.0, "last": 0, "turns": 0}
 
     def answer(lines):
-        over = False
-        for line in lines:
-            v = number_after(adjusted, line)
-            if v is not None:
-                state["level"] = v
-            over = over or line == PRESENTATION_STARTS
-        if not over:
+        if not read_level(adjusted, lines, state):
             return None
         if state["turns"] >= 4:
             return "space"
