@@ -26,6 +26,14 @@ bool currentContextHasOML(Display*& display, GLXDrawable& drawable)
            && epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_OML_sync_control");
 }
 
+// The window's swap: straight to GLX or EGL when the context is current on the surface, through Qt
+// otherwise.
+void swapWindowBuffers(QOpenGLContext* context, QSurface* surface)
+{
+    if (QOpenGLContext::currentContext() != context || context->surface() != surface || !swapCurrentBuffers())
+        context->swapBuffers(surface);
+}
+
 }  // namespace
 
 FrameClock* currentFrameClock() { return presentationState.clock.theFrameClock; }
@@ -46,8 +54,7 @@ GLFrameClock::GLFrameClock(QOpenGLContext* glContext, QSurface* glSurface)
 
 void GLFrameClock::swapBuffers()
 {
-    if (QOpenGLContext::currentContext() != context || context->surface() != surface || !swapCurrentBuffers())
-        context->swapBuffers(surface);
+    swapWindowBuffers(context, surface);
     ++targetSwapCount;
 }
 
@@ -79,8 +86,7 @@ PacedFrameClock::PacedFrameClock(QOpenGLContext* glContext, QSurface* glSurface,
 
 void PacedFrameClock::swapBuffers()
 {
-    if (QOpenGLContext::currentContext() != context || context->surface() != surface || !swapCurrentBuffers())
-        context->swapBuffers(surface);
+    swapWindowBuffers(context, surface);
 }
 
 MonotonicTime PacedFrameClock::waitForRefresh()

@@ -55,7 +55,6 @@ public:
     PacedFrameClock(QOpenGLContext* context, QSurface* surface, double refreshRate);
     void swapBuffers() override;
     MonotonicTime waitForRefresh() override;
-    double period() const { return periodSeconds; }
 
 private:
     QOpenGLContext* context;
