@@ -44,6 +44,7 @@ bool FittingWorker::start(Job job)
     if (thread)
         return false;
     monitor.reset();
+    abandoned = false;
     thread = QThread::create([this, job = std::move(job)] {
         clearUpperVectorState();
         apply = job(monitor);
@@ -54,6 +55,14 @@ bool FittingWorker::start(Job job)
     return true;
 }
 
+void FittingWorker::abandon()
+{
+    if (!thread)
+        return;
+    abandoned = true;
+    monitor.requestStop();
+}
+
 void FittingWorker::finish()
 {
     thread->wait();
@@ -61,7 +70,7 @@ void FittingWorker::finish()
     thread = nullptr;
     const std::function<void()> result = std::move(apply);
     apply = nullptr;
-    if (result)
+    if (result && !abandoned)
         result();
     if (onFinished)
         onFinished();

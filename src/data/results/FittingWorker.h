@@ -53,6 +53,11 @@ public:
     bool isRunning() const { return thread != nullptr; }
     // The running job's pipeline abandons its fit at its next check.
     void requestStop() { monitor.requestStop(); }
+    // As requestStop, and what the job hands back is dropped unapplied: its fit no longer belongs
+    // to what the window shows. onFinished still follows.
+    void abandon();
+    // Whether the job running, or the last one, was abandoned.
+    bool wasAbandoned() const { return abandoned; }
     FittingMonitor& progress() { return monitor; }
 
     // After the job's own continuation, on the main thread.
@@ -64,6 +69,7 @@ private:
     FittingMonitor monitor;
     QThread* thread = nullptr;
     std::function<void()> apply;  // written by the job, read once the thread has finished
+    bool abandoned = false;
 };
 
 }  // namespace tp

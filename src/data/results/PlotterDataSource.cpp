@@ -77,7 +77,12 @@ PlotterDataSource::PlotterDataSource()
         if (resultOutlineView)
             resultOutlineView->setFittingProgress(steps);
     };
-    worker->onFinished = [this] { startstopFittingProgress(false); };
+    worker->onFinished = [this] {
+        startstopFittingProgress(false);
+        // The row chosen during the fit was shown while a fit ran, which refuses its quick fit.
+        if (worker->wasAbandoned())
+            outlineViewAction(false);
+    };
 }
 PlotterDataSource::~PlotterDataSource() = default;
 
@@ -1267,6 +1272,13 @@ PropertiesPane paneOfKind(const QString& kind)
 }
 
 }  // namespace
+
+void PlotterDataSource::outlineViewSelectionDidChange()
+{
+    if (currentlyFitting)
+        worker->abandon();
+    outlineViewAction(true);
+}
 
 void PlotterDataSource::outlineViewAction(bool withSender)
 {

@@ -234,7 +234,8 @@ public:
     static std::vector<ResultTable> tabbedTables(const Array& tables);
     // A cell of the outline edited: only data sets store it; "doPlot" plots again.
     void outlineViewSetObjectValue(const Dictionary& item, const QString& identifier);
-    void outlineViewSelectionDidChange() { outlineViewAction(true); }
+    // A threaded fit still running is abandoned: it fits the row that was chosen before.
+    void outlineViewSelectionDidChange();
     // The selected row shown: plot, tables, panes and fitting groups. Without a sender only the plot
     // is redone, and the style presets keep their settings.
     void outlineViewAction(bool withSender);

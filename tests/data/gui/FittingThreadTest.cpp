@@ -30,7 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 namespace tp {
 namespace {
@@ -63,7 +68,11 @@ protected:
         window.reloadData();
         source().setFittingSeed(17);
     }
-    void TearDown() override { finish(); }
+    void TearDown() override
+    {
+        if (owned)
+            finish();
+    }
 
     PlotterDataSource& source() { return window.dataSource(); }
     FittingPropertiesView& pane() { return *window.fittingPane(); }
@@ -84,6 +93,23 @@ protected:
         pane().bootstrapNbIterations->setValue(iterations);
     }
     bool finish() { return QTest::qWaitFor([this] { return !source().isCurrentlyFitting(); }, kFitTimeout); }
+    // A bootstrap far longer than any test waits for, under way (a few steps done); false when it did
+    // not start.
+    bool startLongFit(bool builtin)
+    {
+        if (builtin) {
+            choosePerformance();
+            bootstrap("Parametric Bootstrap", 100000);
+        } else {
+            chooseExperiment();
+            pane().customFittingFunctions->setCurrentText("CSF");
+            pane().customFittingYVariables->setCurrentText("Mean");
+            bootstrap("Nonparametric Bootstrap", 100000);
+        }
+        QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+        return source().isCurrentlyFitting() &&
+               QTest::qWaitFor([this] { return pane().customFittingProgressIndicator->value() > 10; }, kFitTimeout);
+    }
     QStringList functionNames()
     {
         QStringList names;
@@ -94,7 +120,8 @@ protected:
 
     LogCapture quiet;
     test::PreferenceValues prefs;
-    AnalysisWindow window;
+    std::unique_ptr<AnalysisWindow> owned = std::make_unique<AnalysisWindow>();
+    AnalysisWindow& window = *owned;
 };
 
 TEST_F(FittingThreadTest, ABuiltinBootstrapRunsOnTheThreadAndDrawsItsFit)
@@ -184,6 +211,103 @@ TEST_F(FittingThreadTest, TheStopButtonEndsALongBootstrapAndNoSecondFitStarts)
     EXPECT_TRUE(pane().bootstrapMethod->isEnabled());
     EXPECT_TRUE(pane().customFittingFunctions->isEnabled());
     EXPECT_FALSE(pane().bootstrapStartStopButton->isChecked());
+}
+
+// A long fit is left while it runs, by each of the user's ways. The thread is always joined and the
+// controls come back; a stopped fit shows its points without a fit, and a fit whose row is no longer
+// chosen draws nothing over the row that is, which is shown as when chosen at rest.
+TEST_F(FittingThreadTest, AFitLeftWhileItRunsIsNeverShownAsFitted)
+{
+    enum class Leave { StopButton, OtherRow };
+    struct Case {
+        const char* name;
+        bool builtin;
+        Leave leave;
+    };
+    const Case cases[] = {
+        {"built-in, stop button", true, Leave::StopButton},
+        {"custom, stop button", false, Leave::StopButton},
+        {"built-in, the experiment chosen", true, Leave::OtherRow},
+        {"custom, the performance chosen", false, Leave::OtherRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startLongFit(c.builtin));
+        const int allSteps = pane().customFittingProgressIndicator->maximum();
+
+        if (c.leave == Leave::StopButton) {
+            QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
+        } else if (c.builtin) {
+            chooseExperiment();
+        } else {
+            choosePerformance();
+        }
+        ASSERT_TRUE(finish());
+        EXPECT_FALSE(source().fittingWorker().isRunning());
+        EXPECT_LT(source().fittingWorker().progress().steps(), allSteps);
+        EXPECT_FALSE(pane().bootstrapStartStopButton->isChecked());
+        EXPECT_TRUE(pane().customFittingProgressIndicator->isHidden());
+        EXPECT_TRUE(pane().bootstrapMethod->isEnabled());
+        ASSERT_EQ(graph().dataSets().count(), 1);
+        if (c.leave == Leave::StopButton) {
+            const Dictionary shown = graph().dataSets().at(0).toDictionary();
+            EXPECT_FALSE(shown.contains("FitTag"));
+            EXPECT_FALSE(shown.contains("FitData"));
+        } else {
+            const Value ended = graph().dataSets().deepMutableCopy();
+            source().outlineViewAction(false);
+            EXPECT_EQ(Value(graph().dataSets()), ended) << "the plot is the chosen row's, as when chosen at rest";
+        }
+    }
+}
+
+// The window, and the data it holds, go while a long built-in or custom fit runs (as at quit): the
+// fit is stopped and its thread ended before the window's data go, and nothing that the thread left
+// queued (progress, its end, its result) runs on what is gone.
+class FittingWindowDestroyedTest : public FittingThreadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FittingWindowDestroyedTest, TheFitStopsAndItsThreadEndsFirst)
+{
+    ASSERT_TRUE(startLongFit(GetParam()));
+    quiet.clear();
+    owned.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(quiet.contains("Fitting Results")) << "the fit was stopped, not completed";
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltinAndCustom, FittingWindowDestroyedTest, ::testing::Bool());
+
+// The same at the worker: when its destructor returns, the job has been asked to stop and has
+// ended, and neither its result, its end nor a progress update it queued is applied afterwards.
+TEST(FittingWorkerTest, DestroyedWhileItsJobRunsItJoinsTheJobAndAppliesNothing)
+{
+    auto worker = std::make_unique<FittingWorker>();
+    bool progressShown = false, applied = false, finished = false;
+    worker->progress().onProgress = [&progressShown](int) { progressShown = true; };
+    worker->onFinished = [&finished] { finished = true; };
+    std::atomic<bool> started{false};
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(worker->start([&started, ended, &applied](FitMonitor& monitor) -> std::function<void()> {
+        monitor.incrementBy(1.0);
+        started = true;
+        while (!monitor.stopRequested())
+            std::this_thread::yield();
+        ended->store(true);
+        return [&applied] { applied = true; };
+    }));
+    const QDeadlineTimer bound(kFitTimeout);
+    while (!started && !bound.hasExpired())
+        std::this_thread::yield();
+    ASSERT_TRUE(started);
+
+    worker.reset();
+    EXPECT_TRUE(ended->load());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(progressShown);
+    EXPECT_FALSE(applied);
+    EXPECT_FALSE(finished);
 }
 
 TEST_F(FittingThreadTest, ATableIsPreparedForTheCustomFitAndPlottedWithoutAFit)
