@@ -89,16 +89,21 @@ def matches(node, role, name, visible):
     return not visible or showing(node)
 
 
+def matching(root, role=None, name=None, visible=True):
+    """The nodes under root that match, depth first, each asked of the bus only when reached."""
+    return (n for n in walk(root) if matches(n, role, name, visible))
+
+
 def find_all(root, role=None, name=None, visible=True):
-    return [n for n in walk(root) if matches(n, role, name, visible)]
+    return list(matching(root, role, name, visible))
 
 
 def find(root, role=None, name=None, visible=True, bound=20.0, what=None):
     label = what or "%s named %r" % (role or "a control", name)
 
     def look():
-        found = find_all(root() if callable(root) else root, role, name, visible)
-        return found[0] if found else None
+        # The first match ends the walk: each node costs a round trip to the program.
+        return next(matching(root() if callable(root) else root, role, name, visible), None)
 
     return wait_for(label, look, bound)
 
@@ -171,3 +176,12 @@ def dump(node, depth=0, limit=12, out=None):
 
 def settle(seconds=0.2):
     time.sleep(seconds)
+
+
+def answered(node):
+    """Asks the program a question over the bus and waits for the answer: its user-interface thread
+    answers it once it has handled what it had to do before."""
+    try:
+        node.getState()
+    except Exception:
+        pass

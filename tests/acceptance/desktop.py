@@ -202,8 +202,56 @@ class Desktop:
         self.xdotool("type", "--delay", "20", text)
 
     def click_at(self, x, y, button=1, double=False):
-        self.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-        self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
+        # One xdotool: the server takes the move and the press in the order given, so the press
+        # lands where the pointer went. (Its --sync would wait for the pointer to leave where it
+        # was, and when told to stay there, wait out its own time-out of 15 s.)
+        self.xdotool("mousemove", str(int(x)), str(int(y)),
+                     "click", *(["--repeat", "2"] if double else []), str(button))
+
+
+class Bell:
+    """The X server's bell as a user hears it, through the keyboard extension's bell notices on a
+    connection of its own. The program rings it when a message waits for Escape."""
+
+    CORE_KEYBOARD = 0x0100
+    BELL_NOTIFY = 8
+
+    def __init__(self, display):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        for name in ("XSync", "XPending", "XNextEvent", "XCloseDisplay", "XkbQueryExtension"):
+            getattr(x, name).argtypes = None
+        self.x = x
+        self.display = ctypes.c_void_p(x.XOpenDisplay(display.encode()))
+        if not self.display:
+            raise Failure("no connection to the X server %s to hear its bell" % display)
+        answers = [ctypes.c_int() for _ in range(5)]
+        if not x.XkbQueryExtension(self.display, *[ctypes.byref(i) for i in answers]):
+            raise Failure("the X server has no keyboard extension to tell its bell")
+        self.event_base = answers[1].value
+        mask = 1 << self.BELL_NOTIFY
+        x.XkbSelectEvents(self.display, self.CORE_KEYBOARD, mask, mask)
+        x.XSync(self.display, 0)
+
+    def rings(self):
+        """The rings since the last call (a round trip first, so every ring the server has had is counted)."""
+        self.x.XSync(self.display, 0)
+        count = 0
+        event = (ctypes.c_long * 24)()
+        fields = ctypes.cast(event, ctypes.POINTER(ctypes.c_int))
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, event)
+            # An XkbAnyEvent: its type, then after four 8-byte fields, the extension's own type.
+            if fields[0] == self.event_base and fields[10] == self.BELL_NOTIFY:
+                count += 1
+        return count
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
 
 
 def read_text(path):

@@ -11,6 +11,8 @@ import time
 
 PRESENTATION_STARTS = "Running 1 events in stimulation loop"
 READY = "Initialization took"
+# The title the run logs once its start message has gone, and with it that message's ring.
+PAST_START = "RUN-TIME"
 ENDED = re.compile(r"Experiment (ended|aborted)")
 
 # xdotool's names of the keys the procedures name.
@@ -117,7 +119,8 @@ def adjuster(target):
 class LogReadingObserver:
     """Reads the log file that log_path() names (it may appear late) and answers through desktop's
     keyboard: Escape once the run is ready, the answer function's keys while trials run, the
-    pending key again when a trial keeps waiting, and Escape at the closing message."""
+    pending key again when a trial keeps waiting, and Escape when the bell rings for the closing
+    message (or, should it not be heard, when nothing has happened for a while)."""
 
     def __init__(self, desktop, log_path, answer, hold=0.15):
         self.desktop = desktop
@@ -152,18 +155,31 @@ class LogReadingObserver:
             return []
 
     def _run(self):
+        from desktop import Bell
+        bell = None
         try:
-            self._observe()
+            bell = Bell(self.desktop.display)
+            self._observe(bell)
         except Exception as error:  # the case reports it
             self.error = error
+        finally:
+            if bell:
+                bell.close()
 
-    def _observe(self):
+    def _observe(self, bell):
         seen = 0
         started = False
+        # The start message rings too: only a ring after the run has gone past it is the closing one.
+        past_start = False
         pending = None
         nudged = False
         quiet_since = time.monotonic()
         while not self.stop.is_set():
+            rang = bell.rings()
+            if past_start and rang:
+                self.ended = True
+                self._press("Escape")
+                quiet_since = time.monotonic()
             lines = self._lines()
             # The last piece may be a line still being written.
             complete = lines[:-1]
@@ -176,6 +192,9 @@ class LogReadingObserver:
                     started = True
                     self._press("Escape")
                     continue
+                if started and not past_start and PAST_START in added:
+                    past_start = True
+                    bell.rings()
                 if any(ENDED.search(line) for line in added):
                     self.ended = True
                     self._press("Escape")
@@ -192,8 +211,9 @@ class LogReadingObserver:
                     # A trial still waiting for its answer did not see the press: once more.
                     nudged = True
                     self._press(pending)
-                elif started and quiet > 4.0:
-                    # Nothing more happens: the closing message waits for Escape.
+                elif started and quiet > 15.0:
+                    # Nothing has happened for long and no ring was heard: the closing message
+                    # waits for Escape. (Sooner, Escape could land in a trial of a loaded machine.)
                     self._press("Escape")
                     quiet_since = time.monotonic()
             time.sleep(0.02)

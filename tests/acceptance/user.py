@@ -14,21 +14,28 @@ class User:
     def __init__(self, desktop):
         self.desktop = desktop
         self.app = None
+        self._main_window = None
 
     # ---- Windows ----
 
     def attach(self, bound=60.0):
         self.app = a.application(bound)
+        self._main_window = None
         return self.app
 
     def main_window(self):
+        # Found once per start of the program: finding it walks its whole tree over the bus.
+        if self._main_window is not None and a.showing(self._main_window):
+            return self._main_window
+
         def look():
             for w in a.windows(self.app):
-                if a.role_name(w) == "frame" and a.find_all(w, "tool bar", "Toolbar"):
+                if a.role_name(w) == "frame" and next(a.matching(w, "tool bar", "Toolbar"), None):
                     return w
             return None
 
-        return wait_for("the main window", look)
+        self._main_window = wait_for("the main window", look)
+        return self._main_window
 
     def dialog(self, title, bound=30.0):
         return a.window(self.app, title, bound)
@@ -39,7 +46,7 @@ class User:
             for w in a.windows(self.app):
                 if a.role_name(w) != "alert":
                     continue
-                if any(text in a.name_of(label) for label in a.find_all(w, "label")):
+                if any(text in a.name_of(label) for label in a.matching(w, "label")):
                     return w
             return None
 
@@ -53,7 +60,7 @@ class User:
 
     def click(self, node, double=False):
         a.click(self.desktop, node, double=double)
-        a.settle(0.15)
+        a.answered(node)
 
     def click_button(self, window, name, role="push button"):
         self.click(a.find(window, role, name))
@@ -78,9 +85,9 @@ class User:
 
     def designer(self):
         window = self.main_window()
-        if not a.find_all(window, "tree"):
+        if not next(a.matching(window, "tree"), None):
             self.toolbar("Designer")
-        return wait_for("the designer's outline", lambda: a.find_all(self.main_window(), "tree"))[0]
+        return wait_for("the designer's outline", lambda: next(a.matching(self.main_window(), "tree"), None))
 
     def outline_names(self):
         tree = self.designer()
@@ -88,11 +95,11 @@ class User:
 
     def open_storage(self):
         tree = self.designer()
-        if not any(a.name_of(c).startswith("Demo - ") for c in a.find_all(tree, "table cell")):
+        if not any(a.name_of(c).startswith("Demo - ") for c in a.matching(tree, "table cell")):
             self.click(a.find(tree, "table cell", "Storage"))
             self.desktop.key("Right")
         wait_for("the demos in Storage",
-                 lambda: any(a.name_of(c).startswith("Demo - ") for c in a.find_all(self.designer(), "table cell")))
+                 lambda: any(a.name_of(c).startswith("Demo - ") for c in a.matching(self.designer(), "table cell")))
 
     def select_in_outline(self, name, *path):
         """Selects the experiment name, or the event at the end of path inside it (each step a child's
@@ -129,7 +136,7 @@ class User:
         self.toolbar("Subjects")
         groups = wait_for("the Groups list", lambda: self._box_with_label("Groups"))
         self.click_button(groups, "+")
-        wait_for("a new group", lambda: a.find_all(groups, "table cell", lambda n: n.startswith("group")))
+        wait_for("a new group", lambda: next(a.matching(groups, "table cell", lambda n: n.startswith("group")), None))
         subjects = self._box_with_label("Subjects")
         self.click_button(subjects, "+")
         cell = a.find(subjects, "table cell", lambda n: n.startswith("unnamed subject"))
@@ -219,7 +226,7 @@ class User:
         """The session's row in the analysis window (Plotter), which lists a run's results."""
         self.toolbar("Plotter")
         tree = wait_for("the analysis window's results", lambda: next(
-            (t for t in a.find_all(self.main_window(), "tree") if a.find_all(t, "table cell")), None))
+            (t for t in a.matching(self.main_window(), "tree") if next(a.matching(t, "table cell"), None)), None))
         return a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
 
     def export_selected_session_as_text(self):
@@ -242,16 +249,21 @@ class User:
 
     def wait_for_session_end(self, bound=300.0):
         """The data file in place and the journal gone: the session closed whole."""
+        looked = [0.0]
+
         def done():
             data = self.newest(".dtspx")
             if data and not self.desktop.files_in_data_folder(".journal"):
                 return data
-            # A session that ends well asks nothing: an alert says why it did not.
-            for alert in self.alerts():
-                raise Failure("the program said, instead of running the session:\n" + self.alert_text(alert))
+            # A session that ends well asks nothing: an alert says why it did not. The program
+            # answers the bus late while it runs, so it is asked every few seconds only.
+            if time.monotonic() - looked[0] > 3.0:
+                for alert in self.alerts():
+                    raise Failure("the program said, instead of running the session:\n" + self.alert_text(alert))
+                looked[0] = time.monotonic()
             return None
 
-        return wait_for("the session's data file", done, bound, step=0.5)
+        return wait_for("the session's data file", done, bound, step=0.1)
 
 
 def read_data_file(path):
