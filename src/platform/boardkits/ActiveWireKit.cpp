@@ -4,7 +4,7 @@ namespace tp {
 
 namespace {
 
-class MissingLibrary final : public ActiveWireKit {
+class MissingActiveWireLibrary final : public ActiveWireKit {
 public:
     bool installed() const override { return false; }
     int init() override { return kAWNoLibrary; }
@@ -20,12 +20,12 @@ public:
     int setEventDeliveryMethod(int, int, int, int, int) override { return kAWNoLibrary; }
 };
 
-MissingLibrary missing;
-ActiveWireKit* registered = nullptr;
+MissingActiveWireLibrary missingActiveWireLibrary;
+ActiveWireKit* registeredActiveWire = nullptr;
 
-ActiveWireKit& kit()
+ActiveWireKit& activeWireKit()
 {
-    return registered ? *registered : missing;
+    return registeredActiveWire ? *registeredActiveWire : missingActiveWireLibrary;
 }
 
 constexpr int kPinsPerByte = 8;
@@ -34,28 +34,28 @@ constexpr int kPinsPerByte = 8;
 
 void setActiveWireKit(ActiveWireKit* kit)
 {
-    registered = kit;
+    registeredActiveWire = kit;
 }
 
 bool isActiveWireLibraryInstalled()
 {
-    return kit().installed();
+    return activeWireKit().installed();
 }
 
 int aw_init()
 {
-    return kit().init();
+    return activeWireKit().init();
 }
 
 int aw_close()
 {
-    return kit().close();
+    return activeWireKit().close();
 }
 
 int aw_numberOfConnectedBoards(int* count)
 {
     int boards = 0;
-    const int result = kit().numberOfConnectedBoards(boards);
+    const int result = activeWireKit().numberOfConnectedBoards(boards);
     if (count)
         *count = boards;
     return result;
@@ -63,22 +63,22 @@ int aw_numberOfConnectedBoards(int* count)
 
 int aw_setDirectionsOfPinSets(int board, std::uint8_t pins0to7, std::uint8_t pins8to15)
 {
-    return kit().setDirectionsOfPinSets(board, pins0to7, pins8to15);
+    return activeWireKit().setDirectionsOfPinSets(board, pins0to7, pins8to15);
 }
 
 int aw_readData(int board, std::uint8_t* data, int count)
 {
-    return kit().readData(board, data, count);
+    return activeWireKit().readData(board, data, count);
 }
 
 int aw_writeData(int board, const std::uint8_t* data, int count)
 {
-    return kit().writeData(board, data, count);
+    return activeWireKit().writeData(board, data, count);
 }
 
 int aw_setEventDeliveryMethod(int board, int method, int a, int b, int c)
 {
-    return kit().setEventDeliveryMethod(board, method, a, b, c);
+    return activeWireKit().setEventDeliveryMethod(board, method, a, b, c);
 }
 
 void aw_binaryToDecimal(const std::uint8_t* levels, std::uint8_t* bytes)

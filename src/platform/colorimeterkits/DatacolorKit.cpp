@@ -5,9 +5,9 @@ namespace tp {
 namespace {
 
 // "Problem with device (USB) communication".
-constexpr std::uint32_t kNoInstrument = 0x10004;
+constexpr std::uint32_t kNoDatacolorInstrument = 0x10004;
 
-class NoSpyder final : public DatacolorKit {
+class NoDatacolorSpyder final : public DatacolorKit {
 public:
     int startup(SpyderStartupInfo&, std::uint16_t) override { return 0; }
     int useCalibration(int) override { return 0; }
@@ -15,49 +15,49 @@ public:
     std::uint32_t getDetailedError(std::uint8_t& kind) override
     {
         kind = kSpyderLibraryError;
-        return kNoInstrument;
+        return kNoDatacolorInstrument;
     }
     void shutdown() override {}
 };
 
-NoSpyder noInstrument;
-DatacolorKit* registered = nullptr;
+NoDatacolorSpyder noDatacolorInstrument;
+DatacolorKit* registeredDatacolor = nullptr;
 
-DatacolorKit& kit()
+DatacolorKit& datacolorKit()
 {
-    return registered ? *registered : noInstrument;
+    return registeredDatacolor ? *registeredDatacolor : noDatacolorInstrument;
 }
 
 }  // namespace
 
 void setDatacolorKit(DatacolorKit* kit)
 {
-    registered = kit;
+    registeredDatacolor = kit;
 }
 
 int DC_Startup(SpyderStartupInfo* info, std::uint16_t deviceNumber)
 {
-    return kit().startup(*info, deviceNumber);
+    return datacolorKit().startup(*info, deviceNumber);
 }
 
 int DC_UseCalibration(int index)
 {
-    return kit().useCalibration(index);
+    return datacolorKit().useCalibration(index);
 }
 
 int DC_GetXYZ(std::uint16_t cycles, std::int32_t* x, std::int32_t* y, std::int32_t* z)
 {
-    return kit().getXYZ(cycles, *x, *y, *z);
+    return datacolorKit().getXYZ(cycles, *x, *y, *z);
 }
 
 std::uint32_t DC_GetDetailedError(std::uint8_t* kind)
 {
-    return kit().getDetailedError(*kind);
+    return datacolorKit().getDetailedError(*kind);
 }
 
 void DC_Shutdown()
 {
-    kit().shutdown();
+    datacolorKit().shutdown();
 }
 
 }  // namespace tp

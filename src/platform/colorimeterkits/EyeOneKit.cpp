@@ -19,51 +19,51 @@ public:
     int getTriStimulus(float*, int) override { return kI1DeviceNotConnected; }
 };
 
-NoEyeOne noInstrument;
-EyeOneKit* registered = nullptr;
+NoEyeOne noEyeOneInstrument;
+EyeOneKit* registeredEyeOne = nullptr;
 
-EyeOneKit& kit()
+EyeOneKit& eyeOneKit()
 {
-    return registered ? *registered : noInstrument;
+    return registeredEyeOne ? *registeredEyeOne : noEyeOneInstrument;
 }
 
 }  // namespace
 
 void setEyeOneKit(EyeOneKit* kit)
 {
-    registered = kit;
+    registeredEyeOne = kit;
 }
 
 int I1_IsConnected()
 {
-    return kit().isConnected();
+    return eyeOneKit().isConnected();
 }
 
 int I1_Calibrate()
 {
-    return kit().calibrate();
+    return eyeOneKit().calibrate();
 }
 
 const char* I1_GetOption(const char* key)
 {
     static QByteArray text;
-    text = kit().getOption(key);
+    text = eyeOneKit().getOption(key);
     return text.constData();
 }
 
 int I1_SetOption(const char* key, const char* value)
 {
-    return kit().setOption(key, value);
+    return eyeOneKit().setOption(key, value);
 }
 
 int I1_TriggerMeasurement()
 {
-    return kit().triggerMeasurement();
+    return eyeOneKit().triggerMeasurement();
 }
 
 int I1_GetTriStimulus(float* values, int index)
 {
-    return kit().getTriStimulus(values, index);
+    return eyeOneKit().getTriStimulus(values, index);
 }
 
 }  // namespace tp

@@ -5,7 +5,7 @@ namespace tp {
 namespace {
 
 // "Commands can not be sent to the serial device".
-constexpr std::uint32_t kNoInstrument = 0x10004;
+constexpr std::uint32_t kNoSpyderInstrument = 0x10004;
 
 class NoSpyder final : public SpyderKit {
 public:
@@ -17,53 +17,53 @@ public:
     std::uint32_t getDetailedError(std::uint8_t& kind) override
     {
         kind = kSpyderLibraryError;
-        return kNoInstrument;
+        return kNoSpyderInstrument;
     }
 };
 
-NoSpyder noInstrument;
-SpyderKit* registered = nullptr;
+NoSpyder noSpyderInstrument;
+SpyderKit* registeredSpyder = nullptr;
 
-SpyderKit& kit()
+SpyderKit& spyderKit()
 {
-    return registered ? *registered : noInstrument;
+    return registeredSpyder ? *registeredSpyder : noSpyderInstrument;
 }
 
 }  // namespace
 
 void setSpyderKit(SpyderKit* kit)
 {
-    registered = kit;
+    registeredSpyder = kit;
 }
 
 int CV_Startup(SpyderStartupInfo* info)
 {
-    return kit().startup(*info);
+    return spyderKit().startup(*info);
 }
 
 void CV_Shutdown()
 {
-    kit().shutdown();
+    spyderKit().shutdown();
 }
 
 int CV_UseCalibration(int mode)
 {
-    return kit().useCalibration(mode);
+    return spyderKit().useCalibration(mode);
 }
 
 int CV_GetRefreshRate(int* millihertz)
 {
-    return kit().getRefreshRate(*millihertz);
+    return spyderKit().getRefreshRate(*millihertz);
 }
 
 int CV_GetXYZ(std::uint16_t cycles, std::int32_t* x, std::int32_t* y, std::int32_t* z)
 {
-    return kit().getXYZ(cycles, *x, *y, *z);
+    return spyderKit().getXYZ(cycles, *x, *y, *z);
 }
 
 std::uint32_t CV_GetDetailedError(std::uint8_t* kind)
 {
-    return kit().getDetailedError(*kind);
+    return spyderKit().getDetailedError(*kind);
 }
 
 }  // namespace tp

@@ -8,7 +8,7 @@ namespace tp {
 
 namespace {
 
-FFmpegLibrary load()
+FFmpegLibrary loadFFmpegLibrary()
 {
     // The files of the major versions the program was built against: the same interfaces.
     LibraryLoader loader{"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
@@ -26,7 +26,7 @@ FFmpegLibrary load()
 
 const FFmpegLibrary& ffmpeg()
 {
-    static const FFmpegLibrary table = load();
+    static const FFmpegLibrary table = loadFFmpegLibrary();
     return table;
 }
 

@@ -4,7 +4,7 @@ namespace tp {
 
 namespace {
 
-PortAudioLibrary load()
+PortAudioLibrary loadPortAudioLibrary()
 {
     LibraryLoader loader{"libportaudio.so.2"};
     PortAudioLibrary table;
@@ -18,7 +18,7 @@ PortAudioLibrary load()
 
 const PortAudioLibrary& portAudio()
 {
-    static const PortAudioLibrary table = load();
+    static const PortAudioLibrary table = loadPortAudioLibrary();
     return table;
 }
 

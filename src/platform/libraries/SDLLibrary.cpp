@@ -4,7 +4,7 @@ namespace tp {
 
 namespace {
 
-SDLLibrary load()
+SDLLibrary loadSDLLibrary()
 {
     LibraryLoader loader{"libSDL2-2.0.so.0"};
     SDLLibrary table;
@@ -18,7 +18,7 @@ SDLLibrary load()
 
 const SDLLibrary& sdl()
 {
-    static const SDLLibrary table = load();
+    static const SDLLibrary table = loadSDLLibrary();
     return table;
 }
 

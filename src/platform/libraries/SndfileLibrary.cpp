@@ -4,7 +4,7 @@ namespace tp {
 
 namespace {
 
-SndfileLibrary load()
+SndfileLibrary loadSndfileLibrary()
 {
     LibraryLoader loader{"libsndfile.so.1"};
     SndfileLibrary table;
@@ -18,7 +18,7 @@ SndfileLibrary load()
 
 const SndfileLibrary& sndfile()
 {
-    static const SndfileLibrary table = load();
+    static const SndfileLibrary table = loadSndfileLibrary();
     return table;
 }
 

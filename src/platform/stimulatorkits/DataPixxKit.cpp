@@ -24,73 +24,73 @@ private:
 };
 
 NoStimulator noStimulator;
-DataPixxKit* registered = nullptr;
+DataPixxKit* registeredDataPixx = nullptr;
 
-DataPixxKit& kit()
+DataPixxKit& dataPixxKit()
 {
-    return registered ? *registered : noStimulator;
+    return registeredDataPixx ? *registeredDataPixx : noStimulator;
 }
 
 }  // namespace
 
 void setDataPixxKit(DataPixxKit* kit)
 {
-    registered = kit;
+    registeredDataPixx = kit;
 }
 
 void DPxOpen()
 {
-    kit().open();
+    dataPixxKit().open();
 }
 
 void DPxClose()
 {
-    kit().close();
+    dataPixxKit().close();
 }
 
 int DPxGetError()
 {
-    return kit().getError();
+    return dataPixxKit().getError();
 }
 
 void DPxClearError()
 {
-    kit().clearError();
+    dataPixxKit().clearError();
 }
 
 int DPxIsReady()
 {
-    return kit().isReady() ? 1 : 0;
+    return dataPixxKit().isReady() ? 1 : 0;
 }
 
 void DPxSetDebug(int level)
 {
-    kit().setDebug(level);
+    dataPixxKit().setDebug(level);
 }
 
 void DPxStopAllScheds()
 {
-    kit().stopAllScheds();
+    dataPixxKit().stopAllScheds();
 }
 
 void DPxUpdateRegCache()
 {
-    kit().updateRegCache();
+    dataPixxKit().updateRegCache();
 }
 
 void DPxSetVidVesaLeft()
 {
-    kit().setVidVesaLeft();
+    dataPixxKit().setVidVesaLeft();
 }
 
 void DPxSetVidVesaRight()
 {
-    kit().setVidVesaRight();
+    dataPixxKit().setVidVesaRight();
 }
 
 void DPxWriteRegCacheAfterVideoSync()
 {
-    kit().writeRegCacheAfterVideoSync();
+    dataPixxKit().writeRegCacheAfterVideoSync();
 }
 
 }  // namespace tp
