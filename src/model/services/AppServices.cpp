@@ -10,8 +10,8 @@
 namespace tp {
 
 namespace {
-AppServices defaults;
-AppServices* registered = nullptr;
+AppServices defaultAppServices;
+AppServices* registeredAppServices = nullptr;
 
 // The resolution text of a mode dictionary ("Width", "Height", "BitsPerPixel", "RefreshRate"); a
 // rate of 0 is 60 Hz. Empty for an empty dictionary.
@@ -51,12 +51,12 @@ void AppServices::LogError(const QString& text)
 
 AppServices& appServices()
 {
-    return registered ? *registered : defaults;
+    return registeredAppServices ? *registeredAppServices : defaultAppServices;
 }
 
 void setAppServices(AppServices* services)
 {
-    registered = services;
+    registeredAppServices = services;
 }
 
 }  // namespace tp

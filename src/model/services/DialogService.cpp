@@ -19,8 +19,8 @@ public:
     QString runFolderPanel(const QString&, const QString&) override { return {}; }
 };
 
-HeadlessDialogs headless;
-DialogService* registered = nullptr;
+HeadlessDialogs headlessDialogs;
+DialogService* registeredDialogService = nullptr;
 
 }  // namespace
 
@@ -32,12 +32,12 @@ QStringList DialogService::runOpenPanelForFiles(const QString& startFolder, cons
 
 DialogService& dialogService()
 {
-    return registered ? *registered : headless;
+    return registeredDialogService ? *registeredDialogService : headlessDialogs;
 }
 
 void setDialogService(DialogService* service)
 {
-    registered = service;
+    registeredDialogService = service;
 }
 
 }  // namespace tp
