@@ -12,12 +12,12 @@ constexpr long kConfigure = 1;
 constexpr long kKeepConfiguration = 0;
 
 // State codes of the board.
-constexpr long kNoDevice = 1;
-constexpr long kNoBoard = 2;
-constexpr long kDirectionsFailed = 3;
-constexpr long kWriteFailed = 5;
-constexpr long kUntested = 7;
-constexpr long kNoCalibration = 8;
+constexpr long kLabJackNoDevice = 1;
+constexpr long kLabJackNoBoard = 2;
+constexpr long kLabJackDirectionsFailed = 3;
+constexpr long kLabJackWriteFailed = 5;
+constexpr long kLabJackUntested = 7;
+constexpr long kLabJackNoCalibration = 8;
 
 // The level of the panel's output test; it alternates across every board and test.
 long outputTestLevel = 0;
@@ -50,15 +50,15 @@ bool LabJackController::resetDevice()
     closeConnection();
     hDevice = openUSBConnection(kFirstFound);
     if (!hDevice) {
-        status = kNoDevice;
+        status = kLabJackNoDevice;
     } else if (getCalibrationInfo(hDevice, &caliInfo) < 0) {
-        status = kNoCalibration;
+        status = kLabJackNoCalibration;
         closeConnection();
     } else {
         for (int pin = 0; pin < kBoardPinCount; ++pin) {
             pinConfiguration[std::size_t(pin)] = 1;
             if (eDO(hDevice, kConfigure, pin, 0) != 0) {
-                status = kWriteFailed;
+                status = kLabJackWriteFailed;
                 closeConnection();
                 break;
             }
@@ -72,7 +72,8 @@ bool LabJackController::resetDevice()
 
 long LabJackController::testDevice()
 {
-    if (status == kNoDevice || status == kNoBoard || status == kUntested || status == kNoCalibration)
+    if (status == kLabJackNoDevice || status == kLabJackNoBoard || status == kLabJackUntested
+        || status == kLabJackNoCalibration)
         return -2;
     if (status != 0 && !resetDevice())
         return -2;
@@ -97,7 +98,7 @@ void LabJackController::writeLevels(const PinLevels& levels)
 {
     for (int pin = 0; pin < kBoardPinCount; ++pin) {
         if (const long error = eDO(hDevice, kKeepConfiguration, pin, levels[std::size_t(pin)]); error != 0) {
-            status = kWriteFailed;
+            status = kLabJackWriteFailed;
             appLog(QStringLiteral("Failed to write to U3-LabJack Device (error %1)").arg(error));
         }
     }
@@ -130,7 +131,7 @@ void LabJackController::bail(const QString& message)
 
 void LabJackController::failDirection(const QString& message)
 {
-    status = kDirectionsFailed;
+    status = kLabJackDirectionsFailed;
     bail(message);
 }
 

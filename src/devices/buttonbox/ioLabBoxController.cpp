@@ -14,8 +14,8 @@ constexpr int kKeyBits = 0xFF;
 constexpr int kTrialAlarmInput = 0x200;
 constexpr int kMatrixRows = 4;
 // The controller states of a box that is not ready.
-constexpr long kNoDriver = 1;
-constexpr long kNoBoard = 2;
+constexpr long kIOLabNoDriver = 1;
+constexpr long kIOLabNoBoard = 2;
 
 void setMatrices(IOLabBoxPanelState::Matrix& first, IOLabBoxPanelState::Matrix& second, std::uint8_t bits)
 {
@@ -46,13 +46,13 @@ bool ioLabBoxController::resetDevice()
     if (iolabbox)
         return true;
     const int attached = ioLabBox_attached();
-    status = attached > 0 ? 0 : attached == 0 ? kNoBoard : kNoDriver;
+    status = attached > 0 ? 0 : attached == 0 ? kIOLabNoBoard : kIOLabNoDriver;
     return true;
 }
 
 long ioLabBoxController::testDevice()
 {
-    return status == kNoDriver || status == kNoBoard ? -2 : 2;
+    return status == kIOLabNoDriver || status == kIOLabNoBoard ? -2 : 2;
 }
 
 long ioLabBoxController::openDevice(const Dictionary& entry)

@@ -6,7 +6,7 @@ namespace tp {
 
 namespace {
 
-DeviceViewMakers& registered()
+DeviceViewMakers& registeredViewMakers()
 {
     static DeviceViewMakers makers;
     return makers;
@@ -16,12 +16,12 @@ DeviceViewMakers& registered()
 
 void registerDeviceViewMakers(DeviceViewMakers makers)
 {
-    registered() = std::move(makers);
+    registeredViewMakers() = std::move(makers);
 }
 
 const DeviceViewMakers& deviceViewMakers()
 {
-    return registered();
+    return registeredViewMakers();
 }
 
 }  // namespace tp

@@ -8,18 +8,18 @@ namespace tp {
 
 namespace {
 // Atomic because the button box's reader thread waits too.
-std::atomic<DeviceWait*> registered{nullptr};
+std::atomic<DeviceWait*> registeredWait{nullptr};
 }
 
 double deviceWait(double seconds)
 {
-    DeviceWait* wait = registered.load(std::memory_order_acquire);
+    DeviceWait* wait = registeredWait.load(std::memory_order_acquire);
     return wait ? wait->wait(seconds) : WaitSecs(seconds);
 }
 
 void setDeviceWait(DeviceWait* wait)
 {
-    registered.store(wait, std::memory_order_release);
+    registeredWait.store(wait, std::memory_order_release);
 }
 
 }  // namespace tp

@@ -18,11 +18,6 @@ constexpr long kNotConnected = 1;
 // The pause that lets the station take the end of the recording before the connection closes.
 constexpr double kEndOfRecordingPause = 1.0;
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 bool isBracketed(const QString& text)
 {
     return text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'));
@@ -66,13 +61,13 @@ bool NetStationController::resetDevice()
 
 long NetStationController::openDevice(const Dictionary& entry)
 {
-    if (!entry.contains(key(DeviceKey::DeviceIP)) || !entry.contains(key(DeviceKey::DevicePort))) {
+    if (!entry.contains(deviceKey(DeviceKey::DeviceIP)) || !entry.contains(deviceKey(DeviceKey::DevicePort))) {
         status = kNotConnected;
         appLog(QStringLiteral("Failed to open NetStation Device: missing IP or port information"));
         return kFailed;
     }
-    return startstopConnection(true, entry.stringValue(key(DeviceKey::DeviceIP)),
-                               entry.value(key(DeviceKey::DevicePort)));
+    return startstopConnection(true, entry.stringValue(deviceKey(DeviceKey::DeviceIP)),
+                               entry.value(deviceKey(DeviceKey::DevicePort)));
 }
 
 long NetStationController::closeDevice(const std::optional<Dictionary>&)
@@ -124,38 +119,38 @@ std::optional<Dictionary> NetStationController::evaluateData(const Dictionary& s
                                                              EventContext* event)
 {
     Dictionary info;
-    if (settings.contains(key(DeviceKey::Time)))
-        info.setValue(key(DeviceKey::Time), settings.value(key(DeviceKey::Time)));
-    info.setValue(key(DeviceKey::Duration), evaluated(settings.value(key(DeviceKey::Duration)), run, trial, duration,
-                                                      event));
+    if (settings.contains(deviceKey(DeviceKey::Time)))
+        info.setValue(deviceKey(DeviceKey::Time), settings.value(deviceKey(DeviceKey::Time)));
+    info.setValue(deviceKey(DeviceKey::Duration),
+                  evaluated(settings.value(deviceKey(DeviceKey::Duration)), run, trial, duration, event));
     for (DeviceKey copied : {DeviceKey::Code, DeviceKey::Description})
-        if (settings.contains(key(copied)))
-            info.setValue(key(copied), settings.value(key(copied)));
-    if (settings.contains(key(DeviceKey::Label))) {
-        const Value label = settings.value(key(DeviceKey::Label));
-        info.setValue(key(DeviceKey::Label), isBracketed(label.toString())
+        if (settings.contains(deviceKey(copied)))
+            info.setValue(deviceKey(copied), settings.value(deviceKey(copied)));
+    if (settings.contains(deviceKey(DeviceKey::Label))) {
+        const Value label = settings.value(deviceKey(DeviceKey::Label));
+        info.setValue(deviceKey(DeviceKey::Label), isBracketed(label.toString())
                                                   ? Value(evaluated(label, run, trial, duration, event))
                                                   : label);
     }
 
     Array keys;
-    for (const Value& element : settings.arrayValue(key(DeviceKey::Keys))) {
+    for (const Value& element : settings.arrayValue(deviceKey(DeviceKey::Keys))) {
         if (!element.isDictionary())
             continue;
         const Dictionary stored = element.toDictionary();
-        const QString raw = stored.stringValue(key(DeviceKey::Value));
+        const QString raw = stored.stringValue(deviceKey(DeviceKey::Value));
         const Value value = run.evaluateVariableFormat(raw, trial, duration, event);
         QString text = value.toString();
         if (value.isNull()) {
             text = QStringLiteral("UNDEFINED");
             run.LogWarning(QStringLiteral("Failed to evaluate NetStation message '%1 = %2'")
-                               .arg(stored.stringValue(key(DeviceKey::Name)), raw));
+                               .arg(stored.stringValue(deviceKey(DeviceKey::Name)), raw));
         }
-        keys.append(Dictionary{{key(DeviceKey::Name), stored.value(key(DeviceKey::Name))},
-                               {key(DeviceKey::Type), stored.value(key(DeviceKey::Type))},
-                               {key(DeviceKey::Value), text}});
+        keys.append(Dictionary{{deviceKey(DeviceKey::Name), stored.value(deviceKey(DeviceKey::Name))},
+                               {deviceKey(DeviceKey::Type), stored.value(deviceKey(DeviceKey::Type))},
+                               {deviceKey(DeviceKey::Value), text}});
     }
-    info.setValue(key(DeviceKey::Keys), keys);
+    info.setValue(deviceKey(DeviceKey::Keys), keys);
     return info;
 }
 
@@ -170,7 +165,7 @@ int NetStationController::sendEventData(const std::optional<Dictionary>& eventDa
         sent = sendataNetStation(listenFd, outbox, *eventData, createdAt);
     } else {
         Dictionary event = editor.getEventProperties();
-        event.setValue(key(DeviceKey::Time), GetSecsSinceStartTime());
+        event.setValue(deviceKey(DeviceKey::Time), GetSecsSinceStartTime());
         sent = sendataNetStation(listenFd, outbox, event, createdAt);
     }
     if (sent == NetStationSend::Sent)

@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kFourCharacters = 4;
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 // A key of the trigger settings and the editor column that shows it.
 struct KeyColumn {
     DeviceKey settingsKey;
@@ -64,30 +59,30 @@ Dictionary NetStationEventEditor::getEventProperties() const
         const Dictionary row = element.toDictionary();
         Dictionary entry;
         for (const KeyColumn& k : keyColumns())
-            entry.setValue(key(k.settingsKey), row.stringValue(k.column()));
+            entry.setValue(deviceKey(k.settingsKey), row.stringValue(k.column()));
         keys.append(entry);
     }
-    return Dictionary{{key(DeviceKey::Duration), duration},
-                      {key(DeviceKey::Code), code},
-                      {key(DeviceKey::Label), label},
-                      {key(DeviceKey::Description), description},
-                      {key(DeviceKey::Keys), keys}};
+    return Dictionary{{deviceKey(DeviceKey::Duration), duration},
+                      {deviceKey(DeviceKey::Code), code},
+                      {deviceKey(DeviceKey::Label), label},
+                      {deviceKey(DeviceKey::Description), description},
+                      {deviceKey(DeviceKey::Keys), keys}};
 }
 
 void NetStationEventEditor::setEventProperties(const Dictionary& settings)
 {
-    duration = settings.doubleValue(key(DeviceKey::Duration));
-    code = settings.stringValue(key(DeviceKey::Code), QStringLiteral("code"));
-    label = settings.stringValue(key(DeviceKey::Label), QStringLiteral("label"));
-    description = settings.stringValue(key(DeviceKey::Description), QStringLiteral("description"));
+    duration = settings.doubleValue(deviceKey(DeviceKey::Duration));
+    code = settings.stringValue(deviceKey(DeviceKey::Code), QStringLiteral("code"));
+    label = settings.stringValue(deviceKey(DeviceKey::Label), QStringLiteral("label"));
+    description = settings.stringValue(deviceKey(DeviceKey::Description), QStringLiteral("description"));
     keyList = Array();
-    for (const Value& element : settings.arrayValue(key(DeviceKey::Keys))) {
+    for (const Value& element : settings.arrayValue(deviceKey(DeviceKey::Keys))) {
         if (!element.isDictionary())
             continue;
         const Dictionary stored = element.toDictionary();
         Dictionary row;
         for (const KeyColumn& k : keyColumns())
-            row.setValue(k.column(), stored.stringValue(key(k.settingsKey)));
+            row.setValue(k.column(), stored.stringValue(deviceKey(k.settingsKey)));
         keyList.append(row);
     }
     selectedRow = -1;

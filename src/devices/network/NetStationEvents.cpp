@@ -117,11 +117,6 @@ private:
     bool overflow = false;
 };
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 // A value as text: a stored text as it is (no copy of its characters), any other value written out.
 QString textOf(const Value& value)
 {
@@ -187,10 +182,10 @@ void keys(EventWriter& out, const Value& list)
             continue;
         --count;
         const Dictionary entry = element.toDictionary();
-        const KeyType& type = keyTypeOf(textOf(entry.value(key(DeviceKey::Type))));
-        out.fourCharacters(textOf(entry.value(key(DeviceKey::Name))));
+        const KeyType& type = keyTypeOf(textOf(entry.value(deviceKey(DeviceKey::Type))));
+        out.fourCharacters(textOf(entry.value(deviceKey(DeviceKey::Name))));
         out.typeCode(type.code);
-        keyData(out, type, textOf(entry.value(key(DeviceKey::Value))));
+        keyData(out, type, textOf(entry.value(deviceKey(DeviceKey::Value))));
     }
 }
 
@@ -225,7 +220,7 @@ std::int32_t netStationMilliseconds(MonotonicTime startTime, MonotonicTime date)
 
 std::int32_t netStationOnset(const Dictionary& info, MonotonicTime startTime)
 {
-    const Value time = info.value(key(DeviceKey::Time));
+    const Value time = info.value(deviceKey(DeviceKey::Time));
     const std::optional<MonotonicTime> runStart = GetStartTime();
     if (!time.isNumber() || !runStart) {
         keepLogLine("Warning: Time not set in NetStation event, set to current time!");
@@ -237,15 +232,15 @@ std::int32_t netStationOnset(const Dictionary& info, MonotonicTime startTime)
 int encodeNetStationEvent(const Dictionary& info, std::int32_t onset, NetStationEventBuffer& buffer)
 {
     EventWriter out(buffer);
-    const QString code = textOf(info.value(key(DeviceKey::Code)));
+    const QString code = textOf(info.value(deviceKey(DeviceKey::Code)));
     out.byte('D');
     out.number(std::uint16_t(0));  // filled once the length is known
     out.number(onset);
-    out.number(std::int32_t(info.value(key(DeviceKey::Duration)).toInt()));
+    out.number(std::int32_t(info.value(deviceKey(DeviceKey::Duration)).toInt()));
     out.fourCharacters(code);
-    shortText(out, textOf(info.value(key(DeviceKey::Label))));
-    shortText(out, textOf(info.value(key(DeviceKey::Description))));
-    keys(out, info.value(key(DeviceKey::Keys)));
+    shortText(out, textOf(info.value(deviceKey(DeviceKey::Label))));
+    shortText(out, textOf(info.value(deviceKey(DeviceKey::Description))));
+    keys(out, info.value(deviceKey(DeviceKey::Keys)));
     if (out.overflowed()) {
         keepRefusal(code);
         return -1;

@@ -27,11 +27,6 @@ constexpr double kAnswerPoll = 0.0002;  // between polls for a time packet
 constexpr double kSlowReset = 0.001;
 constexpr char kPacketSizeText[] = "6";
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 // Everything waiting at the port; empty when nothing came or the read failed.
 QByteArray readAll(int port)
 {
@@ -63,24 +58,24 @@ void storeModel(Dictionary& info, char answer)
 {
     const CedrusModel* model = cedrusModelForAnswer(answer);
     if (!model) {
-        info.setValue(key(DeviceKey::modelID), QString::fromLatin1(kUnknownCedrusModel));
+        info.setValue(deviceKey(DeviceKey::modelID), QString::fromLatin1(kUnknownCedrusModel));
         return;
     }
-    info.setValue(key(DeviceKey::modelID), QString::fromLatin1(model->modelID));
-    info.setValue(key(DeviceKey::modelNo), model->modelNo);
-    info.setValue(key(DeviceKey::Buttons), model->buttons);
+    info.setValue(deviceKey(DeviceKey::modelID), QString::fromLatin1(model->modelID));
+    info.setValue(deviceKey(DeviceKey::modelNo), model->modelNo);
+    info.setValue(deviceKey(DeviceKey::Buttons), model->buttons);
 }
 
 void storeVersionDigit(Dictionary& info, DeviceKey k, const QByteArray& answer)
 {
     if (!answer.isEmpty())
-        info.setValue(key(k), int(answer.at(0)) - int('0'));
+        info.setValue(deviceKey(k), int(answer.at(0)) - int('0'));
 }
 
 // The identification after the product query: model, version, name, base clock, trial alarm.
 int identify(int port, Dictionary& info, char product)
 {
-    info.setValue(key(DeviceKey::productID), QString::fromLatin1(cedrusProductForAnswer(product)));
+    info.setValue(deviceKey(DeviceKey::productID), QString::fromLatin1(cedrusProductForAnswer(product)));
     deviceWait(kSettle);
     const QByteArray model = askUntilAnswered(port, "_d3");
     if (model.isEmpty()) {
@@ -91,8 +86,8 @@ int identify(int port, Dictionary& info, char product)
     storeVersionDigit(info, DeviceKey::VersionMajor, ask(port, "_d4", kShortWait));
     storeVersionDigit(info, DeviceKey::VersionMinor, ask(port, "_d5", kShortWait));
     if (const QByteArray name = ask(port, "_d1", kShortWait); !name.isEmpty())
-        info.setValue(key(DeviceKey::Name), QString::fromLatin1(name));
-    info.setValue(key(DeviceKey::ResetTime), CedrusResponseBox_ResetBaseTimer(port));
+        info.setValue(deviceKey(DeviceKey::Name), QString::fromLatin1(name));
+    info.setValue(deviceKey(DeviceKey::ResetTime), CedrusResponseBox_ResetBaseTimer(port));
     return CedrusResponseBox_StopTrialAlarm(port);
 }
 
@@ -124,17 +119,17 @@ double resetClock(int port, const char* command, const char* clockName)
 
 long heldKeys(const Dictionary& info)
 {
-    return static_cast<long>(info.longLongValue(key(DeviceKey::Status)));
+    return static_cast<long>(info.longLongValue(deviceKey(DeviceKey::Status)));
 }
 
 long modelNumber(const Dictionary& info)
 {
-    return info.intValue(key(DeviceKey::modelNo));
+    return info.intValue(deviceKey(DeviceKey::modelNo));
 }
 
 void storeHeldKeys(Dictionary& info, long status)
 {
-    info.setValue(key(DeviceKey::Status), static_cast<long long>(status));
+    info.setValue(deviceKey(DeviceKey::Status), static_cast<long long>(status));
 }
 
 }  // namespace

@@ -32,11 +32,6 @@ const CommandKind* kindOf(const QString& command)
     return nullptr;
 }
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 }  // namespace
 
 const QString& SerialCommandEditor::commandColumn()
@@ -91,35 +86,35 @@ Dictionary SerialCommandEditor::getEventProperties() const
     Array commands;
     for (const Value& element : commandsList) {
         const Dictionary row = element.toDictionary();
-        commands.append(Dictionary{{key(DeviceKey::Command), row.value(commandColumn())},
-                                   {key(DeviceKey::Type), row.value(typeColumn())},
-                                   {key(DeviceKey::Value), row.value(valueColumn())}});
+        commands.append(Dictionary{{deviceKey(DeviceKey::Command), row.value(commandColumn())},
+                                   {deviceKey(DeviceKey::Type), row.value(typeColumn())},
+                                   {deviceKey(DeviceKey::Value), row.value(valueColumn())}});
     }
-    Dictionary settings{{key(DeviceKey::Commands), commands},
-                        {key(DeviceKey::ConcatenateData), concatenate},
-                        {key(DeviceKey::Endianness), endianness}};
+    Dictionary settings{{deviceKey(DeviceKey::Commands), commands},
+                        {deviceKey(DeviceKey::ConcatenateData), concatenate},
+                        {deviceKey(DeviceKey::Endianness), endianness}};
     if (concatenate)
-        settings.setValue(key(DeviceKey::ConcatenateSeparator), separator);
+        settings.setValue(deviceKey(DeviceKey::ConcatenateSeparator), separator);
     return settings;
 }
 
 void SerialCommandEditor::setEventProperties(const Dictionary& settings)
 {
-    const Array commands = settings.arrayValue(key(DeviceKey::Commands));
+    const Array commands = settings.arrayValue(deviceKey(DeviceKey::Commands));
     appLog(QStringLiteral("New CommandsList: %1").arg(describe(commands)));
     commandsList = Array();
     for (const Value& element : commands) {
         const Dictionary command = element.toDictionary();
-        commandsList.append(Dictionary{{commandColumn(), command.value(key(DeviceKey::Command))},
-                                       {typeColumn(), command.value(key(DeviceKey::Type))},
-                                       {valueColumn(), command.value(key(DeviceKey::Value))}});
+        commandsList.append(Dictionary{{commandColumn(), command.value(deviceKey(DeviceKey::Command))},
+                                       {typeColumn(), command.value(deviceKey(DeviceKey::Type))},
+                                       {valueColumn(), command.value(deviceKey(DeviceKey::Value))}});
     }
     selectedRow = -1;
-    concatenate = settings.boolValue(key(DeviceKey::ConcatenateData));
+    concatenate = settings.boolValue(deviceKey(DeviceKey::ConcatenateData));
     separatorEnabled = concatenate;
-    separator = concatenate ? settings.stringValue(key(DeviceKey::ConcatenateSeparator), QStringLiteral(","))
+    separator = concatenate ? settings.stringValue(deviceKey(DeviceKey::ConcatenateSeparator), QStringLiteral(","))
                             : QStringLiteral(",");
-    const QString order = settings.stringValue(key(DeviceKey::Endianness));
+    const QString order = settings.stringValue(deviceKey(DeviceKey::Endianness));
     endianness = endiannessChoices().contains(order) ? order : QStringLiteral("Little");
     if (onReload)
         onReload();

@@ -47,11 +47,6 @@ constexpr std::array<DeviceKey, 8> kRequiredSettings{DeviceKey::DeviceIndex, Dev
                                                      DeviceKey::Parity,      DeviceKey::Handshaking,
                                                      DeviceKey::LocalEcho,   DeviceKey::DeviceProduct};
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 bool isTTLLine(const QString& type)
 {
     return type == QLatin1String("DTR (pin4)") || type == QLatin1String("RTS (pin7)");
@@ -74,11 +69,11 @@ Dictionary evaluateCommand(const Dictionary& command, RunServices& run, TrialCon
 {
     Dictionary evaluated;
     for (DeviceKey k : {DeviceKey::Command, DeviceKey::Type})
-        if (command.contains(key(k)))
-            evaluated.setValue(key(k), command.value(key(k)));
-    const QString name = command.stringValue(key(DeviceKey::Command));
-    const QString type = command.stringValue(key(DeviceKey::Type));
-    const QString raw = command.stringValue(key(DeviceKey::Value));
+        if (command.contains(deviceKey(k)))
+            evaluated.setValue(deviceKey(k), command.value(deviceKey(k)));
+    const QString name = command.stringValue(deviceKey(DeviceKey::Command));
+    const QString type = command.stringValue(deviceKey(DeviceKey::Type));
+    const QString raw = command.stringValue(deviceKey(DeviceKey::Value));
 
     Value value;
     QString mode;
@@ -100,9 +95,9 @@ Dictionary evaluateCommand(const Dictionary& command, RunServices& run, TrialCon
         appLog(QStringLiteral("Data evaluation for external trigger: '%1' = %2").arg(raw, text));
     } else {
         appLog(QStringLiteral("Data evaluation for external trigger: '%1' = %2 (Mode = %3)").arg(raw, text, mode));
-        evaluated.setValue(key(DeviceKey::Mode), mode);
+        evaluated.setValue(deviceKey(DeviceKey::Mode), mode);
     }
-    evaluated.setValue(key(DeviceKey::Value), text);
+    evaluated.setValue(deviceKey(DeviceKey::Value), text);
     return evaluated;
 }
 
@@ -122,18 +117,18 @@ std::unique_ptr<SerialController> SerialController::initWithSetting(const Dictio
 bool SerialController::setSetting(const Dictionary& entry)
 {
     for (DeviceKey required : kRequiredSettings)
-        if (!entry.contains(key(required)))
+        if (!entry.contains(deviceKey(required)))
             return false;
-    Port = entry.intValue(key(DeviceKey::DeviceIndex)) + 1;
-    Speed = entry.intValue(key(DeviceKey::Speed));
-    DataBits = entry.intValue(key(DeviceKey::DataBits));
-    StopBits = entry.intValue(key(DeviceKey::StopBits));
-    Parity = char(choose(kParities, entry.stringValue(key(DeviceKey::Parity)), kParityFallback));
-    Handshaking = char(choose(kHandshakes, entry.stringValue(key(DeviceKey::Handshaking)), kHandshakeFallback));
-    LocalEcho = entry.boolValue(key(DeviceKey::LocalEcho));
-    Type = choose(kTypes, entry.stringValue(key(DeviceKey::DeviceType)), 0);
-    Use = choose(kUses, entry.stringValue(key(DeviceKey::DeviceUse)), 0);
-    deviceName = entry.stringValue(key(DeviceKey::DeviceProduct));
+    Port = entry.intValue(deviceKey(DeviceKey::DeviceIndex)) + 1;
+    Speed = entry.intValue(deviceKey(DeviceKey::Speed));
+    DataBits = entry.intValue(deviceKey(DeviceKey::DataBits));
+    StopBits = entry.intValue(deviceKey(DeviceKey::StopBits));
+    Parity = char(choose(kParities, entry.stringValue(deviceKey(DeviceKey::Parity)), kParityFallback));
+    Handshaking = char(choose(kHandshakes, entry.stringValue(deviceKey(DeviceKey::Handshaking)), kHandshakeFallback));
+    LocalEcho = entry.boolValue(deviceKey(DeviceKey::LocalEcho));
+    Type = choose(kTypes, entry.stringValue(deviceKey(DeviceKey::DeviceType)), 0);
+    Use = choose(kUses, entry.stringValue(deviceKey(DeviceKey::DeviceUse)), 0);
+    deviceName = entry.stringValue(deviceKey(DeviceKey::DeviceProduct));
     return true;
 }
 
@@ -206,13 +201,13 @@ std::optional<Dictionary> SerialController::evaluateData(const Dictionary& setti
                                                          TrialContext* trial, float duration, EventContext* event)
 {
     Array commands;
-    for (const Value& command : settings.arrayValue(key(DeviceKey::Commands)))
+    for (const Value& command : settings.arrayValue(deviceKey(DeviceKey::Commands)))
         if (command.isDictionary())
             commands.append(evaluateCommand(command.toDictionary(), run, trial, duration, event));
-    Dictionary info{{key(DeviceKey::Commands), commands}};
+    Dictionary info{{deviceKey(DeviceKey::Commands), commands}};
     for (DeviceKey k : {DeviceKey::ConcatenateData, DeviceKey::ConcatenateSeparator, DeviceKey::Endianness})
-        if (settings.contains(key(k)))
-            info.setValue(key(k), settings.value(key(k)));
+        if (settings.contains(deviceKey(k)))
+            info.setValue(deviceKey(k), settings.value(deviceKey(k)));
     return info;
 }
 
@@ -247,7 +242,7 @@ void SerialController::flushInputEvents()
     if (!isPadOpen())
         return;
     CedrusResponseBox_FlushEvents(Port, *DeviceInfo, true);
-    DeviceInfo->setValue(key(DeviceKey::Status), 0);
+    DeviceInfo->setValue(deviceKey(DeviceKey::Status), 0);
 }
 
 double SerialController::initInputTimer()
@@ -262,10 +257,10 @@ double SerialController::initInputTimer()
 
 void SerialController::initTrialAlarm(double period)
 {
-    if (!isPadOpen() || DeviceInfo->contains(key(DeviceKey::TrialAlarmPeriod)))
+    if (!isPadOpen() || DeviceInfo->contains(deviceKey(DeviceKey::TrialAlarmPeriod)))
         return;
     CedrusResponseBox_StartTrialAlarm(Port, period);
-    DeviceInfo->setValue(key(DeviceKey::TrialAlarmPeriod), period);
+    DeviceInfo->setValue(deviceKey(DeviceKey::TrialAlarmPeriod), period);
 }
 
 int SerialController::getInputValue(int, double* time)
@@ -275,7 +270,7 @@ int SerialController::getInputValue(int, double* time)
     const cedrusEvent event = CedrusResponseBox_GetButtons(Port, *DeviceInfo);
     if (event.time != -1.0 && time)
         *time = event.time;
-    const long modelNo = DeviceInfo->intValue(key(DeviceKey::modelNo));
+    const long modelNo = DeviceInfo->intValue(deviceKey(DeviceKey::modelNo));
     int buttons = 0;
     for (int i = 0; i < 8; ++i)
         if (event.status & (1L << i))
@@ -285,7 +280,7 @@ int SerialController::getInputValue(int, double* time)
 
 void SerialController::showClockDrift(double padTime, double hostTime)
 {
-    const double elapsed = hostTime - DeviceInfo->doubleValue(key(DeviceKey::ResetTime));
+    const double elapsed = hostTime - DeviceInfo->doubleValue(deviceKey(DeviceKey::ResetTime));
     if (elapsed <= 0.0)
         return;
     cedrusDriftingClock =

@@ -16,19 +16,19 @@ public:
     int clearBreak(int descriptor) override { return ::ioctl(descriptor, TIOCCBRK); }
 };
 
-TerminalLineControl terminal;
-SerialLineControl* registered = nullptr;
+TerminalLineControl terminalLineControl;
+SerialLineControl* registeredLineControl = nullptr;
 
 }  // namespace
 
 SerialLineControl& serialLineControl()
 {
-    return registered ? *registered : terminal;
+    return registeredLineControl ? *registeredLineControl : terminalLineControl;
 }
 
 void setSerialLineControl(SerialLineControl* control)
 {
-    registered = control;
+    registeredLineControl = control;
 }
 
 }  // namespace tp

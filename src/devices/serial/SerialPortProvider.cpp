@@ -6,17 +6,17 @@ namespace tp {
 
 namespace {
 const SysfsSerialPorts systemPorts;
-const SerialPortProvider* registered = nullptr;
+const SerialPortProvider* registeredPortProvider = nullptr;
 }
 
 const SerialPortProvider& serialPortProvider()
 {
-    return registered ? *registered : systemPorts;
+    return registeredPortProvider ? *registeredPortProvider : systemPorts;
 }
 
 void setSerialPortProvider(const SerialPortProvider* provider)
 {
-    registered = provider;
+    registeredPortProvider = provider;
 }
 
 }  // namespace tp

@@ -14,14 +14,9 @@ namespace tp {
 
 namespace {
 
-constexpr int kNotSent = -2;
+constexpr int kEncodingNotSent = -2;
 constexpr int kLogTextSize = 64;
 constexpr int kLongestSend = 8;
-
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
 
 bool is(const QString& text, const char* word)
 {
@@ -193,13 +188,13 @@ char lineCode(const std::array<LineCode, N>& codes, const QString& title)
 // command without a mode pulses the line.
 bool encodeTTL(const Dictionary& command, char (&argument)[3])
 {
-    const QString type = command.value(key(DeviceKey::Type)).toString();
+    const QString type = command.value(deviceKey(DeviceKey::Type)).toString();
     argument[0] = lineCode(kPins, type);
     if (!argument[0]) {
         keepLogLine("Warning in sendataSerialDevice: unknow pin (%s) for TTL command", LogText(type).text);
         return false;
     }
-    const Value mode = command.value(key(DeviceKey::Mode));
+    const Value mode = command.value(deviceKey(DeviceKey::Mode));
     const QString modeText = mode.toString();
     argument[1] = mode.isNull() ? '0' : lineCode(kModes, modeText);
     if (!argument[1]) {
@@ -214,7 +209,7 @@ int writeText(int port, const WriteText& text, int& total)
 {
     int length = 0;
     if (serialComm("write", port, text.data(), nullptr, &length) != kSerialOK)
-        return kNotSent;
+        return kEncodingNotSent;
     total += length;
     keepLogLine("sendataSerialDevice sent (%d bytes): write '%s'", length, text.data());
     return kSerialOK;
@@ -225,10 +220,10 @@ int sendBytes(int port, const unsigned char (&bytes)[kLongestSend], int size, in
     int length = size;
     const int result = serialComm("send", port, reinterpret_cast<const char*>(bytes), nullptr, &length);
     if (result != kSerialOK)
-        return kNotSent;
+        return kEncodingNotSent;
     total += length;
     if (length < size)
-        return kNotSent;
+        return kEncodingNotSent;
     char dump[2 * kLongestSend + 1];
     for (int i = 0; i < size; ++i)
         std::snprintf(dump + 2 * i, 3, "%02x", unsigned(bytes[i]));
@@ -245,12 +240,12 @@ struct Concatenation {
     WriteText text;
 };
 
-// One write command: sent at once, or added to the concatenation. kNotSent when it failed.
+// One write command: sent at once, or added to the concatenation. kEncodingNotSent when it failed.
 int sendWrite(int port, const Dictionary& command, qsizetype position, qsizetype count, Concatenation& joined,
               int& total)
 {
-    const QString type = command.value(key(DeviceKey::Type)).toString();
-    const Value value = command.value(key(DeviceKey::Value));
+    const QString type = command.value(deviceKey(DeviceKey::Type)).toString();
+    const Value value = command.value(deviceKey(DeviceKey::Value));
     if (joined.active) {
         joined.met = true;
         if (joined.status != WriteText::Fits)
@@ -266,26 +261,26 @@ int sendWrite(int port, const Dictionary& command, qsizetype position, qsizetype
     if (!formatWrite(type, value, item, status))
         return kSerialOK;
     if (!writable(status))
-        return kNotSent;
+        return kEncodingNotSent;
     return writeText(port, item, total);
 }
 
 int sendCommand(int port, const Dictionary& command, qsizetype position, qsizetype count, bool littleEndian,
                 Concatenation& joined, int& total)
 {
-    const QString name = command.value(key(DeviceKey::Command)).toString();
+    const QString name = command.value(deviceKey(DeviceKey::Command)).toString();
     if (is(name, "write"))
         return sendWrite(port, command, position, count, joined, total);
     if (is(name, "TTL")) {
         char argument[3];
         if (!encodeTTL(command, argument))
             return kSerialOK;
-        return serialComm("ttl", port, argument, nullptr, nullptr) == kSerialOK ? kSerialOK : kNotSent;
+        return serialComm("ttl", port, argument, nullptr, nullptr) == kSerialOK ? kSerialOK : kEncodingNotSent;
     }
     if (is(name, "send")) {
         unsigned char bytes[kLongestSend];
-        const QString type = command.value(key(DeviceKey::Type)).toString();
-        const int size = encodeSend(type, command.value(key(DeviceKey::Value)), littleEndian, bytes);
+        const QString type = command.value(deviceKey(DeviceKey::Type)).toString();
+        const int size = encodeSend(type, command.value(deviceKey(DeviceKey::Value)), littleEndian, bytes);
         return size == 0 ? kSerialOK : sendBytes(port, bytes, size, total);
     }
     return kSerialOK;
@@ -344,11 +339,11 @@ std::uint32_t bin2dec(QStringView text)
 
 int sendataSerialDevice(int port, const Dictionary& triggerinfo)
 {
-    const Value commands = triggerinfo.value(key(DeviceKey::Commands));
-    const bool littleEndian = is(triggerinfo.value(key(DeviceKey::Endianness)).toString(), "Little");
+    const Value commands = triggerinfo.value(deviceKey(DeviceKey::Commands));
+    const bool littleEndian = is(triggerinfo.value(deviceKey(DeviceKey::Endianness)).toString(), "Little");
     Concatenation joined;
-    joined.active = triggerinfo.value(key(DeviceKey::ConcatenateData)).toBool();
-    const Value separator = triggerinfo.value(key(DeviceKey::ConcatenateSeparator));
+    joined.active = triggerinfo.value(deviceKey(DeviceKey::ConcatenateData)).toBool();
+    const Value separator = triggerinfo.value(deviceKey(DeviceKey::ConcatenateSeparator));
     joined.separator = separator.isNull() ? QStringLiteral(",") : separator.toString();
 
     int total = 0;
@@ -360,14 +355,14 @@ int sendataSerialDevice(int port, const Dictionary& triggerinfo)
             if (!element.isDictionary())
                 continue;
             if (sendCommand(port, element.toDictionary(), position, count, littleEndian, joined, total) != kSerialOK)
-                return kNotSent;
+                return kEncodingNotSent;
         }
     }
     if (joined.active && joined.met) {
         if (!writable(joined.status))
-            return kNotSent;
+            return kEncodingNotSent;
         if (writeText(port, joined.text, total) != kSerialOK)
-            return kNotSent;
+            return kEncodingNotSent;
     }
     return total;
 }

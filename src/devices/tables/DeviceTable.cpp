@@ -11,11 +11,6 @@ constexpr long kMissing = -1;
 // Tests start and stop a second after their button.
 constexpr double kTestDelay = 1.0;
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 }  // namespace
 
 DeviceTable::DeviceTable(std::unique_ptr<DeviceTestTimers> timers)
@@ -60,7 +55,7 @@ Array DeviceTable::getDevicesList() const
 std::optional<Dictionary> DeviceTable::getPropertiesForDevice(const QString& deviceName) const
 {
     for (const DeviceRow& row : devicesList)
-        if (row.entry.stringValue(key(DeviceKey::DeviceProduct)) == deviceName)
+        if (row.entry.stringValue(deviceKey(DeviceKey::DeviceProduct)) == deviceName)
             return row.entry;
     return std::nullopt;
 }
@@ -72,17 +67,17 @@ int DeviceTable::numberOfRows() const
 
 Value DeviceTable::objectValue(const QString& column, int row) const
 {
-    if (row < 0 || row >= numberOfRows() || column == key(DeviceKey::DeviceEnabled))
+    if (row < 0 || row >= numberOfRows() || column == deviceKey(DeviceKey::DeviceEnabled))
         return {};
     return devicesList[std::size_t(row)].entry.value(column);
 }
 
 void DeviceTable::setObjectValue(const Value& value, const QString& column, int row)
 {
-    if (row < 0 || row >= numberOfRows() || column == key(DeviceKey::DeviceEnabled))
+    if (row < 0 || row >= numberOfRows() || column == deviceKey(DeviceKey::DeviceEnabled))
         return;
     Dictionary entry = devicesList[std::size_t(row)].entry;
-    if (column == key(DeviceKey::DeviceDefault) && value.toBool()) {
+    if (column == deviceKey(DeviceKey::DeviceDefault) && value.toBool()) {
         if (const std::optional<QString> group = defaultGroup(entry))
             for (DeviceRow& other : devicesList)
                 if (defaultGroup(other.entry) == group)
@@ -96,7 +91,7 @@ const char* DeviceTable::statusMark(int row) const
 {
     if (row < 0 || row >= numberOfRows())
         return nullptr;
-    return deviceStatusMark(devicesList[std::size_t(row)].entry.intValue(key(DeviceKey::DeviceStatus)));
+    return deviceStatusMark(devicesList[std::size_t(row)].entry.intValue(deviceKey(DeviceKey::DeviceStatus)));
 }
 
 bool DeviceTable::shouldSelectRow(int) const
@@ -114,9 +109,9 @@ void DeviceTable::selectRow(int row)
 
 std::optional<QString> DeviceTable::defaultGroup(const Dictionary& entry) const
 {
-    if (!entry.contains(key(DeviceKey::DeviceType)))
+    if (!entry.contains(deviceKey(DeviceKey::DeviceType)))
         return std::nullopt;
-    return entry.stringValue(key(DeviceKey::DeviceType));
+    return entry.stringValue(deviceKey(DeviceKey::DeviceType));
 }
 
 void DeviceTable::reloadData()
@@ -147,7 +142,7 @@ DeviceRow* DeviceTable::rowOfEntry(const Dictionary& entry)
 DeviceRow* DeviceTable::rowWith(DeviceKey k, const Value& value)
 {
     for (DeviceRow& row : devicesList)
-        if (row.entry.value(key(k)) == value)
+        if (row.entry.value(deviceKey(k)) == value)
             return &row;
     return nullptr;
 }
@@ -160,11 +155,11 @@ void DeviceTable::mergeStoredEntries(const Array& stored, DeviceKey match,
         if (!element.isDictionary())
             continue;
         const Dictionary storedEntry = element.toDictionary();
-        if (DeviceRow* found = rowWith(match, storedEntry.value(key(match)))) {
+        if (DeviceRow* found = rowWith(match, storedEntry.value(deviceKey(match)))) {
             merge(found->entry, storedEntry);
         } else if (!keepMissing || keepMissing(storedEntry)) {
             Dictionary copy = storedEntry.deepMutableCopy();
-            copy.setValue(key(DeviceKey::DeviceStatus), kMissing);
+            copy.setValue(deviceKey(DeviceKey::DeviceStatus), kMissing);
             devicesList.push_back(DeviceRow{copy, nullptr});
         }
     }
@@ -235,7 +230,7 @@ void DeviceTable::endDeviceTest()
 void DeviceTable::setDeviceStatus(const Dictionary& entry, long deviceStatus)
 {
     Dictionary shown = entry;
-    shown.setValue(key(DeviceKey::DeviceStatus), deviceStatus);
+    shown.setValue(deviceKey(DeviceKey::DeviceStatus), deviceStatus);
     reloadData();
 }
 

@@ -11,14 +11,9 @@ namespace tp {
 
 namespace {
 
-constexpr long kPresent = 1;
-constexpr long kDone = 2;
-constexpr long kNoDriver = -3;
-
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
+constexpr long kNetworkDevicePresent = 1;
+constexpr long kNetworkDeviceDone = 2;
+constexpr long kNetworkNoDriver = -3;
 
 // A built-in network device: its name (at most 31 characters), the station's address (at most
 // 15) and port (at most 5).
@@ -52,7 +47,7 @@ static_assert(recordsFit(), "the fields of a built-in network device fit their r
 // The devices that show an editor: not missing, not failed, not without a driver.
 bool showsEditor(long deviceStatus)
 {
-    return deviceStatus != -1 && deviceStatus != -2 && deviceStatus != kNoDriver;
+    return deviceStatus != -1 && deviceStatus != -2 && deviceStatus != kNetworkNoDriver;
 }
 
 }  // namespace
@@ -76,12 +71,13 @@ std::vector<DeviceRow> NetworkDevicesDataSource::getScannedDevicesList()
         const QString name = QString::fromLatin1(device.name);
         IODeviceController* controller = getControllerForDevice(name);
         rows.push_back(DeviceRow{
-            Dictionary{{key(DeviceKey::DeviceIndex), int(rows.size())},
-                       {key(DeviceKey::DeviceProduct), name},
-                       {key(DeviceKey::DeviceIP), QString::fromLatin1(device.address)},
-                       {key(DeviceKey::DevicePort), QString::fromLatin1(device.port)},
-                       {key(DeviceKey::DeviceStatus), controller ? controller->getDeviceStatus() : kNoDriver},
-                       {key(DeviceKey::DeviceDefault), false}},
+            Dictionary{{deviceKey(DeviceKey::DeviceIndex), int(rows.size())},
+                       {deviceKey(DeviceKey::DeviceProduct), name},
+                       {deviceKey(DeviceKey::DeviceIP), QString::fromLatin1(device.address)},
+                       {deviceKey(DeviceKey::DevicePort), QString::fromLatin1(device.port)},
+                       {deviceKey(DeviceKey::DeviceStatus),
+                        controller ? controller->getDeviceStatus() : kNetworkNoDriver},
+                       {deviceKey(DeviceKey::DeviceDefault), false}},
             controller == netstationDevice.get() ? netstationDevice : nullptr});
     }
     return rows;
@@ -90,9 +86,9 @@ std::vector<DeviceRow> NetworkDevicesDataSource::getScannedDevicesList()
 void NetworkDevicesDataSource::updateDevicesList(const Array& stored)
 {
     mergeStoredEntries(stored, DeviceKey::DeviceProduct, [](Dictionary& found, const Dictionary& storedEntry) {
-        found.setValue(key(DeviceKey::DeviceStatus), kPresent);
+        found.setValue(deviceKey(DeviceKey::DeviceStatus), kNetworkDevicePresent);
         for (DeviceKey copied : {DeviceKey::DeviceIP, DeviceKey::DevicePort, DeviceKey::DeviceDefault})
-            found.setValue(key(copied), storedEntry.value(key(copied)));
+            found.setValue(deviceKey(copied), storedEntry.value(deviceKey(copied)));
     });
 }
 
@@ -106,17 +102,17 @@ void NetworkDevicesDataSource::tableViewAction()
     const DeviceRow* row = selectedDevice();
     state.connectButtonEnabled = row != nullptr;
     state.showsPropertiesView = row && row->controller
-                             && showsEditor(row->entry.intValue(key(DeviceKey::DeviceStatus)));
+                             && showsEditor(row->entry.intValue(deviceKey(DeviceKey::DeviceStatus)));
 }
 
 long NetworkDevicesDataSource::connectOrDisconnect(const Dictionary& entry, bool connect)
 {
-    const long result = netstationDevice->startstopConnection(connect, entry.stringValue(key(DeviceKey::DeviceIP)),
-                                                              entry.value(key(DeviceKey::DevicePort)));
-    const bool connected = result == kDone && connect;
+    const long result = netstationDevice->startstopConnection(
+        connect, entry.stringValue(deviceKey(DeviceKey::DeviceIP)), entry.value(deviceKey(DeviceKey::DevicePort)));
+    const bool connected = result == kNetworkDeviceDone && connect;
     state.connectButtonOn = connected;
     state.sendButtonEnabled = connected;
-    if (result == kDone)
+    if (result == kNetworkDeviceDone)
         state.connectButtonTitle = connect ? QStringLiteral("Stop Connection") : QStringLiteral("Start Connection");
     return result;
 }
@@ -129,7 +125,7 @@ long NetworkDevicesDataSource::testDevice(Sender sender)
     long result = 0;
     if (sender == Sender::SendButton) {
         Dictionary event = netstationDevice->getEventProperties();
-        event.setValue(key(DeviceKey::Time), GetSecsSinceStartTime());
+        event.setValue(deviceKey(DeviceKey::Time), GetSecsSinceStartTime());
         result = netstationDevice->sendEventData(event);
         // A failed send has closed the connection: the pane shows the station as disconnected.
         if (!netstationDevice->isConnected()) {

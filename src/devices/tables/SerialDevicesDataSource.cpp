@@ -14,11 +14,6 @@ constexpr long kMissing = -1;
 constexpr long kNoDriver = -3;
 constexpr double kPadPollInterval = 0.1;
 
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
-
 // The line settings, type and use of an entry with the values of a port never set up.
 struct LineSetting {
     DeviceKey setting;
@@ -66,7 +61,8 @@ const ControlSetting* controlSetting(SerialSettingControl control)
 
 Value settingOf(const Dictionary& entry, DeviceKey setting)
 {
-    return entry.contains(key(setting)) ? entry.value(key(setting)) : SerialDevicesDataSource::defaultSetting(setting);
+    return entry.contains(deviceKey(setting)) ? entry.value(deviceKey(setting))
+                                              : SerialDevicesDataSource::defaultSetting(setting);
 }
 
 QString firstPage()
@@ -98,11 +94,11 @@ std::vector<DeviceRow> SerialDevicesDataSource::getScannedDevicesList()
         const QString product =
             QStringLiteral("%1 (%2)").arg(port.stringValue(QStringLiteral("ProductName")),
                                           port.stringValue(QStringLiteral("VendorName")));
-        rows.push_back(DeviceRow{Dictionary{{key(DeviceKey::DeviceIndex), int(i)},
-                                            {key(DeviceKey::DevicePort), port.value(QStringLiteral("Path"))},
-                                            {key(DeviceKey::DeviceProduct), product},
-                                            {key(DeviceKey::DeviceStatus), kPresent},
-                                            {key(DeviceKey::DeviceDefault), false}},
+        rows.push_back(DeviceRow{Dictionary{{deviceKey(DeviceKey::DeviceIndex), int(i)},
+                                            {deviceKey(DeviceKey::DevicePort), port.value(QStringLiteral("Path"))},
+                                            {deviceKey(DeviceKey::DeviceProduct), product},
+                                            {deviceKey(DeviceKey::DeviceStatus), kPresent},
+                                            {deviceKey(DeviceKey::DeviceDefault), false}},
                                  nullptr});
     }
     return rows;
@@ -111,26 +107,26 @@ std::vector<DeviceRow> SerialDevicesDataSource::getScannedDevicesList()
 void SerialDevicesDataSource::updateDevicesList(const Array& stored)
 {
     mergeStoredEntries(stored, DeviceKey::DevicePort, [](Dictionary& found, const Dictionary& storedEntry) {
-        found.setValue(key(DeviceKey::DeviceStatus), kPresent);
+        found.setValue(deviceKey(DeviceKey::DeviceStatus), kPresent);
         for (const LineSetting& line : kLineSettings)
-            found.setValue(key(line.setting), settingOf(storedEntry, line.setting));
-        found.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
+            found.setValue(deviceKey(line.setting), settingOf(storedEntry, line.setting));
+        found.setValue(deviceKey(DeviceKey::DeviceDefault), storedEntry.boolValue(deviceKey(DeviceKey::DeviceDefault)));
     });
 }
 
 bool SerialDevicesDataSource::keepsSharedControllerFrom(const Dictionary& entry) const
 {
     // A missing device's port index is a stale one: it may be another device's port now.
-    if (entry.intValue(key(DeviceKey::DeviceStatus)) == kMissing)
+    if (entry.intValue(deviceKey(DeviceKey::DeviceStatus)) == kMissing)
         return true;
-    return serialDevice->isOpen() && serialDevice->port() != entry.intValue(key(DeviceKey::DeviceIndex)) + 1;
+    return serialDevice->isOpen() && serialDevice->port() != entry.intValue(deviceKey(DeviceKey::DeviceIndex)) + 1;
 }
 
 IODeviceController* SerialDevicesDataSource::getControllerForDevice(const QString& deviceName)
 {
     DeviceRow* last = nullptr;
     for (DeviceRow& row : devicesList) {
-        if (row.entry.stringValue(key(DeviceKey::DeviceProduct)) != deviceName)
+        if (row.entry.stringValue(deviceKey(DeviceKey::DeviceProduct)) != deviceName)
             continue;
         last = &row;
         if (!row.controller)
@@ -145,7 +141,7 @@ bool SerialDevicesDataSource::shouldSelectRow(int row) const
 {
     if (row < 0 || row >= numberOfRows())
         return false;
-    const long status = devicesList[std::size_t(row)].entry.intValue(key(DeviceKey::DeviceStatus));
+    const long status = devicesList[std::size_t(row)].entry.intValue(deviceKey(DeviceKey::DeviceStatus));
     return status != kMissing && status != kNoDriver;
 }
 
@@ -180,7 +176,7 @@ void SerialDevicesDataSource::updateSerialSettings(SerialSettingControl control,
     const ControlSetting* c = controlSetting(control);
     if (!row || !c)
         return;
-    row->entry.setValue(key(c->setting), c->shown ? Value(value.toString()) : Value(value.toBool()));
+    row->entry.setValue(deviceKey(c->setting), c->shown ? Value(value.toString()) : Value(value.toBool()));
     showSettingsOf(&row->entry);
 }
 
@@ -242,7 +238,7 @@ void SerialDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)
 void SerialDevicesDataSource::showPad()
 {
     const Dictionary info = serialDevice->getDeviceInfo().value_or(Dictionary());
-    const QString model = info.stringValue(key(DeviceKey::modelID));
+    const QString model = info.stringValue(deviceKey(DeviceKey::modelID));
     if (model.isEmpty()) {
         state.cedrusLabel = QStringLiteral("Unknown Response Box");
         state.cedrusImage.clear();
@@ -255,7 +251,7 @@ void SerialDevicesDataSource::showPad()
     state.keyMatrixVisible = state.deviceUse == QLatin1String("Button Box");
     if (!state.keyMatrixVisible)
         return;
-    const long modelNo = info.intValue(key(DeviceKey::modelNo));
+    const long modelNo = info.intValue(deviceKey(DeviceKey::modelNo));
     for (std::size_t cell = 0; cell < state.keyCells.size(); ++cell) {
         const char* label = CedrusResponseBox_ButtonLabel(int(cell) + 1, modelNo);
         state.keyCells[cell] = {label ? QString::fromLatin1(label) : QStringLiteral("na"), label != nullptr, false};

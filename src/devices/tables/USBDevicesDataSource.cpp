@@ -10,13 +10,8 @@ namespace tp {
 
 namespace {
 
-constexpr long kNoDriver = -3;
-constexpr long kDone = 2;
-
-const QString& key(DeviceKey k)
-{
-    return deviceKey(k);
-}
+constexpr long kUSBNoDriver = -3;
+constexpr long kUSBDeviceDone = 2;
 
 // The supported devices in their order, each with the user default that offers it (none: always)
 // and the way a test drives it once it is open.
@@ -82,21 +77,21 @@ std::vector<DeviceRow> USBDevicesDataSource::getScannedDevicesList()
     std::vector<DeviceRow> rows;
     for (const QString& name : SupportedUSBDevices) {
         const DeviceControllers controllers = controllersNamed(name);
-        DeviceRow row{Dictionary{{key(DeviceKey::DeviceIndex), int(rows.size())},
-                                 {key(DeviceKey::DeviceProduct), name},
-                                 {key(DeviceKey::DeviceDefault), false}},
+        DeviceRow row{Dictionary{{deviceKey(DeviceKey::DeviceIndex), int(rows.size())},
+                                 {deviceKey(DeviceKey::DeviceProduct), name},
+                                 {deviceKey(DeviceKey::DeviceDefault), false}},
                       controllers.controller};
         if (name == QLatin1String(kButtonBox))
-            row.entry.setValue(key(DeviceKey::DeviceUse), QStringLiteral("Button Box"));
-        long status = kNoDriver;
+            row.entry.setValue(deviceKey(DeviceKey::DeviceUse), QStringLiteral("Button Box"));
+        long status = kUSBNoDriver;
         if (row.controller) {
             row.controller->resetDevice();
             status = row.controller->getDeviceStatus();
         }
-        row.entry.setValue(key(DeviceKey::DeviceStatus), status);
+        row.entry.setValue(deviceKey(DeviceKey::DeviceStatus), status);
         if (controllers.board)
             if (const std::optional<Dictionary> settings = controllers.board->defaultSettings())
-                row.entry.setValue(key(DeviceKey::DeviceSettings), *settings);
+                row.entry.setValue(deviceKey(DeviceKey::DeviceSettings), *settings);
         appLog(QStringLiteral("Status for device '%1': %2").arg(name).arg(status));
         rows.push_back(row);
     }
@@ -109,13 +104,14 @@ void USBDevicesDataSource::updateDevicesList(const Array& stored)
     mergeStoredEntries(
         stored, DeviceKey::DeviceProduct,
         [](Dictionary& found, const Dictionary& storedEntry) {
-            found.setValue(key(DeviceKey::DeviceDefault), storedEntry.boolValue(key(DeviceKey::DeviceDefault)));
-            if (storedEntry.contains(key(DeviceKey::DeviceSettings)))
-                found.setValue(key(DeviceKey::DeviceSettings),
-                               storedEntry.value(key(DeviceKey::DeviceSettings)).deepMutableCopy());
+            found.setValue(deviceKey(DeviceKey::DeviceDefault),
+                           storedEntry.boolValue(deviceKey(DeviceKey::DeviceDefault)));
+            if (storedEntry.contains(deviceKey(DeviceKey::DeviceSettings)))
+                found.setValue(deviceKey(DeviceKey::DeviceSettings),
+                               storedEntry.value(deviceKey(DeviceKey::DeviceSettings)).deepMutableCopy());
         },
         [this](const Dictionary& storedEntry) {
-            return SupportedUSBDevices.contains(storedEntry.stringValue(key(DeviceKey::DeviceProduct)));
+            return SupportedUSBDevices.contains(storedEntry.stringValue(deviceKey(DeviceKey::DeviceProduct)));
         });
 }
 
@@ -127,7 +123,7 @@ void USBDevicesDataSource::tableViewAction()
 void USBDevicesDataSource::updateUSBType()
 {
     const DeviceRow* row = selectedDevice();
-    const QString name = row ? row->entry.stringValue(key(DeviceKey::DeviceProduct)) : QString();
+    const QString name = row ? row->entry.stringValue(deviceKey(DeviceKey::DeviceProduct)) : QString();
     if (supportedDevice(name))
         state.shownPage = name;
     else
@@ -139,8 +135,8 @@ void USBDevicesDataSource::updateSettings(const DeviceSettingsControl& control)
     DeviceRow* row = selectedDevice();
     if (!row)
         return;
-    PinBoardController* board = controllersNamed(row->entry.stringValue(key(DeviceKey::DeviceProduct))).board;
-    const Value settings = row->entry.value(key(DeviceKey::DeviceSettings));
+    PinBoardController* board = controllersNamed(row->entry.stringValue(deviceKey(DeviceKey::DeviceProduct))).board;
+    const Value settings = row->entry.value(deviceKey(DeviceKey::DeviceSettings));
     if (board && settings.isDictionary())
         board->updateSettings(settings.toDictionary(), control);
     else
@@ -156,7 +152,7 @@ void USBDevicesDataSource::testDevice(bool buttonOn)
 void USBDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)
 {
     appLog(QStringLiteral("testUSBDevice = %1").arg(describe(entry)));
-    const QString name = entry.stringValue(key(DeviceKey::DeviceProduct));
+    const QString name = entry.stringValue(deviceKey(DeviceKey::DeviceProduct));
     const DeviceRow* row = rowOfEntry(entry);
     IODeviceController* controller = row ? row->controller.get() : nullptr;
     long result = 0;
@@ -167,7 +163,7 @@ void USBDevicesDataSource::performDeviceTestOpen(const Dictionary& entry)
     else
         result = controller->openDevice(entry);
 
-    if (result != kDone) {
+    if (result != kUSBDeviceDone) {
         appLog(QStringLiteral("usbDevice openDevice failed..."));
         state.testButtonTitle = QStringLiteral("Start Test");
         state.testButtonOn = false;
@@ -197,7 +193,7 @@ void USBDevicesDataSource::performDeviceTestInput(const Dictionary& entry)
 
 void USBDevicesDataSource::performDeviceTestOutput(const Dictionary& entry)
 {
-    if (PinBoardController* board = controllersNamed(entry.stringValue(key(DeviceKey::DeviceProduct))).board)
+    if (PinBoardController* board = controllersNamed(entry.stringValue(deviceKey(DeviceKey::DeviceProduct))).board)
         board->testDeviceOutput();
 }
 
@@ -211,7 +207,7 @@ void USBDevicesDataSource::performDeviceTestClose(const Dictionary& entry)
         appLog(QStringLiteral("Failed to get the USB device controller during device closing!!!"));
     } else {
         result = row->controller->closeDevice(entry);
-        appLog(result == kDone ? QStringLiteral("usbDevice closeDevice successed!!!")
+        appLog(result == kUSBDeviceDone ? QStringLiteral("usbDevice closeDevice successed!!!")
                                : QStringLiteral("usbDevice closeDevice failed"));
     }
     endTest(entry, result);
