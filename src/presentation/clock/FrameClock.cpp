@@ -149,3 +149,5 @@ MonotonicTime FixedRateFrameClock::waitForRefresh()
 }
 
 }  // namespace tp
+
+#include "presentation/gl/EndX11Macros_p.h"

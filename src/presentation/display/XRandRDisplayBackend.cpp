@@ -463,3 +463,5 @@ std::string XRandRDisplayBackend::outputName(DisplayID id)
 }
 
 }  // namespace tp
+
+#include "presentation/gl/EndX11Macros_p.h"

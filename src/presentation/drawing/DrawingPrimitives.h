@@ -46,6 +46,9 @@ void DrawRectImage(float tw, float th, float w, float h, unsigned int texture, c
                    float contrast, float x, float y, float orientation, float scaling, unsigned long eq,
                    unsigned long src, unsigned long dst, float alpha, long environmentMode);
 
+// Full white as red, green and blue: the colour of a shape given none.
+inline constexpr float kWhiteRGB[3] = {1.0f, 1.0f, 1.0f};
+
 // Shape modes of DrawRegularPolygon; any other value fills without smoothing.
 namespace ShapeMode {
 constexpr long SmoothFill = 1;

@@ -17,7 +17,7 @@ namespace tp {
 
 namespace {
 
-enum Site {
+enum FieldSite {
     siteFieldDrawers = 10,
     siteDotDrawers = 12,
 };
@@ -180,8 +180,6 @@ private:
     GLuint bound = 0;
 };
 
-const float kWhite[3] = {1.0f, 1.0f, 1.0f};
-
 void drawFixedShape(const ShapeStimulusInfo& shape, float x, float y, const float* background, float contrast,
                     unsigned long src, unsigned long dst, float alpha, float rotation, float scaling)
 {
@@ -212,7 +210,7 @@ void drawTimeVaryingShape(const TimeVaryingTexture& texture, const TimeVaryingSt
     DrawRegularPolygon(
         x + ox, y + oy, background, contrast, sampleOr(stimulus.envorientation, i, stimulus.ENVORIENTATION),
         sampleOr(stimulus.envratio, i, stimulus.ASPRATIO), sampleOr(stimulus.envradius, i, stimulus.RADIUS),
-        texture.NBSIDES, colour ? colour : kWhite, texture.SHAPEMODE, texture.SHAPEMODESIZE, texture.STIPPLEDSCALE,
+        texture.NBSIDES, colour ? colour : kWhiteRGB, texture.SHAPEMODE, texture.SHAPEMODESIZE, texture.STIPPLEDSCALE,
         texture.STIPPLEDPATTERN, texture.MODTYPE, src, dst, alpha, orientation, scaling, 1);
 }
 

@@ -225,14 +225,12 @@ int drawStimulusFrame(const StimulusFrame& f, const FrameArgs& a, int seqValue)
     return 0;
 }
 
-const float kWhite[3] = {1.0f, 1.0f, 1.0f};
-
 // What a shape shows in one frame.
 struct ShapeFrame {
     float x = 0.0f, y = 0.0f;  // centre, disparity and mouse included
     float envOrientation = 0.0f, aspectRatio = 1.0f, radius = 0.0f;
     int nbSides = 0;
-    const float* rgb = kWhite;
+    const float* rgb = kWhiteRGB;
     long shapeMode = 0;
     float shapeModeSize = 1.0f;
     std::uint8_t stippledScale = 1;

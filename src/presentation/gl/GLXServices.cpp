@@ -88,3 +88,5 @@ bool setSwapInterval(int interval)
 }
 
 }  // namespace tp
+
+#include "presentation/gl/EndX11Macros_p.h"

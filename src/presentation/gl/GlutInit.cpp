@@ -48,3 +48,5 @@ bool initGlut()
 }
 
 }  // namespace tp
+
+#include "presentation/gl/EndX11Macros_p.h"

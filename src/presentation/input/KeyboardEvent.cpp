@@ -7,13 +7,13 @@
 namespace tp {
 namespace {
 
-constexpr std::string_view arrowNames[] = {"right", "left", "down", "up"};
+constexpr std::string_view arrowWords[] = {"right", "left", "down", "up"};
 
 struct ModifierName {
     std::string_view name;
     int index;  // on the left side; the right side is 4 further
 };
-constexpr ModifierName modifierNames[] = {
+constexpr ModifierName modifierWords[] = {
     {"control", 0}, {"shift", 1}, {"alt", 2}, {"option", 2}, {"apple", 3}, {"gui", 3},
 };
 
@@ -131,7 +131,7 @@ bool KeyboardEvent::acceptItem(const QString& item)
 bool KeyboardEvent::acceptJoinedItem(const QString& first, const QString& second)
 {
     if (second == u"arrow") {
-        const int arrow = indexIn(arrowNames, first);
+        const int arrow = indexIn(arrowWords, first);
         if (arrow < 0)
             return false;
         arrowsAccepted[arrow] = 1;
@@ -157,7 +157,7 @@ bool KeyboardEvent::acceptJoinedItem(const QString& first, const QString& second
         keysACCEPT |= KeyGroup::Keypad;
         return true;
     }
-    for (const ModifierName& modifier : modifierNames) {
+    for (const ModifierName& modifier : modifierWords) {
         if (!equals(second, modifier.name))
             continue;
         int side;

@@ -196,3 +196,5 @@ void ringBell()
 }
 
 }  // namespace tp::x11input
+
+#include "presentation/gl/EndX11Macros_p.h"
