@@ -1,3 +1,6 @@
+// epoxy first: it must come before any other OpenGL header.
+#include <epoxy/gl.h>
+
 #include "runner/elements/ElementFieldInterval.h"
 
 #include "model/files/Log.h"
@@ -23,8 +26,6 @@
 namespace tp {
 namespace {
 
-constexpr std::uint32_t kGLOne = 1;
-constexpr std::uint32_t kGLReplace = 0x1E01;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 const QString kOrientationKey = QStringLiteral("TextureOrientation");
@@ -90,9 +91,9 @@ float ElementFieldInterval::degToPix(float degrees) const
 void ElementFieldInterval::readFieldProperties(const Dictionary& properties)
 {
     if (!properties.contains(QStringLiteral("RenderMode")))
-        controlsettings.SrcMode = controlsettings.DstMode = kGLOne;
+        controlsettings.SrcMode = controlsettings.DstMode = GL_ONE;
     if (!properties.contains(QStringLiteral("TextureMode")))
-        controlsettings.TextMode = kGLReplace;
+        controlsettings.TextMode = GL_REPLACE;
     if (properties.contains(kOrientationKey))
         tp::storeValue(this, kOrientationKey, properties, &tagOrientation, &Orientation, nullptr);
     if (properties.contains(kScalingKey))

@@ -12,7 +12,7 @@ namespace tp {
 namespace {
 
 constexpr long kGaussianJitter = 1;
-constexpr float kDegreesPerRadian = float(180.0 / std::numbers::pi);
+constexpr float kMEFDegreesPerRadian = float(180.0 / std::numbers::pi);
 
 bool isOnOff(long mode)
 {
@@ -71,7 +71,7 @@ void updateMEFDotsList(DOTElement* elements, std::uint32_t count, int lifetimeFr
                 element.orientation = element.baseOrientation
                                       + orientationJitter(motion.orientationJitterDeg, motion.orientationJitterType);
                 if (motion.distribution == kGlassPatternDistribution)
-                    element.orientation += std::atan2(element.y, element.x) * kDegreesPerRadian;
+                    element.orientation += std::atan2(element.y, element.x) * kMEFDegreesPerRadian;
             } else if (isShuffle(motion.lifetimeMode)) {
                 if (relocate)
                     relocate[(*relocated)++] = &element;
@@ -137,7 +137,7 @@ void updateMEFDotSets(MEFDotsSet* sets, std::uint32_t count, float, DOTElement**
         element.x += element.xPlace;
         element.y += element.yPlace;
         if (element.distribution == kGlassPatternDistribution)
-            element.orientation += std::atan2(element.y, element.x) * kDegreesPerRadian;
+            element.orientation += std::atan2(element.y, element.x) * kMEFDegreesPerRadian;
     }
 }
 

@@ -8,8 +8,7 @@ namespace tp {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
+constexpr float kDotRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 // A radial dot this close to the centre has arrived: pixels per axis in a square aperture, square
 // pixels in a disk.
 constexpr float kRadialArrival = 10.0f;
@@ -97,7 +96,7 @@ inline float headingOf(const DOTElement& dot, const FrameRules& rules, bool sign
 // An angular signal dot moves on next along the circle through its place.
 inline void faceAlongCircle(DOTElement& dot)
 {
-    dot.signalDirection = float(lroundf(std::atan2(dot.y, dot.x) * kDegreesPerRadian + 270.0f) % 360);
+    dot.signalDirection = float(lroundf(std::atan2(dot.y, dot.x) * kDotDegreesPerRadian + 270.0f) % 360);
 }
 
 struct Heading {
@@ -108,7 +107,7 @@ struct Heading {
 // Moves the dot by step pixels in the direction of degrees; the direction as cosine and sine.
 inline Heading moveDot(DOTElement& dot, float step, float degrees)
 {
-    const float radians = degrees * kRadiansPerDegree;
+    const float radians = degrees * kDotRadiansPerDegree;
     const Heading heading{std::cos(radians), std::sin(radians)};
     dot.x += step * heading.cosine;
     dot.y += step * heading.sine;
@@ -176,7 +175,7 @@ inline void bringBack(DOTElement& dot, const FrameRules& rules, const RDKFrameMo
 
 float outwardDirection(float x, float y)
 {
-    return float(lroundf(std::atan2(y, x) * kDegreesPerRadian + 360.0f) % 360);
+    return float(lroundf(std::atan2(y, x) * kDotDegreesPerRadian + 360.0f) % 360);
 }
 
 void placeDotAtRandom(DOTElement& dot, int halfZone)

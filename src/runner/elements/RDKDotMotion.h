@@ -9,6 +9,9 @@
 
 namespace tp {
 
+// Degrees in a radian, as the dot sets turn their angles.
+inline constexpr float kDotDegreesPerRadian = 57.29578f;
+
 // The outward direction of a place, whole degrees in [0, 360).
 float outwardDirection(float x, float y);
 

@@ -1,3 +1,6 @@
+// epoxy first: it must come before any other OpenGL header.
+#include <epoxy/gl.h>
+
 #include "runner/elements/RDKInterval.h"
 
 #include "model/files/Log.h"
@@ -25,11 +28,8 @@
 namespace tp {
 namespace {
 
-constexpr std::uint32_t kGLOne = 1;
-constexpr std::uint32_t kGLReplace = 0x1E01;
-constexpr float kDegreesPerRadian = 57.29578f;
 
-constexpr NamedCode kLifetimeModes[] = {{"On-Off Sync", 1}, {"On-Off Async", 0}};
+constexpr NamedCode kRDKLifetimeModes[] = {{"On-Off Sync", 1}, {"On-Off Async", 0}};
 constexpr NamedCode kMotionTypes[] = {
     {"Uniform", DotMotionType::Uniform}, {"Radial", DotMotionType::Radial}, {"Angular", DotMotionType::Angular}};
 constexpr NamedCode kZoneShapes[] = {{"Square", DotZoneShape::Square}, {"Disk", DotZoneShape::Disk}};
@@ -93,9 +93,9 @@ RDKInterval::RDKInterval(EventCreation& creation) : MEInterval(EventType::Random
 void RDKInterval::readDrawingSettings(const Dictionary& properties)
 {
     if (!properties.contains(QStringLiteral("RenderMode")))
-        controlsettings.SrcMode = controlsettings.DstMode = kGLOne;
+        controlsettings.SrcMode = controlsettings.DstMode = GL_ONE;
     if (!properties.contains(QStringLiteral("TextureMode")))
-        controlsettings.TextMode = kGLReplace;
+        controlsettings.TextMode = GL_REPLACE;
     if (properties.contains(QStringLiteral("TextureOrientation")))
         tp::storeValue(this, QStringLiteral("TextureOrientation"), properties, &tagOrientation, &Orientation, nullptr);
     if (properties.contains(QStringLiteral("TextureScaling")))
@@ -136,7 +136,7 @@ RDKSetParameters RDKInterval::readSetParameters(const Dictionary& row, const QSt
     const QString lifetime = text("Lifetime");
     storeValue(&set.lifetime, isUnlimitedLifetime(lifetime) ? QStringLiteral("-1") : lifetime,
                TaggedValueTag::FloatConstant, -1.0f);
-    const std::optional<long> lifetimeMode = codeOf(kLifetimeModes, text("LifetimeMode"));
+    const std::optional<long> lifetimeMode = codeOf(kRDKLifetimeModes, text("LifetimeMode"));
     if (!lifetimeMode)
         appLog(QStringLiteral("UNKNOWN LIFETIME MODE: %1").arg(text("LifetimeMode")));
     set.lifetimemode = lifetimeMode.value_or(0);
@@ -345,7 +345,7 @@ QPointF RDKInterval::setCentre(const RDKSetParameters& params, stimulusTrial* tr
     float x = getValue(&params.xpos, trial);
     float y = getValue(&params.ypos, trial);
     if (params.zonecoordinates == 2) {
-        const float angle = y / kDegreesPerRadian;
+        const float angle = y / kDotDegreesPerRadian;
         const float radius = x;
         x = radius * std::cos(angle);
         y = radius * std::sin(angle);

@@ -12,7 +12,7 @@
 namespace tp {
 namespace {
 
-const QString kKeyboard = QStringLiteral("Keyboard");
+const QString kDefaultResponseType = QStringLiteral("Keyboard");
 const QString kButtonBox = QStringLiteral("Button Box");
 const QString kBitsSharp = QStringLiteral("Cambridge Research Systems Bits#");
 
@@ -207,7 +207,7 @@ std::unique_ptr<stimulusTrial> ExperimentDevices::makeDefaultTrial(const Diction
     trial->setRefPoint(QPointF(0.0, 0.0));
     trial->setOnset(0.0f);
 
-    QString type = kKeyboard;
+    QString type = kDefaultResponseType;
     for (const Value& value : properties.arrayValue(QStringLiteral("Devices"))) {
         const Dictionary entry = value.toDictionary();
         const QString entryType = entry.stringValue(QStringLiteral("Type"));

@@ -25,7 +25,7 @@ constexpr float kCheckEscapeTimeout = 0.1f;
 constexpr long kButtonsOneToFive = 0x1f;
 constexpr float kMessageTimeout = 30.0f;
 
-const QString kKeyboard = QStringLiteral("Keyboard");
+const QString kEscapeKeyboardType = QStringLiteral("Keyboard");
 
 }  // namespace
 
@@ -42,10 +42,10 @@ int ExperimentWaits::attachEscapeKeyboards()
     GLWindow* window = display.getGLWindow();
     escapeHID = nullptr;
     inputHID = nullptr;
-    escapeKeyboard = InputOutput::initWith(kKeyboard, QString(), -1);
-    int keyboard = window->getIOIndexForDeviceType(kKeyboard);
+    escapeKeyboard = InputOutput::initWith(kEscapeKeyboardType, QString(), -1);
+    int keyboard = window->getIOIndexForDeviceType(kEscapeKeyboardType);
     if (keyboard < 0) {
-        keyboard = window->AddIO(kKeyboard, QString(), -1);
+        keyboard = window->AddIO(kEscapeKeyboardType, QString(), -1);
         if (keyboard < 0) {
             log.LogError(
                 QStringLiteral("No Keyboard device found (Mandatory for Escape): it may have been disconnected or "

@@ -11,8 +11,6 @@
 
 namespace tp {
 
-using namespace format;
-
 namespace {
 
 // Variables that refer to variables are followed this deep, so a cycle ends.
@@ -42,13 +40,13 @@ std::optional<Dictionary> RunVariables::getVariableFormat(const Value& text)
             QStringLiteral("Format '%1' is not valid!").arg(text.isString() ? text.toString() : describe(text)));
         return std::nullopt;
     }
-    const QString type = typeOf(*parsed);
-    if (!state.preview || (type != kVariable && type != kExpression))
+    const QString type = format::typeOf(*parsed);
+    if (!state.preview || (type != format::kVariable && type != format::kExpression))
         return parsed;
-    const Array names = parsed->arrayValue(kVarsList);
-    if (type == kExpression && names.contains(QStringLiteral("TIME"))) {
-        const Array defaults = parsed->arrayValue(kDefaultValues);
-        QString expression = parsed->stringValue(kValue);
+    const Array names = parsed->arrayValue(format::kVarsList);
+    if (type == format::kExpression && names.contains(QStringLiteral("TIME"))) {
+        const Array defaults = parsed->arrayValue(format::kDefaultValues);
+        QString expression = parsed->stringValue(format::kValue);
         for (qsizetype i = 0; i < names.count(); ++i) {
             QString name = names.at(i).toString();
             if (name == QLatin1String("TIME") || name == QLatin1String("DURATION"))
@@ -57,11 +55,12 @@ std::optional<Dictionary> RunVariables::getVariableFormat(const Value& text)
                 name.remove(0, 1);
             expression = replaceIdentifier(expression, name, defaultAsOperand(defaults.at(i).toString()));
         }
-        parsed->setValue(kValue, expression);
+        parsed->setValue(format::kValue, expression);
         return parsed;
     }
     const QString source = text.isString() ? text.toString() : describe(text);
-    return Dictionary{{kFormatType, kFloat}, {kValue, defaultFloatValue(source, 0.0f, nullptr)}};
+    return Dictionary{{format::kFormatType, format::kFloat},
+                      {format::kValue, defaultFloatValue(source, 0.0f, nullptr)}};
 }
 
 int RunVariables::whatVariableTag(const QString& text)
@@ -145,8 +144,8 @@ void RunVariables::setVariableWithFloatValue(const QString& name, float value)
         tags.setValue(key, value);
     } else if (record.isDictionary()) {
         Dictionary format = record.toDictionary();
-        if (format.contains(kFormatType))
-            format.setValue(kCopy, value);
+        if (format.contains(format::kFormatType))
+            format.setValue(format::kCopy, value);
         else
             log.LogWarning(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
     } else {
@@ -176,34 +175,34 @@ float RunVariables::getFloatVariable(const QString& name)
             return inner.toFloat();
         evaluated = inner.toDictionary();
     }
-    if (!evaluated.contains(kFormatType)) {
+    if (!evaluated.contains(format::kFormatType)) {
         log.LogError(QStringLiteral("Variable %1 does not have a valid format!").arg(key));
         return 0.0f;
     }
     float value = 0.0f;
     if (!evaluateRecord(key, evaluated, &value))
         return 0.0f;
-    evaluated.setValue(kCopy, value);
+    evaluated.setValue(format::kCopy, value);
     return value;
 }
 
 bool RunVariables::evaluateRecord(const QString& name, const Dictionary& record, float* value)
 {
-    const QString type = typeOf(record);
-    if (type == kFloat) {
-        *value = record.floatValue(kValue);
-    } else if (type == kVariable) {
-        *value = numericReading(lookUp(record.stringValue(kValue)));
-    } else if (type == kMultiple) {
+    const QString type = format::typeOf(record);
+    if (type == format::kFloat) {
+        *value = record.floatValue(format::kValue);
+    } else if (type == format::kVariable) {
+        *value = numericReading(lookUp(record.stringValue(format::kValue)));
+    } else if (type == format::kMultiple) {
         *value = drawMultiple(record);
-    } else if (type == kSequence) {
+    } else if (type == format::kSequence) {
         const std::optional<float> next = advanceSequence(record);
         if (!next)
             return false;
         *value = *next;
-    } else if (type == kRange) {
+    } else if (type == format::kRange) {
         *value = drawRange(record);
-    } else if (type == kExpression) {
+    } else if (type == format::kExpression) {
         *value = evaluateExpressionRecord(record);
     } else {
         appLog(QStringLiteral("Warning: FormatType has not been validated!?: %1").arg(describe(record)));
@@ -215,27 +214,27 @@ bool RunVariables::evaluateRecord(const QString& name, const Dictionary& record,
 
 bool RunVariables::keepsPrevious(const Dictionary& record)
 {
-    if (!record.contains(kProbability))
+    if (!record.contains(format::kProbability))
         return false;
-    const float probability = numericReading(record.value(kProbability));
-    const float draw = float(random()) * kRandomDrawScale;
-    return probability <= draw && record.contains(kCopy);
+    const float probability = numericReading(record.value(format::kProbability));
+    const float draw = float(random()) * format::kRandomDrawScale;
+    return probability <= draw && record.contains(format::kCopy);
 }
 
 float RunVariables::drawMultiple(const Dictionary& record)
 {
-    const Array values = record.arrayValue(kValues);
+    const Array values = record.arrayValue(format::kValues);
     if (values.isEmpty())
-        return numericReading(record.value(kValue));
+        return numericReading(record.value(format::kValue));
     auto item = [&](long draw) { return values.at(qsizetype(draw % values.count())).toFloat(); };
-    if (!record.contains(kProbability))
+    if (!record.contains(format::kProbability))
         return item(random());
     if (keepsPrevious(record))
-        return record.floatValue(kCopy);
-    if (!record.contains(kCopy))
+        return record.floatValue(format::kCopy);
+    if (!record.contains(format::kCopy))
         return item(random());
     // A change must change the value; with no other value to change to, the previous one stays.
-    const float previous = record.floatValue(kCopy);
+    const float previous = record.floatValue(format::kCopy);
     bool anyOther = false;
     for (const Value& v : values)
         anyOther = anyOther || v.toFloat() != previous;
@@ -250,15 +249,15 @@ float RunVariables::drawMultiple(const Dictionary& record)
 float RunVariables::drawRange(const Dictionary& record)
 {
     if (keepsPrevious(record))
-        return record.floatValue(kCopy);
-    const float min = numericReading(record.value(kMin));
-    const float max = numericReading(record.value(kMax));
-    return min + (max - min) * float(random()) * kRandomDrawScale;
+        return record.floatValue(format::kCopy);
+    const float min = numericReading(record.value(format::kMin));
+    const float max = numericReading(record.value(format::kMax));
+    return min + (max - min) * float(random()) * format::kRandomDrawScale;
 }
 
 float RunVariables::evaluateExpressionRecord(const Dictionary& record)
 {
-    QByteArray text = record.stringValue(kValue).toUtf8();
+    QByteArray text = record.stringValue(format::kValue).toUtf8();
     const QByteArray original = text;
     float value = 0.0f;
     const int code = EvaluateExpression(text.data(), &value, 1);
@@ -282,12 +281,14 @@ float RunVariables::numericReading(const Value& part, int depth)
         return part.toFloat();
     const Dictionary nested = part.toDictionary();
     // A formatted variable referred to by name reads as its last value, so nothing is drawn.
-    if (nested.contains(kCopy))
-        return nested.floatValue(kCopy);
-    if (typeOf(nested) == kVariable)
-        return depth < kMaxReferenceDepth ? numericReading(lookUp(nested.stringValue(kValue)), depth + 1) : 0.0f;
+    if (nested.contains(format::kCopy))
+        return nested.floatValue(format::kCopy);
+    if (format::typeOf(nested) == format::kVariable)
+        return depth < kMaxReferenceDepth
+                   ? numericReading(lookUp(nested.stringValue(format::kValue)), depth + 1)
+                   : 0.0f;
     float value = 0.0f;
-    return nested.contains(kFormatType) && evaluateRecord(QString(), nested, &value) ? value : 0.0f;
+    return nested.contains(format::kFormatType) && evaluateRecord(QString(), nested, &value) ? value : 0.0f;
 }
 
 float RunVariables::getCopyVariable(const QString& name)
@@ -313,16 +314,16 @@ float RunVariables::getCopyVariable(const QString& name)
     if (!record.isDictionary())
         return record.toFloat();
     Dictionary format = record.toDictionary();
-    if (!format.contains(kCopy) && format.contains(kIndependentVariableType)) {
+    if (!format.contains(format::kCopy) && format.contains(kIndependentVariableType)) {
         const Value inner = format.value(kIndependentVariableType);
         if (!inner.isDictionary())
             return inner.toFloat();
         format = inner.toDictionary();
     }
-    if (format.contains(kCopy))
-        return format.floatValue(kCopy);
+    if (format.contains(format::kCopy))
+        return format.floatValue(format::kCopy);
     if (isIndependentConstant(format))
-        return format.floatValue(kValue);
+        return format.floatValue(format::kValue);
     appLog(QStringLiteral("Value for variable %1 was not initialized yet! Tag Record: %2").arg(key, describe(format)));
     // The key the record was found under: a copy key here would come back to this function.
     return getFloatVariable(key);
@@ -351,12 +352,12 @@ void RunVariables::addSessionVariables(const Value& entries)
         }
         std::optional<Dictionary> format = getVariableFormat(variable.value(QStringLiteral("valueName")));
         if (!format) {
-            format = Dictionary{{kFormatType, kFloat}, {kValue, 0.0f}};
+            format = Dictionary{{format::kFormatType, format::kFloat}, {format::kValue, 0.0f}};
             log.LogError(QStringLiteral("Value '%1' for independent variable '%2' has an unrecognized format!")
                              .arg(valueText, name));
-        } else if (typeOf(*format) == kFloat) {
-            format->setValue(kVariableType, kIndependent);
-        } else if (typeOf(*format) == kExpression && !format->arrayValue(kVarsList).isEmpty()) {
+        } else if (format::typeOf(*format) == format::kFloat) {
+            format->setValue(format::kVariableType, format::kIndependent);
+        } else if (format::typeOf(*format) == format::kExpression && !format->arrayValue(format::kVarsList).isEmpty()) {
             log.LogError(QStringLiteral("Value '%1' for independent variable '%2' has an invalid format: the "
                                         "expression cannot contain variables!")
                              .arg(valueText, name));
@@ -381,7 +382,7 @@ bool RunVariables::addVariable(const QString& name, const QString& withValue)
     }
     const QString key = bracketed(trimmed);
     const Value existing = lookUp(key);
-    if (existing.isDictionary() && typeOf(existing.toDictionary()) == kAssociation)
+    if (existing.isDictionary() && format::typeOf(existing.toDictionary()) == format::kAssociation)
         return true;
     if (!existing.isNull())
         format->setValue(kIndependentVariableType, existing);

@@ -1,3 +1,6 @@
+// epoxy first: it must come before any other OpenGL header.
+#include <epoxy/gl.h>
+
 #include "runner/intervals/StaticInterval.h"
 
 #include "model/files/Log.h"
@@ -16,9 +19,6 @@
 namespace tp {
 namespace {
 
-constexpr std::uint32_t kGLOne = 1;
-constexpr std::uint32_t kGLZero = 0;
-constexpr std::uint32_t kGLReplace = 0x1E01;
 
 struct OperationName {
     long code;
@@ -41,7 +41,7 @@ QString operationName(long code)
 }
 
 // A pixel coordinate truncated towards zero, held within what an int holds.
-int wholePixels(float value)
+int truncatedPixel(float value)
 {
     constexpr float limit = float(1 << 30);
     return int(std::trunc(std::clamp(value, -limit, limit)));
@@ -73,8 +73,8 @@ int boundingSide(const std::vector<StimulusImageInfo>& pictures)
         minY = std::min(minY, p.y - float(p.height / 2));
         maxY = std::max(maxY, p.y + float(p.height / 2));
     }
-    const int width = wholePixels(maxX) - wholePixels(minX);
-    const int height = wholePixels(maxY) - wholePixels(minY);
+    const int width = truncatedPixel(maxX) - truncatedPixel(minX);
+    const int height = truncatedPixel(maxY) - truncatedPixel(minY);
     return std::max(powerOfTwoSide(width), powerOfTwoSide(height));
 }
 
@@ -86,11 +86,11 @@ StaticInterval::StaticInterval(EventCreation& creation) : IntervalEvent(EventTyp
     if (!initialised())
         return;
     if (!properties.contains(QStringLiteral("RenderMode"))) {
-        controlsettings.SrcMode = kGLOne;
-        controlsettings.DstMode = kGLZero;
+        controlsettings.SrcMode = GL_ONE;
+        controlsettings.DstMode = GL_ZERO;
     }
     if (!properties.contains(QStringLiteral("TextureMode")))
-        controlsettings.TextMode = kGLReplace;
+        controlsettings.TextMode = GL_REPLACE;
 
     float longest = 0.0f;
     for (const auto& child : childrenEventList) {
@@ -210,8 +210,8 @@ void StaticInterval::combineFrame()
     }
     image.initImage(nullptr, side, side);
     for (const StimulusImageInfo& p : takingPart)
-        image.CombineWith(p.image, p.width, p.height, wholePixels(p.x), wholePixels(p.y), p.operation, p.opStrength,
-                          p.contrast);
+        image.CombineWith(p.image, p.width, p.height, truncatedPixel(p.x), truncatedPixel(p.y), p.operation,
+                          p.opStrength, p.contrast);
 }
 
 void StaticInterval::makeTexture(QPointF referencePoint, bool negative)

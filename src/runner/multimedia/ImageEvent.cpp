@@ -54,7 +54,7 @@ QStringList folderImages(const QString& folder)
     return names;
 }
 
-std::uint32_t wholePixels(float size)
+std::uint32_t wholeImagePixels(float size)
 {
     return size > 0.0f ? std::uint32_t(size) : 0u;
 }
@@ -251,8 +251,8 @@ GenericEvent ImageEvent::ComputeStimulus(stimulusTrial* trial)
         TextureStimulus& item = images.items[k];
         item.textureName = texName[i];
         item.textureNameNeg = 0;
-        item.width = wholePixels(WAr[i]);
-        item.height = wholePixels(HAr[i]);
+        item.width = wholeImagePixels(WAr[i]);
+        item.height = wholeImagePixels(HAr[i]);
         if (placeItem(item, e, reference))
             item.nbframes = std::int32_t(tvt[i].nbframes);
         item.stereo = std::int32_t(StereoMode[i]);

@@ -1,3 +1,6 @@
+// epoxy first: it must come before any other OpenGL header.
+#include <epoxy/gl.h>
+
 #include "runner/multimedia/MovieEvent.h"
 
 #include "model/files/Log.h"

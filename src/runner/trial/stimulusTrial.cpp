@@ -14,8 +14,6 @@
 
 namespace tp {
 
-using namespace ResponseDevice;
-
 namespace {
 
 void deleteTexture(std::uint32_t name)
@@ -26,7 +24,7 @@ void deleteTexture(std::uint32_t name)
 
 bool isKnownDevice(int kind)
 {
-    return kind >= Mouse && kind <= Gaming;
+    return kind >= ResponseDevice::Mouse && kind <= ResponseDevice::Gaming;
 }
 
 // Stores the value in the next slot of a list whose array holds as many slots as its capacity.
@@ -156,10 +154,10 @@ WaitGenericInputEvent stimulusTrial::setControlSettingsInfo(const ControlSetting
     WaitGenericInputEvent input;
     input.theDevice = settings.theDevice;
     switch (settings.theDevice) {
-    case Mouse: input.Event.whichButton = settings.theMouseEvent; break;
-    case Keyboard: input.Event.whichKeys = settings.keysEvent; break;
-    case ButtonBox: input.Event.whichButton = settings.theBBoxEvent; break;
-    case Gaming: input.Event.whichButton = settings.theGamingEvent; break;
+    case ResponseDevice::Mouse: input.Event.whichButton = settings.theMouseEvent; break;
+    case ResponseDevice::Keyboard: input.Event.whichKeys = settings.keysEvent; break;
+    case ResponseDevice::ButtonBox: input.Event.whichButton = settings.theBBoxEvent; break;
+    case ResponseDevice::Gaming: input.Event.whichButton = settings.theGamingEvent; break;
     default:
         appLog(QStringLiteral("Device %1 not supported yet in setTrialInfo").arg(settings.theDevice));
         break;
@@ -204,9 +202,9 @@ double stimulusTrial::WaitResponseWithEscape(InputOutput* escape, double since)
     input.inputHID = window ? window->GetIOAtIndex(unsigned(ioIndex)) : nullptr;
     input.escapeHID = escape;
     // Game pads and joysticks answer through the mouse's button wait, with their own mask.
-    input.Event.whichButton = theDevice == Mouse       ? theMouseEvent
-                              : theDevice == ButtonBox ? theBBoxEvent
-                                                       : theGamingEvent;
+    input.Event.whichButton = theDevice == ResponseDevice::Mouse       ? theMouseEvent
+                              : theDevice == ResponseDevice::ButtonBox ? theBBoxEvent
+                                                                       : theGamingEvent;
     input.Event.whichKeys = keysEvent;
     return WaitUntilEventSince(input, reference, kTerminateOnRelease);
 }
