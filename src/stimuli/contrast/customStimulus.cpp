@@ -24,9 +24,6 @@ namespace {
 
 constexpr long kResourceFileMissing = 0x302;
 
-const QString kVarName = QStringLiteral("varName");
-const QString kValueName = QStringLiteral("valueName");
-const QString kUnitName = QStringLiteral("unitName");
 const QString kSize = QStringLiteral("size");
 
 // By unit code: the unit's name in the lists the program is evaluated over, and in the description.
@@ -72,11 +69,11 @@ customStimulus::customStimulus(EventCreation& creation) : contrastStimulus(creat
     Dictionary values;
     for (const Value& entry : entries) {
         const Dictionary parameter = entry.toDictionary();
-        values.setValue(parameter.stringValue(kVarName), parameter.value(kValueName));
+        values.setValue(parameter.stringValue(kParameterNameKey), parameter.value(kParameterValueKey));
     }
     Expression = properties.stringValue(QStringLiteral("Expression"));
     if (!entries.isEmpty())
-        sizeExpression = parameterValueText(entries.first().toDictionary().value(kValueName));
+        sizeExpression = parameterValueText(entries.first().toDictionary().value(kParameterValueKey));
     readParameters(entries, values);
     if (containsNonPrecomputableFunctions(Expression))
         precomputedFLOAT = false;
@@ -130,15 +127,15 @@ void customStimulus::readParameters(const Array& entries, const Dictionary& valu
     for (qsizetype i = 1; i < entries.count(); ++i) {
         const Dictionary entry = entries.at(i).toDictionary();
         StimulusParameter& parameter = paramsList[std::size_t(i - 1)];
-        parameter.name = entry.stringValue(kVarName);
-        parameter.unit = expressionUnitCode(entry.stringValue(kUnitName));
+        parameter.name = entry.stringValue(kParameterNameKey);
+        parameter.unit = expressionUnitCode(entry.stringValue(kParameterUnitKey));
         parameter.timeVaryingIndex = -1;
         if (parameter.unit != ImageFileUnit) {
             storeValue(this, parameter.name, values, &parameter.tag, &parameter.value, &precomputedFLOAT);
             continue;
         }
         // An image file is found once, at set-up.
-        const Value text = entry.value(kValueName);
+        const Value text = entry.value(kParameterValueKey);
         const QString path = resolvedImageParameterPath(text.toString());
         if (path.isEmpty()) {
             LogError(kResourceFileMissing, text);
@@ -151,7 +148,7 @@ void customStimulus::readParameters(const Array& entries, const Dictionary& valu
 std::optional<float> customStimulus::setUpSize()
 {
     if (sizeExpression) {
-        const Dictionary sizeEntry{{kVarName, kSize}, {kValueName, *sizeExpression}};
+        const Dictionary sizeEntry{{kParameterNameKey, kSize}, {kParameterValueKey, *sizeExpression}};
         float size = 0.0f;
         // A size that needs nothing else is a visual angle, kept from now on in pixels.
         if (checkExpression(kSize, Array{sizeEntry}, &size, UndefinedContrastLuminance)) {
@@ -164,8 +161,9 @@ std::optional<float> customStimulus::setUpSize()
         for (const StimulusParameter& parameter : paramsList)
             if (parameter.unit != ImageFileUnit)
                 withParameters.append(Dictionary{
-                    {kVarName, parameter.name},
-                    {kValueName, double(parameter.unit != UnitlessUnit ? parameter.pixelValue : parameter.value)}});
+                    {kParameterNameKey, parameter.name},
+                    {kParameterValueKey,
+                     double(parameter.unit != UnitlessUnit ? parameter.pixelValue : parameter.value)}});
         if (checkExpression(kSize, withParameters, &size, UndefinedContrastLuminance)) {
             sizeFromParameters = true;
             return size;
@@ -206,13 +204,13 @@ float customStimulus::updatedParametersList(Array& list) const
         const Value value = parameter.unit == ImageFileUnit
                                 ? (parameter.tag ? parameter.tag->value(QStringLiteral("Value")) : Value())
                                 : Value(double(parameter.trialValue));
-        list.append(Dictionary{{kVarName, parameter.name},
-                               {kValueName, value},
-                               {kUnitName, QString::fromLatin1(unitNames(parameter.unit).listed)}});
+        list.append(Dictionary{{kParameterNameKey, parameter.name},
+                               {kParameterValueKey, value},
+                               {kParameterUnitKey, QString::fromLatin1(unitNames(parameter.unit).listed)}});
     }
     if (!sizeExpression)
         return -1.0f;
-    list.insert(0, Dictionary{{kValueName, *sizeExpression}, {kVarName, kSize}});
+    list.insert(0, Dictionary{{kParameterValueKey, *sizeExpression}, {kParameterNameKey, kSize}});
     float size = -1.0f;
     return checkExpression(kSize, list, &size, UndefinedContrastLuminance) ? size : -1.0f;
 }
@@ -222,7 +220,7 @@ void customStimulus::writeTrialValues(Array& list) const
     const qsizetype first = sizeExpression ? 1 : 0;
     for (std::size_t i = 0; i < paramsList.size(); ++i)
         if (paramsList[i].unit != ImageFileUnit)
-            list.at(first + qsizetype(i)).toDictionary().setValue(kValueName, double(paramsList[i].trialValue));
+            list.at(first + qsizetype(i)).toDictionary().setValue(kParameterValueKey, double(paramsList[i].trialValue));
 }
 
 QString customStimulus::optimizeExpressionThroughLocalvariables(QStringList& locals) const

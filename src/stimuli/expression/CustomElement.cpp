@@ -34,9 +34,6 @@ struct Outputs {
 constexpr Outputs kGreyImage{kGreyOutputs, kNotGreyOutputs};
 constexpr Outputs kColourImage{kColourOutputs, kNotColourOutputs};
 
-const QString kVarName = QStringLiteral("varName");
-const QString kValueName = QStringLiteral("valueName");
-
 ExpressionPlanes& planesOfThread()
 {
     thread_local ExpressionPlanes planes;
@@ -49,8 +46,8 @@ int imageDrawingSize(const Array& params, int w)
 {
     for (const Value& entry : params) {
         const Dictionary parameter = entry.toDictionary();
-        if (parameter.stringValue(kVarName) == QLatin1String("size"))
-            return int(std::lround(parameter.value(kValueName).toDouble())) / 2 * 2;
+        if (parameter.stringValue(kParameterNameKey) == QLatin1String("size"))
+            return int(std::lround(parameter.value(kParameterValueKey).toDouble())) / 2 * 2;
     }
     return w;
 }
@@ -63,12 +60,12 @@ std::optional<QStringList> loadImageParameters(const Array& params, int w)
     const int size = imageDrawingSize(params, w);
     for (const Value& entry : params) {
         const Dictionary parameter = entry.toDictionary();
-        const Value path = parameter.value(kValueName);
+        const Value path = parameter.value(kParameterValueKey);
         if (!isImageFileParameter(parameter) || !path.isString())
             continue;
-        if (!loadImageFileAsParameter(path.toString(), parameter.stringValue(kVarName), w, size))
+        if (!loadImageFileAsParameter(path.toString(), parameter.stringValue(kParameterNameKey), w, size))
             return std::nullopt;
-        names << parameter.stringValue(kVarName);
+        names << parameter.stringValue(kParameterNameKey);
     }
     return names;
 }

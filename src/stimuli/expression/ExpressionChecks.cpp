@@ -14,11 +14,9 @@ namespace tp {
 
 namespace {
 
-constexpr std::array<const char*, 3> kColourOutputs = {"zr", "zg", "zb"};
+constexpr std::array<const char*, 3> kColourProgramOutputs = {"zr", "zg", "zb"};
 // Suffixes of the planes an image file can give, in the order the check assigns them.
 constexpr std::array<const char*, 5> kImagePlaneSuffixes = {"", "a", "r", "g", "b"};
-
-const QString kVarName = QStringLiteral("varName");
 
 // Every statement of the program (an empty one for a comment-only line), and the names that its
 // statements assign.
@@ -27,7 +25,7 @@ struct Statements {
     QStringList assigned;
 };
 
-Statements statementsOf(const QString& text)
+Statements statementsAndAssignedNames(const QString& text)
 {
     Statements statements;
     for (const QString& line : text.split(u'\n')) {
@@ -45,7 +43,7 @@ Statements statementsOf(const QString& text)
 
 bool hasOutputsOfKind(const QStringList& assigned, long mode)
 {
-    const bool colour = std::any_of(kColourOutputs.begin(), kColourOutputs.end(),
+    const bool colour = std::any_of(kColourProgramOutputs.begin(), kColourProgramOutputs.end(),
                                     [&](const char* name) { return assigned.contains(QLatin1String(name)); });
     if (mode == CustomType)
         return colour && !assigned.contains(QStringLiteral("z"));
@@ -58,7 +56,7 @@ QString checkAssignments(const Array& params, bool withValues)
     QString prefix;
     for (qsizetype i = params.count() - 1; i >= 0; --i) {
         const Dictionary parameter = params.at(i).toDictionary();
-        const QString name = parameter.stringValue(kVarName);
+        const QString name = parameter.stringValue(kParameterNameKey);
         if (isImageFileParameter(parameter)) {
             for (const char* suffix : kImagePlaneSuffixes)
                 prefix += randomAssignment(name + QLatin1String(suffix));
@@ -76,7 +74,8 @@ QString createExpression(const QString& text, const Array& params, bool withValu
     QString prefix;
     for (qsizetype i = params.count() - 1; i >= 0; --i) {
         const Dictionary parameter = params.at(i).toDictionary();
-        prefix += withValues ? parameterAssignment(parameter) : randomAssignment(parameter.stringValue(kVarName));
+        prefix +=
+            withValues ? parameterAssignment(parameter) : randomAssignment(parameter.stringValue(kParameterNameKey));
     }
     QStringList lines = programLines(text, prefix);
     lines.prepend(QStringLiteral("x=0;y=0;r=0;theta=0"));
@@ -94,7 +93,7 @@ bool checkExpression(const QString& text, const Array& params, float* valueOut, 
 {
     if (text.isEmpty())
         return false;
-    Statements statements = statementsOf(text);
+    Statements statements = statementsAndAssignedNames(text);
     const bool checksOutputs = mode != UndefinedContrastLuminance && !statements.list.isEmpty();
     if (checksOutputs && !hasOutputsOfKind(statements.assigned, mode)) {
         setEvaluationError(15);

@@ -11,6 +11,11 @@
 
 namespace tp {
 
+// The keys of a parameter's entry.
+inline const QString kParameterNameKey = QStringLiteral("varName");
+inline const QString kParameterValueKey = QStringLiteral("valueName");
+inline const QString kParameterUnitKey = QStringLiteral("unitName");
+
 // The unit of a parameter whose value is the path of an image file: its pixels become per-pixel
 // variables of the program.
 inline constexpr const char* kImageFileUnit = "Image File";

@@ -15,7 +15,6 @@ namespace tp {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTwoThirdsPi = 2.0943951023931953;
 // The step along u and v from which a surface's normal is taken.
 constexpr double kNormalStep = 0.0005;
@@ -144,8 +143,8 @@ Vector DefaultGeometry(double u, double v, int shape)
     }
     case GLSLAppleSurface: {
         const double w = 4.0 + 3.8 * std::cos(v);
-        const double z = 7.0 * std::sin(v) +
-                         (std::sin(v) + 1.0) * (std::cos(v) + std::sin(v) - 1.0) * std::log(1.0 - kPi * v / 10.0);
+        const double z = 7.0 * std::sin(v) + (std::sin(v) + 1.0) * (std::cos(v) + std::sin(v) - 1.0) *
+                                                 std::log(1.0 - std::numbers::pi * v / 10.0);
         return point(2.0 * w * std::cos(u + kTwoThirdsPi), 2.0 * w * std::sin(u + kTwoThirdsPi), 2.0 * z);
     }
     default: return Vector();
@@ -169,9 +168,9 @@ Geometry SurfaceGeometry(unsigned long resolution, unsigned long ratio, int shap
     const int columns = geometry.columns;
     geometry.vertices.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     for (int i = 0; i < rows; ++i) {
-        const double u = (i % rows) * 2.0 * kPi / rows - kPi;
+        const double u = (i % rows) * 2.0 * std::numbers::pi / rows - std::numbers::pi;
         for (int j = 0; j < columns; ++j) {
-            const double v = (j % columns) * 2.0 * kPi / columns - kPi;
+            const double v = (j % columns) * 2.0 * std::numbers::pi / columns - std::numbers::pi;
             const Position p = DefaultGeometry(u, v, shape).position();
             const Position n = SurfaceNormal(u, v, shape).position();
             geometry.vertices.push_back(
@@ -225,10 +224,10 @@ void renderSphere(float x, float y, float z, float radius, int n)
     glVertexPointer(3, GL_FLOAT, 0, positions.data());
     glNormalPointer(GL_FLOAT, 0, normals.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    const double step = 2.0 * kPi / n;
+    const double step = 2.0 * std::numbers::pi / n;
     for (int band = 0; band < bands; ++band) {
         // Each column gives the band's upper point, then its lower one.
-        const double latitudes[2] = {(band + 1) * step - kPi / 2.0, band * step - kPi / 2.0};
+        const double latitudes[2] = {(band + 1) * step - std::numbers::pi / 2.0, band * step - std::numbers::pi / 2.0};
         const double tRows[2] = {2.0 * (band + 1) / n, 2.0 * band / n};
         std::size_t k = 0;
         for (int column = 0; column <= n; ++column) {

@@ -12,8 +12,6 @@ namespace tp {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 struct MeshPoint {
     Vector position;
     Vector normal;
@@ -160,7 +158,7 @@ ArcFrame bananaFrame(double t)
 Vector bananaPoint(double theta, double t)
 {
     const ArcFrame frame = bananaFrame(t);
-    const double taper = 0.2 + 0.8 * std::pow(std::fabs(std::sin(kPi * t)), 0.6);
+    const double taper = 0.2 + 0.8 * std::pow(std::fabs(std::sin(std::numbers::pi * t)), 0.6);
     const double radius = kBananaRadius * taper * (1.0 + 0.05 * std::cos(5.0 * theta));
     const Vector binormal({0.0, 0.0, 1.0});
     return frame.centre + (frame.normal * std::cos(theta) + binormal * std::sin(theta)) * radius;
@@ -168,7 +166,7 @@ Vector bananaPoint(double theta, double t)
 
 double bananaAngle(int column)
 {
-    return 2.0 * kPi * column / kBananaAround;
+    return 2.0 * std::numbers::pi * column / kBananaAround;
 }
 
 // The cap closing the tube at t: a fan around the end of the centre line, facing along the tube
@@ -234,10 +232,10 @@ BuiltInMesh makeCortex()
 {
     MeshBuilder builder(cortexNumVerts, false);
     appendGrid(builder, kCortexGrid, kCortexGrid, [](int column, int row) {
-        const double theta = kPi * column / kCortexGrid;
-        const double phi = 2.0 * kPi * row / kCortexGrid;
+        const double theta = std::numbers::pi * column / kCortexGrid;
+        const double phi = 2.0 * std::numbers::pi * row / kCortexGrid;
         // At the poles every phi gives the same point; the normal is taken just beside it.
-        const double nearTheta = std::clamp(theta, 1e-3, kPi - 1e-3);
+        const double nearTheta = std::clamp(theta, 1e-3, std::numbers::pi - 1e-3);
         return MeshPoint{cortexPoint(theta, phi), differenceNormal(cortexPoint, nearTheta, phi)};
     });
     return builder.take();

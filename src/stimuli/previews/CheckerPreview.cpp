@@ -39,7 +39,7 @@ constexpr NamedCode kShiftModeNames[] = {
 constexpr NamedCode kPreviewTypeNames[] = {{"Cartesian", CartesianChecker}, {"Polar", PolarChecker}};
 constexpr NamedCode kPreviewModulationNames[] = {{"Square-Wave", SquareWaveModulation},
                                                  {"Sinusoidal", SinusoidalModulation}};
-constexpr CodeRule<CheckerCodes> kPreviewCodes[] = {
+constexpr CodeRule<CheckerCodes> kCheckerPreviewCodes[] = {
     {"CheckerType", kPreviewTypeNames, 0, &CheckerCodes::checkerType},
     {"RXAxisModulation", kPreviewModulationNames, 0, &CheckerCodes::rxModulation},
     {"ThetaYAxisModulation", kPreviewModulationNames, 0, &CheckerCodes::thetaYModulation},
@@ -49,16 +49,16 @@ constexpr CodeRule<CheckerCodes> kPreviewCodes[] = {
 // The shader's codes: anything but Cartesian is polar, anything but a square wave sinusoidal.
 constexpr NamedCode kShaderTypeNames[] = {{"Cartesian", CartesianChecker}};
 constexpr NamedCode kShaderModulationNames[] = {{"Square-Wave", SquareWaveModulation}};
-constexpr CodeRule<CheckerCodes> kShaderCodes[] = {
+constexpr CodeRule<CheckerCodes> kCheckerShaderCodes[] = {
     {"CheckerType", kShaderTypeNames, PolarChecker, &CheckerCodes::checkerType},
     {"RXAxisModulation", kShaderModulationNames, SinusoidalModulation, &CheckerCodes::rxModulation},
     {"ThetaYAxisModulation", kShaderModulationNames, SinusoidalModulation, &CheckerCodes::thetaYModulation},
     {"ShiftMode", kShiftModeNames, ContinuousShifts, &CheckerCodes::shiftMode},
 };
 
-using Row = ShaderRow<CheckerCodes>;
+using CheckerRow = ShaderRow<CheckerCodes>;
 
-constexpr Row kCartesianRows[] = {{"NbRowRings", kIntegerUnit, "NbRowRings"},
+constexpr CheckerRow kCartesianRows[] = {{"NbRowRings", kIntegerUnit, "NbRowRings"},
                                   {"NbColumnWedges", kIntegerUnit, "NbColumnWedges"},
                                   {"RingRowSize", kSpatialUnit, "RingRowSize"},
                                   {"ColumnWedgeSize", kSpatialUnit, "ColumnWedgeSize"},
@@ -67,7 +67,7 @@ constexpr Row kCartesianRows[] = {{"NbRowRings", kIntegerUnit, "NbRowRings"},
                                   {"RXPhase", kAngleUnit, "RXPhase"},
                                   {"ThetaYPhase", kAngleUnit, "ThetaYPhase"}};
 // The polar RX shift is always per radian of angle, and a wedge size is in degrees of angle.
-constexpr Row kPolarRows[] = {{"RingRowPos", kSpatialUnit, "RingRowPos"},
+constexpr CheckerRow kPolarRows[] = {{"RingRowPos", kSpatialUnit, "RingRowPos"},
                               {"ColumnWedgePos", kAngleUnit, "ColumnWedgePos"},
                               {"NbRowRings", kIntegerUnit, "NbRowRings"},
                               {"NbColumnWedges", kIntegerUnit, "NbColumnWedges"},
@@ -78,7 +78,7 @@ constexpr Row kPolarRows[] = {{"RingRowPos", kSpatialUnit, "RingRowPos"},
                               {"RXPhase", kAngleUnit, "RXPhase"},
                               {"ThetaYPhase", kAngleUnit, "ThetaYPhase"},
                               {"RXShift", kAngleUnit, "RXShift"}};
-constexpr Row kModulationRows[] = {{"RXAxisModulation", kIntegerUnit, nullptr, &CheckerCodes::rxModulation},
+constexpr CheckerRow kModulationRows[] = {{"RXAxisModulation", kIntegerUnit, nullptr, &CheckerCodes::rxModulation},
                                    {"ThetaYAxisModulation", kIntegerUnit, nullptr, &CheckerCodes::thetaYModulation}};
 
 const char* const kCartesianCode =
@@ -119,7 +119,7 @@ ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictiona
     float thetaYShift = inputs.value("ThetaYShift");
     float ringRowPosition = inputs.value("RingRowPos");
     const float columnWedgePosition = inputs.value("ColumnWedgePos");
-    const CheckerCodes codes = codesFrom(properties, kPreviewCodes);
+    const CheckerCodes codes = codesFrom(properties, kCheckerPreviewCodes);
     const bool cartesian = codes.checkerType == CartesianChecker;
 
     // Lengths to preview pixels; a continuous shift per degree becomes a shift per preview pixel.
@@ -150,7 +150,7 @@ ElementBuffer createCheckerStimulusPreview(int size, float scale, const Dictiona
 
 QString createGLSLCheckerStimulusParamsList(Array& params, const Dictionary& properties)
 {
-    const CheckerCodes codes = codesFrom(properties, kShaderCodes);
+    const CheckerCodes codes = codesFrom(properties, kCheckerShaderCodes);
     const bool cartesian = codes.checkerType == CartesianChecker;
     if (cartesian) {
         appendShaderRows<CheckerCodes>(params, properties, kCartesianRows, codes);

@@ -44,7 +44,7 @@ constexpr NamedCode kPreviewNoiseTypeNames[] = {
 constexpr NamedCode kPreviewNoiseColourNames[] = {{"Pink", PinkNoiseColour}};
 
 // The preview's codes, read in this order; an unknown shape is drawn as a linear grating.
-constexpr CodeRule<GratingCodes> kPreviewCodes[] = {
+constexpr CodeRule<GratingCodes> kGratingPreviewCodes[] = {
     {"EnvelopShape", kEnvelopeShapeNames, SquareShape, &GratingCodes::envelopeShape},
     {"CarrierType", kCarrierWaveNames, SinusoidalWave, &GratingCodes::carrierWave},
     {"EnvelopType", kPreviewEnvelopeTypeNames, GaussianEnvelope, &GratingCodes::envelopeType},
@@ -61,7 +61,7 @@ constexpr NamedCode kShaderNoiseColourNames[] = {{"White", WhiteNoiseColour}};
 constexpr int kNoShaderForm = -1;  // an envelope or noise type the shader library does not draw
 
 // The shader list's codes, which differ from the preview's for the envelope and noise settings.
-constexpr CodeRule<GratingCodes> kShaderCodes[] = {
+constexpr CodeRule<GratingCodes> kGratingShaderCodes[] = {
     {"CarrierShape", kCarrierShapeNames, UnknownCarrier, &GratingCodes::carrierShape},
     {"EnvelopShape", kEnvelopeShapeNames, SquareShape, &GratingCodes::envelopeShape},
     {"CarrierType", kCarrierWaveNames, SinusoidalWave, &GratingCodes::carrierWave},
@@ -71,26 +71,26 @@ constexpr CodeRule<GratingCodes> kShaderCodes[] = {
     {"NoiseColor", kShaderNoiseColourNames, PinkNoiseColour, &GratingCodes::noiseColour},
 };
 
-using Row = ShaderRow<GratingCodes>;
+using GratingRow = ShaderRow<GratingCodes>;
 
-constexpr Row kGratingRows[] = {{"CarrierSF", kSpatialFrequencyUnit, "CarrierSF"},
+constexpr GratingRow kGratingRows[] = {{"CarrierSF", kSpatialFrequencyUnit, "CarrierSF"},
                                 {"CarrierPhase", kAngleUnit, "CarrierPhase"},
                                 {"CarrierOrientation", kAngleUnit, "CarrierOrientation"}};
-constexpr Row kRadialRows[] = {{"radial", kIntegerUnit, nullptr, &GratingCodes::radial},
+constexpr GratingRow kRadialRows[] = {{"radial", kIntegerUnit, nullptr, &GratingCodes::radial},
                                {"CarrierSF", kSpatialFrequencyUnit, "CarrierSF"},
                                {"CarrierPhase", kAngleUnit, "CarrierPhase"}};
 // An angular frequency is in cycles per turn and passes unscaled.
-constexpr Row kAngularRows[] = {{"radial", kIntegerUnit, nullptr, &GratingCodes::radial},
+constexpr GratingRow kAngularRows[] = {{"radial", kIntegerUnit, nullptr, &GratingCodes::radial},
                                 {"CarrierSF", kUnitlessUnit, "CarrierSF"},
                                 {"CarrierPhase", kAngleUnit, "CarrierPhase"}};
-constexpr Row kEnvelopeRows[] = {{"EnvelopRadius", kSpatialUnit, "EnvelopRadius"},
+constexpr GratingRow kEnvelopeRows[] = {{"EnvelopRadius", kSpatialUnit, "EnvelopRadius"},
                                  {"EnvelopSigma", kSpatialUnit, "EnvelopSigma"},
                                  {"EnvelopOrientation", kAngleUnit, "EnvelopOrientation"},
                                  {"EnvelopAspectRatio", kUnitlessUnit, "EnvelopAspectRatio"},
                                  {"squarewave", kIntegerUnit, nullptr, &GratingCodes::carrierWave},
                                  {"hardedge", kIntegerUnit, nullptr, &GratingCodes::envelopeType},
                                  {"circularshape", kIntegerUnit, nullptr, &GratingCodes::envelopeShape}};
-constexpr Row kNoiseRows[] = {{"sizeradius", kSpatialUnit, "EnvelopRadius"},
+constexpr GratingRow kNoiseRows[] = {{"sizeradius", kSpatialUnit, "EnvelopRadius"},
                               {"sigma", kSpatialUnit, "EnvelopSigma"},
                               {"envor", kAngleUnit, "EnvelopOrientation"},
                               {"envratio", kUnitlessUnit, "EnvelopAspectRatio"},
@@ -98,7 +98,7 @@ constexpr Row kNoiseRows[] = {{"sizeradius", kSpatialUnit, "EnvelopRadius"},
                               {"circularshape", kIntegerUnit, nullptr, &GratingCodes::envelopeShape},
                               {"dim", kIntegerUnit, nullptr, &GratingCodes::noiseDimension},
                               {"uniformn", kIntegerUnit, nullptr, &GratingCodes::noiseType}};
-constexpr Row kNoiseColourRow[] = {{"color", kIntegerUnit, nullptr, &GratingCodes::noiseColour}};
+constexpr GratingRow kNoiseColourRow[] = {{"color", kIntegerUnit, nullptr, &GratingCodes::noiseColour}};
 
 const char* const kGratingCode =
     "vec2 z_xy = GratingElement(x,y,r, CarrierSF,CarrierOrientation,CarrierPhase, "
@@ -141,7 +141,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
     const float envelopeSigma = inputs.value("EnvelopSigma");
     const float envelopeOrientation = inputs.value("EnvelopOrientation");
     const float envelopeAspectRatio = inputs.value("EnvelopAspectRatio");
-    const GratingCodes codes = readCodes<GratingCodes>(properties, kPreviewCodes);
+    const GratingCodes codes = readCodes<GratingCodes>(properties, kGratingPreviewCodes);
 
     // Cycles per preview pixel; an angular frequency stays in cycles per turn.
     float frequency = carrierSF;
@@ -192,7 +192,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
 
 std::optional<QString> createGLSLGratingStimulusParamsList(Array& params, const Dictionary& properties)
 {
-    GratingCodes codes = readCodes<GratingCodes>(properties, kShaderCodes);
+    GratingCodes codes = readCodes<GratingCodes>(properties, kGratingShaderCodes);
     codes.radial = codes.carrierShape == RadialCarrier ? 1 : 0;
     switch (codes.carrierShape) {
     case GratingCarrier:
@@ -202,8 +202,8 @@ std::optional<QString> createGLSLGratingStimulusParamsList(Array& params, const 
     case RadialCarrier:
     case AngularCarrier:
         appendShaderRows<GratingCodes>(params, properties,
-                                       codes.carrierShape == RadialCarrier ? std::span<const Row>(kRadialRows)
-                                                                           : std::span<const Row>(kAngularRows),
+                                       codes.carrierShape == RadialCarrier ? std::span<const GratingRow>(kRadialRows)
+                                                                           : std::span<const GratingRow>(kAngularRows),
                                        codes);
         appendShaderRows<GratingCodes>(params, properties, kEnvelopeRows, codes);
         return QString::fromLatin1(kRadialAngularCode);

@@ -13,8 +13,6 @@ namespace tp {
 
 namespace {
 
-constexpr float kFrameTime = 0.016666668f;
-
 // The clock shared by every exhibit of the process.
 float& exhibitTime()
 {

@@ -40,6 +40,9 @@ public:
     unsigned int programObject() const { return program_object; }
 
 protected:
+    // How far the exhibit clock advances per drawn frame: one sixtieth of a second.
+    static constexpr float kFrameTime = 0.016666668f;
+
     // Marks the exhibit initialised and makes its quadric (filled, smooth normals, texture
     // coordinates).
     virtual void initLazy();

@@ -13,8 +13,6 @@ namespace tp {
 
 namespace {
 
-constexpr float kFrameTime = 0.016666668f;
-
 QString shaderResource(const QString& file)
 {
     QFile resource(paths::resource(QStringLiteral("Shaders/") + file));
