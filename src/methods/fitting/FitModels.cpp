@@ -209,7 +209,7 @@ short evaluateWithExpressionLanguage(const char* program, float* result, short c
 
 // A value as a fit program reads it: the shortest fixed-notation text of its single-precision
 // value (the expression language reads exponent forms as arithmetic), then ";".
-std::string numberText(double value)
+std::string programValueText(double value)
 {
     std::string text;
     appendExpressionNumber(text, float(value));
@@ -265,12 +265,12 @@ CustomFitProgram* programFor(const char* expression, int npar)
 // evaluate_custom_func with the values written into the text: the form every value is defined by.
 double evaluateAsText(double x, const double* par, int npar, const char* expression)
 {
-    std::optional<std::string> program = str_replace(expression, "$0;", numberText(x));
+    std::optional<std::string> program = str_replace(expression, "$0;", programValueText(x));
     for (int k = 1; program && k <= npar; ++k) {
         const double value = par[k - 1];
         if (std::isinf(value))
             appLog(QString::asprintf("Warning in evaluate_custom_func param(#%d): %f", k - 1, value));
-        program = str_replace(*program, "$" + std::to_string(k) + ";", numberText(value));
+        program = str_replace(*program, "$" + std::to_string(k) + ";", programValueText(value));
     }
     if (!program)
         return 0.0;

@@ -18,8 +18,6 @@
 namespace tp {
 namespace {
 
-// The screen before the trial: the pre-fixation mark shown, and in full screen the frame kept.
-constexpr long kBeforeTrial = ClearTag::Swap | ClearTag::PreFixationMark | ClearTag::KeepFrame;
 // The screen at the start of the presentation: swapped, then cleared for the stimulus.
 constexpr long kPresentationScreen = ClearTag::Swap | ClearTag::ClearAfterSwap;
 
@@ -149,7 +147,7 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
         prepareTrial(adjustment, c, data);
         value = adjustment.paramVal;
 
-        waitBeforePresentation(ISI * 0.25f, kBeforeTrial);
+        waitBeforeTrial();
         initTrialwithNbInstances(1, false);
         startStimuliAtIndex(0, QPointF(0.0, 0.0), true);
         completeStimuliWithBackColor(backColor.data());

@@ -15,15 +15,11 @@
 namespace tp {
 namespace {
 
-using namespace format;
-
 constexpr float kFailed = std::numeric_limits<float>::quiet_NaN();
 
 // The run's variables that change within a presentation or belong to the answer itself: a decision
 // over them would not describe the trial's stimulus.
 constexpr const char* kSystemVariables[] = {"TIME", "DURATION", "SELECTION"};
-
-const QLatin1String kSelection("[SELECTION]");
 
 bool namesSystemVariable(const Array& names)
 {
@@ -55,7 +51,7 @@ float failWithRunError(RunServices& run, const QString& message)
 QByteArray decisionProgram(const Dictionary& expressionFormat, RunServices& run)
 {
     std::string program;
-    for (const Value& entry : expressionFormat.arrayValue(kVarsList)) {
+    for (const Value& entry : expressionFormat.arrayValue(format::kVarsList)) {
         const QString name = entry.toString();
         // A copy "[$x]" reads as x in the expression text.
         const QString identifier = name.startsWith(u'$') ? name.mid(1) : name;
@@ -64,7 +60,7 @@ QByteArray decisionProgram(const Dictionary& expressionFormat, RunServices& run)
         appendExpressionNumber(program, run.getCopyVariable(bracketed(name)));
         program += ';';
     }
-    program += expressionFormat.stringValue(kValue).toStdString();
+    program += expressionFormat.stringValue(format::kValue).toStdString();
     return stringWithoutAccents(QString::fromStdString(program)).toUtf8();
 }
 
@@ -86,7 +82,8 @@ float evaluateDecisionProgram(const Dictionary& expressionFormat, ProcedureEvent
                              written.constData()));
     run.LogError(ConversionErrorMsgWithInfo(
         ParameterEvaluationError, procedure.getEventName(),
-        Dictionary{{QStringLiteral("ErrorCode"), code}, {QStringLiteral("Expression"), expressionFormat.value(kValue)}}));
+        Dictionary{{QStringLiteral("ErrorCode"), code},
+                   {QStringLiteral("Expression"), expressionFormat.value(format::kValue)}}));
     return failWithRunError(run, QStringLiteral("An error occurred while evaluating expression '%1' !").arg(text));
 }
 
@@ -94,7 +91,7 @@ float evaluateExpressionFormat(const Dictionary& expressionFormat, ProcedureEven
                                const QString& trimmed)
 {
     RunContext& run = *procedure.getExperiment();
-    const Array names = expressionFormat.arrayValue(kVarsList);
+    const Array names = expressionFormat.arrayValue(format::kVarsList);
     if (names.isEmpty()) {
         // A name without brackets: the variable of that name, when the run has one.
         const QString variable = bracketed(trimmed);
@@ -126,12 +123,12 @@ QStringList listDecisionVariables(const QString& text, RunServices& run)
     const std::optional<Dictionary> parsed = run.getVariableFormat(text);
     if (!parsed)
         return {};
-    const QString type = typeOf(*parsed);
-    if (type == kVariable)
+    const QString type = format::typeOf(*parsed);
+    if (type == format::kVariable)
         return {text};
     QStringList names;
-    if (type == kExpression)
-        for (const Value& name : parsed->arrayValue(kVarsList))
+    if (type == format::kExpression)
+        for (const Value& name : parsed->arrayValue(format::kVarsList))
             names << bracketed(name.toString());
     return names;
 }
@@ -147,12 +144,12 @@ float evalDecisionExpression(const QString& text, ProcedureEvent& procedure)
         return 0.0f;
 
     const std::optional<Dictionary> parsed = run.getVariableFormat(trimmed);
-    const QString type = parsed ? typeOf(*parsed) : QString();
-    if (type == kFloat)
-        return parsed->floatValue(kValue);
-    if (type == kVariable)
+    const QString type = parsed ? format::typeOf(*parsed) : QString();
+    if (type == format::kFloat)
+        return parsed->floatValue(format::kValue);
+    if (type == format::kVariable)
         return run.getCopyVariable(trimmed);
-    if (type == kExpression)
+    if (type == format::kExpression)
         return evaluateExpressionFormat(*parsed, procedure, text, trimmed);
     appLog(QStringLiteral("Error: formatType '%1' not supported in evalDecisionExpression").arg(type));
     return failWithRunError(run,
@@ -170,12 +167,12 @@ Dictionary decisionRecord(ProcedureEvent& procedure, const QStringList& expressi
             if (trialVariables && trialVariables->contains(name)) {
                 value = trialVariables->floatValue(name);
                 run.setVariableWithFloatValue(name, value);
-            } else if (name != kSelection) {
+            } else if (name != kSelectionVariable) {
                 value = run.getCopyVariable(name);
             }
             if (record.contains(name))
                 continue;
-            if (name != kSelection) {
+            if (name != kSelectionVariable) {
                 record.setValue(name, value);
                 continue;
             }

@@ -24,6 +24,9 @@ namespace tp {
 class ProcedureEvent;
 class RunServices;
 
+// The run's variable that holds the alternative chosen in the trial.
+inline constexpr QLatin1String kSelectionVariable("[SELECTION]");
+
 // How the conditions of a decision combine: property text "&" (all must hold) or "|" (at least one).
 namespace DecisionCombination {
 constexpr long None = 0;

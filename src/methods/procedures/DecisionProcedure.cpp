@@ -5,18 +5,11 @@
 #include "model/files/Log.h"
 #include "model/services/FirstErrorGuard.h"
 #include "model/timing/Timing.h"
-#include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
 
 namespace tp {
-namespace {
-
-// The screen before the trial: the pre-fixation mark shown, and in full screen the frame kept.
-constexpr long kBeforeTrial = ClearTag::Swap | ClearTag::PreFixationMark | ClearTag::KeepFrame;
-
-}  // namespace
 
 long DecisionProcedure::Run(const std::optional<Dictionary>& data)
 {
@@ -26,7 +19,7 @@ long DecisionProcedure::Run(const std::optional<Dictionary>& data)
     {
         const FirstErrorGuard marksNode(*this);
         startTrial(data);
-        waitBeforePresentation(ISI * 0.25f, kBeforeTrial);
+        waitBeforeTrial();
         initTrialwithNbInstances(1, false);
         startStimuliAtIndex(0, QPointF(0.0, 0.0), true);
         completeStimuliWithBackColor(backColor.data());

@@ -11,7 +11,6 @@
 namespace tp {
 namespace {
 
-const QLatin1String kSelection("[SELECTION]");
 const QString kCombination = QStringLiteral("Combination");
 const QString kVariables = QStringLiteral("Variables");
 const QString kLeft = QStringLiteral("variable");
@@ -129,7 +128,7 @@ bool DiscProcedure::comparisonHolds(unsigned alternative, const QString& left, c
     float leftValue = 0.0f;
     float rightValue = 0.0f;
     bool holds = false;
-    if (left == kSelection && isQuotedWord(right)) {
+    if (left == kSelectionVariable && isQuotedWord(right)) {
         holds = getExperiment()->getSelection().toString() == withoutQuotes(right);
         leftValue = 1.0f;
         rightValue = holds ? 1.0f : 0.0f;

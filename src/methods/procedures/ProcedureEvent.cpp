@@ -3,6 +3,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "presentation/window/GLWindow.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
@@ -54,11 +55,6 @@ bool closesReport(long type)
            != std::end(kReportingChildren);
 }
 
-bool isYes(const Dictionary& properties, const char* key)
-{
-    return properties.stringValue(QString::fromLatin1(key)) == QLatin1String("Yes");
-}
-
 // "[$x]", a child's copy of a variable, stands for the variable "[x]".
 QString plainVariableName(const QString& name)
 {
@@ -85,6 +81,11 @@ ProcedureEvent::ProcedureEvent(long type, EventCreation& creation, ProcedureServ
 ProcedureEvent::~ProcedureEvent()
 {
     appLog(QStringLiteral("dealloc ProcedureEvent '%1'").arg(getEventName()));
+}
+
+bool ProcedureEvent::isYes(const Dictionary& properties, const char* key)
+{
+    return properties.stringValue(QString::fromLatin1(key)) == QLatin1String("Yes");
 }
 
 void ProcedureEvent::readSharedSettings(const Dictionary& properties)
@@ -190,6 +191,11 @@ void ProcedureEvent::waitBeforePresentation(float part, long clearTag)
     if (trial->getAuditoryInd())
         services().playSound(QStringLiteral("auditory"));
     services().WaitSecs(double(part));
+}
+
+void ProcedureEvent::waitBeforeTrial()
+{
+    waitBeforePresentation(ISI * 0.25f, ClearTag::Swap | ClearTag::PreFixationMark | ClearTag::KeepFrame);
 }
 
 void ProcedureEvent::endChildren(const TimingResult& result)

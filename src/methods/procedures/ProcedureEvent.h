@@ -110,6 +110,8 @@ protected:
     ProcedureServices& services() const { return *procedureServices; }
 
     // ---- steps of a subclass's set-up
+    // Whether the property named key is "Yes".
+    static bool isYes(const Dictionary& properties, const char* key);
     // The level variable named by "NameLevel", bracketed and listed as the procedure's variable; an
     // empty name is the fatal error 0x403 on the run log (false).
     bool readLevelVariable(const Dictionary& properties, QString& variableName);
@@ -160,6 +162,9 @@ protected:
     // The pause before a presentation: the window cleared with clearTag when half the inter-stimulus
     // interval lasts at least a frame, then two waits of part with the auditory indicator between.
     void waitBeforePresentation(float part, long clearTag);
+    // The pause before a trial: a quarter of the interval on each side of the auditory indicator,
+    // the pre-fixation mark shown and, in full screen, the frame kept.
+    void waitBeforeTrial();
     // Closes the report entries of the children that report their presentations.
     void endChildren(const TimingResult& result);
     // Escape in one of the three response periods: logs which, aborts the run and reports the input

@@ -9,8 +9,6 @@
 namespace tp {
 namespace {
 
-using namespace ResponseDevice;
-
 // "MultipleInputs" keys by bit of the collection properties: per input name, which statistics.
 struct MultipleInputKey {
     long bit;
@@ -119,6 +117,7 @@ void ProcedureEvent::DefaultLog() const
         if (line.type == trial->getTempModType())
             appLog(QString::asprintf(line.format, double(trial->getTempDuration()), double(trial->getTempSigma())));
 
+    using namespace ResponseDevice;
     switch (trial->getTheDevice()) {
     case Mouse: appLog(QString::asprintf("\t\tResponse using Mouse Buttons: %d ", trial->getTheMouseEvent())); break;
     case Keyboard: appLog(QStringLiteral("\t\tResponse using Keyboard Keys: %1").arg(theElements)); break;

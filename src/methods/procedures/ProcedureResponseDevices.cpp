@@ -12,8 +12,6 @@
 namespace tp {
 namespace {
 
-using namespace ResponseDevice;
-
 struct DeviceBinding {
     const char* text;  // the "ResponseDevice" property, also the device's name in the window's list
     int kind;
@@ -21,8 +19,12 @@ struct DeviceBinding {
 };
 
 constexpr DeviceBinding kDeviceBindings[] = {
-    {"Mouse", Mouse, "Mouse"},          {"Keyboard", Keyboard, "Keyboard"}, {"Keypad", Keyboard, "Keyboard"},
-    {"Button Box", ButtonBox, "Button Box"}, {"Gamepad", Gaming, "Button Box"}, {"Joystick", Gaming, "Button Box"},
+    {"Mouse", ResponseDevice::Mouse, "Mouse"},
+    {"Keyboard", ResponseDevice::Keyboard, "Keyboard"},
+    {"Keypad", ResponseDevice::Keyboard, "Keyboard"},
+    {"Button Box", ResponseDevice::ButtonBox, "Button Box"},
+    {"Gamepad", ResponseDevice::Gaming, "Button Box"},
+    {"Joystick", ResponseDevice::Gaming, "Button Box"},
 };
 
 const DeviceBinding* deviceBinding(const QString& text)
@@ -41,9 +43,9 @@ struct ButtonQuery {
 };
 
 constexpr ButtonQuery kButtonQueries[] = {
-    {Mouse, &InputOutput::wasMouseButtonPressed, &InputOutput::whichMouseButtonPressed},
-    {ButtonBox, &InputOutput::wasBBoxButtonPressed, &InputOutput::whichBBoxButtonPressed},
-    {Gaming, &InputOutput::wasGamingButtonPressed, &InputOutput::whichGamingButtonPressed},
+    {ResponseDevice::Mouse, &InputOutput::wasMouseButtonPressed, &InputOutput::whichMouseButtonPressed},
+    {ResponseDevice::ButtonBox, &InputOutput::wasBBoxButtonPressed, &InputOutput::whichBBoxButtonPressed},
+    {ResponseDevice::Gaming, &InputOutput::wasGamingButtonPressed, &InputOutput::whichGamingButtonPressed},
 };
 
 const ButtonQuery* buttonQuery(int kind)
@@ -57,9 +59,9 @@ const ButtonQuery* buttonQuery(int kind)
 void setTrialButtons(stimulusTrial& trial, int kind, long mask)
 {
     switch (kind) {
-    case Mouse: trial.setTheMouseEvent(int(mask)); break;
-    case ButtonBox: trial.setTheBBoxEvent(int(mask)); break;
-    case Gaming: trial.setTheGamingEvent(int(mask)); break;
+    case ResponseDevice::Mouse: trial.setTheMouseEvent(int(mask)); break;
+    case ResponseDevice::ButtonBox: trial.setTheBBoxEvent(int(mask)); break;
+    case ResponseDevice::Gaming: trial.setTheGamingEvent(int(mask)); break;
     default: break;
     }
 }
@@ -87,11 +89,11 @@ void ProcedureEvent::setResponceDevice(const Dictionary& properties, unsigned nb
                    Dictionary{{QStringLiteral("Device"), deviceText},
                               {QStringLiteral("Event"),
                                QStringLiteral("%1 of %2 inputs").arg(entries.count()).arg(nbRelations)}});
-            if (binding->kind == Keyboard)
+            if (binding->kind == ResponseDevice::Keyboard)
                 trial->setKeysEvent(nullptr);
             else
                 setTrialButtons(*trial, binding->kind, 0);
-        } else if (binding->kind == Keyboard) {
+        } else if (binding->kind == ResponseDevice::Keyboard) {
             bindKeys(entries, nbRelations, deviceText);
         } else {
             bindButtons(entries, nbRelations, deviceText, binding->kind);
@@ -153,7 +155,7 @@ unsigned ProcedureEvent::inputSelectedInterval(unsigned n)
         return 0;
     const int kind = trial->getTheDevice();
     const ButtonQuery* buttons = buttonQuery(kind);
-    if (kind != Keyboard && !buttons)
+    if (kind != ResponseDevice::Keyboard && !buttons)
         return 0;
     const unsigned count = std::min<unsigned>(n, unsigned(inputEventforInterval.size()));
     for (unsigned i = 0; i < count; ++i) {

@@ -16,8 +16,6 @@
 namespace tp {
 namespace {
 
-using namespace ResponseDevice;
-
 // Location codes 1 to 8: a step along each axis, on the axes at the radius, on the diagonals at
 // radius times cos 45 degrees.
 struct LocationStep {
@@ -160,6 +158,7 @@ void ProcedureEvent::setTrialInfo(ProcedureTrialInfo* info, const float* backCol
     input.inputHID = window.GetIOAtIndex(input.ioIndex);
     input.escapeHID = getExperiment()->GetKeyboardHID();
     input.theDevice = trial->getTheDevice();
+    using namespace ResponseDevice;
     switch (input.theDevice) {
     case Mouse: input.Event.whichButton = trial->getTheMouseEvent(); break;
     case Keyboard: input.Event.whichKeys = trial->getKeysEvent(); break;

@@ -17,11 +17,6 @@ namespace {
 // The screen between the standard and the test when a pause separates them.
 constexpr long kBetweenPresentations = ClearTag::Swap | ClearTag::PreFixationMark | ClearTag::KeepFrame;
 
-bool isYes(const Dictionary& properties, const char* key)
-{
-    return properties.stringValue(QString::fromLatin1(key)) == QLatin1String("Yes");
-}
-
 // An answer and the code it gives, by whether the order was swapped.
 struct StandardTestAnswer {
     long notSwapped;
