@@ -10,13 +10,13 @@ namespace {
 
 // Builds after this one need no zero calibration.
 constexpr int kLastBuildNeedingZeroCalibration = 876;
-constexpr int kTriggerThreshold = 100;
+constexpr int kColorCal2TriggerThreshold = 100;
 
-struct ScreenType {
+struct ColorCal2ScreenType {
     const char* name;
     int index;
 };
-constexpr ScreenType screenTypes[] = {{"CRT", 0}, {"CCFL LCD", 1}, {"LED LCD", 2}};
+constexpr ColorCal2ScreenType kColorCal2ScreenTypes[] = {{"CRT", 0}, {"CCFL LCD", 1}, {"LED LCD", 2}};
 
 }  // namespace
 
@@ -86,7 +86,7 @@ int ColorCal2::setMode(const Dictionary& options)
 {
     const QString screenType = options.stringValue(QStringLiteral("ScreenType"));
     screenTypeIndex = 0;
-    for (const ScreenType& entry : screenTypes)
+    for (const ColorCal2ScreenType& entry : kColorCal2ScreenTypes)
         if (screenType == QLatin1String(entry.name))
             screenTypeIndex = entry.index;
     return kColorimeterSuccess;
@@ -160,7 +160,7 @@ bool ColorCal2::trigger(double* level)
 {
     if (!isRunning())
         return false;
-    command("SetTriggerThreshold", kTriggerThreshold);
+    command("SetTriggerThreshold", kColorCal2TriggerThreshold);
     appLog(QStringLiteral("ColorCal2_GetRawData"));
     const std::optional<Dictionary> raw = command("GetRawData");
     if (!raw || lastError() != kColorCal2Success)

@@ -13,18 +13,18 @@ constexpr int kVendor = 0x085C;
 constexpr float kIntegrationRate = 60.0f;  // cycles per second
 constexpr int kDefaultIndex = 2;
 
-struct ScreenType {
+struct SpyderScreenType {
     const char* name;
     int index;
 };
-constexpr ScreenType screenTypes[] = {
+constexpr SpyderScreenType kSpyderScreenTypes[] = {
     {"CRT", 2},           {"LCD (TFT)", 2},     {"CCFL LCD", 3},  {"Wide-Gamut CCFL LCD", 4},
     {"White LED LCD", 5}, {"Wide-Gamut RGB LED LCD", 6}, {"CCFL2 LCD", 7},
 };
 
 int indexOf(const QString& screenType)
 {
-    for (const ScreenType& entry : screenTypes)
+    for (const SpyderScreenType& entry : kSpyderScreenTypes)
         if (screenType == QLatin1String(entry.name))
             return entry.index;
     return kDefaultIndex;

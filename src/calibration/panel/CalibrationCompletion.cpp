@@ -4,8 +4,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr float kThird = 33.333332f;
@@ -57,7 +55,7 @@ bool isFresh(const Value& date, int thresholdDays, const QDateTime& now)
 bool datedPart(const Dictionary& record, const char* key, const PartTitles& titles, int thresholdDays,
                const QDateTime& now, PartStatus& status)
 {
-    const Value date = record.dictionaryValue(QLatin1String(key)).value(QLatin1String(kDate));
+    const Value date = record.dictionaryValue(QLatin1String(key)).value(QLatin1String(calibration::kDate));
     if (!record.contains(QLatin1String(key)) || !date.isDate()) {
         status = notDone(titles);
         return false;
@@ -68,19 +66,20 @@ bool datedPart(const Dictionary& record, const char* key, const PartTitles& titl
 
 void gammaPart(const Dictionary& record, int thresholdDays, const QDateTime& now, CompletionLevel& completion)
 {
-    const Dictionary gamma = record.dictionaryValue(QLatin1String(kGamma));
-    if (!record.contains(QLatin1String(kGamma)) || !gamma.contains(QLatin1String(kReadingSets))) {
+    const Dictionary gamma = record.dictionaryValue(QLatin1String(calibration::kGamma));
+    if (!record.contains(QLatin1String(calibration::kGamma))
+        || !gamma.contains(QLatin1String(calibration::kReadingSets))) {
         completion.gamma = notDone(kGammaTitles);
         return;
     }
     for (GammaSubStep& step : completion.gammaSteps)
         step = {true, true};
-    const Dictionary sets = gamma.dictionaryValue(QLatin1String(kReadingSets));
+    const Dictionary sets = gamma.dictionaryValue(QLatin1String(calibration::kReadingSets));
     int count = 0;
     bool upToDate = true;
     const auto countStep = [&](const Dictionary& dated, int step) {
         ++count;
-        if (isFresh(dated.value(QLatin1String(kDate)), thresholdDays, now)) {
+        if (isFresh(dated.value(QLatin1String(calibration::kDate)), thresholdDays, now)) {
             completion.gammaSteps[size_t(step)] = {false, false};
             completion.level = float(double(completion.level) + kGammaStep);
         } else {
@@ -93,8 +92,8 @@ void gammaPart(const Dictionary& record, int thresholdDays, const QDateTime& now
                 continue;
             const Dictionary set = sets.dictionaryValue(key);
             countStep(set, known.measured);
-            if (set.contains(QLatin1String(kCorrection)))
-                countStep(set.dictionaryValue(QLatin1String(kCorrection)), known.measured + 4);
+            if (set.contains(QLatin1String(calibration::kCorrection)))
+                countStep(set.dictionaryValue(QLatin1String(calibration::kCorrection)), known.measured + 4);
         }
     }
     if (count == 8) {
@@ -117,10 +116,10 @@ QString CompletionLevel::text() const
 CompletionLevel updateCompletionLevel(const Dictionary& record, int thresholdDays, const QDateTime& now)
 {
     CompletionLevel completion;
-    if (datedPart(record, kGeometry, kGeometryTitles, thresholdDays, now, completion.geometry))
+    if (datedPart(record, calibration::kGeometry, kGeometryTitles, thresholdDays, now, completion.geometry))
         completion.level += kThird;
     gammaPart(record, thresholdDays, now, completion);
-    if (datedPart(record, kColor, kColorTitles, thresholdDays, now, completion.color))
+    if (datedPart(record, calibration::kColor, kColorTitles, thresholdDays, now, completion.color))
         completion.level = float(double(completion.level) + kColorThird);
     return completion;
 }

@@ -24,8 +24,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 struct ScreenTypes {
@@ -85,8 +83,6 @@ bool needsZeroCalibration(const QString& name)
 }
 
 }  // namespace panel
-
-using namespace panel;
 
 QWidget* CalibrationPanel::buildDeviceDrawer()
 {
@@ -160,9 +156,9 @@ void CalibrationPanel::initCalibrationDeviceInfo(const Dictionary& info)
     for (const ScreenTypes& row : kScreenTypes)
         if (name == QLatin1String(row.device))
             types = row.types();
-    fillPopUp(EyeOneScreenType, types, QString());
+    panel::fillPopUp(EyeOneScreenType, types, QString());
     Colorimeter* driver = colorimeterNamed(name);
-    if (!needsZeroCalibration(name) || !driver || !driver->needsCalibrate(1))
+    if (!panel::needsZeroCalibration(name) || !driver || !driver->needsCalibrate(1))
         return;
     selfCalibrationButton->setEnabled(driver->needsCalibrate(0) && !manager.isLocked());
     const int answer = dialogService().runAlert(
@@ -177,7 +173,7 @@ void CalibrationPanel::initCalibrationDeviceInfo(const Dictionary& info)
 void CalibrationPanel::initCalibrationDeviceOption()
 {
     std::optional<Dictionary> info = manager.getCalibrationDeviceInfo();
-    if (!info || !isKnownDevice(info->stringValue(QStringLiteral("DeviceName"))))
+    if (!info || !panel::isKnownDevice(info->stringValue(QStringLiteral("DeviceName"))))
         return;
     info->setValue(QStringLiteral("DeviceOptions"),
                    Dictionary{{"ScreenType", EyeOneScreenType->currentText()},
@@ -189,7 +185,7 @@ void CalibrationPanel::updateColorDeviceDrawer()
     if (!isVisible())
         return;
     const QString title = colorModel.page().chromaticitySource;
-    const QString deviceName = deviceNameOfTitle(title);
+    const QString deviceName = panel::deviceNameOfTitle(title);
     Colorimeter* driver = deviceName.isEmpty() ? nullptr : colorimeterNamed(deviceName);
     if (!driver) {
         if (!title.isEmpty())
@@ -205,9 +201,9 @@ void CalibrationPanel::updateColorDeviceDrawer()
     if (!manager.isLocked())
         calibrate->setEnabled(true);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    const QString type = record ? record->stringValue(QLatin1String(kType)) : QString();
+    const QString type = record ? record->stringValue(QLatin1String(calibration::kType)) : QString();
     if (!type.isEmpty())
-        selectTitle(EyeOneScreenType, type);
+        panel::selectTitle(EyeOneScreenType, type);
     if (EyeOneScreenType->currentText().isEmpty() && EyeOneScreenType->count() > 0)
         EyeOneScreenType->setCurrentIndex(0);
 }
@@ -215,7 +211,7 @@ void CalibrationPanel::updateColorDeviceDrawer()
 void CalibrationPanel::setDisplayType()
 {
     if (std::optional<Dictionary> record = manager.getCurrentCalibration())
-        record->setValue(QLatin1String(kType), EyeOneScreenType->currentText());
+        record->setValue(QLatin1String(calibration::kType), EyeOneScreenType->currentText());
 }
 
 void CalibrationPanel::selfCalibrate()

@@ -26,9 +26,6 @@
 
 namespace tp {
 
-using namespace calibration;
-using namespace panel;
-
 void CalibrationPanel::connectGammaPage()
 {
     gammaRuns = std::make_unique<GammaRunOnExperiment>(
@@ -125,7 +122,7 @@ void CalibrationPanel::updateGammaDeviceDrawer(const QString& measurementType)
 {
     if (!isVisible())
         return;
-    const QString deviceName = deviceNameOfTitle(measurementType);
+    const QString deviceName = panel::deviceNameOfTitle(measurementType);
     Colorimeter* driver = deviceName.isEmpty() ? nullptr : colorimeterNamed(deviceName);
     if (!driver) {
         if (!measurementType.isEmpty())
@@ -138,17 +135,17 @@ void CalibrationPanel::updateGammaDeviceDrawer(const QString& measurementType)
     initCalibrationDeviceInfo(driver->init());
     gammaTab->doGammaCal->setEnabled(true);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    const QString type = record ? record->stringValue(QLatin1String(kType)) : QString();
+    const QString type = record ? record->stringValue(QLatin1String(calibration::kType)) : QString();
     if (!type.isEmpty())
-        selectTitle(EyeOneScreenType, type);
+        panel::selectTitle(EyeOneScreenType, type);
     if (EyeOneScreenType->currentText().isEmpty() && EyeOneScreenType->count() > 0)
         EyeOneScreenType->setCurrentIndex(0);
 }
 
 void CalibrationPanel::showGammaRecord(const std::optional<Dictionary>& record)
 {
-    if (record && record->value(QLatin1String(kGamma)).isDictionary())
-        gammaModel->updateGammaCalibrationGUI(record->dictionaryValue(QLatin1String(kGamma)));
+    if (record && record->value(QLatin1String(calibration::kGamma)).isDictionary())
+        gammaModel->updateGammaCalibrationGUI(record->dictionaryValue(QLatin1String(calibration::kGamma)));
 }
 
 void CalibrationPanel::plotGammaCalibration()
@@ -158,7 +155,7 @@ void CalibrationPanel::plotGammaCalibration()
     view.setAxesAndLabelsWithXTitle(QStringLiteral("Gun Normalized Intensity"), QStringLiteral("Normalized Luminance"), 0.0,
                                     1.0, 0.0, 1.0, 3, 3, 0, 0);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    const Dictionary gammaRecord = record ? record->dictionaryValue(QLatin1String(kGamma)) : Dictionary();
+    const Dictionary gammaRecord = record ? record->dictionaryValue(QLatin1String(calibration::kGamma)) : Dictionary();
     if (gammaRecord.value(QLatin1String(gamma::kReadingSets)).isDictionary()) {
         const Array sets = gammaModel->plotGammaCalibration(gammaRecord.dictionaryValue(QLatin1String(gamma::kReadingSets)));
         for (qsizetype i = 0; i < sets.count(); ++i)
@@ -172,16 +169,16 @@ void CalibrationPanel::plotGammaCalibration()
 void CalibrationPanel::refreshGamma()
 {
     const GammaPage& values = manager.pages().gamma;
-    selectTitle(measurementypeGammaCal, values.measurementType);
-    selectTitle(gammaChromaticMode,
+    panel::selectTitle(measurementypeGammaCal, values.measurementType);
+    panel::selectTitle(gammaChromaticMode,
                 values.chromaticMode.isEmpty() ? appServices().getDefaultChromaticMode() : values.chromaticMode);
     GammaCalibrationTab& tab = *gammaTab;
     const bool wasRefreshing = refreshing;
     refreshing = true;
     tab.backcolorGammaCal->setColour(getRGBAfromString(values.backgroundColor));
-    setText(tab.nbpixelsGammaCal, values.squarePixelSize);
-    setText(tab.nbreadingsGammaCal, values.nbReadings);
-    selectTitle(tab.gunsGammaCal, values.guns);
+    panel::setText(tab.nbpixelsGammaCal, values.squarePixelSize);
+    panel::setText(tab.nbreadingsGammaCal, values.nbReadings);
+    panel::selectTitle(tab.gunsGammaCal, values.guns);
     {
         const QSignalBlocker blocker(tab.gammaValueStepper);
         tab.gammaValueStepper->setValue(values.gammaValue);

@@ -41,10 +41,6 @@
 #include <QVBoxLayout>
 
 namespace tp {
-
-using namespace calibration;
-using namespace panel;
-
 namespace {
 
 constexpr const char* kPages[] = {"About", "Geometry", "Gamma", "Color"};
@@ -128,7 +124,7 @@ void CalibrationPanel::awakeFromNib()
     } else {
         measurementypeGammaCal->removeItem(measurementypeGammaCal->findText(QStringLiteral("ColorCal 2")));
     }
-    fillPopUp(colorTabView->predefinedLXYforRGBWMatrix, ColorPageModel::chromaticitySourceTitles(bitsSharp),
+    panel::fillPopUp(colorTabView->predefinedLXYforRGBWMatrix, ColorPageModel::chromaticitySourceTitles(bitsSharp),
               colorModel.page().chromaticitySource);
     showCloseCalibrationButton(false);
     connect(&manager, &CalibrationController::panelChanged, this, &CalibrationPanel::onPanelChanged);
@@ -170,8 +166,8 @@ void CalibrationPanel::updateCalibrationGUIWith(const std::optional<Dictionary>&
 {
     shownRecord = record;
     bool startDevice = false;
-    if (record && record->contains(QLatin1String(kColor)))
-        startDevice = colorModel.updateColorCalibrationGUI(record->dictionaryValue(QLatin1String(kColor)));
+    if (record && record->contains(QLatin1String(calibration::kColor)))
+        startDevice = colorModel.updateColorCalibrationGUI(record->dictionaryValue(QLatin1String(calibration::kColor)));
     readings->initGammaReadingsTable(record);
     showGammaRecord(record);
     refresh();
@@ -210,13 +206,14 @@ void CalibrationPanel::refreshChoosers()
         calibrationPopUpMenu->clear();
         for (const CalibrationItem& item : choices.names) {
             if (item.expired)
-                addAttributedItem(calibrationPopUpMenu, attributedString(item.title, QColor(Qt::red), true));
+                panel::addAttributedItem(calibrationPopUpMenu,
+                                         panel::attributedString(item.title, QColor(Qt::red), true));
             else
                 calibrationPopUpMenu->addItem(item.title);
         }
         calibrationPopUpMenu->setCurrentIndex(choices.selectedName);
     }
-    setText(calibrationNameTextField, choices.nameField);
+    panel::setText(calibrationNameTextField, choices.nameField);
     calibrationNameTextField->setStyleSheet(choices.nameFieldExpired
                                                 ? QStringLiteral("QLineEdit { color: white; background: #c0392b; }")
                                                 : QString());
@@ -274,7 +271,7 @@ void CalibrationPanel::localhelp()
 void CalibrationPanel::markAsExpired(const QStringList& names)
 {
     for (const QString& name : names)
-        addAttributedItem(calibrationPopUpMenu, attributedString(name, QColor(Qt::darkGreen), false));
+        panel::addAttributedItem(calibrationPopUpMenu, panel::attributedString(name, QColor(Qt::darkGreen), false));
 }
 
 // ---- Geometry page ----
@@ -283,12 +280,13 @@ void CalibrationPanel::refreshGeometry()
     const GeometryPage& values = manager.pages().geometry;
     colorGeometryCal->setColour(getRGBAfromString(values.squareColor));
     backcolorGeometryCal->setColour(getRGBAfromString(values.backgroundColor));
-    setText(nbpixelsGeometryCal, values.squarePixelSize);
-    setText(sizeGeometryCal, values.squareUnitSize);
-    selectTitle(unitGeometryCal, values.unit);
+    panel::setText(nbpixelsGeometryCal, values.squarePixelSize);
+    panel::setText(sizeGeometryCal, values.squareUnitSize);
+    panel::selectTitle(unitGeometryCal, values.unit);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
     lastGeometrycalibrationDate->setText(GeometryPageModel::lastCalibrationLine(
-        record ? record->dictionaryValue(QLatin1String(kGeometry)) : Dictionary(), QDateTime::currentDateTimeUtc()));
+        record ? record->dictionaryValue(QLatin1String(calibration::kGeometry)) : Dictionary(),
+        QDateTime::currentDateTimeUtc()));
 }
 
 void CalibrationPanel::updateGeometryCalibration(Dictionary record)
@@ -335,34 +333,35 @@ void CalibrationPanel::refreshColor()
     ColorCalibrationTab& tab = *colorTabView;
     const ColorPage& values = colorModel.page();
     const bool radiometric = values.measurementType == QLatin1String(ColorPageModel::kRadiometric);
-    selectTitle(tab.measurementypeColorCal, values.measurementType);
+    panel::selectTitle(tab.measurementypeColorCal, values.measurementType);
     tab.colorCalibrationBox->setCurrentWidget(radiometric ? tab.LMStoRGBView : tab.LxyforRGBView);
-    selectTitle(tab.predefinedLXYforRGBWMatrix, values.chromaticitySource);
-    selectTitle(tab.cieDiagramPopup, values.diagram);
+    panel::selectTitle(tab.predefinedLXYforRGBWMatrix, values.chromaticitySource);
+    panel::selectTitle(tab.cieDiagramPopup, values.diagram);
     tab.cieDiagramLabel->setText(colorModel.diagramCaption());
     for (int row = 0; row < 3; ++row)
         tab.rowLabels[size_t(row)]->setText(colorModel.rowLabel(row));
     for (int tag = 0; tag < 12; ++tag) {
-        setText(tab.LxyMatrix4x3[size_t(tag)], colorModel.shownChromaticity(tag));
+        panel::setText(tab.LxyMatrix4x3[size_t(tag)], colorModel.shownChromaticity(tag));
         tab.LxyMatrix4x3[size_t(tag)]->setReadOnly(!colorModel.isChromaticityEditable());
     }
-    fillPopUp(tab.predefinedLMStoRGBMatrix, colorModel.coneSourceTitles(), values.coneSource);
-    fillPopUp(tab.coneFundamentalsPopUpButton, colorModel.fundamentalsTitles(), values.fundamentals);
+    panel::fillPopUp(tab.predefinedLMStoRGBMatrix, colorModel.coneSourceTitles(), values.coneSource);
+    panel::fillPopUp(tab.coneFundamentalsPopUpButton, colorModel.fundamentalsTitles(), values.fundamentals);
     tab.spdfileName->setText(colorModel.spdfileName());
     for (int tag = 0; tag < 9; ++tag) {
-        setText(tab.colorMatrix3x3[size_t(tag)], values.coneCells.value(tag));
+        panel::setText(tab.colorMatrix3x3[size_t(tag)], values.coneCells.value(tag));
         tab.colorMatrix3x3[size_t(tag)]->setReadOnly(!colorModel.isConeMatrixEditable());
     }
     tab.backColorCal->setColour(getRGBAfromString(values.backgroundColor));
-    setText(tab.nbpixelsColorCal, values.squarePixelSize);
-    selectTitle(tab.gunsColorCal, values.guns);
+    panel::setText(tab.nbpixelsColorCal, values.squarePixelSize);
+    panel::selectTitle(tab.gunsColorCal, values.guns);
     if (tab.gunsColorCal->currentIndex() < 0) {
         const QSignalBlocker blocker(tab.gunsColorCal);
         tab.gunsColorCal->setCurrentIndex(0);
     }
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
     tab.lastColorcalibrationDate->setText(GeometryPageModel::lastCalibrationLine(
-        record ? record->dictionaryValue(QLatin1String(kColor)) : Dictionary(), QDateTime::currentDateTimeUtc()));
+        record ? record->dictionaryValue(QLatin1String(calibration::kColor)) : Dictionary(),
+        QDateTime::currentDateTimeUtc()));
     if (!radiometric)
         chromaticityDiagram();
 }
@@ -410,7 +409,7 @@ void CalibrationPanel::colorCalibrate()
     }
     const auto connected = [this] {
         const std::optional<Dictionary>& info = manager.getCalibrationDeviceInfo();
-        return info && isKnownDevice(info->stringValue(QStringLiteral("DeviceName")))
+        return info && panel::isKnownDevice(info->stringValue(QStringLiteral("DeviceName")))
                && info->boolValue(QStringLiteral("DeviceStatus"));
     };
     if (!connected())
@@ -421,12 +420,12 @@ void CalibrationPanel::colorCalibrate()
     runProgress([&] {
         const QString deviceName = manager.getCalibrationDeviceInfo()->stringValue(QStringLiteral("DeviceName"));
         Colorimeter* driver = colorimeterNamed(deviceName);
-        if (needsZeroCalibration(deviceName) && driver && driver->needsCalibrate(0))
+        if (panel::needsZeroCalibration(deviceName) && driver && driver->needsCalibrate(0))
             selfCalibrate();
         initCalibrationDeviceOption();
         result = manager.experimentController().ColorCalibration(*record, pair, true, manager.getCalibrationDeviceInfo());
         // The Eye-One has no stop.
-        if (driver && deviceNameOfTitle(source) == source)
+        if (driver && panel::deviceNameOfTitle(source) == source)
             driver->stop();
     });
     if (!colorModel.applyColorResult(result))

@@ -16,8 +16,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr const char* kDisplaysFolder = "Displays";
@@ -264,9 +262,10 @@ bool ColorPageModel::updateColorCalibrationGUI(const Dictionary& color)
 void ColorPageModel::updateColorCalibrationDate()
 {
     std::optional<Dictionary> record = currentRecord();
-    if (!record || !record->contains(QLatin1String(kColor)))
+    if (!record || !record->contains(QLatin1String(calibration::kColor)))
         return;
-    record->dictionaryValue(QLatin1String(kColor)).setValue(QLatin1String(kDate), QDateTime::currentDateTimeUtc());
+    record->dictionaryValue(QLatin1String(calibration::kColor))
+        .setValue(QLatin1String(calibration::kDate), QDateTime::currentDateTimeUtc());
     manager.updateDisplayName(*record);
 }
 
@@ -301,7 +300,8 @@ bool ColorPageModel::setCustomLXYforRGBWMatrix(Sender sender)
             setLXYforRGBWMatrixWithColourSystem(system);
         } else if (ColorPage::colorimeterTitles().contains(source)) {
             const std::optional<Dictionary> record = currentRecord();
-            const Dictionary color = record ? record->dictionaryValue(QLatin1String(kColor)) : Dictionary();
+            const Dictionary color =
+                record ? record->dictionaryValue(QLatin1String(calibration::kColor)) : Dictionary();
             if (color.stringValue(QStringLiteral("Device")) == source && color.contains(QStringLiteral("MeasuredLxy")))
                 writeLXYforRGBW(color.arrayValue(QStringLiteral("MeasuredLxy")).toStringList());
             else
@@ -394,7 +394,7 @@ void ColorPageModel::changeConeFundamentals(Sender sender)
         if (page().displaySPD.isEmpty())
             if (const std::optional<Dictionary> record = currentRecord())
                 page().displaySPD =
-                    record->dictionaryValue(QLatin1String(kColor)).stringValue(QStringLiteral("SPDFile"));
+                    record->dictionaryValue(QLatin1String(calibration::kColor)).stringValue(QStringLiteral("SPDFile"));
         ComputeLMStoRGBMatrix(page().displaySPD);
         storeIntoCurrent();
     } else {
@@ -462,8 +462,8 @@ QList<Dictionary> ColorPageModel::spectraDataSets(bool conesShown, bool phosphor
         if (const std::optional<SpectralTable> cones = readSPD(spectralResource(kFundamentalsFolder, page().fundamentals)))
             sets += plotSPData(*cones, QStringLiteral("Dotted Line"));
     const std::optional<Dictionary> record = currentRecord();
-    if (phosphorsShown && record && record->contains(QLatin1String(kColor))) {
-        const Dictionary color = record->dictionaryValue(QLatin1String(kColor));
+    if (phosphorsShown && record && record->contains(QLatin1String(calibration::kColor))) {
+        const Dictionary color = record->dictionaryValue(QLatin1String(calibration::kColor));
         const QString predefined = color.stringValue(QStringLiteral("PredefinedLMStoRGB"));
         QString path = color.stringValue(QStringLiteral("SPDFile"));
         if (!color.contains(QStringLiteral("SPDFile")) && !predefined.isEmpty())
@@ -487,8 +487,9 @@ bool ColorPageModel::applyColorResult(const std::optional<Dictionary>& result)
         setLXYfor('B', result->dictionaryValue(QStringLiteral("Blue")));
     } else {
         const std::optional<Dictionary> record = currentRecord();
-        const QString guns =
-            record ? record->dictionaryValue(QLatin1String(kColor)).stringValue(QStringLiteral("Guns")) : QString();
+        const QString guns = record ? record->dictionaryValue(QLatin1String(calibration::kColor))
+                                          .stringValue(QStringLiteral("Guns"))
+                                    : QString();
         setLXYfor(gunOfTitle(guns), *result);
     }
     updateChromaticityDiagram(Sender::None);

@@ -14,8 +14,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr const char* kMeasurement = "Gamma Measurement";
@@ -97,7 +95,7 @@ std::optional<Dictionary> GammaCalibrationProcedure::initGammaCalibration()
     if (!record)
         return std::nullopt;
     manager.pages().gamma.store(*record);
-    Dictionary gammaRecord = record->dictionaryValue(QLatin1String(kGamma));
+    Dictionary gammaRecord = record->dictionaryValue(QLatin1String(calibration::kGamma));
     const QString type = gammaRecord.stringValue(QLatin1String(gamma::kMeasurementType));
     if (!isInstrument(type))
         return gammaRecord;
@@ -253,7 +251,7 @@ bool GammaCalibrationProcedure::gammaCalibrateOld(const QString& kind)
     if (!record)
         return false;
     manager.pages().gamma.store(*record);
-    Dictionary gammaRecord = record->dictionaryValue(QLatin1String(kGamma));
+    Dictionary gammaRecord = record->dictionaryValue(QLatin1String(calibration::kGamma));
     const QString type = gammaRecord.stringValue(QLatin1String(gamma::kMeasurementType));
     if (!listed(kSingleStepTypes, type))
         return false;

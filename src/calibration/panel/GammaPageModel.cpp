@@ -12,8 +12,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr const char* kGunTitles[kGammaGunCount] = {"White", "Red", "Green", "Blue", "Mono 9.6", "Mono 10.8"};
@@ -107,9 +105,9 @@ QString GammaPageModel::setKeyOfGun(const QString& title)
 std::optional<Dictionary> GammaPageModel::gammaRecord() const
 {
     std::optional<Dictionary> record = manager.getCurrentCalibration();
-    if (!record || !record->value(QLatin1String(kGamma)).isDictionary())
+    if (!record || !record->value(QLatin1String(calibration::kGamma)).isDictionary())
         return std::nullopt;
-    return record->dictionaryValue(QLatin1String(kGamma));
+    return record->dictionaryValue(QLatin1String(calibration::kGamma));
 }
 
 void GammaPageModel::syncChromaticMode()
@@ -132,7 +130,7 @@ void GammaPageModel::changeGammaGun()
     checkBitStealing();
     if (std::optional<Dictionary> record = manager.getCurrentCalibration()) {
         manager.pages().gamma.store(*record);
-        updateGUIGammaValue(record->dictionaryValue(QLatin1String(kGamma)));
+        updateGUIGammaValue(record->dictionaryValue(QLatin1String(calibration::kGamma)));
     }
 }
 
@@ -233,9 +231,9 @@ bool GammaPageModel::updateGammaValue(const QString& typed)
     std::optional<Dictionary> record = manager.getCurrentCalibration();
     if (!record)
         return false;
-    Dictionary part = record->dictionaryValue(QLatin1String(kGamma));
-    if (!record->value(QLatin1String(kGamma)).isDictionary())
-        record->setValue(QLatin1String(kGamma), part);
+    Dictionary part = record->dictionaryValue(QLatin1String(calibration::kGamma));
+    if (!record->value(QLatin1String(calibration::kGamma)).isDictionary())
+        record->setValue(QLatin1String(calibration::kGamma), part);
     const QString gun = part.stringValue(QLatin1String(gamma::kGuns), page().guns);
     const std::optional<GammaGun> which = gunOfTitle(gun);
     if (!which || *which == GammaGun::Mono96 || *which == GammaGun::Mono108)

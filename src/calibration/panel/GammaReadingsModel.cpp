@@ -10,8 +10,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr const char* kLumValues = "LumValues";
@@ -45,8 +43,8 @@ void GammaReadingsModel::initGammaReadingsTable(const std::optional<Dictionary>&
     beginResetModel();
     columns.clear();
     rows = 0;
-    const Dictionary sets = record ? record->dictionaryValue(QLatin1String(kGamma))
-                                         .dictionaryValue(QLatin1String(kReadingSets))
+    const Dictionary sets = record ? record->dictionaryValue(QLatin1String(calibration::kGamma))
+                                         .dictionaryValue(QLatin1String(calibration::kReadingSets))
                                    : Dictionary();
     std::vector<Array> shownGuns;
     // A key outside the known ones keeps the name of the key examined before it.
@@ -57,8 +55,8 @@ void GammaReadingsModel::initGammaReadingsTable(const std::optional<Dictionary>&
                 name = QLatin1String(known.name);
         const Dictionary set = sets.dictionaryValue(key);
         addColumns(key, name, set, false, shownGuns);
-        if (set.contains(QLatin1String(kCorrection)))
-            addColumns(key, name, set.dictionaryValue(QLatin1String(kCorrection)), true, shownGuns);
+        if (set.contains(QLatin1String(calibration::kCorrection)))
+            addColumns(key, name, set.dictionaryValue(QLatin1String(calibration::kCorrection)), true, shownGuns);
     }
     if (!columns.empty())
         orderColumns();

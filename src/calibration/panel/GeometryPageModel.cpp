@@ -5,8 +5,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
@@ -24,12 +22,12 @@ bool GeometryPageModel::updateSizeGeometry(const QString& typedSize)
 {
     page().squareUnitSize = typedSize;
     std::optional<Dictionary> record = manager.getCurrentCalibration();
-    if (!record || !record->value(QLatin1String(kGeometry)).isDictionary())
+    if (!record || !record->value(QLatin1String(calibration::kGeometry)).isDictionary())
         return false;
-    Dictionary geometry = record->dictionaryValue(QLatin1String(kGeometry));
+    Dictionary geometry = record->dictionaryValue(QLatin1String(calibration::kGeometry));
     geometry.setValue(QStringLiteral("Unit"), page().unit);
     geometry.setValue(QStringLiteral("SquareUnitSize"), page().squareUnitSize);
-    geometry.setValue(QLatin1String(kDate), QDateTime::currentDateTimeUtc());
+    geometry.setValue(QLatin1String(calibration::kDate), QDateTime::currentDateTimeUtc());
     manager.updateDisplayName(*record);
     return true;
 }
@@ -37,11 +35,11 @@ bool GeometryPageModel::updateSizeGeometry(const QString& typedSize)
 bool GeometryPageModel::changeMeasuredUnit(const QString& unit)
 {
     std::optional<Dictionary> record = manager.getCurrentCalibration();
-    if (!record || !record->value(QLatin1String(kGeometry)).isDictionary()) {
+    if (!record || !record->value(QLatin1String(calibration::kGeometry)).isDictionary()) {
         page().unit = unit;
         return false;
     }
-    Dictionary geometry = record->dictionaryValue(QLatin1String(kGeometry));
+    Dictionary geometry = record->dictionaryValue(QLatin1String(calibration::kGeometry));
     if (geometry.stringValue(QStringLiteral("Unit")) == unit) {
         page().unit = unit;
         return false;
@@ -57,7 +55,7 @@ bool GeometryPageModel::changeMeasuredUnit(const QString& unit)
 
 QString GeometryPageModel::lastCalibrationLine(const Dictionary& part, const QDateTime& now)
 {
-    const Value date = part.value(QLatin1String(kDate));
+    const Value date = part.value(QLatin1String(calibration::kDate));
     if (!date.isDate())
         return QStringLiteral("Last Calibration: ? days ago");
     return QStringLiteral("Last Calibration: %1 days ago").arg(nbDaysSince(date.toDateTime(), now));

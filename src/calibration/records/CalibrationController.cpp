@@ -13,8 +13,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 constexpr const char* kDefaultCalibrationKey = "defaultcalibration";
@@ -126,7 +124,7 @@ QStringList CalibrationController::getExpiredCalibrations()
     for (const Value& entry : theCalibrationList.records()) {
         const Dictionary record = entry.toDictionary();
         if (connected.isCalibrationValid(record) && isRecordExpired(record, threshold, now))
-            expired.append(record.stringValue(QLatin1String(kName)));
+            expired.append(record.stringValue(QLatin1String(calibration::kName)));
     }
     appLog(QStringLiteral("List of Expired Calibrations: %1").arg(namesText(expired)));
     return expired;
@@ -159,8 +157,8 @@ void CalibrationController::refreshResolutions(const QString& title)
         const Dictionary record = entry.toDictionary();
         if (!connected.isCalibrationValid(record))
             continue;
-        const QString item = displayTitle(record.intValue(QLatin1String(kDisplayIndex)),
-                                          record.stringValue(QLatin1String(kResolution)));
+        const QString item = displayTitle(record.intValue(QLatin1String(calibration::kDisplayIndex)),
+                                          record.stringValue(QLatin1String(calibration::kResolution)));
         if (!panel.resolutions.contains(item))
             panel.resolutions.append(item);
     }
@@ -284,10 +282,10 @@ void CalibrationController::AddCalibration(const QString& name)
     int display = 0;
     QString resolution;
     chosenDisplay(display, resolution);
-    Dictionary record{{kName, name},
-                      {kDisplayIndex, display},
-                      {kResolution, resolution},
-                      {kGamma, freshGammaCalibration()}};
+    Dictionary record{{calibration::kName, name},
+                      {calibration::kDisplayIndex, display},
+                      {calibration::kResolution, resolution},
+                      {calibration::kGamma, freshGammaCalibration()}};
     updateCalibration(record);
     theCalibrationList.append(record);
     currentCalibration = record;
@@ -327,8 +325,8 @@ void CalibrationController::duplicateCurrent(const QString& name)
     if (!currentCalibration || calibrationName.isEmpty())
         return;
     Dictionary copy = currentCalibration->deepMutableCopy();
-    copy.setValue(QLatin1String(kName), name);
-    copy.remove(QLatin1String(kDisplayName));
+    copy.setValue(QLatin1String(calibration::kName), name);
+    copy.remove(QLatin1String(calibration::kDisplayName));
     const bool expired = isExpiredNow(copy);
     panel.names.push_back({name, expired});
     panel.selectedName = int(panel.names.size()) - 1;
@@ -394,7 +392,7 @@ void CalibrationController::renameCalibration(const QString& typedName)
     std::optional<Dictionary> record = RetrieveCalibration(calibrationName, display, resolution);
     if (!record)
         return;
-    record->setValue(QLatin1String(kName), typedName);
+    record->setValue(QLatin1String(calibration::kName), typedName);
     if (const int old = panel.indexOfName(calibrationName); old >= 0)
         panel.names.erase(panel.names.begin() + old);
     panel.names.push_back({typedName, isExpiredNow(*record)});
@@ -413,9 +411,9 @@ void CalibrationController::updateCalibration(std::optional<Dictionary> record)
 void CalibrationController::updateCalibrationGUIWith(const Dictionary& record)
 {
     workingPages.show(record);
-    panel.displayIdentity = record.stringValue(QLatin1String(kDisplayName));
+    panel.displayIdentity = record.stringValue(QLatin1String(calibration::kDisplayName));
     if (panel.displayIdentity.isEmpty())
-        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(kDisplayIndex)));
+        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(calibration::kDisplayIndex)));
 }
 
 bool CalibrationController::saveCalibration()
@@ -489,13 +487,13 @@ QString CalibrationController::unidentifiedDisplayLine(int display)
 
 void CalibrationController::updateDisplayName(Dictionary record)
 {
-    const QString identity = uniqueDisplayNameAtIndex(record.intValue(QLatin1String(kDisplayIndex)));
+    const QString identity = uniqueDisplayNameAtIndex(record.intValue(QLatin1String(calibration::kDisplayIndex)));
     if (identity.isNull()) {
-        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(kDisplayIndex)));
+        panel.displayIdentity = unidentifiedDisplayLine(record.intValue(QLatin1String(calibration::kDisplayIndex)));
         if (panel.displayIdentity.isEmpty())
             panel.displayIdentity = QLatin1String(CalibrationChoices::noIdentityLine);
     } else {
-        record.setValue(QLatin1String(kDisplayName), identity);
+        record.setValue(QLatin1String(calibration::kDisplayName), identity);
         panel.displayIdentity = identity;
     }
     Q_EMIT panelChanged();

@@ -10,8 +10,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 // The server's answers about modes and EDID, asked once per display; everything else is passed on.
 class CalibrationDisplays::RememberingBackend final : public DisplayBackend {
 public:
@@ -94,13 +92,13 @@ QString CalibrationDisplays::outputName(int display)
 bool CalibrationDisplays::isCalibrationValid(const Dictionary& record)
 {
     int width = 0, height = 0, bits = 0, rate = 0;
-    getResolutionDetails(record.stringValue(QLatin1String(kResolution)), &width, &height, &bits, &rate);
-    const int display = record.intValue(QLatin1String(kDisplayIndex));
+    getResolutionDetails(record.stringValue(QLatin1String(calibration::kResolution)), &width, &height, &bits, &rate);
+    const int display = record.intValue(QLatin1String(calibration::kDisplayIndex));
     if (!snapshot->CheckDisplayMode(display, float(width), float(height), (unsigned long)(bits), double(rate)))
         return false;
-    if (!record.contains(QLatin1String(kDisplayName)))
+    if (!record.contains(QLatin1String(calibration::kDisplayName)))
         return true;
-    const QString stored = record.stringValue(QLatin1String(kDisplayName));
+    const QString stored = record.stringValue(QLatin1String(calibration::kDisplayName));
     const QString current = identity(display);
     if (!current.isNull() && stored == current)
         return true;

@@ -11,8 +11,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 QString CalibrationList::defaultPath()
 {
     return pathForCustomDataFile(QLatin1String(fileName));
@@ -91,7 +89,8 @@ std::optional<Dictionary> CalibrationList::retrieve(const QString& name, int dis
         return std::nullopt;
     for (const Value& entry : list) {
         const Dictionary record = entry.toDictionary();
-        if (recordMatches(record, display, resolution) && record.value(QLatin1String(kName)).toString() == name)
+        if (recordMatches(record, display, resolution)
+            && record.value(QLatin1String(calibration::kName)).toString() == name)
             return record;
     }
     return std::nullopt;
@@ -103,7 +102,7 @@ QStringList CalibrationList::names(int display, const QString& resolution) const
     for (const Value& entry : list) {
         const Dictionary record = entry.toDictionary();
         if (recordMatches(record, display, resolution))
-            found.append(record.value(QLatin1String(kName)).toString());
+            found.append(record.value(QLatin1String(calibration::kName)).toString());
     }
     return found;
 }

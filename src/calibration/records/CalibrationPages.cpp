@@ -6,8 +6,6 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 Dictionary partOf(Dictionary& record, const char* key)
@@ -36,7 +34,7 @@ void showString(const Dictionary& part, const char* key, QString& field)
 // ---- Geometry ----
 void GeometryPage::store(Dictionary& record) const
 {
-    Dictionary geometry = partOf(record, kGeometry);
+    Dictionary geometry = partOf(record, calibration::kGeometry);
     geometry.setValue("SquareColor", squareColor);
     geometry.setValue("BackgroundColor", backgroundColor);
     geometry.setValue("Unit", unit);
@@ -56,7 +54,7 @@ void GeometryPage::show(const Dictionary& geometry)
 // ---- Gamma ----
 void GammaPage::store(Dictionary& record) const
 {
-    Dictionary gamma = partOf(record, kGamma);
+    Dictionary gamma = partOf(record, calibration::kGamma);
     gamma.setValue("BackgroundColor", backgroundColor);
     gamma.setValue("SquarePixelSize", squarePixelSize);
     gamma.setValue("NbReadings", nbReadings);
@@ -103,11 +101,11 @@ void ColorPage::loadColourSystem(const QString& title)
 
 void ColorPage::store(Dictionary& record) const
 {
-    Dictionary color = partOf(record, kColor);
-    const Value date = color.value(QLatin1String(kDate));
+    Dictionary color = partOf(record, calibration::kColor);
+    const Value date = color.value(QLatin1String(calibration::kDate));
     color.clear();
     if (!date.isNull())
-        color.setValue(QLatin1String(kDate), date);
+        color.setValue(QLatin1String(calibration::kDate), date);
     color.setValue("BackgroundColor", backgroundColor);
     color.setValue("SquarePixelSize", squarePixelSize);
     color.setValue("Guns", guns);
@@ -173,9 +171,9 @@ void CalibrationPages::store(Dictionary& record) const
 
 void CalibrationPages::show(const Dictionary& record)
 {
-    gamma.show(record.dictionaryValue(QLatin1String(kGamma)));
-    geometry.show(record.dictionaryValue(QLatin1String(kGeometry)));
-    color.show(record.dictionaryValue(QLatin1String(kColor)));
+    gamma.show(record.dictionaryValue(QLatin1String(calibration::kGamma)));
+    geometry.show(record.dictionaryValue(QLatin1String(calibration::kGeometry)));
+    color.show(record.dictionaryValue(QLatin1String(calibration::kColor)));
 }
 
 void CalibrationPages::reset(double displayWidthMM, int widthPixels)

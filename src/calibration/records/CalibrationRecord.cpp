@@ -4,20 +4,18 @@
 
 namespace tp {
 
-using namespace calibration;
-
 namespace {
 
 int ageOfDate(const Value& date, const QDateTime& now)
 {
-    return date.isDate() ? nbDaysSince(date.toDateTime(), now) : kUndatedAge;
+    return date.isDate() ? nbDaysSince(date.toDateTime(), now) : calibration::kUndatedAge;
 }
 
 int datedPartAge(const Dictionary& record, const char* part, const QDateTime& now)
 {
     if (!record.contains(QLatin1String(part)))
-        return kAbsentAge;
-    return ageOfDate(record.dictionaryValue(QLatin1String(part)).value(QLatin1String(kDate)), now);
+        return calibration::kAbsentAge;
+    return ageOfDate(record.dictionaryValue(QLatin1String(part)).value(QLatin1String(calibration::kDate)), now);
 }
 
 }  // namespace
@@ -29,26 +27,27 @@ int nbDaysSince(const QDateTime& date, const QDateTime& now)
 
 int geometryAge(const Dictionary& record, const QDateTime& now)
 {
-    return datedPartAge(record, kGeometry, now);
+    return datedPartAge(record, calibration::kGeometry, now);
 }
 
 int colorAge(const Dictionary& record, const QDateTime& now)
 {
-    return datedPartAge(record, kColor, now);
+    return datedPartAge(record, calibration::kColor, now);
 }
 
 int gammaAge(const Dictionary& record, const QDateTime& now)
 {
-    const Dictionary gamma = record.dictionaryValue(QLatin1String(kGamma));
-    if (!record.contains(QLatin1String(kGamma)) || !gamma.contains(QLatin1String(kReadingSets)))
-        return kAbsentAge;
-    int age = kAbsentAge;
-    gamma.dictionaryValue(QLatin1String(kReadingSets)).forEach([&](const QString&, const Value& value) {
+    const Dictionary gamma = record.dictionaryValue(QLatin1String(calibration::kGamma));
+    if (!record.contains(QLatin1String(calibration::kGamma))
+        || !gamma.contains(QLatin1String(calibration::kReadingSets)))
+        return calibration::kAbsentAge;
+    int age = calibration::kAbsentAge;
+    gamma.dictionaryValue(QLatin1String(calibration::kReadingSets)).forEach([&](const QString&, const Value& value) {
         const Dictionary set = value.toDictionary();
-        age = std::max(age, ageOfDate(set.value(QLatin1String(kDate)), now));
-        if (set.contains(QLatin1String(kCorrection)))
-            age = std::max(age, ageOfDate(set.dictionaryValue(QLatin1String(kCorrection))
-                                              .value(QLatin1String(kDate)),
+        age = std::max(age, ageOfDate(set.value(QLatin1String(calibration::kDate)), now));
+        if (set.contains(QLatin1String(calibration::kCorrection)))
+            age = std::max(age, ageOfDate(set.dictionaryValue(QLatin1String(calibration::kCorrection))
+                                              .value(QLatin1String(calibration::kDate)),
                                           now));
     });
     return age;
@@ -83,14 +82,14 @@ QString expiredCalibrationsExplanation(const QStringList& names, int thresholdDa
 Dictionary freshGammaCalibration()
 {
     const Dictionary typedGamma{{"GammaValue", 2.0f}};
-    return Dictionary{{kReadingSets, Dictionary{{"R", typedGamma}, {"G", typedGamma}, {"B", typedGamma},
+    return Dictionary{{calibration::kReadingSets, Dictionary{{"R", typedGamma}, {"G", typedGamma}, {"B", typedGamma},
                                                 {"RGB", typedGamma}}}};
 }
 
 bool recordMatches(const Dictionary& record, int display, const QString& resolution)
 {
-    return record.intValue(QLatin1String(kDisplayIndex)) == display
-           && record.value(QLatin1String(kResolution)).toString() == resolution;
+    return record.intValue(QLatin1String(calibration::kDisplayIndex)) == display
+           && record.value(QLatin1String(calibration::kResolution)).toString() == resolution;
 }
 
 }  // namespace tp

@@ -12,8 +12,6 @@ namespace tp {
 
 namespace {
 
-const QString kNameColumn = QStringLiteral("Name");
-
 QString dragType() { return QLatin1String(iOSIntegrationController::kConfigurationDragType); }
 
 }  // namespace
@@ -38,14 +36,14 @@ QVariant iOSConfigurationTableModel::data(const QModelIndex& index, int role) co
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    return controller.objectValueForTableColumn(kNameColumn, index.row()).toString();
+    return controller.objectValueForTableColumn(iOSIntegrationController::kNameColumn, index.row()).toString();
 }
 
 bool iOSConfigurationTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    controller.setObjectValue(Value(value.toString()), kNameColumn, index.row());
+    controller.setObjectValue(Value(value.toString()), iOSIntegrationController::kNameColumn, index.row());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -53,7 +51,7 @@ bool iOSConfigurationTableModel::setData(const QModelIndex& index, const QVarian
 QVariant iOSConfigurationTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return kNameColumn;
+        return iOSIntegrationController::kNameColumn;
     return QVariant();
 }
 

@@ -25,8 +25,6 @@ constexpr std::array<DevicePreview, 3> devicePreviews{{
 
 constexpr double kDiagramScale = 1.09;
 
-const QString kNameColumn = QStringLiteral("Name");
-
 }  // namespace
 
 iOSIntegrationController::iOSIntegrationController(BonjourPublisherFactory publishers)

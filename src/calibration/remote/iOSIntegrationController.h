@@ -37,6 +37,8 @@ public:
     static constexpr char kCIE1976Title[] = "CIE 1976 (2 deg)";
     // The drag type of configuration rows.
     static constexpr char kConfigurationDragType[] = "iOSConfigurationTableViewDataType";
+    // The one column of the configuration table, each configuration's name.
+    static inline const QString kNameColumn = QStringLiteral("Name");
 
     explicit iOSIntegrationController(BonjourPublisherFactory publishers = dnsSdPublisherFactory());
     ~iOSIntegrationController() override;

@@ -48,10 +48,8 @@ constexpr const char* kEyeOnePro = "Eye-One Pro";
 constexpr const char* kDeviceName = "DeviceName";
 constexpr const char* kDeviceOptions = "DeviceOptions";
 
-// The chromatic modes whose window a calibration cannot open, and those whose correction is the
-// texture gamma of the high-precision encodings.
+// The chromatic modes whose window a calibration cannot open.
 constexpr long kBitsSharpModes[] = {10, 11};
-constexpr long kHighPrecisionModes[] = {2, 3, 10, 11};
 
 // The devices whose error text ends without a period.
 constexpr const char* kEyeOneNames[] = {"Eye-One Display", "Eye-One Pro", "Eye-One Display 2"};
@@ -284,7 +282,7 @@ void CalibrationExperiment::applyGammaTransfer(const double* transfer, int mode)
     GLWindow* window = getGLWindow();
     if (!window || !transfer)
         return;
-    if (listed(kHighPrecisionModes, getChromaticMode())) {
+    if (isHighPrecisionMode(getChromaticMode())) {
         window->setDisplayTransfer(transfer, transfer, transfer, 1);
         return;
     }

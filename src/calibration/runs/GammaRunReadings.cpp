@@ -43,10 +43,15 @@ bool isBitStealing(int runMode)
 
 }  // namespace
 
+bool isHighPrecisionMode(long chromaticMode)
+{
+    return std::find(std::begin(kHighPrecisionModes), std::end(kHighPrecisionModes), chromaticMode)
+           != std::end(kHighPrecisionModes);
+}
+
 GammaReadingLimit gammaReadingLimit(long chromaticMode, int runMode, int tableCapacity)
 {
-    if (std::find(std::begin(kHighPrecisionModes), std::end(kHighPrecisionModes), chromaticMode)
-        != std::end(kHighPrecisionModes))
+    if (isHighPrecisionMode(chromaticMode))
         return {kHighPrecisionLimit, Value(kHighPrecisionBits)};
     for (const RunModeLimit& limit : kRunModeLimits)
         if (limit.runMode == runMode)

@@ -28,6 +28,10 @@ struct GammaReadingLimit {
     std::optional<Value> specialBits;  // absent in the plain modes
 };
 
+// Whether the chromatic mode is a high-precision encoding: mono or colour Bits++, mono or colour
+// Bits#.
+bool isHighPrecisionMode(long chromaticMode);
+
 // The first that applies: a Bits++ or Bits# chromatic mode (32768, integer 14), a bit-stealing or
 // dithering run mode, else the display's gamma-table capacity.
 GammaReadingLimit gammaReadingLimit(long chromaticMode, int runMode, int tableCapacity);
