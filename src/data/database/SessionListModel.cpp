@@ -8,8 +8,8 @@ namespace tp {
 
 namespace {
 
-constexpr const char* titles[SessionListModel::ColumnCount] = {"Import", "Exp ID", "Experiment", "Group",
-                                                               "Session", "Date", "Notes"};
+constexpr const char* kSessionColumnTitles[SessionListModel::ColumnCount] = {
+    "Import", "Exp ID", "Experiment", "Group", "Session", "Date", "Notes"};
 
 }  // namespace
 
@@ -110,7 +110,7 @@ QVariant SessionListModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromLatin1(titles[section]);
+    return QString::fromLatin1(kSessionColumnTitles[section]);
 }
 
 }  // namespace tp

@@ -8,16 +8,16 @@ namespace tp {
 
 namespace {
 
-constexpr const char* identifiers[SubjectListModel::ColumnCount] = {"name",       "birthyear", "age",
-                                                                    "genderName", "handName",  "sessions"};
-constexpr const char* titles[SubjectListModel::ColumnCount] = {"Name",   "Date of Birth", "Age",
-                                                               "Gender", "Handedness",    "Sessions"};
+constexpr const char* kSubjectColumnIdentifiers[SubjectListModel::ColumnCount] = {
+    "name", "birthyear", "age", "genderName", "handName", "sessions"};
+constexpr const char* kSubjectColumnTitles[SubjectListModel::ColumnCount] = {
+    "Name", "Date of Birth", "Age", "Gender", "Handedness", "Sessions"};
 
 }  // namespace
 
 QString SubjectListModel::identifier(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(identifiers[column]) : QString();
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kSubjectColumnIdentifiers[column]) : QString();
 }
 
 SubjectListModel::SubjectListModel(DataController& controller, QObject* parent)
@@ -125,7 +125,7 @@ QVariant SubjectListModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromLatin1(titles[section]);
+    return QString::fromLatin1(kSubjectColumnTitles[section]);
 }
 
 }  // namespace tp

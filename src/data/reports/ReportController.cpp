@@ -25,11 +25,6 @@ namespace tp {
 
 namespace {
 
-QString key(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 bool isOneOf(const QString& text, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
@@ -68,7 +63,7 @@ void ReportController::setControls(const Controls& controls)
 
 void ReportController::awakeFromNib()
 {
-    const bool on = appServices().getPrefsForKey(key(featureSwitchKey)).toBool();
+    const bool on = appServices().getPrefsForKey(reportKey(featureSwitchKey)).toBool();
     if (!reportToolsButton)
         return;
     reportToolsButton->setEnabled(on);
@@ -101,9 +96,9 @@ QString ReportController::assembleReport(int type)
     switch (type) {
     case WholeExperiment: {
         const TreeNode::Ptr experiment = findParentExperimentNode(selected);
-        append(generateReportForEvent(experiment, key("Header")));
+        append(generateReportForEvent(experiment, reportKey("Header")));
         text += generateReportForEventHierarchy(experiment);
-        append(generateReportForEvent(experiment, key("Footer")));
+        append(generateReportForEvent(experiment, reportKey("Footer")));
         break;
     }
     case SelectedBranch: text += generateReportForEventHierarchy(selected); break;
@@ -155,9 +150,9 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     if (!forcedTemplate.isEmpty())
         category = forcedTemplate;
     else if (category == QLatin1String("Experiment"))
-        subCategoryKey = key("none");
+        subCategoryKey = reportKey("none");
     else if (category == QLatin1String("Visual Stimulus"))
-        subCategoryKey = key("VisualName");
+        subCategoryKey = reportKey("VisualName");
     // The experimenter's instructions to the subject are not part of the method.
     if (category == QLatin1String("Multimedia") && name == QLatin1String("Instructions"))
         return std::nullopt;
@@ -169,12 +164,12 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     }
     appLog(QStringLiteral("Event Properties for '%1' (%2 kind): %3").arg(name, category, describe(properties)));
     // The description a new experiment starts with invites one and describes nothing.
-    if (properties.stringValue(key("ExpDescription")).trimmed() == defaultExperimentDescription)
-        properties.remove(key("ExpDescription"));
-    properties.setValue(key("Name"), name);
-    properties.setValue(key("Category"), category);
+    if (properties.stringValue(reportKey("ExpDescription")).trimmed() == defaultExperimentDescription)
+        properties.remove(reportKey("ExpDescription"));
+    properties.setValue(reportKey("Name"), name);
+    properties.setValue(reportKey("Category"), category);
     if (!subCategoryKey.isEmpty())
-        properties.setValue(key("Subcategory"), subCategoryKey);
+        properties.setValue(reportKey("Subcategory"), subCategoryKey);
     addSystemInformation(properties);
     addSoundFacts(properties, node);
 
@@ -207,8 +202,9 @@ bool ReportController::isSafeTemplateName(const QString& name) const
 
 std::optional<QString> ReportController::getTemplateForKind(const QString& kind, const QString& subCategory)
 {
-    appLog(QStringLiteral("Looking for '%1_%2.html'").arg(kind, subCategory.isNull() ? key("(null)") : subCategory));
-    const QDir folder(paths::resource(key(templatesFolder)));
+    appLog(QStringLiteral("Looking for '%1_%2.html'")
+               .arg(kind, subCategory.isNull() ? reportKey("(null)") : subCategory));
+    const QDir folder(paths::resource(reportKey(templatesFolder)));
     QString path;
     if (!subCategory.isEmpty() && designer.subKindsOfCategory(kind).contains(subCategory)) {
         const QString candidate = folder.filePath(QStringLiteral("%1_%2.html").arg(kind, subCategory));
@@ -286,20 +282,20 @@ void ReportController::addSystemInformation(Dictionary& properties)
 
 void ReportController::addMachineEntries(Dictionary& properties)
 {
-    properties.setValue(key("VERSION"), QStringLiteral("%1 Version %2")
+    properties.setValue(reportKey("VERSION"), QStringLiteral("%1 Version %2")
                                             .arg(QLatin1String(paths::applicationName), designer.getAppFullVersion()));
-    properties.setValue(key("MACTYPE"), macType(machine()));
-    if (properties.contains(key("DisplayIndex"))) {
-        const DisplayFacts& facts = display(properties.intValue(key("DisplayIndex")));
+    properties.setValue(reportKey("MACTYPE"), macType(machine()));
+    if (properties.contains(reportKey("DisplayIndex"))) {
+        const DisplayFacts& facts = display(properties.intValue(reportKey("DisplayIndex")));
         if (!facts.videoRAM.isNull())
-            properties.setValue(key("VIDEORAM"), facts.videoRAM);
+            properties.setValue(reportKey("VIDEORAM"), facts.videoRAM);
         if (facts.rendererName)
-            properties.setValue(key("GRAPHICSBOARD"), *facts.rendererName);
+            properties.setValue(reportKey("GRAPHICSBOARD"), *facts.rendererName);
     }
-    properties.setValue(key("DATE"), QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
-    if (properties.contains(key("FOVWidthDeg")) && properties.contains(key("DisplayWidth")))
-        properties.setValue(key("PIXEL_ARCSEC"), properties.doubleValue(key("FOVWidthDeg")) * 3600.0
-                                                     / properties.doubleValue(key("DisplayWidth")));
+    properties.setValue(reportKey("DATE"), QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+    if (properties.contains(reportKey("FOVWidthDeg")) && properties.contains(reportKey("DisplayWidth")))
+        properties.setValue(reportKey("PIXEL_ARCSEC"), properties.doubleValue(reportKey("FOVWidthDeg")) * 3600.0
+                                                     / properties.doubleValue(reportKey("DisplayWidth")));
 }
 
 bool ReportController::soundIsPlayed(const QString& name) const
@@ -315,78 +311,79 @@ void ReportController::addSoundFacts(Dictionary& properties, const TreeNode::Ptr
     const SimpleNodeData* experiment = simpleNodeData(findParentExperimentNode(node));
     const Dictionary sounds = experiment ? experiment->properties() : properties;
     const auto played = [&](const char* soundKey) {
-        const bool found = soundIsPlayed(sounds.stringValue(key(soundKey)));
-        if (!found && properties.contains(key(soundKey)))
-            properties.setValue(key(soundKey), key("None"));
+        const bool found = soundIsPlayed(sounds.stringValue(reportKey(soundKey)));
+        if (!found && properties.contains(reportKey(soundKey)))
+            properties.setValue(reportKey(soundKey), reportKey("None"));
         return found;
     };
     const bool correct = played("SndCorrect");
     const bool incorrect = played("SndIncorrect");
     const bool indicator = played("SndIndicator");
-    properties.setValue(key("FEEDBACKSOUNDS"), correct || incorrect ? key("Yes") : key("No"));
-    properties.setValue(key("INDICATORSOUND"), indicator ? key("Yes") : key("No"));
+    properties.setValue(reportKey("FEEDBACKSOUNDS"), correct || incorrect ? reportKey("Yes") : reportKey("No"));
+    properties.setValue(reportKey("INDICATORSOUND"), indicator ? reportKey("Yes") : reportKey("No"));
 }
 
 void ReportController::addMethodEntries(Dictionary& properties)
 {
-    if (properties.contains(key("NameLevel"))) {
-        properties.setValue(key("NameLevel"),
-                            QStringLiteral("<em>%1</em>").arg(htmlText(properties.value(key("NameLevel")).toString())));
-        markup.insert(key("NameLevel"));
+    if (properties.contains(reportKey("NameLevel"))) {
+        properties.setValue(
+            reportKey("NameLevel"),
+            QStringLiteral("<em>%1</em>").arg(htmlText(properties.value(reportKey("NameLevel")).toString())));
+        markup.insert(reportKey("NameLevel"));
     }
-    if (properties.contains(key("LastReversal")) && properties.contains(key("FirstReversal")))
-        properties.setValue(key("NBREVERSALSTHRESHOLD"),
-                            properties.intValue(key("LastReversal")) - properties.intValue(key("FirstReversal")));
+    if (properties.contains(reportKey("LastReversal")) && properties.contains(reportKey("FirstReversal")))
+        properties.setValue(reportKey("NBREVERSALSTHRESHOLD"), properties.intValue(reportKey("LastReversal"))
+                                                                   - properties.intValue(reportKey("FirstReversal")));
     if (const std::optional<QString> criterion = thresholdCriterion(properties))
-        properties.setValue(key("THRESHOLDCRITERION"), *criterion);
-    if (properties.contains(key("ParametersRange"))) {
+        properties.setValue(reportKey("THRESHOLDCRITERION"), *criterion);
+    if (properties.contains(reportKey("ParametersRange"))) {
         static const char* const rangeNames[] = {"ALPHAMIN", "ALPHAMAX", "ALPHASAMPLES", "BETAMIN", "BETAMAX",
                                                  "BETASAMPLES", "LEVELMIN", "LEVELMAX", "LEVELSAMPLES"};
-        const Array range = properties.arrayValue(key("ParametersRange"));
+        const Array range = properties.arrayValue(reportKey("ParametersRange"));
         for (qsizetype i = 0; i < 9 && i < range.count(); ++i)
-            properties.setValue(key(rangeNames[i]), range[i]);
+            properties.setValue(reportKey(rangeNames[i]), range[i]);
         reportFlags |= bayesianRangeFlag;
     }
-    if (properties.stringValue(key("MethodName")) == QLatin1String("Trial Design"))
-        properties.setValue(key("NBCONDITIONS"),
-                            QString::number(properties.arrayValue(key("BlockDesign")).count()));
+    if (properties.stringValue(reportKey("MethodName")) == QLatin1String("Trial Design"))
+        properties.setValue(reportKey("NBCONDITIONS"),
+                            QString::number(properties.arrayValue(reportKey("BlockDesign")).count()));
     if (conditions != 0)
-        properties.setValue(key("NBCONDITIONS"), QString::number(conditions));
+        properties.setValue(reportKey("NBCONDITIONS"), QString::number(conditions));
     addDecisionProse(properties);
 }
 
 void ReportController::addReportFlags(Dictionary& properties)
 {
-    const QString category = properties.stringValue(key("Category"));
-    properties.setValue(key("STIMULUSSECTION"), stimulusSectionSeen ? key("Yes") : key("No"));
+    const QString category = properties.stringValue(reportKey("Category"));
+    properties.setValue(reportKey("STIMULUSSECTION"), stimulusSectionSeen ? reportKey("Yes") : reportKey("No"));
     if (isOneOf(category, {"Visual Stimulus", "Multi-Elements", "Composed Stimuli"}))
         stimulusSectionSeen = true;
-    if (properties.contains(key("ElementList"))) {
-        const Array elements = properties.arrayValue(key("ElementList"));
+    if (properties.contains(reportKey("ElementList"))) {
+        const Array elements = properties.arrayValue(reportKey("ElementList"));
         QStringList names;
         for (const Value& element : elements)
-            names.append(element.toDictionary().stringValue(key("StimulusName")));
-        properties.setValue(key("NBSETS"), QString::number(elements.count()));
-        properties.setValue(key("MICROELEMENTSLIST"), proseList(names));
+            names.append(element.toDictionary().stringValue(reportKey("StimulusName")));
+        properties.setValue(reportKey("NBSETS"), QString::number(elements.count()));
+        properties.setValue(reportKey("MICROELEMENTSLIST"), proseList(names));
     }
     addElementAmounts(properties, markup);
     if (figures != -1 && category == QLatin1String("Visual Stimulus")) {
         ++figures;
-        properties.setValue(key("FIGURENUMBER"), QString::number(figures));
+        properties.setValue(reportKey("FIGURENUMBER"), QString::number(figures));
         // Without a picture on the clipboard the figure has its number and no image.
         const QString address = previewDataAddress();
         if (!address.isEmpty()) {
-            properties.setValue(key("STIMULUSPREVIEW"),
+            properties.setValue(reportKey("STIMULUSPREVIEW"),
                                 QStringLiteral("<img src='%1' alt='Figure %2'>").arg(address).arg(figures));
-            markup.insert(key("STIMULUSPREVIEW"));
+            markup.insert(reportKey("STIMULUSPREVIEW"));
         }
     }
-    if (properties.stringValue(key("ComposeName")) == QLatin1String("Timeline"))
+    if (properties.stringValue(reportKey("ComposeName")) == QLatin1String("Timeline"))
         timelineSeen = true;
-    properties.setValue(key("TIMELINE"), timelineSeen ? key("Yes") : key("No"));
+    properties.setValue(reportKey("TIMELINE"), timelineSeen ? reportKey("Yes") : reportKey("No"));
     if (reportFlags != 0)
-        properties.setValue(key("BAYESIAN_GENFLAG"), key("1"));
-    properties.setValue(key("TeXMath"), equations == NoEquations ? key("No") : key("Yes"));
+        properties.setValue(reportKey("BAYESIAN_GENFLAG"), reportKey("1"));
+    properties.setValue(reportKey("TeXMath"), equations == NoEquations ? reportKey("No") : reportKey("Yes"));
 }
 
 // ---- The view ----
@@ -427,7 +424,7 @@ void ReportController::saveHTMLFilePanelDidEnd(int returnCode, const QString& pa
     }
     QString error;
     const bool written = plist::replaceFileWhole(path, html.toUtf8(), &error);
-    appLog(QStringLiteral("error = %1").arg(written ? key("(null)") : error));
+    appLog(QStringLiteral("error = %1").arg(written ? reportKey("(null)") : error));
     if (!written)
         designer.runAlert(QStringLiteral("The report could not be saved"),
                           QStringLiteral("Error in saveASHTML: %1 could not be written (%2).").arg(path, error),

@@ -11,35 +11,30 @@ namespace tp {
 
 namespace {
 
-QString key(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 bool hasFitParameters(const Dictionary& readingSet)
 {
-    const Value fitData = readingSet.value(key("FitData"));
-    return fitData.isDictionary() && fitData.toDictionary().contains(key("FitParams"));
+    const Value fitData = readingSet.value(reportKey("FitData"));
+    return fitData.isDictionary() && fitData.toDictionary().contains(reportKey("FitParams"));
 }
 
 QString fitParameters(const Dictionary& readingSet)
 {
-    return describe(readingSet.dictionaryValue(key("FitData")).value(key("FitParams")));
+    return describe(readingSet.dictionaryValue(reportKey("FitData")).value(reportKey("FitParams")));
 }
 
 // The luminance at drive x (0 to 1) between a reading set's lowest and highest luminance.
 double level(const Dictionary& readingSet, double x)
 {
-    const double low = readingSet.doubleValue(key("MinLum"));
-    const double high = readingSet.doubleValue(key("MaxLum"));
+    const double low = readingSet.doubleValue(reportKey("MinLum"));
+    const double high = readingSet.doubleValue(reportKey("MaxLum"));
     return low + (high - low) * x;
 }
 
 std::optional<double> bitStealingLuminance(const Dictionary& readingSets, const char* set, double r,
                                            double g, double b)
 {
-    const Dictionary correction = readingSets.dictionaryValue(key(set)).dictionaryValue(key("Correction"));
-    if (r != g || g != b || correction.doubleValue(key("MaxLum")) == 0)
+    const Dictionary correction = readingSets.dictionaryValue(reportKey(set)).dictionaryValue(reportKey("Correction"));
+    if (r != g || g != b || correction.doubleValue(reportKey("MaxLum")) == 0)
         return std::nullopt;
     return level(correction, r);
 }
@@ -47,7 +42,7 @@ std::optional<double> bitStealingLuminance(const Dictionary& readingSets, const 
 // "%@ = %@" of one decision variable, its name without brackets ("SELECTION" written in lower case).
 QString decisionVariableName(const Dictionary& variable)
 {
-    QString name = variable.stringValue(key("varName"));
+    QString name = variable.stringValue(reportKey("varName"));
     name.remove(u'[');
     name.remove(u']');
     return name == QLatin1String("SELECTION") ? QStringLiteral("selection") : name;
@@ -65,46 +60,47 @@ QString proseList(const QStringList& items)
 void addCalibrationFacts(Dictionary& properties, CalibrationSource* calibrations)
 {
     for (const char* required : {"CalibrationName", "DisplayChromaticMode", "DisplayBackgroundColor"})
-        if (!properties.contains(key(required)))
+        if (!properties.contains(reportKey(required)))
             return;
     if (!calibrations)
         return;
     const QString resolution = QStringLiteral("%1 x %2  %3 bits  %4 Hz")
-                                   .arg(properties.intValue(key("DisplayWidth")))
-                                   .arg(properties.intValue(key("DisplayHeight")))
-                                   .arg(properties.intValue(key("DisplayBitsPerPixel")))
-                                   .arg(properties.intValue(key("DisplayFrameRate")));
+                                   .arg(properties.intValue(reportKey("DisplayWidth")))
+                                   .arg(properties.intValue(reportKey("DisplayHeight")))
+                                   .arg(properties.intValue(reportKey("DisplayBitsPerPixel")))
+                                   .arg(properties.intValue(reportKey("DisplayFrameRate")));
     const std::optional<Dictionary> calibration = calibrations->RetrieveCalibration(
-        properties.stringValue(key("CalibrationName")), properties.intValue(key("DisplayIndex")), resolution);
+        properties.stringValue(reportKey("CalibrationName")), properties.intValue(reportKey("DisplayIndex")),
+        resolution);
     if (!calibration)
         return;
 
-    if (calibration->contains(key("DisplayName")))
-        properties.setValue(key("DISPLAYNAME"),
-                            calibration->stringValue(key("DisplayName")).section(QStringLiteral(" SN:"), 0, 0));
-    const Value colour = calibration->value(key("ColorCalibration"));
+    if (calibration->contains(reportKey("DisplayName")))
+        properties.setValue(reportKey("DISPLAYNAME"),
+                            calibration->stringValue(reportKey("DisplayName")).section(QStringLiteral(" SN:"), 0, 0));
+    const Value colour = calibration->value(reportKey("ColorCalibration"));
     if (colour.isDictionary()) {
         const Dictionary colourCalibration = colour.toDictionary();
-        if (colourCalibration.contains(key("Device")))
-            properties.setValue(key("SPECTROMETER_DEVICE"), colourCalibration.stringValue(key("Device")));
-        const QString type = colourCalibration.stringValue(key("MeasurementType"));
+        if (colourCalibration.contains(reportKey("Device")))
+            properties.setValue(reportKey("SPECTROMETER_DEVICE"), colourCalibration.stringValue(reportKey("Device")));
+        const QString type = colourCalibration.stringValue(reportKey("MeasurementType"));
         if (type == QLatin1String("Colorimetric Data"))
-            properties.setValue(key("COLORCALIBRATION"), key("Colorimetric"));
+            properties.setValue(reportKey("COLORCALIBRATION"), reportKey("Colorimetric"));
         else if (type == QLatin1String("Radiometric Data"))
-            properties.setValue(key("COLORCALIBRATION"), key("Radiometric"));
+            properties.setValue(reportKey("COLORCALIBRATION"), reportKey("Radiometric"));
     }
-    const Value gamma = calibration->value(key("GammaCalibration"));
+    const Value gamma = calibration->value(reportKey("GammaCalibration"));
     if (!gamma.isDictionary())
         return;
     const Dictionary gammaCalibration = gamma.toDictionary();
-    if (gammaCalibration.contains(key("MeasurementType"))
-        && gammaCalibration.stringValue(key("MeasurementType")) != QLatin1String("Gamma"))
-        properties.setValue(key("PHOTOMETER_DEVICE"), gammaCalibration.stringValue(key("MeasurementType")));
+    if (gammaCalibration.contains(reportKey("MeasurementType"))
+        && gammaCalibration.stringValue(reportKey("MeasurementType")) != QLatin1String("Gamma"))
+        properties.setValue(reportKey("PHOTOMETER_DEVICE"), gammaCalibration.stringValue(reportKey("MeasurementType")));
     const std::optional<double> luminance =
-        meanLuminance(gammaCalibration, properties.stringValue(key("DisplayChromaticMode")),
-                      properties.stringValue(key("DisplayBackgroundColor")));
+        meanLuminance(gammaCalibration, properties.stringValue(reportKey("DisplayChromaticMode")),
+                      properties.stringValue(reportKey("DisplayBackgroundColor")));
     if (luminance)
-        properties.setValue(key("MEAN_LUMINANCE"), QString::asprintf("%0.1f", *luminance));
+        properties.setValue(reportKey("MEAN_LUMINANCE"), QString::asprintf("%0.1f", *luminance));
 }
 
 std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QString& chromaticMode,
@@ -116,11 +112,11 @@ std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QS
     const double r = doubleValueOf(parts[0]);
     const double g = doubleValueOf(parts[1]);
     const double b = doubleValueOf(parts[2]);
-    const Dictionary readingSets = gammaCalibration.dictionaryValue(key("ReadingSets"));
-    const Dictionary grey = readingSets.dictionaryValue(key("RGB"));
-    const Dictionary red = readingSets.dictionaryValue(key("R"));
-    const Dictionary green = readingSets.dictionaryValue(key("G"));
-    const Dictionary blue = readingSets.dictionaryValue(key("B"));
+    const Dictionary readingSets = gammaCalibration.dictionaryValue(reportKey("ReadingSets"));
+    const Dictionary grey = readingSets.dictionaryValue(reportKey("RGB"));
+    const Dictionary red = readingSets.dictionaryValue(reportKey("R"));
+    const Dictionary green = readingSets.dictionaryValue(reportKey("G"));
+    const Dictionary blue = readingSets.dictionaryValue(reportKey("B"));
 
     if (chromaticMode == QLatin1String("Achromatic")) {
         if (!hasFitParameters(grey))
@@ -146,14 +142,14 @@ std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QS
 
 std::optional<QString> thresholdCriterion(const Dictionary& properties)
 {
-    if (!properties.contains(key("NbGood")) || !properties.contains(key("NbWrong")))
+    if (!properties.contains(reportKey("NbGood")) || !properties.contains(reportKey("NbWrong")))
         return std::nullopt;
     // Single precision throughout, as the staircase itself computes.
-    const int good = properties.intValue(key("NbGood"));
-    const int wrong = properties.intValue(key("NbWrong"));
-    const float down = properties.floatValue(key("DecRateAfterFirstReversal")) / 100.0f;
-    const float up = properties.floatValue(key("IncRate")) / 100.0f;
-    const bool relative = properties.stringValue(key("StepSize")) == QLatin1String("Relative");
+    const int good = properties.intValue(reportKey("NbGood"));
+    const int wrong = properties.intValue(reportKey("NbWrong"));
+    const float down = properties.floatValue(reportKey("DecRateAfterFirstReversal")) / 100.0f;
+    const float up = properties.floatValue(reportKey("IncRate")) / 100.0f;
+    const bool relative = properties.stringValue(reportKey("StepSize")) == QLatin1String("Relative");
     float criterion = 0;
     if (good >= wrong) {
         const float ratio = relative ? std::log(1.0f + up) / (std::log(1.0f + up) - std::log(1.0f - down))
@@ -169,12 +165,12 @@ std::optional<QString> thresholdCriterion(const Dictionary& properties)
 
 void addDecisionProse(Dictionary& properties)
 {
-    const QString procedure = properties.stringValue(key("ProcedureName"));
-    const Array responses = properties.arrayValue(key("ResponseInput"));
-    const Array intervals = properties.arrayValue(key("IntervalInput"));
+    const QString procedure = properties.stringValue(reportKey("ProcedureName"));
+    const Array responses = properties.arrayValue(reportKey("ResponseInput"));
+    const Array intervals = properties.arrayValue(reportKey("IntervalInput"));
     if (procedure == QLatin1String("Adjust")) {
         if (responses.count() == 3)
-            properties.setValue(key("DECISION"),
+            properties.setValue(reportKey("DECISION"),
                                 QStringLiteral("input '%1' for increase, input '%2' for decrease, input '%3' for stopping")
                                     .arg(responses[0].toString(), responses[1].toString(), responses[2].toString()));
         return;
@@ -184,30 +180,30 @@ void addDecisionProse(Dictionary& properties)
         for (const Value& input : intervals)
             inputs.append(QStringLiteral("'%1'").arg(input.toString()));
         if (!inputs.isEmpty())
-            properties.setValue(key("DECISION"), inputs.join(QStringLiteral(", ")));
+            properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
         return;
     }
-    if (!properties.contains(key("DecisionVarList")) || !properties.contains(key("IntervalInput")))
+    if (!properties.contains(reportKey("DecisionVarList")) || !properties.contains(reportKey("IntervalInput")))
         return;
-    const Array decisions = properties.arrayValue(key("DecisionVarList"));
+    const Array decisions = properties.arrayValue(reportKey("DecisionVarList"));
     QStringList entries;
     QStringList names;
     for (qsizetype k = 0; k < decisions.count() && k < intervals.count(); ++k) {
         const Dictionary decision = decisions[k].toDictionary();
-        const QString joiner = decision.stringValue(key("Combination")) == QLatin1String("&")
+        const QString joiner = decision.stringValue(reportKey("Combination")) == QLatin1String("&")
                                    ? QStringLiteral(" and ") : QStringLiteral(" or ");
         QStringList conditions;
-        for (const Value& element : decision.arrayValue(key("Variables"))) {
+        for (const Value& element : decision.arrayValue(reportKey("Variables"))) {
             const Dictionary variable = element.toDictionary();
             const QString name = decisionVariableName(variable);
-            conditions.append(QStringLiteral("%1 = %2").arg(name, variable.stringValue(key("valueName"))));
+            conditions.append(QStringLiteral("%1 = %2").arg(name, variable.stringValue(reportKey("valueName"))));
             if (!names.contains(name))
                 names.append(name);
         }
         entries.append(QStringLiteral("input '%1' for %2 ").arg(intervals[k].toString(), conditions.join(joiner)));
     }
-    properties.setValue(key("DECISION"), entries.join(QStringLiteral(", ")));
-    properties.setValue(key("STIMULUSPARAMETERS"), proseList(names));
+    properties.setValue(reportKey("DECISION"), entries.join(QStringLiteral(", ")));
+    properties.setValue(reportKey("STIMULUSPARAMETERS"), proseList(names));
 }
 
 void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries)
@@ -223,17 +219,17 @@ void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries)
         {"SSS", "PercentElements", "NbElements"},
     };
     for (const ElementSet& set : sets) {
-        const Value value = properties.value(key(set.key));
+        const Value value = properties.value(reportKey(set.key));
         if (!value.isDictionary())
             continue;
         Dictionary elements = value.toDictionary();
-        if (!elements.contains(key(set.amount)) || !elements.contains(key(set.count)))
+        if (!elements.contains(reportKey(set.amount)) || !elements.contains(reportKey(set.count)))
             continue;
-        const QString amount = elements.stringValue(key(set.amount));
+        const QString amount = elements.stringValue(reportKey(set.amount));
         if (whatIsParameter(amount) == SingleNumber)
             continue;
-        elements.setValue(key("VARIABLENBELEMENTS"), cleanExpressionFromBracketsFormat(amount));
-        markupEntries.insert(key(set.key) + QStringLiteral(":VARIABLENBELEMENTS"));
+        elements.setValue(reportKey("VARIABLENBELEMENTS"), cleanExpressionFromBracketsFormat(amount));
+        markupEntries.insert(reportKey(set.key) + QStringLiteral(":VARIABLENBELEMENTS"));
     }
 }
 

@@ -16,6 +16,9 @@ namespace tp {
 
 class CalibrationSource;
 
+// A property key from its Latin-1 name.
+inline QString reportKey(const char* name) { return QString::fromLatin1(name); }
+
 // "a", "a and b", "a, b and c".
 QString proseList(const QStringList& items);
 

@@ -22,8 +22,6 @@ constexpr double kSigmaFloor = 0.000999;
 constexpr int kAttemptsPerDraw = 20;
 constexpr int kMinimumAttempts = 100;
 
-const QString kCannotFit = QStringLiteral("cannot fit XY dataset because of invalid arguments!");
-
 Array numbers(const std::vector<double>& values)
 {
     Array out;
@@ -32,21 +30,14 @@ Array numbers(const std::vector<double>& values)
     return out;
 }
 
-// The parameter entries of a pipeline's result (the goodness-of-fit entries follow them).
-Array column(const Array& entries, const char* key)
-{
-    Array out;
-    for (const Value& entry : entries)
-        out.append(entry.toDictionary().value(QLatin1String(key)));
-    return out;
-}
-
+// The fit data of a pipeline's result, from its parameter entries (the goodness-of-fit entries
+// follow them).
 Dictionary fitData(const Array& result, long tag, const Array& fixed)
 {
-    return Dictionary{{"ParamsName", column(result, "VarName")},
-                      {"FitParams", column(result, "MeanValue")},
-                      {"FitStDeviations", column(result, "StdValue")},
-                      {"FitStability", column(result, "StableValue")},
+    return Dictionary{{"ParamsName", results::valuesOfKey(result, "VarName")},
+                      {"FitParams", results::valuesOfKey(result, "MeanValue")},
+                      {"FitStDeviations", results::valuesOfKey(result, "StdValue")},
+                      {"FitStability", results::valuesOfKey(result, "StableValue")},
                       {"FitName", functionName(tag)},
                       {"FitStaticParams", fixed}};
 }
@@ -241,7 +232,7 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
                                 monitor, nullptr, request.seed);
     }
     if (!fit || fit->count() < 2) {
-        errorFit(out, kCannotFit);
+        errorFit(out, kInvalidFitArgumentsError);
     } else {
         appLog(QStringLiteral("Built-in Fitting Results: %1").arg(describe(*fit)));
         out.setValue(QStringLiteral("FitData"), fitData(*fit, tag, fixed));

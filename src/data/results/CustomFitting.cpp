@@ -17,8 +17,6 @@ namespace tp {
 
 namespace {
 
-const QString kCannotFit = QStringLiteral("cannot fit XY dataset because of invalid arguments!");
-
 // y written so that it reads back as the same single-precision number, then the transform.
 int transformed(const QString& transform, double y, float& out, QString& text)
 {
@@ -57,14 +55,6 @@ std::vector<Row> rowsOf(const Dictionary& table, const QString& xVariable)
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return floatSort(a.x, b.x) < 0; });
     return rows;
-}
-
-Array column(const Array& entries, const char* key)
-{
-    Array out;
-    for (const Value& entry : entries)
-        out.append(entry.toDictionary().value(QLatin1String(key)));
-    return out;
 }
 
 }  // namespace
@@ -170,14 +160,15 @@ CustomFitResult customFitting(const CustomFitRequest& request, FitMonitor* monit
                              hasSigma && hasTransform ? &transform : nullptr, s.method, s.iterations, s.goodnessBits,
                              s.precision, s.weighting, 0, s.stability, monitor, nullptr, request.seed);
         if (!fit || fit->isEmpty()) {
-            errorFit(out, kCannotFit);
+            errorFit(out, kInvalidFitArgumentsError);
         } else {
             appLog(QStringLiteral("Custom Fitting Results: %1").arg(describe(*fit)));
-            out.setValue(QStringLiteral("FitData"), Dictionary{{"ParamsName", column(*fit, "VarName")},
-                                                               {"FitParams", column(*fit, "MeanValue")},
-                                                               {"FitStDeviations", column(*fit, "StdValue")},
-                                                               {"FitName", request.functionName},
-                                                               {"FitFunction", function}});
+            out.setValue(QStringLiteral("FitData"),
+                         Dictionary{{"ParamsName", results::valuesOfKey(*fit, "VarName")},
+                                    {"FitParams", results::valuesOfKey(*fit, "MeanValue")},
+                                    {"FitStDeviations", results::valuesOfKey(*fit, "StdValue")},
+                                    {"FitName", request.functionName},
+                                    {"FitFunction", function}});
             out.setValue(QStringLiteral("FitTag"), qint64(kCustomFittingTag));
             result.fitted = true;
         }

@@ -1,5 +1,7 @@
 #include "data/results/EventsReport.h"
 
+#include "data/results/ResultValues.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -13,7 +15,6 @@ namespace tp {
 
 namespace {
 
-const QString kNA = QStringLiteral("NA");
 const QString kMarker = QStringLiteral("TOBEREMOVED");
 
 // Columns in the order their names first appear, filled row by row.
@@ -38,7 +39,7 @@ public:
         for (qsizetype row = 0; row < rows; ++row)
             for (std::size_t i = 0; i < names.size(); ++i) {
                 Value v = valueAt(row, names[i]);
-                columns[i].append(v.isNull() ? Value(kNA) : std::move(v));
+                columns[i].append(v.isNull() ? Value(results::kNA) : std::move(v));
             }
     }
     Dictionary result() const

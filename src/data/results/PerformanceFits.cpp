@@ -29,7 +29,7 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
     const std::optional<Array> parameters =
         fitDataSet(dataSet.arrayValue(QStringLiteral("X")), dataSet.arrayValue(QStringLiteral("Y")), tag, nullptr, &fixed);
     if (!parameters) {
-        errorFit(dataSet, QStringLiteral("cannot fit XY dataset because of invalid arguments!"));
+        errorFit(dataSet, kInvalidFitArgumentsError);
         return;
     }
 

@@ -16,6 +16,8 @@ void dataFit(Dictionary dataSet, const FitChoices& choices);
 // Logs "Error in dataFit: <error>" when an error is given, then removes "FitTag", "Legends" and
 // "Markers" (the plot then draws no fit; "FitData" stays).
 void errorFit(Dictionary dataSet, const QString& error);
+// The error of a fit that the data set's values do not allow.
+inline const QString kInvalidFitArgumentsError = QStringLiteral("cannot fit XY dataset because of invalid arguments!");
 
 // The "Performance" data set of a run's fit {"Alpha", "Beta", "Chance Level", "Miss Rate",
 // "FittingFunction", and optionally "Levels", "Scoring", "Nb Samples", "Variable Name"}: the

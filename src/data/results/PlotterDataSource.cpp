@@ -572,13 +572,6 @@ std::optional<Dictionary> PlotterDataSource::selectedDataSet() const
 
 namespace {
 
-Dictionary storedOptions(const Dictionary& dataSet)
-{
-    return dataSet.dictionaryValue(QStringLiteral("RawData"))
-        .dictionaryValue(QStringLiteral("Threshold"))
-        .dictionaryValue(QStringLiteral("Options"));
-}
-
 // The reversals marked or not, where the data set's markers say whether they are shown.
 bool showMarkers(Dictionary dataSet, bool shown)
 {
@@ -607,7 +600,7 @@ void PlotterDataSource::updateStaircaseSettings(AnalysisControl sender)
             return;
         break;
     case AnalysisControl::StaircaseShowOriginalEstimation: {
-        const Dictionary options = storedOptions(*item);
+        const Dictionary options = storedThresholdOptions(*item);
         choices.peakTroughReversals = options.isEmpty() ? QStringLiteral("Troughs")
                                                         : options.stringValue(QStringLiteral("TroughsPeaks"));
         choices.meanComputation = options.isEmpty() ? QStringLiteral("Arithmetic")
@@ -637,7 +630,7 @@ void PlotterDataSource::updateAdjustmentSettings(AnalysisControl sender)
             return;
         break;
     case AnalysisControl::AdjustmentShowOriginalEstimation: {
-        const Dictionary options = storedOptions(*item);
+        const Dictionary options = storedThresholdOptions(*item);
         choices.meanComputation = options.isEmpty() ? QStringLiteral("Arithmetic")
                                                     : options.stringValue(QStringLiteral("MeanCalculation"));
         resultOutlineView->settingsChanged();

@@ -19,11 +19,10 @@ using results::capitalized;
 using results::column;
 using results::columnData;
 using results::hasColumnData;
+using results::kNA;
+using results::kTrialIndex;
 
 namespace {
-
-const QString kTrialIndex = QStringLiteral("Trial Index");
-const QString kNA = QStringLiteral("NA");
 
 QString withoutBrackets(const QString& name)
 {

@@ -7,11 +7,10 @@ namespace tp {
 
 using results::column;
 using results::columnData;
+using results::kNA;
+using results::kTrialIndex;
 
 namespace {
-
-const QString kTrialIndex = QStringLiteral("Trial Index");
-const QString kNA = QStringLiteral("NA");
 
 Dictionary newTable(Array& tables, const QString& name)
 {

@@ -17,6 +17,14 @@ bool hasColumnData(const Value& column)
 
 Dictionary column(const Array& data) { return Dictionary{{"Data", data}}; }
 
+Array valuesOfKey(const Array& entries, const char* key)
+{
+    Array out;
+    for (const Value& entry : entries)
+        out.append(entry.toDictionary().value(QLatin1String(key)));
+    return out;
+}
+
 QString capitalized(const QString& text)
 {
     QString out = text.toLower();

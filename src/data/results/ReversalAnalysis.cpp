@@ -75,13 +75,6 @@ std::vector<float> levelsOf(const Dictionary& dataSet)
     return levels;
 }
 
-Dictionary storedOptions(const Dictionary& dataSet)
-{
-    return dataSet.dictionaryValue(QStringLiteral("RawData"))
-        .dictionaryValue(QStringLiteral("Threshold"))
-        .dictionaryValue(QStringLiteral("Options"));
-}
-
 // Markers on the reversals used and the legend of the estimate.
 void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, bool geometric, bool showReversals,
                    bool runsOwnChoices)
@@ -187,12 +180,19 @@ ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric)
     return {sign * g, std::exp(std::sqrt(s / c))};
 }
 
+Dictionary storedThresholdOptions(const Dictionary& dataSet)
+{
+    return dataSet.dictionaryValue(QStringLiteral("RawData"))
+        .dictionaryValue(QStringLiteral("Threshold"))
+        .dictionaryValue(QStringLiteral("Options"));
+}
+
 void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices)
 {
     if (!isThresholdTrack(dataSet))
         return;
     const TrackReversals reversals = findReversals(levelsOf(dataSet));
-    const Dictionary options = storedOptions(dataSet);
+    const Dictionary options = storedThresholdOptions(dataSet);
     const bool stored = !options.isEmpty();
 
     qint64 r = 0;
@@ -226,7 +226,7 @@ void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& cho
     const std::size_t r = bestMatchingCount(reversals.all, run.mean, run.std, true);
     const std::vector<Reversal> used(reversals.all.end() - qsizetype(r), reversals.all.end());
 
-    const Dictionary options = storedOptions(dataSet);
+    const Dictionary options = storedThresholdOptions(dataSet);
     const bool runsOwn = options.isEmpty() ? choices.meanComputation == QLatin1String("Arithmetic")
                                            : options.stringValue(QStringLiteral("MeanCalculation"))
                                                  == choices.meanComputation;

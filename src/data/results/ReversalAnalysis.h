@@ -36,6 +36,9 @@ struct ReversalEstimate {
 };
 ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric);
 
+// The options the run stored with a track's data set (its raw data's threshold options).
+Dictionary storedThresholdOptions(const Dictionary& dataSet);
+
 // The two analyses, with the choices of their panes.
 void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
 void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
