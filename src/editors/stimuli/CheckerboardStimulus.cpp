@@ -2,6 +2,7 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/StimulusPaneControls.h"
 #include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
@@ -30,55 +31,9 @@ constexpr CheckerboardStimulus::KeyDefault kCheckerDefaults[] = {
     {"ThetaYAxisModulation", "Square-Wave"}, {"ShiftMode", "C-C"},
 };
 
-const QStringList kModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
-                                   "Dark Luminance"};
+const QStringList kCheckerModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
+                                          "Dark Luminance"};
 const QStringList kAxisModulations{"Square-Wave", "Sinusoidal"};
-
-QString defaultOf(const char* key)
-{
-    for (const auto& row : kCheckerDefaults)
-        if (qstrcmp(row.key, key) == 0)
-            return QString::fromLatin1(row.value);
-    return QString();
-}
-
-QDial* makeDial(QWidget* parent)
-{
-    auto* dial = new QDial(parent);
-    dial->setRange(0, 359);
-    dial->setWrapping(true);
-    dial->setFixedSize(36, 36);
-    dial->setTracking(false);
-    return dial;
-}
-
-ValueStepper* makeStepper(QWidget* parent, double minimum, double maximum, double increment, int decimals)
-{
-    auto* stepper = new ValueStepper(parent);
-    stepper->setDecimals(decimals);
-    stepper->setStepper(minimum, maximum, increment, 0.0);
-    return stepper;
-}
-
-QLineEdit* makeField(QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(60);
-    return field;
-}
-
-MWGradientPopUpButton* makePopUp(QWidget* parent, const QStringList& titles)
-{
-    auto* popUp = new MWGradientPopUpButton(parent);
-    popUp->addItems(titles);
-    return popUp;
-}
-
-void selectTitle(MWGradientPopUpButton* popUp, const QString& title)
-{
-    if (const int item = popUp->findText(title); item >= 0)
-        popUp->setCurrentIndex(item);
-}
 
 }  // namespace
 
@@ -111,31 +66,31 @@ void CheckerboardStimulus::buildControls()
         ++row;
     };
 
-    stimType = makePopUp(board, {QStringLiteral("Cartesian"), QStringLiteral("Polar")});
+    stimType = stimuluspane::popUp(board, {QStringLiteral("Cartesian"), QStringLiteral("Polar")});
     grid->addWidget(new QLabel(QStringLiteral("Type:")), row, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(stimType, row, 1, 1, 2);
     ++row;
 
     stimRingRowText = new QLabel(board);
-    stimNbRowRings = makeField(board);
-    stimNbRowRingsStepper = makeStepper(board, 0, 1000, 1, 0);
+    stimNbRowRings = stimuluspane::numberField(board);
+    stimNbRowRingsStepper = stimuluspane::stepper(board, 0, 1000, 1, 0);
     addPair(stimRingRowText, stimNbRowRings, stimNbRowRingsStepper);
     stimColumnWedgeText = new QLabel(board);
-    stimNbColumnWedges = makeField(board);
-    stimNbColumnWedgesStepper = makeStepper(board, 0, 1000, 1, 0);
+    stimNbColumnWedges = stimuluspane::numberField(board);
+    stimNbColumnWedgesStepper = stimuluspane::stepper(board, 0, 1000, 1, 0);
     addPair(stimColumnWedgeText, stimNbColumnWedges, stimNbColumnWedgesStepper);
-    stimRingRowSize = makeField(board);
-    stimRingRowSizeStepper = makeStepper(board, 0, 1000, 0.1, 3);
+    stimRingRowSize = stimuluspane::numberField(board);
+    stimRingRowSizeStepper = stimuluspane::stepper(board, 0, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Row/ring size (deg):")), stimRingRowSize, stimRingRowSizeStepper);
-    stimColumnWedgeSize = makeField(board);
-    stimColumnWedgeSizeStepper = makeStepper(board, 0, 1000, 0.1, 3);
+    stimColumnWedgeSize = stimuluspane::numberField(board);
+    stimColumnWedgeSizeStepper = stimuluspane::stepper(board, 0, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Column/wedge size:")), stimColumnWedgeSize, stimColumnWedgeSizeStepper);
-    stimRingRowPos = makeField(board);
-    stimRingRowPosStepper = makeStepper(board, -1000, 1000, 0.1, 3);
+    stimRingRowPos = stimuluspane::numberField(board);
+    stimRingRowPosStepper = stimuluspane::stepper(board, -1000, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Radial position (deg):")), stimRingRowPos, stimRingRowPosStepper);
-    stimColumnWedgePos = makeField(board);
-    stimColumnWedgePosStepper = makeStepper(board, -1000, 1000, 0.1, 3);
-    stimColumnWedgePosSlider = makeDial(board);
+    stimColumnWedgePos = stimuluspane::numberField(board);
+    stimColumnWedgePosStepper = stimuluspane::stepper(board, -1000, 1000, 0.1, 3);
+    stimColumnWedgePosSlider = stimuluspane::angleDial(board);
     addPair(new QLabel(QStringLiteral("Angular position (deg):")), stimColumnWedgePos, stimColumnWedgePosStepper,
             stimColumnWedgePosSlider);
 
@@ -143,28 +98,28 @@ void CheckerboardStimulus::buildControls()
     auto* axesGrid = new QGridLayout(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("R/X")), 0, 1, Qt::AlignCenter);
     axesGrid->addWidget(new QLabel(QStringLiteral("Theta/Y")), 0, 3, Qt::AlignCenter);
-    stimRXAxisModulation = makePopUp(axes, kAxisModulations);
-    stimThetaYAxisModulation = makePopUp(axes, kAxisModulations);
+    stimRXAxisModulation = stimuluspane::popUp(axes, kAxisModulations);
+    stimThetaYAxisModulation = stimuluspane::popUp(axes, kAxisModulations);
     axesGrid->addWidget(new QLabel(QStringLiteral("Modulation:")), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXAxisModulation, 1, 1, 1, 2);
     axesGrid->addWidget(stimThetaYAxisModulation, 1, 3, 1, 2);
-    stimRXPhase = makeField(axes);
-    stimRXPhaseSlider = makeDial(axes);
-    stimThetaYPhase = makeField(axes);
-    stimThetaYPhaseSlider = makeDial(axes);
+    stimRXPhase = stimuluspane::numberField(axes);
+    stimRXPhaseSlider = stimuluspane::angleDial(axes);
+    stimThetaYPhase = stimuluspane::numberField(axes);
+    stimThetaYPhaseSlider = stimuluspane::angleDial(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("Phase (deg):")), 2, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXPhase, 2, 1);
     axesGrid->addWidget(stimRXPhaseSlider, 2, 2);
     axesGrid->addWidget(stimThetaYPhase, 2, 3);
     axesGrid->addWidget(stimThetaYPhaseSlider, 2, 4);
-    stimShiftMode = makePopUp(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"), QStringLiteral("D-C"),
-                                     QStringLiteral("D-D")});
+    stimShiftMode = stimuluspane::popUp(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
+                                               QStringLiteral("D-C"), QStringLiteral("D-D")});
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift mode:")), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimShiftMode, 3, 1, 1, 2);
-    stimRXShift = makeField(axes);
-    stimRXShiftSlider = makeDial(axes);
-    stimThetaYShift = makeField(axes);
-    stimThetaYShiftSlider = makeDial(axes);
+    stimRXShift = stimuluspane::numberField(axes);
+    stimRXShiftSlider = stimuluspane::angleDial(axes);
+    stimThetaYShift = stimuluspane::numberField(axes);
+    stimThetaYShiftSlider = stimuluspane::angleDial(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift (deg):")), 4, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXShift, 4, 1);
     axesGrid->addWidget(stimRXShiftSlider, 4, 2);
@@ -273,7 +228,7 @@ void CheckerboardStimulus::setDefaultGUI(bool all)
 {
     if (all) {
         for (const FieldKey& entry : fields)
-            entry.field->setText(defaultOf(entry.key));
+            entry.field->setText(stimuluspane::defaultOf(kCheckerDefaults, entry.key));
         stepperFollowsFieldAsInteger(stimNbRowRingsStepper, stimNbRowRings);
         stepperFollowsFieldAsInteger(stimNbColumnWedgesStepper, stimNbColumnWedges);
         stepperFollowsField(stimRingRowSizeStepper, stimRingRowSize);
@@ -282,7 +237,7 @@ void CheckerboardStimulus::setDefaultGUI(bool all)
         stepperFollowsField(stimColumnWedgePosStepper, stimColumnWedgePos);
         syncDials();
         for (const PopUpKey& entry : popUps)
-            selectTitle(entry.popUp, defaultOf(entry.key));
+            stimuluspane::selectTitle(entry.popUp, stimuluspane::defaultOf(kCheckerDefaults, entry.key));
     }
     resetVisualProperties();
 }
@@ -308,7 +263,7 @@ void CheckerboardStimulus::setProperties(Dictionary& event)
     stepperFollowsField(stimColumnWedgePosStepper, stimColumnWedgePos);
     syncDials();
     for (const PopUpKey& entry : popUps)
-        selectTitle(entry.popUp, event.stringValue(QString::fromLatin1(entry.key)));
+        stimuluspane::selectTitle(entry.popUp, event.stringValue(QString::fromLatin1(entry.key)));
     applyCheckerType(event.stringValue(QStringLiteral("CheckerType")));
     showVisualProperties(event);
 }
@@ -322,7 +277,7 @@ void CheckerboardStimulus::getProperties(Dictionary& event)
 
 QStringList CheckerboardStimulus::modulationTypes() const
 {
-    return kModulationTypes;
+    return kCheckerModulationTypes;
 }
 
 void CheckerboardStimulus::enableContinuousPreview(bool continuous)

@@ -36,8 +36,8 @@ namespace tp {
 
 namespace {
 
-const QStringList kModulationTypes{"Contrast",  "Light Contrast",  "Dark Contrast", "Luminance",
-                                   "Light Luminance", "Dark Luminance", "Custom"};
+const QStringList kCustomModulationTypes{"Contrast",  "Light Contrast",  "Dark Contrast", "Luminance",
+                                         "Light Luminance", "Dark Luminance", "Custom"};
 const QString kExpressionKey = QStringLiteral("Expression");
 const QString kParamsListKey = QStringLiteral("ParamsList");
 
@@ -308,7 +308,7 @@ void CustomStimulus::enableContinuousPreview(bool continuous)
 
 QStringList CustomStimulus::modulationTypes() const
 {
-    return kModulationTypes;
+    return kCustomModulationTypes;
 }
 
 void CustomStimulus::addParam()

@@ -3,6 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/RadioMatrix.h"
+#include "editors/stimuli/StimulusPaneControls.h"
 #include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
@@ -38,41 +39,11 @@ constexpr GratingStimulus::KeyDefault kGratingDefaults[] = {
 
 const QStringList kCarrierShapes{"Grating", "Radial", "Angular", "Noise", "Mask"};
 const QStringList kCarrierShapeIcons{"grating16.tif", "radial16.tif", "angular16.tif", "noise16.tif"};
-const QStringList kModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
-                                   "Dark Luminance"};
+const QStringList kGratingModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
+                                          "Dark Luminance"};
 
-QString defaultOf(const char* key)
-{
-    for (const auto& row : kGratingDefaults)
-        if (qstrcmp(row.key, key) == 0)
-            return QString::fromLatin1(row.value);
-    return QString();
-}
-
-QDial* makeDial(QWidget* parent)
-{
-    auto* dial = new QDial(parent);
-    dial->setRange(0, 359);
-    dial->setWrapping(true);
-    dial->setNotchesVisible(false);
-    dial->setFixedSize(36, 36);
-    dial->setTracking(false);
-    return dial;
-}
-
-ValueStepper* makeStepper(QWidget* parent, double maximum, double increment)
-{
-    auto* stepper = new ValueStepper(parent);
-    stepper->setStepper(0.0, maximum, increment, 0.0);
-    return stepper;
-}
-
-QLineEdit* makeField(QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(70);
-    return field;
-}
+// The grating's fields are wider than the other stimulus panes' fields.
+constexpr int kGratingFieldWidth = 70;
 
 // One labelled row of a grid: label, field, partner.
 void addRow(QGridLayout* grid, const QString& label, QLineEdit* field, QWidget* partner)
@@ -146,18 +117,18 @@ QWidget* GratingStimulus::buildCarrierPages()
     gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
     auto* values = new QVBoxLayout;
     auto* sfGrid = new QGridLayout;
-    stimCarrierSF = makeField(grating);
-    stimCarrierSFStepper = makeStepper(grating, 1000.0, 0.1);
+    stimCarrierSF = stimuluspane::numberField(grating, kGratingFieldWidth);
+    stimCarrierSFStepper = stimuluspane::stepper(grating, 0.0, 1000.0, 0.1, 3);
     addRow(sfGrid, QStringLiteral("Frequency (cpd):"), stimCarrierSF, stimCarrierSFStepper);
-    stimCarrierPhase = makeField(grating);
-    stimCarrierPhaseSlider = makeDial(grating);
+    stimCarrierPhase = stimuluspane::numberField(grating, kGratingFieldWidth);
+    stimCarrierPhaseSlider = stimuluspane::angleDial(grating);
     addRow(sfGrid, QStringLiteral("Phase (deg):"), stimCarrierPhase, stimCarrierPhaseSlider);
     values->addLayout(sfGrid);
     stimCarrierOrientationBox = new QGroupBox(grating);
     auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
     orientationGrid->setContentsMargins(4, 4, 4, 4);
-    stimCarrierOrientation = makeField(stimCarrierOrientationBox);
-    stimCarrierOrientationSlider = makeDial(stimCarrierOrientationBox);
+    stimCarrierOrientation = stimuluspane::numberField(stimCarrierOrientationBox, kGratingFieldWidth);
+    stimCarrierOrientationSlider = stimuluspane::angleDial(stimCarrierOrientationBox);
     addRow(orientationGrid, QStringLiteral("Orientation (deg):"), stimCarrierOrientation,
            stimCarrierOrientationSlider);
     values->addWidget(stimCarrierOrientationBox);
@@ -205,17 +176,17 @@ QWidget* GratingStimulus::buildEnvelope()
                                        stimFullfieldEnvelopeBox);
     boxLayout->addWidget(stimEnvelopShape, 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
-    stimEnvelopRadius = makeField(stimFullfieldEnvelopeBox);
-    stimEnvelopRadiusStepper = makeStepper(stimFullfieldEnvelopeBox, 1000.0, 0.1);
+    stimEnvelopRadius = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopRadiusStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
     addRow(grid, QStringLiteral("Radius (deg):"), stimEnvelopRadius, stimEnvelopRadiusStepper);
-    stimEnvelopSigma = makeField(stimFullfieldEnvelopeBox);
-    stimEnvelopSigmaStepper = makeStepper(stimFullfieldEnvelopeBox, 1000.0, 0.1);
+    stimEnvelopSigma = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopSigmaStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
     addRow(grid, QStringLiteral("Sigma (deg):"), stimEnvelopSigma, stimEnvelopSigmaStepper);
-    stimEnvelopAspectRatio = makeField(stimFullfieldEnvelopeBox);
-    stimEnvelopAspectRatioStepper = makeStepper(stimFullfieldEnvelopeBox, 100.0, 0.1);
+    stimEnvelopAspectRatio = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopAspectRatioStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 100.0, 0.1, 3);
     addRow(grid, QStringLiteral("Aspect ratio:"), stimEnvelopAspectRatio, stimEnvelopAspectRatioStepper);
-    stimEnvelopOrientation = makeField(stimFullfieldEnvelopeBox);
-    stimEnvelopOrientationSlider = makeDial(stimFullfieldEnvelopeBox);
+    stimEnvelopOrientation = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopOrientationSlider = stimuluspane::angleDial(stimFullfieldEnvelopeBox);
     addRow(grid, QStringLiteral("Orientation (deg):"), stimEnvelopOrientation, stimEnvelopOrientationSlider);
     boxLayout->addLayout(grid, 1);
     layout->addWidget(stimFullfieldEnvelopeBox, 1);
@@ -333,11 +304,11 @@ void GratingStimulus::syncPartners()
 void GratingStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        stimType->setCurrentIndex(stimType->findText(defaultOf("CarrierShape")));
+        stimType->setCurrentIndex(stimType->findText(stimuluspane::defaultOf(kGratingDefaults, "CarrierShape")));
         for (const FieldKey& entry : fields)
-            entry.field->setText(defaultOf(entry.key));
+            entry.field->setText(stimuluspane::defaultOf(kGratingDefaults, entry.key));
         for (const MatrixKey& entry : matrices)
-            entry.matrix->selectTitle(defaultOf(entry.key));
+            entry.matrix->selectTitle(stimuluspane::defaultOf(kGratingDefaults, entry.key));
         syncPartners();
         // The rules of the two choices apply; the preview waits for the event, whose common part
         // the pane does not hold yet.
@@ -393,7 +364,7 @@ void GratingStimulus::getProperties(Dictionary& event)
 
 QStringList GratingStimulus::modulationTypes() const
 {
-    return kModulationTypes;
+    return kGratingModulationTypes;
 }
 
 void GratingStimulus::enableContinuousPreview(bool continuous)

@@ -3,6 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
 #include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/StimulusPaneControls.h"
 #include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
@@ -38,7 +39,7 @@ constexpr IshiharaStimulus::KeyDefault kPlateDefaults[] = {
     {"Condition", "Anomalous"}, {"Background", "Disk"}, {"Target", "Single Digit"},
 };
 
-const QStringList kModulationTypes{"Light Luminance", "Dark Luminance"};
+const QStringList kPlateModulationTypes{"Light Luminance", "Dark Luminance"};
 const QStringList kConditions{"Normal", "Anomalous", "Protan", "Deutan", "Tritan"};
 const QStringList kBackgrounds{"Disk", "Square"};
 const QStringList kTargets{"Single Digit", "2-digit Number", "Form", "Landolt-C", "Tumbling E",
@@ -51,38 +52,6 @@ const QString kDefaultSymbols = QStringLiteral("ABC");
 const QStringList kImageFilters{QStringLiteral("Images (*.tiff *.tif *.png *.jpg *.jpeg *.gif *.bmp)")};
 
 constexpr int kScaleSteps = 10;
-
-QString defaultOf(const char* key)
-{
-    for (const auto& row : kPlateDefaults)
-        if (qstrcmp(row.key, key) == 0)
-            return QString::fromLatin1(row.value);
-    return QString();
-}
-
-MWGradientPopUpButton* makePopUp(QWidget* parent, const QStringList& titles)
-{
-    auto* popUp = new MWGradientPopUpButton(parent);
-    popUp->addItems(titles);
-    return popUp;
-}
-
-ValueStepper* makeStepper(QWidget* parent, double maximum, double increment)
-{
-    auto* stepper = new ValueStepper(parent);
-    stepper->setDecimals(2);
-    stepper->setStepper(0.0, maximum, increment, 0.0);
-    return stepper;
-}
-
-bool selectTitle(MWGradientPopUpButton* popUp, const QString& title)
-{
-    const int item = popUp->findText(title);
-    if (item < 0)
-        return false;
-    popUp->setCurrentIndex(item);
-    return true;
-}
 
 }  // namespace
 
@@ -111,15 +80,14 @@ void IshiharaStimulus::buildControls()
             grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
     };
-    stimCondition = makePopUp(plate, kConditions);
+    stimCondition = stimuluspane::popUp(plate, kConditions);
     addRow(QStringLiteral("Condition:"), stimCondition);
-    stimBackground = makePopUp(plate, kBackgrounds);
+    stimBackground = stimuluspane::popUp(plate, kBackgrounds);
     addRow(QStringLiteral("Background:"), stimBackground);
     const auto addPair = [&](const char* key, const QString& label, QLineEdit*& field, ValueStepper*& stepper,
                              double maximum, double increment) {
-        field = new QLineEdit(plate);
-        field->setMinimumWidth(60);
-        stepper = makeStepper(plate, maximum, increment);
+        field = stimuluspane::numberField(plate);
+        stepper = stimuluspane::stepper(plate, 0.0, maximum, increment, 2);
         addRow(label, field, stepper);
         pairs.push_back({key, field, stepper});
     };
@@ -130,7 +98,7 @@ void IshiharaStimulus::buildControls()
 
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
     auto* targetGrid = new QGridLayout(target);
-    stimTarget = makePopUp(target, kTargets);
+    stimTarget = stimuluspane::popUp(target, kTargets);
     targetGrid->addWidget(new QLabel(QStringLiteral("Target:"), target), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     targetGrid->addWidget(stimTarget, 0, 1, 1, 2);
     targetCustomSymbols = new QLineEdit(target);
@@ -180,12 +148,12 @@ void IshiharaStimulus::setDefaultGUI(bool all)
 {
     if (all) {
         for (const FieldPair& pair : pairs) {
-            pair.field->setText(defaultOf(pair.key));
+            pair.field->setText(stimuluspane::defaultOf(kPlateDefaults, pair.key));
             stepperFollowsField(pair.stepper, pair.field);
         }
-        selectTitle(stimCondition, defaultOf("Condition"));
-        selectTitle(stimBackground, defaultOf("Background"));
-        selectTitle(stimTarget, defaultOf("Target"));
+        stimuluspane::selectTitle(stimCondition, stimuluspane::defaultOf(kPlateDefaults, "Condition"));
+        stimuluspane::selectTitle(stimBackground, stimuluspane::defaultOf(kPlateDefaults, "Background"));
+        stimuluspane::selectTitle(stimTarget, stimuluspane::defaultOf(kPlateDefaults, "Target"));
         targetFontSize->setText(appServices().getDefaultFont());
         targetCustomSymbols->setText(kDefaultSymbols);
         showTargetControls(stimTarget->currentText());
@@ -214,10 +182,10 @@ void IshiharaStimulus::setProperties(Dictionary& event)
         pair.field->setText(event.stringValue(QString::fromLatin1(pair.key)));
         stepperFollowsField(pair.stepper, pair.field);
     }
-    selectTitle(stimCondition, event.stringValue(QStringLiteral("Condition")));
-    selectTitle(stimBackground, event.stringValue(QStringLiteral("Background")));
-    if (!selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
-        selectTitle(stimTarget, kDefaultTarget);
+    stimuluspane::selectTitle(stimCondition, event.stringValue(QStringLiteral("Condition")));
+    stimuluspane::selectTitle(stimBackground, event.stringValue(QStringLiteral("Background")));
+    if (!stimuluspane::selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
+        stimuluspane::selectTitle(stimTarget, kDefaultTarget);
     const QString target = stimTarget->currentText();
     if (target == QLatin1String("Custom")) {
         targetCustomSymbols->setText(event.stringValue(QStringLiteral("CustomSymbols")));
@@ -317,7 +285,7 @@ bool IshiharaStimulus::createMoviePreview(int, float, const QString&, std::optio
 
 QStringList IshiharaStimulus::modulationTypes() const
 {
-    return kModulationTypes;
+    return kPlateModulationTypes;
 }
 
 void IshiharaStimulus::selectImage()

@@ -33,7 +33,6 @@ namespace tp {
 
 namespace {
 
-constexpr int kPreviewSize = 128;
 constexpr const char* kSpectrumModes[] = {"Fourier", "Magnitude", "Phase"};
 
 bool isSpectrumMode(const QString& label)

@@ -2,6 +2,7 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/StimulusPaneControls.h"
 #include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
@@ -45,57 +46,16 @@ constexpr ShapeStimulus::KeyDefault kShapeDefaults[] = {
     {"StippledPattern", "0101010101010101"},
 };
 
-const QStringList kModulationTypes{"Contrast", "Luminance"};
+const QStringList kShapeModulationTypes{"Contrast", "Luminance"};
 const QStringList kShapeTypes{"Regular Polygon"};
 const QStringList kSizeModes{"Radius", "Side Size"};
 const QStringList kDrawingModes{"Fill", "Points", "Lines", "Stippled Lines"};
 
-constexpr int kPreviewSize = 128;
 constexpr int kScaleSteps = 10;
 // A movie draws lines and points this many times thinner than the still preview.
 constexpr float kMovieLineWidthDivisor = 25.0f;
 // A plain number, as whatIsParameter tells it from variables, lists and expressions.
 constexpr int kPlainNumber = 3;
-
-QString defaultOf(const char* key)
-{
-    for (const auto& row : kShapeDefaults)
-        if (qstrcmp(row.key, key) == 0)
-            return QString::fromLatin1(row.value);
-    return QString();
-}
-
-QLineEdit* makeField(QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(60);
-    return field;
-}
-
-ValueStepper* makeStepper(QWidget* parent, double minimum, double maximum, double increment, int decimals)
-{
-    auto* stepper = new ValueStepper(parent);
-    stepper->setDecimals(decimals);
-    stepper->setStepper(minimum, maximum, increment, 0.0);
-    return stepper;
-}
-
-MWGradientPopUpButton* makePopUp(QWidget* parent, const QStringList& titles)
-{
-    auto* popUp = new MWGradientPopUpButton(parent);
-    popUp->addItems(titles);
-    return popUp;
-}
-
-// Selects the title; false, keeping the selection, when no item has it.
-bool selectTitle(MWGradientPopUpButton* popUp, const QString& title)
-{
-    const int item = popUp->findText(title);
-    if (item < 0)
-        return false;
-    popUp->setCurrentIndex(item);
-    return true;
-}
 
 // A converted size as a field shows a single-precision number.
 QString sizeText(float value)
@@ -142,43 +102,43 @@ void ShapeStimulus::buildControls()
             grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
     };
-    shapeType = makePopUp(shapeBox, kShapeTypes);
+    shapeType = stimuluspane::popUp(shapeBox, kShapeTypes);
     addRow(QStringLiteral("Type:"), shapeType);
-    shapeNbSides = makeField(shapeBox);
-    shapeNbSidesStepper = makeStepper(shapeBox, 3, 1000, 1, 0);
+    shapeNbSides = stimuluspane::numberField(shapeBox);
+    shapeNbSidesStepper = stimuluspane::stepper(shapeBox, 3, 1000, 1, 0);
     addRow(QStringLiteral("Nb sides:"), shapeNbSides, shapeNbSidesStepper);
-    shapeRadiusSizeMode = makePopUp(shapeBox, kSizeModes);
+    shapeRadiusSizeMode = stimuluspane::popUp(shapeBox, kSizeModes);
     addRow(QStringLiteral("Size given as:"), shapeRadiusSizeMode);
     // The radius and side pairs share one row; only the pair of the size mode is shown.
-    shapeRadius = makeField(shapeBox);
-    shapeRadiusStepper = makeStepper(shapeBox, 0, 1000, 0.1, 3);
-    shapeSideSize = makeField(shapeBox);
-    shapeSideSizeStepper = makeStepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeRadius = stimuluspane::numberField(shapeBox);
+    shapeRadiusStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeSideSize = stimuluspane::numberField(shapeBox);
+    shapeSideSizeStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Size (deg):"), shapeBox), row, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(shapeRadius, row, 1);
     grid->addWidget(shapeSideSize, row, 1);
     grid->addWidget(shapeRadiusStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(shapeSideSizeStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     ++row;
-    shapeOrientation = makeField(shapeBox);
+    shapeOrientation = stimuluspane::numberField(shapeBox);
     shapeOrientationSlider = new QDial(shapeBox);
     shapeOrientationSlider->setRange(0, 359);
     shapeOrientationSlider->setWrapping(true);
     shapeOrientationSlider->setFixedSize(36, 36);
     shapeOrientationSlider->setTracking(false);
     addRow(QStringLiteral("Orientation (deg):"), shapeOrientation, shapeOrientationSlider);
-    shapeAspectRatio = makeField(shapeBox);
-    shapeAspectRatioStepper = makeStepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeAspectRatio = stimuluspane::numberField(shapeBox);
+    shapeAspectRatioStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
     addRow(QStringLiteral("Aspect ratio:"), shapeAspectRatio, shapeAspectRatioStepper);
     setPairShown(shapeSideSize, shapeSideSizeStepper, false);
 
     auto* drawingBox = new QGroupBox(QStringLiteral("Drawing"), this);
     auto* drawing = new QGridLayout(drawingBox);
-    shapeMode = makePopUp(drawingBox, kDrawingModes);
+    shapeMode = stimuluspane::popUp(drawingBox, kDrawingModes);
     drawing->addWidget(new QLabel(QStringLiteral("Mode:"), drawingBox), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeMode, 0, 1);
-    shapeModeSize = makeField(drawingBox);
-    shapeModeSizeStepper = makeStepper(drawingBox, 0, 1000, 1, 3);
+    shapeModeSize = stimuluspane::numberField(drawingBox);
+    shapeModeSizeStepper = stimuluspane::stepper(drawingBox, 0, 1000, 1, 3);
     drawing->addWidget(new QLabel(QStringLiteral("Point size / line width:"), drawingBox), 1, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeModeSize, 1, 1);
@@ -192,8 +152,8 @@ void ShapeStimulus::buildControls()
     drawing->addWidget(new QLabel(QStringLiteral("Stipple pattern:"), drawingBox), 2, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeStippledPattern, 2, 1, 1, 2);
-    shapeStippledScale = makeField(drawingBox);
-    shapeStippledScaleStepper = makeStepper(drawingBox, 1, 256, 1, 0);
+    shapeStippledScale = stimuluspane::numberField(drawingBox);
+    shapeStippledScaleStepper = stimuluspane::stepper(drawingBox, 1, 256, 1, 0);
     drawing->addWidget(new QLabel(QStringLiteral("Stipple scale:"), drawingBox), 3, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeStippledScale, 3, 1);
@@ -317,7 +277,7 @@ void ShapeStimulus::setDefaultGUI(bool all)
         shapeOrientation->setText(QStringLiteral("0"));
         dialFollowsField(shapeOrientationSlider, shapeOrientation);
         shapeNbSides->setText(QStringLiteral("3"));
-        shapeStippledPattern->setText(defaultOf("StippledPattern"));
+        shapeStippledPattern->setText(stimuluspane::defaultOf(kShapeDefaults, "StippledPattern"));
         shapeSideSize->setText(
             sizeText(convertRadiusToSide(float(leadingNumber(shapeRadius->text())), sidesOf(shapeNbSides))));
         for (ValueStepper* stepper : {shapeRadiusStepper, shapeSideSizeStepper, shapeAspectRatioStepper,
@@ -329,9 +289,9 @@ void ShapeStimulus::setDefaultGUI(bool all)
             const QSignalBlocker blocker(shapeNbSidesStepper);
             shapeNbSidesStepper->setValue(3.0);
         }
-        selectTitle(shapeType, QStringLiteral("Regular Polygon"));
-        selectTitle(shapeMode, QStringLiteral("Fill"));
-        selectTitle(shapeRadiusSizeMode, QStringLiteral("Radius"));
+        stimuluspane::selectTitle(shapeType, QStringLiteral("Regular Polygon"));
+        stimuluspane::selectTitle(shapeMode, QStringLiteral("Fill"));
+        stimuluspane::selectTitle(shapeRadiusSizeMode, QStringLiteral("Radius"));
         currentRadiusSizeMode = 1;
     }
     resetVisualProperties();
@@ -359,17 +319,17 @@ void ShapeStimulus::setProperties(Dictionary& event)
     stepperFollowsFieldAsInteger(shapeNbSidesStepper, shapeNbSides);
 
     const QString type = event.stringValue(QStringLiteral("ShapeType"));
-    if (!selectTitle(shapeType, type) || type != QLatin1String("Regular Polygon"))
+    if (!stimuluspane::selectTitle(shapeType, type) || type != QLatin1String("Regular Polygon"))
         appLog(QStringLiteral("Error: ShapeType '%1' in populateVisualProperties unknown").arg(type));
     const QString sizeMode = event.stringValue(QStringLiteral("RadiusSizeMode"));
-    if (selectTitle(shapeRadiusSizeMode, sizeMode)) {
+    if (stimuluspane::selectTitle(shapeRadiusSizeMode, sizeMode)) {
         currentRadiusSizeMode = sizeMode == QLatin1String("Radius") ? 1 : 2;
         updateRadiusSizeMode(false);
     } else {
         appLog(QStringLiteral("Error: ShapeRadiusSizeMode '%1' in populateVisualProperties unknown").arg(sizeMode));
     }
     const QString mode = event.stringValue(QStringLiteral("ShapeMode"));
-    if (!selectTitle(shapeMode, mode))
+    if (!stimuluspane::selectTitle(shapeMode, mode))
         appLog(QStringLiteral("Error: ShapeMode '%1' in populateVisualProperties unknown").arg(mode));
     updateShapeParameter(shapeMode);
     shapeModeSize->setText(event.stringValue(QStringLiteral("ShapeModeSize")));
@@ -386,7 +346,7 @@ void ShapeStimulus::getProperties(Dictionary& event)
 
 QStringList ShapeStimulus::modulationTypes() const
 {
-    return kModulationTypes;
+    return kShapeModulationTypes;
 }
 
 double ShapeStimulus::previewScaleValue() const

@@ -37,7 +37,6 @@ namespace tp {
 
 namespace {
 
-constexpr int kPreviewSize = 128;
 constexpr long kLosslessQuality = 1024;
 const QString kUncompressedCodec = QStringLiteral("raw ");
 

@@ -127,10 +127,12 @@ public:
     virtual QLabel* previewImageView() const = 0;
 
 protected:
+    // The side of the on-screen preview, in pixels.
+    static constexpr int kPreviewSize = 128;
     // The value of the preview's scale slider (log10 of the magnification).
     virtual double previewScaleValue() const = 0;
-    // The magnification of a still preview or a movie: 10^scale, times size div 128 (at least 1)
-    // with a file.
+    // The magnification of a still preview or a movie: 10^scale, times size div kPreviewSize (at
+    // least 1) with a file.
     float previewMagnification(int size, const QString& fileName) const;
     // The designer's background, RGBA.
     std::array<float, 4> previewBackground() const;
