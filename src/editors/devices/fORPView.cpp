@@ -16,8 +16,8 @@ namespace tp {
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr int kRows = fORPView::kCells / kColumns;
+constexpr int kPadColumns = 4;
+constexpr int kPadRows = fORPView::kCells / kPadColumns;
 
 // A round pad button, lit when pressed.
 QPixmap buttonImage(bool pressed)
@@ -67,7 +67,7 @@ fORPView::fORPView(QWidget* parent) : QWidget(parent)
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         cell->setMinimumSize(kCellPoints / 2, kCellPoints / 2 + cell->fontMetrics().height());
         fORPmatrix[std::size_t(tag)] = cell;
-        grid->addWidget(cell, tag / kColumns, tag % kColumns);
+        grid->addWidget(cell, tag / kPadColumns, tag % kPadColumns);
     }
     fORPprogram = new QComboBox(this);
     fORPprogram->setObjectName(QStringLiteral("fORPprogram"));
@@ -89,7 +89,7 @@ QSize fORPView::sizeHint() const
 {
     // The cells at their own 64-point size, whatever size their images were scaled to since.
     const int cell = kCellPoints + 16 + fontMetrics().height();
-    return QSize(kColumns * cell, 0) + QSize(24, kRows * cell + layout()->minimumSize().height());
+    return QSize(kPadColumns * cell, 0) + QSize(24, kPadRows * cell + layout()->minimumSize().height());
 }
 
 void fORPView::resizeEvent(QResizeEvent* event)

@@ -17,30 +17,28 @@
 
 namespace tp {
 
-using namespace elementpane;
-
 namespace {
 
 // The table's columns: the row key each shows, and its header.
-const std::pair<const char*, const char*> kColumns[] = {{"StimulusName", "Elements Type (0)"},
-                                                        {"PercentElements", "%"},
-                                                        {"NbElements", "Number"},
-                                                        {"Distribution", "Distribution"},
-                                                        {"Lifetime", "Lifetime"}};
+const std::pair<const char*, const char*> kMEFColumns[] = {{"StimulusName", "Elements Type (0)"},
+                                                           {"PercentElements", "%"},
+                                                           {"NbElements", "Number"},
+                                                           {"Distribution", "Distribution"},
+                                                           {"Lifetime", "Lifetime"}};
 
 }  // namespace
 
 MEFListPane::MEFListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
 {
-    table = rowTable(this, kColumns, QAbstractItemView::NoEditTriggers);
+    table = elementpane::rowTable(this, kMEFColumns, QAbstractItemView::NoEditTriggers);
     connect(table, &QTableWidget::itemSelectionChanged, this, &MEFListPane::selectionChanged);
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
-    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
-    scale = scaleSlider(this, logic, [this] { showLogic(); });
+    menu = elementpane::previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
+    scale = elementpane::scaleSlider(this, logic, [this] { showLogic(); });
     savePanel = new SavePreviewPanel(this);
-    QHBoxLayout* layout = layOutPane(this, table, preview, scale);
+    QHBoxLayout* layout = elementpane::layOutPane(this, table, preview, scale);
     layout->addWidget(buildElementControls());
     layout->addWidget(buildGridControls());
     showLogic();
@@ -63,13 +61,13 @@ QWidget* MEFListPane::buildElementControls()
     // Elements: the share of the grid, the number and the jitters.
     auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
     auto* elements = new QFormLayout(elementsBox);
-    addNumberRow(this, elements, "Percentage:", percent, percentStepper, 100, 1,
-                 storeInto(logic.percentElements,
-                           [this](bool stepped) {
-                               logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField);
-                           }),
-                 shown);
-    number = numberField(elementsBox);
+    elementpane::addNumberRow(
+        this, elements, "Percentage:", percent, percentStepper, 100, 1,
+        elementpane::storeInto(
+            logic.percentElements,
+            [this](bool stepped) { logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField); }),
+        shown);
+    number = elementpane::numberField(elementsBox);
     elements->addRow(QStringLiteral("Number:"), number);
     connect(number, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.nbElements.text = number->text();
@@ -78,13 +76,14 @@ QWidget* MEFListPane::buildElementControls()
     const auto jitterRow = [&](const char* label, QLineEdit*& field, ValueStepper*& stepper, QComboBox*& type,
                                MEFListDataSource::Control MEFListDataSource::*control, Sender fieldSender,
                                Sender stepperSender, QString MEFListDataSource::*typeTitle, Sender typeSender) {
-        addNumberRow(this, elements, label, field, stepper, 1000, 0.1,
-                     storeInto(logic.*control,
-                               [this, fieldSender, stepperSender](bool stepped) {
-                                   logic.updateParameters(stepped ? stepperSender : fieldSender);
-                               }),
-                     shown);
-        type = popUp(elementsBox, {"Uniform", "Gaussian"});
+        elementpane::addNumberRow(
+            this, elements, label, field, stepper, 1000, 0.1,
+            elementpane::storeInto(logic.*control,
+                                   [this, fieldSender, stepperSender](bool stepped) {
+                                       logic.updateParameters(stepped ? stepperSender : fieldSender);
+                                   }),
+            shown);
+        type = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
         elements->addRow(QString(), type);
         connect(type, &QComboBox::textActivated, &lambdaScope, [this, typeTitle, typeSender](const QString& title) {
             logic.*typeTitle = title;
@@ -102,19 +101,19 @@ QWidget* MEFListPane::buildElementControls()
     // Distribution.
     auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), controls);
     auto* distributionForm = new QFormLayout(distributionBox);
-    distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
+    distribution = elementpane::popUp(distributionBox, {"Random", "Glass Patterns"});
     connect(distribution, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.distribution = title;
         edited(Sender::Distribution);
     });
     distributionForm->addRow(QStringLiteral("Kind:"), distribution);
-    glassStructure = popUp(distributionBox, {"Concentric", "Radial", "Translational"});
+    glassStructure = elementpane::popUp(distributionBox, {"Concentric", "Radial", "Translational"});
     connect(glassStructure, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.glassStructure = title;
         edited(Sender::GlassStructure);
     });
     distributionForm->addRow(QStringLiteral("Glass structure:"), glassStructure);
-    rotation = numberField(distributionBox);
+    rotation = elementpane::numberField(distributionBox);
     connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation.text = rotation->text();
         edited(Sender::CoherentRotation);
@@ -125,14 +124,14 @@ QWidget* MEFListPane::buildElementControls()
     // Lifetime.
     auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
     auto* life = new QFormLayout(lifeBox);
-    lifetime = addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync",
-                                   "Shuffle Async", "Shuffle Sync"});
+    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
+    lifetimeMode = elementpane::popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async",
+                                                "Field Update Sync", "Shuffle Async", "Shuffle Sync"});
     connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.lifetimeModeTitle = title;
         edited(Sender::LifetimeMode);
     });
-    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    dynamicMode = elementpane::popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
     connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.dynamicModeTitle = title;
         edited(Sender::DynamicMode);
@@ -153,7 +152,7 @@ QWidget* MEFListPane::buildGridControls()
 
     auto* gridBox = new QGroupBox(QStringLiteral("Grid"), controls);
     auto* grid = new QFormLayout(gridBox);
-    gridType = popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
+    gridType = elementpane::popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
     connect(gridType, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.gridType = title;
         logic.updateGridParameters();
@@ -174,23 +173,23 @@ QWidget* MEFListPane::buildGridControls()
             logic.updateGridParameters();
         };
     };
-    addNumberRow(this, grid, "Size (deg):", gridSize, gridSizeStepper, 1000, 0.5,
-                 gridEdit(&MEFListDataSource::gridSize, false), shown);
-    addNumberRow(this, grid, "Samples:", gridSamples, gridSamplesStepper, 1000, 1,
-                 gridEdit(&MEFListDataSource::gridNbSamples, true), shown);
-    addNumberRow(this, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
-                 gridEdit(&MEFListDataSource::gridNbRings, true), shown);
+    elementpane::addNumberRow(this, grid, "Size (deg):", gridSize, gridSizeStepper, 1000, 0.5,
+                              gridEdit(&MEFListDataSource::gridSize, false), shown);
+    elementpane::addNumberRow(this, grid, "Samples:", gridSamples, gridSamplesStepper, 1000, 1,
+                              gridEdit(&MEFListDataSource::gridNbSamples, true), shown);
+    elementpane::addNumberRow(this, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
+                              gridEdit(&MEFListDataSource::gridNbRings, true), shown);
     gridSeed = new QLineEdit(gridBox);
     connect(gridSeed, &QLineEdit::editingFinished, &lambdaScope, [this] { logic.gridSeed = gridSeed->text(); });
     grid->addRow(QStringLiteral("Seed:"), gridSeed);
     coordinates = new CoordinateView(logic.coordinates, gridBox);
     grid->addRow(coordinates);
-    watchPosition(this, coordinates, shown);
+    elementpane::watchPosition(this, coordinates, shown);
     column->addWidget(gridBox);
 
     auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
     auto* durationForm = new QFormLayout(durationBox);
-    duration = addTimeRows(this, durationForm, logic, false, shown);
+    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
     column->addWidget(durationBox);
     column->addStretch(1);
     return controls;
@@ -198,57 +197,57 @@ QWidget* MEFListPane::buildGridControls()
 
 void MEFListPane::showLogic()
 {
-    showRows(table, logic, [this](int r, const Dictionary& row, int c) {
-        const QString key = QString::fromLatin1(kColumns[c].first);
+    elementpane::showRows(table, logic, [this](int r, const Dictionary& row, int c) {
+        const QString key = QString::fromLatin1(kMEFColumns[c].first);
         return key == QLatin1String("PercentElements") ? logic.percentCell(r) : row.stringValue(key);
     });
 
-    showText(percent, logic.percentElements.text, logic.percentElements.enabled);
-    showStepper(percentStepper, logic.percentElements.stepper, logic.percentStepperEnabled);
-    showText(number, logic.nbElements.text, logic.nbElements.enabled);
-    showText(spatialJitter, logic.spatialJitter.text);
-    showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
-    selectTitle(spatialJitterType, logic.spatialJitterType);
-    showText(orientationJitter, logic.orientationJitter.text);
-    showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
-    selectTitle(orientationJitterType, logic.orientationJitterType);
-    selectTitle(distribution, logic.distribution);
-    selectTitle(glassStructure, logic.glassStructure);
-    showText(rotation, logic.coherentRotation.text, logic.coherentRotation.enabled);
+    elementpane::showText(percent, logic.percentElements.text, logic.percentElements.enabled);
+    elementpane::showStepper(percentStepper, logic.percentElements.stepper, logic.percentStepperEnabled);
+    elementpane::showText(number, logic.nbElements.text, logic.nbElements.enabled);
+    elementpane::showText(spatialJitter, logic.spatialJitter.text);
+    elementpane::showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
+    elementpane::selectTitle(spatialJitterType, logic.spatialJitterType);
+    elementpane::showText(orientationJitter, logic.orientationJitter.text);
+    elementpane::showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
+    elementpane::selectTitle(orientationJitterType, logic.orientationJitterType);
+    elementpane::selectTitle(distribution, logic.distribution);
+    elementpane::selectTitle(glassStructure, logic.glassStructure);
+    elementpane::showText(rotation, logic.coherentRotation.text, logic.coherentRotation.enabled);
 
-    showTime(lifetime, logic.lifetime, logic.frameDuration());
-    selectTitle(lifetimeMode, logic.lifetimeModeTitle);
+    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
+    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
     lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
-    selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
 
-    selectTitle(gridType, logic.gridType);
-    showText(gridSize, logic.gridSize.text, logic.gridSize.enabled);
-    showStepper(gridSizeStepper, logic.gridSize.stepper, logic.gridSize.enabled);
-    showText(gridSamples, logic.gridNbSamples.text, logic.gridNbSamples.enabled);
-    showStepper(gridSamplesStepper, logic.gridNbSamples.stepper, logic.gridNbSamples.enabled);
-    showText(gridRings, logic.gridNbRings.text, logic.gridNbRings.enabled);
-    showStepper(gridRingsStepper, logic.gridNbRings.stepper, logic.gridNbRings.enabled);
-    showText(gridSeed, logic.gridSeed);
+    elementpane::selectTitle(gridType, logic.gridType);
+    elementpane::showText(gridSize, logic.gridSize.text, logic.gridSize.enabled);
+    elementpane::showStepper(gridSizeStepper, logic.gridSize.stepper, logic.gridSize.enabled);
+    elementpane::showText(gridSamples, logic.gridNbSamples.text, logic.gridNbSamples.enabled);
+    elementpane::showStepper(gridSamplesStepper, logic.gridNbSamples.stepper, logic.gridNbSamples.enabled);
+    elementpane::showText(gridRings, logic.gridNbRings.text, logic.gridNbRings.enabled);
+    elementpane::showStepper(gridRingsStepper, logic.gridNbRings.stepper, logic.gridNbRings.enabled);
+    elementpane::showText(gridSeed, logic.gridSeed);
     coordinates->showModel();
 
-    showTime(duration, logic.duration, logic.frameDuration());
-    showPreview(preview, logic.previewItems());
+    elementpane::showTime(duration, logic.duration, logic.frameDuration());
+    elementpane::showPreview(preview, logic.previewItems());
 }
 
 void MEFListPane::selectionChanged()
 {
-    logic.tableViewAction(selectedRows(table), table->currentRow());
+    logic.tableViewAction(elementpane::selectedRows(table), table->currentRow());
     showLogic();
 }
 
 void MEFListPane::doPreview()
 {
-    runPreview(this, logic);
+    elementpane::runPreview(this, logic);
 }
 
 void MEFListPane::doSaveMovieAs()
 {
-    saveMovieAs(this, savePanel, logic);
+    elementpane::saveMovieAs(this, savePanel, logic);
 }
 
 }  // namespace tp

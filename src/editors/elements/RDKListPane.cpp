@@ -21,12 +21,10 @@
 
 namespace tp {
 
-using namespace elementpane;
-
 namespace {
 
 // The table's columns: the row key each shows, and its header.
-const std::pair<const char*, const char*> kColumns[] = {
+const std::pair<const char*, const char*> kRDKColumns[] = {
     {"StimulusName", "Elements Type (0)"}, {"DotsNumber", "Dots"},   {"CoherenceLevel", "Coherence"},
     {"DotSpeed", "Speed"},                 {"MotionType", "Motion"}, {"ZoneShape", "Zone"}};
 
@@ -35,15 +33,15 @@ const std::pair<const char*, const char*> kColumns[] = {
 RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent)
     : QWidget(parent), logic(designer)
 {
-    table = rowTable(this, kColumns, QAbstractItemView::NoEditTriggers);
+    table = elementpane::rowTable(this, kRDKColumns, QAbstractItemView::NoEditTriggers);
     connect(table, &QTableWidget::itemSelectionChanged, this, &RDKListPane::selectionChanged);
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
-    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
-    scale = scaleSlider(this, logic, [this] { showLogic(); });
+    menu = elementpane::previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
+    scale = elementpane::scaleSlider(this, logic, [this] { showLogic(); });
     savePanel = new SavePreviewPanel(this);
-    QHBoxLayout* layout = layOutPane(this, table, preview, scale);
+    QHBoxLayout* layout = elementpane::layOutPane(this, table, preview, scale);
     layout->addWidget(buildControls());
     showLogic();
 }
@@ -58,13 +56,13 @@ QWidget* RDKListPane::buildControls()
     // Motion.
     auto* motionBox = new QGroupBox(QStringLiteral("Motion"), controls);
     auto* motion = new QFormLayout(motionBox);
-    motionType = popUp(motionBox, {"Uniform", "Radial", "Angular"});
+    motionType = elementpane::popUp(motionBox, {"Uniform", "Radial", "Angular"});
     connect(motionType, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         logic.updateMotionType(title);
         showLogic();
     });
     motion->addRow(QStringLiteral("Type:"), motionType);
-    direction = numberField(motionBox);
+    direction = elementpane::numberField(motionBox);
     directionSlider = new QDial(motionBox);
     directionSlider->setRange(-180, 180);
     directionSlider->setWrapping(true);
@@ -87,8 +85,8 @@ QWidget* RDKListPane::buildControls()
         logic.updateCoherentDirection();
         showLogic();
     });
-    radial = popUp(motionBox, {"Inward", "Outward"});
-    angular = popUp(motionBox, {"Clockwise", "Anticlockwise"});
+    radial = elementpane::popUp(motionBox, {"Inward", "Outward"});
+    angular = elementpane::popUp(motionBox, {"Clockwise", "Anticlockwise"});
     for (QComboBox* directionMenu : {radial, angular})
         connect(directionMenu, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
             logic.coherentDirection = title;
@@ -110,27 +108,27 @@ QWidget* RDKListPane::buildControls()
     using Sender = RDKListDataSource::NumberSender;
     const auto numberAction = [this](RDKListDataSource::NumberControl& control,
                                      void (RDKListDataSource::*update)(Sender)) {
-        return storeInto(control,
-                         [this, update](bool stepped) { (logic.*update)(stepped ? Sender::Stepper : Sender::Field); });
+        return elementpane::storeInto(
+            control, [this, update](bool stepped) { (logic.*update)(stepped ? Sender::Stepper : Sender::Field); });
     };
-    addNumberRow(this, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
-                 numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
-    addNumberRow(this, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
-                 numberAction(logic.coherenceLevel, &RDKListDataSource::updateCoherenceLevel), shown);
-    addNumberRow(this, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
-                 numberAction(logic.dotSpeed, &RDKListDataSource::updateDotSpeed), shown);
+    elementpane::addNumberRow(this, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
+                              numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
+    elementpane::addNumberRow(this, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
+                              numberAction(logic.coherenceLevel, &RDKListDataSource::updateCoherenceLevel), shown);
+    elementpane::addNumberRow(this, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
+                              numberAction(logic.dotSpeed, &RDKListDataSource::updateDotSpeed), shown);
     column->addWidget(dotsBox);
 
     // Lifetime.
     auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
     auto* life = new QFormLayout(lifeBox);
-    lifetime = addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
+    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
+    lifetimeMode = elementpane::popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
     connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateLifetimeMode(title);
         showLogic();
     });
-    dynamicMode = popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
+    dynamicMode = elementpane::popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
     connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateDynamicMode(title);
         showLogic();
@@ -142,16 +140,16 @@ QWidget* RDKListPane::buildControls()
     // Zone.
     auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), controls);
     auto* zone = new QFormLayout(zoneBox);
-    zoneShape = popUp(zoneBox, {"Square", "Disk"});
+    zoneShape = elementpane::popUp(zoneBox, {"Square", "Disk"});
     connect(zoneShape, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateZoneShape(title);
         showLogic();
     });
     zone->addRow(QStringLiteral("Shape:"), zoneShape);
-    addNumberRow(this, zone, "Size (deg):", zoneSize, zoneSizeStepper, 1000, 0.1,
-                 numberAction(logic.zoneSize, &RDKListDataSource::updateZoneSize), shown);
-    addNumberRow(this, zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
-                 numberAction(logic.zoneHoleSize, &RDKListDataSource::updateZoneHoleSize), shown);
+    elementpane::addNumberRow(this, zone, "Size (deg):", zoneSize, zoneSizeStepper, 1000, 0.1,
+                              numberAction(logic.zoneSize, &RDKListDataSource::updateZoneSize), shown);
+    elementpane::addNumberRow(this, zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
+                              numberAction(logic.zoneHoleSize, &RDKListDataSource::updateZoneHoleSize), shown);
     coordinates = new CoordinateView(logic.zoneCoordinates, zoneBox);
     zone->addRow(coordinates);
     column->addWidget(zoneBox);
@@ -159,7 +157,7 @@ QWidget* RDKListPane::buildControls()
     // Duration.
     auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
     auto* durationForm = new QFormLayout(durationBox);
-    duration = addTimeRows(this, durationForm, logic, false, shown);
+    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
     column->addWidget(durationBox);
     column->addStretch(1);
     return controls;
@@ -168,13 +166,13 @@ QWidget* RDKListPane::buildControls()
 void RDKListPane::showLogic()
 {
     showing = true;
-    showRows(table, logic, [](int, const Dictionary& row, int c) {
-        return row.stringValue(QString::fromLatin1(kColumns[c].first));
+    elementpane::showRows(table, logic, [](int, const Dictionary& row, int c) {
+        return row.stringValue(QString::fromLatin1(kRDKColumns[c].first));
     });
 
-    selectTitle(motionType, logic.motionType);
+    elementpane::selectTitle(motionType, logic.motionType);
     const RDKListDataSource::DirectionControls& shown = logic.directionControls;
-    showText(direction, logic.coherentDirection, shown.angleEnabled);
+    elementpane::showText(direction, logic.coherentDirection, shown.angleEnabled);
     direction->setVisible(shown.angleShown);
     directionSlider->setVisible(shown.angleShown);
     {
@@ -187,48 +185,48 @@ void RDKListPane::showLogic()
     }
     radial->setVisible(shown.radialShown);
     radial->setEnabled(shown.radialEnabled);
-    selectTitle(radial, logic.coherentDirection);
+    elementpane::selectTitle(radial, logic.coherentDirection);
     angular->setVisible(shown.angularShown);
     angular->setEnabled(shown.angularEnabled);
-    selectTitle(angular, logic.coherentDirection);
+    elementpane::selectTitle(angular, logic.coherentDirection);
 
-    showText(nbDots, logic.nbDots.text);
-    showStepper(nbDotsStepper, logic.nbDots.stepper);
-    showText(coherence, logic.coherenceLevel.text);
-    showStepper(coherenceStepper, logic.coherenceLevel.stepper);
-    showText(speed, logic.dotSpeed.text);
-    showStepper(speedStepper, logic.dotSpeed.stepper);
+    elementpane::showText(nbDots, logic.nbDots.text);
+    elementpane::showStepper(nbDotsStepper, logic.nbDots.stepper);
+    elementpane::showText(coherence, logic.coherenceLevel.text);
+    elementpane::showStepper(coherenceStepper, logic.coherenceLevel.stepper);
+    elementpane::showText(speed, logic.dotSpeed.text);
+    elementpane::showStepper(speedStepper, logic.dotSpeed.stepper);
 
-    showTime(lifetime, logic.lifetime, logic.frameDuration());
-    selectTitle(lifetimeMode, logic.lifetimeModeTitle);
-    selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
+    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
+    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
 
-    selectTitle(zoneShape, logic.zoneShape);
-    showText(zoneSize, logic.zoneSize.text);
-    showStepper(zoneSizeStepper, logic.zoneSize.stepper);
-    showText(zoneHole, logic.zoneHoleSize.text);
-    showStepper(zoneHoleStepper, logic.zoneHoleSize.stepper);
+    elementpane::selectTitle(zoneShape, logic.zoneShape);
+    elementpane::showText(zoneSize, logic.zoneSize.text);
+    elementpane::showStepper(zoneSizeStepper, logic.zoneSize.stepper);
+    elementpane::showText(zoneHole, logic.zoneHoleSize.text);
+    elementpane::showStepper(zoneHoleStepper, logic.zoneHoleSize.stepper);
     coordinates->showModel();
 
-    showTime(duration, logic.duration, logic.frameDuration());
-    showPreview(preview, logic.previewItems());
+    elementpane::showTime(duration, logic.duration, logic.frameDuration());
+    elementpane::showPreview(preview, logic.previewItems());
     showing = false;
 }
 
 void RDKListPane::selectionChanged()
 {
-    logic.tableViewAction(selectedRows(table), table->currentRow());
+    logic.tableViewAction(elementpane::selectedRows(table), table->currentRow());
     showLogic();
 }
 
 void RDKListPane::doPreview()
 {
-    runPreview(this, logic);
+    elementpane::runPreview(this, logic);
 }
 
 void RDKListPane::doSaveMovieAs()
 {
-    saveMovieAs(this, savePanel, logic);
+    elementpane::saveMovieAs(this, savePanel, logic);
 }
 
 }  // namespace tp

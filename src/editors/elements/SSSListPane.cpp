@@ -18,8 +18,6 @@
 
 namespace tp {
 
-using namespace elementpane;
-
 namespace {
 
 // The table's columns: the identifier (a row key, or the overlap's), and its header.
@@ -41,16 +39,16 @@ int SSSListPane::columnOf(const char* identifier)
 
 SSSListPane::SSSListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
 {
-    table = rowTable(this, kColumns, QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table = elementpane::rowTable(this, kColumns, QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(table, &QTableWidget::itemSelectionChanged, this, &SSSListPane::selectionChanged);
     connect(table, &QTableWidget::itemChanged, this, &SSSListPane::cellEdited);
 
     preview = new PreviewView(this);
     preview->setMinimumSize(160, 160);
-    menu = previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
-    scale = scaleSlider(this, logic, [this] { showLogic(); });
+    menu = elementpane::previewMenu(this, preview, [this] { doPreview(); }, [this] { doSaveMovieAs(); });
+    scale = elementpane::scaleSlider(this, logic, [this] { showLogic(); });
     savePanel = new SavePreviewPanel(this);
-    QHBoxLayout* layout = layOutPane(this, table, preview, scale);
+    QHBoxLayout* layout = elementpane::layOutPane(this, table, preview, scale);
     layout->addWidget(buildControls());
     showLogic();
 }
@@ -78,22 +76,24 @@ QWidget* SSSListPane::buildControls()
     auto* elements = new QFormLayout(elementsBox);
     const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
                                    Sender stepperSender) {
-        return storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
+        return elementpane::storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
             logic.updateParameters(stepped ? stepperSender : fieldSender);
         });
     };
-    addNumberRow(this, elements, "Number:", number, numberStepper, 1000000, 1,
-                 numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper), shown);
-    addNumberRow(this, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
-                 numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper),
-                 shown);
-    spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elementpane::addNumberRow(this, elements, "Number:", number, numberStepper, 1000000, 1,
+                              numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper),
+                              shown);
+    elementpane::addNumberRow(
+        this, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
+        numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
+    spatialJitterType = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), spatialJitterType);
-    addNumberRow(this, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper, 1000, 1,
-                 numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
-                            Sender::OrientationJitterStepper),
-                 shown);
-    orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elementpane::addNumberRow(this, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
+                              1000, 1,
+                              numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
+                                         Sender::OrientationJitterStepper),
+                              shown);
+    orientationJitterType = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), orientationJitterType);
     const auto titleEdit = [this](QComboBox* menu, QString SSSListDataSource::*title, Sender sender) {
         connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
@@ -103,7 +103,7 @@ QWidget* SSSListPane::buildControls()
     };
     titleEdit(spatialJitterType, &SSSListDataSource::spatialJitterType, Sender::SpatialJitterType);
     titleEdit(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
-    rotation = numberField(elementsBox);
+    rotation = elementpane::numberField(elementsBox);
     rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
     connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation = rotation->text();
@@ -115,10 +115,11 @@ QWidget* SSSListPane::buildControls()
     // Lifetime.
     auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
     auto* life = new QFormLayout(lifeBox);
-    lifetime = addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
+    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
+    lifetimeMode =
+        elementpane::popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
     titleEdit(lifetimeMode, &SSSListDataSource::lifetimeModeTitle, Sender::LifetimeMode);
-    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    dynamicMode = elementpane::popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
     titleEdit(dynamicMode, &SSSListDataSource::dynamicModeTitle, Sender::DynamicMode);
     life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
     life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
@@ -128,7 +129,7 @@ QWidget* SSSListPane::buildControls()
     // Shape: the sampling rule, the shape as expressions of {i}, and the centre.
     auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), controls);
     auto* shapeForm = new QFormLayout(shapeBox);
-    distribution = popUp(shapeBox, {"Analytical", "Analytical with mixing"});
+    distribution = elementpane::popUp(shapeBox, {"Analytical", "Analytical with mixing"});
     titleEdit(distribution, &SSSListDataSource::distribution, Sender::Distribution);
     shapeForm->addRow(QStringLiteral("Distribution:"), distribution);
     shape = new CoordinateView(logic.distributionCoordinates, shapeBox);
@@ -140,12 +141,12 @@ QWidget* SSSListPane::buildControls()
     centre = new CoordinateView(logic.coordinates, centreBox);
     centreForm->addRow(centre);
     second->addWidget(centreBox);
-    watchPosition(this, shape, shown);
-    watchPosition(this, centre, shown);
+    elementpane::watchPosition(this, shape, shown);
+    elementpane::watchPosition(this, centre, shown);
 
     auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
     auto* durationForm = new QFormLayout(durationBox);
-    duration = addTimeRows(this, durationForm, logic, false, shown);
+    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
     second->addWidget(durationBox);
     second->addStretch(1);
     return controls;
@@ -153,7 +154,7 @@ QWidget* SSSListPane::buildControls()
 
 void SSSListPane::showLogic()
 {
-    showRows(
+    elementpane::showRows(
         table, logic,
         [this](int r, const Dictionary&, int c) {
             return logic.objectValue(QString::fromLatin1(kColumns[c].first), r).toString();
@@ -165,25 +166,25 @@ void SSSListPane::showLogic()
             return flags;
         });
 
-    showText(number, logic.nbElements.text, logic.nbElements.enabled);
-    showStepper(numberStepper, logic.nbElements.stepper, logic.nbElementsStepperEnabled);
-    showText(spatialJitter, logic.spatialJitter.text);
-    showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
-    selectTitle(spatialJitterType, logic.spatialJitterType);
-    showText(orientationJitter, logic.orientationJitter.text);
-    showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
-    selectTitle(orientationJitterType, logic.orientationJitterType);
-    showText(rotation, logic.coherentRotation);
-    selectTitle(distribution, logic.distribution);
+    elementpane::showText(number, logic.nbElements.text, logic.nbElements.enabled);
+    elementpane::showStepper(numberStepper, logic.nbElements.stepper, logic.nbElementsStepperEnabled);
+    elementpane::showText(spatialJitter, logic.spatialJitter.text);
+    elementpane::showStepper(spatialJitterStepper, logic.spatialJitter.stepper);
+    elementpane::selectTitle(spatialJitterType, logic.spatialJitterType);
+    elementpane::showText(orientationJitter, logic.orientationJitter.text);
+    elementpane::showStepper(orientationJitterStepper, logic.orientationJitter.stepper);
+    elementpane::selectTitle(orientationJitterType, logic.orientationJitterType);
+    elementpane::showText(rotation, logic.coherentRotation);
+    elementpane::selectTitle(distribution, logic.distribution);
     shape->showModel();
     centre->showModel();
 
-    showTime(lifetime, logic.lifetime, logic.frameDuration());
-    selectTitle(lifetimeMode, logic.lifetimeModeTitle);
+    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
+    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
     lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
-    selectTitle(dynamicMode, logic.dynamicModeTitle);
-    showTime(duration, logic.duration, logic.frameDuration());
-    showPreview(preview, logic.previewItems());
+    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::showTime(duration, logic.duration, logic.frameDuration());
+    elementpane::showPreview(preview, logic.previewItems());
 }
 
 void SSSListPane::cellEdited(QTableWidgetItem* item)
@@ -200,18 +201,18 @@ void SSSListPane::cellEdited(QTableWidgetItem* item)
 
 void SSSListPane::selectionChanged()
 {
-    logic.tableViewAction(selectedRows(table), table->currentRow());
+    logic.tableViewAction(elementpane::selectedRows(table), table->currentRow());
     showLogic();
 }
 
 void SSSListPane::doPreview()
 {
-    runPreview(this, logic);
+    elementpane::runPreview(this, logic);
 }
 
 void SSSListPane::doSaveMovieAs()
 {
-    saveMovieAs(this, savePanel, logic);
+    elementpane::saveMovieAs(this, savePanel, logic);
 }
 
 }  // namespace tp
