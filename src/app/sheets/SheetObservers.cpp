@@ -3,6 +3,7 @@
 #include "app/designer/AppController.h"
 #include "app/sheets/ExperimentDisplaySettings.h"
 #include "app/sheets/SheetForm.h"
+#include "app/sheets/SheetValues.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 
@@ -30,15 +31,6 @@ const ResponseInput responseInputs[] = {
     {"procedureDiscInput", &ResponseVocabularies::IntervalInputArray, "procedureDiscIntervalInputStepper", 1},
     {"procedureAdjustInput", &ResponseVocabularies::ResponseInputArray, "procedureAdjustInputStepper", 0},
 };
-
-QString withoutBrackets(QString text)
-{
-    while (text.startsWith(QLatin1Char('[')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char(']')))
-        text.chop(1);
-    return text;
-}
 
 }  // namespace
 

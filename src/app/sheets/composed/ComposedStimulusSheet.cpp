@@ -3,6 +3,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetValues.h"
 #include "app/sheets/composed/ComposedChildWrites.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/SubKindTables.h"
@@ -23,44 +24,33 @@ namespace {
 
 const QString keyComposeName = QStringLiteral("ComposeName");
 const QString keyDuration = QStringLiteral("Duration");
-const QString keyNameLevel = QStringLiteral("NameLevel");
+const QString keyComposedNameLevel = QStringLiteral("NameLevel");
 const QString staticKind = QStringLiteral("Static");
 const QString dynamicKind = QStringLiteral("Dynamic");
 const QString timelineKind = QStringLiteral("Timeline");
 const QString conditionalKind = QStringLiteral("Conditional");
 const QString associationKind = QStringLiteral("Association");
-const QString examplesKind = QLatin1String(kExamplesSubKind);
+const QString composedExamplesKind = QLatin1String(kExamplesSubKind);
 
-struct KeyDefault {
-    const char* key;
-    const char* value;
-};
-constexpr KeyDefault staticDefaults[] = {{"Duration", "0."}};
-constexpr KeyDefault dynamicDefaults[] = {
+constexpr SheetKeyDefault staticDefaults[] = {{"Duration", "0."}};
+constexpr SheetKeyDefault dynamicDefaults[] = {
     {"DynamicMode", "Fused"},   {"DynamicTF", "0"},         {"DynamicLoop", "Play until"},
     {"DynamicNbLoop", "0"},     {"DynamicOrder", "Normal"}, {"Duration", "1."},
 };
-constexpr KeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
-constexpr KeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
+constexpr SheetKeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
+constexpr SheetKeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
 
 // The rows of the loop and order matrices, which are also the stored values.
 const QStringList loopRows{QStringLiteral("Play once"), QStringLiteral("Play"), QStringLiteral("Play until")};
 const QStringList orderRows{QStringLiteral("Normal"), QStringLiteral("Back and Forth"), QStringLiteral("Random")};
 constexpr int playUntilRow = 2;
 
-template <std::size_t N> void addMissing(Dictionary properties, const KeyDefault (&defaults)[N])
-{
-    for (const KeyDefault& entry : defaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), entry.value);
-}
-
 }  // namespace
 
 const QStringList& ComposedStimulusSheet::tabIdentifiers()
 {
     static const QStringList tabs{staticKind, dynamicKind, timelineKind, conditionalKind, associationKind,
-                                  examplesKind};
+                                  composedExamplesKind};
     return tabs;
 }
 
@@ -81,7 +71,7 @@ ComposedStimulusSheet::ComposedStimulusSheet(AppController& designer, StimulusCo
     sheetForm.selectItemAtIndex(QLatin1String(dynamicOrder), 0);
     sheetForm.setText(QLatin1String(dynamicNbLoop), QStringLiteral("0"));
     sheetForm.setText(QLatin1String(associationParameter), QLatin1String(ExperimentVariables::placeholder));
-    sheetForm.selectTab(examplesKind);
+    sheetForm.selectTab(composedExamplesKind);
 }
 
 ComposedStimulusSheet::~ComposedStimulusSheet() = default;
@@ -110,17 +100,17 @@ void ComposedStimulusSheet::registerWith(PropertySheets& sheets)
 
 void ComposedStimulusSheet::setDefaultComplexStimuliStatic(Dictionary properties)
 {
-    addMissing(properties, staticDefaults);
+    addMissingKeys(properties, staticDefaults);
 }
 
 void ComposedStimulusSheet::setDefaultComplexStimuliDynamic(Dictionary properties)
 {
-    addMissing(properties, dynamicDefaults);
+    addMissingKeys(properties, dynamicDefaults);
 }
 
 void ComposedStimulusSheet::setDefaultComplexStimuliTimeline(Dictionary properties)
 {
-    addMissing(properties, timelineDefaults);
+    addMissingKeys(properties, timelineDefaults);
 }
 
 void ComposedStimulusSheet::setDefaultComplexStimuliConditional(Dictionary)
@@ -129,7 +119,7 @@ void ComposedStimulusSheet::setDefaultComplexStimuliConditional(Dictionary)
 
 void ComposedStimulusSheet::setDefaultComplexStimuliAssociation(Dictionary properties)
 {
-    addMissing(properties, associationDefaults);
+    addMissingKeys(properties, associationDefaults);
 }
 
 TreeNode::List ComposedStimulusSheet::childrenOf(const TreeNode::Ptr& node) const
@@ -241,11 +231,11 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
             children, AppController::retrieveConditionsList(node));
     } else if (subKind == associationKind) {
         populateAssociation(properties, children);
-    } else if (subKind != examplesKind) {
+    } else if (subKind != composedExamplesKind) {
         appLog(QStringLiteral("Error: complexstimuliName '%1' in populateComplexStimuliProperties unknown or does "
                               "not exist, set to COMPLEXSTIM_EXAMPLES_KIND")
                    .arg(subKind));
-        subKind = examplesKind;
+        subKind = composedExamplesKind;
         properties.setValue(keyComposeName, subKind);
         data->setProperties(properties);
     }
@@ -305,7 +295,7 @@ void ComposedStimulusSheet::populateTimeline(Dictionary properties, const TreeNo
 void ComposedStimulusSheet::populateAssociation(Dictionary properties, const TreeNode::List& children)
 {
     setDefaultComplexStimuliAssociation(properties);
-    const QString variable = properties.stringValue(keyNameLevel);
+    const QString variable = properties.stringValue(keyComposedNameLevel);
     const int index = designer.addVariable(variable);
     // Shown in every case, so that the box never shows a name left from another node.
     sheetForm.setText(QLatin1String(associationParameter), variable);
@@ -344,7 +334,7 @@ void ComposedStimulusSheet::setComplexStimuliProperties(const TreeNode::Ptr& nod
         properties.setValue(QStringLiteral("Conditions"), eventsEditor->UpdateEventsWithConditionalTable());
     else if (subKind == associationKind)
         writeAssociation(properties);
-    else if (subKind != examplesKind)
+    else if (subKind != composedExamplesKind)
         appLog(QStringLiteral("Error in setComplexStimuliProperties: complexstimuliName '%1' not recognized!")
                    .arg(subKind));
 }
@@ -395,7 +385,7 @@ void ComposedStimulusSheet::writeAssociation(Dictionary properties) const
     const QString typed = sheetForm.text(QLatin1String(associationParameter));
     // A single reference "[name]" is stored as the variable's name.
     const bool reference = whatIsParameter(typed) == SingleVariable;
-    properties.setValue(keyNameLevel, reference ? typed.mid(1, typed.size() - 2) : typed);
+    properties.setValue(keyComposedNameLevel, reference ? typed.mid(1, typed.size() - 2) : typed);
 }
 
 }  // namespace tp

@@ -22,7 +22,7 @@ using namespace multielementtab;
 namespace {
 
 const QString keyMEName = QStringLiteral("MEName");
-const QString examplesKind = QLatin1String(kExamplesSubKind);
+const QString elementsExamplesKind = QLatin1String(kExamplesSubKind);
 
 struct MultiElementSubKind {
     const char* subKind;
@@ -47,7 +47,7 @@ const MultiElementSubKind* subKindRow(const QString& subKind)
 
 const QStringList& MultiElementSheet::tabIdentifiers()
 {
-    static const QStringList tabs{QStringLiteral("RDK"), QStringLiteral("MEF"), QStringLiteral("SSS"), examplesKind};
+    static const QStringList tabs{QStringLiteral("RDK"), QStringLiteral("MEF"), QStringLiteral("SSS"), elementsExamplesKind};
     return tabs;
 }
 
@@ -62,7 +62,7 @@ MultiElementSheet::MultiElementSheet(AppController& designer, StimulusControl& c
       mefEditor(ownMef.get()),
       sssEditor(ownSss.get())
 {
-    sheetForm.selectTab(examplesKind);
+    sheetForm.selectTab(elementsExamplesKind);
 }
 
 MultiElementSheet::~MultiElementSheet() = default;
@@ -196,11 +196,11 @@ void MultiElementSheet::populateMEStimuliProperties(const TreeNode::Ptr& node)
             break;
         }
         control.setStimuliControl(properties);
-    } else if (subKind != examplesKind) {
+    } else if (subKind != elementsExamplesKind) {
         appLog(QStringLiteral("Error: mestimuliName '%1' in populateMEStimuliProperties unknown or does not exist, "
                               "set to MESTIM_EXAMPLES_KIND")
                    .arg(subKind));
-        subKind = examplesKind;
+        subKind = elementsExamplesKind;
         properties.setValue(keyMEName, subKind);
         data->setProperties(properties);
     }
@@ -219,7 +219,7 @@ void MultiElementSheet::setMEStimuliProperties(const TreeNode::Ptr& node)
     const QString subKind = properties.stringValue(keyMEName);
     const MultiElementSubKind* row = subKindRow(subKind);
     if (!row) {
-        if (subKind != examplesKind)
+        if (subKind != elementsExamplesKind)
             appLog(QStringLiteral("Error in setMEStimuliProperties: mestimuliName '%1' not recognized!").arg(subKind));
         return;
     }

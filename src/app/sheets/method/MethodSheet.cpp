@@ -2,6 +2,7 @@
 
 #include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetValues.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 
@@ -14,20 +15,15 @@ using namespace methodtab;
 namespace {
 
 const QString keyMethodName = QStringLiteral("MethodName");
-const QString keyNameLevel = QStringLiteral("NameLevel");
+const QString keyMethodNameLevel = QStringLiteral("NameLevel");
 const QString constantKind = QStringLiteral("Constant Stimuli");
 const QString staircaseKind = QStringLiteral("Staircase");
 const QString bayesianKind = QStringLiteral("Bayesian");
 const QString blockDesignKind = QStringLiteral("Trial Design");
-const QString examplesKind = QStringLiteral("Examples");
+const QString methodExamplesKind = QStringLiteral("Examples");
 const QString noFunction = QStringLiteral("None");
 
-struct KeyDefault {
-    const char* key;
-    const char* value;
-};
-
-constexpr KeyDefault constantDefaults[] = {
+constexpr SheetKeyDefault constantDefaults[] = {
     {"NbLevels", "8"},          {"MinLevel", "0"},
     {"MaxLevel", "100"},        {"TrialsLevel", "50"},
     {"NameLevel", ExperimentVariables::placeholder}, {"SelectionLevel", "Uniform"},
@@ -35,7 +31,7 @@ constexpr KeyDefault constantDefaults[] = {
     {"MissRate", "2"},          {"ChanceLevel", "50"},
     {"Criterion", "75"},
 };
-constexpr KeyDefault staircaseDefaults[] = {
+constexpr SheetKeyDefault staircaseDefaults[] = {
     {"FirstReversal", "1"},
     {"LastReversal", "6"},
     {"DecRateBeforeFirstReversal", "50"},
@@ -55,13 +51,13 @@ constexpr KeyDefault staircaseDefaults[] = {
     {"MeanCalculation", "Arithmetic"},
     {"TroughsPeaks", "Troughs"},
 };
-constexpr KeyDefault bayesianDefaults[] = {
+constexpr SheetKeyDefault bayesianDefaults[] = {
     {"NbTrials", "100"},       {"NbTraining", "10"},  {"FittingName", "Weibull"},
     {"FittingDirection", "Increasing"}, {"MissRate", "2"}, {"ChanceLevel", "50"},
     {"Criterion", "75"},       {"SelectionLevel", "Uniform"}, {"NameLevel", ExperimentVariables::placeholder},
 };
 constexpr const char* bayesianRangeDefaults[] = {"0", "100", "20", "0", "100", "20", "0", "100", "20"};
-constexpr KeyDefault blockDesignDefaults[] = {
+constexpr SheetKeyDefault blockDesignDefaults[] = {
     {"BlockRepeat", "1"},
     {"ConditionOrder", "Preorder"},
     {"TrialOrder", "Preorder"},
@@ -147,13 +143,6 @@ constexpr CriterionPair criterionPairs[] = {
     {staircaseIncRate, staircaseIncRateStepper, false, {0, 100, 0.5}},
 };
 
-template <std::size_t N> void addMissing(Dictionary properties, const KeyDefault (&defaults)[N])
-{
-    for (const KeyDefault& entry : defaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), entry.value);
-}
-
 template <std::size_t N> void showKeys(SheetForm& form, const Dictionary& properties, const KeyControl (&controls)[N])
 {
     for (const KeyControl& entry : controls) {
@@ -171,16 +160,6 @@ void storeKeys(const SheetForm& form, Dictionary properties, const KeyControl (&
     for (const KeyControl& entry : controls)
         properties.setValue(QLatin1String(entry.key), entry.popUp ? form.titleOfSelectedItem(QLatin1String(entry.control))
                                                                   : form.text(QLatin1String(entry.control)));
-}
-
-// The variable's name as stored: without the brackets around it.
-QString withoutBrackets(QString text)
-{
-    while (text.startsWith(QLatin1Char('[')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char(']')))
-        text.chop(1);
-    return text;
 }
 
 int spacingItemOf(const QString& title)
@@ -205,7 +184,7 @@ float staircaseConvergencePoint(float good, float wrong, float down, float up, b
 
 const QStringList& MethodSheet::tabIdentifiers()
 {
-    static const QStringList tabs{constantKind, staircaseKind, bayesianKind, blockDesignKind, examplesKind};
+    static const QStringList tabs{constantKind, staircaseKind, bayesianKind, blockDesignKind, methodExamplesKind};
     return tabs;
 }
 
@@ -224,7 +203,7 @@ MethodSheet::MethodSheet(AppController& designer, QObject* parent) : QObject(par
     }
     for (const CriterionPair& pair : criterionPairs)
         sheetSteppers.define(QLatin1String(pair.stepper), pair.range);
-    sheetForm.selectTab(examplesKind);
+    sheetForm.selectTab(methodExamplesKind);
 }
 
 MethodSheet::~MethodSheet() = default;
@@ -254,17 +233,17 @@ void MethodSheet::registerWith(PropertySheets& sheets)
 
 void MethodSheet::setDefaultMethodConstant(Dictionary properties)
 {
-    addMissing(properties, constantDefaults);
+    addMissingKeys(properties, constantDefaults);
 }
 
 void MethodSheet::setDefaultMethodStaircase(Dictionary properties)
 {
-    addMissing(properties, staircaseDefaults);
+    addMissingKeys(properties, staircaseDefaults);
 }
 
 void MethodSheet::setDefaultMethodBayesian(Dictionary properties)
 {
-    addMissing(properties, bayesianDefaults);
+    addMissingKeys(properties, bayesianDefaults);
     if (properties.contains(QStringLiteral("ParametersRange")))
         return;
     Array ranges;
@@ -275,7 +254,7 @@ void MethodSheet::setDefaultMethodBayesian(Dictionary properties)
 
 void MethodSheet::setDefaultMethodBlockDesign(Dictionary properties)
 {
-    addMissing(properties, blockDesignDefaults);
+    addMissingKeys(properties, blockDesignDefaults);
 }
 
 void MethodSheet::setDefaultMethodConstantGUI()
@@ -372,11 +351,11 @@ void MethodSheet::populateMethodProperties(const TreeNode::Ptr& node)
         populateBayesian(properties);
     } else if (kind == blockDesignKind) {
         populateBlockDesign(properties);
-    } else if (kind != examplesKind) {
+    } else if (kind != methodExamplesKind) {
         appLog(QStringLiteral("Error: methodName '%1' in populateMethodProperties unknown or does not exist, set to "
                               "METHOD_EXAMPLES_KIND")
                    .arg(kind));
-        kind = examplesKind;
+        kind = methodExamplesKind;
         properties.setValue(keyMethodName, kind);
         data->setProperties(properties);
     }
@@ -390,7 +369,7 @@ void MethodSheet::populateConstant(Dictionary properties)
     levelsEditor->setStepperValue(properties.intValue(QStringLiteral("NbLevels")));
     levelsEditor->setMinimumText(properties.stringValue(QStringLiteral("MinLevel")));
     levelsEditor->setMaximumText(properties.stringValue(QStringLiteral("MaxLevel")));
-    setVariable(constantNameLevel, properties.stringValue(keyNameLevel));
+    setVariable(constantNameLevel, properties.stringValue(keyMethodNameLevel));
     const int spacing = spacingItemOf(properties.stringValue(QStringLiteral("SelectionLevel")));
     if (spacing >= 0)
         levelsEditor->setSpacingItem(spacing);
@@ -405,7 +384,7 @@ void MethodSheet::populateStaircase(Dictionary properties)
     showKeys(sheetForm, properties, staircaseControls);
     for (const CriterionPair& pair : criterionPairs)
         sheetSteppers.setValue(QLatin1String(pair.stepper), sheetForm.text(QLatin1String(pair.field)).toDouble());
-    setVariable(staircaseNameLevel, properties.stringValue(keyNameLevel));
+    setVariable(staircaseNameLevel, properties.stringValue(keyMethodNameLevel));
     updateCriterion();
     updateStaircaseMaximum();
     updateStaircaseMinimum();
@@ -415,7 +394,7 @@ void MethodSheet::populateBayesian(Dictionary properties)
 {
     setDefaultMethodBayesian(properties);
     showKeys(sheetForm, properties, bayesianControls);
-    setVariable(bayesianNameLevel, properties.stringValue(keyNameLevel));
+    setVariable(bayesianNameLevel, properties.stringValue(keyMethodNameLevel));
     const QString spacing = properties.stringValue(QStringLiteral("SelectionLevel"));
     if (!sheetForm.items(QLatin1String(bayesianSelectionLevel)).contains(spacing))
         appLog(QStringLiteral("Error: SelectionLevel '%1' in populateMethodProperties unknown").arg(spacing));
@@ -482,14 +461,14 @@ void MethodSheet::setMethodProperties(const TreeNode::Ptr& node)
         writeBayesian(properties);
     else if (kind == blockDesignKind)
         writeBlockDesign(properties);
-    else if (kind != examplesKind)
+    else if (kind != methodExamplesKind)
         appLog(QStringLiteral("Error in setMethodProperties: methodName '%1' not recognized!").arg(kind));
 }
 
 void MethodSheet::writeStaircase(Dictionary properties) const
 {
     storeKeys(sheetForm, properties, staircaseControls);
-    properties.setValue(keyNameLevel, withoutBrackets(sheetForm.text(QLatin1String(staircaseNameLevel))));
+    properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(staircaseNameLevel))));
 }
 
 void MethodSheet::writeConstant(Dictionary properties) const
@@ -497,7 +476,7 @@ void MethodSheet::writeConstant(Dictionary properties) const
     properties.setValue(QStringLiteral("NbLevels"), levelsEditor->getCountText());
     properties.setValue(QStringLiteral("MinLevel"), levelsEditor->getMinimumText());
     properties.setValue(QStringLiteral("MaxLevel"), levelsEditor->getMaximumText());
-    properties.setValue(keyNameLevel, withoutBrackets(sheetForm.text(QLatin1String(constantNameLevel))));
+    properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(constantNameLevel))));
     const int spacing = levelsEditor->getSpacingItem();
     if (spacing >= 0 && spacing < int(std::size(kLevelSpacings)))
         properties.setValue(QStringLiteral("SelectionLevel"), kLevelSpacings[spacing].text);
@@ -517,7 +496,7 @@ void MethodSheet::writeBayesian(Dictionary properties) const
     for (int tag = 0; tag < 9; ++tag)
         ranges.append(sheetForm.text(bayesianCell(tag)));
     properties.setValue(QStringLiteral("ParametersRange"), ranges);
-    properties.setValue(keyNameLevel, withoutBrackets(sheetForm.text(QLatin1String(bayesianNameLevel))));
+    properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(bayesianNameLevel))));
 }
 
 void MethodSheet::writeBlockDesign(Dictionary properties) const

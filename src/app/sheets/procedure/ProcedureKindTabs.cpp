@@ -3,6 +3,7 @@
 #include "app/sheets/procedure/ProcedureSheet.h"
 
 #include "app/designer/AppController.h"
+#include "app/sheets/SheetValues.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
@@ -14,14 +15,10 @@ using namespace proceduretab;
 
 namespace {
 
-const QString undefinedInput = QStringLiteral("undefined");
+const QString undefinedKindInput = QStringLiteral("undefined");
 const QString placeholder = QLatin1String(ExperimentVariables::placeholder);
 
-struct KeyDefault {
-    const char* key;
-    const char* value;
-};
-constexpr KeyDefault afcDefaults[] = {
+constexpr SheetKeyDefault afcDefaults[] = {
     {"AFCn", "2"},
     {"AFCType", "Temporal"},
     {"AFCSpatialConf", "Vertical Split"},
@@ -31,7 +28,7 @@ constexpr KeyDefault afcDefaults[] = {
     {"PedestalRange", "0."},
     {"PedestalType", "Uniform"},
 };
-constexpr KeyDefault discDefaults[] = {
+constexpr SheetKeyDefault discDefaults[] = {
     {"DiscN", "2"},
     {"MultipleResponseCollection", "NO"},
     {"ReportTotalDuration", "NO"},
@@ -39,7 +36,7 @@ constexpr KeyDefault discDefaults[] = {
     {"ReportSwappingStatistics", "NO"},
     {"PressReleaseDetection", "NO"},
 };
-constexpr KeyDefault adjustDefaults[] = {
+constexpr SheetKeyDefault adjustDefaults[] = {
     {"NameLevel", ExperimentVariables::placeholder},
     {"AdjustMeanInit", "1."},
     {"AdjustRangeInit", "0."},
@@ -63,18 +60,11 @@ constexpr FlagControl discReportFlags[] = {
     {"PressReleaseDetection", pressReleaseDetection},
 };
 
-template <std::size_t N> void addMissing(Dictionary properties, const KeyDefault (&defaults)[N])
-{
-    for (const KeyDefault& entry : defaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), entry.value);
-}
-
 Array undefinedInputs(int count)
 {
     Array inputs;
     for (int i = 0; i < count; ++i)
-        inputs.append(undefinedInput);
+        inputs.append(undefinedKindInput);
     return inputs;
 }
 
@@ -87,15 +77,6 @@ bool isYes(const Dictionary& properties, const char* key)
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-QString withoutBrackets(QString text)
-{
-    while (text.startsWith(QLatin1Char('[')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char(']')))
-        text.chop(1);
-    return text;
 }
 
 Array arrayOf(const QStringList& texts)
@@ -117,7 +98,7 @@ QStringList inputsOf(const Dictionary& properties, const char* key)
 
 void ProcedureSheet::setDefaultProcedureAFC(Dictionary properties)
 {
-    addMissing(properties, afcDefaults);
+    addMissingKeys(properties, afcDefaults);
     if (!properties.contains(QStringLiteral("IntervalInput")))
         properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("AFCn"), 1)));
     setDefaultProcedureRT(properties);
@@ -139,7 +120,7 @@ void ProcedureSheet::setDefaultProcedureYesNo(Dictionary properties)
 void ProcedureSheet::setDefaultProcedureDisc(Dictionary properties)
 {
     setDefaultProcedureRT(properties);
-    addMissing(properties, discDefaults);
+    addMissingKeys(properties, discDefaults);
     if (!properties.contains(QStringLiteral("IntervalInput")))
         properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("DiscN"), 1)));
     if (!properties.contains(QStringLiteral("DecisionVarList")))
@@ -148,7 +129,7 @@ void ProcedureSheet::setDefaultProcedureDisc(Dictionary properties)
 
 void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
 {
-    addMissing(properties, adjustDefaults);
+    addMissingKeys(properties, adjustDefaults);
     if (!properties.contains(QStringLiteral("ResponseInput")))
         properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
 }

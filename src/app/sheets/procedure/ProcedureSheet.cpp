@@ -3,6 +3,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetValues.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"
@@ -21,15 +22,11 @@ const QString afcKind = QStringLiteral("nAFC");
 const QString yesNoKind = QStringLiteral("Yes/No");
 const QString discKind = QStringLiteral("Disc");
 const QString adjustKind = QStringLiteral("Adjust");
-const QString examplesKind = QStringLiteral("Examples");
+const QString procedureExamplesKind = QStringLiteral("Examples");
 const QString undefinedInput = QStringLiteral("undefined");
 const QString notFoundFormat = QStringLiteral("%1 Not Found!");
 
-struct KeyDefault {
-    const char* key;
-    const char* value;
-};
-constexpr KeyDefault commonDefaults[] = {
+constexpr SheetKeyDefault commonDefaults[] = {
     {"TempMod", "None"},           {"TempDuration", "0.5"},       {"TempSigma", "0."},
     {"ISI", "0.5"},                {"AuditoryInd", "Yes"},        {"Feedback", "Yes"},
     {"FixationMark", "Yes"},       {"ResponseDevice", "Mouse"},   {"ResponseTimeLimited", "No"},
@@ -103,7 +100,7 @@ const struct {
 
 const QStringList& ProcedureSheet::tabIdentifiers()
 {
-    static const QStringList tabs{afcKind, yesNoKind, discKind, adjustKind, examplesKind};
+    static const QStringList tabs{afcKind, yesNoKind, discKind, adjustKind, procedureExamplesKind};
     return tabs;
 }
 
@@ -136,7 +133,7 @@ ProcedureSheet::ProcedureSheet(AppController& designer, QObject* parent)
         sheetSteppers.define(stepperOf(QLatin1String(entry.field)), entry.range);
     for (const auto& entry : choosingSteppers)
         sheetSteppers.define(QLatin1String(entry.stepper), entry.range);
-    sheetForm.selectTab(examplesKind);
+    sheetForm.selectTab(procedureExamplesKind);
 }
 
 ProcedureSheet::~ProcedureSheet()
@@ -177,9 +174,7 @@ bool ProcedureSheet::isLocked() const
 
 void ProcedureSheet::setDefaultProcedure(Dictionary properties)
 {
-    for (const KeyDefault& entry : commonDefaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), entry.value);
+    addMissingKeys(properties, commonDefaults);
 }
 
 void ProcedureSheet::setDefaultProcedureRT(Dictionary properties)
@@ -319,11 +314,11 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
         populateDisc(properties);
     } else if (kind == adjustKind) {
         populateAdjust(properties);
-    } else if (kind != examplesKind) {
+    } else if (kind != procedureExamplesKind) {
         appLog(QStringLiteral("Error: procedureName '%1' in populateProcedureProperties unknown or does not exist, "
                               "set to PROCEDURE_EXAMPLES_KIND")
                    .arg(kind));
-        kind = examplesKind;
+        kind = procedureExamplesKind;
         properties.setValue(keyProcedureName, kind);
         data->setProperties(properties);
     }
@@ -348,7 +343,7 @@ void ProcedureSheet::setProcedureProperties(const TreeNode::Ptr& node)
         writeDisc(properties);
     else if (kind == adjustKind)
         writeAdjust(properties);
-    else if (kind != examplesKind)
+    else if (kind != procedureExamplesKind)
         appLog(QStringLiteral("Error in setProcedureProperties: procedureName '%1' not recognized!").arg(kind));
 }
 
