@@ -9,8 +9,6 @@ namespace {
 
 constexpr const char* responseTypes[] = {"Mouse", "Keyboard", "Keypad", "Gamepad", "Joystick"};
 constexpr const char* ioTypes[] = {"USB", "Serial", "Network"};
-const QString buttonBox = QStringLiteral("Button Box");
-
 Dictionary choice(const Dictionary& entry, bool isDefault)
 {
     return Dictionary{{"devName", DeviceLists::deviceName(entry)}, {"default", isDefault}};
@@ -45,8 +43,8 @@ QStringList DeviceLists::getValidInputDevicesList() const
         if (entry.boolValue(QStringLiteral("DeviceEnabled")))
             list << entry.stringValue(QStringLiteral("DeviceType"));
     }
-    if (!list.contains(buttonBox))
-        list << buttonBox;
+    if (!list.contains(buttonBoxType))
+        list << buttonBoxType;
     return list;
 }
 

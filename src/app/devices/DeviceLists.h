@@ -20,6 +20,9 @@ class InputDeviceTable;
 
 class DeviceLists {
 public:
+    // The type every button box is listed under.
+    static inline const QString buttonBoxType = QStringLiteral("Button Box");
+
     // Neither is owned; the device tables may be null (then no I/O device is offered).
     DeviceLists(InputDeviceTable& inputDevices, DeviceTables* ioDevices);
 

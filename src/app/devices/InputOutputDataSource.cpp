@@ -7,12 +7,10 @@ namespace tp {
 
 namespace {
 
-const QString buttonBox = QStringLiteral("Button Box");
-
 // The types whose default is the trial's response device: one default among them.
 bool answersTrials(const QString& type)
 {
-    return DeviceLists::isResponseType(type) || type == buttonBox;
+    return DeviceLists::isResponseType(type) || type == DeviceLists::buttonBoxType;
 }
 
 QStringList choiceNames(const Array& choices)
@@ -125,7 +123,7 @@ Array InputOutputDataSource::getDefaultExpResponseList()
                 continue;
             const QString name = choice.stringValue(QStringLiteral("devName"));
             list.append(Dictionary{{"Type", type}, {"Name", name}, {"IsDefault", false}});
-            if (type == buttonBox)
+            if (type == DeviceLists::buttonBoxType)
                 buttonBoxNames << name;
         }
     }

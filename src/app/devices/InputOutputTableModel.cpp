@@ -9,7 +9,7 @@ namespace tp {
 namespace {
 
 constexpr const char* identifiers[] = {"devType", "devName", "devDefault"};
-constexpr const char* titles[] = {"Type", "Device", "Default"};
+constexpr const char* ioColumnTitles[] = {"Type", "Device", "Default"};
 
 }  // namespace
 
@@ -93,9 +93,9 @@ Qt::ItemFlags InputOutputTableModel::flags(const QModelIndex& index) const
 QVariant InputOutputTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= int(std::size(titles)))
+        || section >= int(std::size(ioColumnTitles)))
         return {};
-    return QLatin1String(titles[section]);
+    return QLatin1String(ioColumnTitles[section]);
 }
 
 void InputOutputTableModel::reloaded()

@@ -18,7 +18,7 @@ namespace {
 
 // The table's columns, identified by the entry keys.
 constexpr const char* columns[] = {"DeviceIndex", "DeviceType", "DeviceProduct", "DeviceEnabled", "DeviceDefault"};
-constexpr const char* titles[] = {"#", "Type", "Device", "Enabled", "Default"};
+constexpr const char* responseColumnTitles[] = {"#", "Type", "Device", "Enabled", "Default"};
 constexpr int firstFlagColumn = 3;
 
 }  // namespace
@@ -30,7 +30,7 @@ ResponsePage::ResponsePage(InputDeviceTable& devices, Preferences& preferences, 
     table = new QTableWidget(0, int(std::size(columns)), this);
     table->setObjectName(QStringLiteral("inputDevicesTableView"));
     QStringList headers;
-    for (const char* title : titles)
+    for (const char* title : responseColumnTitles)
         headers << QLatin1String(title);
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();

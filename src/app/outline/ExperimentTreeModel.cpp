@@ -19,7 +19,7 @@ namespace tp {
 
 namespace {
 
-const QString subKindKey = QStringLiteral("selectCategorySubtype");
+const QString treeSubKindKey = QStringLiteral("selectCategorySubtype");
 
 // The drag this outline started, known again at the drop by its class.
 class OutlineDragData : public QMimeData {
@@ -196,7 +196,7 @@ bool ExperimentTreeModel::canChangeKind(const TreeNode::Ptr& node) const
         return false;
     const Dictionary properties = data->properties();
     return data->kind() == QLatin1String("Undefined") || properties.isEmpty() ||
-           properties.contains(subKindKey);
+           properties.contains(treeSubKindKey);
 }
 
 QVariant ExperimentTreeModel::data(const QModelIndex& index, int role) const

@@ -22,7 +22,7 @@ namespace tp {
 
 namespace {
 
-const QString subKindKey = QStringLiteral("selectCategorySubtype");
+const QString outlineSubKindKey = QStringLiteral("selectCategorySubtype");
 const QString newPrefix = QStringLiteral("New ");
 
 // The categories whose kind menu item holds a submenu of sub-kinds.
@@ -224,7 +224,7 @@ void OutlineEditor::selectCategorySubtype(const QString& category, const QString
         data->setName(newPrefix + (naturalSubKind.isEmpty() ? category : naturalSubKind));
     Dictionary properties;
     if (!naturalSubKind.isEmpty())
-        properties.setValue(subKindKey, kinds::convertNaturalToKindName(naturalSubKind));
+        properties.setValue(outlineSubKindKey, kinds::convertNaturalToKindName(naturalSubKind));
     data->setProperties(properties);
     model().nodeChanged(node);
     if (data->isGroup())

@@ -31,7 +31,7 @@ constexpr long kDefaultQuality = 1024;
 // A movie of captured frames is always written at this rate, the frames' own.
 constexpr int kCapturedFrameRate = 60;
 
-const QString keySession = QStringLiteral("Session");
+const QString keyPreviewSession = QStringLiteral("Session");
 const QString keyDevices = QStringLiteral("Devices");
 
 // The node's own data alone, its properties an independent copy.
@@ -116,7 +116,7 @@ TreeNode::Ptr previewExperiment(AppController& designer, const TreeNode::Ptr& ev
     designer.setDefaultExperimentControlSettings(properties);
     designer.setDefaultExperimentAuthorshipSettings(properties, data->name());
     designer.setDefaultExperimentIOSettings(properties);
-    properties.remove(keySession);
+    properties.remove(keyPreviewSession);
     properties.remove(keyDevices);
     return experiment;
 }

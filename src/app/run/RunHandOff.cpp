@@ -22,7 +22,7 @@ namespace tp {
 
 namespace {
 
-const QString keySession = QStringLiteral("Session");
+const QString keyHandOffSession = QStringLiteral("Session");
 const QString keyExpID = QStringLiteral("ExpID");
 const QString keyNewExpID = QStringLiteral("NewExpID");
 const QString lastLogFileKey = QStringLiteral("LastLogFile");
@@ -349,9 +349,9 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     if (session) {
         properties.setValue(keyExpID, session->value(keyNewExpID));
         session->remove(keyNewExpID);
-        properties.setValue(keySession, *session);
+        properties.setValue(keyHandOffSession, *session);
     } else {
-        properties.remove(keySession);
+        properties.remove(keyHandOffSession);
     }
     designer.variables().clear();
     designer.getVariablesFromSingleNode(node);

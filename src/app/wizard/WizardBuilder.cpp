@@ -13,7 +13,6 @@ namespace tp {
 
 namespace {
 
-const QString kNone = QStringLiteral("None");
 const QString kExperiment = QStringLiteral("Experiment");
 const QString kMethod = QStringLiteral("Method");
 const QString kProcedure = QStringLiteral("Procedure");
@@ -97,12 +96,12 @@ QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature)
 
 QStringList wizardMethodTitles()
 {
-    return {kNone, QStringLiteral("Constant Stimuli"), QStringLiteral("Staircase"), QStringLiteral("Bayesian")};
+    return {kNoWizardChoice, QStringLiteral("Constant Stimuli"), QStringLiteral("Staircase"), QStringLiteral("Bayesian")};
 }
 
 QStringList wizardProcedureTitles()
 {
-    return {kNone, QStringLiteral("n-Forced Choice"), QStringLiteral("Yes/No"), QStringLiteral("Discrimination"),
+    return {kNoWizardChoice, QStringLiteral("n-Forced Choice"), QStringLiteral("Yes/No"), QStringLiteral("Discrimination"),
             QStringLiteral("Adjustment")};
 }
 
@@ -174,11 +173,11 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
         fillThroughSheet(parent, kMethod, QStringLiteral("Trial Design"));
         index = 0;
     }
-    if (choices.method != kNone) {
+    if (choices.method != kNoWizardChoice) {
         parent = insertMethod(parent, index, choices);
         index = 0;
     }
-    if (choices.procedure != kNone) {
+    if (choices.procedure != kNoWizardChoice) {
         parent = insertProcedure(parent, index, choices, devices, choices.name);
         index = 0;
     }
@@ -188,7 +187,7 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
         fillThroughSheet(parent, kComposed, QStringLiteral("Conditional"));
         index = 0;
     }
-    if (choices.stimulus != kNone) {
+    if (choices.stimulus != kNoWizardChoice) {
         insertStimulus(parent, index, choices.stimulus);
         designer.LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
                                            "'%2' in your stimulus events.")

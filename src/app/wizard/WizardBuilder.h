@@ -19,6 +19,9 @@ namespace tp {
 
 class AppController;
 
+// The title of the choice of no method, procedure or stimulus.
+inline const QString kNoWizardChoice = QStringLiteral("None");
+
 // What the wizard sheet gathered; "None" chooses no method, procedure or stimulus.
 struct WizardChoices {
     QString name;

@@ -17,12 +17,6 @@
 
 namespace tp {
 
-namespace {
-
-const QString kNone = QStringLiteral("None");
-
-}  // namespace
-
 WizardSheet::WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature)
     : QDialog(mainWindow), designer(designer), wizard(designer), designerWindow(designerWindow), ishihara(ishiharaFeature)
 {
@@ -40,7 +34,7 @@ WizardSheet::WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* 
     procedurePopUp->addItems(wizardProcedureTitles());
     procedureParameter = new QLineEdit(QStringLiteral("condition"));
     procedureParameter->setPlaceholderText(QStringLiteral("independent variable"));
-    stimulusPopUp = new QPushButton(kNone);
+    stimulusPopUp = new QPushButton(kNoWizardChoice);
     stimulusPopUp->setObjectName(QStringLiteral("wizardStimulusPopUpMenu"));
     conditional = new QCheckBox(QStringLiteral("Bind conditions to stimuli"));
 
@@ -87,7 +81,7 @@ WizardSheet::WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* 
 void WizardSheet::initWizardPanel()
 {
     auto* menu = new QMenu(stimulusPopUp);
-    connect(menu->addAction(kNone), &QAction::triggered, &lambdaScope, [this, menu] {
+    connect(menu->addAction(kNoWizardChoice), &QAction::triggered, &lambdaScope, [this, menu] {
         setWizardStimulusMenu(menu->actions().first());
     });
     for (const WizardStimulusMenu& entry : wizardStimulusMenus(ishihara)) {
@@ -98,7 +92,7 @@ void WizardSheet::initWizardPanel()
         }
     }
     stimulusPopUp->setMenu(menu);
-    stimulusPopUp->setText(kNone);
+    stimulusPopUp->setText(kNoWizardChoice);
 }
 
 void WizardSheet::setWizardStimulusMenu(QAction* item)

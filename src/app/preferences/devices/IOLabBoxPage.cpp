@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMatrixRows = 4;
 // A key held shows lit.
-const QString kLitCellStyle = QStringLiteral("QPushButton:checked { background-color: #f2c230; color: black; }");
+const QString kLitBoxButtonStyle = QStringLiteral("QPushButton:checked { background-color: #f2c230; color: black; }");
 
 }  // namespace
 
@@ -46,7 +46,7 @@ QWidget* IOLabBoxPage::makeMatrices(const QString& title, std::array<QPushButton
 {
     auto* box = new QGroupBox(title, this);
     if (!mask)
-        box->setStyleSheet(kLitCellStyle);
+        box->setStyleSheet(kLitBoxButtonStyle);
     auto* grid = new QGridLayout(box);
     grid->setSpacing(2);
     for (int key = 1; key <= int(cells.size()); ++key) {

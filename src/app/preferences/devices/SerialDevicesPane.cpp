@@ -41,7 +41,7 @@ constexpr SettingPopUp kSettingPopUps[] = {
 };
 
 // A key held shows lit.
-const QString kLitCellStyle = QStringLiteral("QPushButton:checked { background-color: #f2c230; color: black; }");
+const QString kLitKeyStyle = QStringLiteral("QPushButton:checked { background-color: #f2c230; color: black; }");
 
 // The command editor's place in the "Remote PC" page.
 constexpr QPoint kRemotePCPropertiesOrigin(13, 6);
@@ -173,7 +173,7 @@ QWidget* SerialDevicesPane::makeCedrusPage()
     padLabel->setObjectName(QStringLiteral("cedrusDeviceLabel"));
     keyMatrix = new QWidget(page);
     keyMatrix->setObjectName(QStringLiteral("cedrusDeviceButtons"));
-    keyMatrix->setStyleSheet(kLitCellStyle);
+    keyMatrix->setStyleSheet(kLitKeyStyle);
     auto* grid = new QGridLayout(keyMatrix);
     grid->setContentsMargins(0, 0, 0, 0);
     for (std::size_t cell = 0; cell < keyCells.size(); ++cell) {
