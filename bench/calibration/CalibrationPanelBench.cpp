@@ -19,15 +19,15 @@ namespace {
 
 using namespace tp;
 
-constexpr int kReadings = 32768;
+constexpr int kPanelReadings = 32768;
 
 Dictionary readingSet(double exponent)
 {
     Array levels, luminances;
-    levels.reserve(kReadings);
-    luminances.reserve(kReadings);
-    for (int k = 0; k < kReadings; ++k) {
-        const double level = double(k) / (kReadings - 1);
+    levels.reserve(kPanelReadings);
+    luminances.reserve(kPanelReadings);
+    for (int k = 0; k < kPanelReadings; ++k) {
+        const double level = double(k) / (kPanelReadings - 1);
         levels.append(level);
         luminances.append(std::pow(level, exponent));
     }

@@ -25,15 +25,15 @@ namespace {
 
 using namespace tp;
 
-constexpr int kReadings = 32768;
+constexpr int kGammaPageReadings = 32768;
 
 Dictionary readings(double exponent)
 {
     Array levels, luminances;
-    levels.reserve(kReadings);
-    luminances.reserve(kReadings);
-    for (int k = 0; k < kReadings; ++k) {
-        const double level = double(k) / (kReadings - 1);
+    levels.reserve(kGammaPageReadings);
+    luminances.reserve(kGammaPageReadings);
+    for (int k = 0; k < kGammaPageReadings; ++k) {
+        const double level = double(k) / (kGammaPageReadings - 1);
         levels.append(level);
         luminances.append(std::pow(level, exponent));
     }

@@ -23,7 +23,7 @@ namespace {
 using namespace tp;
 
 constexpr double kRefresh = 240.0;
-constexpr int kFrames = 240;
+constexpr int kLoopFrames = 240;
 
 class VirtualRefresh final : public FrameClock {
 public:
@@ -76,9 +76,9 @@ void BM_FrameLoopPerFrame(benchmark::State& state)
     for (GenericEvent& event : events) {
         event.eventype = 1;
         event.enabled = true;
-        event.duration = float(kFrames / kRefresh);
-        event.lastframe = kFrames - 1;
-        event.nbframes = kFrames;
+        event.duration = float(kLoopFrames / kRefresh);
+        event.lastframe = kLoopFrames - 1;
+        event.nbframes = kLoopFrames;
     }
     TimingInfo timing;
     timing.frameDuration = 1.0 / kRefresh;
@@ -102,7 +102,7 @@ void BM_FrameLoopPerFrame(benchmark::State& state)
         benchmark::DoNotOptimize(result);
         log.clear();
     }
-    state.counters["per_frame"] = benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate
+    state.counters["per_frame"] = benchmark::Counter(double(kLoopFrames), benchmark::Counter::kIsIterationInvariantRate
                                                                          | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameLoopPerFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

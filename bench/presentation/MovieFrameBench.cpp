@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kFrames = 30;
+constexpr int kMovieFrames = 30;
 constexpr std::int64_t kFrameTime = 20;  // 30 frames per second in 1/600 s
 
 // The movie is written once, with frames that differ so that the decoder has real work.
@@ -32,7 +32,7 @@ const QString& hdMoviePath()
     static const QString path = [] {
         const QString file = folder.filePath(QStringLiteral("hd.mov"));
         QList<QImage> frames;
-        for (int k = 0; k < kFrames; ++k) {
+        for (int k = 0; k < kMovieFrames; ++k) {
             QImage image(1920, 1080, QImage::Format_ARGB32);
             for (int y = 0; y < image.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -68,7 +68,7 @@ void BM_MovieFrameDecode1080p(benchmark::State& state)
     int k = 0;
     for (auto _ : state) {
         decoder->release(imageOfFrame(*decoder, k));
-        k = (k + 1) % kFrames;
+        k = (k + 1) % kMovieFrames;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -137,7 +137,7 @@ void showFrames(benchmark::State& state, bool countDecoding)
             state.ResumeTiming();
         shown = context.copyImageForTime();
         glFinish();
-        k = (k + 1) % kFrames;
+        k = (k + 1) % kMovieFrames;
     }
 }
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr unsigned kSide = 1024;
+constexpr unsigned kTexelSide = 1024;
 
 std::vector<float> gratingWithAlpha()
 {
-    const std::size_t n = std::size_t(kSide) * kSide;
+    const std::size_t n = std::size_t(kTexelSide) * kTexelSide;
     std::vector<float> image(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
-        image[i] = 0.8f * std::sin(0.07f * float(i % kSide) + 0.02f * float(i / kSide));
+        image[i] = 0.8f * std::sin(0.07f * float(i % kTexelSide) + 0.02f * float(i / kTexelSide));
         image[n + i] = 1.0f;
     }
     return image;
@@ -39,12 +39,12 @@ void convertInMode(benchmark::State& state, long chromaticMode, float gamma = 2.
     recipe.c1 = c1;
     recipe.m = m;
     recipe.textureMode = 0;
-    std::vector<std::uint8_t> texels(tp::texelBufferBytes(chromaticMode, kSide, kSide));
+    std::vector<std::uint8_t> texels(tp::texelBufferBytes(chromaticMode, kTexelSide, kTexelSide));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tp::convertToTexels(image.data(), kSide, kSide, recipe, texels.data()));
+        benchmark::DoNotOptimize(tp::convertToTexels(image.data(), kTexelSide, kTexelSide, recipe, texels.data()));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kTexelSide) * kTexelSide);
     state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
     tp::setParallelThreadLimit(0);
 }

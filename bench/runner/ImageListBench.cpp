@@ -28,15 +28,15 @@
 
 namespace {
 
-constexpr int kSide = 1024;
+constexpr int kImageSide = 1024;
 
 QImage gaborPicture()
 {
-    QImage image(kSide, kSide, QImage::Format_Grayscale8);
-    for (int y = 0; y < kSide; ++y) {
+    QImage image(kImageSide, kImageSide, QImage::Format_Grayscale8);
+    for (int y = 0; y < kImageSide; ++y) {
         std::uint8_t* row = image.scanLine(y);
-        for (int x = 0; x < kSide; ++x) {
-            const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
+        for (int x = 0; x < kImageSide; ++x) {
+            const double dx = x - kImageSide / 2.0, dy = y - kImageSide / 2.0;
             const double gabor = std::exp(-(dx * dx + dy * dy) / (2.0 * 150.0 * 150.0)) * std::sin(0.05 * dx);
             row[x] = std::uint8_t(std::lround(100.0 + 0.05 * x + 80.0 * gabor));
         }
@@ -50,7 +50,7 @@ void BM_ContrastNormalizationFloat(benchmark::State& state)
     QImage picture = gaborPicture();
     const tp::BitmapView view = tp::bitmapView(picture);
     const tp::ImageStats stats = tp::GreyConversion(view);
-    std::vector<float> out(std::size_t(kSide) * kSide);
+    std::vector<float> out(std::size_t(kImageSide) * kImageSide);
     float contrast = 0.3f;
     for (auto _ : state) {
         tp::ContrastNormalizationFloat(view, stats, contrast, 0.5f, tp::Normalization::RMS, out.data());
@@ -58,7 +58,7 @@ void BM_ContrastNormalizationFloat(benchmark::State& state)
         benchmark::ClobberMemory();
         contrast = contrast == 0.3f ? 0.6f : 0.3f;
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kImageSide) * kImageSide);
     state.SetLabel(std::to_string(tp::parallelThreadCount()) + " threads");
     tp::setParallelThreadLimit(0);
 }
@@ -95,7 +95,7 @@ void BM_ImagePresentationWithNewContrast(benchmark::State& state)
         benchmark::DoNotOptimize(event->getTexture(0));
         tp::freeGenEvent(record);
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kImageSide) * kImageSide);
     event.reset();
     run.restoreDisplay(false);
 }
