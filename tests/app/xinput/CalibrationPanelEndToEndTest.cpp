@@ -26,6 +26,7 @@
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,7 @@ namespace tp {
 namespace {
 
 using test::kUsageEscape;
-
-GammaRamp rampNow()
-{
-    GammaRamp ramp;
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    displays.backend().gammaRamp(displays.ids[0], ramp);
-    return ramp;
-}
+using test::rampNow;
 
 TEST(CalibrationPanelEndToEnd, TheColourPageMeasuresThePrimariesAndTheListKeepsThem)
 {

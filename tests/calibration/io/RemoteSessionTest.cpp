@@ -18,19 +18,13 @@
 namespace tp {
 namespace {
 
-constexpr double kShortWait = 0.004;
+using test::linkMessage;
 
-Dictionary message(int command, const Value& value = Value())
-{
-    Dictionary m{{"command", command}, {"sender", 0}};
-    if (!value.isNull())
-        m.setValue("value", value);
-    return m;
-}
+constexpr double kShortWait = 0.004;
 
 Dictionary stimulus(double r, double g, double b)
 {
-    return message(7, Dictionary{{"R", r}, {"G", g}, {"B", b}});
+    return linkMessage(7, Dictionary{{"R", r}, {"G", g}, {"B", b}});
 }
 
 QList<int> commandsOf(const QList<Dictionary>& messages)
@@ -87,14 +81,14 @@ protected:
 
 TEST_F(RemoteSession, TheGreetingExchange)
 {
-    EXPECT_EQ(greeting, message(0));
+    EXPECT_EQ(greeting, linkMessage(0));
     EXPECT_EQ(session.gameState(), RemoteCalibrationSession::kStateStartSession);
-    ASSERT_TRUE(companion.send(message(0)));
-    EXPECT_EQ(companion.receive(), message(0));
-    ASSERT_TRUE(companion.send(message(1, Dictionary{{"Model", "iPad"}, {"Brightness", 0.5}})));
-    EXPECT_EQ(companion.receive(), message(5));
+    ASSERT_TRUE(companion.send(linkMessage(0)));
+    EXPECT_EQ(companion.receive(), linkMessage(0));
+    ASSERT_TRUE(companion.send(linkMessage(1, Dictionary{{"Model", "iPad"}, {"Brightness", 0.5}})));
+    EXPECT_EQ(companion.receive(), linkMessage(5));
     EXPECT_TRUE(log.contains("iOS Device Information: "));
-    ASSERT_TRUE(companion.send(message(12, "what")));
+    ASSERT_TRUE(companion.send(linkMessage(12, "what")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Unknown Remote Command (12) during kStateStartSession: what"); }, 5000));
     EXPECT_TRUE(companion.receiveUntilQuiet(100).isEmpty());
 }
@@ -105,7 +99,7 @@ TEST_F(RemoteSession, AGammaRequestForAllMeasuresEveryChannelFromFullLevelDown)
     QList<qsizetype> queuedAtMeasurement;
     eyeOne.onMeasurement = [&] { queuedAtMeasurement.append(link.queuedPacketCount()); };
 
-    const QList<Dictionary> answers = request(message(2, "All"));
+    const QList<Dictionary> answers = request(linkMessage(2, "All"));
 
     QList<Dictionary> expected;
     const double colours[4][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // White, Red, Green, Blue
@@ -117,9 +111,9 @@ TEST_F(RemoteSession, AGammaRequestForAllMeasuresEveryChannelFromFullLevelDown)
             expected.append(stimulus(v * colour[0], v * colour[1], v * colour[2]));
             luminances.append(double(++reading));
         }
-        expected.append(message(9, Dictionary{{"Phosphor", "All"}, {"Data", luminances}}));
+        expected.append(linkMessage(9, Dictionary{{"Phosphor", "All"}, {"Data", luminances}}));
     }
-    expected.append(message(6));
+    expected.append(linkMessage(6));
     EXPECT_EQ(answers.size(), expected.size());
     EXPECT_EQ(answers, expected);
     // Each patch was on the wire when it was measured.
@@ -152,12 +146,12 @@ TEST_F(RemoteSession, AColourRequestFillsTheTableAndSendsRedGreenBlueWhite)
         table = original;
         eyeOne.readings.clear();
         scriptReadings(4);
-        const QList<Dictionary> answers = request(message(4, c.option));
+        const QList<Dictionary> answers = request(linkMessage(4, c.option));
         Array data;
         for (double d : c.data)
             data.append(d);
         QList<Dictionary> expected = c.stimuli;
-        expected << message(8, Dictionary{{"Phosphor", c.option}, {"Data", data}}) << message(6);
+        expected << linkMessage(8, Dictionary{{"Phosphor", c.option}, {"Data", data}}) << linkMessage(6);
         EXPECT_EQ(answers, expected);
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(table[size_t(row)][3], reading(1)[row]);
@@ -173,11 +167,11 @@ TEST_F(RemoteSession, RequestsThatMeasureNothing)
         QList<int> answered;
     };
     const Case cases[] = {
-        {"a request without measurement", "EyeOneDisplay", message(3), {6}},
-        {"a channel that is none of the five", "EyeOneDisplay", message(2, "Purple"), {6}},
-        {"no colorimeter: gamma", "", message(2, "All"), {}},
-        {"no colorimeter: colour", "", message(4, "Red"), {}},
-        {"no colorimeter: without measurement", "", message(3), {}},
+        {"a request without measurement", "EyeOneDisplay", linkMessage(3), {6}},
+        {"a channel that is none of the five", "EyeOneDisplay", linkMessage(2, "Purple"), {6}},
+        {"no colorimeter: gamma", "", linkMessage(2, "All"), {}},
+        {"no colorimeter: colour", "", linkMessage(4, "Red"), {}},
+        {"no colorimeter: without measurement", "", linkMessage(3), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,10 +194,10 @@ TEST_F(RemoteSession, RequestsThatMeasureNothing)
 TEST_F(RemoteSession, MessagesDuringARequestWaitForItsEndAndTheSurplusIsDropped)
 {
     session.setRemoteDelay(0.2);
-    ASSERT_TRUE(companion.send(message(4, "White")));
+    ASSERT_TRUE(companion.send(linkMessage(4, "White")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.isCalibrating(); }, 5000));
     for (int i = 0; i < RemoteCalibrationSession::kWaitingMessageLimit + 2; ++i)
-        ASSERT_TRUE(companion.send(message(0)));
+        ASSERT_TRUE(companion.send(linkMessage(0)));
     const QList<Dictionary> answers = companion.receiveUntilQuiet(500);
     QList<int> expected{7, 8, 6};
     expected.append(QList<int>(RemoteCalibrationSession::kWaitingMessageLimit, 0));
@@ -223,9 +217,9 @@ TEST_F(RemoteSession, AFloodOfGreetingsWhoseAnswersAreReadKeepsTheLogBounded)
     int answered = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kBurst; ++i)
-            ASSERT_TRUE(companion.send(message(0)));
+            ASSERT_TRUE(companion.send(linkMessage(0)));
         for (int i = 0; i < kBurst; ++i)
-            if (companion.receive() == message(0))
+            if (companion.receive() == linkMessage(0))
                 ++answered;
     }
     EXPECT_EQ(answered, kRounds * kBurst);
@@ -238,7 +232,7 @@ TEST_F(RemoteSession, AFloodOfGreetingsWhoseAnswersAreReadKeepsTheLogBounded)
 TEST_F(RemoteSession, APeerThatLeavesEndsTheRequest)
 {
     session.setRemoteDelay(0.02);
-    ASSERT_TRUE(companion.send(message(2, "All")));
+    ASSERT_TRUE(companion.send(linkMessage(2, "All")));
     ASSERT_TRUE(companion.receive());  // the first patch
     companion.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.remoteControl(); }, 5000));
@@ -261,7 +255,7 @@ TEST(RemoteSessionWithoutPeer, NothingIsSentAndMessagesAreOnlyLogged)
     session.sendRemoteCommand("Stimulus", Dictionary{{"R", 1.0}});
     session.sendRemoteCommand("Reset Calibration");
     EXPECT_EQ(link.queuedPacketCount(), 0);
-    session.processGameKitMessage(message(0));
+    session.processGameKitMessage(linkMessage(0));
     EXPECT_TRUE(log.contains("Unexpected gameState for remote command!!!"));
     session.disableControls(true);
     EXPECT_TRUE(log.contains("disableControls"));
@@ -279,7 +273,7 @@ protected:
         panel.bonjourServerController().startService();
         ASSERT_TRUE(companion.connectTo(publications.last()->port));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel.remoteSession().remoteControl(); }, 5000));
-        ASSERT_EQ(companion.receive(), message(0));
+        ASSERT_EQ(companion.receive(), linkMessage(0));
     }
 
     void TearDown() override { stopSpyder4ColorVision(); }
@@ -294,8 +288,8 @@ protected:
 
 TEST_F(iOSPanelSession, TheDeviceIsShownAndMeasuredInThirtyTwoLevels)
 {
-    ASSERT_TRUE(companion.send(message(1, Dictionary{{"Model", "iPhone5,2"}, {"Name", "Bench"}, {"Resolution", "640 x 1136"}, {"Brightness", 0.4567}})));
-    EXPECT_EQ(companion.receive(), message(5));
+    ASSERT_TRUE(companion.send(linkMessage(1, Dictionary{{"Model", "iPhone5,2"}, {"Name", "Bench"}, {"Resolution", "640 x 1136"}, {"Brightness", 0.4567}})));
+    EXPECT_EQ(companion.receive(), linkMessage(5));
     EXPECT_TRUE(panel.deviceInformation().enabled);
     EXPECT_EQ(panel.deviceInformation().name, "Bench");
     EXPECT_EQ(panel.deviceInformation().brightness, 45);
@@ -303,7 +297,7 @@ TEST_F(iOSPanelSession, TheDeviceIsShownAndMeasuredInThirtyTwoLevels)
 
     QSignalSpy started(&panel, &iOSIntegrationController::progressStarted);
     QSignalSpy stopped(&panel, &iOSIntegrationController::progressStopped);
-    ASSERT_TRUE(companion.send(message(2, "Blue")));
+    ASSERT_TRUE(companion.send(linkMessage(2, "Blue")));
     QList<Dictionary> answers;
     while (std::optional<Dictionary> answer = companion.receive()) {
         answers.append(*answer);
@@ -319,7 +313,7 @@ TEST_F(iOSPanelSession, TheDeviceIsShownAndMeasuredInThirtyTwoLevels)
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(stopped.count(), 1);
 
-    ASSERT_TRUE(companion.send(message(4, "All")));
+    ASSERT_TRUE(companion.send(linkMessage(4, "All")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.diagramImage().isNull(); }, 5000));
     EXPECT_EQ(panel.diagramImage().size(), QSize(218, 109));
     EXPECT_DOUBLE_EQ(panel.LXYforRGBW()[2][3], 100.0);  // the kit reads Y = 100 for every patch
@@ -332,7 +326,7 @@ TEST_F(iOSPanelSession, AMissingSpyderAnswersNothing)
 {
     bus.detachAll();
     QSignalSpy stopped(&panel, &iOSIntegrationController::progressStopped);
-    ASSERT_TRUE(companion.send(message(3)));
+    ASSERT_TRUE(companion.send(linkMessage(3)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("Calibration Device Not Ready!!!"); }, 5000));
     EXPECT_TRUE(companion.receiveUntilQuiet(100).isEmpty());
     EXPECT_EQ(stopped.count(), 1);

@@ -26,13 +26,7 @@
 namespace tp {
 namespace {
 
-Dictionary message(int command, const Value& value = Value())
-{
-    Dictionary m{{"command", command}, {"sender", 0}};
-    if (!value.isNull())
-        m.setValue("value", value);
-    return m;
-}
+using test::linkMessage;
 
 // The scripted dialogs, also telling whether the progress indicator is shown now.
 class ProgressDialogs final : public test::ScriptedDialogs {
@@ -68,7 +62,7 @@ protected:
         ASSERT_NE(publications.last(), nullptr);
         ASSERT_TRUE(companion.connectTo(publications.last()->port));
         ASSERT_TRUE(waitForTitle("Connected"));
-        ASSERT_EQ(companion.receive(), message(0));
+        ASSERT_EQ(companion.receive(), linkMessage(0));
     }
 
     LogCapture log;
@@ -89,9 +83,9 @@ TEST_F(iOSPanelLink, TheButtonAndTheFieldsFollowTheCompanion)
     EXPECT_FALSE(start()->isEnabled());
 
     // The companion's texts are shown as they are, never as markup.
-    ASSERT_TRUE(companion.send(message(1, Dictionary{{"Model", "iPad4,1"}, {"Name", "<b>lab</b>"},
+    ASSERT_TRUE(companion.send(linkMessage(1, Dictionary{{"Model", "iPad4,1"}, {"Name", "<b>lab</b>"},
                                                      {"Resolution", "2048 x 1536"}, {"Brightness", 0.756}})));
-    EXPECT_EQ(companion.receive(), message(5));
+    EXPECT_EQ(companion.receive(), linkMessage(5));
     for (QLabel* field : {panel.deviceType(), panel.deviceName(), panel.deviceResolution(), panel.deviceBrightness()}) {
         EXPECT_TRUE(field->isEnabled());
         EXPECT_EQ(field->textFormat(), Qt::PlainText);
@@ -141,7 +135,7 @@ TEST_F(iOSPanelLink, AColourCalibrationRedrawsTheDiagramAndStopsTheProgress)
     ASSERT_FALSE(before.isNull());
     connectCompanion();
 
-    ASSERT_TRUE(companion.send(message(4, "All")));
+    ASSERT_TRUE(companion.send(linkMessage(4, "All")));
     std::optional<Dictionary> answer;
     while ((answer = companion.receive()) && answer->intValue("command") != 6) {
     }

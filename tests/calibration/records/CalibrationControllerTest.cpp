@@ -10,6 +10,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/calibration/CalibrationManagerFixture.h"
 #include "support/calibration/CalibrationServices.h"
 #include "support/presentation/EdidBlocks.h"
 #include "support/presentation/FakeDisplayBackend.h"
@@ -21,17 +22,12 @@
 #include <QSignalSpy>
 
 using namespace tp;
+using test::daysAgo;
 
 namespace {
 
 const QString kRes75 = QStringLiteral("1024 x 768  32 bits  75 Hz");
 const QString kRes60 = QStringLiteral("1024 x 768  32 bits  60 Hz");
-
-QDateTime daysAgo(int days)
-{
-    // A minute past the whole days, so the age is exactly `days` however long the test takes.
-    return QDateTime::currentDateTimeUtc().addSecs(-(qint64(days) * 86400 + 60));
-}
 
 Dictionary record(const QString& name, int display, const QString& resolution, Dictionary parts = {})
 {

@@ -22,6 +22,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
 
 #include <QComboBox>
@@ -33,39 +34,14 @@
 namespace tp {
 namespace {
 
+using test::BitsSharpApplication;
+using test::currentResolution;
+using test::kBlackPatchColour;
 using test::kUsageEscape;
-
-constexpr const char* kBlack = "0.000000;0.000000;0.000000;1.000000";
-
-// The run's application with Bits# on and the screen's own mode chosen.
-class BitsSharpApplication : public test::FakeRunApplication {
-public:
-    QString resolution;
-    bool isBitsSharpEnabled() const override { return true; }
-    int selectedDisplayIndex() const override { return 0; }
-    QString selectedResolution() const override { return resolution; }
-};
-
-QString currentResolution()
-{
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
-    return resolutionString(mode.intValue("Width"), mode.intValue("Height"), mode.intValue("BitsPerPixel"),
-                            int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
-}
-
-GammaRamp rampNow()
-{
-    GammaRamp ramp;
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    displays.backend().gammaRamp(displays.ids[0], ramp);
-    return ramp;
-}
+using test::rampNow;
 
 // A record without its dates, which a file keeps to the second only.
-Dictionary undated(const Dictionary& record)
+Dictionary withoutPartDates(const Dictionary& record)
 {
     Dictionary copy = record.deepMutableCopy();
     for (const char* part : {"GeometryCalibration", "ColorCalibration"})
@@ -108,7 +84,7 @@ TEST_F(CalibrationPanelColourRun, AllPhosphorsMeasuredWithTheColorCal2FillTheCel
                                    {"Resolution", application.resolution},
                                    {"ColorCalibration", Dictionary{{"Guns", "All Phosphors"},
                                                                    {"SquarePixelSize", "200"},
-                                                                   {"BackgroundColor", kBlack},
+                                                                   {"BackgroundColor", kBlackPatchColour},
                                                                    {"PredefinedLxy", "sRGB"}}}}}));
     CalibrationController manager(displayList(), listPath);
     manager.syncWithDisplayResolution(false);
@@ -154,7 +130,7 @@ TEST_F(CalibrationPanelColourRun, AllPhosphorsMeasuredWithTheColorCal2FillTheCel
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->toArray().count(), 1);
     const Dictionary readBack = saved->toArray().at(0).toDictionary();
-    EXPECT_EQ(undated(readBack), undated(*manager.getCurrentCalibration()));
+    EXPECT_EQ(withoutPartDates(readBack), withoutPartDates(*manager.getCurrentCalibration()));
     EXPECT_LE(std::abs(readBack.dictionaryValue("ColorCalibration").value("Date").toDateTime().secsTo(
                   colour.value("Date").toDateTime())),
               1);

@@ -25,6 +25,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
 
 #include <QCheckBox>
@@ -38,49 +39,18 @@
 namespace tp {
 namespace {
 
+using test::BitsSharpApplication;
+using test::currentResolution;
+using test::kBlackPatchColour;
 using test::kUsageEscape;
+using test::linearRamp;
 using test::linesWith;
+using test::rampNow;
 
-constexpr const char* kBlack = "0.000000;0.000000;0.000000;1.000000";
 constexpr int kReadings = 32;
 
-class BitsSharpApplication : public test::FakeRunApplication {
-public:
-    QString resolution;
-    bool isBitsSharpEnabled() const override { return true; }
-    int selectedDisplayIndex() const override { return 0; }
-    QString selectedResolution() const override { return resolution; }
-};
-
-QString currentResolution()
-{
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
-    return resolutionString(mode.intValue("Width"), mode.intValue("Height"), mode.intValue("BitsPerPixel"),
-                            int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
-}
-
-GammaRamp rampNow()
-{
-    GammaRamp ramp;
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    displays.backend().gammaRamp(displays.ids[0], ramp);
-    return ramp;
-}
-
-GammaRamp linearRamp(int size)
-{
-    GammaRamp ramp;
-    for (auto* gun : {&ramp.red, &ramp.green, &ramp.blue})
-        for (int k = 0; k < size; ++k)
-            gun->push_back(std::uint16_t(k * 65535 / (size - 1)));
-    return ramp;
-}
-
 // Dates are kept to the second by a file.
-Dictionary undated(const Dictionary& record)
+Dictionary withoutReadingSetDates(const Dictionary& record)
 {
     Dictionary copy = record.deepMutableCopy();
     const Dictionary sets = copy.dictionaryValue("GammaCalibration").dictionaryValue("ReadingSets");
@@ -174,7 +144,7 @@ TEST_F(CalibrationPanelGammaRun, BothForAllGunsMeasuresAndChecksRedGreenAndBlue)
     panelOver(Dictionary{{"ChromaticMode", "RGB"},
                          {"NbReadings", QString::number(kReadings)},
                          {"SquarePixelSize", "200"},
-                         {"BackgroundColor", kBlack},
+                         {"BackgroundColor", kBlackPatchColour},
                          {"Guns", "Red"}});
     GammaCalibrationTab& page = panel->gammaPageTab();
     ASSERT_FALSE(stepDone("gammaCompleted_MeasuredR"));
@@ -230,7 +200,8 @@ TEST_F(CalibrationPanelGammaRun, BothForAllGunsMeasuresAndChecksRedGreenAndBlue)
     const std::optional<Value> saved = plist::readFile(listPath);
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->toArray().count(), 1);
-    EXPECT_EQ(undated(saved->toArray().at(0).toDictionary()), undated(*manager->getCurrentCalibration()));
+    EXPECT_EQ(withoutReadingSetDates(saved->toArray().at(0).toDictionary()),
+              withoutReadingSetDates(*manager->getCurrentCalibration()));
     expectRampBack();
 }
 

@@ -28,6 +28,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
 
 #include <QCoreApplication>
@@ -43,44 +44,20 @@ namespace tp {
 namespace {
 
 using test::ExperimenterKeys;
+using test::currentResolution;
+using test::kBlackPatchColour;
 using test::kUsageEscape;
+using test::linearRamp;
 using test::linesWith;
+using test::rampNow;
 
 const Dictionary kColorCal2{{"DeviceName", "ColorCal 2"}, {"DeviceOptions", Dictionary{{"ScreenType", "CRT"}}}};
-constexpr const char* kBlack = "0.000000;0.000000;0.000000;1.000000";
 constexpr const char* kChildVariable = "TP_CALIBRATION_RUN_CHILD";
-
-GammaRamp rampNow()
-{
-    GammaRamp ramp;
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    displays.backend().gammaRamp(displays.ids[0], ramp);
-    return ramp;
-}
-
-GammaRamp linearRamp(int size)
-{
-    GammaRamp ramp;
-    for (auto* gun : {&ramp.red, &ramp.green, &ramp.blue})
-        for (int k = 0; k < size; ++k)
-            gun->push_back(std::uint16_t(k * 65535 / (size - 1)));
-    return ramp;
-}
-
-QString currentResolution()
-{
-    DirectDisplay& displays = displayList();
-    displays.Init();
-    const Dictionary mode = displays.CurrentModeDictionary(0).toDictionary();
-    return resolutionString(mode.intValue("Width"), mode.intValue("Height"), mode.intValue("BitsPerPixel"),
-                            int(effectiveRefreshRate(mode.doubleValue("RefreshRate"))));
-}
 
 Dictionary calibrationFor(int readings, const char* guns, const char* chromaticMode = "RGB",
                           const QString& resolution = currentResolution())
 {
-    const Dictionary patch{{"SquarePixelSize", "200"}, {"BackgroundColor", kBlack}};
+    const Dictionary patch{{"SquarePixelSize", "200"}, {"BackgroundColor", kBlackPatchColour}};
     Dictionary gammaPart = patch.deepMutableCopy();
     gammaPart.setValue("ChromaticMode", chromaticMode);
     gammaPart.setValue("NbReadings", QString::number(readings));

@@ -12,6 +12,15 @@
 
 namespace tp::test {
 
+// A message of the remote link as either side sends it: the command, sender 0 and the value, if any.
+inline Dictionary linkMessage(int command, const Value& value = Value())
+{
+    Dictionary m{{"command", command}, {"sender", 0}};
+    if (!value.isNull())
+        m.setValue("value", value);
+    return m;
+}
+
 class FakeCompanion {
 public:
     FakeCompanion() = default;
