@@ -45,17 +45,7 @@ namespace tp {
 namespace {
 
 using test::treeNode;
-
-
-std::shared_ptr<SimpleTreeNode> target()
-{
-    const Dictionary entry{{"textName", "X"},
-                           {"TextFont", "Helvetica 36"},
-                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
-                           {"PositionXR", "0"},
-                           {"PositionYTheta", "0"}};
-    return treeNode("Multimedia", "Target", {{"MultimediaName", "Text"}, {"Duration", "0.05"}, {"TextList", Array{entry}}});
-}
+using test::whiteTextTarget;
 
 QModelIndex childTitled(const ResultTreeModel& model, const QModelIndex& parent, const QString& title)
 {
@@ -141,7 +131,7 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
     settings.setValue("ExpTitle", "A staircase");
     const auto node = test::experimentNode(settings);
     node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
-                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()})}),
                       0);
 
     Dictionary recorded;
@@ -231,7 +221,7 @@ TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFitt
     settings.setValue("ExpTitle", "Constant stimuli");
     const auto node = test::experimentNode(settings);
     node->insertChild(treeNode("Method", "Levels", test::uniformConstantStimuli(7, "0.5", "3.5", 4),
-                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()})}),
                       0);
 
     AnalysisWindow window;
@@ -290,7 +280,7 @@ TEST_F(AnalysisWholePath, ASessionsDataAndTablesLeaveThroughTheMenusAndReadBackA
     settings.setValue("ExpTitle", "A staircase");
     const auto node = test::experimentNode(settings);
     node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
-                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()})}),
+                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()})}),
                       0);
     ASSERT_TRUE(QDir().mkpath(database->home.file("Documents")));
 

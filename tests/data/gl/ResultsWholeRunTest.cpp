@@ -25,18 +25,7 @@ namespace tp {
 namespace {
 
 using test::treeNode;
-
-
-// A white text shown for a twentieth of a second.
-std::shared_ptr<SimpleTreeNode> target()
-{
-    const Dictionary entry{{"textName", "X"},
-                           {"TextFont", "Helvetica 36"},
-                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
-                           {"PositionXR", "0"},
-                           {"PositionYTheta", "0"}};
-    return treeNode("Multimedia", "Target", {{"MultimediaName", "Text"}, {"Duration", "0.05"}, {"TextList", Array{entry}}});
-}
+using test::whiteTextTarget;
 
 class ResultsWholeRun : public test::WholeRunFixture {
 protected:
@@ -89,7 +78,7 @@ TEST_F(ResultsWholeRun, AStaircasesRecordsBecomeItsGroupAndItsFilesBuildTheSameI
     settings.setValue("ExpTitle", "A staircase");
     const auto node = test::experimentNode(settings);
     const auto procedure =
-        treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()});
+        treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()});
     node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1), {procedure}), 0);
 
     tapEscapeForMessages();
@@ -151,7 +140,7 @@ TEST_F(ResultsWholeRun, TheTextDataFileHoldsTheWindowsTablesAndTheSessionsCompar
         const auto node = test::experimentNode(settings);
         Dictionary method = test::twoDownOneUpStaircase(1);
         method.setValue("IncRate", incRate);
-        const auto procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {target()});
+        const auto procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()});
         node->insertChild(treeNode("Method", "Stairs", method, {procedure}), 0);
         tapEscapeForMessages();
         return run.processExperiment(node, false, &document, std::nullopt, 0);

@@ -11,8 +11,6 @@ using namespace tp::test;
 
 namespace {
 
-constexpr double kLeft = 40, kBottom = 40, kWidth = 340, kHeight = 240;
-
 Dictionary xySet(Array xs, Array ys, double yMin, double yMax)
 {
     return Dictionary{{"Type", "XY"}, {"X", xs}, {"Y", ys}, {"YMin", yMin}, {"YMax", yMax},
@@ -38,18 +36,18 @@ TEST(PlotAxes, TheAxesCrossAtZeroWhereTheRangeHoldsIt)
         double axisX, axisY;  // where the y axis and the x axis stand
     };
     const Case cases[] = {
-        {-1, 1, 0, 1, kLeft + kWidth / 2, kBottom},
-        {2, 5, 0, 1, kLeft, kBottom},
-        {0, 1, -10, 10, kLeft, kBottom + kHeight / 2},
-        {0, 4, 3, 9, kLeft, kBottom},
+        {-1, 1, 0, 1, kPlotLeft + kPlotWidth / 2, kPlotBottom},
+        {2, 5, 0, 1, kPlotLeft, kPlotBottom},
+        {0, 1, -10, 10, kPlotLeft, kPlotBottom + kPlotHeight / 2},
+        {0, 4, 3, 9, kPlotLeft, kPlotBottom},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.xMin << ".." << c.xMax << " x " << c.yMin << ".." << c.yMax);
         RecordedPlot plot;
         plot.graph.addData(xySet(Array{c.xMin, c.xMax}, Array{c.yMin, c.yMax}, c.yMin, c.yMax));
         plot.draw();
-        EXPECT_EQ(plot.linesBetween({c.axisX, kBottom}, {c.axisX, kBottom + kHeight}), 1);
-        EXPECT_EQ(plot.linesBetween({kLeft, c.axisY}, {kLeft + kWidth, c.axisY}), 1);
+        EXPECT_EQ(plot.linesBetween({c.axisX, kPlotBottom}, {c.axisX, kPlotBottom + kPlotHeight}), 1);
+        EXPECT_EQ(plot.linesBetween({kPlotLeft, c.axisY}, {kPlotLeft + kPlotWidth, c.axisY}), 1);
     }
 }
 
@@ -59,18 +57,18 @@ TEST(PlotAxes, TicksOnTheCompressiveScaleStandWhereTheirValuesMapAndKeepLinearLa
     ASSERT_TRUE(plot.graph.setAxesAndLabelsWithXTitle("Contrast", "Sensitivity", 0, 1, 0, 10, 11, 11, 0, 1));
     plot.graph.addData(xySet(Array{0.5}, Array{1}, 0, 10));
     plot.draw();
-    const double tenth = kBottom + kHeight * std::log10(1.9);
-    EXPECT_EQ(plot.linesBetween({kLeft, tenth}, {kLeft - 4, tenth}), 1);
+    const double tenth = kPlotBottom + kPlotHeight * std::log10(1.9);
+    EXPECT_EQ(plot.linesBetween({kPlotLeft, tenth}, {kPlotLeft - 4, tenth}), 1);
     EXPECT_NEAR(labelMiddle(plot, "1"), tenth, 0.01);
-    EXPECT_NEAR(labelMiddle(plot, "5"), kBottom + kHeight * std::log10(5.5), 0.01);
+    EXPECT_NEAR(labelMiddle(plot, "5"), kPlotBottom + kPlotHeight * std::log10(5.5), 0.01);
     // The last tick has its label but no mark: the arrow head stands there.
-    EXPECT_NEAR(labelMiddle(plot, "10"), kBottom + kHeight, 0.01);
-    EXPECT_EQ(plot.linesBetween({kLeft, kBottom + kHeight}, {kLeft - 4, kBottom + kHeight}), 0);
+    EXPECT_NEAR(labelMiddle(plot, "10"), kPlotBottom + kPlotHeight, 0.01);
+    EXPECT_EQ(plot.linesBetween({kPlotLeft, kPlotBottom + kPlotHeight}, {kPlotLeft - 4, kPlotBottom + kPlotHeight}), 0);
     // The x axis is linear: its labels have one decimal and stand evenly.
     const DrawnItem* half = plot.device.text("0.5");
     ASSERT_NE(half, nullptr);
     const QFontMetricsF metrics(half->font, &plot.device);
-    EXPECT_NEAR(half->baseline.x() + metrics.horizontalAdvance("0.5") / 2, kLeft + kWidth / 2, 0.01);
+    EXPECT_NEAR(half->baseline.x() + metrics.horizontalAdvance("0.5") / 2, kPlotLeft + kPlotWidth / 2, 0.01);
 }
 
 TEST(PlotAxes, OnePlotDrawsTheFirstSetsAxesOnlyAndSplitModeEachCellsOwn)
@@ -105,8 +103,8 @@ TEST(PlotAxes, TickCountsOfOneAndZero)
     one.draw();
     // The one tick stands at the axis start, marked, with the low label.
     EXPECT_EQ(one.textsDrawn(), (std::vector<QString>{"0", "2"}));
-    EXPECT_EQ(one.linesBetween({kLeft, kBottom}, {kLeft - 4, kBottom}), 1);
-    EXPECT_EQ(one.linesBetween({kLeft, kBottom}, {kLeft, kBottom - 4}), 1);
+    EXPECT_EQ(one.linesBetween({kPlotLeft, kPlotBottom}, {kPlotLeft - 4, kPlotBottom}), 1);
+    EXPECT_EQ(one.linesBetween({kPlotLeft, kPlotBottom}, {kPlotLeft, kPlotBottom - 4}), 1);
 
     RecordedPlot none;
     set.setValue("NbTicks", 0);
@@ -130,7 +128,7 @@ TEST(PlotAxes, TitlesAreCentredAlongTheirAxesAndTheYTitleReadsUpwards)
     const QFontMetricsF xMetrics(x->font, &plot.device);
     EXPECT_EQ(x->font.family(), "Lucida Grande");
     EXPECT_NEAR(x->font.pointSizeF(), 11, 1e-9);
-    EXPECT_NEAR(x->baseline.x() + xMetrics.horizontalAdvance("Time (s)") / 2, kLeft + kWidth / 2, 0.01);
+    EXPECT_NEAR(x->baseline.x() + xMetrics.horizontalAdvance("Time (s)") / 2, kPlotLeft + kPlotWidth / 2, 0.01);
     EXPECT_NEAR(plot.device.textOrigin(*x).y(), xMetrics.lineSpacing() / 4, 0.01);
     // Turned a quarter up: the text runs from bottom to top.
     EXPECT_NEAR(y->transform.map(QPointF(1, 0)).y() - y->transform.map(QPointF(0, 0)).y(), -1, 1e-9);

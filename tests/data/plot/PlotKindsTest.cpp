@@ -12,8 +12,6 @@ using namespace tp::test;
 
 namespace {
 
-constexpr double kLeft = 40, kBottom = 40, kWidth = 340, kHeight = 240;
-
 // The longest polyline drawn, in plot coordinates.
 std::vector<QPointF> longestPolyline(const RecordedPlot& plot)
 {
@@ -54,15 +52,15 @@ TEST(PlotKinds, FittedCurvesSpanTheXRangeAndPsychometricOnesFillTheYRangeToItsTo
         {"a fit to proportions",
          Dictionary{{"Type", "XY"}, {"X", Array{0, 0.5, 1}}, {"Y", Array{0.1, 0.6, 1}}, {"YMin", 0}, {"YMax", 1},
                     {"FitTag", 1}, {"FitData", weibullFit()}},
-         kBottom + kHeight},
+         kPlotBottom + kPlotHeight},
         {"a named function with its fixed values",
          Dictionary{{"Type", "Function"}, {"Function", "Increasing Weibull"}, {"FitParams", Array{0.3, 3.0}},
                     {"StaticParams", Array{0.0, 1.0}}},
-         kBottom + kHeight},
+         kPlotBottom + kPlotHeight},
         {"a custom fit program, unscaled",
          Dictionary{{"Type", "XY"}, {"X", Array{0, 1}}, {"Y", Array{0, 0.5}}, {"YMin", 0}, {"YMax", 1},
                     {"FitTag", 12}, {"FitData", Dictionary{{"FitParams", Array{0.5}}, {"FitFunction", "x=$0;a=$1;a*x"}}}},
-         kBottom + kHeight / 2},
+         kPlotBottom + kPlotHeight / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,8 +70,8 @@ TEST(PlotKinds, FittedCurvesSpanTheXRangeAndPsychometricOnesFillTheYRangeToItsTo
         const std::vector<QPointF> curve = longestPolyline(plot);
         ASSERT_GT(curve.size(), 100u);
         EXPECT_NEAR(highest(curve), c.top, 0.01);
-        EXPECT_NEAR(curve.front().x(), kLeft, 0.01);
-        EXPECT_NEAR(curve.back().x(), kLeft + kWidth, 0.01);
+        EXPECT_NEAR(curve.front().x(), kPlotLeft, 0.01);
+        EXPECT_NEAR(curve.back().x(), kPlotLeft + kPlotWidth, 0.01);
     }
 }
 
@@ -99,8 +97,8 @@ TEST(PlotKinds, TrialHistoriesSpaceTheirTicksAtLeastOneTrialApartAndWidenAFlatRa
     // Trial i is at x = i + 1 of the range 0 to 4, all at the middle of 4 to 6.
     const std::vector<QPointF> track = longestPolyline(plot);
     ASSERT_EQ(track.size(), 3u);
-    EXPECT_NEAR(track[0].x(), kLeft + kWidth / 4, 0.01);
-    EXPECT_NEAR(track[0].y(), kBottom + kHeight / 2, 0.01);
+    EXPECT_NEAR(track[0].x(), kPlotLeft + kPlotWidth / 4, 0.01);
+    EXPECT_NEAR(track[0].y(), kPlotBottom + kPlotHeight / 2, 0.01);
 }
 
 TEST(PlotKinds, HistogramsKeepYFromZeroToOneUnderCustomAxesAndSkipEmptyBins)
@@ -122,8 +120,8 @@ TEST(PlotKinds, HistogramsKeepYFromZeroToOneUnderCustomAxesAndSkipEmptyBins)
     // The fitted distribution across the whole x range, its box with the values only.
     const std::vector<QPointF> curve = longestPolyline(plot);
     ASSERT_GT(curve.size(), 100u);
-    EXPECT_NEAR(curve.front().x(), kLeft, 0.01);
-    EXPECT_NEAR(curve.back().x(), kLeft + kWidth, 0.01);
+    EXPECT_NEAR(curve.front().x(), kPlotLeft, 0.01);
+    EXPECT_NEAR(curve.back().x(), kPlotLeft + kPlotWidth, 0.01);
     EXPECT_TRUE(plot.drewText("shift = " + formattedValueWithSignificantDigits(0.2, 0, 2)));
     EXPECT_TRUE(plot.drewText("rate = " + formattedValueWithSignificantDigits(4.0, 0, 2)));
     EXPECT_TRUE(plot.drewText("0.1"));
@@ -136,9 +134,9 @@ TEST(PlotKinds, HistogramsKeepYFromZeroToOneUnderCustomAxesAndSkipEmptyBins)
     EXPECT_TRUE(bars[0].stroked());
     // The third bin: from x 1 to 1.5 of 0 to 2, up to half the height.
     const QRectF third = QPolygonF(QList<QPointF>(bars[1].points.begin(), bars[1].points.end())).boundingRect();
-    EXPECT_NEAR(third.left(), kLeft + kWidth / 2, 0.01);
-    EXPECT_NEAR(third.width(), kWidth / 4, 0.01);
-    EXPECT_NEAR(plot.device.plotY(third.top()), kBottom + kHeight / 2, 0.01);
+    EXPECT_NEAR(third.left(), kPlotLeft + kPlotWidth / 2, 0.01);
+    EXPECT_NEAR(third.width(), kPlotWidth / 4, 0.01);
+    EXPECT_NEAR(plot.device.plotY(third.top()), kPlotBottom + kPlotHeight / 2, 0.01);
 }
 
 TEST(PlotKinds, PointsBelowTheMinimaAreLeftOutAndLinesStartAtTheFirstPointInRange)
@@ -150,7 +148,7 @@ TEST(PlotKinds, PointsBelowTheMinimaAreLeftOutAndLinesStartAtTheFirstPointInRang
     const std::vector<DrawnItem> dots = symbols.device.ofKind(DrawnItem::Kind::Ellipse);
     ASSERT_EQ(dots.size(), 3u);
     // A point above the maximum is drawn, above the plot area.
-    EXPECT_NEAR(symbols.device.plotY(dots[1].rect.center().y()), kBottom + kHeight * 1.5, 0.01);
+    EXPECT_NEAR(symbols.device.plotY(dots[1].rect.center().y()), kPlotBottom + kPlotHeight * 1.5, 0.01);
     EXPECT_NEAR(dots[1].rect.width(), 6, 1e-9);
 
     RecordedPlot line;
@@ -159,8 +157,8 @@ TEST(PlotKinds, PointsBelowTheMinimaAreLeftOutAndLinesStartAtTheFirstPointInRang
     line.draw();
     const std::vector<QPointF> polyline = longestPolyline(line);
     ASSERT_EQ(polyline.size(), 3u);
-    EXPECT_NEAR(polyline[0].x(), kLeft + kWidth / 2, 0.01);
-    EXPECT_NEAR(polyline[2].y(), kBottom - kHeight / 4, 0.01);
+    EXPECT_NEAR(polyline[0].x(), kPlotLeft + kPlotWidth / 2, 0.01);
+    EXPECT_NEAR(polyline[2].y(), kPlotBottom - kPlotHeight / 4, 0.01);
 }
 
 TEST(PlotKinds, AnErrorBarBelowOnlyHasALowerCapAndABarUpToThePoint)
@@ -169,8 +167,8 @@ TEST(PlotKinds, AnErrorBarBelowOnlyHasALowerCapAndABarUpToThePoint)
     plot.graph.addData(Dictionary{{"Type", "XY"}, {"X", Array{0, 1}}, {"Y", Array{0.5, 0.5}}, {"-Y", Array{0.25, 0.25}},
                                   {"YMin", 0}, {"YMax", 1}, {"Symbols", "Empty Square"}, {"SymbolSize", 6}});
     plot.draw();
-    const double low = kBottom + kHeight / 4, point = kBottom + kHeight / 2;
-    for (const double x : {kLeft, kLeft + kWidth}) {
+    const double low = kPlotBottom + kPlotHeight / 4, point = kPlotBottom + kPlotHeight / 2;
+    for (const double x : {kPlotLeft, kPlotLeft + kPlotWidth}) {
         EXPECT_EQ(plot.linesBetween({x - 3, low}, {x + 3, low}), 1);
         EXPECT_EQ(plot.linesBetween({x - 3, point}, {x + 3, point}), 0);
         EXPECT_EQ(plot.linesBetween({x, low}, {x, point}), 1);
@@ -185,8 +183,8 @@ TEST(PlotKinds, RangesWithEqualEndsAreWidenedAndOnesThatAreNotFiniteDrawNoData)
     single.draw();
     const std::vector<DrawnItem> squares = single.painted(DrawnItem::Kind::Rect);
     ASSERT_EQ(squares.size(), 1u);
-    EXPECT_NEAR(squares[0].rect.center().x(), kLeft + kWidth / 2, 0.01);
-    EXPECT_NEAR(single.device.plotY(squares[0].rect.center().y()), kBottom + kHeight / 2, 0.01);
+    EXPECT_NEAR(squares[0].rect.center().x(), kPlotLeft + kPlotWidth / 2, 0.01);
+    EXPECT_NEAR(single.device.plotY(squares[0].rect.center().y()), kPlotBottom + kPlotHeight / 2, 0.01);
     EXPECT_TRUE(single.drewText("2.0"));
     EXPECT_TRUE(single.drewText("4.0"));
 
@@ -195,7 +193,7 @@ TEST(PlotKinds, RangesWithEqualEndsAreWidenedAndOnesThatAreNotFiniteDrawNoData)
                                      {"YMax", 4}, {"Symbols", "Filled Square"}});
     endless.draw();
     EXPECT_TRUE(endless.painted(DrawnItem::Kind::Rect).empty());
-    EXPECT_EQ(endless.linesBetween({kLeft, kBottom}, {kLeft, kBottom + kHeight}), 1);
+    EXPECT_EQ(endless.linesBetween({kPlotLeft, kPlotBottom}, {kPlotLeft, kPlotBottom + kPlotHeight}), 1);
 }
 
 TEST(PlotKinds, AnXYSetWithoutItsYRangeRunsFromZeroToTheViewsHeightLessItsMargins)

@@ -13,8 +13,6 @@ using namespace tp::test;
 
 namespace {
 
-constexpr double kLeft = 40, kBottom = 40, kWidth = 340, kHeight = 240;
-
 Dictionary lineSet(const QString& symbols)
 {
     return Dictionary{{"Type", "XY"}, {"X", Array{0, 0.5, 1}}, {"Y", Array{0.2, 0.8, 0.4}}, {"YMin", 0},
@@ -164,11 +162,11 @@ TEST(PlotOverlays, MarkersDrawADottedLineToTheMarkedPointOnlyInsideTheirCell)
     ASSERT_EQ(dotted.size(), 1u);
     EXPECT_EQ(dotted[0].pen.color(), QColor(Qt::blue));
     // The point below YMin is raised to it, not left out.
-    EXPECT_NEAR(inside.device.plotY(dotted[0].points[0].y()), kBottom, 0.01);
+    EXPECT_NEAR(inside.device.plotY(dotted[0].points[0].y()), kPlotBottom, 0.01);
     const std::vector<DrawnItem> dots = inside.device.ofKind(DrawnItem::Kind::Ellipse);
     ASSERT_EQ(dots.size(), 1u);
     EXPECT_EQ(dots[0].brush.color(), QColor(Qt::green));
-    EXPECT_NEAR(dots[0].rect.center().x(), kLeft + kWidth / 2, 0.01);
+    EXPECT_NEAR(dots[0].rect.center().x(), kPlotLeft + kPlotWidth / 2, 0.01);
     EXPECT_TRUE(inside.drewText("Threshold"));
 
     // One point marks (0, 0), outside the second cell of a split view.
@@ -208,7 +206,7 @@ TEST(PlotOverlays, OverlaySeriesAreMoreOpaqueWhereMoreTrialsBackThem)
     EXPECT_NEAR(squares[1].brush.color().alphaF(), 1.0, 1e-3);
     EXPECT_EQ(squares[1].brush.color().rgb(), QColor(Qt::red).rgb());
     EXPECT_NEAR(squares[1].rect.width(), 8, 1e-9);
-    EXPECT_NEAR(squares[1].rect.center().x(), kLeft + 0.6 * kWidth, 0.01);
+    EXPECT_NEAR(squares[1].rect.center().x(), kPlotLeft + 0.6 * kPlotWidth, 0.01);
     EXPECT_TRUE(plot.device.ofKind(DrawnItem::Kind::Ellipse).empty());
 }
 

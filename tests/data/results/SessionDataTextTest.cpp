@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/data/RecordingOutline.h"
+#include "support/data/ResultRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@
 namespace tp {
 namespace {
 
-Dictionary col(const Array& data) { return Dictionary{{"Data", data}}; }
+using test::col;
 
 Dictionary experiment(const QString& subject = "Ann (group #1)")
 {

@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/data/RecordingOutline.h"
+#include "support/data/ResultRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace tp {
 namespace {
 
-Dictionary col(const Array& data) { return Dictionary{{"Data", data}}; }
+using test::col;
 
 class PreferenceServices : public AppServices {
 public:

@@ -13,6 +13,9 @@
 
 namespace tp::test {
 
+// The plot area of a single plot with the default sizes on a 400 x 300 view.
+inline constexpr double kPlotLeft = 40, kPlotBottom = 40, kPlotWidth = 340, kPlotHeight = 240;
+
 struct RecordedPlot {
     explicit RecordedPlot(QSizeF size = QSizeF(400, 300)) : graph(QRectF(QPointF(0, 0), size)), device(size)
     {

@@ -78,4 +78,16 @@ inline EventCreator observerProcedureCreator(const QString& levelVariable, Obser
     };
 }
 
+// A target for the observer's trials: a white text shown for a twentieth of a second.
+inline std::shared_ptr<SimpleTreeNode> whiteTextTarget()
+{
+    const Dictionary entry{{"textName", "X"},
+                           {"TextFont", "Helvetica 36"},
+                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
+                           {"PositionXR", "0"},
+                           {"PositionYTheta", "0"}};
+    return treeNode("Multimedia", "Target",
+                    {{"MultimediaName", "Text"}, {"Duration", "0.05"}, {"TextList", Array{entry}}});
+}
+
 }  // namespace tp::test
