@@ -50,7 +50,7 @@ protected:
 };
 
 // The frame whose pixels lie farthest from the background: one that shows the stimulus.
-const QImage* shownFrame(const QList<QImage>& frames)
+const QImage* frameShowingTheStimulus(const QList<QImage>& frames)
 {
     const QImage* best = nullptr;
     long bestDeviation = 0;
@@ -89,7 +89,7 @@ TEST_F(ComposedPaneRun, TheRunShowsThePanesComposition)
     Node experiment = test::experimentNode(settings);
     experiment->insertChild(plaid, 0);
     ASSERT_EQ(preview(experiment), 0) << document.toPlainText().toStdString();
-    const QImage* frame = shownFrame(*run.openglImages());
+    const QImage* frame = frameShowingTheStimulus(*run.openglImages());
     ASSERT_TRUE(frame);
 
     // The pane's picture on the display the run used, at scale 0.

@@ -31,7 +31,7 @@ protected:
 };
 
 // The captured frame whose centre lies farthest from the frame's corner: one that shows the picture.
-const QImage* shownFrame(const QList<QImage>& frames)
+const QImage* frameShowingThePicture(const QList<QImage>& frames)
 {
     const QImage* best = nullptr;
     int bestDeviation = -1;
@@ -79,7 +79,7 @@ TEST_F(ImageListPaneRun, TheRunDrawsThePanesPreviewLevels)
     auto experiment = test::experimentNode(settings);
     experiment->insertChild(test::treeNode("Multimedia", "Pictures", properties), 0);
     ASSERT_EQ(preview(experiment), 0) << document.toPlainText().toStdString();
-    const QImage* frame = shownFrame(*run.openglImages());
+    const QImage* frame = frameShowingThePicture(*run.openglImages());
     ASSERT_TRUE(frame);
     const int cx = frame->width() / 2;
     const int cy = frame->height() / 2;

@@ -16,9 +16,9 @@
 namespace tp {
 namespace {
 
-constexpr int kDrawnWithinMs = 20000;
+constexpr int kPreviewDrawnWithinMs = 20000;
 // The view's overlay text sits in its bottom rows.
-constexpr int kOverlayRows = 30;
+constexpr int kPreviewOverlayRows = 30;
 
 class GLSLPreviewPixelsTest : public test::StimulusEditorTest {
 protected:
@@ -38,7 +38,7 @@ protected:
         GLSLView* view = editor.ownGLSLView();
         if (editor.currentGLSLView() != view)
             return false;
-        if (!QTest::qWaitFor([view] { return view->getShader() != nullptr; }, kDrawnWithinMs))
+        if (!QTest::qWaitFor([view] { return view->getShader() != nullptr; }, kPreviewDrawnWithinMs))
             return false;
         editor.updateStimulusPreview(nullptr);
         return true;
@@ -51,7 +51,7 @@ protected:
         const QImage software = shownPreview(editor.previewImageView());
         EXPECT_EQ(live.size(), software.size());
         int worst = 0;
-        for (int y = 2; y < software.height() - kOverlayRows; y += 5)
+        for (int y = 2; y < software.height() - kPreviewOverlayRows; y += 5)
             for (int x = 2; x < software.width(); x += 5) {
                 const QRgb a = live.pixel(x, y);
                 const QRgb b = software.pixel(x, y);

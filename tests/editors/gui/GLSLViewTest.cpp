@@ -31,9 +31,9 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 // The overlay's text sits in the bottom rows; pixel counts leave them out.
-constexpr int kOverlayRows = 30;
+constexpr int kViewOverlayRows = 30;
 // A frame asked for is drawn within this, however loaded the machine.
-constexpr int kDrawnWithinMs = 10000;
+constexpr int kViewDrawnWithinMs = 10000;
 
 const QString kVertex = QStringLiteral("void main() { gl_Position = ftransform(); }");
 const QString kRed = QStringLiteral("uniform float size; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
@@ -60,7 +60,7 @@ public:
     {
         const int before = painted;
         update();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return painted > before; }, kDrawnWithinMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painted > before; }, kViewDrawnWithinMs));
     }
 
 protected:
@@ -98,7 +98,7 @@ protected:
     static Drawn drawn(const QImage& image, QRgb colour = 0)
     {
         Drawn result;
-        for (int y = 0; y < image.height() - kOverlayRows; ++y)
+        for (int y = 0; y < image.height() - kViewOverlayRows; ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
                 if (colour ? pixel == (colour & 0xFFFFFF) : pixel != 0) {
@@ -145,7 +145,7 @@ TEST_F(GLSLViewTest, FlatShaderOfSizeZeroFillsTheViewAndOfSize200DrawsACentredSq
     };
     const Case cases[] = {
         {200.0f, QRect(100, 50, 200, 200)},
-        {0.0f, QRect(0, 0, kWidth, kHeight - kOverlayRows)},
+        {0.0f, QRect(0, 0, kWidth, kHeight - kViewOverlayRows)},
     };
     for (const Case& c : cases) {
         installRed(c.size);
@@ -156,7 +156,7 @@ TEST_F(GLSLViewTest, FlatShaderOfSizeZeroFillsTheViewAndOfSize200DrawsACentredSq
     // Without a program the quad still fills the frame.
     view->initGLSLWithShader(nullptr);
     EXPECT_EQ(view->getShader(), nullptr);
-    EXPECT_EQ(drawn(grab()).count, kWidth * (kHeight - kOverlayRows));
+    EXPECT_EQ(drawn(grab()).count, kWidth * (kHeight - kViewOverlayRows));
 }
 
 TEST_F(GLSLViewTest, DefaultPlasmaShaderDrawsOverTheBackground)
@@ -165,7 +165,7 @@ TEST_F(GLSLViewTest, DefaultPlasmaShaderDrawsOverTheBackground)
     EXPECT_NE(view->getShader()->programObject(), 0u);
     EXPECT_EQ(view->getShader()->shaderSize(), 0.0f);
     const QImage image = grab();
-    EXPECT_EQ(drawn(image).count, kWidth * (kHeight - kOverlayRows));
+    EXPECT_EQ(drawn(image).count, kWidth * (kHeight - kViewOverlayRows));
     // A pattern, not a flat fill.
     EXPECT_NE(image.pixel(20, 20), image.pixel(200, 150));
 }
@@ -194,7 +194,7 @@ TEST_F(GLSLViewTest, EveryModelOfTheMenuDrawsIn3D)
     }
     // Back to 2-D: the plasma fills the view again.
     view->setRenderingMode(0);
-    EXPECT_EQ(drawn(grab()).count, kWidth * (kHeight - kOverlayRows));
+    EXPECT_EQ(drawn(grab()).count, kWidth * (kHeight - kViewOverlayRows));
     // A name that matches no model leaves none.
     view->setRenderingMode(1, QStringLiteral("Dodo"));
     EXPECT_EQ(drawn(grab()).count, 0);
@@ -321,7 +321,7 @@ TEST(GLSLViewFrameRate, FirstShowsAfter202FramesOfTheTimer)
     const int before = view.painted;
     const auto tick = [&](int frame) {
         view.heartbeat();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.painted == before + frame; }, kDrawnWithinMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.painted == before + frame; }, kViewDrawnWithinMs));
     };
     for (int frame = 1; frame <= 201; ++frame)
         tick(frame);
@@ -348,7 +348,7 @@ TEST_F(GLSLViewTest, TimerAnimatesTheViewUntilStopped)
     view->startGLSLTimer(true);
     EXPECT_TRUE(view->isTimerRunning());
     const int painted = counting->painted;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->painted >= painted + 3; }, kDrawnWithinMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->painted >= painted + 3; }, kViewDrawnWithinMs))
         << "the timer draws frame after frame";
     EXPECT_GT(view->angle(), still);
 
