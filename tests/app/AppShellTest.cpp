@@ -53,10 +53,7 @@ using namespace tp;
 
 namespace {
 
-QString storeFile()
-{
-    return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
-}
+using test::experimentsStoreFile;
 
 void storeVersion(const QString& version = getAppFullVersion())
 {
@@ -130,7 +127,7 @@ TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
     // The manager exists before its panel is made: the panel loads.
     EXPECT_FALSE(log.contains(QStringLiteral("Error loading Nib for 'Calibration'!")));
     EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
-    EXPECT_FALSE(QFileInfo::exists(storeFile()));
+    EXPECT_FALSE(QFileInfo::exists(experimentsStoreFile()));
 }
 
 TEST_F(AppShellTest, ClosingTheAssistantsWindowAsksLikeItsQuitButton)
@@ -165,7 +162,7 @@ TEST_F(AppShellTest, ClosingTheAssistantsWindowAsksLikeItsQuitButton)
     // The question is in the alert's body, where every window manager shows it.
     EXPECT_EQ(question, QStringLiteral("Do you really want to quit now?"));
     EXPECT_FALSE(UserDefaults().contains(QLatin1String(App::versionKey)));
-    EXPECT_FALSE(QFileInfo::exists(storeFile()));
+    EXPECT_FALSE(QFileInfo::exists(experimentsStoreFile()));
 }
 
 TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
@@ -206,7 +203,7 @@ TEST_F(AppShellTest, LaterStartShowsHelpAndSavesAtQuit)
     EXPECT_TRUE(drawersClosed);
     UserDefaults saved;
     EXPECT_EQ(saved.objectForKey(QLatin1String(App::versionKey)).toString(), getAppFullVersion());
-    EXPECT_TRUE(QFileInfo::exists(storeFile()));
+    EXPECT_TRUE(QFileInfo::exists(experimentsStoreFile()));
 }
 
 TEST_F(AppShellTest, AStoredPasswordLocksAtStartAndTheSheetTurnsTheMenuOffWhileItAsks)

@@ -33,10 +33,7 @@ using namespace tp;
 
 namespace {
 
-QString storeFile()
-{
-    return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
-}
+using test::experimentsStoreFile;
 
 // The text and informative text of the next modal alert, which is then answered with its default.
 struct SeenAlert {
@@ -68,7 +65,7 @@ TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheSto
     test::completeFirstStart();
     const QByteArray storeBytes = "the first copy's store";
     const QByteArray logBytes = "the first copy's log\n";
-    home.writeFile(QDir(home.path()).relativeFilePath(storeFile()), storeBytes);
+    home.writeFile(QDir(home.path()).relativeFilePath(experimentsStoreFile()), storeBytes);
     home.writeFile(QDir(home.path()).relativeFilePath(paths::applicationLog()), logBytes);
     QLockFile firstCopy(StoreLock::lockPath());  // held by a running process: this one
     ASSERT_TRUE(firstCopy.tryLock(0));
@@ -84,7 +81,7 @@ TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheSto
     ASSERT_TRUE(alert.seen);
     EXPECT_TRUE(alert.text.contains(QStringLiteral("open in another copy"))) << alert.text.toStdString();
     EXPECT_FALSE(alert.informativeText.isEmpty());
-    EXPECT_EQ(tp::test::readFile(storeFile()), storeBytes);
+    EXPECT_EQ(tp::test::readFile(experimentsStoreFile()), storeBytes);
     EXPECT_EQ(tp::test::readFile(paths::applicationLog()), logBytes);
     EXPECT_TRUE(firstCopy.isLocked());
 }
@@ -105,7 +102,7 @@ TEST_F(ApplicationDataSafetyTest, TheLockOfACopyThatDiedIsTakenOverAndGivenBackA
 
     const int status = tp::test::runApplication([](App& app) { app.terminate(); });
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(QFileInfo::exists(storeFile()));
+    EXPECT_TRUE(QFileInfo::exists(experimentsStoreFile()));
     EXPECT_FALSE(QFileInfo::exists(StoreLock::lockPath()));
 }
 

@@ -22,8 +22,6 @@ using namespace tp::test;
 
 namespace {
 
-const QString mode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
-
 Dictionary node(const QString& name, const QString& kind, const Dictionary& properties)
 {
     Dictionary entry = leafEntry(name, kind);
@@ -51,7 +49,7 @@ protected:
         set->removeChildren();
         designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
         simpleNodeData(study_()->childAtIndex(2))->properties().setValue("ComposeName", "Conditional");
-        workstation.current = workstation.addCalibration("Lab", 0, mode1024);
+        workstation.current = workstation.addCalibration("Lab", 0, kMode1024);
         designer.setDisplayEnvironment(&workstation);
         designer.setCalibrationController(&workstation);
     }

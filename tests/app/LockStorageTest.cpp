@@ -6,6 +6,7 @@
 #include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
+#include "support/app/ScriptedPasswordPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ using namespace tp;
 using namespace tp::test;
 
 namespace {
-
-const QString passPhrase = QStringLiteral("Tessaphorine 1 52:54:00:12:34:56");
 
 // The old encrypted form of a plain block made by hand: a zero vector, then the block under the
 // pass phrase's key.
@@ -89,33 +88,33 @@ TEST(DataEncryptionTest, TheEncryptedFormHasItsLengthsAndGivesTheDataBack)
     for (const auto& [length, encryptedLength] :
          {std::pair{0, 48}, std::pair{15, 48}, std::pair{16, 64}, std::pair{31, 64}}) {
         const QByteArray data(length, 'x');
-        const QByteArray encrypted = dataEncryptedWithPassword(data, passPhrase);
+        const QByteArray encrypted = dataEncryptedWithPassword(data, kLockPassPhrase);
         EXPECT_EQ(encrypted.size(), encryptedLength) << length;
-        EXPECT_EQ(dataDecryptedWithPassword(encrypted, passPhrase), data) << length;
+        EXPECT_EQ(dataDecryptedWithPassword(encrypted, kLockPassPhrase), data) << length;
     }
     // Five bytes: the length stands big-endian at the end of the plain block, zeros before it.
-    const QByteArray block = decryptBlock(dataEncryptedWithPassword("hello", passPhrase), passPhrase);
+    const QByteArray block = decryptBlock(dataEncryptedWithPassword("hello", kLockPassPhrase), kLockPassPhrase);
     ASSERT_EQ(block.size(), 32);
     EXPECT_EQ(block.left(5), "hello");
     EXPECT_EQ(block.mid(5), QByteArray(26, '\0') + QByteArray("\x05", 1));
     // A fresh vector each time.
-    EXPECT_NE(dataEncryptedWithPassword("hello", passPhrase), dataEncryptedWithPassword("hello", passPhrase));
+    EXPECT_NE(dataEncryptedWithPassword("hello", kLockPassPhrase), dataEncryptedWithPassword("hello", kLockPassPhrase));
 }
 
 TEST(DataEncryptionTest, OnlyAWholeValidBlockUnderTheSamePassPhraseDecrypts)
 {
-    const QByteArray secret = dataEncryptedWithPassword("secret", passPhrase);
-    ASSERT_EQ(dataDecryptedWithPassword(encryptBlock(blockWithTail(0, 3), passPhrase), passPhrase), "abc");
+    const QByteArray secret = dataEncryptedWithPassword("secret", kLockPassPhrase);
+    ASSERT_EQ(dataDecryptedWithPassword(encryptBlock(blockWithTail(0, 3), kLockPassPhrase), kLockPassPhrase), "abc");
     const struct {
         const char* name;
         QByteArray encrypted;
         QString phrase;
     } refused[] = {
-        {"another pass phrase", secret, passPhrase + "x"},
-        {"47 bytes", secret.left(47), passPhrase},
-        {"not 16 + 16k bytes", secret + QByteArray(5, '\0'), passPhrase},
-        {"a word before the length", encryptBlock(blockWithTail(1, 3), passPhrase), passPhrase},
-        {"a length too large", encryptBlock(blockWithTail(0, 17), passPhrase), passPhrase},
+        {"another pass phrase", secret, kLockPassPhrase + "x"},
+        {"47 bytes", secret.left(47), kLockPassPhrase},
+        {"not 16 + 16k bytes", secret + QByteArray(5, '\0'), kLockPassPhrase},
+        {"a word before the length", encryptBlock(blockWithTail(1, 3), kLockPassPhrase), kLockPassPhrase},
+        {"a length too large", encryptBlock(blockWithTail(0, 17), kLockPassPhrase), kLockPassPhrase},
     };
     for (const auto& row : refused)
         EXPECT_FALSE(dataDecryptedWithPassword(row.encrypted, row.phrase).has_value()) << row.name;

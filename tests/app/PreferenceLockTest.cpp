@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WithoutFileOverride.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/ScriptedPasswordPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +27,6 @@ using namespace tp::test;
 
 namespace {
 
-const QString passPhrase = QStringLiteral("Tessaphorine 1 52:54:00:12:34:56");
-
-class ScriptedPrompt : public PasswordPrompt {
-public:
-    std::deque<QString> answers;
-    int asked = 0;
-
-    QString runPasswordSheet() override
-    {
-        ++asked;
-        if (answers.empty())
-            return {};
-        const QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
 class PreferenceLockTest : public ::testing::Test {
 protected:
     QString storeFolder() const { return paths::machineWideStore(); }
@@ -58,7 +41,7 @@ protected:
     }
 
     // A lock as at a start: the store read, the controls set up.
-    std::unique_ptr<PreferenceLock> start(const QString& phrase = passPhrase)
+    std::unique_ptr<PreferenceLock> start(const QString& phrase = kLockPassPhrase)
     {
         auto lock = std::make_unique<PreferenceLock>(dialogs, prompt, prefs, phrase);
         lock->readStoredPassword();
@@ -75,7 +58,7 @@ protected:
     TemporaryHome home;
     UserDefaults prefs;
     ScriptedDesignerDialogs dialogs;
-    ScriptedPrompt prompt;
+    ScriptedPasswordPrompt prompt;
 };
 
 }  // namespace
@@ -172,7 +155,7 @@ TEST_F(PreferenceLockTest, AStoreThatCannotBeReadKeepsEverythingLocked)
              storeValue(record);
          }},
         {"an old value under another pass phrase",
-         [this] { storeValue(dataEncryptedWithPassword("a", passPhrase + "x")); }},
+         [this] { storeValue(dataEncryptedWithPassword("a", kLockPassPhrase + "x")); }},
         {"a file where the folder should be", [this] { home.writeFile("var/lib/Tessaphorine", "x"); }},
     };
     for (const auto& row : rows) {
@@ -216,7 +199,7 @@ TEST_F(PreferenceLockTest, AFolderThatCannotBeReadKeepsEverythingLocked)
 TEST_F(PreferenceLockTest, AUsersOwnOldPasswordNeitherSetsNorLiftsTheMachineRecord)
 {
     storeValue(PasswordRecord::make("admin", PasswordRecord::minimumIterations)->toDictionary());
-    prefs.setObject(dataEncryptedWithPassword("", passPhrase), "Passwd");
+    prefs.setObject(dataEncryptedWithPassword("", kLockPassPhrase), "Passwd");
     auto lock = start();
     EXPECT_TRUE(lock->isPasswordSet());
     EXPECT_FALSE(opens(*lock, ""));
@@ -227,7 +210,7 @@ TEST_F(PreferenceLockTest, AUsersOwnOldPasswordNeitherSetsNorLiftsTheMachineReco
 TEST_F(PreferenceLockTest, AnOldPasswordBecomesARecordThatTheSamePasswordOpens)
 {
     // In the machine-wide store: replaced there by its record.
-    storeValue(dataEncryptedWithPassword("lab", passPhrase));
+    storeValue(dataEncryptedWithPassword("lab", kLockPassPhrase));
     auto lock = start();
     EXPECT_TRUE(lock->isPasswordSet());
     EXPECT_TRUE(PasswordRecord::fromValue(storedPassword()));
@@ -235,7 +218,7 @@ TEST_F(PreferenceLockTest, AnOldPasswordBecomesARecordThatTheSamePasswordOpens)
 
     // In the user's defaults with no record in the store: moved into the store.
     storeValue(Value());
-    prefs.setObject(dataEncryptedWithPassword("room", passPhrase), "Passwd");
+    prefs.setObject(dataEncryptedWithPassword("room", kLockPassPhrase), "Passwd");
     lock = start();
     EXPECT_FALSE(prefs.contains("Passwd"));
     EXPECT_TRUE(PasswordRecord::fromValue(storedPassword()));

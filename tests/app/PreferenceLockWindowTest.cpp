@@ -17,6 +17,7 @@
 #include "support/TestEnvironment.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/ScriptedPasswordPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +35,6 @@ using namespace tp::test;
 
 namespace {
 
-class ScriptedPrompt : public PasswordPrompt {
-public:
-    std::deque<QString> answers;
-    int asked = 0;
-
-    QString runPasswordSheet() override
-    {
-        ++asked;
-        if (answers.empty())
-            return {};
-        const QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
 class AdminPageTest : public ::testing::Test {
 protected:
     AdminPageTest()
@@ -65,7 +50,7 @@ protected:
     TemporaryHome home;
     UserDefaults prefs;
     ScriptedDesignerDialogs dialogs;
-    ScriptedPrompt prompt;
+    ScriptedPasswordPrompt prompt;
     PreferenceLock lock{dialogs, prompt, prefs, QStringLiteral("phrase")};
     Preferences preferences{prefs};
     PreferencesWindow window{preferences, nullptr, &lock};
@@ -201,7 +186,7 @@ protected:
     TemporaryHome home;
     UserDefaults prefs;
     WidgetDesignerDialogs dialogs;
-    ScriptedPrompt prompt;
+    ScriptedPasswordPrompt prompt;
     PreferenceLock lock{dialogs, prompt, prefs, QStringLiteral("phrase")};
     AppController designer{dialogs};
     QByteArray savedResources;

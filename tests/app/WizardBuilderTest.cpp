@@ -23,7 +23,6 @@ using namespace tp::test;
 
 namespace {
 
-const QString mode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
 const QString firstHint = QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:");
 
 // The workstation's response devices as the procedure sheet's pop-up lists them.
@@ -61,7 +60,7 @@ protected:
     WizardBuilderTest()
     {
         designer.loadExperimentsAtSetUp();
-        workstation.current = workstation.addCalibration("Lab", 0, mode1024);
+        workstation.current = workstation.addCalibration("Lab", 0, kMode1024);
         designer.setDisplayEnvironment(&workstation);
         designer.setCalibrationController(&workstation);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Application services that keep the user defaults in a map, registered while alive.
+// Application services that keep the user defaults in a map, registered while alive; also with a
+// display rate of the test's choice.
 
 #include "model/services/AppServices.h"
 
@@ -28,6 +29,16 @@ public:
     }
 
     std::map<QString, Value> stored;
+};
+
+// The user defaults in a map, with the application's display at a fixed refresh rate.
+class DisplayRatePreferences : public PreferenceValues {
+public:
+    explicit DisplayRatePreferences(int rate) : rate(rate) {}
+    int displayHZ() const override { return rate; }
+
+private:
+    int rate;
 };
 
 }  // namespace tp::test

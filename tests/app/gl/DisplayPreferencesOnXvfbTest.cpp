@@ -1,5 +1,9 @@
 // The display preferences on the test's X server: its XRandR modes fill the pop-ups, and the
 // OpenGL part reports the software renderer of the current context.
+
+// epoxy before Qt's OpenGL headers.
+#include <epoxy/gl.h>
+
 #include "app/display/DisplayPane.h"
 #include "app/display/DisplayPreferences.h"
 #include "presentation/display/DirectDisplay.h"

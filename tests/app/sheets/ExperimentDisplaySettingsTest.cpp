@@ -17,7 +17,6 @@ using namespace tp::displaytab;
 
 namespace {
 
-const QString mode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
 const QString lineUpdated = QStringLiteral("\n\t- missing resolution information was updated;");
 const QString lineNoCalibration = QStringLiteral("\n\t- cannot default to missing calibration;");
 
@@ -60,7 +59,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
         "\n\t- calibration named 'Elsewhere' not found for the specified display/resolution;");
     const Case cases[] = {
         {"no display keys: the preferences' mode, the current calibration, the screen's geometry",
-         [](FakeDisplayWorkstation& w) { w.current = w.addCalibration("Lab", 0, mode1024); },
+         [](FakeDisplayWorkstation& w) { w.current = w.addCalibration("Lab", 0, kMode1024); },
          Dictionary(),
          QStringLiteral("Some inconsistencies in display settings have been detected:") + lineUpdated,
          [](const Dictionary& p) {
@@ -102,8 +101,8 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
          }},
         {"the first calibration of the mode, its geometry: 0.254 mm pixels at 570 mm",
          [](FakeDisplayWorkstation& w) {
-             w.addCalibration("Lab", 0, mode1024);
-             w.addCalibration("Second", 0, mode1024);
+             w.addCalibration("Lab", 0, kMode1024);
+             w.addCalibration("Second", 0, kMode1024);
          },
          storedMode(),
          QStringLiteral("Some inconsistencies in display settings have been detected:"
@@ -117,7 +116,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
              EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
          }},
         {"a complete and consistent dictionary is left as it is",
-         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024); },
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
          [] {
              Dictionary p = storedMode();
              p.setValue("CalibrationName", "Lab");
@@ -129,7 +128,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
          QString(),
          [](const Dictionary& p) { EXPECT_EQ(p.stringValue("NyquistSF"), "7.0"); }},
         {"a display named otherwise than the calibration expects",
-         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024); },
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
          [] {
              Dictionary p = storedMode();
              p.setValue("CalibrationName", "Lab");
@@ -141,7 +140,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
                         "named 'Other Monitor');"),
          [](const Dictionary& p) { EXPECT_TRUE(p.contains("NyquistSF")); }},
         {"a stored size and distance without a measured pixel keep, and give the missing frequency",
-         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, mode1024, false); },
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024, false); },
          [] {
              Dictionary p = storedMode();
              p.setValue("CalibrationName", "Lab");
@@ -160,7 +159,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
          }},
         {"a display without identification data has no name to differ",
          [](FakeDisplayWorkstation& w) {
-             w.addCalibration("Lab", 0, mode1024);
+             w.addCalibration("Lab", 0, kMode1024);
              w.displayName = QString();
          },
          [] {
@@ -199,7 +198,7 @@ TEST_F(ExperimentDisplaySettingsTest, AnUndefinedCalibrationIsReportedAtEveryLat
 
 TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemBack)
 {
-    workstation.addCalibration("Lab", 0, mode1024);
+    workstation.addCalibration("Lab", 0, kMode1024);
     Dictionary properties = storedMode();
     properties.setValue("CalibrationName", "Lab");
     properties.setValue("DisplayRendering", "Stereo");
@@ -212,7 +211,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemB
     EXPECT_EQ(form.titleOfSelectedItem(rendering), "Side by Side Stereo");
     EXPECT_EQ(form.text(backgroundLuminance), "???") << "no luminance model for the Bits++ modes";
     EXPECT_EQ(form.items(displays), QStringList({"Main/Internal (0)", "External (1)"}));
-    EXPECT_EQ(form.items(resolutions), QStringList({mode1024, "1280 x 1024  32 bits  75 Hz"}));
+    EXPECT_EQ(form.items(resolutions), QStringList({kMode1024, "1280 x 1024  32 bits  75 Hz"}));
     EXPECT_EQ(form.markOf(resolutions, 0), ItemMark::Plain);
     EXPECT_EQ(form.markOf(resolutions, 1), ItemMark::Red) << "a mode without calibration";
     EXPECT_EQ(form.titleOfSelectedItem(calibrationName), "Lab");
@@ -245,7 +244,7 @@ TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFalls
     nowhere.setValue("DisplayWidth", "640");
     settings.loadDisplayTab(nowhere);
     EXPECT_EQ(form.indexOfSelectedItem(displays), 0);
-    EXPECT_EQ(form.titleOfSelectedItem(resolutions), mode1024);
+    EXPECT_EQ(form.titleOfSelectedItem(resolutions), kMode1024);
     EXPECT_TRUE(form.isVisible(resolutionError));
     EXPECT_TRUE(warnings.last().contains("(640 x 768  32 bits  60 Hz) not available for the specified display (1)"));
     EXPECT_TRUE(form.items(calibrationName).contains("kept")) << "the calibration pop-up keeps its items";
@@ -289,7 +288,7 @@ TEST_F(ExperimentDisplaySettingsTest, AnEditedGeometryFieldWinsAndTheOthersFollo
         {nyquist, "20", 582.125f},
         {viewingDistance, "570", 570.0f},
     };
-    workstation.addCalibration("Lab", 0, mode1024);
+    workstation.addCalibration("Lab", 0, kMode1024);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         settings.loadDisplayTab(storedMode());
@@ -314,7 +313,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
 {
     const Dictionary channel{{"FitData", Dictionary{{"FitParams", "2.2"}}},
                              {"Correction", Dictionary{{"MinLum", 0.5}, {"MaxLum", 100.5}}}};
-    Dictionary& lab = workstation.addCalibration("Lab", 0, mode1024);
+    Dictionary& lab = workstation.addCalibration("Lab", 0, kMode1024);
     lab.setValue(
         "GammaCalibration",
         Dictionary{{"ReadingSets", Dictionary{{"R", channel}, {"G", channel}, {"B", channel}, {"RGB", channel}}}});

@@ -24,8 +24,6 @@ using namespace tp::test;
 
 namespace {
 
-const QString mode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
-
 class PropertySheetsTest : public ::testing::Test {
 protected:
     PropertySheetsTest()
@@ -38,7 +36,7 @@ protected:
         const TreeNode::List nodes = set->children();
         set->removeChildren();
         designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
-        workstation.current = workstation.addCalibration("Lab", 0, mode1024);
+        workstation.current = workstation.addCalibration("Lab", 0, kMode1024);
         designer.setDisplayEnvironment(&workstation);
         designer.setCalibrationController(&workstation);
         sheets().setSelection([this] { return selection; });

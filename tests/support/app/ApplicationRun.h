@@ -5,10 +5,12 @@
 
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
+#include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +26,20 @@ inline void completeFirstStart()
     UserDefaults prefs;
     prefs.setObject(getAppFullVersion(), QLatin1String(App::versionKey));
     prefs.synchronize();
+}
+
+// The experiments' store file of the current home, spelled out here so a test sees where it lands.
+inline QString experimentsStoreFile()
+{
+    return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx");
+}
+
+// The first file of that name under the current home's Desktop, where runs write their session
+// files; empty when there is none.
+inline QString sessionFileNamed(const QString& name)
+{
+    QDirIterator files(paths::desktop(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
 }
 
 // A temporary home for the test's lifetime in which the first start is done.

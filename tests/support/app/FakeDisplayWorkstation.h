@@ -12,13 +12,16 @@
 
 namespace tp::test {
 
+// The workstation's first mode, chosen at the start, as a resolution string.
+inline const QString kMode1024 = QStringLiteral("1024 x 768  32 bits  60 Hz");
+
 class FakeDisplayWorkstation : public ExperimentDisplayEnvironment, public CalibrationSource {
 public:
     QStringList modes{QStringLiteral("0;1;1024;768;32;60"), QStringLiteral("0;2;1280;1024;32;75"),
                       QStringLiteral("1;1;1920;1080;32;60")};
     int display = 0;
     int resolutionIndex = 0;
-    QString resolution = QStringLiteral("1024 x 768  32 bits  60 Hz");
+    QString resolution = kMode1024;
     QSizeF screen{320.0, 240.0};
     float distance = 570.0f;
     QString background = QStringLiteral("0.500000;0.500000;0.500000;1.000000");

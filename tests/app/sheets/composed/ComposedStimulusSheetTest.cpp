@@ -24,13 +24,6 @@ using namespace tp::composedtab;
 
 namespace {
 
-// The application's display at a chosen refresh rate.
-class DisplayRate : public PreferenceValues {
-public:
-    int displayHZ() const override { return rate; }
-    int rate = 100;
-};
-
 Dictionary entry(const QString& name, const QString& kind, const Dictionary& properties, const Array& children = {},
                  bool group = false)
 {
@@ -78,7 +71,7 @@ protected:
     void ok() { sheets().theSheetOK(); }
 
     TemporaryHome home;
-    DisplayRate display;
+    DisplayRatePreferences display{100};
     LogCapture log;
     ScriptedDesignerDialogs dialogs;
     AppController designer{dialogs};

@@ -22,12 +22,6 @@ using namespace tp::test;
 
 namespace {
 
-class DisplayRate : public PreferenceValues {
-public:
-    int displayHZ() const override { return rate; }
-    int rate = 75;
-};
-
 struct Child {
     const char* name;
     const char* kind;
@@ -79,7 +73,7 @@ protected:
     void ok() { sheets().theSheetOK(); }
 
     TemporaryHome home;
-    DisplayRate display;
+    DisplayRatePreferences display{75};
     LogCapture log;
     ScriptedDesignerDialogs dialogs;
     AppController designer{dialogs};
