@@ -114,13 +114,13 @@ QString presentationsFile()
 
 // Escape to start; "k" a quarter of a second into the second interval of each answered trial;
 // nothing after those.
-class Observer {
+class ProgressWritingObserver {
 public:
-    Observer(const LogCapture& log, int answeredTrials)
+    ProgressWritingObserver(const LogCapture& log, int answeredTrials)
         : log(log), answeredTrials(answeredTrials), thread([this] { run(); })
     {
     }
-    ~Observer()
+    ~ProgressWritingObserver()
     {
         ended = true;
         thread.join();
@@ -196,7 +196,7 @@ void runSessionUntilKilled(int answeredTrials)
             page.outlineView()->selectNodes({study});
             page.presentationModeButton()->setChecked(false);
             ModalAnswers answers;
-            Observer observer(log, answeredTrials);
+            ProgressWritingObserver observer(log, answeredTrials);
             QTest::mouseClick(page.runButton(), Qt::LeftButton);
             // The run ends only by the test's SIGKILL.
             QTest::qWait(300000);
@@ -218,12 +218,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString sessionFile(const QString& name)
-{
-    QDirIterator files(paths::desktop(), {name}, QDir::Files, QDirIterator::Subdirectories);
-    return files.hasNext() ? files.next() : QString();
 }
 
 // The sessions' indexes and notes, through a connection of its own.
@@ -329,7 +323,7 @@ protected:
         EXPECT_TRUE(second.alerts[0].contains(told)) << second.alerts[0].toStdString();
         EXPECT_TRUE(second.designerLog.contains(told)) << second.designerLog.toStdString();
 
-        const Array report = readEventsReport(fileBytes(sessionFile("ANN_1.rtspx")));
+        const Array report = readEventsReport(fileBytes(test::sessionFileNamed("ANN_1.rtspx")));
         QStringList responses;
         QList<double> levels;
         for (const Value& value : report) {
@@ -347,7 +341,7 @@ protected:
         for (qsizetype i = 1; i < levels.size(); ++i)
             EXPECT_LE(std::abs(levels[i] - levels[i - 1]), 1.0) << i;
 
-        const std::optional<Value> data = plist::readFile(sessionFile("ANN_1.dtspx"));
+        const std::optional<Value> data = plist::readFile(test::sessionFileNamed("ANN_1.dtspx"));
         ASSERT_TRUE(data);
         const Dictionary file = data->toDictionary();
         EXPECT_EQ(file.dictionaryValue("Recovered").intValue("Trials"), trials);
@@ -384,7 +378,7 @@ TEST_F(SessionRecoveryEndToEnd, AKilledSessionKeepsItsThreeFinishedTrials)
         return journals.size() == 1 && fileBytes(journals[0]).contains("\ntrial 3 ");
     }));
     ASSERT_EQ(findSessionJournals(paths::desktop(), 4).size(), 1);
-    EXPECT_TRUE(sessionFile("ANN_1.dtspx").isEmpty());
+    EXPECT_TRUE(test::sessionFileNamed("ANN_1.dtspx").isEmpty());
 
     expectRecoveredTrials(startAgain(), 3);
 }
