@@ -2,9 +2,21 @@
 
 #include "model/numerics/VectorState.h"
 
-#include <QThread>
+#include <pthread.h>
+#include <sched.h>
 
 namespace tp {
+
+namespace {
+
+// The lowest priority there is: a run started meanwhile keeps every core it needs.
+void yieldToEveryOtherThread()
+{
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+}
+
+}  // namespace
 
 void FittingMonitor::incrementBy(double delta)
 {
@@ -12,14 +24,14 @@ void FittingMonitor::incrementBy(double delta)
     // One update in flight at a time: the bar shows the count when the main thread gets to it.
     if (updatePending.exchange(true, std::memory_order_acq_rel))
         return;
-    QMetaObject::invokeMethod(
-        &context,
-        [this] {
-            updatePending.store(false, std::memory_order_release);
-            if (onProgress)
-                onProgress(steps());
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "showProgress", Qt::QueuedConnection);
+}
+
+void FittingMonitor::showProgress()
+{
+    updatePending.store(false, std::memory_order_release);
+    if (onProgress)
+        onProgress(steps());
 }
 
 void FittingMonitor::reset()
@@ -28,36 +40,34 @@ void FittingMonitor::reset()
     completed.store(0.0, std::memory_order_relaxed);
 }
 
-FittingWorker::FittingWorker() : monitor(*this) {}
+FittingWorker::FittingWorker() = default;
 
 FittingWorker::~FittingWorker()
 {
-    if (!thread)
+    if (!thread.joinable())
         return;
     monitor.requestStop();
-    thread->wait();
-    delete thread;
+    thread.join();
 }
 
 bool FittingWorker::start(Job job)
 {
-    if (thread)
+    if (thread.joinable())
         return false;
     monitor.reset();
     abandoned = false;
-    thread = QThread::create([this, job = std::move(job)] {
+    thread = std::thread([this, job = std::move(job)] {
+        yieldToEveryOtherThread();
         clearUpperVectorState();
         apply = job(monitor);
+        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
     });
-    // Emitted by the thread as it ends, and so queued: the result is applied on this thread.
-    connect(thread, &QThread::finished, this, &FittingWorker::finish, Qt::QueuedConnection);
-    thread->start(QThread::IdlePriority);
     return true;
 }
 
 void FittingWorker::abandon()
 {
-    if (!thread)
+    if (!thread.joinable())
         return;
     abandoned = true;
     monitor.requestStop();
@@ -65,9 +75,7 @@ void FittingWorker::abandon()
 
 void FittingWorker::finish()
 {
-    thread->wait();
-    delete thread;
-    thread = nullptr;
+    thread.join();
     const std::function<void()> result = std::move(apply);
     apply = nullptr;
     if (result && !abandoned)

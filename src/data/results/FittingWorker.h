@@ -5,6 +5,10 @@
 // thread as queued, coalesced updates, and the stop button is an atomic flag the pipeline reads.
 // Created, started, stopped and destroyed on the main thread, which never waits for the job except
 // when the worker is destroyed.
+//
+// What crosses between the threads is ordered by means that a thread checker sees: the queued calls
+// carry nothing but their name, and the main thread joins the thread before it takes the job's
+// result.
 
 #include "methods/fitting/FitPipeline.h"
 
@@ -12,16 +16,15 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
-
-class QThread;
+#include <thread>
 
 namespace tp {
 
 // Answers the pipeline's progress and stop questions from the fitting thread.
-class FittingMonitor final : public FitMonitor {
+class FittingMonitor final : public QObject, public FitMonitor {
+    Q_OBJECT
+
 public:
-    explicit FittingMonitor(QObject& mainThreadContext) : context(mainThreadContext) {}
 
     void incrementBy(double delta) override;
     bool stopRequested() override { return !running.load(std::memory_order_relaxed); }
@@ -34,13 +37,16 @@ public:
     std::function<void(int steps)> onProgress;
 
 private:
-    QObject& context;
+    Q_INVOKABLE void showProgress();
+
     std::atomic<bool> running{true};
     std::atomic<double> completed{0.0};
     std::atomic<bool> updatePending{false};
 };
 
 class FittingWorker final : public QObject {
+    Q_OBJECT
+
 public:
     // A job runs on the fitting thread and returns what the main thread does with its result.
     using Job = std::function<std::function<void()>(FitMonitor& monitor)>;
@@ -50,7 +56,7 @@ public:
 
     // Starts the job; false (and nothing started) while another job runs.
     bool start(Job job);
-    bool isRunning() const { return thread != nullptr; }
+    bool isRunning() const { return thread.joinable(); }
     // The running job's pipeline abandons its fit at its next check.
     void requestStop() { monitor.requestStop(); }
     // As requestStop, and what the job hands back is dropped unapplied: its fit no longer belongs
@@ -64,11 +70,11 @@ public:
     std::function<void()> onFinished;
 
 private:
-    void finish();
+    Q_INVOKABLE void finish();
 
     FittingMonitor monitor;
-    QThread* thread = nullptr;
-    std::function<void()> apply;  // written by the job, read once the thread has finished
+    std::thread thread;
+    std::function<void()> apply;  // written by the job, read once the thread is joined
     bool abandoned = false;
 };
 

@@ -12,8 +12,25 @@
 #include <memory>
 #include <mutex>
 
+#ifdef TP_TSAN_ANNOTATIONS
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace tp {
 namespace {
+
+// A build with ThreadSanitizer compiles this file, and with it oneTBB's inline half, without the
+// sanitizer, as oneTBB's library is: the sanitizer then cannot see how oneTBB hands a piece to its
+// threads and waits for them, so it is told here, at our one use of oneTBB. What the caller wrote
+// before the loop is seen by every piece, and what the pieces wrote by the caller after it; pieces
+// stay unordered among themselves, so a race between two of them is still reported.
+#ifdef TP_TSAN_ANNOTATIONS
+void handOver(void* token) { __tsan_release(token); }
+void takeOver(void* token) { __tsan_acquire(token); }
+#else
+void handOver(void*) {}
+void takeOver(void*) {}
+#endif
 
 constexpr unsigned kMaxArenaThreads = 256;
 
@@ -97,15 +114,20 @@ void run(unsigned threads, std::size_t count, std::size_t grain, Body body, void
         return;
     }
     tbb::task_arena& arena = arenaFor(threads);
+    char started = 0, ended = 0;
+    handOver(&started);
     arena.execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(0, count, grain),
             [&](const tbb::blocked_range<std::size_t>& piece) {
+                takeOver(&started);
                 const int slot = tbb::this_task_arena::current_thread_index();
                 body(context, piece.begin(), piece.end(), unsigned(std::max(slot, 0)));
+                handOver(&ended);
             },
             tbb::simple_partitioner());
     });
+    takeOver(&ended);
 }
 
 }  // namespace parallel_detail
