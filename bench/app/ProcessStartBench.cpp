@@ -1,10 +1,14 @@
 // The application started as its own process on the X display, in a fresh home with a completed
-// first start: the time from the start of the process to its first window mapped, with what the
-// process holds at that moment (its CPU time, resident memory and the shared objects it has
-// loaded). The process is stopped while it is read, then asked to quit. Needs an X server
+// first start: the time from the start of the process to its main window mapped, beside the same
+// time of a program that only shows an empty Qt main window (the yardstick), started in turn with
+// the application so that both see the same load on the machine. Reported: the application's time
+// (the iteration time), the yardstick's median and the ratio of the two medians, and what the
+// application holds when its window is mapped (its CPU time, resident memory and the shared objects
+// it has loaded). Each process is stopped while it is read, then asked to quit. Needs an X server
 // (DISPLAY); the in-process start is measured by ApplicationStartBench.
 #include "app/shell/AppVersion.h"
 #include "GuiApplication.h"
+#include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
@@ -24,7 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +72,7 @@ ProcessState readProcess(pid_t pid)
     return state;
 }
 
+// The window's pid and title, as the program set them before mapping it.
 pid_t windowProcess(Display* display, Window window)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
@@ -85,8 +92,29 @@ pid_t windowProcess(Display* display, Window window)
     return pid;
 }
 
-// Waits up to the limit for a window of the process to be mapped.
-bool waitForMap(Display* display, pid_t pid, int limitMs)
+QByteArray windowTitle(Display* display, Window window)
+{
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", True);
+    if (nameAtom == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    QByteArray title;
+    if (XGetWindowProperty(display, window, nameAtom, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data)
+            == Success
+        && data && format == 8)
+        title = QByteArray(reinterpret_cast<const char*>(data), int(items));
+    if (data)
+        XFree(data);
+    return title;
+}
+
+// Waits up to the limit for the process's window of that title to be mapped; its other windows
+// (a splash, say) do not count.
+bool waitForMap(Display* display, pid_t pid, const QByteArray& title, int limitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -95,10 +123,8 @@ bool waitForMap(Display* display, pid_t pid, int limitMs)
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != MapNotify)
-                continue;
-            const pid_t owner = windowProcess(display, event.xmap.window);
-            if (owner == 0 || owner == pid)
+            if (event.type == MapNotify && windowProcess(display, event.xmap.window) == pid
+                && windowTitle(display, event.xmap.window) == title)
                 return true;
         }
         poll(&connection, 1, 10);
@@ -119,6 +145,59 @@ void stopProcess(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// The environment of this process for a child on the X display.
+std::vector<std::string> xcbEnvironment()
+{
+    std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb"};
+    for (char** v = environ; *v; ++v)
+        if (std::string(*v).rfind("QT_QPA_PLATFORM=", 0) != 0)
+            variables.emplace_back(*v);
+    return variables;
+}
+
+struct Start {
+    bool mapped = false;
+    double seconds = 0.0;
+    ProcessState process;
+};
+
+// Starts the program with the arguments, waits for its window of that title to be mapped, reads
+// the stopped process and ends it. The clock runs from just before the process is made.
+std::optional<Start> startToWindowMapped(Display* display, std::vector<std::string> arguments, const QByteArray& title)
+{
+    std::vector<std::string> variables = xcbEnvironment();
+    std::vector<char*> childEnvironment;
+    for (std::string& v : variables)
+        childEnvironment.push_back(v.data());
+    childEnvironment.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    XSync(display, True);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), childEnvironment.data()) != 0)
+        return std::nullopt;
+    Start start;
+    start.mapped = waitForMap(display, pid, title, 20000);
+    start.seconds = double(clock.nsecsElapsed()) * 1e-9;
+    kill(pid, SIGSTOP);
+    start.process = readProcess(pid);
+    stopProcess(pid);
+    return start;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 void BM_ProcessStartToWindowMapped(benchmark::State& state)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -129,43 +208,43 @@ void BM_ProcessStartToWindowMapped(benchmark::State& state)
     tp::bench::sharedGuiApplication();
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, True);
+    const QByteArray emptyTitle("Empty Qt window");
+    const QByteArray mainTitle(tp::paths::applicationName);
     ProcessState total;
+    std::vector<double> programSeconds, emptySeconds;
+    bool emptyFirst = true;
     for (auto _ : state) {
         tp::test::StartedHome home;
-        std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb"};
-        for (char** v = environ; *v; ++v)
-            if (std::string(*v).rfind("QT_QPA_PLATFORM=", 0) != 0)
-                variables.emplace_back(*v);
-        std::vector<char*> childEnvironment;
-        for (std::string& v : variables)
-            childEnvironment.push_back(v.data());
-        childEnvironment.push_back(nullptr);
-        char program[] = TP_APPLICATION_PATH;
-        char* arguments[] = {program, nullptr};
-        XSync(display, True);
-        QElapsedTimer clock;
-        clock.start();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program, nullptr, nullptr, arguments, childEnvironment.data()) != 0) {
-            state.SkipWithError("the application could not be started");
+        std::optional<Start> program, empty;
+        // Each goes first every other time, so that neither always meets what the other left.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == emptyFirst)
+                empty = startToWindowMapped(display, {TP_EMPTY_WINDOW_PATH, emptyTitle.toStdString()}, emptyTitle);
+            else
+                program = startToWindowMapped(display, {TP_APPLICATION_PATH}, mainTitle);
+        }
+        emptyFirst = !emptyFirst;
+        if (!program || !empty) {
+            state.SkipWithError("a program could not be started");
             break;
         }
-        const bool mapped = waitForMap(display, pid, 20000);
-        const double seconds = double(clock.nsecsElapsed()) * 1e-9;
-        kill(pid, SIGSTOP);
-        const ProcessState process = readProcess(pid);
-        stopProcess(pid);
-        if (!mapped) {
-            state.SkipWithError("no window was mapped");
+        if (!program->mapped || !empty->mapped) {
+            state.SkipWithError(program->mapped ? "the empty window was not mapped" : "the main window was not mapped");
             break;
         }
-        state.SetIterationTime(seconds);
-        total.cpuSeconds += process.cpuSeconds;
-        total.residentMB += process.residentMB;
-        total.sharedObjects += process.sharedObjects;
+        state.SetIterationTime(program->seconds);
+        programSeconds.push_back(program->seconds);
+        emptySeconds.push_back(empty->seconds);
+        total.cpuSeconds += program->process.cpuSeconds;
+        total.residentMB += program->process.residentMB;
+        total.sharedObjects += program->process.sharedObjects;
     }
     XCloseDisplay(display);
     const double n = double(state.iterations());
+    const double emptyMedian = median(emptySeconds);
+    state.counters["program_median_ms"] = median(programSeconds) * 1000.0;
+    state.counters["empty_window_median_ms"] = emptyMedian * 1000.0;
+    state.counters["ratio_to_empty_window"] = emptyMedian > 0.0 ? median(programSeconds) / emptyMedian : 0.0;
     state.counters["cpu_ms"] = total.cpuSeconds * 1000.0 / n;
     state.counters["rss_MB"] = total.residentMB / n;
     state.counters["shared_objects"] = double(total.sharedObjects) / n;
