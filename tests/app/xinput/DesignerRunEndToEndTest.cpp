@@ -60,6 +60,7 @@
 
 // X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
+#include "support/XBellListener.h"
 
 using namespace tp;
 using namespace std::chrono_literals;
@@ -106,9 +107,10 @@ void saveStudy(const QString& keyboard)
 }
 
 // The simulated observer: Escape to start; in each trial "k" a quarter of a second into the second
-// interval; when nothing new has been shown for four seconds, "k" (a trial that waits for its answer)
-// and after four more Escape (the end message). With stopEarly, Escape in the first interval instead,
-// and again at the abort message.
+// interval; Escape when the bell rings for the end message; when nothing new has been shown for four
+// seconds, "k" (a trial that waits for its answer), and after fifteen Escape (the end message, should
+// its ring not be heard; sooner, Escape could land in a trial of a loaded machine). With stopEarly,
+// Escape in the first interval instead, and again at the abort message.
 class Observer {
 public:
     Observer(const LogCapture& log, bool stopEarly) : log(log), stopEarly(stopEarly), thread([this] { run(); }) {}
@@ -123,12 +125,23 @@ public:
 private:
     void run()
     {
+        test::XBellListener bell;
         if (!test::waitFor([&] { return log.contains("Initialization took") || ended.load(); }, 60s) || ended)
             return;
         test::pressKeyLater(XK_Escape, 100ms, 200ms);
         auto lastChange = std::chrono::steady_clock::now();
         int nudges = 0;
+        // The start message rings too: only a ring after the run has gone past it is the end message's.
+        bool pastStart = false;
         while (!ended) {
+            if (pastStart && bell.rang()) {
+                test::pressKeyLater(XK_Escape, 0ms, 150ms);
+                lastChange = std::chrono::steady_clock::now();
+            }
+            if (!pastStart && log.contains(QStringLiteral("RUN-TIME"))) {
+                pastStart = true;
+                bell.rang();
+            }
             const int shown = test::singleRecordPresentations(log);
             if (shown != seen) {
                 seen = shown;
@@ -140,17 +153,24 @@ private:
                 }
                 if (shown % 2 == 0)
                     test::pressKeyLater(XK_k, 250ms, 80ms);
-            } else if (std::chrono::steady_clock::now() - lastChange > 4s) {
-                test::pressKeyLater(nudges++ % 2 == 0 ? XK_k : XK_Escape, 0ms, 150ms);
+            } else if (std::chrono::steady_clock::now() - lastChange > 4s && nudges == 0) {
+                ++nudges;
+                test::pressKeyLater(XK_k, 0ms, 150ms);
+            } else if (std::chrono::steady_clock::now() - lastChange > 15s) {
+                test::pressKeyLater(XK_Escape, 0ms, 150ms);
                 lastChange = std::chrono::steady_clock::now();
+                nudges = 0;
             }
             std::this_thread::sleep_for(5ms);
         }
-        // The abort message waits for Escape.
+        // The abort message waits for Escape: at its ring, or every two seconds should it not be heard.
+        auto lastPress = std::chrono::steady_clock::now();
         while (stopEarly && !ended) {
-            std::this_thread::sleep_for(2s);
-            if (!ended)
+            if (bell.rang() || std::chrono::steady_clock::now() - lastPress > 2s) {
                 test::pressKeyLater(XK_Escape, 0ms, 150ms);
+                lastPress = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(5ms);
         }
     }
 

@@ -3,8 +3,9 @@
 // and answers through XTest, as a subject at the keyboard would. Escape starts the run once its
 // start message is up; each batch of new lines goes to an answer function that names the key to
 // press while the trial's stimulus is shown (empty: none); a trial still waiting gets its key once
-// more, and Escape ends the closing message. The answer functions draw from a generator of their
-// own, so a seed replays their answers. Include after the test framework and after every Qt header
+// more, and Escape ends the closing message once its bell rings (or, should the ring not be heard,
+// once nothing has happened for a while). The answer functions draw from a generator of their own,
+// so a seed replays their answers. Include after the test framework and after every Qt header
 // (X names a type None).
 
 #include "model/files/Log.h"
@@ -26,6 +27,7 @@
 
 // X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
+#include "support/XBellListener.h"
 
 namespace tp::test {
 
@@ -67,14 +69,25 @@ private:
     void run()
     {
         using namespace std::chrono_literals;
+        XBellListener bell;
         if (!waitFor([&] { return log.contains("Initialization took") || ended.load(); }, 60s) || ended)
             return;
         pressKeyLater(XK_Escape, 50ms, 200ms);
         qsizetype seen = 0;
         QString pending;
         int nudges = 0;
+        // The start message rings too: only a ring after the run has gone past it is the closing one.
+        bool pastStart = false;
         auto quietSince = std::chrono::steady_clock::now();
         while (!ended) {
+            if (pastStart && bell.rang()) {
+                pressKeyLater(XK_Escape, 0ms, 100ms);
+                quietSince = std::chrono::steady_clock::now();
+            }
+            if (!pastStart && log.contains(QStringLiteral("RUN-TIME"))) {
+                pastStart = true;
+                bell.rang();
+            }
             const QStringList lines = log.lines();
             if (lines.size() > seen) {
                 QStringList added;
@@ -94,7 +107,9 @@ private:
                 if (quiet > 2s && !pending.isEmpty() && nudges == 0) {
                     ++nudges;
                     pressKeyLater(keyOf(pending), 0ms, 100ms);
-                } else if (quiet > 4s) {
+                } else if (quiet > 15s) {
+                    // No ring heard: the closing message waits for Escape. (Sooner, Escape could
+                    // land in a trial of a loaded machine.)
                     pressKeyLater(XK_Escape, 0ms, 100ms);
                     quietSince = std::chrono::steady_clock::now();
                 }
