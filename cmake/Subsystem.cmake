@@ -41,7 +41,7 @@ endfunction()
 
 # The headers most files include, parsed once per target instead of once per file: the standard
 # library, the Qt classes the target can see (Core; Gui; Widgets), and the model's log and value
-# model. No OpenGL header may be among them: epoxy must come before any of those.
+# model. No OpenGL header may be among them but epoxy's, which comes first where a target uses it.
 set(TP_PCH_CORE <vector> <memory> <string> <algorithm> <functional> <optional> <array> <cmath>
     <QString> <QStringList> <QByteArray> <QObject> <QDir> <QFile> <QFileInfo>)
 set(TP_PCH_GUI <QImage>)
@@ -53,6 +53,24 @@ set(TP_PCH_PROJECT "${CMAKE_SOURCE_DIR}/src/model/files/Log.h"
 # qt is Core, Gui or Widgets; extra names further headers (as in target_precompile_headers).
 function(tp_precompile_headers target qt project_headers)
   set(headers ${TP_PCH_CORE})
+  # A target that draws with OpenGL sees epoxy's header first: epoxy must come before any other GL
+  # header, and with files compiled together (unity builds) a file's own includes no longer come
+  # first.
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(link STREQUAL "PkgConfig::EPOXY")
+      set_target_properties(${target} PROPERTIES TP_GL ON)
+    elseif(TARGET ${link} AND link MATCHES "^tp_")
+      get_target_property(linked_gl ${link} TP_GL)
+      if(linked_gl)
+        set_target_properties(${target} PROPERTIES TP_GL ON)
+      endif()
+    endif()
+  endforeach()
+  get_target_property(gl ${target} TP_GL)
+  if(gl)
+    list(PREPEND headers <epoxy/gl.h>)
+  endif()
   if(qt STREQUAL "Gui" OR qt STREQUAL "Widgets")
     list(APPEND headers ${TP_PCH_GUI})
   endif()
@@ -67,4 +85,42 @@ function(tp_precompile_headers target qt project_headers)
   list(TRANSFORM headers REPLACE ">" "$<ANGLE-R>")
   list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Unity builds: each target's files are compiled eight at a time in one translation unit, which
+# parses the shared headers once per batch instead of once per file (a third of the build's time).
+# File-local names must therefore differ between the files of a target. Two kinds of file are
+# compiled alone: one that includes the X library's own headers, as X defines macros (None, Bool,
+# Status, True…) that would reach the files after it, and one that Highway compiles once per
+# instruction set (it includes itself again through foreach_target.h).
+option(TP_UNITY_BUILD "Compile each target's files in batches (unity build)" OFF)
+set(TP_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+
+function(tp_unity_build_targets directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TP_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.(cpp|c)$")
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+      file(STRINGS "${path}" alone_includes REGEX "^#include (<X11/|\"hwy/foreach_target\\.h\"|<hwy/foreach_target\\.h>)")
+      list(FILTER alone_includes EXCLUDE REGEX "<X11/keysym\\.h>")
+      if(alone_includes)
+        set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    tp_unity_build_targets("${subdirectory}")
+  endforeach()
 endfunction()

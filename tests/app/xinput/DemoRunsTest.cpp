@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 
-// X's macros clash with Qt's names: last.
 #include "support/app/SimulatedObservers.h"
 
 namespace tp {

@@ -58,7 +58,6 @@
 #include <atomic>
 #include <thread>
 
-// X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
 #include "support/XBellListener.h"
 

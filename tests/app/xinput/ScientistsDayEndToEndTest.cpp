@@ -82,7 +82,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-// X's macros clash with Qt's names: last.
 #include "support/app/SimulatedObservers.h"
 
 namespace tp {

@@ -57,7 +57,6 @@
 #include <csignal>
 #include <thread>
 
-// X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
 
 using namespace tp;

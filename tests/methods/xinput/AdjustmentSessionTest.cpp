@@ -61,7 +61,7 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
         // second press ends it, and the test fails on the text's answer rather than hanging.
         std::atomic<bool> ended{false};
         std::thread subject([&] {
-            const KeySym keys[] = {XK_j, XK_l};
+            const test::KeySymbol keys[] = {XK_j, XK_l};
             for (int trial = 1; trial <= 2 && !ended; ++trial) {
                 if (!test::waitFor([&] { return test::singleRecordPresentations(session.log) >= trial || ended.load(); }, 60s)
                     || ended)

@@ -69,7 +69,7 @@ public:
             answered.correct = answered.level > kSubjectThreshold;
             met.push_back(answered);
             const bool first = answered.target == 1;
-            const KeySym key = answered.correct == first ? XK_j : XK_k;
+            const test::KeySymbol key = answered.correct == first ? XK_j : XK_k;
             for (int attempt = 0; attempt < 3; ++attempt) {
                 test::pressKeyLater(key, 0ms, 250ms);
                 if (test::waitFor([&] { return choicesReported() >= trial || ended.load(); }, 15s))

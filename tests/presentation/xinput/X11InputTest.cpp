@@ -13,6 +13,11 @@
 // After the program's headers: the X headers define macros such as InputOutput.
 #include "support/XTestKeys.h"
 
+#include <X11/Xlib.h>
+// X names a window class InputOutput and an event type GenericEvent; the test means the program's.
+#undef InputOutput
+#undef GenericEvent
+
 #include <SDL2/SDL.h>
 
 #include <chrono>

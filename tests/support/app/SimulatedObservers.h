@@ -5,8 +5,7 @@
 // press while the trial's stimulus is shown (empty: none); a trial still waiting gets its key once
 // more, and Escape ends the closing message once its bell rings (or, should the ring not be heard,
 // once nothing has happened for a while). The answer functions draw from a generator of their own,
-// so a seed replays their answers. Include after the test framework and after every Qt header
-// (X names a type None).
+// so a seed replays their answers.
 
 #include "model/files/Log.h"
 
@@ -25,23 +24,22 @@
 #include <thread>
 #include <vector>
 
-// X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
 #include "support/XBellListener.h"
 
 namespace tp::test {
 
 // The keysym of a key as the procedures name it.
-inline KeySym keyOf(const QString& name)
+inline KeySymbol keyOf(const QString& name)
 {
-    static const std::pair<const char*, KeySym> named[] = {
+    static const std::pair<const char*, KeySymbol> named[] = {
         {"left_arrow", XK_Left}, {"right_arrow", XK_Right}, {"up_arrow", XK_Up},
         {"down_arrow", XK_Down}, {"space", XK_space},
     };
     for (const auto& [text, symbol] : named)
         if (name == QLatin1String(text))
             return symbol;
-    return XStringToKeysym(name.toLatin1().constData());
+    return keySymbolNamed(name.toLatin1().constData());
 }
 
 // The new lines of the log since the last call (a report is one entry of several lines) → the key

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-// X's macros clash with Qt's names: last.
 #include "support/runs/SessionSubject.h"
 
 namespace tp::test {

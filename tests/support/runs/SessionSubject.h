@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-// X's macros (None, Unsorted, ...) clash with Qt's names: last.
 #include "support/XTestKeys.h"
 
 namespace tp::test {
