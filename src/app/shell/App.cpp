@@ -206,11 +206,6 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     prefsModel->setPreferenceLock(lock.get());
     services->setPreferenceLock(lock.get());
     dialogs->setPreferenceLock(lock.get());
-    passwordSheet = new PasswordSheet(window.get());
-    prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
-    helpActions->setPreferencesWindow(prefsWindow);
-    connect(prefsWindow, &PreferencesWindow::helpRequested, &lambdaScope, [this](int tag) { localhelp(tag); });
-    makePreferencePages();
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
     dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
@@ -270,7 +265,7 @@ void App::makeMenus()
     QMenu* applicationMenu = bar->addMenu(u'&' + QString::fromLatin1(paths::applicationName));
     QAction* preferencesItem = applicationMenu->addAction(QStringLiteral("Preferences…"));
     preferencesItem->setMenuRole(QAction::PreferencesRole);
-    connect(preferencesItem, &QAction::triggered, prefsWindow, &PreferencesWindow::setupPreferences);
+    connect(preferencesItem, &QAction::triggered, &lambdaScope, [this] { preferencesWindow().setupPreferences(); });
     applicationMenu->addSeparator();
     connect(applicationMenu->addAction(QStringLiteral("Customize Toolbar…")), &QAction::triggered,
             toolBar, &MainToolBar::customize);
@@ -354,6 +349,17 @@ QRect App::openSheetFrame() const
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int height = screen ? screen->geometry().height() : 0;
     return QRect(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height());
+}
+
+PreferencesWindow& App::preferencesWindow()
+{
+    if (!prefsWindow) {
+        prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
+        helpActions->setPreferencesWindow(prefsWindow);
+        connect(prefsWindow, &PreferencesWindow::helpRequested, &lambdaScope, [this](int tag) { localhelp(tag); });
+        makePreferencePages();
+    }
+    return *prefsWindow;
 }
 
 void App::makePreferencePages()
@@ -460,6 +466,8 @@ void App::awakeFromNib()
         return;
     awakened = true;
     startSteps.append({
+        // The preferences window and its pages are not seen at start: made once the main window shows.
+        [this] { preferencesWindow(); },
         [this] {
             // The calibration manager comes with its panel and lives as long as the application.
             calibrationController = std::make_unique<CalibrationController>(displayList());
@@ -486,7 +494,7 @@ void App::awakeFromNib()
         [this] {
             initGlut();
             appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
-            if (auto* page = prefsWindow->findChild<ResponsePage*>())
+            if (auto* page = preferencesWindow().findChild<ResponsePage*>())
                 page->reloadData();
         },
         // The manager follows the display preferences once the user changes the display, its mode
@@ -586,7 +594,7 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
                                        ExperimentsAutosave::defaultIntervalMs, this);
     RunHandOff& runs = appController->runHandOff();
     connect(&runs, &RunHandOff::calibrationPanelRequested, toolBar, &MainToolBar::showCalibrationPanel);
-    connect(&runs, &RunHandOff::preferencesRequested, prefsWindow, &PreferencesWindow::setupPreferences);
+    connect(&runs, &RunHandOff::preferencesRequested, &preferencesWindow(), &PreferencesWindow::setupPreferences);
     return {{QStringLiteral("Designer"), designer}, {QStringLiteral("Client"), new ClientWindow(*appController)}};
 }
 
@@ -796,7 +804,8 @@ void App::setCalibrationLockStatus()
 
 void App::closePasswordCheck()
 {
-    passwordSheet->closePasswordCheck();
+    if (passwordSheet)
+        passwordSheet->closePasswordCheck();
 }
 
 QString App::runPasswordSheet()
@@ -808,6 +817,8 @@ QString App::runPasswordSheet()
         parent = window.get();
     doEnableMenu = false;
     experimentsMenu->menuAction()->setEnabled(false);
+    if (!passwordSheet)
+        passwordSheet = new PasswordSheet(window.get());
     const QString typed = passwordSheet->run(parent);
     experimentsMenu->menuAction()->setEnabled(true);
     doEnableMenu = true;

@@ -146,14 +146,20 @@ public:
     QMainWindow& mainWindow() const { return *window; }
     ASplashScreenWindow* splashScreen() const { return splash; }
     SetupAssistant* setupAssistant() const { return assistantController; }
-    PreferencesWindow& preferencesWindow() const { return *prefsWindow; }
+    // The preferences window with its pages and the device sheet: made by the first step after the
+    // main window is shown, or here when asked for before.
+    PreferencesWindow& preferencesWindow();
     HelpController* helpController() const { return help; }
     DesignerPage* designerPage() const { return designer; }
     DisplayPreferences& displayPreferences() const { return *displayPrefs; }
     SoundPreferences& soundPreferences() const { return *sound; }
     DeviceLists& deviceLists() const { return *devices; }
     // The device sheet over the preferences window; the device panes are given to it.
-    DeviceSheet& devicesSheet() const { return *deviceSheet; }
+    DeviceSheet& devicesSheet()
+    {
+        preferencesWindow();
+        return *deviceSheet;
+    }
 
     // The calibration window, run modally; its close button stops the modal run, which saves the
     // list. The close button is shown only while asked for.
@@ -186,7 +192,8 @@ public:
     void closePasswordCheck();
     void setPassword(const QString& text) { lock->setPassword(text); }
     void changeLockingAuthorization(bool on) { lock->changeLockingAuthorization(on); }
-    // The password sheet on the active window, with the "Experiments" menu off meanwhile.
+    // The password sheet on the active window, with the "Experiments" menu off meanwhile; the sheet
+    // is made the first time it is asked for.
     QString runPasswordSheet() override;
     PasswordSheet* customPasswordSheet() const { return passwordSheet; }
 

@@ -42,6 +42,7 @@ void SoundPreferences::applyPreferences()
         changeMaxInputVolume();
     playback.setDirection(AudioDirection::Output);
     record.setDirection(AudioDirection::Input);
+    devicesLookedFor = true;
     appLog(QStringLiteral("Sound Init passed"));
     Q_EMIT changed();
 }
@@ -63,7 +64,9 @@ void SoundPreferences::store(const char* key, float volume)
 
 QString SoundPreferences::unavailableReason() const
 {
-    if (output)
+    // Asking the library starts it: that waits for the devices to be looked for, so that making
+    // the page starts nothing; the page hears of the answer through changed().
+    if (output || !devicesLookedFor)
         return {};
     const QString library = system.unavailableReason();
     if (!library.isEmpty())

@@ -42,7 +42,8 @@ public:
     bool isMaxOutputVolumeEnabled() const { return output != nullptr; }
     bool isMaxInputVolumeEnabled() const { return input != nullptr; }
     // Why the page has nothing to set: the sound library's failure, or no output device found;
-    // empty when there is an output device.
+    // empty when there is an output device, and until the preferences are applied (the devices
+    // are looked for then).
     QString unavailableReason() const;
 
     void updateMaxVolume();
@@ -66,6 +67,7 @@ private:
     Preferences* prefs = nullptr;
     float outputVolume = 1.0f;
     float inputVolume = 1.0f;
+    bool devicesLookedFor = false;
 };
 
 }  // namespace tp

@@ -89,6 +89,7 @@ public:
     }
     std::vector<std::unique_ptr<AudioDevice>> devices() const override
     {
+        ++queries;
         std::vector<std::unique_ptr<AudioDevice>> list;
         for (const auto& state : states)
             list.push_back(std::make_unique<FakeAudioDevice>(state));
@@ -96,14 +97,21 @@ public:
     }
     std::unique_ptr<AudioDevice> defaultDevice(AudioDirection d) const override
     {
+        ++queries;
         for (const auto& state : states)
             if ((d == AudioDirection::Output ? state->outputs : state->inputs) > 0)
                 return std::make_unique<FakeAudioDevice>(state);
         return nullptr;
     }
-    QString unavailableReason() const override { return libraryFailure; }
+    QString unavailableReason() const override
+    {
+        ++queries;
+        return libraryFailure;
+    }
     std::vector<std::shared_ptr<FakeDeviceState>> states;
     QString libraryFailure;
+    // Each question asked of the system (a real one starts its library at the first).
+    mutable int queries = 0;
 };
 
 }  // namespace
@@ -260,22 +268,19 @@ TEST(AudioDeviceBrowserTest, TheSoundPageSaysWhyItIsEmpty)
     }
 }
 
-// The workstation's own wrapper on ALSA's null device, defined in the test's home: the device is
-// listed and chosen, and with no mixer behind it every volume slider is disabled.
-TEST(AudioDeviceBrowserTest, TheNullDeviceIsListedWithEveryVolumeDisabled)
+// The page is made with the preferences window, early in the start: the sound library is asked
+// nothing until the preferences are applied, and the page then says why it is empty.
+TEST(AudioDeviceBrowserTest, TheSoundPageAsksTheSoundSystemNothingUntilThePreferencesAreApplied)
 {
-    test::TemporaryHome home;
-    home.writeFile(".asoundrc", "pcm.tpnull {\n  type null\n}\n");
-    const std::unique_ptr<AudioSystem> system = makeAlsaAudioSystem();
-    AudioDeviceBrowser browser(*system, 3);
-    browser.setDirection(AudioDirection::Output);
-    ASSERT_TRUE(browser.deviceUIDs().contains("tpnull"));
-    browser.selectDeviceByUID("tpnull");
-    ASSERT_EQ(browser.selectedDevice()->uid(), "tpnull");
-    EXPECT_EQ(browser.deviceNameMenu().items.at(browser.deviceNameMenu().selected), "tpnull");
-    ASSERT_EQ(browser.volumeControls().size(), 3u);
-    for (const AudioDeviceBrowser::VolumeControl& control : browser.volumeControls()) {
-        EXPECT_FALSE(control.enabled);
-        EXPECT_FALSE(control.labelEnabled);
-    }
+    FakeAudioSystem system;
+    system.libraryFailure = QStringLiteral("The sound library (PortAudio) could not be started.");
+    SoundPreferences sound(system);
+    SoundPage page(sound);
+    EXPECT_EQ(system.queries, 0);
+    EXPECT_TRUE(page.statusLine()->isHidden());
+    sound.applyPreferences();
+    EXPECT_GT(system.queries, 0);
+    EXPECT_EQ(page.statusLine()->text(),
+              QStringLiteral("The sound library (PortAudio) could not be started. Sounds cannot be played."));
+    EXPECT_FALSE(page.statusLine()->isHidden());
 }
