@@ -15,12 +15,12 @@
 namespace tp {
 namespace {
 
-Dictionary value(const QString& text, const QString& trials)
+Dictionary blockValue(const QString& text, const QString& trials)
 {
     return Dictionary{{"ValuesName", text}, {"TrialsName", trials}};
 }
 
-Dictionary variable(const QString& name, std::initializer_list<Dictionary> values)
+Dictionary blockVariable(const QString& name, std::initializer_list<Dictionary> values)
 {
     Array list;
     for (const Dictionary& v : values)
@@ -28,7 +28,7 @@ Dictionary variable(const QString& name, std::initializer_list<Dictionary> value
     return Dictionary{{"VarName", name}, {"ValuesName", list}};
 }
 
-Dictionary condition(const QString& name, std::initializer_list<Dictionary> variables)
+Dictionary blockCondition(const QString& name, std::initializer_list<Dictionary> variables)
 {
     Array list;
     for (const Dictionary& v : variables)
@@ -39,18 +39,18 @@ Dictionary condition(const QString& name, std::initializer_list<Dictionary> vari
 // A (a1 with 1 trial, a2 with 2) crossed with B (b1, b2 with 1 each): six trials.
 Dictionary odometerCondition()
 {
-    return condition("AB", {variable("A", {value("a1", "1"), value("a2", "2")}),
-                            variable("B", {value("b1", "1"), value("b2", "1")})});
+    return blockCondition("AB", {blockVariable("A", {blockValue("a1", "1"), blockValue("a2", "2")}),
+                            blockVariable("B", {blockValue("b1", "1"), blockValue("b2", "1")})});
 }
 
 // A condition of one variable "Size" whose values name their condition: n trials of "<name>1",
 // "<name>2", ...
-Dictionary sizes(const QString& name, int n)
+Dictionary blockSizes(const QString& name, int n)
 {
-    Dictionary c = condition(name, {variable("Size", {})});
+    Dictionary c = blockCondition(name, {blockVariable("Size", {})});
     Array values = c.arrayValue("VarName").at(0).toDictionary().arrayValue("ValuesName");
     for (int i = 1; i <= n; ++i)
-        values.append(value(name + QString::number(i), "1"));
+        values.append(blockValue(name + QString::number(i), "1"));
     return c;
 }
 
@@ -159,13 +159,13 @@ TEST_F(TrialDesignList, OneConditionInDesignedOrderWithRandomTrialsIsMixedAtRand
     EXPECT_EQ(method->getConditionOrder(), 5);
     EXPECT_EQ(method->getEventInformation(), (Dictionary{{"ConditionOrder", 5}, {"TrialOrder", 1}}));
     EXPECT_EQ(method->getTrialsList().count(), 6);
-    auto two = make(design({odometerCondition(), sizes("C", 2)}, "Preorder", "Random"));
+    auto two = make(design({odometerCondition(), blockSizes("C", 2)}, "Preorder", "Random"));
     EXPECT_EQ(two->getConditionOrder(), 1) << "only a single condition";
 }
 
 TEST_F(TrialDesignList, InterleavedConditionsTakeTurnsInEveryRepeat)
 {
-    auto method = make(design({sizes("C", 3), sizes("D", 2)}, "Interleaved", "Preorder", 2));
+    auto method = make(design({blockSizes("C", 3), blockSizes("D", 2)}, "Interleaved", "Preorder", 2));
     EXPECT_EQ(trialsOf(*method),
               (QStringList{"C1", "D1", "C2", "D2", "C3", "C1", "D1", "C2", "D2", "C3"}));
     EXPECT_EQ(method->getTrialsList().at(1).toDictionary().value("ConditionName"), Value("D"));
@@ -177,7 +177,7 @@ TEST_F(TrialDesignList, RandomMixingKeepsEachConditionsOrderWithinARepeat)
     for (unsigned seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
         srandom(seed);
-        auto method = make(design({sizes("C", 3), sizes("D", 2)}, "Random", "Preorder", 2));
+        auto method = make(design({blockSizes("C", 3), blockSizes("D", 2)}, "Random", "Preorder", 2));
         const QStringList trials = trialsOf(*method);
         ASSERT_EQ(trials.size(), 10);
         for (int repeat = 0; repeat < 2; ++repeat) {
@@ -206,13 +206,13 @@ TEST_F(TrialDesignList, ConditionsInARandomOrderOnceOrAtEachRepeat)
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         srandom(seed);
-        const QString once = blocks(trialsOf(*make(design({sizes("C", 2), sizes("D", 1), sizes("E", 1)}, "RandomOnce",
+        const QString once = blocks(trialsOf(*make(design({blockSizes("C", 2), blockSizes("D", 1), blockSizes("E", 1)}, "RandomOnce",
                                                           "Preorder", 2))));
         ASSERT_EQ(once.size(), 6);
         EXPECT_EQ(once.left(3), once.mid(3)) << "the same order in every repeat";
         onceOrders.insert(once.left(3));
         const QStringList each =
-            trialsOf(*make(design({sizes("C", 2), sizes("D", 1), sizes("E", 1)}, "RandomEach", "Preorder", 2)));
+            trialsOf(*make(design({blockSizes("C", 2), blockSizes("D", 1), blockSizes("E", 1)}, "RandomEach", "Preorder", 2)));
         ASSERT_EQ(each.size(), 8);
         for (int repeat = 0; repeat < 2; ++repeat) {
             QString order = blocks(each.mid(repeat * 4, 4));
@@ -243,10 +243,10 @@ TEST_F(TrialDesignList, AnEmptyElementIsADesignError)
     };
     const Case cases[] = {
         {"no condition", design({}, "Preorder", "Preorder")},
-        {"a condition without variables", design({sizes("C", 2), condition("E", {})}, "Preorder", "Preorder")},
-        {"a variable without values", design({sizes("C", 0)}, "Preorder", "Preorder")},
+        {"a condition without variables", design({blockSizes("C", 2), blockCondition("E", {})}, "Preorder", "Preorder")},
+        {"a variable without values", design({blockSizes("C", 0)}, "Preorder", "Preorder")},
         {"no trials kept together",
-         design({condition("Z", {variable("A", {value("a1", "1"), value("a2", "0")})})}, "Preorder", "Preorder", 1,
+         design({blockCondition("Z", {blockVariable("A", {blockValue("a1", "1"), blockValue("a2", "0")})})}, "Preorder", "Preorder", 1,
                 true)},
     };
     for (const Case& c : cases) {
@@ -270,9 +270,9 @@ TEST_F(TrialDesignList, ADesignWithoutTrialsStopsTheRunAndIsFinished)
         Dictionary properties;
     };
     const Case cases[] = {
-        {"no repeat", design({sizes("C", 2)}, "Preorder", "Preorder", 0)},
-        {"an unknown condition order", design({sizes("C", 2)}, "Sometimes", "Preorder")},
-        {"an unknown trial order", design({sizes("C", 2)}, "Preorder", "Shuffled")},
+        {"no repeat", design({blockSizes("C", 2)}, "Preorder", "Preorder", 0)},
+        {"an unknown condition order", design({blockSizes("C", 2)}, "Sometimes", "Preorder")},
+        {"an unknown trial order", design({blockSizes("C", 2)}, "Preorder", "Shuffled")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,8 +289,8 @@ TEST_F(TrialDesignList, ADesignWithoutTrialsStopsTheRunAndIsFinished)
 
 TEST_F(TrialDesignList, SelfManagedItStepsThroughItsListSettingEachTrial)
 {
-    auto method = make(design({condition("N", {variable("Size", {value("1", "1"), value("2", "1")})}),
-                               condition("M", {variable("Size", {value("3", "1"), value("4", "1")})})},
+    auto method = make(design({blockCondition("N", {blockVariable("Size", {blockValue("1", "1"), blockValue("2", "1")})}),
+                               blockCondition("M", {blockVariable("Size", {blockValue("3", "1"), blockValue("4", "1")})})},
                               "Preorder", "Preorder"));
     method->setSelfManaged(true);
     EXPECT_TRUE(log.contains("isselfmanaged = 1 ismethodfinished = 0"));
@@ -315,7 +315,7 @@ TEST_F(TrialDesignList, SelfManagedItStepsThroughItsListSettingEachTrial)
 
 TEST_F(TrialDesignList, EnclosingMethodsItFinishesAfterOnePass)
 {
-    auto method = make(design({sizes("C", 2)}, "Interleaved", "Preorder"));
+    auto method = make(design({blockSizes("C", 2)}, "Interleaved", "Preorder"));
     method->setSelfManaged(false);
     method->Run(Array(), 0.0);
     EXPECT_TRUE(method->isEventFinished());
@@ -342,7 +342,7 @@ TEST_F(TrialDesignList, TheSettingsDump)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.conditionOrder);
-        auto method = make(design({sizes("C", 2), sizes("D", 1)}, c.conditionOrder, c.trialOrder, 2, c.together));
+        auto method = make(design({blockSizes("C", 2), blockSizes("D", 1)}, c.conditionOrder, c.trialOrder, 2, c.together));
         log.clear();
         method->NSLog();
         EXPECT_EQ(log.lines(), c.lines);

@@ -22,9 +22,9 @@ using namespace tp;
 
 namespace {
 
-constexpr int psychometricTags[] = {1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 20, 21};
+constexpr int fitModelTags[] = {1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 20, 21};
 
-std::vector<double> levels(double from, double to, int n)
+std::vector<double> fitLevels(double from, double to, int n)
 {
     std::vector<double> x(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -73,7 +73,7 @@ TEST(FitModels, FittingFunctionGivesModelAndScaleByTag)
 TEST(FitModels, PsychometricModelsArePercentagesOfTheFunctionsWithUnsignedSpread)
 {
     const double data[] = {0.5, 0.98};
-    for (int tag : psychometricTags) {
+    for (int tag : fitModelTags) {
         const FitModel model = FittingFunction(tag, nullptr);
         for (double x : {0.5, 1.0, 2.5}) {
             const double positive[] = {1.2, 0.7};
@@ -154,7 +154,7 @@ TEST(LeastSquaresFit, NoiselessDataRecoverEveryModelsParameters)
     };
     const double asymptotes[] = {0.5, 0.98};
     std::vector<Case> cases;
-    for (int tag : psychometricTags) {
+    for (int tag : fitModelTags) {
         const bool weibull = tag == 1 || tag == 2;
         cases.push_back({tag, {2.0, weibull ? 3.0 : 0.6}, {2.5, weibull ? 1.0 : 1.0}, 0.5, 4.0});
     }
@@ -164,7 +164,7 @@ TEST(LeastSquaresFit, NoiselessDataRecoverEveryModelsParameters)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tag " << c.tag);
-        const std::vector<double> x = levels(c.from, c.to, 10);
+        const std::vector<double> x = fitLevels(c.from, c.to, 10);
         const std::vector<double> y = modelValues(FittingFunction(c.tag, nullptr), x, c.truth, asymptotes);
         std::vector<double> par = c.start;
         const double chi = lm_fit(x.data(), y.data(), nullptr, int(x.size()), par.data(),
@@ -179,7 +179,7 @@ TEST(LeastSquaresFit, NoiselessDataRecoverEveryModelsParameters)
 TEST(FitModels, PsychometricGradientsAgreeWithCentralDifferences)
 {
     const double asymptotes[] = {0.5, 0.98};
-    for (int tag : psychometricTags) {
+    for (int tag : fitModelTags) {
         const FitModel model = FittingFunction(tag, nullptr);
         const FitModelGradient gradient = FittingGradient(tag);
         ASSERT_NE(gradient, nullptr) << tag;
@@ -213,10 +213,10 @@ TEST(FitModels, PsychometricGradientsAgreeWithCentralDifferences)
 TEST(LeastSquaresFit, DerivativeFitsAgreeWithForwardDifferenceFits)
 {
     const double asymptotes[] = {0.5, 0.98};
-    const std::vector<double> x = levels(0.5, 4.0, 8);
+    const std::vector<double> x = fitLevels(0.5, 4.0, 8);
     const double noise[] = {1.3, -2.1, 0.4, 2.6, -1.2, -0.7, 1.8, -0.3};
     const std::vector<double> sigma = {2, 3, 4, 5, 5, 4, 3, 2};
-    for (int tag : psychometricTags)
+    for (int tag : fitModelTags)
         for (bool weighted : {false, true}) {
             SCOPED_TRACE(testing::Message() << "tag " << tag << (weighted ? " weighted" : ""));
             const bool weibull = tag == 1 || tag == 2;
@@ -273,7 +273,7 @@ TEST(LeastSquaresFit, FailuresAreReportedAndLeaveParametersAlone)
 
 TEST(LeastSquaresFit, SigmaDividesEachResidual)
 {
-    const std::vector<double> x = levels(0.5, 4, 8);
+    const std::vector<double> x = fitLevels(0.5, 4, 8);
     const double asymptotes[] = {0.5, 1.0};
     const std::vector<double> truth = {2.0, 0.5};
     std::vector<double> y = modelValues(IncLogistic, x, truth, asymptotes);
@@ -351,7 +351,7 @@ TEST(CustomFit, ExpressionErrorsGiveZeroAndAreLogged)
 
 TEST(CustomFit, RecoversALineAndRefusesWithoutExpression)
 {
-    const std::vector<double> x = levels(-1, 3, 9);
+    const std::vector<double> x = fitLevels(-1, 3, 9);
     std::vector<double> y;
     for (double v : x)
         y.push_back(1.75 * v - 0.5);
@@ -417,7 +417,7 @@ TEST(CustomFit, ReadOnceProgramsGiveTheValuesOfTheWrittenTextBitForBit)
     }
 
     // So a whole fit takes the same path through the minimiser, to the last bit.
-    const std::vector<double> x = levels(0, 4.5, 10);
+    const std::vector<double> x = fitLevels(0, 4.5, 10);
     std::vector<double> y;
     for (double v : x)
         y.push_back(6 * std::exp(-v / 1.5) + 0.5 + 0.03 * std::sin(7 * v));
@@ -445,7 +445,7 @@ TEST(CustomFit, FitsOnAWorkerWhileARunReplacesTheDisplay)
         return InitPsychDisplay(index, 1024, 768, 0.25f, 570.0f, cones, cones, cones, cones, nullptr);
     };
     thePsychDisplay = displayNumbered(0);
-    const std::vector<double> x = levels(10, 400, 12);
+    const std::vector<double> x = fitLevels(10, 400, 12);
     std::vector<double> y;
     for (double pixels : x)
         y.push_back(2.0 * PixToDeg(float(pixels), thePsychDisplay));

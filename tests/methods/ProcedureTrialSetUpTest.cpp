@@ -20,7 +20,7 @@ using test::ScriptedDeviceTable;
 using test::ScriptedProcedureServices;
 using test::ScriptedSource;
 
-constexpr int kUsageA = 4;
+constexpr int kSetUpUsageA = 4;
 
 class TrialSetUp : public ::testing::Test {
 protected:
@@ -175,7 +175,7 @@ TEST_F(TrialSetUp, PreStimulusDelayIsDrawnShownAndWatched)
     EXPECT_TRUE(services.calls.isEmpty());
 
     // A response in the delay chooses an alternative only when responses count over the whole trial.
-    keyboard->presses = {{kUsageA, 0.0, 1e9}};
+    keyboard->presses = {{kSetUpUsageA, 0.0, 1e9}};
     for (const char* postStimulus : {"Yes", "No"}) {
         Dictionary answered = uniform.deepMutableCopy();
         answered.setValue("ResponsePostStimulus", postStimulus);

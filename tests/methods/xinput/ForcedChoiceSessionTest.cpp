@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using test::textNode;
 using test::treeNode;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kForcedChoiceFrame = 1.0 / 60.0;
 
 TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
 {
@@ -84,9 +84,9 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
         const std::vector<Dictionary> intervals = test::entriesOf(session.view.reported, "Target");
         ASSERT_EQ(intervals.size(), 2u);
         for (const Dictionary& interval : intervals) {
-            const double frames = interval.doubleValue("Duration") / kFrame;
+            const double frames = interval.doubleValue("Duration") / kForcedChoiceFrame;
             EXPECT_NEAR(frames, std::round(frames), 1e-3);
-            EXPECT_NEAR(interval.doubleValue("Duration"), 1.0, 2 * kFrame);
+            EXPECT_NEAR(interval.doubleValue("Duration"), 1.0, 2 * kForcedChoiceFrame);
         }
         EXPECT_LT(intervals[0].doubleValue("stimulusRT"), 0.0) << "nothing answered in the first interval";
         const double rt = intervals[1].doubleValue("stimulusRT");

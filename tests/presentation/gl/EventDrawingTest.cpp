@@ -16,7 +16,7 @@ namespace {
 using test::GLDrawingTest;
 using test::Rgb;
 
-const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const float kEventGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
 class EventDrawing : public GLDrawingTest {
 protected:
@@ -54,7 +54,7 @@ protected:
 
     int draw(const GenericEvent& event, unsigned int n, float gain = 1.0f)
     {
-        return DrawGenericEvent(event, n, grey, grey, gain, 1.0 / 60.0, 0.0f, Eye::None);
+        return DrawGenericEvent(event, n, kEventGrey, kEventGrey, gain, 1.0 / 60.0, 0.0f, Eye::None);
     }
 };
 
@@ -62,14 +62,14 @@ TEST_F(EventDrawing, NegativeShapeMirrorsItsColourAboutTheBackground)
 {
     ShapeStimulusInfo shape = square(0.0f, {0.8f, 0.2f, 0.5f});
     const GenericEvent event = eventOf(EventType::Shape, PayloadTiming::Fixed, &shape);
-    clearTo(grey);
-    ASSERT_EQ(DrawShapeEvent(event, 0, grey, 1.0f, 1.0 / 60, 0.0f, 0, -1, 0), 0);
+    clearTo(kEventGrey);
+    ASSERT_EQ(DrawShapeEvent(event, 0, kEventGrey, 1.0f, 1.0 / 60, 0.0f, 0, -1, 0), 0);
     const Rgb p = pixel(0, 0);
     EXPECT_NEAR(p[0], 51, 1);
     EXPECT_NEAR(p[1], 204, 1);
     EXPECT_NEAR(p[2], 128, 1);
-    clearTo(grey);
-    ASSERT_EQ(DrawShapeEvent(event, 0, grey, 1.0f, 1.0 / 60, 0.0f, 0, 1, 0), 0);
+    clearTo(kEventGrey);
+    ASSERT_EQ(DrawShapeEvent(event, 0, kEventGrey, 1.0f, 1.0 / 60, 0.0f, 0, 1, 0), 0);
     EXPECT_NEAR(pixel(0, 0)[0], 204, 1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(EventDrawing, DynamicCompositionPlaysItsSequence)
         {9, 2, {128, 128, 128}, {128, 128, 128}},
     };
     for (const auto& f : frames) {
-        clearTo(grey);
+        clearTo(kEventGrey);
         EXPECT_EQ(draw(event, f.n), f.code) << f.n;
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(pixel(-40, 0)[k], f.left[k], 1) << f.n;
@@ -126,8 +126,8 @@ TEST_F(EventDrawing, SubEventOfAStereoCompositionDrawsForItsEye)
     const GenericEvent event = eventOf(EventType::DynamicComposition, PayloadTiming::TimeVarying, &sequence);
     RenderingMode = kRenderingModeSideBySide;
     for (long eye : {Eye::Left, Eye::Right}) {
-        clearTo(grey);
-        EXPECT_EQ(DrawGenericEvent(event, 0, grey, grey, 1.0f, 1.0 / 60, 0.0f, eye), 0);
+        clearTo(kEventGrey);
+        EXPECT_EQ(DrawGenericEvent(event, 0, kEventGrey, kEventGrey, 1.0f, 1.0 / 60, 0.0f, eye), 0);
         EXPECT_EQ(pixel(0, 0)[0], eye == Eye::Left ? 255 : 128) << eye;
     }
 }
@@ -140,10 +140,10 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     fixed.shader = &shader;
     fixed.width = 20;
     const GenericEvent event = eventOf(EventType::ContrastStimulus, PayloadTiming::Fixed, &fixed);
-    clearTo(grey);
-    ASSERT_EQ(DrawStimulusEvent(event, 0, grey, grey, 0.5f, 1.0 / 60, 0.0f, 0, -1, 0), 0);
+    clearTo(kEventGrey);
+    ASSERT_EQ(DrawStimulusEvent(event, 0, kEventGrey, kEventGrey, 0.5f, 1.0 / 60, 0.0f, 0, -1, 0), 0);
     EXPECT_NEAR(pixel(0, 0)[0], 64, 1) << "_cnt -50";
-    ASSERT_EQ(DrawStimulusEvent(event, 0, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 0);
+    ASSERT_EQ(DrawStimulusEvent(event, 0, kEventGrey, kEventGrey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 0);
     EXPECT_EQ(pixel(0, 0)[0], 255) << "_cnt 100";
     EXPECT_EQ(pixel(12, 0)[0], 128) << "outside the 20-pixel quad";
 
@@ -157,8 +157,8 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     varying.shader = &shader;
     varying.tvs = tvs;
     const GenericEvent timed = eventOf(EventType::ContrastStimulus, PayloadTiming::TimeVarying, &varying);
-    clearTo(grey);
-    ASSERT_EQ(DrawStimulusEvent(timed, 30, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 0);
+    clearTo(kEventGrey);
+    ASSERT_EQ(DrawStimulusEvent(timed, 30, kEventGrey, kEventGrey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 0);
     const Rgb p = pixel(0, 0);
     EXPECT_EQ(p[0], 255);
     EXPECT_NEAR(p[1], 128, 1) << "time 0.5 at frame 30 of 60 Hz";
@@ -166,7 +166,7 @@ TEST_F(EventDrawing, ShaderReceivesContrastTimeAndParameters)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     payloadOf<TimeVaryingTexture>(timed)->tvs.reset();
-    EXPECT_EQ(DrawStimulusEvent(timed, 30, grey, grey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 1);
+    EXPECT_EQ(DrawStimulusEvent(timed, 30, kEventGrey, kEventGrey, 1.0f, 1.0 / 60, 0.0f, 0, 0, 0), 1);
 }
 
 TEST_F(EventDrawing, MissingPayloadsAndTexturesAreReported)
@@ -208,7 +208,7 @@ TEST_F(EventDrawing, TimeVaryingStimulusPastItsFrames)
     varying.TEXTURE = texture;
     GenericEvent event = eventOf(EventType::ContrastStimulus, PayloadTiming::TimeVarying, &varying);
     event.lastframe = 9;
-    clearTo(grey);
+    clearTo(kEventGrey);
     EXPECT_EQ(draw(event, 12), 0) << "drawn on while waiting for a response";
     EXPECT_EQ(pixel(0, 0)[0], 128);
     event.lastframe = 20;
@@ -234,7 +234,7 @@ TEST_F(EventDrawing, TimeVaryingImageShowsOneItemPerStretch)
     GenericEvent event = eventOf(EventType::Image, PayloadTiming::TimeVarying, &images);
     event.lastframe = 29;
     for (unsigned int n : {0u, 9u, 10u, 25u, 40u}) {
-        clearTo(grey);
+        clearTo(kEventGrey);
         ASSERT_EQ(draw(event, n), 0);
         EXPECT_NEAR(pixel(0, 0)[0], 60 * (1 + std::min(n / 10, 2u)), 1) << n;
     }
@@ -263,8 +263,8 @@ TEST_F(EventDrawing, DotSetsDrawForTheirEyesAndFollowTheMouse)
     XMousePosition = 50.0f;
     YMousePosition = 10.0f;
     for (long eye : {Eye::Left, Eye::Right}) {
-        clearTo(grey);
-        EXPECT_EQ(DrawGenericEvent(event, 0, grey, grey, 1.0f, 1.0 / 60, 0.0f, eye), 0);
+        clearTo(kEventGrey);
+        EXPECT_EQ(DrawGenericEvent(event, 0, kEventGrey, kEventGrey, 1.0f, 1.0 / 60, 0.0f, eye), 0);
         EXPECT_EQ(pixel(20, 10)[0], eye == Eye::Left ? 255 : 128) << eye;
     }
     XMousePosition = YMousePosition = 0.0f;
@@ -301,7 +301,7 @@ TEST_F(EventDrawing, ElementFieldsByLightingMode)
     info.x = {0.0f, -20.0f};
     info.nbframes = 2;
     const GenericEvent event = eventOf(EventType::MultiElementField, PayloadTiming::Fixed, &info);
-    clearTo(grey);
+    clearTo(kEventGrey);
     ASSERT_EQ(draw(event, 1), 0);
     EXPECT_EQ(pixel(-20, 0)[0], 200) << "centre x of frame 1";
     EXPECT_EQ(pixel(10, 0)[0], 40) << "second element, second texture";
@@ -338,7 +338,7 @@ TEST_F(EventDrawing, TexturedElementsSpreadWithTheGridSizeOfTheFrame)
         int emptyAt;
     } frames[] = {{0, 15, 30}, {1, 30, 15}};
     for (const auto& f : frames) {
-        clearTo(grey);
+        clearTo(kEventGrey);
         ASSERT_EQ(draw(event, f.frame), 0);
         EXPECT_EQ(pixel(f.drawnAt, 0)[0], 255) << "frame " << f.frame;
         EXPECT_EQ(pixel(f.emptyAt, 0)[0], 128) << "frame " << f.frame;
@@ -362,7 +362,7 @@ TEST_F(EventDrawing, BackgroundColourOfTheLatestStartingEventStays)
     InitGenericEventBackground(&current, 0, events, 2, GL_VIEWPORT_params);
     EXPECT_EQ(pixel(-width / 2, -height / 2), (Rgb{0, 0, 255}));
     EXPECT_EQ(pixel(width / 2 - 1, height / 2 - 1), (Rgb{0, 0, 255}));
-    clearTo(grey);
+    clearTo(kEventGrey);
     InitGenericEventBackground(&current, 1, events, 2, GL_VIEWPORT_params);
     EXPECT_EQ(pixel(0, 0), (Rgb{0, 0, 255}));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));

@@ -26,7 +26,7 @@
 namespace tp {
 namespace {
 
-Dictionary row(const char* name, std::initializer_list<std::pair<const char*, const char*>> changes = {})
+Dictionary mefRow(const char* name, std::initializer_list<std::pair<const char*, const char*>> changes = {})
 {
     Dictionary r{{"StimulusName", name},          {"NbElements", "50"}, {"Lifetime", "inf"},
                  {"LifetimeMode", "On-Off Async"}, {"DynamicMode", "Async Dyn"}};
@@ -113,7 +113,7 @@ TEST_F(MEFIntervalTest, SetsShareTheGridCapacityInListOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << " + " << c.second);
         log.clear();
-        auto field = make(Array{row("A", {{"NbElements", c.first}}), row("B", {{"NbElements", c.second}})}, {},
+        auto field = make(Array{mefRow("A", {{"NbElements", c.first}}), mefRow("B", {{"NbElements", c.second}})}, {},
                           shapes({"A", "B"}));
         ASSERT_TRUE(field);
         EXPECT_EQ(field->getGridCapacity(), 100u);
@@ -156,7 +156,7 @@ TEST_F(MEFIntervalTest, GridTypesGiveTheirCapacityAndPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        auto field = make(Array{row("Dot", {{"NbElements", "100"}})},
+        auto field = make(Array{mefRow("Dot", {{"NbElements", "100"}})},
                           Dictionary{{"GridType", c.type},
                                      {"GridNbSamples", c.samples},
                                      {"GridNbRings", c.rings},
@@ -184,7 +184,7 @@ TEST_F(MEFIntervalTest, GridTypesGiveTheirCapacityAndPlaces)
 
 TEST_F(MEFIntervalTest, ASeedFixesThePlaceOrderButNotTheJitters)
 {
-    auto seeded = make(Array{row("Dot", {{"SpatialJitter", "0.2"}})}, Dictionary{{"GridSeed", "7"}});
+    auto seeded = make(Array{mefRow("Dot", {{"SpatialJitter", "0.2"}})}, Dictionary{{"GridSeed", "7"}});
     ASSERT_TRUE(seeded);
     srandom(1);
     const MEFDotSetInfo& a = present(*seeded);
@@ -197,7 +197,7 @@ TEST_F(MEFIntervalTest, ASeedFixesThePlaceOrderButNotTheJitters)
         Dictionary p;
         if (seed)
             p.setValue("GridSeed", seed);
-        auto field = make(Array{row("Dot")}, p);
+        auto field = make(Array{mefRow("Dot")}, p);
         ASSERT_TRUE(field);
         EXPECT_EQ(field->getGridSeed(&trial), -1);
         EXPECT_NE(placesOf(present(*field)), placesOf(present(*field)));
@@ -207,7 +207,7 @@ TEST_F(MEFIntervalTest, ASeedFixesThePlaceOrderButNotTheJitters)
 TEST_F(MEFIntervalTest, AShareOfTheGridNamingAVariableIsEvaluatedForEachTrial)
 {
     run->setVariableWithFloatValue(QStringLiteral("[share]"), 30.0f);
-    auto field = make(Array{row("Dot", {{"NbElements", "50"}, {"PercentElements", "[share]"}})});
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "50"}, {"PercentElements", "[share]"}})});
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->getVariablesList().contains(QStringLiteral("([share])*1.000000")));
     EXPECT_EQ(present(*field).sets[0].dotCount(), 30u);
@@ -217,7 +217,7 @@ TEST_F(MEFIntervalTest, AShareOfTheGridNamingAVariableIsEvaluatedForEachTrial)
     // A disk whose size each trial sets, still 0 while the run is set up: the share is of the disk's
     // capacity all the same.
     run->setVariableWithFloatValue(QStringLiteral("[size]"), 0.0f);
-    auto disk = make(Array{row("Dot", {{"NbElements", "50"}, {"PercentElements", "[share]"}})},
+    auto disk = make(Array{mefRow("Dot", {{"NbElements", "50"}, {"PercentElements", "[share]"}})},
                      Dictionary{{"GridType", "Cartesian Disk"}, {"GridNbSamples", "11"}, {"GridSize", "[size]"}});
     ASSERT_TRUE(disk);
     run->setVariableWithFloatValue(QStringLiteral("[size]"), 5.0f);
@@ -227,7 +227,7 @@ TEST_F(MEFIntervalTest, AShareOfTheGridNamingAVariableIsEvaluatedForEachTrial)
     EXPECT_EQ(present(*disk).sets[0].dotCount(), unsigned(lroundf(0.5f * float(capacity))));
 
     // A plain share is not a count: the plain count holds.
-    auto plain = make(Array{row("Dot", {{"NbElements", "50"}, {"PercentElements", "20"}})});
+    auto plain = make(Array{mefRow("Dot", {{"NbElements", "50"}, {"PercentElements", "20"}})});
     ASSERT_TRUE(plain);
     EXPECT_EQ(present(*plain).sets[0].dotCount(), 50u);
 }
@@ -235,7 +235,7 @@ TEST_F(MEFIntervalTest, AShareOfTheGridNamingAVariableIsEvaluatedForEachTrial)
 TEST_F(MEFIntervalTest, GlassPatternsTurnEachElementByTheAngleOfItsPlace)
 {
     // A 2 x 2 grid one degree (20 pixels) wide: places at (+-10, +-10) pixels.
-    auto field = make(Array{row("Dot", {{"NbElements", "4"}, {"Distribution", "Glass Patterns"},
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "4"}, {"Distribution", "Glass Patterns"},
                                         {"CoherentRotation", "10"}, {"OrientationJitter", "-5"}})},
                       Dictionary{{"GridNbSamples", "2"}, {"GridSize", "1"}});
     ASSERT_TRUE(field);
@@ -256,7 +256,7 @@ TEST_F(MEFIntervalTest, GlassPatternsTurnEachElementByTheAngleOfItsPlace)
 TEST_F(MEFIntervalTest, PerElementRotationIsEvaluatedAtEachPlaceInDegrees)
 {
     run->setVariableWithFloatValue(QStringLiteral("[gain]"), 2.0f);
-    auto field = make(Array{row("Dot", {{"NbElements", "4"}, {"CoherentRotation", "{x}*100+{y}*[gain]"}})},
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "4"}, {"CoherentRotation", "{x}*100+{y}*[gain]"}})},
                       Dictionary{{"GridNbSamples", "2"}, {"GridSize", "1"}});
     ASSERT_TRUE(field);
     const MEFDotSetInfo& p = present(*field);
@@ -269,7 +269,7 @@ TEST_F(MEFIntervalTest, PerElementRotationIsEvaluatedAtEachPlaceInDegrees)
 
 TEST_F(MEFIntervalTest, EachPresentationOwnsItsGrid)
 {
-    auto field = make(Array{row("Dot", {{"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.05"}})});
+    auto field = make(Array{mefRow("Dot", {{"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.05"}})});
     ASSERT_TRUE(field);
     records.push_back(field->ComputeStimulus(&trial));
     const GenericEvent kept = duplicateGenEvent(records.back());
@@ -290,8 +290,8 @@ TEST_F(MEFIntervalTest, EachPresentationOwnsItsGrid)
 TEST_F(MEFIntervalTest, ReshufflingMovesElementsOverThePresentationsGridWithoutSharingAPlace)
 {
     // Two sets of 40 on a 100-place grid, renewed together every 5 frames.
-    auto field = make(Array{row("A", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}}),
-                            row("B", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}})},
+    auto field = make(Array{mefRow("A", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}}),
+                            mefRow("B", {{"NbElements", "40"}, {"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.0833"}})},
                       {}, shapes({"A", "B"}));
     ASSERT_TRUE(field);
     const MEFDotSetInfo& p = present(*field);
@@ -314,7 +314,7 @@ TEST_F(MEFIntervalTest, ReshufflingMovesElementsOverThePresentationsGridWithoutS
 
 TEST_F(MEFIntervalTest, AGridSizeThatVariesIsDrawnAtOneDegreeAndScaledFrameByFrame)
 {
-    auto field = make(Array{row("Dot", {{"NbElements", "4"}})},
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "4"}})},
                       Dictionary{{"Duration", "0.1"}, {"GridNbSamples", "2"}, {"GridSize", "1+[TIME]*10"}});
     ASSERT_TRUE(field);
     const MEFDotSetInfo& p = present(*field);
@@ -345,7 +345,7 @@ TEST_F(MEFIntervalTest, TheGridIsBuiltAtTheSizeItsCapacityIsCountedFor)
         SCOPED_TRACE(testing::Message() << c.type << " " << c.samples << " " << c.size);
         test::RunDisplay::setPixelsPerDegree(c.pixelsPerDegree);
         log.clear();
-        auto field = make(Array{row("Dot", {{"NbElements", "1000"}})},
+        auto field = make(Array{mefRow("Dot", {{"NbElements", "1000"}})},
                           Dictionary{{"Duration", "0.1"},
                                      {"GridType", c.type},
                                      {"GridNbSamples", c.samples},
@@ -369,7 +369,7 @@ TEST_F(MEFIntervalTest, TheGridIsBuiltAtTheSizeItsCapacityIsCountedFor)
 TEST_F(MEFIntervalTest, ATrialWithoutFramesLeavesLaterTrialsVaryingInTime)
 {
     run->setVariableWithFloatValue(QStringLiteral("[dur]"), 0.0f);
-    auto field = make(Array{row("Dot", {{"NbElements", "4"}})},
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "4"}})},
                       Dictionary{{"Duration", "[dur]"},
                                  {"GridNbSamples", "2"},
                                  {"TextureOrientation", "[TIME]*100"},
@@ -394,7 +394,7 @@ TEST_F(MEFIntervalTest, ATrialWithoutFramesLeavesLaterTrialsVaryingInTime)
 
 TEST_F(MEFIntervalTest, AGridOfNoKnownTypeHoldsNoElements)
 {
-    auto field = make(Array{row("Dot", {{"NbElements", "5"}})}, Dictionary{{"GridType", "Hexagonal"}});
+    auto field = make(Array{mefRow("Dot", {{"NbElements", "5"}})}, Dictionary{{"GridType", "Hexagonal"}});
     ASSERT_TRUE(field);
     const MEFDotSetInfo& p = present(*field);
     EXPECT_EQ(p.sets[0].dotCount(), 0u);
@@ -404,7 +404,7 @@ TEST_F(MEFIntervalTest, AGridOfNoKnownTypeHoldsNoElements)
 
 TEST_F(MEFIntervalTest, TheConsoleDumpDescribesTheGridAndEachSet)
 {
-    auto field = make(Array{row("Dot", {{"SpatialJitter", "0.5"}, {"SpatialJitterType", "Gaussian"},
+    auto field = make(Array{mefRow("Dot", {{"SpatialJitter", "0.5"}, {"SpatialJitterType", "Gaussian"},
                                         {"Lifetime", "0.5"}, {"LifetimeMode", "Shuffle Async"}})},
                       Dictionary{{"PositionXR", "1"}, {"PositionYTheta", "2"}});
     ASSERT_TRUE(field);

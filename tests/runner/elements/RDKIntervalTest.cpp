@@ -20,7 +20,7 @@
 namespace tp {
 namespace {
 
-Dictionary row(std::initializer_list<std::pair<const char*, const char*>> changes)
+Dictionary rdkRow(std::initializer_list<std::pair<const char*, const char*>> changes)
 {
     Dictionary r{{"StimulusName", "Dot"},         {"Duration", "1.000"},       {"Lifetime", "infinity"},
                  {"LifetimeMode", "On-Off Async"}, {"DynamicMode", "Async Dyn"}, {"DotsNumber", "50"},
@@ -90,7 +90,7 @@ TEST_F(RDKIntervalTest, DensityOfTheHoleAndCoherenceGiveTheDotsAndTheirRoles)
         SCOPED_TRACE(testing::Message() << "hole " << c.hole << " coherence " << c.coherence);
         freshRun();
         log.clear();
-        auto interval = make(row({{"ZoneSize", "4"}, {"ZoneHoleSize", c.hole}, {"CoherenceLevel", c.coherence}}));
+        auto interval = make(rdkRow({{"ZoneSize", "4"}, {"ZoneHoleSize", c.hole}, {"CoherenceLevel", c.coherence}}));
         ASSERT_TRUE(interval);
         const RDKDotsSet& set = present(*interval);
         EXPECT_EQ(set.dotsList.size(), c.dots);
@@ -102,7 +102,7 @@ TEST_F(RDKIntervalTest, DensityOfTheHoleAndCoherenceGiveTheDotsAndTheirRoles)
 
 TEST_F(RDKIntervalTest, FirstDotsOfTheListAreTheSignalDots)
 {
-    auto interval = make(row({{"ZoneSize", "4"}, {"ZoneHoleSize", "2"}, {"DotSpeed", "6"}, {"ZoneShape", "Square"}}));
+    auto interval = make(rdkRow({{"ZoneSize", "4"}, {"ZoneHoleSize", "2"}, {"DotSpeed", "6"}, {"ZoneShape", "Square"}}));
     ASSERT_TRUE(interval);
     RDKDotsSet set = present(*interval);
     std::vector<DOTElement> before = set.dotsList;
@@ -123,7 +123,7 @@ TEST_F(RDKIntervalTest, FirstDotsOfTheListAreTheSignalDots)
 
 TEST_F(RDKIntervalTest, PlacesAreWholePixelsInsideTheApertureAndHiddenInTheHole)
 {
-    auto interval = make(row({{"ZoneShape", "Square"}, {"ZoneSize", "4"}, {"ZoneHoleSize", "2"}}));
+    auto interval = make(rdkRow({{"ZoneShape", "Square"}, {"ZoneSize", "4"}, {"ZoneHoleSize", "2"}}));
     ASSERT_TRUE(interval);
     const RDKDotsSet& set = present(*interval);
     const int H = set.motion.halfZone;
@@ -154,7 +154,7 @@ TEST_F(RDKIntervalTest, LifetimesAreFramesAndSynchronousDotsStartTogether)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lifetime);
-        auto interval = make(row({{"Lifetime", c.lifetime}, {"LifetimeMode", c.mode}}));
+        auto interval = make(rdkRow({{"Lifetime", c.lifetime}, {"LifetimeMode", c.mode}}));
         ASSERT_TRUE(interval);
         const RDKDotsSet& set = present(*interval);
         EXPECT_EQ(set.motion.lifetimeFrames, c.frames);
@@ -180,17 +180,17 @@ TEST_F(RDKIntervalTest, SetErrorsAreReportedAndLeaveTheSetSound)
         std::size_t dots;  // SIZE_MAX: not checked
     };
     const Case cases[] = {
-        {row({{"ZoneSize", "5"}, {"ZoneHoleSize", "6"}}), "the hole size is larger than or equal to the overall size!",
+        {rdkRow({{"ZoneSize", "5"}, {"ZoneHoleSize", "6"}}), "the hole size is larger than or equal to the overall size!",
          50},
         // No aperture: no dots, never a division by its size.
-        {row({{"ZoneSize", "0"}}), "the hole size is larger than or equal to the overall size!", 0},
-        {row({{"DotsNumber", "-3"}}), "one of the sets has an invalid number of elements (<0)!", 0},
-        {row({{"PositionXR", "L=2"}}), "Stereo format 'L=2' specified for X Position while experiment rendering mode "
+        {rdkRow({{"ZoneSize", "0"}}), "the hole size is larger than or equal to the overall size!", 0},
+        {rdkRow({{"DotsNumber", "-3"}}), "one of the sets has an invalid number of elements (<0)!", 0},
+        {rdkRow({{"PositionXR", "L=2"}}), "Stereo format 'L=2' specified for X Position while experiment rendering mode "
                                        "not set to 'Stereo'",
          SIZE_MAX},
-        {row({{"PositionXR", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
+        {rdkRow({{"PositionXR", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
          SIZE_MAX},
-        {row({{"PositionYTheta", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
+        {rdkRow({{"PositionYTheta", "0:2(1)"}}), "time-varying expression for the position of RDK area is not supported yet!",
          SIZE_MAX},
     };
     for (const Case& c : cases) {
@@ -214,7 +214,7 @@ TEST_F(RDKIntervalTest, UnsupportedAndUnnamedChildrenAreSkipped)
     children.push_back(std::make_unique<test::StandInEvent>(EventType::Text, QStringLiteral("Words")));
     children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
     children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Renamed")));
-    auto interval = make(row({}), std::move(children));
+    auto interval = make(rdkRow({}), std::move(children));
     ASSERT_TRUE(interval);
     EXPECT_EQ(static_cast<RDKInterval&>(*interval).getNbSets(), 1u);
     EXPECT_TRUE(log.contains("Warning in RDK Event 'Dots': stimulus event of type"));
@@ -222,13 +222,13 @@ TEST_F(RDKIntervalTest, UnsupportedAndUnnamedChildrenAreSkipped)
 
     EventList onlyText;
     onlyText.push_back(std::make_unique<test::StandInEvent>(EventType::Text, QStringLiteral("Dot")));
-    EXPECT_FALSE(make(row({}), std::move(onlyText)));
+    EXPECT_FALSE(make(rdkRow({}), std::move(onlyText)));
     EXPECT_TRUE(log.contains("Error in RDK Event 'Dots': no valid stimulus!"));
 }
 
 TEST_F(RDKIntervalTest, RowWordsBecomeCodes)
 {
-    auto interval = make(row({{"MotionType", "Radial"}, {"CoherentDirection", "Inward"}, {"ZoneShape", "Square"},
+    auto interval = make(rdkRow({{"MotionType", "Radial"}, {"CoherentDirection", "Inward"}, {"ZoneShape", "Square"},
                               {"PositionCoordinates", "Polar"}, {"PositionXR", "2"}, {"PositionYTheta", "90"},
                               {"DotSpeed", "{x}+1"}, {"LifetimeMode", "Sometimes"}}));
     ASSERT_TRUE(interval);
@@ -254,7 +254,7 @@ TEST_F(RDKIntervalTest, RowWordsBecomeCodes)
 // two-interval trial) leaves the first one's dots as they were.
 TEST_F(RDKIntervalTest, EachPresentationOwnsItsSets)
 {
-    auto interval = make(row({}));
+    auto interval = make(rdkRow({}));
     ASSERT_TRUE(interval);
     const RDKDotsSet& first = present(*interval);
     const std::vector<DOTElement> firstDots = first.dotsList;
@@ -276,7 +276,7 @@ TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
 {
     // The orientation varies in time without a run variable; the duration is set by each trial.
     run->setVariableWithFloatValue(QStringLiteral("[dur]"), 0.1f);
-    Dictionary p{{"Duration", "[dur]"}, {"TextureOrientation", "[TIME]*60"}, {"ElementList", Array{row({})}}};
+    Dictionary p{{"Duration", "[dur]"}, {"TextureOrientation", "[TIME]*60"}, {"ElementList", Array{rdkRow({})}}};
     EventList children;
     children.push_back(std::make_unique<test::StandInEvent>(EventType::Shape, QStringLiteral("Dot")));
     auto creation = test::groupRecord(p, "Multi-Elements", "Dots", std::move(children), run.get());
@@ -310,7 +310,7 @@ TEST_F(RDKIntervalTest, PerFrameSamplesCoverATrialDurationLongerThanAtSetUp)
 // its values and the run goes on.
 TEST_F(RDKIntervalTest, PerDotTextsKnowTheElementVariables)
 {
-    auto interval = make(row({{"DotSpeed", "{i}+{r}+2"}, {"CoherentDirection", "{x}+{theta}+30"}}));
+    auto interval = make(rdkRow({{"DotSpeed", "{i}+{r}+2"}, {"CoherentDirection", "{x}+{theta}+30"}}));
     ASSERT_TRUE(interval);
     EXPECT_FALSE(run->IsError());
     const RDKDotsSet& set = present(*interval);

@@ -28,7 +28,7 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 const char* const kCircleX = "5*cos(2*pi*{i}/36)";
 const char* const kCircleY = "5*sin(2*pi*{i}/36)";
 
-Dictionary row(const char* name, std::initializer_list<std::pair<const char*, const char*>> changes,
+Dictionary sssRow(const char* name, std::initializer_list<std::pair<const char*, const char*>> changes,
                std::initializer_list<std::pair<const char*, const char*>> coordinates = {})
 {
     Dictionary d{{"PositionCoordinates", "Cartesian"}, {"PositionXR", kCircleX}, {"PositionYTheta", kCircleY}};
@@ -89,10 +89,10 @@ protected:
 
 TEST_F(SSSIntervalTest, CirclesOfThirtySixAreSampledInCartesianAndPolarCoordinates)
 {
-    auto interval = make(Array{row("Cartesian", {}),
-                               row("Polar", {}, {{"PositionCoordinates", "Polar"}, {"PositionXR", "5"},
+    auto interval = make(Array{sssRow("Cartesian", {}),
+                               sssRow("Polar", {}, {{"PositionCoordinates", "Polar"}, {"PositionXR", "5"},
                                                  {"PositionYTheta", "10*{i}"}}),
-                               row("Line", {{"NbElements", "4"}}, {{"PositionXR", "{i}"}, {"PositionYTheta", "2"}})});
+                               sssRow("Line", {{"NbElements", "4"}}, {{"PositionXR", "{i}"}, {"PositionYTheta", "2"}})});
     ASSERT_TRUE(interval);
     const Dictionary report = present(*interval);
     ASSERT_EQ(trial.getGenEventsListNumber(), 1u);
@@ -126,10 +126,10 @@ TEST_F(SSSIntervalTest, CirclesOfThirtySixAreSampledInCartesianAndPolarCoordinat
 
 TEST_F(SSSIntervalTest, RotationTextsReadTheShapeDirectionThePlaceAndTheRunVariables)
 {
-    auto interval = make(Array{row("Tangent", {{"CoherentRotation", "{k}"}}),
-                               row("Angle", {{"CoherentRotation", "{theta}"}}),
-                               row("Alone", {{"NbElements", "1"}, {"CoherentRotation", "{k}+5"}}),
-                               row("Trial", {{"NbElements", "3"}, {"CoherentRotation", "[TRIAL]*{i}"}})});
+    auto interval = make(Array{sssRow("Tangent", {{"CoherentRotation", "{k}"}}),
+                               sssRow("Angle", {{"CoherentRotation", "{theta}"}}),
+                               sssRow("Alone", {{"NbElements", "1"}, {"CoherentRotation", "{k}+5"}}),
+                               sssRow("Trial", {{"NbElements", "3"}, {"CoherentRotation", "[TRIAL]*{i}"}})});
     ASSERT_TRUE(interval);
     for (int t = 1; t <= 2; ++t) {
         SCOPED_TRACE(t);
@@ -148,8 +148,8 @@ TEST_F(SSSIntervalTest, RotationTextsReadTheShapeDirectionThePlaceAndTheRunVaria
 
 TEST_F(SSSIntervalTest, MixedRowsShareTheSamplesOfTheirShape)
 {
-    auto interval = make(Array{row("Few", {{"NbElements", "12"}, {"Distribution", "Analytical with mixing"}}),
-                               row("Many", {{"NbElements", "24"}, {"Distribution", "Analytical with mixing"}})});
+    auto interval = make(Array{sssRow("Few", {{"NbElements", "12"}, {"Distribution", "Analytical with mixing"}}),
+                               sssRow("Many", {{"NbElements", "24"}, {"Distribution", "Analytical with mixing"}})});
     ASSERT_TRUE(interval);
     present(*interval);
     const MEFDotSetInfo& p = payload();
@@ -166,7 +166,7 @@ TEST_F(SSSIntervalTest, OverlapInDegreesHidesTheRepeatedSamples)
 {
     // 36 elements on 30 samples about 38 px apart; an overlap of 0.2 degree (7 px) hides the six
     // repeats.
-    auto interval = make(Array{row("Dense", {}, {{"PositionXR", "5*cos(2*pi*({i}%30)/30)"},
+    auto interval = make(Array{sssRow("Dense", {}, {{"PositionXR", "5*cos(2*pi*({i}%30)/30)"},
                                                  {"PositionYTheta", "5*sin(2*pi*({i}%30)/30)"},
                                                  {"Overlap", "0.2"}})});
     ASSERT_TRUE(interval);
@@ -179,8 +179,8 @@ TEST_F(SSSIntervalTest, OverlapInDegreesHidesTheRepeatedSamples)
 
 TEST_F(SSSIntervalTest, RowsWithoutTheSampleIndexStopTheLaterChildren)
 {
-    auto interval = make(Array{row("Circle", {}), row("Fixed", {}, {{"PositionXR", "1"}, {"PositionYTheta", "2"}}),
-                               row("Later", {})});
+    auto interval = make(Array{sssRow("Circle", {}), sssRow("Fixed", {}, {{"PositionXR", "1"}, {"PositionYTheta", "2"}}),
+                               sssRow("Later", {})});
     ASSERT_TRUE(interval);
     EXPECT_TRUE(log.contains("Error in SSS Event 'Shape': coordinates of stimulus event of type 'Fixed' should be "
                              "defined using the {i} variable!"));
@@ -188,14 +188,14 @@ TEST_F(SSSIntervalTest, RowsWithoutTheSampleIndexStopTheLaterChildren)
 
     log.clear();
     run = std::make_unique<Experiment>();
-    EXPECT_FALSE(make(Array{row("Fixed", {}, {{"PositionXR", "1"}, {"PositionYTheta", "2"}})}));
+    EXPECT_FALSE(make(Array{sssRow("Fixed", {}, {{"PositionXR", "1"}, {"PositionYTheta", "2"}})}));
     EXPECT_TRUE(log.contains("Error in SSS Event 'Shape': no valid stimulus!"));
 
     log.clear();
     run = std::make_unique<Experiment>();
     EventList text;
     text.push_back(std::make_unique<test::StandInEvent>(EventType::Text, QStringLiteral("Words")));
-    auto skipping = make(Array{row("Circle", {{"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.1"}})},
+    auto skipping = make(Array{sssRow("Circle", {{"LifetimeMode", "Shuffle Sync"}, {"Lifetime", "0.1"}})},
                          std::move(text));
     ASSERT_TRUE(skipping);
     EXPECT_TRUE(log.contains("not supported in SSS, event will be skipped!"));
@@ -205,7 +205,7 @@ TEST_F(SSSIntervalTest, RowsWithoutTheSampleIndexStopTheLaterChildren)
 
 TEST_F(SSSIntervalTest, NegativeCountsAreAnErrorAndNoElement)
 {
-    auto interval = make(Array{row("Circle", {{"NbElements", "-3"}})});
+    auto interval = make(Array{sssRow("Circle", {{"NbElements", "-3"}})});
     ASSERT_TRUE(interval);
     present(*interval);
     EXPECT_TRUE(log.contains("Error in SSS Event 'Shape': one of the sets has an invalid number of elements (<0)!"));
@@ -215,8 +215,8 @@ TEST_F(SSSIntervalTest, NegativeCountsAreAnErrorAndNoElement)
 
 TEST_F(SSSIntervalTest, ConsoleDumpShowsTheSetsAndTheirCoordinates)
 {
-    auto interval = make(Array{row("Circle", {{"Distribution", "Analytical with mixing"}}),
-                               row("Polar", {}, {{"PositionCoordinates", "Polar"}, {"PositionXR", "5"},
+    auto interval = make(Array{sssRow("Circle", {{"Distribution", "Analytical with mixing"}}),
+                               sssRow("Polar", {}, {{"PositionCoordinates", "Polar"}, {"PositionXR", "5"},
                                                  {"PositionYTheta", "10*{i}"}})});
     ASSERT_TRUE(interval);
     log.clear();

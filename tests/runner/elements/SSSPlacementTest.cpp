@@ -17,7 +17,7 @@
 namespace tp {
 namespace {
 
-constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr double kPlacementDegrees = 180.0 / std::numbers::pi;
 
 // The difference of two angles in degrees, the short way round.
 double angleBetween(double a, double b)
@@ -63,7 +63,7 @@ protected:
     // The sample index of an element on a circle of count steps, from its angle.
     static int sampleOf(const DOTElement& e, int count)
     {
-        const double angle = std::atan2(double(e.y), double(e.x)) * kDegrees;
+        const double angle = std::atan2(double(e.y), double(e.x)) * kPlacementDegrees;
         return int(std::lround(std::fmod(angle + 360.0, 360.0) / (360.0 / count))) % count;
     }
 
@@ -126,7 +126,7 @@ TEST_F(SSSPlacementTest, RotationsReadTheDirectionOfTheShapeAndThePlace)
     tangent.rotationAt = direction;
     addSet(36, tangent);
     SSSSetShape polarAngle = circle(36);
-    polarAngle.rotationAt = [](float x, float y, float, int) { return float(std::atan2(y, x) * kDegrees); };
+    polarAngle.rotationAt = [](float x, float y, float, int) { return float(std::atan2(y, x) * kPlacementDegrees); };
     addSet(36, polarAngle);
     // A single element has no direction: it reads 0, not an element before the first.
     SSSSetShape single = circle(36);

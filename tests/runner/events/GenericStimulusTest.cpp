@@ -10,6 +10,7 @@
 #include "runner/events/GenericStimulus.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/RunDisplay.h"
+#include "support/runs/TrialStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,11 @@
 namespace tp {
 namespace {
 
+using test::validity;
+
 std::shared_ptr<SimpleTreeNode> leaf(const QString& name = QStringLiteral("Patch"))
 {
     return SimpleTreeNode::create(SimpleNodeData::leafDataWithName(name, QStringLiteral("Visual Stimulus"), false, 4));
-}
-
-int validity(const std::shared_ptr<SimpleTreeNode>& node)
-{
-    return node->simpleData()->isValid();
 }
 
 // A single stimulus of no particular kind.

@@ -36,7 +36,7 @@ namespace {
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-constexpr int kUsageEscape = 41;
+constexpr int kTimelineUsageEscape = 41;
 using test::kGreen;
 using test::kRed;
 
@@ -67,13 +67,13 @@ protected:
     // had its 6 frames, for the end message: a tap during the presentations would stop the session.
     void tapEscapeAroundThePresentations()
     {
-        keys->presses = {{kUsageEscape, 0.2, 0.3}};
+        keys->presses = {{kTimelineUsageEscape, 0.2, 0.3}};
         keys->restart();
         clock.setSwapObserver([this](int) {
             if (!log.contains("Computing Stimulus 'High'") || ++lastFrames != 6)
                 return;
             const double now = GetSecsSince(keys->start);
-            keys->presses.push_back({kUsageEscape, now + 0.3, now + 0.4});
+            keys->presses.push_back({kTimelineUsageEscape, now + 0.3, now + 0.4});
         });
     }
 

@@ -26,7 +26,7 @@ namespace {
 using test::ScriptedSource;
 using namespace std::chrono_literals;
 
-constexpr int kUsageEscape = 41;
+constexpr int kWaitUsageEscape = 41;
 constexpr double kNever = 1e9;
 
 class TrialResponseWait : public ::testing::Test {
@@ -127,7 +127,7 @@ TEST_F(TrialResponseWait, EscapeEndsTheWait)
     trial.setIoIndex(padIndex);
     trial.setTheDevice(4);
     trial.setTheGamingEvent(0x1);
-    escapeSource->presses = {{kUsageEscape, 0.05, kNever}};
+    escapeSource->presses = {{kWaitUsageEscape, 0.05, kNever}};
     escapeSource->restart();
     EXPECT_EQ(trial.WaitResponseWithEscape(escape.get(), GetSecsSinceStartTime()), -2.0);
 }

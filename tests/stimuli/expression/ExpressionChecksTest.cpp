@@ -14,7 +14,7 @@ using namespace tp;
 
 namespace {
 
-Dictionary parameter(const char* name, const Value& value, const char* unit = "Unitless")
+Dictionary checkedParameter(const char* name, const Value& value, const char* unit = "Unitless")
 {
     return tp::test::parameterEntry(name, unit, value);
 }
@@ -77,24 +77,24 @@ TEST_F(ExpressionChecksTest, EvaluationResultsPassOrFail)
 
 TEST_F(ExpressionChecksTest, ParametersTakeTheirValuesOnlyWhenAValueIsAsked)
 {
-    const Array params{parameter("k", QStringLiteral("21")), parameter("half", 0.5)};
+    const Array params{checkedParameter("k", QStringLiteral("21")), checkedParameter("half", 0.5)};
     float value = 0.0f;
     ASSERT_TRUE(checkExpression(QStringLiteral("k * 2 + half"), params, &value, UndefinedContrastLuminance));
     EXPECT_FLOAT_EQ(value, 42.5f);
 
     // Without a value pointer the parameters are random in [0, 1): a value of 21 could not be seen.
-    const Array huge{parameter("k", QStringLiteral("1/0"))};
+    const Array huge{checkedParameter("k", QStringLiteral("1/0"))};
     EXPECT_TRUE(checkExpression(QStringLiteral("z = k"), huge, nullptr, ContrastType));
     EXPECT_FALSE(log.contains(QStringLiteral("divide by zero")));
 
     // An image file parameter gives random grey, alpha and colour values.
-    const Array image{parameter("pic", QStringLiteral("/no/such/file.png"), "Image File")};
+    const Array image{checkedParameter("pic", QStringLiteral("/no/such/file.png"), "Image File")};
     EXPECT_TRUE(checkExpression(QStringLiteral("z = pic + pica + picr + picg + picb"), image, &value, ContrastType));
 }
 
 TEST_F(ExpressionChecksTest, ScalarProgramPutsParametersFirstLastToFirst)
 {
-    const Array params{parameter("a", QStringLiteral("1")), parameter("b", 2.5)};
+    const Array params{checkedParameter("a", QStringLiteral("1")), checkedParameter("b", 2.5)};
     const QString text = QStringLiteral("z = a # c = 3\n\nz = z + b");
     EXPECT_EQ(createExpression(text, params, true),
               QStringLiteral("x=0;y=0;r=0;theta=0;b = 2.5;a = 1;;z = a ;z = z + b"));
@@ -110,7 +110,7 @@ TEST_F(ExpressionChecksTest, ScalarProgramPutsParametersFirstLastToFirst)
 
 TEST_F(ExpressionChecksTest, VectorCheckEvaluatesOnAnEmptyGrid)
 {
-    const Array params{parameter("k", QStringLiteral("2"))};
+    const Array params{checkedParameter("k", QStringLiteral("2"))};
     EXPECT_EQ(checkExpressionVect(QStringLiteral("z = k * x # unknown * 2"), params), 1);
     EXPECT_EQ(checkExpressionVect(QStringLiteral("z = unknown * x"), params), 0);
 }

@@ -22,7 +22,7 @@ ElementBuffer fullFieldNoise(int w, int h, int type, int dimension, int colour =
     return NoiseElement(w, h, type, dimension, colour, 0, 0, 0, 0, 1, FullFieldEnvelope, CircularShape);
 }
 
-std::vector<float> planeOf(const ElementBuffer& element, int index)
+std::vector<float> noisePlaneOf(const ElementBuffer& element, int index)
 {
     return std::vector<float>(element.plane(index), element.plane(index) + element.planeSize());
 }
@@ -54,15 +54,15 @@ float largestMagnitude(const std::vector<float>& values)
 TEST(NoiseElementTest, DistributionsKeepTheirRanges)
 {
     srandom(7);
-    const std::vector<float> binary = planeOf(fullFieldNoise(32, 32, BinaryNoise, TwoDimensionalNoise), 0);
+    const std::vector<float> binary = noisePlaneOf(fullFieldNoise(32, 32, BinaryNoise, TwoDimensionalNoise), 0);
     EXPECT_TRUE(std::all_of(binary.begin(), binary.end(), [](float v) { return v == -1.0f || v == 1.0f; }));
     EXPECT_NE(std::count(binary.begin(), binary.end(), 1.0f), 0);
     EXPECT_NE(std::count(binary.begin(), binary.end(), -1.0f), 0);
 
-    const std::vector<float> uniform = planeOf(fullFieldNoise(32, 32, UniformNoise, TwoDimensionalNoise), 0);
+    const std::vector<float> uniform = noisePlaneOf(fullFieldNoise(32, 32, UniformNoise, TwoDimensionalNoise), 0);
     EXPECT_TRUE(std::all_of(uniform.begin(), uniform.end(), [](float v) { return v >= -1.0f && v < 1.0f; }));
 
-    const std::vector<float> gaussian = planeOf(fullFieldNoise(64, 64, GaussianNoise, TwoDimensionalNoise), 0);
+    const std::vector<float> gaussian = noisePlaneOf(fullFieldNoise(64, 64, GaussianNoise, TwoDimensionalNoise), 0);
     double square = 0.0;
     for (float v : gaussian)
         square += double(v) * v;
@@ -74,11 +74,11 @@ TEST(NoiseElementTest, TheSameSeedGivesTheSameNoise)
 {
     for (int type : {BinaryNoise, UniformNoise, GaussianNoise}) {
         srandom(1234);
-        const std::vector<float> first = planeOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0);
+        const std::vector<float> first = noisePlaneOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0);
         srandom(1234);
-        const std::vector<float> second = planeOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0);
+        const std::vector<float> second = noisePlaneOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0);
         EXPECT_EQ(first, second) << type;
-        EXPECT_NE(first, planeOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0)) << type;
+        EXPECT_NE(first, noisePlaneOf(fullFieldNoise(16, 12, type, TwoDimensionalNoise), 0)) << type;
     }
 }
 
@@ -92,8 +92,8 @@ TEST(NoiseElementTest, DimensionShapesTheField)
     EXPECT_NE(stripes.at(0, 0, 0), stripes.at(0, 1, 0));
 
     const ElementBuffer none = fullFieldNoise(5, 5, UniformNoise, 3);
-    EXPECT_EQ(planeOf(none, 0), std::vector<float>(25, 0.0f));
-    EXPECT_EQ(planeOf(none, 1), std::vector<float>(25, 1.0f));
+    EXPECT_EQ(noisePlaneOf(none, 0), std::vector<float>(25, 0.0f));
+    EXPECT_EQ(noisePlaneOf(none, 1), std::vector<float>(25, 1.0f));
 }
 
 TEST(NoiseElementTest, EnvelopeWindowsTheNoise)
@@ -113,7 +113,7 @@ TEST(NoiseElementTest, PinkNoiseIsNormalisedAndRefusesWhatItCannotFilter)
 {
     const ElementBuffer pink = fullFieldNoise(64, 64, GaussianNoise, TwoDimensionalNoise, PinkNoiseColour);
     ASSERT_TRUE(pink);
-    EXPECT_EQ(largestMagnitude(planeOf(pink, 0)), 1.0f);
+    EXPECT_EQ(largestMagnitude(noisePlaneOf(pink, 0)), 1.0f);
 
     LogCapture log;
     EXPECT_FALSE(fullFieldNoise(64, 32, GaussianNoise, TwoDimensionalNoise, PinkNoiseColour));

@@ -43,6 +43,19 @@ TEST(PlaneMathTest, ExponentialOfNegativesIsAccurateDownToTheSmallestNormal)
     EXPECT_EQ(vexpNegative(-std::numeric_limits<float>::infinity()), 0.0f);
 }
 
+// A grating whose period has no pixel size (a display of unknown geometry) asks for the cosine of
+// infinities; the sanitizer build checks that no step of it is undefined.
+TEST(PlaneMathTest, NonFiniteArgumentsGiveNaNAsTheLibraryDoes)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float x : {infinity, -infinity, nan}) {
+        EXPECT_TRUE(std::isnan(vcos(x))) << x;
+        EXPECT_TRUE(std::isnan(vsin(x))) << x;
+    }
+    EXPECT_TRUE(std::isnan(vexpNegative(nan)));
+}
+
 TEST(PlaneMathTest, ArcTangentCoversTheTurnWithItsConventions)
 {
     double worst = 0.0;

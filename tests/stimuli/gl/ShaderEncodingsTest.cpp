@@ -10,14 +10,14 @@
 namespace tp::test {
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kEncodingsSide = 16;
 
 class ShaderEncodings : public ShaderTest {
 protected:
     void SetUp() override
     {
         ShaderTest::SetUp();
-        useFramebuffer(GL_RGBA8, kSide);
+        useFramebuffer(GL_RGBA8, kEncodingsSide);
     }
 
     // A uniform field of the background colour (z = 0) in a chromatic mode.
@@ -25,7 +25,7 @@ protected:
                                                          float gain = 1.0f)
     {
         const Array params{Dictionary{{QStringLiteral("varName"), QStringLiteral("size")},
-                                      {QStringLiteral("valueName"), double(kSide)}}};
+                                      {QStringLiteral("valueName"), double(kEncodingsSide)}}};
         const std::unique_ptr<Shader> shader =
             createGLSLShader(QStringLiteral("z=0"), params, {}, QString(), 0, GLSLContrast, mode);
         EXPECT_TRUE(shader) << GLSLError().toStdString();
@@ -62,7 +62,7 @@ TEST_F(ShaderEncodings, MonoBitsWritesTheProcessorsHighAndLowBytes)
             const std::uint16_t level = bitsGunLevel(c.value, c.gamma, c.gain);
             const Bytes expected{std::uint8_t(level >> 8), std::uint8_t(level & 255), 0, 255};
             const auto pixels = drawUniform(mode, {c.value, c.value, c.value}, c.gamma, c.gain);
-            ASSERT_EQ(pixels.size(), std::size_t(kSide * kSide));
+            ASSERT_EQ(pixels.size(), std::size_t(kEncodingsSide * kEncodingsSide));
             for (const Bytes& pixel : pixels)
                 ASSERT_EQ(pixel, expected);
         }
@@ -75,14 +75,14 @@ TEST_F(ShaderEncodings, ColourBitsWritesHighBytesOnEvenColumnsAndLowBytesOnOdd)
     for (const long mode : {3L, 11L}) {
         SCOPED_TRACE(mode);
         const auto pixels = drawUniform(mode, colour);
-        ASSERT_EQ(pixels.size(), std::size_t(kSide * kSide));
-        for (int column = 0; column < kSide; ++column) {
+        ASSERT_EQ(pixels.size(), std::size_t(kEncodingsSide * kEncodingsSide));
+        for (int column = 0; column < kEncodingsSide; ++column) {
             Bytes expected{0, 0, 0, 255};
             for (int gun = 0; gun < 3; ++gun) {
                 const std::uint16_t level = colourBitsGunLevel(colour[std::size_t(gun)], 1.0f, 1.0f);
                 expected[std::size_t(gun)] = std::uint8_t(column % 2 == 0 ? level >> 8 : level & 255);
             }
-            EXPECT_EQ(pixels[std::size_t(3 * kSide + column)], expected) << "column " << column;
+            EXPECT_EQ(pixels[std::size_t(3 * kEncodingsSide + column)], expected) << "column " << column;
         }
     }
 }
@@ -96,7 +96,7 @@ TEST_F(ShaderEncodings, BitStealingWritesTheProcessorsBytes)
             const RGBBytes bytes = bitStealingBytes(value, mode);
             const Bytes expected{bytes[0], bytes[1], bytes[2], 255};
             const auto pixels = drawUniform(mode, {value, value, value});
-            ASSERT_EQ(pixels.size(), std::size_t(kSide * kSide));
+            ASSERT_EQ(pixels.size(), std::size_t(kEncodingsSide * kEncodingsSide));
             for (const Bytes& pixel : pixels)
                 ASSERT_EQ(pixel, expected);
         }
@@ -110,20 +110,20 @@ TEST_F(ShaderEncodings, DitheringAveragesToTheIntendedLevelOverEachBlock)
         for (const float value : {0.3f, 0.5f, 0.618f, 0.0421f}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " value " + std::to_string(value));
             const auto pixels = drawUniform(mode, {value, value, value});
-            ASSERT_EQ(pixels.size(), std::size_t(kSide * kSide));
+            ASSERT_EQ(pixels.size(), std::size_t(kEncodingsSide * kEncodingsSide));
             const double intended = double(value) * 65535.0 / 256.0;
             const int base = int(std::floor(intended));
             bool dithered = false;
-            for (int top = 0; top < kSide; top += block) {
-                for (int left = 0; left < kSide; left += block) {
+            for (int top = 0; top < kEncodingsSide; top += block) {
+                for (int left = 0; left < kEncodingsSide; left += block) {
                     double sum = 0.0;
                     for (int row = top; row < top + block; ++row) {
                         for (int column = left; column < left + block; ++column) {
-                            const Bytes& pixel = pixels[std::size_t(row * kSide + column)];
+                            const Bytes& pixel = pixels[std::size_t(row * kEncodingsSide + column)];
                             ASSERT_TRUE(pixel[0] == base || pixel[0] == base + 1) << int(pixel[0]);
                             EXPECT_EQ(pixel[1], pixel[0]);
                             EXPECT_EQ(pixel[2], pixel[0]);
-                            dithered = dithered || pixel[0] != pixels[std::size_t(top * kSide + left)][0];
+                            dithered = dithered || pixel[0] != pixels[std::size_t(top * kEncodingsSide + left)][0];
                             sum += pixel[0];
                         }
                     }

@@ -20,7 +20,7 @@
 namespace tp::test {
 namespace {
 
-constexpr int kSide = 32;
+constexpr int kPixelsSide = 32;
 
 Dictionary entry(const QString& name, const Value& value)
 {
@@ -36,7 +36,7 @@ float largestDifference(const std::vector<float>& drawn, const float* computed,
                         const std::function<bool(int)>& compared = {})
 {
     float largest = 0.0f;
-    for (int k = 0; k < kSide * kSide; ++k) {
+    for (int k = 0; k < kPixelsSide * kPixelsSide; ++k) {
         if (compared && !compared(k))
             continue;
         const float a = drawn[std::size_t(k)];
@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ShaderTest::SetUp();
-        useFramebuffer(GL_RGBA32F, kSide);
+        useFramebuffer(GL_RGBA32F, kPixelsSide);
     }
 
     // Draws the program of a stimulus whose uniforms take the given values (in the preview's
@@ -104,7 +104,7 @@ TEST_F(ShaderPixels, EveryLibraryFunctionComputesWhatTheProcessorComputes)
         {"z=x%5/5"}, {"z=x<y"}, {"z=x\u2264y&y\u22640"}, {"z=x\u22650|y\u22600"}, {"z=pi/4"}, {"z=e/3"},
         {"z=yes/2-no"}, {"w=x/16;z=w*w;za=1-w*w"},
     };
-    const Array params{entry(QStringLiteral("size"), double(kSide))};
+    const Array params{entry(QStringLiteral("size"), double(kPixelsSide))};
     for (const FunctionCase& c : cases) {
         const QString expression = QString::fromUtf8(c.expression);
         const QStringList locals = expression.contains(u'w') ? QStringList{QStringLiteral("w")} : QStringList{};
@@ -113,10 +113,10 @@ TEST_F(ShaderPixels, EveryLibraryFunctionComputesWhatTheProcessorComputes)
         ASSERT_TRUE(shader) << c.expression << ": " << GLSLError().toStdString();
         draw(*shader);
         const Planes drawn = readPlanes();
-        const CustomElementResult computed = CustomElementVect(kSide, kSide, expression, params, 1, GLSLContrast);
+        const CustomElementResult computed = CustomElementVect(kPixelsSide, kPixelsSide, expression, params, 1, GLSLContrast);
         ASSERT_TRUE(computed.image) << c.expression;
         ASSERT_EQ(computed.error, 0) << c.expression;
-        const int origin = (kSide / 2) * kSide + kSide / 2;
+        const int origin = (kPixelsSide / 2) * kPixelsSide + kPixelsSide / 2;
         const auto compared = [&](int k) { return !(c.skipOrigin && k == origin); };
         EXPECT_LE(largestDifference(drawn.z, computed.image.plane(0), compared), c.tolerance) << c.expression;
         EXPECT_LE(largestDifference(drawn.za, computed.image.plane(1), compared), 1e-6f) << c.expression;
@@ -198,12 +198,12 @@ TEST_F(ShaderPixels, GratingsComputeWhatTheElementGeneratorsCompute)
                                            {"hardedge", float(type)},
                                            {"circularshape", float(circular)},
                                            {"radial", radial ? 1.0f : 0.0f}});
-        ASSERT_EQ(drawn.z.size(), std::size_t(kSide * kSide));
+        ASSERT_EQ(drawn.z.size(), std::size_t(kPixelsSide * kPixelsSide));
         const auto element = [&](int wave) {
             return radial || angular
-                       ? RadialAngularElement(kSide, kSide, c.frequency, phase, c.radius, c.sigma,
+                       ? RadialAngularElement(kPixelsSide, kPixelsSide, c.frequency, phase, c.radius, c.sigma,
                                               c.envelopeOrientation, c.aspect, wave, type, circular, radial ? 1 : 0)
-                       : GratingElement(kSide, kSide, c.frequency, orientation, phase, c.radius, c.sigma,
+                       : GratingElement(kPixelsSide, kPixelsSide, c.frequency, orientation, phase, c.radius, c.sigma,
                                         c.envelopeOrientation, c.aspect, wave, type, circular);
         };
         const ElementBuffer computed = element(square ? 1 : 0);
@@ -249,15 +249,15 @@ TEST_F(ShaderPixels, NoiseHasTheGeneratorsEnvelopeAndValuesOfItsKind)
                                      {"color", 0.0f}});
             };
             const Planes drawn = drawSeed(0.25f);
-            ASSERT_EQ(drawn.z.size(), std::size_t(kSide * kSide));
-            const ElementBuffer computed = NoiseElement(kSide, kSide, uniform ? 1 : 0, oneDimensional ? 1 : 2, 0, 0,
+            ASSERT_EQ(drawn.z.size(), std::size_t(kPixelsSide * kPixelsSide));
+            const ElementBuffer computed = NoiseElement(kPixelsSide, kPixelsSide, uniform ? 1 : 0, oneDimensional ? 1 : 2, 0, 0,
                                                         4.0f, 6.0f, 0.0f, 1.0f, 0, 1);
             EXPECT_LE(largestDifference(drawn.za, computed.plane(1)), 2e-5f);
 
             std::set<float> values;
             double sum = 0.0;
             int counted = 0;
-            for (int k = 0; k < kSide * kSide; ++k) {
+            for (int k = 0; k < kPixelsSide * kPixelsSide; ++k) {
                 if (drawn.za[std::size_t(k)] < 0.05f)
                     continue;
                 const float value = drawn.z[std::size_t(k)] / drawn.za[std::size_t(k)];
@@ -267,8 +267,8 @@ TEST_F(ShaderPixels, NoiseHasTheGeneratorsEnvelopeAndValuesOfItsKind)
                 } else {
                     EXPECT_NEAR(std::fabs(value), 1.0f, 1e-3f);
                 }
-                if (oneDimensional && k >= kSide && drawn.za[std::size_t(k - kSide)] >= 0.05f) {
-                    EXPECT_NEAR(value, drawn.z[std::size_t(k - kSide)] / drawn.za[std::size_t(k - kSide)], 1e-3f);
+                if (oneDimensional && k >= kPixelsSide && drawn.za[std::size_t(k - kPixelsSide)] >= 0.05f) {
+                    EXPECT_NEAR(value, drawn.z[std::size_t(k - kPixelsSide)] / drawn.za[std::size_t(k - kPixelsSide)], 1e-3f);
                 }
                 values.insert(std::round(value * 1000.0f));
                 sum += value;
@@ -338,9 +338,9 @@ TEST_F(ShaderPixels, CheckerboardsComputeWhatTheCheckerGeneratorComputes)
                                            {"ThetaYShift", radians(c.thetaYShift)},
                                            {"RXAxisModulation", modulation},
                                            {"ThetaYAxisModulation", modulation}});
-        ASSERT_EQ(drawn.z.size(), std::size_t(kSide * kSide));
+        ASSERT_EQ(drawn.z.size(), std::size_t(kPixelsSide * kPixelsSide));
         const ElementBuffer computed =
-            CheckerElement(kSide, kSide, c.ringRowPos, c.columnWedgePos, c.nbRowRings, c.nbColumnWedges, c.ringRowSize,
+            CheckerElement(kPixelsSide, kPixelsSide, c.ringRowPos, c.columnWedgePos, c.nbRowRings, c.nbColumnWedges, c.ringRowSize,
                            c.columnWedgeSize, c.rxPhase, c.thetaYPhase, c.rxShift, c.thetaYShift, discreteR,
                            discreteT, polar ? 2 : 1, long(modulation), long(modulation));
         EXPECT_LE(largestDifference(drawn.z, computed.plane(0)), 5e-5f);

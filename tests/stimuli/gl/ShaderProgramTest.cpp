@@ -16,7 +16,7 @@
 namespace tp::test {
 namespace {
 
-constexpr int kSide = 32;
+constexpr int kProgramSide = 32;
 const QString kVertex = QStringLiteral("void main() { gl_Position = ftransform(); }");
 const QString kLevelFragment =
     QStringLiteral("uniform float level; uniform float unused; void main() { gl_FragColor = vec4(level, 0.0, 0.0, 1.0); }");
@@ -26,14 +26,14 @@ protected:
     void SetUp() override
     {
         ShaderTest::SetUp();
-        useFramebuffer(GL_RGBA8, kSide);
+        useFramebuffer(GL_RGBA8, kProgramSide);
     }
 
     // The red byte of the middle pixel after drawing the program over the framebuffer.
     int drawnRed(const Shader& shader, const std::function<void()>& set)
     {
         draw(shader, {}, set);
-        return readBytes()[std::size_t(kSide * kSide / 2 + kSide / 2)][0];
+        return readBytes()[std::size_t(kProgramSide * kProgramSide / 2 + kProgramSide / 2)][0];
     }
 };
 
@@ -135,7 +135,7 @@ TEST_F(ShaderProgram, TheEngineDrawsAStimulusThroughTheProgram)
                nullptr, 0, 0.0);
     close2DOpenGL(0);
     const auto pixels = readBytes();
-    EXPECT_EQ(pixels[std::size_t(kSide * kSide / 2 + kSide / 2)][0], 128);  // 0.25 + 0.25 at full contrast
+    EXPECT_EQ(pixels[std::size_t(kProgramSide * kProgramSide / 2 + kProgramSide / 2)][0], 128);  // 0.25 + 0.25 at full contrast
     EXPECT_EQ(pixels[0][0], 0);
 }
 
@@ -147,10 +147,10 @@ TEST_F(ShaderProgram, Wood1DrawsItsGrainAndDescribesItself)
     EXPECT_TRUE(QFileInfo::exists(wood.descriptionFilename()));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-kSide / 2.0, kSide / 2.0, -kSide / 2.0, kSide / 2.0, -1.0, 1.0);
+    glOrtho(-kProgramSide / 2.0, kProgramSide / 2.0, -kProgramSide / 2.0, kProgramSide / 2.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    wood.renderFrame(QSizeF(kSide, kSide));
+    wood.renderFrame(QSizeF(kProgramSide, kProgramSide));
     EXPECT_NE(wood.programObject(), 0u);
     EXPECT_FALSE(log.contains(QStringLiteral("Failed to load & compile Wood1")));
     std::set<int> reds;
