@@ -93,7 +93,7 @@ endfunction()
 # compiled alone: one that includes the X library's own headers, as X defines macros (None, Bool,
 # Status, True…) that would reach the files after it, and one that Highway compiles once per
 # instruction set (it includes itself again through foreach_target.h).
-option(TP_UNITY_BUILD "Compile each target's files in batches (unity build)" OFF)
+option(TP_UNITY_BUILD "Compile each target's files in batches (unity build)" ON)
 set(TP_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
 
 function(tp_unity_build_targets directory)

@@ -6,6 +6,7 @@
 // cache answers without compiling. "Uncached": a new comment in the library every time, so that
 // every build compiles. "AndDraw" adds the first draw of a 256 x 256 preview, where llvmpipe
 // translates the program into machine code.
+#include "GLSLEnabledServices.h"
 #include "GuiApplication.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/services/AppServices.h"
@@ -26,10 +27,6 @@
 namespace {
 
 constexpr int kPreviewSide = 256;
-
-struct GLSLEnabled : tp::AppServices {
-    bool isGLSLEnabled() const override { return true; }
-};
 
 class PreviewContext {
 public:
@@ -56,7 +53,7 @@ public:
 
 private:
     std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
-    GLSLEnabled services;
+    GLSLEnabledServices services;
     tp::OffscreenGLContext context;
     GLuint frameBuffer = 0;
     GLuint colour = 0;

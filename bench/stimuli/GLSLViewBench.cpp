@@ -3,6 +3,7 @@
 // the whole view. 3-D: the plasma, or a lit grating program of the stimulus editors, on the
 // sphere's display list and on the cortex mesh, which is drawn twice per frame (124416 vertices
 // each). The rate is also in the view's own "Frame Rate" overlay, given as the label.
+#include "GLSLEnabledServices.h"
 #include "GuiApplication.h"
 #include "editors/glsl/GLSLView.h"
 #include "model/numerics/PsychDisplay.h"
@@ -20,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-struct GLSLEnabled : tp::AppServices {
-    bool isGLSLEnabled() const override { return true; }
-};
 
 class PreviewWindow {
 public:
@@ -80,7 +77,7 @@ public:
     }
 
     std::unique_ptr<QGuiApplication> application = tp::bench::makeGuiApplication();
-    GLSLEnabled services;
+    GLSLEnabledServices services;
     std::unique_ptr<tp::GLSLView> view;
     bool ready = false;
 };
