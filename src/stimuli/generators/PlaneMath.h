@@ -15,10 +15,10 @@ namespace tp::planemath {
 
 namespace detail {
 
-// x = q pi/2 + r with |r| <= pi/4, pi/2 split in three so that q times its first two parts is
-// exact up to |x| of several thousand radians (a fine grating across a large element); the error
-// stays below 1e-7 there and below 1e-6 up to 1e5 radians, where the float argument itself is
-// already rounded by 0.008.
+// x = q pi/2 + r with |r| <= pi/4 (q modulo 4, all that a quadrant needs), pi/2 split in three so
+// that q times its first two parts is exact up to |x| of several thousand radians (a fine grating
+// across a large element); the error stays below 1e-7 there and below 1e-6 up to 1e5 radians, where
+// the float argument itself is already rounded by 0.008.
 struct Quadrant {
     float r;
     int q;
@@ -27,9 +27,12 @@ struct Quadrant {
 inline Quadrant reduce(float x)
 {
     constexpr float roundingShift = 12582912.0f;  // 1.5 x 2^23: adding it rounds to an integer
-    const float j = (x * 0.636619772f + roundingShift) - roundingShift;
+    const float shifted = x * 0.636619772f + roundingShift;
+    const float j = shifted - roundingShift;
     const float r = ((x - j * 1.5703125f) - j * 4.837512969970703125e-4f) - j * 7.549790126404332e-8f;
-    return {r, int(j)};
+    // q is read from the last bits of the shifted value, which are j's: converting j would be
+    // undefined for an infinite or NaN x, which gives NaN here as in the C library.
+    return {r, int(std::bit_cast<std::uint32_t>(shifted) & 3u)};
 }
 
 // Minimax polynomials of sin and cos on [-pi/4, pi/4]; z = r^2.
@@ -70,7 +73,9 @@ inline float vsin(float x)
 inline float vexpNegative(float x)
 {
     constexpr float roundingShift = 12582912.0f;  // 1.5 x 2^23
-    const float c = std::min(std::max(x, -87.5f), 0.0f);
+    // NaN goes to the lower bound here (no NaN reaches the conversion to an integer) and comes back
+    // at the end.
+    const float c = std::min(0.0f, std::max(-87.5f, x));
     const float n = (c * 1.44269504088896341f + roundingShift) - roundingShift;
     // r = c - n ln 2, with ln 2 split so that n times its first part is exact.
     const float r = c - n * 0.693359375f + n * 2.12194440e-4f;
@@ -80,7 +85,7 @@ inline float vexpNegative(float x)
           + 1.6666665459e-1f) * r + 5.0000001201e-1f) * z + r + 1.0f;
     // p 2^n by adding n to p's exponent: wherever e^x is a normal float, so is the sum.
     const float y = std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + (int(n) << 23));
-    return x < -87.33654f ? 0.0f : y;
+    return x < -87.33654f ? 0.0f : (x == x ? y : x);
 }
 
 // atan2(y, x) in (-pi, pi]; atan2(0, 0) is 0.
