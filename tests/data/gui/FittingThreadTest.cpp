@@ -167,8 +167,9 @@ TEST_F(FittingThreadTest, WithNothingToFitNoFitStartsAndThePaneSaysSo)
         if (chooseGroup)
             choose(model().index(0, 0, model().index(0, 0)));
         const std::vector<bool> before = groupsEnabled();
-        if (!chooseGroup)
+        if (!chooseGroup) {
             EXPECT_FALSE(before[1]) << "the performance fit waits for a data set";
+        }
         QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
         EXPECT_FALSE(source().isCurrentlyFitting());
         EXPECT_FALSE(source().fittingWorker().isRunning());
