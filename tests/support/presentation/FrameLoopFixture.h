@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace tp::test {
@@ -76,8 +77,9 @@ protected:
     FixationInfo fixation;
     WaitGenericInputEvent input;
     std::array<float, 4> background{0.5f, 0.5f, 0.5f, 1.0f};
-    int keyboardToken = 0;
-    int responseToken = 0;
+    // Aligned as any object: the loop binds references to the devices it hands on.
+    alignas(std::max_align_t) char keyboardToken = 0;
+    alignas(std::max_align_t) char responseToken = 0;
 };
 
 }  // namespace tp::test
