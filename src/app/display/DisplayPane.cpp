@@ -76,7 +76,9 @@ QWidget* DisplayPane::makeGeometry()
         const auto action = row.action;
         connect(edit, &QLineEdit::textEdited, &lambdaScope,
                 [this, field](const QString& text) { display.setFieldText(field, text); });
-        connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, action] { (display.*action)(); });
+        // The preferences, not this: GCC's vptr check misreads a captured this beside a pointer to member.
+        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
+                [&preferences = display, action] { (preferences.*action)(); });
         fields[int(field)] = edit;
         form->addRow(QLatin1String(row.label), edit);
     }

@@ -60,8 +60,9 @@ QSlider* SoundPage::makeMaxSlider(const QString& name, void (SoundPreferences::*
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(name);
     slider->setRange(0, sliderSteps);
+    // The preferences, not this: GCC's vptr check misreads a captured this beside a pointer to member.
     connect(slider, &QSlider::valueChanged, &lambdaScope,
-            [this, set](int value) { (sound.*set)(float(value) / float(sliderSteps)); });
+            [&preferences = sound, set](int value) { (preferences.*set)(float(value) / float(sliderSteps)); });
     return slider;
 }
 

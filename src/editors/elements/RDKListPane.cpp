@@ -108,8 +108,10 @@ QWidget* RDKListPane::buildControls()
     using Sender = RDKListDataSource::NumberSender;
     const auto numberAction = [this](RDKListDataSource::NumberControl& control,
                                      void (RDKListDataSource::*update)(Sender)) {
-        return elementpane::storeInto(
-            control, [this, update](bool stepped) { (logic.*update)(stepped ? Sender::Stepper : Sender::Field); });
+        // The list, not this: GCC's vptr check misreads a captured this beside a pointer to member.
+        return elementpane::storeInto(control, [&list = logic, update](bool stepped) {
+            (list.*update)(stepped ? Sender::Stepper : Sender::Field);
+        });
     };
     elementpane::addNumberRow(this, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
                               numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
