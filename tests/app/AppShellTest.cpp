@@ -9,6 +9,7 @@
 #include "calibration/records/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "app/shell/AppVersion.h"
+#include "app/shell/ApplicationStyle.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/MainToolBar.h"
 #include "app/shell/SplashScreenWindow.h"
@@ -44,6 +45,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -594,4 +597,28 @@ TEST_F(AppShellTest, TheAssistantsCalibrationStepShowsThePanelUntilItsCloseButto
     EXPECT_TRUE(closeShown);
     EXPECT_TRUE(nextOn);
     EXPECT_TRUE(closeHiddenAfter);
+}
+
+// The style reads the toolbar's and the menu bar's extension arrows itself; they must be the very
+// images the platform style gives, at every size and in both directions.
+TEST(ApplicationStyle, ExtensionArrowsAreThePlatformStylesOwnImages)
+{
+    ApplicationStyle style;
+    std::unique_ptr<QStyle> platform(QStyleFactory::create(QApplication::style()->name()));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const QStyle::StandardPixmap which :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            SCOPED_TRACE(testing::Message() << "arrow " << int(which) << ", direction " << int(direction));
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon ours = style.standardIcon(which, &option);
+            const QIcon theirs = platform->standardIcon(which, &option);
+            ASSERT_FALSE(ours.isNull());
+            EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
+            for (const QSize size : theirs.availableSizes())
+                EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size.width();
+        }
+    // Any other icon is the platform style's.
+    EXPECT_EQ(style.standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage(),
+              platform->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
 }

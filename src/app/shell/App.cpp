@@ -35,6 +35,7 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/ApplicationServices.h"
+#include "app/shell/ApplicationStyle.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/SplashScreenWindow.h"
 #include "app/shell/StoreLock.h"
@@ -130,6 +131,7 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(paths::applicationName));
     QApplication::setApplicationVersion(getAppVersion());
     QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
+    ApplicationStyle::install();
     // A second copy leaves everything of the first alone, its log included.
     StoreLock storeLock;
     if (!storeLock.acquire()) {
