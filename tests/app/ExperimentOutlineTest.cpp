@@ -37,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace tp;
@@ -863,6 +864,24 @@ TEST_F(OutlineTest, GroupsShowTheirMarkEvenEmptyAndOpenAsTheirFlagSaysTheProtect
         view->setCurrentIndex(row);
         QTest::keyClick(view.get(), Qt::Key_Right);
         EXPECT_EQ(view->isItemExpanded(c.node), c.opens && c.marked);
+        view->collapseItem(c.node);
+    }
+    // Expand All, and the * key under a row, open everything in one layout of the view: the rows
+    // that do not open are shut once that layout is done, not inside it.
+    for (const auto& openAll : std::initializer_list<std::function<void()>>{
+             [&] { view->expandAll(); },
+             [&] {
+                 view->setCurrentIndex(QModelIndex());
+                 for (const Case& c : cases) {
+                     view->setCurrentIndex(model->indexForNode(c.node));
+                     QTest::keyClick(view.get(), Qt::Key_Asterisk);
+                 }
+             }}) {
+        openAll();
+        QCoreApplication::processEvents();
+        for (const Case& c : cases)
+            EXPECT_EQ(view->isItemExpanded(c.node), c.opens && c.marked) << c.name;
+        view->collapseAll();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -36,10 +37,19 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn,
                        ExperimentTreeModel::NodeKindColumn})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    // Every opening, by the mouse, the keys or the program, follows the model's rule.
+    // Every opening, by the mouse, the keys or the program, follows the model's rule. The view also
+    // announces openings from inside its own layout (Expand All, the * key): closing a row there
+    // would change the rows that layout is walking, so the row is closed once it is done.
     connect(this, &QTreeView::expanded, &lambdaScope, [this](const QModelIndex& index) {
-        if (!tree.shouldExpandItem(tree.nodeForIndex(index)))
-            collapse(index);
+        if (tree.shouldExpandItem(tree.nodeForIndex(index)))
+            return;
+        QMetaObject::invokeMethod(
+            &lambdaScope,
+            [this, row = QPersistentModelIndex(index)] {
+                if (row.isValid() && isExpanded(row) && !tree.shouldExpandItem(tree.nodeForIndex(row)))
+                    collapse(row);
+            },
+            Qt::QueuedConnection);
     });
     // A closed group's rows are off the screen: they leave the selection, so that no command
     // acts on a node the user cannot see.
@@ -67,7 +77,8 @@ bool OutlineView::isItemExpanded(const TreeNode::Ptr& node) const
 
 void OutlineView::expandItem(const TreeNode::Ptr& node)
 {
-    expand(tree.indexForNode(node));
+    if (tree.shouldExpandItem(node))
+        expand(tree.indexForNode(node));
 }
 
 void OutlineView::collapseItem(const TreeNode::Ptr& node)
@@ -95,6 +106,19 @@ void OutlineView::selectNodes(const TreeNode::List& nodes)
 bool OutlineView::motionBeginsDrag(const QPoint& offset) const
 {
     return verticalBeginsDrag || std::abs(offset.x()) >= std::abs(offset.y());
+}
+
+void OutlineView::keyPressEvent(QKeyEvent* event)
+{
+    // The keys that open the current row leave a row that must stay shut as it is, rather than
+    // open it for a moment.
+    const QModelIndex row = currentIndex().siblingAtColumn(0);
+    if ((event->key() == Qt::Key_Right || event->key() == Qt::Key_Plus) && row.isValid() && !isExpanded(row)
+        && tree.hasChildren(row) && !tree.shouldExpandItem(tree.nodeForIndex(row))) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void OutlineView::mousePressEvent(QMouseEvent* event)
