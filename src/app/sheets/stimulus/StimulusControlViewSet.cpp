@@ -2,28 +2,34 @@
 
 namespace tp {
 
-StimulusControlViewSet::StimulusControlViewSet()
-    : onset(new OnsetView), offset(new OffsetView), render(new RenderView)
-{
-}
+StimulusControlViewSet::StimulusControlViewSet() = default;
 
 StimulusControlViewSet::~StimulusControlViewSet()
 {
     // A tab that still shows a view would delete it with itself; the set owns them.
-    delete onset.data();
-    delete offset.data();
-    delete render.data();
+    if (views) {
+        delete views->onset.data();
+        delete views->offset.data();
+        delete views->render.data();
+    }
+}
+
+const StimulusControlViewSet::Views& StimulusControlViewSet::made() const
+{
+    if (!views)
+        views = Views{new OnsetView, new OffsetView, new RenderView};
+    return *views;
 }
 
 QWidget* StimulusControlViewSet::view(ControlGroup group) const
 {
     switch (group) {
     case ControlGroup::Onset:
-        return onset;
+        return made().onset;
     case ControlGroup::Offset:
-        return offset;
+        return made().offset;
     case ControlGroup::Rendering:
-        return render;
+        return made().render;
     case ControlGroup::Trigger:
         break;
     }
@@ -34,13 +40,13 @@ void StimulusControlViewSet::setViewProperties(ControlGroup group, const Diction
 {
     switch (group) {
     case ControlGroup::Onset:
-        onset->setViewWithProperties(properties);
+        made().onset->setViewWithProperties(properties);
         break;
     case ControlGroup::Offset:
-        offset->setViewWithProperties(properties);
+        made().offset->setViewWithProperties(properties);
         break;
     case ControlGroup::Rendering:
-        render->setViewWithProperties(properties);
+        made().render->setViewWithProperties(properties);
         break;
     case ControlGroup::Trigger:
         break;
@@ -51,11 +57,11 @@ Dictionary StimulusControlViewSet::viewProperties(ControlGroup group) const
 {
     switch (group) {
     case ControlGroup::Onset:
-        return onset->getViewProperties();
+        return made().onset->getViewProperties();
     case ControlGroup::Offset:
-        return offset->getViewProperties();
+        return made().offset->getViewProperties();
     case ControlGroup::Rendering:
-        return render->getViewProperties();
+        return made().render->getViewProperties();
     case ControlGroup::Trigger:
         break;
     }
@@ -66,25 +72,25 @@ QSize StimulusControlViewSet::viewDefaultSize(ControlGroup group) const
 {
     switch (group) {
     case ControlGroup::Onset:
-        return onset->defaultSize();
+        return made().onset->defaultSize();
     case ControlGroup::Offset:
-        return offset->defaultSize();
+        return made().offset->defaultSize();
     case ControlGroup::Rendering:
-        return render->defaultSize();
+        return made().render->defaultSize();
     case ControlGroup::Trigger:
         break;
     }
     return {};
 }
 
-QString StimulusControlViewSet::textureMode() const { return render->getTextureMode(); }
-void StimulusControlViewSet::enabledTextureMode(bool enabled) { render->enabledTextureMode(enabled); }
+QString StimulusControlViewSet::textureMode() const { return made().render->getTextureMode(); }
+void StimulusControlViewSet::enabledTextureMode(bool enabled) { made().render->enabledTextureMode(enabled); }
 
 void StimulusControlViewSet::showTextureMode(bool texture, bool blending, bool alpha, bool orientation)
 {
-    render->showTextureMode(texture, blending, alpha, orientation);
+    made().render->showTextureMode(texture, blending, alpha, orientation);
 }
 
-void StimulusControlViewSet::updateRenderMode() { render->updateRenderMode(); }
+void StimulusControlViewSet::updateRenderMode() { made().render->updateRenderMode(); }
 
 }  // namespace tp

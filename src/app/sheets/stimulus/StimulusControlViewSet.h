@@ -1,7 +1,7 @@
 #pragma once
-// The palette's three settings views, made once for the designer's life: the onset, offset and
-// render views of the stimulus-control drawer, driven by the palette's logic through
-// StimulusControlViews. Whoever shows a view takes it into a tab; the set keeps ownership and takes
+// The palette's three settings views, made once for the designer's life, when first asked for (not
+// at start, where no sheet is open): the onset, offset and render views of the stimulus-control
+// drawer, driven by the palette's logic through StimulusControlViews. Whoever shows a view takes it into a tab; the set keeps ownership and takes
 // the views back when it goes. Main thread only.
 
 #include "app/sheets/stimulus/StimulusControl.h"
@@ -10,6 +10,8 @@
 #include "editors/visual/RenderView.h"
 
 #include <QPointer>
+
+#include <optional>
 
 namespace tp {
 
@@ -30,14 +32,19 @@ public:
 
     // The view of a group (null for the trigger).
     QWidget* view(ControlGroup group) const;
-    OnsetView* onsetView() const { return onset; }
-    OffsetView* offsetView() const { return offset; }
-    RenderView* renderView() const { return render; }
+    OnsetView* onsetView() const { return made().onset; }
+    OffsetView* offsetView() const { return made().offset; }
+    RenderView* renderView() const { return made().render; }
 
 private:
-    QPointer<OnsetView> onset;
-    QPointer<OffsetView> offset;
-    QPointer<RenderView> render;
+    struct Views {
+        QPointer<OnsetView> onset;
+        QPointer<OffsetView> offset;
+        QPointer<RenderView> render;
+    };
+    const Views& made() const;
+
+    mutable std::optional<Views> views;
 };
 
 }  // namespace tp
