@@ -5,7 +5,9 @@
 // (the iteration time), the yardstick's median and the ratio of the two medians, and what the
 // application holds when its window is mapped (its CPU time, resident memory and the shared objects
 // it has loaded). Each process is stopped while it is read, then asked to quit. Needs an X server
-// (DISPLAY); the in-process start is measured by ApplicationStartBench.
+// (DISPLAY); the in-process start is measured by ApplicationStartBench. Both programs find a D-Bus
+// session bus, as on every desktop: without one, the application's menu bar would wait for the
+// bus library to start a daemon of its own, which no user's start pays.
 #include "app/shell/AppVersion.h"
 #include "GuiApplication.h"
 #include "model/files/Paths.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 
 #include <X11/Xatom.h>
@@ -189,6 +192,36 @@ std::optional<Start> startToWindowMapped(Display* display, std::vector<std::stri
     return start;
 }
 
+// A session bus of its own for the children while none is set, ended with the benchmark.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            return;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForReadyRead(5000))
+            return;
+        const QByteArray address = daemon.readLine().trimmed();
+        if (!address.isEmpty() && setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1) == 0)
+            owned = true;
+    }
+    ~SessionBus()
+    {
+        if (owned)
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        daemon.terminate();
+        daemon.waitForFinished(2000);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+private:
+    QProcess daemon;
+    bool owned = false;
+};
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -206,6 +239,7 @@ void BM_ProcessStartToWindowMapped(benchmark::State& state)
         return;
     }
     tp::bench::sharedGuiApplication();
+    const SessionBus bus;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, True);
     const QByteArray emptyTitle("Empty Qt window");
