@@ -173,6 +173,10 @@ protected:
         for (int i = 0; i < sheet.tabView()->count(); ++i)
             if (sheet.tabView()->widget(i)->objectName() == tab)
                 QTest::mouseClick(bar, Qt::LeftButton, modifiers, bar->tabRect(i).center());
+        // A plain click on the tab now shown lets go of Control: the application keeps the modifiers of
+        // the last input event, and a later test in this process would otherwise click with Control.
+        if (modifiers != Qt::NoModifier)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(bar->currentIndex()).center());
         QCoreApplication::processEvents();
     }
     Dictionary properties(const QString& name) const
