@@ -1,9 +1,15 @@
 # Run by CTest as it reads the tests (see TestSuites.cmake): lists the executable's tests when it is
 # newer than the last listing and adds one test per suite that has a test to run. Suites and tests
 # named DISABLED_… are left out, as GoogleTest leaves them out of a filtered run.
+
+# A test that fails with the message, in place of the suites that could not be read.
+macro(tp_failing_suites_test name message)
+  add_test("${tp_suites_prefix}:${name}" /bin/sh -c "echo \"$1\"; exit 1" sh "${message}")
+endmacro()
+
 if(NOT EXISTS "${tp_suites_executable}")
-  # A test that fails in its place, as a run of only some of the executables leaves out the others.
-  add_test([==[${tp_suites_prefix}:NOT_BUILT]==] /bin/sh -c [==[echo 'Not built: ${tp_suites_executable}'; exit 1]==])
+  # A run of only some of the executables leaves out the others.
+  tp_failing_suites_test(NOT_BUILT "Not built: ${tp_suites_executable}")
   return()
 endif()
 if(NOT EXISTS "${tp_suites_file}" OR "${tp_suites_executable}" IS_NEWER_THAN "${tp_suites_file}")
@@ -16,9 +22,7 @@ if(NOT EXISTS "${tp_suites_file}" OR "${tp_suites_executable}" IS_NEWER_THAN "${
     # listing is tried again next time.
     string(REPLACE "\n" " " listing_errors "${listing_errors}")
     file(REMOVE "${tp_suites_file}")
-    file(WRITE "${tp_suites_file}.failed"
-        "add_test([==[${tp_suites_prefix}:listing]==] /bin/sh -c [==[echo 'The tests could not be listed (status ${status}): ${listing_errors}'; exit 1]==])\n")
-    include("${tp_suites_file}.failed")
+    tp_failing_suites_test(listing "The tests could not be listed (status ${status}): ${listing_errors}")
     return()
   else()
     # The parameters printed after '#' may hold characters that CMake's lists treat specially.

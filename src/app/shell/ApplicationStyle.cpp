@@ -8,8 +8,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <map>
-
 namespace tp {
 
 namespace {
@@ -49,10 +47,15 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* o
         const QString prefix = which == SP_ToolBarVerticalExtensionButton ? QStringLiteral("toolbar-ext-v-")
                                : direction == Qt::RightToLeft            ? QStringLiteral("toolbar-ext-h-rtl-")
                                                                          : QStringLiteral("toolbar-ext-h-");
-        const QIcon icon = pngIcon(QStringLiteral(":/qt-project.org/styles/commonstyle/images"), prefix);
+        // Read once per arrow: toolbars ask again whenever they are laid out.
+        auto found = arrows.find(prefix);
+        if (found == arrows.end()) {
+            const QString folder = QStringLiteral(":/qt-project.org/styles/commonstyle/images");
+            found = arrows.emplace(prefix, pngIcon(folder, prefix)).first;
+        }
         // Another Qt may keep its arrows elsewhere or draw them: then the platform style answers.
-        if (!icon.isNull())
-            return icon;
+        if (!found->second.isNull())
+            return found->second;
     }
     return QProxyStyle::standardIcon(which, option, widget);
 }

@@ -4,7 +4,11 @@
 // them makes Qt open every image-format plugin to guess the format of that one file, before the
 // main window can show.
 
+#include <QIcon>
 #include <QProxyStyle>
+#include <QString>
+
+#include <map>
 
 namespace tp {
 
@@ -18,6 +22,10 @@ public:
 
     // Gives the application this style unless it already has it; before the first widget is made.
     static void install();
+
+private:
+    // The arrows read so far, by their files' prefix.
+    mutable std::map<QString, QIcon> arrows;
 };
 
 }  // namespace tp

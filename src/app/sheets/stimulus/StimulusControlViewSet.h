@@ -1,8 +1,8 @@
 #pragma once
 // The palette's three settings views, made once for the designer's life, when first asked for (not
 // at start, where no sheet is open): the onset, offset and render views of the stimulus-control
-// drawer, driven by the palette's logic through StimulusControlViews. Whoever shows a view takes it into a tab; the set keeps ownership and takes
-// the views back when it goes. Main thread only.
+// drawer, driven by the palette's logic through StimulusControlViews. Whoever shows a view takes it
+// into a tab; the set keeps ownership and takes the views back when it goes. Main thread only.
 
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "editors/visual/OffsetView.h"
