@@ -4,16 +4,13 @@
 // commits it; while the panel is locked nothing is edited.
 
 #include "data/database/DatabaseEntries.h"
-
-#include <QAbstractTableModel>
-
-#include <vector>
+#include "data/database/EntryListModel.h"
 
 namespace tp {
 
-class DataController;
+using GroupRows = EntryRows<GroupRow, GroupEntry, &GroupRow::group>;
 
-class GroupListModel : public QAbstractTableModel {
+class GroupListModel : public GroupRows {
     Q_OBJECT
 
 public:
@@ -21,24 +18,11 @@ public:
 
     explicit GroupListModel(DataController& controller, QObject* parent = nullptr);
 
-    void setRows(std::vector<GroupRow> rows);
-    const std::vector<GroupRow>& rows() const { return groups; }
-    const GroupEntry& groupAt(int row) const { return groups.at(std::size_t(row)).group; }
-    int rowOf(qint64 id) const;
-    // Shows a changed entry in its row, where it stays (an edit does not move rows under the
-    // user's hands).
-    void updateRow(const GroupEntry& entry);
+    const GroupEntry& groupAt(int row) const { return entryAt(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    DataController& controller;
-    std::vector<GroupRow> groups;
 };
 
 }  // namespace tp

@@ -14,49 +14,16 @@ constexpr const char* kSessionColumnTitles[SessionListModel::ColumnCount] = {
 }  // namespace
 
 SessionListModel::SessionListModel(DataController& controller, QObject* parent)
-    : QAbstractTableModel(parent), controller(controller)
+    : SessionRows(controller, kSessionColumnTitles, parent)
 {
-}
-
-void SessionListModel::setRows(std::vector<SessionRow> rows)
-{
-    beginResetModel();
-    sessions = std::move(rows);
-    endResetModel();
-}
-
-int SessionListModel::rowOf(qint64 id) const
-{
-    for (std::size_t row = 0; row < sessions.size(); ++row)
-        if (sessions[row].session.id == id)
-            return int(row);
-    return -1;
-}
-
-void SessionListModel::updateRow(const SessionEntry& entry)
-{
-    const int row = rowOf(entry.id);
-    if (row < 0)
-        return;
-    sessions[std::size_t(row)].session = entry;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
-
-int SessionListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(sessions.size());
-}
-
-int SessionListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant SessionListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const SessionRow* found = rowAt(index);
+    if (!found)
         return {};
-    const SessionRow& row = sessions[std::size_t(index.row())];
+    const SessionRow& row = *found;
     if (index.column() == Selected)
         return role == Qt::CheckStateRole ? QVariant(row.session.selected ? Qt::Checked : Qt::Unchecked)
                                           : QVariant();
@@ -84,9 +51,10 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
 
 bool SessionListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const SessionRow* row = rowAt(index);
+    if (!row)
         return false;
-    SessionEntry changed = sessions[std::size_t(index.row())].session;
+    SessionEntry changed = row->session;
     if (index.column() == Selected && role == Qt::CheckStateRole)
         changed.selected = value.toInt() == Qt::Checked;
     else if (index.column() == Notes && role == Qt::EditRole && (flags(index) & Qt::ItemIsEditable))
@@ -104,13 +72,6 @@ Qt::ItemFlags SessionListModel::flags(const QModelIndex& index) const
     if (index.column() == Notes && !controller.isLocked())
         flags |= Qt::ItemIsEditable;
     return flags;
-}
-
-QVariant SessionListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromLatin1(kSessionColumnTitles[section]);
 }
 
 }  // namespace tp

@@ -5,16 +5,13 @@
 // is locked.
 
 #include "data/database/DatabaseEntries.h"
-
-#include <QAbstractTableModel>
-
-#include <vector>
+#include "data/database/EntryListModel.h"
 
 namespace tp {
 
-class DataController;
+using SessionRows = EntryRows<SessionRow, SessionEntry, &SessionRow::session>;
 
-class SessionListModel : public QAbstractTableModel {
+class SessionListModel : public SessionRows {
     Q_OBJECT
 
 public:
@@ -22,24 +19,11 @@ public:
 
     explicit SessionListModel(DataController& controller, QObject* parent = nullptr);
 
-    void setRows(std::vector<SessionRow> rows);
-    const std::vector<SessionRow>& rows() const { return sessions; }
-    const SessionEntry& sessionAt(int row) const { return sessions.at(std::size_t(row)).session; }
-    int rowOf(qint64 id) const;
-    // Shows a changed entry in its row, where it stays (an edit does not move rows under the
-    // user's hands).
-    void updateRow(const SessionEntry& entry);
+    const SessionEntry& sessionAt(int row) const { return entryAt(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    DataController& controller;
-    std::vector<SessionRow> sessions;
 };
 
 }  // namespace tp

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace tp {
 
@@ -279,6 +280,35 @@ QSqlQuery* SubjectDatabase::run(int statement, const char* operation, std::initi
     return run(statement, operation, [values](QSqlQuery& query) { bindAll(query, values); });
 }
 
+template <class Read>
+auto SubjectDatabase::fetchAll(int statement, std::initializer_list<QVariant> values, Read read)
+{
+    std::vector<std::invoke_result_t<Read, const QSqlQuery&>> rows;
+    if (QSqlQuery* query = run(statement, "fetch", values)) {
+        while (query->next())
+            rows.push_back(read(*query));
+        query->finish();
+    }
+    return rows;
+}
+
+template <class Read>
+auto SubjectDatabase::fetchFirst(int statement, std::initializer_list<QVariant> values, Read read)
+{
+    std::optional<std::invoke_result_t<Read, const QSqlQuery&>> row;
+    if (QSqlQuery* query = run(statement, "fetch", values)) {
+        if (query->next())
+            row = read(*query);
+        query->finish();
+    }
+    return row;
+}
+
+std::optional<qint64> SubjectDatabase::insertedID(QSqlQuery* ran)
+{
+    return ran ? std::optional<qint64>(ran->lastInsertId().toLongLong()) : std::nullopt;
+}
+
 // ---- Opening ----
 
 SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
@@ -462,24 +492,18 @@ bool SubjectDatabase::setAside(OpenResult& result, const QString& reason, const 
 
 std::vector<ExperimentEntry> SubjectDatabase::experimentsWithID(const QString& expid, int limit)
 {
-    std::vector<ExperimentEntry> found;
-    QSqlQuery* ran = run(ExperimentsWithID, "fetch", {foldedKey(expid), limit});
-    if (!ran)
-        return found;
-    QSqlQuery& query = *ran;
-    while (query.next())
-        found.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()});
-    query.finish();
-    return found;
+    return fetchAll(ExperimentsWithID, {foldedKey(expid), limit}, [](const QSqlQuery& query) {
+        return ExperimentEntry{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()};
+    });
 }
 
 std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& expid, const QString& name)
 {
-    QSqlQuery* ran = run(InsertExperiment, "insert", {text(expid), foldedKey(expid), text(name), foldedKey(name)});
-    if (!ran)
+    const std::optional<qint64> id =
+        insertedID(run(InsertExperiment, "insert", {text(expid), foldedKey(expid), text(name), foldedKey(name)}));
+    if (!id)
         return std::nullopt;
-    QSqlQuery& query = *ran;
-    return ExperimentEntry{query.lastInsertId().toLongLong(), expid, name};
+    return ExperimentEntry{*id, expid, name};
 }
 
 bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
@@ -491,75 +515,47 @@ bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
 
 std::vector<SubjectRow> SubjectDatabase::subjectsWithSessionCounts()
 {
-    std::vector<SubjectRow> rows;
-    QSqlQuery* ran = run(SubjectsWithCounts, "fetch");
-    if (!ran)
-        return rows;
-    QSqlQuery& query = *ran;
-    while (query.next())
-        rows.push_back({subjectFrom(query), query.value(8).toInt()});
-    query.finish();
-    return rows;
+    return fetchAll(SubjectsWithCounts, {}, [](const QSqlQuery& query) {
+        return SubjectRow{subjectFrom(query), query.value(8).toInt()};
+    });
 }
 
 std::vector<GroupRow> SubjectDatabase::groupsWithSessionCounts()
 {
-    std::vector<GroupRow> rows;
-    QSqlQuery* ran = run(GroupsWithCounts, "fetch");
-    if (!ran)
-        return rows;
-    QSqlQuery& query = *ran;
-    while (query.next())
-        rows.push_back({groupFrom(query), query.value(3).toInt()});
-    query.finish();
-    return rows;
+    return fetchAll(GroupsWithCounts, {}, [](const QSqlQuery& query) {
+        return GroupRow{groupFrom(query), query.value(3).toInt()};
+    });
 }
 
 std::optional<SubjectEntry> SubjectDatabase::subject(qint64 id)
 {
-    QSqlQuery* ran = run(SubjectByID, "fetch", {id});
-    if (!ran)
-        return std::nullopt;
-    QSqlQuery& query = *ran;
-    std::optional<SubjectEntry> entry;
-    if (query.next())
-        entry = subjectFrom(query);
-    query.finish();
-    return entry;
+    return fetchFirst(SubjectByID, {id}, &subjectFrom);
 }
 
 std::optional<GroupEntry> SubjectDatabase::group(qint64 id)
 {
-    QSqlQuery* ran = run(GroupByID, "fetch", {id});
-    if (!ran)
-        return std::nullopt;
-    QSqlQuery& query = *ran;
-    std::optional<GroupEntry> entry;
-    if (query.next())
-        entry = groupFrom(query);
-    query.finish();
-    return entry;
+    return fetchFirst(GroupByID, {id}, &groupFrom);
 }
 
 std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& entry)
 {
-    QSqlQuery* ran = run(InsertSubject, "insert", [&entry](QSqlQuery& q) { bindSubject(q, entry); });
-    if (!ran)
+    const std::optional<qint64> id =
+        insertedID(run(InsertSubject, "insert", [&entry](QSqlQuery& q) { bindSubject(q, entry); }));
+    if (!id)
         return std::nullopt;
-    QSqlQuery& query = *ran;
     SubjectEntry stored = entry;
-    stored.id = query.lastInsertId().toLongLong();
+    stored.id = *id;
     return stored;
 }
 
 std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
 {
-    QSqlQuery* ran = run(InsertGroup, "insert", {text(entry.name), uniqueKey(entry.name), text(entry.notes)});
-    if (!ran)
+    const std::optional<qint64> id =
+        insertedID(run(InsertGroup, "insert", {text(entry.name), uniqueKey(entry.name), text(entry.notes)}));
+    if (!id)
         return std::nullopt;
-    QSqlQuery& query = *ran;
     GroupEntry stored = entry;
-    stored.id = query.lastInsertId().toLongLong();
+    stored.id = *id;
     return stored;
 }
 
@@ -576,12 +572,12 @@ bool SubjectDatabase::updateGroup(const GroupEntry& entry)
     return run(UpdateGroup, "update", {text(entry.name), uniqueKey(entry.name), text(entry.notes), entry.id}) != nullptr;
 }
 
-bool SubjectDatabase::isSubjectNameTaken(const QString& name, qint64 except)
+bool SubjectDatabase::isNameTaken(int statement, const QString& name, qint64 except)
 {
     error.clear();
     if (nameKey(name).isEmpty() || !isOpen())
         return false;
-    QSqlQuery& query = (*connection)[SubjectNameTaken];
+    QSqlQuery& query = (*connection)[statement];
     bindAll(query, {uniqueKey(name), except});
     if (!query.exec())
         return !fail(QStringLiteral("fetch"), query.lastError().text());
@@ -590,18 +586,14 @@ bool SubjectDatabase::isSubjectNameTaken(const QString& name, qint64 except)
     return taken;
 }
 
+bool SubjectDatabase::isSubjectNameTaken(const QString& name, qint64 except)
+{
+    return isNameTaken(SubjectNameTaken, name, except);
+}
+
 bool SubjectDatabase::isGroupNameTaken(const QString& name, qint64 except)
 {
-    error.clear();
-    if (nameKey(name).isEmpty() || !isOpen())
-        return false;
-    QSqlQuery& query = (*connection)[GroupNameTaken];
-    bindAll(query, {uniqueKey(name), except});
-    if (!query.exec())
-        return !fail(QStringLiteral("fetch"), query.lastError().text());
-    const bool taken = query.next();
-    query.finish();
-    return taken;
+    return isNameTaken(GroupNameTaken, name, except);
 }
 
 bool SubjectDatabase::removeAll(int statement, const QList<qint64>& ids, const char* operation)
@@ -671,57 +663,41 @@ std::vector<SessionRow> SubjectDatabase::sessionsOfSubjects(const QList<qint64>&
 
 std::optional<SessionEntry> SubjectDatabase::session(qint64 id)
 {
-    QSqlQuery* ran = run(SessionByID, "fetch", {id});
-    if (!ran)
-        return std::nullopt;
-    QSqlQuery& query = *ran;
-    std::optional<SessionEntry> entry;
-    if (query.next())
-        entry = sessionFrom(query);
-    query.finish();
-    return entry;
+    return fetchFirst(SessionByID, {id}, &sessionFrom);
 }
 
 std::vector<SessionEntry> SubjectDatabase::matchingSessions(qint64 subject, const ExperimentEntry& experiment,
                                                             const std::optional<QString>& groupName,
                                                             const std::optional<qint64>& index)
 {
-    std::vector<SessionEntry> found;
     const QVariant group = groupName ? foldedKey(*groupName) : QVariant();
     const QVariant number = index ? QVariant(*index) : QVariant();
-    QSqlQuery* ran = run(MatchingSessions, "fetch",
-                         {subject, foldedKey(experiment.expid), foldedKey(experiment.name), group, group, number, number});
-    if (!ran)
-        return found;
-    QSqlQuery& query = *ran;
-    while (query.next())
-        found.push_back(sessionFrom(query));
-    query.finish();
-    return found;
+    return fetchAll(MatchingSessions,
+                    {subject, foldedKey(experiment.expid), foldedKey(experiment.name), group, group, number, number},
+                    &sessionFrom);
 }
 
 std::optional<qint64> SubjectDatabase::largestSessionIndex(qint64 subject, const ExperimentEntry& experiment)
 {
-    QSqlQuery* ran = run(LargestIndex, "fetch", {subject, foldedKey(experiment.expid), foldedKey(experiment.name)});
-    if (!ran)
+    // MAX() answers one row, holding null when the subject has no such session.
+    const std::optional<QVariant> largest =
+        fetchFirst(LargestIndex, {subject, foldedKey(experiment.expid), foldedKey(experiment.name)},
+                   [](const QSqlQuery& query) { return query.value(0); });
+    if (!largest || largest->isNull())
         return std::nullopt;
-    QSqlQuery& query = *ran;
-    std::optional<qint64> largest;
-    if (query.next() && !query.value(0).isNull())
-        largest = query.value(0).toLongLong();
-    query.finish();
-    return largest;
+    return largest->toLongLong();
 }
 
 std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& entry)
 {
-    QSqlQuery* ran = run(InsertSession, "insert", {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
-                    text(entry.notes), text(entry.path), entry.selected ? 1 : 0});
-    if (!ran)
+    const std::optional<qint64> id =
+        insertedID(run(InsertSession, "insert",
+                       {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
+                        text(entry.notes), text(entry.path), entry.selected ? 1 : 0}));
+    if (!id)
         return std::nullopt;
-    QSqlQuery& query = *ran;
     SessionEntry stored = entry;
-    stored.id = query.lastInsertId().toLongLong();
+    stored.id = *id;
     return stored;
 }
 

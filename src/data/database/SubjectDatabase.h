@@ -126,6 +126,16 @@ private:
     // closed, or the statement refused).
     QSqlQuery* run(int statement, const char* operation, const std::function<void(QSqlQuery&)>& bind);
     QSqlQuery* run(int statement, const char* operation, std::initializer_list<QVariant> values = {});
+    // Every row a fetch answers, each made by read from the query; none when it fails (the failure
+    // recorded).
+    template <class Read>
+    auto fetchAll(int statement, std::initializer_list<QVariant> values, Read read);
+    // The first row a fetch answers, made by read; none when there is none or the fetch fails.
+    template <class Read>
+    auto fetchFirst(int statement, std::initializer_list<QVariant> values, Read read);
+    // The identifier the database gave the row an insert added; none when the insert failed.
+    std::optional<qint64> insertedID(QSqlQuery* ran);
+    bool isNameTaken(int statement, const QString& name, qint64 except);
     bool removeAll(int statement, const QList<qint64>& ids, const char* operation);
     int countFor(int statement, const QList<qint64>& ids, const char* operation);
 

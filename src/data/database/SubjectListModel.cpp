@@ -21,49 +21,16 @@ QString SubjectListModel::identifier(int column)
 }
 
 SubjectListModel::SubjectListModel(DataController& controller, QObject* parent)
-    : QAbstractTableModel(parent), controller(controller)
+    : SubjectRows(controller, kSubjectColumnTitles, parent)
 {
-}
-
-void SubjectListModel::setRows(std::vector<SubjectRow> rows)
-{
-    beginResetModel();
-    subjects = std::move(rows);
-    endResetModel();
-}
-
-int SubjectListModel::rowOf(qint64 id) const
-{
-    for (std::size_t row = 0; row < subjects.size(); ++row)
-        if (subjects[row].subject.id == id)
-            return int(row);
-    return -1;
-}
-
-void SubjectListModel::updateRow(const SubjectEntry& entry)
-{
-    const int row = rowOf(entry.id);
-    if (row < 0)
-        return;
-    subjects[std::size_t(row)].subject = entry;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
-
-int SubjectListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(subjects.size());
-}
-
-int SubjectListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant SubjectListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    const SubjectRow* found = rowAt(index);
+    if (!found || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const SubjectRow& row = subjects[std::size_t(index.row())];
+    const SubjectRow& row = *found;
     switch (index.column()) {
     case Name:
         return row.subject.name;
@@ -88,9 +55,10 @@ QVariant SubjectListModel::data(const QModelIndex& index, int role) const
 
 bool SubjectListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    const SubjectRow* row = rowAt(index);
+    if (!row || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    SubjectEntry changed = subjects[std::size_t(index.row())].subject;
+    SubjectEntry changed = row->subject;
     switch (index.column()) {
     case Name:
         changed.name = value.toString();
@@ -119,13 +87,6 @@ Qt::ItemFlags SubjectListModel::flags(const QModelIndex& index) const
     if (editable && !controller.isLocked())
         flags |= Qt::ItemIsEditable;
     return flags;
-}
-
-QVariant SubjectListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromLatin1(kSubjectColumnTitles[section]);
 }
 
 }  // namespace tp
