@@ -5,7 +5,7 @@
 #include "app/sheets/SheetObservers.h"
 #include "app/sheets/SheetSteppers.h"
 #include "app/structure/ExperimentVariables.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

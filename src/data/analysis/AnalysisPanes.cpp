@@ -1,4 +1,5 @@
 #include "data/analysis/AnalysisPanes.h"
+#include "widgets/SmallControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,13 +22,6 @@
 namespace tp {
 
 namespace {
-
-QComboBox* popUp(const QStringList& items)
-{
-    auto* combo = new QComboBox;
-    combo->addItems(items);
-    return combo;
-}
 
 QDoubleSpinBox* percentField()
 {
@@ -93,8 +87,8 @@ QGroupBox* FittingPropertiesView::makePerformanceGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Psychometric fit"));
     auto* form = new QFormLayout(box);
-    fittingXYFunctions = popUp({"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
-    fittingXYDirections = popUp({"Increasing", "Decreasing"});
+    fittingXYFunctions = popUp(nullptr, {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
+    fittingXYDirections = popUp(nullptr, {"Increasing", "Decreasing"});
     fittingMissRate = percentField();
     fittingChanceLevel = percentField();
     fittingCriterion = percentField();
@@ -110,13 +104,13 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Fit settings"));
     auto* form = new QFormLayout(box);
-    bootstrapMethod = popUp({"None", "Standard", "Parametric Bootstrap", "Nonparametric Bootstrap"});
+    bootstrapMethod = popUp(nullptr, {"None", "Standard", "Parametric Bootstrap", "Nonparametric Bootstrap"});
     bootstrapNbIterations = new QSpinBox;
     bootstrapNbIterations->setRange(0, 100000);
     bootstrapNbIterations->setSingleStep(100);
-    bootstrapFitOfGoodness = popUp({"R", "RMSE", "ReducedChiSquared", "Q", "All"});
-    bootstrapPrecision = popUp({"Standard Errors", "95% CIs", "99% CIs"});
-    bootstrapWeighting = popUp({"None", "Standard Deviation", "Relative", "Poisson"});
+    bootstrapFitOfGoodness = popUp(nullptr, {"R", "RMSE", "ReducedChiSquared", "Q", "All"});
+    bootstrapPrecision = popUp(nullptr, {"Standard Errors", "95% CIs", "99% CIs"});
+    bootstrapWeighting = popUp(nullptr, {"None", "Standard Deviation", "Relative", "Poisson"});
     bootstrapStabilityCheck = new QCheckBox(QStringLiteral("Stability check"));
     bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"));
     bootstrapStartStopButton->setToolTip(QStringLiteral("Fit the chosen item with these settings; click again to stop"));
@@ -159,7 +153,7 @@ QGroupBox* FittingPropertiesView::makeRTGroup()
     RTearliest = secondsField();
     RTlatest = secondsField();
     RTincludePostStimulus = new QCheckBox(QStringLiteral("Include post-stimulus responses"));
-    fittingRTFunctions = popUp({"None", "Weibull Distribution"});
+    fittingRTFunctions = popUp(nullptr, {"None", "Weibull Distribution"});
     form->addRow(QStringLiteral("Bin width (ms)"), binRow);
     form->addRow(QStringLiteral("Earliest"), RTearliest);
     form->addRow(QStringLiteral("Latest"), RTlatest);
@@ -431,8 +425,8 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     auto* box = new QGroupBox(withReversalChoice ? QStringLiteral("Staircase analysis")
                                                  : QStringLiteral("Adjustment analysis"));
     auto* form = new QFormLayout(box);
-    peakTroughReversals = popUp({"Troughs", "Peaks", "Troughs & Peaks"});
-    meanComputation = popUp({"Arithmetic", "Geometric"});
+    peakTroughReversals = popUp(nullptr, {"Troughs", "Peaks", "Troughs & Peaks"});
+    meanComputation = popUp(nullptr, {"Arithmetic", "Geometric"});
     showReversals = new QCheckBox(QStringLiteral("Show reversals"));
     showOriginalEstimation = new QPushButton(QStringLiteral("Original Estimation"));
     if (withReversalChoice) {

@@ -6,7 +6,7 @@
 #include "editors/composed/DynamicModes.h"
 #include "editors/composed/PopUpDelegate.h"
 #include "editors/composed/PreviewPictureView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QApplication>
 #include <QBuffer>

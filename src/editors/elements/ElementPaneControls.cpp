@@ -4,7 +4,8 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,31 +92,6 @@ QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview
     auto* layout = new QHBoxLayout(pane);
     layout->addLayout(left, 1);
     return layout;
-}
-
-QComboBox* popUp(QWidget* parent, const QStringList& titles)
-{
-    auto* menu = new QComboBox(parent);
-    menu->addItems(titles);
-    return menu;
-}
-
-QLineEdit* numberField(QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(70);
-    return field;
-}
-
-QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(field, 1);
-    row->addWidget(stepper);
-    return box;
 }
 
 void showText(QLineEdit* field, const QString& text, bool enabled)

@@ -52,11 +52,6 @@ QSlider* scaleSlider(QWidget* pane, ElementListFrame& frame, std::function<void(
 // columns to the row given back.
 QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview, QSlider* scale);
 
-QComboBox* popUp(QWidget* parent, const QStringList& titles);
-QLineEdit* numberField(QWidget* parent);
-// A field with its stepper on one row.
-QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent);
-
 void showText(QLineEdit* field, const QString& text, bool enabled = true);
 void showStepper(ValueStepper* stepper, double value, bool enabled = true);
 // Selects the item of the title (none for an unknown title) without a signal.

@@ -3,7 +3,8 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +68,7 @@ QWidget* MEFListPane::buildElementControls()
             logic.percentElements,
             [this](bool stepped) { logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField); }),
         shown);
-    number = elementpane::numberField(elementsBox);
+    number = numberField(elementsBox);
     elements->addRow(QStringLiteral("Number:"), number);
     connect(number, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.nbElements.text = number->text();
@@ -83,7 +84,7 @@ QWidget* MEFListPane::buildElementControls()
                                        logic.updateParameters(stepped ? stepperSender : fieldSender);
                                    }),
             shown);
-        type = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
+        type = popUp(elementsBox, {"Uniform", "Gaussian"});
         elements->addRow(QString(), type);
         connect(type, &QComboBox::textActivated, &lambdaScope, [this, typeTitle, typeSender](const QString& title) {
             logic.*typeTitle = title;
@@ -101,19 +102,19 @@ QWidget* MEFListPane::buildElementControls()
     // Distribution.
     auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), controls);
     auto* distributionForm = new QFormLayout(distributionBox);
-    distribution = elementpane::popUp(distributionBox, {"Random", "Glass Patterns"});
+    distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
     connect(distribution, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.distribution = title;
         edited(Sender::Distribution);
     });
     distributionForm->addRow(QStringLiteral("Kind:"), distribution);
-    glassStructure = elementpane::popUp(distributionBox, {"Concentric", "Radial", "Translational"});
+    glassStructure = popUp(distributionBox, {"Concentric", "Radial", "Translational"});
     connect(glassStructure, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.glassStructure = title;
         edited(Sender::GlassStructure);
     });
     distributionForm->addRow(QStringLiteral("Glass structure:"), glassStructure);
-    rotation = elementpane::numberField(distributionBox);
+    rotation = numberField(distributionBox);
     connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation.text = rotation->text();
         edited(Sender::CoherentRotation);
@@ -125,13 +126,13 @@ QWidget* MEFListPane::buildElementControls()
     auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
     auto* life = new QFormLayout(lifeBox);
     lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = elementpane::popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async",
+    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async",
                                                 "Field Update Sync", "Shuffle Async", "Shuffle Sync"});
     connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.lifetimeModeTitle = title;
         edited(Sender::LifetimeMode);
     });
-    dynamicMode = elementpane::popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
     connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.dynamicModeTitle = title;
         edited(Sender::DynamicMode);
@@ -152,7 +153,7 @@ QWidget* MEFListPane::buildGridControls()
 
     auto* gridBox = new QGroupBox(QStringLiteral("Grid"), controls);
     auto* grid = new QFormLayout(gridBox);
-    gridType = elementpane::popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
+    gridType = popUp(gridBox, {"Cartesian", "Cartesian Disk", "Polar"});
     connect(gridType, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.gridType = title;
         logic.updateGridParameters();

@@ -3,8 +3,9 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
 #include "widgets/ControlSync.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QDial>
@@ -56,13 +57,13 @@ QWidget* RDKListPane::buildControls()
     // Motion.
     auto* motionBox = new QGroupBox(QStringLiteral("Motion"), controls);
     auto* motion = new QFormLayout(motionBox);
-    motionType = elementpane::popUp(motionBox, {"Uniform", "Radial", "Angular"});
+    motionType = popUp(motionBox, {"Uniform", "Radial", "Angular"});
     connect(motionType, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
         logic.updateMotionType(title);
         showLogic();
     });
     motion->addRow(QStringLiteral("Type:"), motionType);
-    direction = elementpane::numberField(motionBox);
+    direction = numberField(motionBox);
     directionSlider = new QDial(motionBox);
     directionSlider->setRange(-180, 180);
     directionSlider->setWrapping(true);
@@ -85,8 +86,8 @@ QWidget* RDKListPane::buildControls()
         logic.updateCoherentDirection();
         showLogic();
     });
-    radial = elementpane::popUp(motionBox, {"Inward", "Outward"});
-    angular = elementpane::popUp(motionBox, {"Clockwise", "Anticlockwise"});
+    radial = popUp(motionBox, {"Inward", "Outward"});
+    angular = popUp(motionBox, {"Clockwise", "Anticlockwise"});
     for (QComboBox* directionMenu : {radial, angular})
         connect(directionMenu, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
             logic.coherentDirection = title;
@@ -125,12 +126,12 @@ QWidget* RDKListPane::buildControls()
     auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
     auto* life = new QFormLayout(lifeBox);
     lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = elementpane::popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
+    lifetimeMode = popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
     connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateLifetimeMode(title);
         showLogic();
     });
-    dynamicMode = elementpane::popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
+    dynamicMode = popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
     connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateDynamicMode(title);
         showLogic();
@@ -142,7 +143,7 @@ QWidget* RDKListPane::buildControls()
     // Zone.
     auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), controls);
     auto* zone = new QFormLayout(zoneBox);
-    zoneShape = elementpane::popUp(zoneBox, {"Square", "Disk"});
+    zoneShape = popUp(zoneBox, {"Square", "Disk"});
     connect(zoneShape, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
         logic.updateZoneShape(title);
         showLogic();

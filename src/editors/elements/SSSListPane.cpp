@@ -3,7 +3,8 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -86,14 +87,14 @@ QWidget* SSSListPane::buildControls()
     elementpane::addNumberRow(
         this, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
         numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
-    spatialJitterType = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
+    spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), spatialJitterType);
     elementpane::addNumberRow(this, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
                               1000, 1,
                               numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
                                          Sender::OrientationJitterStepper),
                               shown);
-    orientationJitterType = elementpane::popUp(elementsBox, {"Uniform", "Gaussian"});
+    orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), orientationJitterType);
     const auto titleEdit = [this](QComboBox* menu, QString SSSListDataSource::*title, Sender sender) {
         connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
@@ -103,7 +104,7 @@ QWidget* SSSListPane::buildControls()
     };
     titleEdit(spatialJitterType, &SSSListDataSource::spatialJitterType, Sender::SpatialJitterType);
     titleEdit(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
-    rotation = elementpane::numberField(elementsBox);
+    rotation = numberField(elementsBox);
     rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
     connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
         logic.coherentRotation = rotation->text();
@@ -117,9 +118,9 @@ QWidget* SSSListPane::buildControls()
     auto* life = new QFormLayout(lifeBox);
     lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
     lifetimeMode =
-        elementpane::popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
+        popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
     titleEdit(lifetimeMode, &SSSListDataSource::lifetimeModeTitle, Sender::LifetimeMode);
-    dynamicMode = elementpane::popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
+    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
     titleEdit(dynamicMode, &SSSListDataSource::dynamicModeTitle, Sender::DynamicMode);
     life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
     life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
@@ -129,7 +130,7 @@ QWidget* SSSListPane::buildControls()
     // Shape: the sampling rule, the shape as expressions of {i}, and the centre.
     auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), controls);
     auto* shapeForm = new QFormLayout(shapeBox);
-    distribution = elementpane::popUp(shapeBox, {"Analytical", "Analytical with mixing"});
+    distribution = popUp(shapeBox, {"Analytical", "Analytical with mixing"});
     titleEdit(distribution, &SSSListDataSource::distribution, Sender::Distribution);
     shapeForm->addRow(QStringLiteral("Distribution:"), distribution);
     shape = new CoordinateView(logic.distributionCoordinates, shapeBox);

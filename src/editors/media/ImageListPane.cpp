@@ -5,7 +5,7 @@
 #include "editors/media/ScalingControlsView.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "editors/media/MediaListFrame.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QColorDialog>
 #include <QComboBox>

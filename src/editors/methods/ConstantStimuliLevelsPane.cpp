@@ -1,7 +1,7 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 
 #include "editors/methods/LevelsTableModel.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "editors/methods/TrialDesignPane.h"
 
 #include "editors/methods/BlockDesignTableModel.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "editors/media/ScalingControlsView.h"
 #include "editors/movies/MoviePlayerView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,10 @@
 #include "editors/sounds/SoundGraph.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/visual/ValueStepper.h"
 #include "model/files/Log.h"
 #include "widgets/MWGradientPopUpButton.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -59,30 +60,13 @@ void selectTitle(QComboBox* popup, const QString& stored)
     popup->setCurrentIndex(index);
 }
 
-QComboBox* popUp(const QStringList& titles)
-{
-    auto* popup = new QComboBox;
-    popup->addItems(titles);
-    return popup;
-}
-
 // A field with its stepper on one row.
 QWidget* fieldRow(QLineEdit*& field, ValueStepper*& stepper, double minimum, double maximum, double increment,
                   const QString& unit = QString())
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    field = new QLineEdit;
-    field->setMinimumWidth(64);
-    stepper = new ValueStepper;
-    stepper->setStepper(minimum, maximum, increment, minimum);
-    layout->addWidget(field, 1);
-    layout->addWidget(stepper);
-    if (!unit.isEmpty())
-        layout->addWidget(new QLabel(unit));
-    return row;
+    field = numberField(nullptr, 64);
+    stepper = tp::stepper(nullptr, minimum, maximum, increment, 3, minimum);
+    return withStepper(field, stepper, nullptr, unit);
 }
 
 QWidget* tabPage(const QString& identifier, QFormLayout*& form)
@@ -136,10 +120,10 @@ QWidget* AudioStimulus::buildSoundBox()
 {
     auto* box = new QGroupBox(QStringLiteral("Sound"));
     auto* form = new QFormLayout(box);
-    audioChannels = popUp({QStringLiteral("Stereo"), QStringLiteral("Left"), QStringLiteral("Right"),
+    audioChannels = popUp(nullptr, {QStringLiteral("Stereo"), QStringLiteral("Left"), QStringLiteral("Right"),
                            QStringLiteral("Mono")});
-    audioBits = popUp({QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32")});
-    audioSampling = popUp({QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("22050"),
+    audioBits = popUp(nullptr, {QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32")});
+    audioSampling = popUp(nullptr, {QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("22050"),
                            QStringLiteral("32000"), QStringLiteral("44100"), QStringLiteral("48000"),
                            QStringLiteral("96000")});
     form->addRow(QStringLiteral("Channels:"), audioChannels);
@@ -203,8 +187,8 @@ QWidget* AudioStimulus::buildPreviewBox()
     auto* controls = new QHBoxLayout;
     previewPlayStop = new QPushButton(QStringLiteral("Play"));
     previewPlayStop->setCheckable(true);
-    previewSpace = popUp({QStringLiteral("Frequency"), QStringLiteral("Time")});
-    previewScale = popUp({QStringLiteral("Log"), QStringLiteral("Linear")});
+    previewSpace = popUp(nullptr, {QStringLiteral("Frequency"), QStringLiteral("Time")});
+    previewScale = popUp(nullptr, {QStringLiteral("Log"), QStringLiteral("Linear")});
     previewProgress = new QProgressBar;
     previewProgress->setRange(0, 100);
     previewProgress->setTextVisible(false);

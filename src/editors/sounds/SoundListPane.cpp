@@ -2,8 +2,8 @@
 
 #include "editors/media/MediaListTable.h"
 #include "editors/sounds/ToneGeneratorBox.h"
-#include "editors/visual/ValueStepper.h"
 #include "widgets/ControlSync.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

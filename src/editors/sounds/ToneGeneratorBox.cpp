@@ -5,8 +5,8 @@
 #include "editors/sounds/SoundGraph.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/visual/ValueStepper.h"
 #include "widgets/MWGradientPopUpButton.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

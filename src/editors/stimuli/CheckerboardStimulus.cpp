@@ -3,13 +3,14 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/StimulusPaneControls.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "stimuli/previews/ScaledParameters.h"
 #include "widgets/MWGradientPopUpButton.h"
 #include "widgets/PreviewImageView.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QDial>
 #include <QGridLayout>
@@ -66,30 +67,30 @@ void CheckerboardStimulus::buildControls()
         ++row;
     };
 
-    stimType = stimuluspane::popUp(board, {QStringLiteral("Cartesian"), QStringLiteral("Polar")});
+    stimType = popUp<MWGradientPopUpButton>(board, {QStringLiteral("Cartesian"), QStringLiteral("Polar")});
     grid->addWidget(new QLabel(QStringLiteral("Type:")), row, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(stimType, row, 1, 1, 2);
     ++row;
 
     stimRingRowText = new QLabel(board);
-    stimNbRowRings = stimuluspane::numberField(board);
-    stimNbRowRingsStepper = stimuluspane::stepper(board, 0, 1000, 1, 0);
+    stimNbRowRings = numberField(board, stimuluspane::fieldWidth);
+    stimNbRowRingsStepper = stepper(board, 0, 1000, 1, 0);
     addPair(stimRingRowText, stimNbRowRings, stimNbRowRingsStepper);
     stimColumnWedgeText = new QLabel(board);
-    stimNbColumnWedges = stimuluspane::numberField(board);
-    stimNbColumnWedgesStepper = stimuluspane::stepper(board, 0, 1000, 1, 0);
+    stimNbColumnWedges = numberField(board, stimuluspane::fieldWidth);
+    stimNbColumnWedgesStepper = stepper(board, 0, 1000, 1, 0);
     addPair(stimColumnWedgeText, stimNbColumnWedges, stimNbColumnWedgesStepper);
-    stimRingRowSize = stimuluspane::numberField(board);
-    stimRingRowSizeStepper = stimuluspane::stepper(board, 0, 1000, 0.1, 3);
+    stimRingRowSize = numberField(board, stimuluspane::fieldWidth);
+    stimRingRowSizeStepper = stepper(board, 0, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Row/ring size (deg):")), stimRingRowSize, stimRingRowSizeStepper);
-    stimColumnWedgeSize = stimuluspane::numberField(board);
-    stimColumnWedgeSizeStepper = stimuluspane::stepper(board, 0, 1000, 0.1, 3);
+    stimColumnWedgeSize = numberField(board, stimuluspane::fieldWidth);
+    stimColumnWedgeSizeStepper = stepper(board, 0, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Column/wedge size:")), stimColumnWedgeSize, stimColumnWedgeSizeStepper);
-    stimRingRowPos = stimuluspane::numberField(board);
-    stimRingRowPosStepper = stimuluspane::stepper(board, -1000, 1000, 0.1, 3);
+    stimRingRowPos = numberField(board, stimuluspane::fieldWidth);
+    stimRingRowPosStepper = stepper(board, -1000, 1000, 0.1, 3);
     addPair(new QLabel(QStringLiteral("Radial position (deg):")), stimRingRowPos, stimRingRowPosStepper);
-    stimColumnWedgePos = stimuluspane::numberField(board);
-    stimColumnWedgePosStepper = stimuluspane::stepper(board, -1000, 1000, 0.1, 3);
+    stimColumnWedgePos = numberField(board, stimuluspane::fieldWidth);
+    stimColumnWedgePosStepper = stepper(board, -1000, 1000, 0.1, 3);
     stimColumnWedgePosSlider = stimuluspane::angleDial(board);
     addPair(new QLabel(QStringLiteral("Angular position (deg):")), stimColumnWedgePos, stimColumnWedgePosStepper,
             stimColumnWedgePosSlider);
@@ -98,27 +99,27 @@ void CheckerboardStimulus::buildControls()
     auto* axesGrid = new QGridLayout(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("R/X")), 0, 1, Qt::AlignCenter);
     axesGrid->addWidget(new QLabel(QStringLiteral("Theta/Y")), 0, 3, Qt::AlignCenter);
-    stimRXAxisModulation = stimuluspane::popUp(axes, kAxisModulations);
-    stimThetaYAxisModulation = stimuluspane::popUp(axes, kAxisModulations);
+    stimRXAxisModulation = popUp<MWGradientPopUpButton>(axes, kAxisModulations);
+    stimThetaYAxisModulation = popUp<MWGradientPopUpButton>(axes, kAxisModulations);
     axesGrid->addWidget(new QLabel(QStringLiteral("Modulation:")), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXAxisModulation, 1, 1, 1, 2);
     axesGrid->addWidget(stimThetaYAxisModulation, 1, 3, 1, 2);
-    stimRXPhase = stimuluspane::numberField(axes);
+    stimRXPhase = numberField(axes, stimuluspane::fieldWidth);
     stimRXPhaseSlider = stimuluspane::angleDial(axes);
-    stimThetaYPhase = stimuluspane::numberField(axes);
+    stimThetaYPhase = numberField(axes, stimuluspane::fieldWidth);
     stimThetaYPhaseSlider = stimuluspane::angleDial(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("Phase (deg):")), 2, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXPhase, 2, 1);
     axesGrid->addWidget(stimRXPhaseSlider, 2, 2);
     axesGrid->addWidget(stimThetaYPhase, 2, 3);
     axesGrid->addWidget(stimThetaYPhaseSlider, 2, 4);
-    stimShiftMode = stimuluspane::popUp(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
+    stimShiftMode = popUp<MWGradientPopUpButton>(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
                                                QStringLiteral("D-C"), QStringLiteral("D-D")});
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift mode:")), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimShiftMode, 3, 1, 1, 2);
-    stimRXShift = stimuluspane::numberField(axes);
+    stimRXShift = numberField(axes, stimuluspane::fieldWidth);
     stimRXShiftSlider = stimuluspane::angleDial(axes);
-    stimThetaYShift = stimuluspane::numberField(axes);
+    stimThetaYShift = numberField(axes, stimuluspane::fieldWidth);
     stimThetaYShiftSlider = stimuluspane::angleDial(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift (deg):")), 4, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXShift, 4, 1);

@@ -4,7 +4,6 @@
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/stimuli/StimulusPaneControls.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -13,6 +12,8 @@
 #include "stimuli/previews/ScaledParameters.h"
 #include "widgets/MWGradientPopUpButton.h"
 #include "widgets/PreviewImageView.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QDial>
 #include <QGridLayout>
@@ -117,17 +118,17 @@ QWidget* GratingStimulus::buildCarrierPages()
     gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
     auto* values = new QVBoxLayout;
     auto* sfGrid = new QGridLayout;
-    stimCarrierSF = stimuluspane::numberField(grating, kGratingFieldWidth);
-    stimCarrierSFStepper = stimuluspane::stepper(grating, 0.0, 1000.0, 0.1, 3);
+    stimCarrierSF = numberField(grating, kGratingFieldWidth);
+    stimCarrierSFStepper = stepper(grating, 0.0, 1000.0, 0.1, 3);
     addRow(sfGrid, QStringLiteral("Frequency (cpd):"), stimCarrierSF, stimCarrierSFStepper);
-    stimCarrierPhase = stimuluspane::numberField(grating, kGratingFieldWidth);
+    stimCarrierPhase = numberField(grating, kGratingFieldWidth);
     stimCarrierPhaseSlider = stimuluspane::angleDial(grating);
     addRow(sfGrid, QStringLiteral("Phase (deg):"), stimCarrierPhase, stimCarrierPhaseSlider);
     values->addLayout(sfGrid);
     stimCarrierOrientationBox = new QGroupBox(grating);
     auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
     orientationGrid->setContentsMargins(4, 4, 4, 4);
-    stimCarrierOrientation = stimuluspane::numberField(stimCarrierOrientationBox, kGratingFieldWidth);
+    stimCarrierOrientation = numberField(stimCarrierOrientationBox, kGratingFieldWidth);
     stimCarrierOrientationSlider = stimuluspane::angleDial(stimCarrierOrientationBox);
     addRow(orientationGrid, QStringLiteral("Orientation (deg):"), stimCarrierOrientation,
            stimCarrierOrientationSlider);
@@ -176,16 +177,16 @@ QWidget* GratingStimulus::buildEnvelope()
                                        stimFullfieldEnvelopeBox);
     boxLayout->addWidget(stimEnvelopShape, 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
-    stimEnvelopRadius = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopRadiusStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
+    stimEnvelopRadius = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopRadiusStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
     addRow(grid, QStringLiteral("Radius (deg):"), stimEnvelopRadius, stimEnvelopRadiusStepper);
-    stimEnvelopSigma = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopSigmaStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
+    stimEnvelopSigma = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopSigmaStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
     addRow(grid, QStringLiteral("Sigma (deg):"), stimEnvelopSigma, stimEnvelopSigmaStepper);
-    stimEnvelopAspectRatio = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopAspectRatioStepper = stimuluspane::stepper(stimFullfieldEnvelopeBox, 0.0, 100.0, 0.1, 3);
+    stimEnvelopAspectRatio = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopAspectRatioStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 100.0, 0.1, 3);
     addRow(grid, QStringLiteral("Aspect ratio:"), stimEnvelopAspectRatio, stimEnvelopAspectRatioStepper);
-    stimEnvelopOrientation = stimuluspane::numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
+    stimEnvelopOrientation = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
     stimEnvelopOrientationSlider = stimuluspane::angleDial(stimFullfieldEnvelopeBox);
     addRow(grid, QStringLiteral("Orientation (deg):"), stimEnvelopOrientation, stimEnvelopOrientationSlider);
     boxLayout->addLayout(grid, 1);

@@ -4,7 +4,6 @@
 #include "editors/base/FileChooser.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/StimulusPaneControls.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
@@ -12,6 +11,8 @@
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"
 #include "widgets/MWGradientPopUpButton.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QFileInfo>
 #include <QFontDialog>
@@ -80,14 +81,14 @@ void IshiharaStimulus::buildControls()
             grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
     };
-    stimCondition = stimuluspane::popUp(plate, kConditions);
+    stimCondition = popUp<MWGradientPopUpButton>(plate, kConditions);
     addRow(QStringLiteral("Condition:"), stimCondition);
-    stimBackground = stimuluspane::popUp(plate, kBackgrounds);
+    stimBackground = popUp<MWGradientPopUpButton>(plate, kBackgrounds);
     addRow(QStringLiteral("Background:"), stimBackground);
     const auto addPair = [&](const char* key, const QString& label, QLineEdit*& field, ValueStepper*& stepper,
                              double maximum, double increment) {
-        field = stimuluspane::numberField(plate);
-        stepper = stimuluspane::stepper(plate, 0.0, maximum, increment, 2);
+        field = numberField(plate, stimuluspane::fieldWidth);
+        stepper = tp::stepper(plate, 0.0, maximum, increment, 2);
         addRow(label, field, stepper);
         pairs.push_back({key, field, stepper});
     };
@@ -98,7 +99,7 @@ void IshiharaStimulus::buildControls()
 
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
     auto* targetGrid = new QGridLayout(target);
-    stimTarget = stimuluspane::popUp(target, kTargets);
+    stimTarget = popUp<MWGradientPopUpButton>(target, kTargets);
     targetGrid->addWidget(new QLabel(QStringLiteral("Target:"), target), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     targetGrid->addWidget(stimTarget, 0, 1, 1, 2);
     targetCustomSymbols = new QLineEdit(target);

@@ -1,7 +1,7 @@
 #include "editors/stimuli/PairedControls.h"
 
-#include "editors/visual/ValueStepper.h"
 #include "widgets/ControlSync.h"
+#include "widgets/ValueStepper.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>

@@ -3,7 +3,6 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls.h"
 #include "editors/stimuli/StimulusPaneControls.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
@@ -13,6 +12,8 @@
 #include "stimuli/previews/ShapePreview.h"
 #include "widgets/CustomTextFieldFormatter.h"
 #include "widgets/MWGradientPopUpButton.h"
+#include "widgets/SmallControls.h"
+#include "widgets/ValueStepper.h"
 
 #include <QDial>
 #include <QGridLayout>
@@ -102,43 +103,43 @@ void ShapeStimulus::buildControls()
             grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
     };
-    shapeType = stimuluspane::popUp(shapeBox, kShapeTypes);
+    shapeType = popUp<MWGradientPopUpButton>(shapeBox, kShapeTypes);
     addRow(QStringLiteral("Type:"), shapeType);
-    shapeNbSides = stimuluspane::numberField(shapeBox);
-    shapeNbSidesStepper = stimuluspane::stepper(shapeBox, 3, 1000, 1, 0);
+    shapeNbSides = numberField(shapeBox, stimuluspane::fieldWidth);
+    shapeNbSidesStepper = stepper(shapeBox, 3, 1000, 1, 0);
     addRow(QStringLiteral("Nb sides:"), shapeNbSides, shapeNbSidesStepper);
-    shapeRadiusSizeMode = stimuluspane::popUp(shapeBox, kSizeModes);
+    shapeRadiusSizeMode = popUp<MWGradientPopUpButton>(shapeBox, kSizeModes);
     addRow(QStringLiteral("Size given as:"), shapeRadiusSizeMode);
     // The radius and side pairs share one row; only the pair of the size mode is shown.
-    shapeRadius = stimuluspane::numberField(shapeBox);
-    shapeRadiusStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
-    shapeSideSize = stimuluspane::numberField(shapeBox);
-    shapeSideSizeStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeRadius = numberField(shapeBox, stimuluspane::fieldWidth);
+    shapeRadiusStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeSideSize = numberField(shapeBox, stimuluspane::fieldWidth);
+    shapeSideSizeStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Size (deg):"), shapeBox), row, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(shapeRadius, row, 1);
     grid->addWidget(shapeSideSize, row, 1);
     grid->addWidget(shapeRadiusStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(shapeSideSizeStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     ++row;
-    shapeOrientation = stimuluspane::numberField(shapeBox);
+    shapeOrientation = numberField(shapeBox, stimuluspane::fieldWidth);
     shapeOrientationSlider = new QDial(shapeBox);
     shapeOrientationSlider->setRange(0, 359);
     shapeOrientationSlider->setWrapping(true);
     shapeOrientationSlider->setFixedSize(36, 36);
     shapeOrientationSlider->setTracking(false);
     addRow(QStringLiteral("Orientation (deg):"), shapeOrientation, shapeOrientationSlider);
-    shapeAspectRatio = stimuluspane::numberField(shapeBox);
-    shapeAspectRatioStepper = stimuluspane::stepper(shapeBox, 0, 1000, 0.1, 3);
+    shapeAspectRatio = numberField(shapeBox, stimuluspane::fieldWidth);
+    shapeAspectRatioStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
     addRow(QStringLiteral("Aspect ratio:"), shapeAspectRatio, shapeAspectRatioStepper);
     setPairShown(shapeSideSize, shapeSideSizeStepper, false);
 
     auto* drawingBox = new QGroupBox(QStringLiteral("Drawing"), this);
     auto* drawing = new QGridLayout(drawingBox);
-    shapeMode = stimuluspane::popUp(drawingBox, kDrawingModes);
+    shapeMode = popUp<MWGradientPopUpButton>(drawingBox, kDrawingModes);
     drawing->addWidget(new QLabel(QStringLiteral("Mode:"), drawingBox), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeMode, 0, 1);
-    shapeModeSize = stimuluspane::numberField(drawingBox);
-    shapeModeSizeStepper = stimuluspane::stepper(drawingBox, 0, 1000, 1, 3);
+    shapeModeSize = numberField(drawingBox, stimuluspane::fieldWidth);
+    shapeModeSizeStepper = stepper(drawingBox, 0, 1000, 1, 3);
     drawing->addWidget(new QLabel(QStringLiteral("Point size / line width:"), drawingBox), 1, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeModeSize, 1, 1);
@@ -152,8 +153,8 @@ void ShapeStimulus::buildControls()
     drawing->addWidget(new QLabel(QStringLiteral("Stipple pattern:"), drawingBox), 2, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeStippledPattern, 2, 1, 1, 2);
-    shapeStippledScale = stimuluspane::numberField(drawingBox);
-    shapeStippledScaleStepper = stimuluspane::stepper(drawingBox, 1, 256, 1, 0);
+    shapeStippledScale = numberField(drawingBox, stimuluspane::fieldWidth);
+    shapeStippledScaleStepper = stepper(drawingBox, 1, 256, 1, 0);
     drawing->addWidget(new QLabel(QStringLiteral("Stipple scale:"), drawingBox), 3, 0,
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeStippledScale, 3, 1);

@@ -4,7 +4,6 @@
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/stimuli/PairedControls.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -13,6 +12,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieWriter.h"
+#include "widgets/ValueStepper.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,11 @@
 #pragma once
-// The controls the stimulus editors' panes build alike: number fields, their steppers and angle
-// dials, pop-ups of titles, and the default of a key read from a pane's table of defaults.
+// What the stimulus editors' panes build alike beyond the shared small controls: the width of their
+// number fields, angle dials, the selection of a pop-up's title, and the default of a key read from a
+// pane's table of defaults.
 
-#include "editors/visual/ValueStepper.h"
 #include "widgets/MWGradientPopUpButton.h"
 
 #include <QDial>
-#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 
@@ -24,20 +23,8 @@ QString defaultOf(const Row (&rows)[N], const char* key)
     return QString();
 }
 
-inline QLineEdit* numberField(QWidget* parent, int minimumWidth = 60)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(minimumWidth);
-    return field;
-}
-
-inline ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double increment, int decimals)
-{
-    auto* made = new ValueStepper(parent);
-    made->setDecimals(decimals);
-    made->setStepper(minimum, maximum, increment, 0.0);
-    return made;
-}
+// The width of the editors' number fields.
+constexpr int fieldWidth = 60;
 
 // A dial of whole degrees that wraps round and reports only when let go.
 inline QDial* angleDial(QWidget* parent)
@@ -49,13 +36,6 @@ inline QDial* angleDial(QWidget* parent)
     dial->setFixedSize(36, 36);
     dial->setTracking(false);
     return dial;
-}
-
-inline MWGradientPopUpButton* popUp(QWidget* parent, const QStringList& titles)
-{
-    auto* made = new MWGradientPopUpButton(parent);
-    made->addItems(titles);
-    return made;
 }
 
 // Selects the title; false, keeping the selection, when no item has it.

@@ -5,7 +5,7 @@
 #include "editors/composed/PopUpDelegate.h"
 #include "editors/timeline/TimelineEventCell.h"
 #include "editors/timeline/TimelineTableModel.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "editors/visual/CoordinateView.h"
 
 #include "editors/visual/CoordinateModel.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QGridLayout>

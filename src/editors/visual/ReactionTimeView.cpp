@@ -1,7 +1,7 @@
 #include "editors/visual/ReactionTimeView.h"
 
-#include "editors/visual/ValueStepper.h"
 #include "model/files/Log.h"
+#include "widgets/ValueStepper.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

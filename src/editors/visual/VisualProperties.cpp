@@ -3,7 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/visual/ColorSpaceView.h"
 #include "editors/visual/CoordinateView.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -11,7 +11,7 @@
 #include "app/sheets/procedure/ProcedureSheet.h"
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 #include "editors/variables/CustomFieldEditorForVariables.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"

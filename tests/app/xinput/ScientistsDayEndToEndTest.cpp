@@ -43,7 +43,6 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "fakes/FakeUSBBus.h"
 #include "fakes/colorimeters/FakeColorCal2.h"
@@ -60,6 +59,7 @@
 #include "support/app/DesignerSteps.h"
 #include "support/app/ModalAnswers.h"
 #include "support/calibration/ExperimenterKeyboard.h"
+#include "widgets/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

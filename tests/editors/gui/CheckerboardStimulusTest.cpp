@@ -1,4 +1,5 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
+#include "support/editors/PanePictures.h"
 #include "widgets/ControlSync.h"
 #include "widgets/MWGradientPopUpButton.h"
 
@@ -24,6 +25,7 @@ TEST_F(CheckerboardStimulusTest, APolarBoardShowsRingsAndItsPositionAndTheSteppe
 {
     editor.show();
     load("Polar");
+    test::keepPicture(editor, QStringLiteral("checkerboard-polar"));
     EXPECT_EQ(editor.stimRingRowText->text(), "Nb Rings:");
     EXPECT_EQ(editor.stimColumnWedgeText->text(), "Nb Wedges:");
     EXPECT_TRUE(editor.stimRingRowPos->isEnabled());

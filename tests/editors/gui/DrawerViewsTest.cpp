@@ -3,11 +3,11 @@
 #include "editors/visual/OnsetView.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "editors/visual/RenderView.h"
-#include "editors/visual/ValueStepper.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
+#include "widgets/ValueStepper.h"
 
 #include "support/RecordingEvent.h"
 

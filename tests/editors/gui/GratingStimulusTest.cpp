@@ -3,6 +3,7 @@
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "editors/visual/VisualPropertiesModel.h"
+#include "support/editors/PanePictures.h"
 #include "widgets/ControlSync.h"
 #include "widgets/MWGradientPopUpButton.h"
 
@@ -90,6 +91,7 @@ TEST_F(GratingStimulusTest, EnvelopeSwitchesKeepSigmaInItsStepperAndLeaveRadiusA
     editor.loadEvent(event);
     editor.show();
     EXPECT_TRUE(editor.stimFullfieldEnvelopeBox->isVisible());
+    test::keepPicture(editor, QStringLiteral("grating-gaussian"));
 
     chooseEnvelope("Hard Edge");
     EXPECT_EQ(editor.stimEnvelopSigma->text(), "0");

@@ -5,6 +5,7 @@
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/PreviewView.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
         pane.resize(pane.sizeHint());
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        test::keepPicture(pane, QStringLiteral("mef-list-pane"));
     }
     void type(QLineEdit* field, const QString& text)
     {

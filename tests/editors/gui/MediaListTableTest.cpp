@@ -4,8 +4,8 @@
 
 #include "editors/media/MediaListTable.h"
 #include "editors/media/ScalingControlsView.h"
-#include "editors/visual/ValueStepper.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

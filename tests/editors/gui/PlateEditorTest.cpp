@@ -1,5 +1,6 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "model/values/ValueStrings.h"
+#include "support/editors/PanePictures.h"
 #include "widgets/MWGradientPopUpButton.h"
 
 #include "support/editors/ScriptedFileChooser.h"
@@ -104,6 +105,7 @@ TEST_F(PlateEditorTest, ChoosingCustomAlwaysResetsTheSymbols)
 {
     editor.show();
     load({{"Target", "Custom"}, {"CustomSymbols", "XYZ"}});
+    test::keepPicture(editor, QStringLiteral("plate-custom"));
     EXPECT_EQ(editor.targetCustomSymbols->text(), "XYZ");
     EXPECT_TRUE(editor.targetCustomSymbols->isVisible());
     choose(editor.stimTarget, "Custom");

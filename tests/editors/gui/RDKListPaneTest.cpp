@@ -4,6 +4,7 @@
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/RDKListPane.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ protected:
         pane.resize(pane.sizeHint());
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        test::keepPicture(pane, QStringLiteral("rdk-list-pane"));
     }
     void type(QLineEdit* field, const QString& text)
     {

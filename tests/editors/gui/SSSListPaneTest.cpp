@@ -6,6 +6,7 @@
 #include "editors/elements/SSSListPane.h"
 #include "editors/visual/CoordinateView.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
         pane.resize(pane.sizeHint());
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        test::keepPicture(pane, QStringLiteral("sss-list-pane"));
     }
     void type(QLineEdit* field, const QString& text)
     {

@@ -1,6 +1,7 @@
 #include "editors/stimuli/ShapeStimulus.h"
 #include "widgets/MWGradientPopUpButton.h"
 
+#include "support/editors/PanePictures.h"
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QDial>
@@ -78,6 +79,7 @@ TEST_F(ShapeEditorTest, TheSizeModeConvertsPlainNumbersOnlyAndOnlyOnARealChange)
 {
     editor.show();
     load({{"Radius", "1"}, {"NbSides", "3"}});
+    test::keepPicture(editor, QStringLiteral("shape-triangle"));
     log.clear();
     choose(editor.shapeRadiusSizeMode, "Side Size");
     EXPECT_TRUE(log.contains("shapeSizeMode has changed!!!"));

@@ -2,7 +2,8 @@
 #include "editors/sounds/ToneGeneratorBox.h"
 #include "editors/sounds/AudioStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/visual/ValueStepper.h"
+#include "support/editors/PanePictures.h"
+#include "widgets/ValueStepper.h"
 #include "presentation/media/SoundFile.h"
 #include "widgets/MWGradientPopUpButton.h"
 
@@ -62,6 +63,7 @@ TEST_F(SoundPanesTest, TheSynthesisedSoundPaneShowsTheDefaultsAndStoresThemBack)
     EXPECT_EQ(AudioStimulus::shownTab(pane.carrierTabView), "Tone");
     EXPECT_EQ(AudioStimulus::shownTab(pane.envelopeTabView), "Rectangle");
     EXPECT_EQ(pane.previewGraph->graph().dataSets().count(), 1);
+    test::keepPicture(pane, QStringLiteral("synthesised-sound"));
 }
 
 TEST_F(SoundPanesTest, StoredAlternativeTitlesShowAsTheOfferedOnesAndUnofferedRatesAreKept)

@@ -1,9 +1,9 @@
 #include "editors/visual/ColorSpaceView.h"
 #include "editors/visual/CoordinateView.h"
 #include "editors/visual/StimulusController.h"
-#include "editors/visual/ValueStepper.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
+#include "widgets/ValueStepper.h"
 
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"

@@ -3,12 +3,12 @@
 // degrees into pixels on it), the recording designer, the log, a temporary folder, and helpers that
 // act on a pane as the user does.
 
-#include "editors/visual/ValueStepper.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/PropertyList.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "widgets/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

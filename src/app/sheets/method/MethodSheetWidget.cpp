@@ -6,7 +6,7 @@
 #include "app/sheets/method/MethodSheet.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "app/sheets/procedure/ProcedureSheet.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
-#include "editors/visual/ValueStepper.h"
 #include "model/files/Paths.h"
+#include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "editors/visual/ValueStepper.h"
+#include "widgets/ValueStepper.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

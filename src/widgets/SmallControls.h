@@ -1,0 +1,33 @@
+#pragma once
+// The small controls that panes build alike: a pop-up of titles, a field for a number as typed
+// (a value, a variable or an expression), the stepper beside it, and the two on one row.
+
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QWidget;
+
+namespace tp {
+
+class ValueStepper;
+
+// A pop-up (a combo box, or a kind of one) holding the titles.
+template <class PopUp = QComboBox>
+PopUp* popUp(QWidget* parent, const QStringList& titles)
+{
+    auto* made = new PopUp(parent);
+    made->addItems(titles);
+    return made;
+}
+
+QLineEdit* numberField(QWidget* parent, int minimumWidth = 70);
+// A stepper from minimum to maximum by increment, showing decimals, at value.
+ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double increment, int decimals,
+                      double value = 0.0);
+// The field with its stepper on one row, the field taking the room, and the unit after them when
+// there is one.
+QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent, const QString& unit = QString());
+
+}  // namespace tp
