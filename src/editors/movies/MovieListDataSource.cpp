@@ -3,6 +3,7 @@
 #include "editors/movies/MovieEntries.h"
 #include "editors/movies/MyMovieController.h"
 #include "editors/sounds/SoundEntries.h"
+#include "model/values/KeyDefaults.h"
 
 #include <QFileInfo>
 
@@ -10,12 +11,7 @@ namespace tp {
 
 namespace {
 
-struct SettingDefault {
-    const char* key;
-    const char* value;
-};
-
-constexpr SettingDefault kDefaults[] = {
+constexpr KeyDefault kDefaults[] = {
     {"Duration", "0."},        {"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."},
     {"PositionYTheta", "0."},  {"UnitScaling", "Deg"},               {"ModeScaling", "Scale"},
     {"WidthScaling", "10."},   {"HeightScaling", "10."},             {"PresentationMode", "Random"},
@@ -37,9 +33,7 @@ void MovieListDataSource::setDefaultDict(Dictionary properties) const
 {
     if (!properties.contains(QStringLiteral("MovieList")))
         properties.setValue(QStringLiteral("MovieList"), Array());
-    for (const SettingDefault& setting : kDefaults)
-        if (!properties.contains(QLatin1String(setting.key)))
-            properties.setValue(QLatin1String(setting.key), QString::fromLatin1(setting.value));
+    addMissingKeys(properties, kDefaults);
 }
 
 Dictionary MovieListDataSource::checkedEntry(const Dictionary& given)

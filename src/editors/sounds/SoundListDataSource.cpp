@@ -3,6 +3,7 @@
 #include "editors/sounds/SoundEntries.h"
 #include "editors/sounds/ToneGenerator.h"
 #include "model/files/Log.h"
+#include "model/values/KeyDefaults.h"
 #include "stimuli/sounds/AudioStimulusModel.h"
 
 #include <QFileInfo>
@@ -13,12 +14,7 @@ namespace tp {
 
 namespace {
 
-struct SettingDefault {
-    const char* key;
-    const char* value;
-};
-
-constexpr SettingDefault kDefaults[] = {
+constexpr KeyDefault kDefaults[] = {
     {"Duration", "0."}, {"SoundVolume", "50"}, {"PresentationMode", "Random"}};
 
 }  // namespace
@@ -38,9 +34,7 @@ void SoundListDataSource::setDefaultDict(Dictionary properties) const
 {
     if (!properties.contains(QStringLiteral("SoundList")))
         properties.setValue(QStringLiteral("SoundList"), Array());
-    for (const SettingDefault& setting : kDefaults)
-        if (!properties.contains(QLatin1String(setting.key)))
-            properties.setValue(QLatin1String(setting.key), QString::fromLatin1(setting.value));
+    addMissingKeys(properties, kDefaults);
 }
 
 Dictionary SoundListDataSource::checkedEntry(const Dictionary& given)

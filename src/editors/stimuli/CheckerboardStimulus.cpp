@@ -229,7 +229,7 @@ void CheckerboardStimulus::setDefaultGUI(bool all)
 {
     if (all) {
         for (const FieldKey& entry : fields)
-            entry.field->setText(stimuluspane::defaultOf(kCheckerDefaults, entry.key));
+            entry.field->setText(defaultOf(kCheckerDefaults, entry.key));
         stepperFollowsFieldAsInteger(stimNbRowRingsStepper, stimNbRowRings);
         stepperFollowsFieldAsInteger(stimNbColumnWedgesStepper, stimNbColumnWedges);
         stepperFollowsField(stimRingRowSizeStepper, stimRingRowSize);
@@ -238,16 +238,14 @@ void CheckerboardStimulus::setDefaultGUI(bool all)
         stepperFollowsField(stimColumnWedgePosStepper, stimColumnWedgePos);
         syncDials();
         for (const PopUpKey& entry : popUps)
-            stimuluspane::selectTitle(entry.popUp, stimuluspane::defaultOf(kCheckerDefaults, entry.key));
+            stimuluspane::selectTitle(entry.popUp, defaultOf(kCheckerDefaults, entry.key));
     }
     resetVisualProperties();
 }
 
 void CheckerboardStimulus::setDefault(Dictionary& event)
 {
-    for (const KeyDefault& row : kCheckerDefaults)
-        if (!event.contains(QString::fromLatin1(row.key)))
-            event.setValue(QString::fromLatin1(row.key), QString::fromLatin1(row.value));
+    addMissingKeys(event, kCheckerDefaults);
     completeVisualProperties(event);
     addTextureMode(event);
 }

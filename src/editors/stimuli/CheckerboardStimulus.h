@@ -6,6 +6,7 @@
 #include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/services/ConnectionScope.h"
+#include "model/values/KeyDefaults.h"
 
 #include <span>
 
@@ -22,10 +23,7 @@ class CheckerboardStimulus : public ShaderStimulus {
     Q_OBJECT
 
 public:
-    struct KeyDefault {
-        const char* key;
-        const char* value;
-    };
+    using KeyDefault = tp::KeyDefault;
     // The keys of a checkerboard event with their defaults, "TextureMode" apart.
     static std::span<const KeyDefault> keyDefaults();
 

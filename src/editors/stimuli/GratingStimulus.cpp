@@ -305,11 +305,11 @@ void GratingStimulus::syncPartners()
 void GratingStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        stimType->setCurrentIndex(stimType->findText(stimuluspane::defaultOf(kGratingDefaults, "CarrierShape")));
+        stimType->setCurrentIndex(stimType->findText(defaultOf(kGratingDefaults, "CarrierShape")));
         for (const FieldKey& entry : fields)
-            entry.field->setText(stimuluspane::defaultOf(kGratingDefaults, entry.key));
+            entry.field->setText(defaultOf(kGratingDefaults, entry.key));
         for (const MatrixKey& entry : matrices)
-            entry.matrix->selectTitle(stimuluspane::defaultOf(kGratingDefaults, entry.key));
+            entry.matrix->selectTitle(defaultOf(kGratingDefaults, entry.key));
         syncPartners();
         // The rules of the two choices apply; the preview waits for the event, whose common part
         // the pane does not hold yet.
@@ -321,9 +321,7 @@ void GratingStimulus::setDefaultGUI(bool all)
 
 void GratingStimulus::setDefault(Dictionary& event)
 {
-    for (const KeyDefault& row : kGratingDefaults)
-        if (!event.contains(QString::fromLatin1(row.key)))
-            event.setValue(QString::fromLatin1(row.key), QString::fromLatin1(row.value));
+    addMissingKeys(event, kGratingDefaults);
     completeVisualProperties(event);
     addTextureMode(event);
 }

@@ -6,6 +6,7 @@
 
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/services/ConnectionScope.h"
+#include "model/values/KeyDefaults.h"
 
 #include <QHash>
 
@@ -26,10 +27,7 @@ class GratingStimulus : public ShaderStimulus {
     Q_OBJECT
 
 public:
-    struct KeyDefault {
-        const char* key;
-        const char* value;
-    };
+    using KeyDefault = tp::KeyDefault;
     // The keys of a grating event with their defaults, "TextureMode" apart.
     static std::span<const KeyDefault> keyDefaults();
 

@@ -149,12 +149,12 @@ void IshiharaStimulus::setDefaultGUI(bool all)
 {
     if (all) {
         for (const FieldPair& pair : pairs) {
-            pair.field->setText(stimuluspane::defaultOf(kPlateDefaults, pair.key));
+            pair.field->setText(defaultOf(kPlateDefaults, pair.key));
             stepperFollowsField(pair.stepper, pair.field);
         }
-        stimuluspane::selectTitle(stimCondition, stimuluspane::defaultOf(kPlateDefaults, "Condition"));
-        stimuluspane::selectTitle(stimBackground, stimuluspane::defaultOf(kPlateDefaults, "Background"));
-        stimuluspane::selectTitle(stimTarget, stimuluspane::defaultOf(kPlateDefaults, "Target"));
+        stimuluspane::selectTitle(stimCondition, defaultOf(kPlateDefaults, "Condition"));
+        stimuluspane::selectTitle(stimBackground, defaultOf(kPlateDefaults, "Background"));
+        stimuluspane::selectTitle(stimTarget, defaultOf(kPlateDefaults, "Target"));
         targetFontSize->setText(appServices().getDefaultFont());
         targetCustomSymbols->setText(kDefaultSymbols);
         showTargetControls(stimTarget->currentText());
@@ -164,9 +164,7 @@ void IshiharaStimulus::setDefaultGUI(bool all)
 
 void IshiharaStimulus::setDefault(Dictionary& event)
 {
-    for (const KeyDefault& row : kPlateDefaults)
-        if (!event.contains(QString::fromLatin1(row.key)))
-            event.setValue(QString::fromLatin1(row.key), QString::fromLatin1(row.value));
+    addMissingKeys(event, kPlateDefaults);
     if (!event.contains(QStringLiteral("TargetFont")))
         event.setValue(QStringLiteral("TargetFont"), appServices().getDefaultFont());
     const QString target = event.stringValue(QStringLiteral("Target"));

@@ -7,6 +7,7 @@
 #include "editors/stimuli/StimulusEditor.h"
 #include "editors/visual/StimulusController.h"
 #include "model/services/ConnectionScope.h"
+#include "model/values/KeyDefaults.h"
 
 #include <span>
 #include <vector>
@@ -27,10 +28,7 @@ class IshiharaStimulus : public StimulusEditor, public CoordinateSpaceClient {
     Q_OBJECT
 
 public:
-    struct KeyDefault {
-        const char* key;
-        const char* value;
-    };
+    using KeyDefault = tp::KeyDefault;
     // The plate keys that always get a default ("TargetFont" takes the application's default font).
     static std::span<const KeyDefault> keyDefaults();
     static constexpr int kPreviewSize = 256;

@@ -278,7 +278,7 @@ void ShapeStimulus::setDefaultGUI(bool all)
         shapeOrientation->setText(QStringLiteral("0"));
         dialFollowsField(shapeOrientationSlider, shapeOrientation);
         shapeNbSides->setText(QStringLiteral("3"));
-        shapeStippledPattern->setText(stimuluspane::defaultOf(kShapeDefaults, "StippledPattern"));
+        shapeStippledPattern->setText(defaultOf(kShapeDefaults, "StippledPattern"));
         shapeSideSize->setText(
             sizeText(convertRadiusToSide(float(leadingNumber(shapeRadius->text())), sidesOf(shapeNbSides))));
         for (ValueStepper* stepper : {shapeRadiusStepper, shapeSideSizeStepper, shapeAspectRatioStepper,
@@ -302,9 +302,7 @@ void ShapeStimulus::setDefaultGUI(bool all)
 
 void ShapeStimulus::setDefault(Dictionary& event)
 {
-    for (const KeyDefault& row : kShapeDefaults)
-        if (!event.contains(QString::fromLatin1(row.key)))
-            event.setValue(QString::fromLatin1(row.key), QString::fromLatin1(row.value));
+    addMissingKeys(event, kShapeDefaults);
     completeVisualProperties(event);
 }
 

@@ -7,6 +7,7 @@
 #include "editors/stimuli/KeyedControls.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
+#include "model/values/KeyDefaults.h"
 
 #include <span>
 #include <vector>
@@ -25,10 +26,7 @@ class ShapeStimulus : public StimulusEditor {
     Q_OBJECT
 
 public:
-    struct KeyDefault {
-        const char* key;
-        const char* value;
-    };
+    using KeyDefault = tp::KeyDefault;
     // The eleven keys of a shape event with their defaults.
     static std::span<const KeyDefault> keyDefaults();
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the stimulus editors' panes build alike beyond the shared small controls: the width of their
-// number fields, angle dials, the selection of a pop-up's title, and the default of a key read from a
-// pane's table of defaults.
+// number fields, angle dials, the selection of a pop-up's title.
 
 #include "widgets/MWGradientPopUpButton.h"
 
@@ -9,19 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
-
 namespace tp::stimuluspane {
-
-// The default of key in a table of rows {key, value}; empty when the table has none.
-template <class Row, std::size_t N>
-QString defaultOf(const Row (&rows)[N], const char* key)
-{
-    for (const Row& row : rows)
-        if (qstrcmp(row.key, key) == 0)
-            return QString::fromLatin1(row.value);
-    return QString();
-}
 
 // The width of the editors' number fields.
 constexpr int fieldWidth = 60;

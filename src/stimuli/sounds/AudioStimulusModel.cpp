@@ -3,6 +3,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/imaging/RealFFT.h"
+#include "model/values/KeyDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/SoundPlayer.h"
 
@@ -14,12 +15,7 @@
 namespace tp {
 namespace {
 
-struct PropertyDefault {
-    const char* key;
-    const char* value;
-};
-
-constexpr PropertyDefault kDefaults[] = {
+constexpr KeyDefault kDefaults[] = {
     {"Channels", "Stereo"},
     {"Bits", "32"},
     {"Sampling", "44100"},
@@ -61,9 +57,7 @@ AudioStimulusModel::~AudioStimulusModel() = default;
 
 void AudioStimulusModel::setDefault(Dictionary& properties)
 {
-    for (const PropertyDefault& entry : kDefaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
+    addMissingKeys(properties, kDefaults);
 }
 
 AudioStimulusModel::Synthesis AudioStimulusModel::readParameters(const Dictionary& properties)

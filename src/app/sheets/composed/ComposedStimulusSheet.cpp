@@ -32,13 +32,13 @@ const QString conditionalKind = QStringLiteral("Conditional");
 const QString associationKind = QStringLiteral("Association");
 const QString composedExamplesKind = QLatin1String(kExamplesSubKind);
 
-constexpr SheetKeyDefault staticDefaults[] = {{"Duration", "0."}};
-constexpr SheetKeyDefault dynamicDefaults[] = {
+constexpr KeyDefault staticDefaults[] = {{"Duration", "0."}};
+constexpr KeyDefault dynamicDefaults[] = {
     {"DynamicMode", "Fused"},   {"DynamicTF", "0"},         {"DynamicLoop", "Play until"},
     {"DynamicNbLoop", "0"},     {"DynamicOrder", "Normal"}, {"Duration", "1."},
 };
-constexpr SheetKeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
-constexpr SheetKeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
+constexpr KeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
+constexpr KeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
 
 // The rows of the loop and order matrices, which are also the stored values.
 const QStringList loopRows{QStringLiteral("Play once"), QStringLiteral("Play"), QStringLiteral("Play until")};

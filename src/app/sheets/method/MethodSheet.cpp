@@ -23,7 +23,7 @@ const QString blockDesignKind = QStringLiteral("Trial Design");
 const QString methodExamplesKind = QStringLiteral("Examples");
 const QString noFunction = QStringLiteral("None");
 
-constexpr SheetKeyDefault constantDefaults[] = {
+constexpr KeyDefault constantDefaults[] = {
     {"NbLevels", "8"},          {"MinLevel", "0"},
     {"MaxLevel", "100"},        {"TrialsLevel", "50"},
     {"NameLevel", ExperimentVariables::placeholder}, {"SelectionLevel", "Uniform"},
@@ -31,7 +31,7 @@ constexpr SheetKeyDefault constantDefaults[] = {
     {"MissRate", "2"},          {"ChanceLevel", "50"},
     {"Criterion", "75"},
 };
-constexpr SheetKeyDefault staircaseDefaults[] = {
+constexpr KeyDefault staircaseDefaults[] = {
     {"FirstReversal", "1"},
     {"LastReversal", "6"},
     {"DecRateBeforeFirstReversal", "50"},
@@ -51,13 +51,13 @@ constexpr SheetKeyDefault staircaseDefaults[] = {
     {"MeanCalculation", "Arithmetic"},
     {"TroughsPeaks", "Troughs"},
 };
-constexpr SheetKeyDefault bayesianDefaults[] = {
+constexpr KeyDefault bayesianDefaults[] = {
     {"NbTrials", "100"},       {"NbTraining", "10"},  {"FittingName", "Weibull"},
     {"FittingDirection", "Increasing"}, {"MissRate", "2"}, {"ChanceLevel", "50"},
     {"Criterion", "75"},       {"SelectionLevel", "Uniform"}, {"NameLevel", ExperimentVariables::placeholder},
 };
 constexpr const char* bayesianRangeDefaults[] = {"0", "100", "20", "0", "100", "20", "0", "100", "20"};
-constexpr SheetKeyDefault blockDesignDefaults[] = {
+constexpr KeyDefault blockDesignDefaults[] = {
     {"BlockRepeat", "1"},
     {"ConditionOrder", "Preorder"},
     {"TrialOrder", "Preorder"},

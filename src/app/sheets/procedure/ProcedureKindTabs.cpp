@@ -18,7 +18,7 @@ namespace {
 const QString undefinedKindInput = QStringLiteral("undefined");
 const QString placeholder = QLatin1String(ExperimentVariables::placeholder);
 
-constexpr SheetKeyDefault afcDefaults[] = {
+constexpr KeyDefault afcDefaults[] = {
     {"AFCn", "2"},
     {"AFCType", "Temporal"},
     {"AFCSpatialConf", "Vertical Split"},
@@ -28,7 +28,7 @@ constexpr SheetKeyDefault afcDefaults[] = {
     {"PedestalRange", "0."},
     {"PedestalType", "Uniform"},
 };
-constexpr SheetKeyDefault discDefaults[] = {
+constexpr KeyDefault discDefaults[] = {
     {"DiscN", "2"},
     {"MultipleResponseCollection", "NO"},
     {"ReportTotalDuration", "NO"},
@@ -36,7 +36,7 @@ constexpr SheetKeyDefault discDefaults[] = {
     {"ReportSwappingStatistics", "NO"},
     {"PressReleaseDetection", "NO"},
 };
-constexpr SheetKeyDefault adjustDefaults[] = {
+constexpr KeyDefault adjustDefaults[] = {
     {"NameLevel", ExperimentVariables::placeholder},
     {"AdjustMeanInit", "1."},
     {"AdjustRangeInit", "0."},

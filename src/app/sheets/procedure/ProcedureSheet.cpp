@@ -26,7 +26,7 @@ const QString procedureExamplesKind = QStringLiteral("Examples");
 const QString undefinedInput = QStringLiteral("undefined");
 const QString notFoundFormat = QStringLiteral("%1 Not Found!");
 
-constexpr SheetKeyDefault commonDefaults[] = {
+constexpr KeyDefault commonDefaults[] = {
     {"TempMod", "None"},           {"TempDuration", "0.5"},       {"TempSigma", "0."},
     {"ISI", "0.5"},                {"AuditoryInd", "Yes"},        {"Feedback", "Yes"},
     {"FixationMark", "Yes"},       {"ResponseDevice", "Mouse"},   {"ResponseTimeLimited", "No"},
