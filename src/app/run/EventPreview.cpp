@@ -6,7 +6,6 @@
 #include "app/outline/NodeArchive.h"
 #include "app/run/RunHandOff.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetForm.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
@@ -16,6 +15,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/MoviePreview.h"
 #include "runner/experiment/Experiment.h"
+#include "widgets/SheetForm.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,8 +2,9 @@
 
 #include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetBinder.h"
-#include "app/sheets/SheetForm.h"
+#include "app/sheets/SheetObservers.h"
+#include "widgets/SheetBinder.h"
+#include "widgets/SheetForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

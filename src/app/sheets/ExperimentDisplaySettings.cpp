@@ -1,13 +1,13 @@
 #include "app/sheets/ExperimentDisplaySettings.h"
 
 #include "app/sheets/ExperimentDisplayEnvironment.h"
-#include "app/sheets/SheetForm.h"
 #include "model/files/Log.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/gl/PresentationState.h"
 #include "presentation/textures/BitsEncoding.h"
 #include "runner/experiment/CalibrationSource.h"
+#include "widgets/SheetForm.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,9 +7,9 @@
 // input/output device table, which the sheet's tables show. Main thread only.
 
 #include "app/sheets/ExperimentDisplaySettings.h"
-#include "app/sheets/SheetForm.h"
 #include "app/structure/ResponseVocabularies.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QFont>
 #include <QObject>

@@ -6,8 +6,9 @@
 #include "app/sheets/ExperimentParametersModel.h"
 #include "app/sheets/ExperimentSheet.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetBinder.h"
+#include "app/sheets/SheetObservers.h"
 #include "data/SessionInformationDataSource.h"
+#include "widgets/SheetBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "app/designer/AppController.h"
 #include "app/sheets/ExperimentDisplaySettings.h"
-#include "app/sheets/SheetForm.h"
 #include "app/sheets/SheetValues.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
+#include "widgets/SheetForm.h"
 
 namespace tp {
 

@@ -5,15 +5,16 @@
 // text (a response-input combo box of the procedure sheet replaces one entry of its input list).
 // Controls are named as in the sheets' form models. Main thread only.
 
+#include "widgets/SheetForm.h"
+
 #include <QString>
 
 namespace tp {
 
 class AppController;
 class ExperimentDisplaySettings;
-class SheetForm;
 
-class SheetObservers {
+class SheetObservers : public FormObserver {
 public:
     // The placeholder of the fields that hold an event's duration.
     static constexpr const char* durationPlaceholder = "Duration (s)";
@@ -21,8 +22,8 @@ public:
     SheetObservers(AppController& designer, ExperimentDisplaySettings& experimentDisplay,
                    const SheetForm& experimentForm);
 
-    void textFieldDidEndEditing(SheetForm& form, const QString& control);
-    void textFieldDidChange(SheetForm& form, const QString& control);
+    void textFieldDidEndEditing(SheetForm& form, const QString& control) override;
+    void textFieldDidChange(SheetForm& form, const QString& control) override;
 
 private:
     AppController& designer;

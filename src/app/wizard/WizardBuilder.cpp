@@ -3,11 +3,11 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetForm.h"
 #include "app/sheets/procedure/ProcedureSheet.h"
 #include "app/sheets/stimulus/StimulusControlViewSet.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "model/services/AppServices.h"
+#include "widgets/SheetForm.h"
 
 namespace tp {
 

@@ -2,7 +2,7 @@
 // and written back, the cascade of the three pop-ups, the geometry fields and the expected
 // luminance of the background.
 #include "app/sheets/ExperimentDisplaySettings.h"
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetForm.h"
 #include "model/files/Log.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/TestEnvironment.h"

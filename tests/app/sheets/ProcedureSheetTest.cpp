@@ -4,7 +4,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetForm.h"
 #include "app/sheets/SheetObservers.h"
 #include "app/sheets/procedure/ProcedureSheet.h"
 #include "editors/variables/VariableListDataSource.h"

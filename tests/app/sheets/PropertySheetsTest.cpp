@@ -7,7 +7,7 @@
 #include "app/sheets/ExperimentSheet.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetForm.h"
 #include "app/sheets/SheetObservers.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"

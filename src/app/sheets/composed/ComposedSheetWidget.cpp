@@ -2,13 +2,13 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices.h"
-#include "app/sheets/SheetBinder.h"
 #include "app/sheets/SheetControlBindings.h"
 #include "app/sheets/composed/ComposedStimulusSheet.h"
 #include "app/sheets/stimulus/DisclosureButton.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/timeline/TimelinePane.h"
+#include "widgets/SheetBinder.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -132,7 +132,7 @@ QWidget* ComposedSheetWidget::makeDynamicExtras()
     row->setContentsMargins(0, 0, 0, 0);
     auto* loop = new QGroupBox(QStringLiteral("Loop"), extras);
     auto* loopLayout = new QHBoxLayout(loop);
-    loopLayout->addWidget(makeRadioMatrix(loop, sheet.form(), QLatin1String(dynamicLoop), {}));
+    loopLayout->addWidget(binder().radioMatrix(loop, QLatin1String(dynamicLoop), {}));
     auto* count = new QLineEdit(loop);
     count->setMinimumWidth(60);
     count->setToolTip(QStringLiteral("Number of loops"));
@@ -143,7 +143,7 @@ QWidget* ComposedSheetWidget::makeDynamicExtras()
     row->addWidget(loop);
     auto* order = new QGroupBox(QStringLiteral("Order"), extras);
     auto* orderLayout = new QVBoxLayout(order);
-    orderLayout->addWidget(makeRadioMatrix(order, sheet.form(), QLatin1String(dynamicOrder), {}));
+    orderLayout->addWidget(binder().radioMatrix(order, QLatin1String(dynamicOrder), {}));
     row->addWidget(order);
     row->addStretch();
     row->addWidget(disclosure(extras, dynamicDisclosure, true), 0, Qt::AlignBottom);

@@ -10,8 +10,8 @@
 // (ComposedChildWrites.h). "Static" and "Dynamic" also load and store the stimulus-control palette.
 // Main thread only.
 
-#include "app/sheets/SheetForm.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 

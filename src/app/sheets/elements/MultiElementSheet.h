@@ -8,9 +8,9 @@
 // (storeElementRows, the editors' own save), with the stimulus-control palette's keys. Main thread
 // only.
 
-#include "app/sheets/SheetForm.h"
 #include "editors/elements/ElementListFrame.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 

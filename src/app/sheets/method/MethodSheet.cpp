@@ -5,6 +5,7 @@
 #include "app/sheets/SheetValues.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
+#include "widgets/FormKeys.h"
 
 #include <cmath>
 
@@ -64,56 +65,46 @@ constexpr KeyDefault blockDesignDefaults[] = {
     {"KeepTrialSequence", "No"},
 };
 
-// Controls shown from and stored into a key: fields by their text, pop-ups by their title.
-struct KeyControl {
-    const char* key;
-    const char* control;
-    bool popUp;
-};
 constexpr KeyControl staircaseControls[] = {
-    {"FirstReversal", "methodStaircaseFirstReversal", false},
-    {"LastReversal", "methodStaircaseLastReversal", false},
-    {"DecRateBeforeFirstReversal", "methodStaircaseDecRateBeforeFirstReversal", false},
-    {"DecRateAfterFirstReversal", staircaseDecRate, false},
-    {"IncRate", staircaseIncRate, false},
-    {"StepSize", staircaseStepSize, true},
-    {"NbGood", staircaseNbGood, false},
-    {"NbWrong", staircaseNbWrong, false},
-    {"InitValue", "methodStaircaseInitValue", false},
-    {"RangeValue", "methodStaircaseRangeValue", false},
-    {"MaximumValue", staircaseMaximumValue, false},
-    {"MaximumMode", staircaseMaximumMode, true},
-    {"MinimumValue", staircaseMinimumValue, false},
-    {"MinimumMode", staircaseMinimumMode, true},
-    {"CatchProportion", "methodStaircaseCatchProportion", false},
-    {"MeanCalculation", "methodStaircaseMeanCalculation", true},
-    {"TroughsPeaks", "methodStaircaseTroughsPeaks", true},
+    {"FirstReversal", "methodStaircaseFirstReversal"},
+    {"LastReversal", "methodStaircaseLastReversal"},
+    {"DecRateBeforeFirstReversal", "methodStaircaseDecRateBeforeFirstReversal"},
+    {"DecRateAfterFirstReversal", staircaseDecRate},
+    {"IncRate", staircaseIncRate},
+    {"StepSize", staircaseStepSize, KeyHolder::PopUp},
+    {"NbGood", staircaseNbGood},
+    {"NbWrong", staircaseNbWrong},
+    {"InitValue", "methodStaircaseInitValue"},
+    {"RangeValue", "methodStaircaseRangeValue"},
+    {"MaximumValue", staircaseMaximumValue},
+    {"MaximumMode", staircaseMaximumMode, KeyHolder::PopUp},
+    {"MinimumValue", staircaseMinimumValue},
+    {"MinimumMode", staircaseMinimumMode, KeyHolder::PopUp},
+    {"CatchProportion", "methodStaircaseCatchProportion"},
+    {"MeanCalculation", "methodStaircaseMeanCalculation", KeyHolder::PopUp},
+    {"TroughsPeaks", "methodStaircaseTroughsPeaks", KeyHolder::PopUp},
 };
 constexpr KeyControl constantControls[] = {
-    {"TrialsLevel", constantTrialsLevel, false},     {"FittingName", constantFittingFunction, true},
-    {"FittingDirection", constantFittingDirection, true}, {"MissRate", constantMissRate, false},
-    {"ChanceLevel", constantChanceLevel, false},     {"Criterion", constantCriterion, false},
+    {"TrialsLevel", constantTrialsLevel},     {"FittingName", constantFittingFunction, KeyHolder::PopUp},
+    {"FittingDirection", constantFittingDirection, KeyHolder::PopUp}, {"MissRate", constantMissRate},
+    {"ChanceLevel", constantChanceLevel},     {"Criterion", constantCriterion},
 };
 constexpr KeyControl bayesianControls[] = {
-    {"NbTrials", "methodBayesianNbTrials", false},
-    {"NbTraining", "methodBayesianNbTraining", false},
-    {"FittingName", "methodBayesianFittingFunction", true},
-    {"FittingDirection", "methodBayesianFittingDirection", true},
-    {"MissRate", "methodBayesianMissRate", false},
-    {"ChanceLevel", "methodBayesianChanceLevel", false},
-    {"Criterion", "methodBayesianCriterion", false},
+    {"NbTrials", "methodBayesianNbTrials"},
+    {"NbTraining", "methodBayesianNbTraining"},
+    {"FittingName", "methodBayesianFittingFunction", KeyHolder::PopUp},
+    {"FittingDirection", "methodBayesianFittingDirection", KeyHolder::PopUp},
+    {"MissRate", "methodBayesianMissRate"},
+    {"ChanceLevel", "methodBayesianChanceLevel"},
+    {"Criterion", "methodBayesianCriterion"},
 };
 
 // The items of the pop-ups and radio matrices.
-struct PopUpItems {
-    const char* control;
-    QStringList items;
-};
 const QStringList functionNames{"Weibull",     "Cumulative Gaussian", "Logistic",
                                 "Right Gumbel", "Left Gumbel",         "Cauchy"};
 const QStringList directions{"Increasing", "Decreasing"};
 const QStringList boundModes{"None", "Clamp", "Abort"};
-const PopUpItems popUpItems[] = {
+const PopUpItems methodPopUps[] = {
     {constantFittingFunction, QStringList{noFunction} + functionNames},
     {constantFittingDirection, directions},
     {staircaseStepSize, {"Relative", "Absolute"}},
@@ -142,25 +133,6 @@ constexpr CriterionPair criterionPairs[] = {
     {staircaseDecRate, staircaseDecRateStepper, false, {0, 100, 0.5}},
     {staircaseIncRate, staircaseIncRateStepper, false, {0, 100, 0.5}},
 };
-
-template <std::size_t N> void showKeys(SheetForm& form, const Dictionary& properties, const KeyControl (&controls)[N])
-{
-    for (const KeyControl& entry : controls) {
-        const QString value = properties.stringValue(QLatin1String(entry.key));
-        if (entry.popUp)
-            form.selectItemWithTitle(QLatin1String(entry.control), value);
-        else
-            form.setText(QLatin1String(entry.control), value);
-    }
-}
-
-template <std::size_t N>
-void storeKeys(const SheetForm& form, Dictionary properties, const KeyControl (&controls)[N])
-{
-    for (const KeyControl& entry : controls)
-        properties.setValue(QLatin1String(entry.key), entry.popUp ? form.titleOfSelectedItem(QLatin1String(entry.control))
-                                                                  : form.text(QLatin1String(entry.control)));
-}
 
 int spacingItemOf(const QString& title)
 {
@@ -196,11 +168,7 @@ QString MethodSheet::bayesianCell(int tag)
 MethodSheet::MethodSheet(AppController& designer, QObject* parent) : QObject(parent), designer(designer)
 {
     // Every pop-up and radio matrix starts at its first item.
-    for (const PopUpItems& popUp : popUpItems) {
-        for (const QString& item : popUp.items)
-            sheetForm.addItem(QLatin1String(popUp.control), item);
-        sheetForm.selectItemAtIndex(QLatin1String(popUp.control), 0);
-    }
+    fillPopUps(sheetForm, methodPopUps);
     for (const CriterionPair& pair : criterionPairs)
         sheetSteppers.define(QLatin1String(pair.stepper), pair.range);
     sheetForm.selectTab(methodExamplesKind);

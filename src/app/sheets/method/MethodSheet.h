@@ -6,11 +6,11 @@
 // node. It also shows the staircase's convergence point and keeps the enabling of the bound fields
 // and of the fit controls. Main thread only.
 
-#include "app/sheets/SheetForm.h"
-#include "app/sheets/SheetSteppers.h"
 #include "methods/editors/BlockDesignDataSource.h"
 #include "methods/editors/ConstantStimuliLevels.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
+#include "widgets/SheetSteppers.h"
 
 #include <QObject>
 #include <QStringList>

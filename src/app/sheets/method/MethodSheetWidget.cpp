@@ -1,11 +1,11 @@
 #include "app/sheets/method/MethodSheetWidget.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetBinder.h"
 #include "app/sheets/SheetControlBindings.h"
 #include "app/sheets/method/MethodSheet.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
+#include "widgets/SheetBinder.h"
 #include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
@@ -126,7 +126,7 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
         connect(edit, &QLineEdit::editingFinished, &lambdaScope,
                 [this, name] { sheet.updateCriterion(QLatin1String(name)); });
         auto* stepper = new ValueStepper(holder);
-        bindStepper(stepper, sheet.steppers(), sheet.form(), QLatin1String(stepperName),
+        binder().stepper(stepper, sheet.steppers(), QLatin1String(stepperName),
                     [this, stepperName] { sheet.updateCriterion(QLatin1String(stepperName)); });
         layout->addWidget(edit);
         layout->addWidget(stepper);
@@ -215,7 +215,7 @@ QWidget* MethodSheetWidget::makeBayesianTab()
         grid->addWidget(control, row++, 1);
     }
     grid->addWidget(new QLabel(QStringLiteral("Level spacing:"), page), row, 0, Qt::AlignTop);
-    grid->addWidget(makeRadioMatrix(page, sheet.form(), QLatin1String(bayesianSelectionLevel), {}), row, 1);
+    grid->addWidget(binder().radioMatrix(page, QLatin1String(bayesianSelectionLevel), {}), row, 1);
 
     auto* ranges = new QGroupBox(QStringLiteral("Parameter Grid"), page);
     auto* rangesGrid = new QGridLayout(ranges);
@@ -254,12 +254,12 @@ QWidget* MethodSheetWidget::makeTrialDesignTab()
     binder().checkBox(mixing, QLatin1String(blockMixingConditions));
     connect(mixing, &QCheckBox::clicked, &lambdaScope, [this] { sheet.updateMixingConditions(); });
     conditionsLayout->addWidget(mixing);
-    conditionsLayout->addWidget(makeRadioMatrix(conditions, sheet.form(), QLatin1String(blockConditionOrder), {}));
-    conditionsLayout->addWidget(makeRadioMatrix(conditions, sheet.form(), QLatin1String(blockInterleavedConditions), {}));
+    conditionsLayout->addWidget(binder().radioMatrix(conditions, QLatin1String(blockConditionOrder), {}));
+    conditionsLayout->addWidget(binder().radioMatrix(conditions, QLatin1String(blockInterleavedConditions), {}));
     column->addWidget(conditions);
     auto* trials = new QGroupBox(QStringLiteral("Trial Order"), orders);
     auto* trialsLayout = new QVBoxLayout(trials);
-    trialsLayout->addWidget(makeRadioMatrix(trials, sheet.form(), QLatin1String(blockTrialOrder), {}));
+    trialsLayout->addWidget(binder().radioMatrix(trials, QLatin1String(blockTrialOrder), {}));
     auto* keep = new QCheckBox(QStringLiteral("Keep the trial sequence"), trials);
     binder().checkBox(keep, QLatin1String(blockKeepTrialSequential));
     trialsLayout->addWidget(keep);

@@ -8,6 +8,7 @@
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "widgets/FormKeys.h"
 
 #include <cmath>
 
@@ -34,26 +35,18 @@ constexpr KeyDefault commonDefaults[] = {
 };
 
 // The common fields and check boxes with their keys.
-struct KeyControl {
-    const char* key;
-    const char* control;
-};
 constexpr KeyControl commonFields[] = {
     {"ResponseTime", responseTime}, {"ISI", isi}, {"TempDuration", tempDuration}, {"TempSigma", tempSigma}};
 constexpr KeyControl commonFlags[] = {
-    {"AuditoryInd", auditoryInd},
-    {"Feedback", feedback},
-    {"FixationMark", fixationMark},
-    {"ResponseTimeLimited", responseTimeLimited},
-    {"ResponseEndStimulus", responseEndStimulus},
-    {"ResponsePostStimulus", responsePostStimulus},
+    {"AuditoryInd", auditoryInd, KeyHolder::Check},
+    {"Feedback", feedback, KeyHolder::Check},
+    {"FixationMark", fixationMark, KeyHolder::Check},
+    {"ResponseTimeLimited", responseTimeLimited, KeyHolder::Check},
+    {"ResponseEndStimulus", responseEndStimulus, KeyHolder::Check},
+    {"ResponsePostStimulus", responsePostStimulus, KeyHolder::Check},
 };
 
-struct PopUpItems {
-    const char* control;
-    QStringList items;
-};
-const PopUpItems popUpItems[] = {
+const PopUpItems procedurePopUps[] = {
     {tempModType, {"None", "Square", "Gaussian", "Triangle", "Raised Cosinus"}},
     {afcType, {"Spatial", "Temporal"}},
     {afcSpatialConf, {"Vertical Split", "Horizontal Split", "Square Split", "Diagonal Split"}},
@@ -124,11 +117,7 @@ ProcedureSheet::ProcedureSheet(AppController& designer, QObject* parent)
 {
     rtView->setObjectName(QStringLiteral("procedureRTView"));
     // Every pop-up and radio matrix starts at its first item.
-    for (const PopUpItems& popUp : popUpItems) {
-        for (const QString& item : popUp.items)
-            sheetForm.addItem(QLatin1String(popUp.control), item);
-        sheetForm.selectItemAtIndex(QLatin1String(popUp.control), 0);
-    }
+    fillPopUps(sheetForm, procedurePopUps);
     for (const SteppedField& entry : steppedFieldTable)
         sheetSteppers.define(stepperOf(QLatin1String(entry.field)), entry.range);
     for (const auto& entry : choosingSteppers)
@@ -349,13 +338,9 @@ void ProcedureSheet::setProcedureProperties(const TreeNode::Ptr& node)
 
 void ProcedureSheet::writeCommon(Dictionary properties) const
 {
-    for (const KeyControl& entry : commonFields)
-        properties.setValue(QLatin1String(entry.key), sheetForm.text(QLatin1String(entry.control)));
+    storeKeys(sheetForm, properties, commonFields);
     properties.setValue(QStringLiteral("TempMod"), sheetForm.titleOfSelectedItem(QLatin1String(tempModType)));
-    // Our check boxes have two states: each flag is "Yes" or "No".
-    for (const KeyControl& entry : commonFlags)
-        properties.setValue(QLatin1String(entry.key),
-                            sheetForm.isChecked(QLatin1String(entry.control)) ? QStringLiteral("Yes") : QStringLiteral("No"));
+    storeKeys(sheetForm, properties, commonFlags);
     const QString device = sheetForm.titleOfSelectedItem(QLatin1String(responseDevice));
     const QString stored = properties.stringValue(QStringLiteral("ResponseDevice"));
     if (!device.isEmpty() && device != notFoundFormat.arg(stored))

@@ -8,9 +8,9 @@
 // model, the reaction-time view and the two condition tables, so it runs without the sheet's window.
 // Main thread only.
 
-#include "app/sheets/SheetForm.h"
-#include "app/sheets/SheetSteppers.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
+#include "widgets/SheetSteppers.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetBinder.h"
 #include "app/sheets/SheetControlBindings.h"
 #include "app/sheets/procedure/ProcedureSheet.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"
+#include "widgets/SheetBinder.h"
 #include "widgets/ValueStepper.h"
 
 #include <QCheckBox>
@@ -113,7 +113,7 @@ QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, 
     });
     auto* stepper = new ValueStepper(parent);
     const QString stepperName = ProcedureSheet::stepperOf(name);
-    bindStepper(stepper, sheet.steppers(), sheet.form(), stepperName, [this, stepperName, after] {
+    binder().stepper(stepper, sheet.steppers(), stepperName, [this, stepperName, after] {
         sheet.syncTextStepper(stepperName);
         if (after)
             after();
@@ -124,7 +124,7 @@ QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, 
 QWidget* ProcedureSheetWidget::choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked)
 {
     auto* control = new ValueStepper(parent);
-    bindStepper(control, sheet.steppers(), sheet.form(), QLatin1String(stepper), std::move(clicked));
+    binder().stepper(control, sheet.steppers(), QLatin1String(stepper), std::move(clicked));
     return control;
 }
 
@@ -207,7 +207,7 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
     // and libtiff complains of it in the log.
     for (int i = 0; i < int(std::size(spatialLayoutImages)); ++i)
         spatial->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + QLatin1String(spatialLayoutImages[i])))));
-    QWidget* type = makeRadioMatrix(page, sheet.form(), QLatin1String(afcType), [this] {
+    QWidget* type = binder().radioMatrix(page, QLatin1String(afcType), [this] {
         // The layout and the eccentricity belong to spatial alternatives only.
         const bool isSpatial = sheet.form().indexOfSelectedItem(QLatin1String(afcType)) == 0;
         sheet.form().setVisible(QLatin1String(afcSpatialConf), isSpatial);
@@ -246,7 +246,7 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
     pedestalGrid->addWidget(steppedField(pedestal, afcPedestalValue), 1, 1);
     pedestalGrid->addWidget(new QLabel(QStringLiteral("Range:"), pedestal), 2, 0);
     pedestalGrid->addWidget(steppedField(pedestal, afcPedestalRange), 2, 1);
-    pedestalGrid->addWidget(makeRadioMatrix(pedestal, sheet.form(), QLatin1String(afcPedestalType), {}), 3, 1);
+    pedestalGrid->addWidget(binder().radioMatrix(pedestal, QLatin1String(afcPedestalType), {}), 3, 1);
     grid->addWidget(pedestal, 0, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(4, 1);

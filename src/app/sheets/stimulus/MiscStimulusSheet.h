@@ -4,8 +4,8 @@
 // the examples. Like the visual sheet it picks the editor by the node's "MiscName", fills it and
 // reads it back with the stimulus-control palette's keys. Main thread only.
 
-#include "app/sheets/SheetForm.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 

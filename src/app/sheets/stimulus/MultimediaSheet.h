@@ -6,8 +6,8 @@
 // the stimulus-control palette's keys. Its form holds the four disclosure buttons that open the
 // palette. Main thread only.
 
-#include "app/sheets/SheetForm.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 

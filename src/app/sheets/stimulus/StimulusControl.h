@@ -13,10 +13,10 @@
 // "TriggerProperties" back as they were, unless the trigger is switched off or another device is
 // chosen.
 
-#include "app/sheets/SheetForm.h"
 #include "app/sheets/stimulus/StimulusControlTables.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 #include <QRect>

@@ -1,8 +1,8 @@
 #include "app/sheets/stimulus/StimulusSheetWidget.h"
 
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetBinder.h"
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetBinder.h"
+#include "widgets/SheetForm.h"
 #include "app/sheets/stimulus/DisclosureButton.h"
 
 #include <QHBoxLayout>

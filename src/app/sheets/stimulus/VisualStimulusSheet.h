@@ -5,8 +5,8 @@
 // the node into it and reads it back, with the stimulus-control palette's keys. Its form holds the
 // common-properties box and the disclosure button that opens the palette. Main thread only.
 
-#include "app/sheets/SheetForm.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/SheetForm.h"
 
 #include <QObject>
 

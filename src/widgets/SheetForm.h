@@ -72,4 +72,13 @@ private:
     QString tab;
 };
 
+// Told of the user's typing in a form's text controls: each change of a text, and the end of its
+// editing.
+class FormObserver {
+public:
+    virtual ~FormObserver() = default;
+    virtual void textFieldDidEndEditing(SheetForm& form, const QString& control) = 0;
+    virtual void textFieldDidChange(SheetForm& form, const QString& control) = 0;
+};
+
 }  // namespace tp

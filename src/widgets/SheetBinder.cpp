@@ -1,10 +1,12 @@
-#include "app/sheets/SheetBinder.h"
+#include "widgets/SheetBinder.h"
 
-#include "app/sheets/SheetForm.h"
-#include "app/sheets/SheetObservers.h"
 #include "model/values/ValueStrings.h"
 #include "widgets/EventFilterLifetime.h"
+#include "widgets/SheetSteppers.h"
+#include "widgets/ValueStepper.h"
+#include "widgets/SheetForm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -14,9 +16,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace tp {
 
@@ -55,7 +59,7 @@ private:
 
 }  // namespace
 
-SheetBinder::SheetBinder(SheetForm& form, SheetObservers* observers, QObject* parent)
+SheetBinder::SheetBinder(SheetForm& form, FormObserver* observers, QObject* parent)
     : QObject(parent), form(form), observers(observers)
 {
     connect(&form, &SheetForm::controlChanged, &lambdaScope, [this](const QString& name) { show(name); });
@@ -226,6 +230,45 @@ void SheetBinder::shownOnly(QWidget* widget, const QString& name)
 void SheetBinder::enabledOnly(QWidget* widget, const QString& name)
 {
     bind(widget, name, [this, widget, name] { widget->setEnabled(form.control(name).enabled); });
+}
+
+void SheetBinder::stepper(ValueStepper* stepper, SheetSteppers& steppers, const QString& name, Action clicked)
+{
+    bind(stepper, name, [this, stepper, &steppers, name] {
+        const StepperRange range = steppers.range(name);
+        stepper->setStepper(range.minimum, range.maximum, range.increment, steppers.value(name));
+        showStates(stepper, form.control(name));
+    });
+    connect(stepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [&steppers, name, clicked](double value) {
+        steppers.setValue(name, value);
+        if (clicked)
+            clicked();
+    });
+}
+
+QWidget* SheetBinder::radioMatrix(QWidget* parent, const QString& name, Action chosen)
+{
+    auto* matrix = new QWidget(parent);
+    auto* layout = new QVBoxLayout(matrix);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(matrix);
+    const QStringList items = form.items(name);
+    for (int row = 0; row < items.size(); ++row) {
+        auto* button = new QRadioButton(items.at(row), matrix);
+        group->addButton(button, row);
+        layout->addWidget(button);
+    }
+    bind(matrix, name, [this, matrix, group, name] {
+        if (QAbstractButton* selected = group->button(form.indexOfSelectedItem(name)))
+            selected->setChecked(true);
+        showStates(matrix, form.control(name));
+    });
+    connect(group, &QButtonGroup::idClicked, &lambdaScope, [this, name, chosen](int row) {
+        form.selectItemAtIndex(name, row);
+        if (chosen)
+            chosen();
+    });
+    return matrix;
 }
 
 void SheetBinder::tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected)

@@ -1,6 +1,6 @@
-#include "app/sheets/SheetSteppers.h"
+#include "widgets/SheetSteppers.h"
 
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetForm.h"
 
 #include <algorithm>
 

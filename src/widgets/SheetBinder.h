@@ -2,8 +2,9 @@
 // Binds a sheet's widgets to its form model by control name: a widget shows its control (text,
 // items with their red or blue marks, selection, check state, enabled and shown states) whenever
 // the model changes, and hands the user's edits to the model. Every text control reports the end of
-// editing and each change of its text to the designer's shared observers; pop-ups and buttons call
-// the action given when they are bound. Main thread only.
+// editing and each change of its text to the form's observer (the designer's shared observers for
+// the property sheets); pop-ups and buttons call the action given when they are bound. Main thread
+// only.
 
 #include "model/services/ConnectionScope.h"
 
@@ -25,8 +26,10 @@ class QWidget;
 
 namespace tp {
 
+class FormObserver;
 class SheetForm;
-class SheetObservers;
+class SheetSteppers;
+class ValueStepper;
 
 class SheetBinder : public QObject {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
     // Asked before a tab is selected by a click; true lets it through.
     using TabGuard = std::function<bool(const QString& tab)>;
 
-    SheetBinder(SheetForm& form, SheetObservers* observers, QObject* parent = nullptr);
+    SheetBinder(SheetForm& form, FormObserver* observers, QObject* parent = nullptr);
 
     void lineEdit(QLineEdit* edit, const QString& name);
     void plainTextEdit(QPlainTextEdit* edit, const QString& name);
@@ -52,6 +55,10 @@ public:
     // Only shown and hidden (warning marks), or only enabled and disabled.
     void shownOnly(QWidget* widget, const QString& name);
     void enabledOnly(QWidget* widget, const QString& name);
+    // A stepper over the form's stepper table: a click sets the stepper's value, then runs clicked.
+    void stepper(ValueStepper* stepper, SheetSteppers& steppers, const QString& name, Action clicked = {});
+    // A column of radio buttons titled by the control's items; a click selects its row and runs chosen.
+    QWidget* radioMatrix(QWidget* parent, const QString& name, Action chosen = {});
     // The tab view: the tabs' object names are their identifiers.
     void tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected);
 
@@ -63,7 +70,7 @@ private:
     void bind(QWidget* widget, const QString& name, std::function<void()> update);
 
     SheetForm& form;
-    SheetObservers* observers;
+    FormObserver* observers;
     QMultiHash<QString, std::function<void()>> updaters;
     bool updating = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -1,4 +1,4 @@
-#include "app/sheets/SheetForm.h"
+#include "widgets/SheetForm.h"
 
 namespace tp {
 
