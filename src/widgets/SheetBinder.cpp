@@ -68,7 +68,7 @@ SheetBinder::SheetBinder(SheetForm& form, FormObserver* observers, QObject* pare
 void SheetBinder::bind(QWidget* widget, const QString& name, std::function<void()> update)
 {
     widget->setObjectName(name);
-    updaters.insert(name, update);
+    updaters.insert(name, {widget, update});
     update();
 }
 
@@ -77,8 +77,9 @@ void SheetBinder::show(const QString& name)
     if (updating)
         return;
     updating = true;
-    for (const auto& update : updaters.values(name))
-        update();
+    for (const Updater& updater : updaters.values(name))
+        if (updater.widget)
+            updater.update();
     updating = false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QMultiHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,8 @@ public:
     // The tab view: the tabs' object names are their identifiers.
     void tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected);
 
+    SheetForm& formModel() const { return form; }
+
     // Shows every bound control as the model holds it.
     void refresh();
 
@@ -71,7 +74,12 @@ private:
 
     SheetForm& form;
     FormObserver* observers;
-    QMultiHash<QString, std::function<void()>> updaters;
+    // A widget removed before the binder is passed over.
+    struct Updater {
+        QPointer<QWidget> widget;
+        std::function<void()> update;
+    };
+    QMultiHash<QString, Updater> updaters;
     bool updating = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };

@@ -5,6 +5,7 @@
 #include "app/sheets/method/MethodSheet.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
+#include "widgets/FormRows.h"
 #include "widgets/SheetBinder.h"
 #include "widgets/ValueStepper.h"
 
@@ -51,12 +52,9 @@ void MethodSheetWidget::refresh()
     design->showDataSource();
 }
 
-QLineEdit* MethodSheetWidget::field(QWidget* parent, const char* name, int width)
+FormRows MethodSheetWidget::rows()
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setMinimumWidth(width);
-    binder().lineEdit(edit, QLatin1String(name));
-    return edit;
+    return FormRows(binder(), &sheet.steppers());
 }
 
 QWidget* MethodSheetWidget::makeConstantTab()
@@ -68,114 +66,80 @@ QWidget* MethodSheetWidget::makeConstantTab()
 
     auto* settings = new QWidget(page);
     auto* grid = new QGridLayout(settings);
-    auto* variable = new QComboBox(settings);
-    bindVariableComboBox(variable, designer, sheet.form(), QLatin1String(constantNameLevel));
-    grid->addWidget(new QLabel(QStringLiteral("Level variable:"), settings), 0, 0);
-    grid->addWidget(variable, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Trials per level:"), settings), 1, 0);
-    grid->addWidget(field(settings, constantTrialsLevel), 1, 1);
+    rows().add(grid, 0, 0,
+               {{.label = "Level variable:", .kind = FieldKind::Custom, .custom = variableComboBox(constantNameLevel)},
+                {.label = "Trials per level:", .name = constantTrialsLevel, .width = 70}});
 
     auto* fit = new QGroupBox(QStringLiteral("Psychometric Fit"), settings);
     auto* fitGrid = new QGridLayout(fit);
-    auto* function = new QComboBox(fit);
-    binder().comboBox(function, QLatin1String(constantFittingFunction),
-                      [this] { sheet.updateConstantStimuliPsychometricFunction(); });
-    auto* direction = new QComboBox(fit);
-    binder().comboBox(direction, QLatin1String(constantFittingDirection));
-    fitGrid->addWidget(new QLabel(QStringLiteral("Function:"), fit), 0, 0);
-    fitGrid->addWidget(function, 0, 1);
-    fitGrid->addWidget(new QLabel(QStringLiteral("Direction:"), fit), 1, 0);
-    fitGrid->addWidget(direction, 1, 1);
-    const struct {
-        const char* label;
-        const char* name;
-    } percents[] = {{"Miss rate (%):", constantMissRate},
-                    {"Chance level (%):", constantChanceLevel},
-                    {"Criterion (%):", constantCriterion}};
-    int row = 2;
-    for (const auto& percent : percents) {
-        fitGrid->addWidget(new QLabel(QLatin1String(percent.label), fit), row, 0);
-        fitGrid->addWidget(field(fit, percent.name), row++, 1);
-    }
+    rows().add(fitGrid, 0, 0,
+               {{.label = "Function:", .name = constantFittingFunction, .kind = FieldKind::PopUp,
+                 .changed = [this] { sheet.updateConstantStimuliPsychometricFunction(); }},
+                {.label = "Direction:", .name = constantFittingDirection, .kind = FieldKind::PopUp},
+                {.label = "Miss rate (%):", .name = constantMissRate, .width = 70},
+                {.label = "Chance level (%):", .name = constantChanceLevel, .width = 70},
+                {.label = "Criterion (%):", .name = constantCriterion, .width = 70}});
     grid->addWidget(fit, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     layout->addWidget(settings);
     return page;
 }
 
+std::function<QWidget*(QWidget*)> MethodSheetWidget::variableComboBox(const char* name)
+{
+    return [this, name](QWidget* parent) {
+        auto* box = new QComboBox(parent);
+        bindVariableComboBox(box, designer, sheet.form(), QLatin1String(name));
+        return box;
+    };
+}
+
 QWidget* MethodSheetWidget::makeStaircaseTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    auto* variable = new QComboBox(page);
-    bindVariableComboBox(variable, designer, sheet.form(), QLatin1String(staircaseNameLevel));
     grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variable, 0, 1, 1, 3);
+    grid->addWidget(variableComboBox(staircaseNameLevel)(page), 0, 1, 1, 3);
 
     // Left: the level and its bounds; right: the rule of the steps.
-    const auto popUp = [this, page](const char* name, std::function<void()> chosen = {}) {
-        auto* box = new QComboBox(page);
-        binder().comboBox(box, QLatin1String(name), std::move(chosen));
-        return box;
+    const auto boundMode = [this](const char* name, void (MethodSheet::*update)()) {
+        return [this, name, update](QWidget* parent) {
+            return rows().make(parent, {.name = name, .kind = FieldKind::PopUp, .changed = [this, update] {
+                                            (sheet.*update)();
+                                        }});
+        };
     };
-    const auto pair = [this, page](const char* name, const char* stepperName) {
-        auto* holder = new QWidget(page);
-        auto* layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QLineEdit* edit = field(holder, name, 60);
-        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
-                [this, name] { sheet.updateCriterion(QLatin1String(name)); });
-        auto* stepper = new ValueStepper(holder);
-        binder().stepper(stepper, sheet.steppers(), QLatin1String(stepperName),
-                    [this, stepperName] { sheet.updateCriterion(QLatin1String(stepperName)); });
-        layout->addWidget(edit);
-        layout->addWidget(stepper);
-        return holder;
+    rows().add(grid, 1, 0,
+               {{.label = "Initial value:", .name = "methodStaircaseInitValue", .width = 70},
+                {.label = "Initial range:", .name = "methodStaircaseRangeValue", .width = 70},
+                {.label = "Maximum:", .name = staircaseMaximumValue, .width = 70,
+                 .beside = boundMode(staircaseMaximumMode, &MethodSheet::updateStaircaseMaximum)},
+                {.label = "Minimum:", .name = staircaseMinimumValue, .width = 70,
+                 .beside = boundMode(staircaseMinimumMode, &MethodSheet::updateStaircaseMinimum)},
+                {.label = "Catch trials:", .name = "methodStaircaseCatchProportion", .width = 70},
+                {.label = "First reversal:", .name = "methodStaircaseFirstReversal", .width = 70},
+                {.label = "Last reversal:", .name = "methodStaircaseLastReversal", .width = 70},
+                {.label = "Mean:", .name = "methodStaircaseMeanCalculation", .kind = FieldKind::PopUp},
+                {.label = "Reversals counted:", .name = "methodStaircaseTroughsPeaks", .kind = FieldKind::PopUp}});
+
+    // A field beside its stepper: either one moves the criterion the staircase converges to.
+    const auto stepped = [this](const char* label, const char* name, const char* stepper) {
+        return FormRow{.label = label, .name = name, .width = 60, .stepper = stepper,
+                       .changed = [this, name] { sheet.updateCriterion(QLatin1String(name)); },
+                       .stepped = [this, stepper] { sheet.updateCriterion(QLatin1String(stepper)); }};
     };
-    const struct {
-        const char* label;
-        QWidget* control;
-        QWidget* beside;
-    } left[] = {
-        {"Initial value:", field(page, "methodStaircaseInitValue"), nullptr},
-        {"Initial range:", field(page, "methodStaircaseRangeValue"), nullptr},
-        {"Maximum:", field(page, staircaseMaximumValue), popUp(staircaseMaximumMode, [this] { sheet.updateStaircaseMaximum(); })},
-        {"Minimum:", field(page, staircaseMinimumValue), popUp(staircaseMinimumMode, [this] { sheet.updateStaircaseMinimum(); })},
-        {"Catch trials:", field(page, "methodStaircaseCatchProportion"), nullptr},
-        {"First reversal:", field(page, "methodStaircaseFirstReversal"), nullptr},
-        {"Last reversal:", field(page, "methodStaircaseLastReversal"), nullptr},
-        {"Mean:", popUp("methodStaircaseMeanCalculation"), nullptr},
-        {"Reversals counted:", popUp("methodStaircaseTroughsPeaks"), nullptr},
-    };
-    int row = 1;
-    for (const auto& entry : left) {
-        grid->addWidget(new QLabel(QLatin1String(entry.label), page), row, 0);
-        grid->addWidget(entry.control, row, 1);
-        if (entry.beside)
-            grid->addWidget(entry.beside, row, 2);
-        ++row;
-    }
-    const struct {
-        const char* label;
-        QWidget* control;
-    } right[] = {
-        {"Good answers per step down:", pair(staircaseNbGood, staircaseNbGoodStepper)},
-        {"Wrong answers per step up:", pair(staircaseNbWrong, staircaseNbWrongStepper)},
-        {"Step down before 1st reversal (%):", field(page, "methodStaircaseDecRateBeforeFirstReversal")},
-        {"Step down after 1st reversal (%):", pair(staircaseDecRate, staircaseDecRateStepper)},
-        {"Step up (%):", pair(staircaseIncRate, staircaseIncRateStepper)},
-        {"Steps:", popUp(staircaseStepSize, [this] { sheet.updateCriterion(); })},
-    };
-    row = 1;
-    for (const auto& entry : right) {
-        grid->addWidget(new QLabel(QLatin1String(entry.label), page), row, 4);
-        grid->addWidget(entry.control, row, 5);
-        ++row;
-    }
-    QLineEdit* criterion = field(page, staircaseCriterion);
-    criterion->setReadOnly(true);
-    grid->addWidget(new QLabel(QStringLiteral("Converges to (% correct):"), page), row, 4);
-    grid->addWidget(criterion, row, 5);
+    const int row = rows().add(
+        grid, 1, 4,
+        {stepped("Good answers per step down:", staircaseNbGood, staircaseNbGoodStepper),
+         stepped("Wrong answers per step up:", staircaseNbWrong, staircaseNbWrongStepper),
+         {.label = "Step down before 1st reversal (%):", .name = "methodStaircaseDecRateBeforeFirstReversal",
+          .width = 70},
+         stepped("Step down after 1st reversal (%):", staircaseDecRate, staircaseDecRateStepper),
+         stepped("Step up (%):", staircaseIncRate, staircaseIncRateStepper),
+         {.label = "Steps:", .name = staircaseStepSize, .kind = FieldKind::PopUp,
+          .changed = [this] { sheet.updateCriterion(); }},
+         {.label = "Converges to (% correct):", .name = staircaseCriterion, .width = 70}});
+    qobject_cast<QLineEdit*>(grid->itemAtPosition(row - 1, 5)->widget())->setReadOnly(true);
     grid->setColumnMinimumWidth(3, 16);
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(10, 1);
@@ -186,45 +150,28 @@ QWidget* MethodSheetWidget::makeBayesianTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    auto* variable = new QComboBox(page);
-    bindVariableComboBox(variable, designer, sheet.form(), QLatin1String(bayesianNameLevel));
     grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variable, 0, 1, 1, 3);
-    const struct {
-        const char* label;
-        const char* name;
-        bool popUp;
-    } controls[] = {{"Trials:", "methodBayesianNbTrials", false},
-                    {"Training trials:", "methodBayesianNbTraining", false},
-                    {"Function:", "methodBayesianFittingFunction", true},
-                    {"Direction:", "methodBayesianFittingDirection", true},
-                    {"Miss rate (%):", "methodBayesianMissRate", false},
-                    {"Chance level (%):", "methodBayesianChanceLevel", false},
-                    {"Criterion (%):", "methodBayesianCriterion", false}};
-    int row = 1;
-    for (const auto& entry : controls) {
-        QWidget* control = nullptr;
-        if (entry.popUp) {
-            auto* box = new QComboBox(page);
-            binder().comboBox(box, QLatin1String(entry.name));
-            control = box;
-        } else {
-            control = field(page, entry.name);
-        }
-        grid->addWidget(new QLabel(QLatin1String(entry.label), page), row, 0);
-        grid->addWidget(control, row++, 1);
-    }
+    grid->addWidget(variableComboBox(bayesianNameLevel)(page), 0, 1, 1, 3);
+    const int row =
+        rows().add(grid, 1, 0,
+                   {{.label = "Trials:", .name = "methodBayesianNbTrials", .width = 70},
+                    {.label = "Training trials:", .name = "methodBayesianNbTraining", .width = 70},
+                    {.label = "Function:", .name = "methodBayesianFittingFunction", .kind = FieldKind::PopUp},
+                    {.label = "Direction:", .name = "methodBayesianFittingDirection", .kind = FieldKind::PopUp},
+                    {.label = "Miss rate (%):", .name = "methodBayesianMissRate", .width = 70},
+                    {.label = "Chance level (%):", .name = "methodBayesianChanceLevel", .width = 70},
+                    {.label = "Criterion (%):", .name = "methodBayesianCriterion", .width = 70}});
     grid->addWidget(new QLabel(QStringLiteral("Level spacing:"), page), row, 0, Qt::AlignTop);
     grid->addWidget(binder().radioMatrix(page, QLatin1String(bayesianSelectionLevel), {}), row, 1);
 
     auto* ranges = new QGroupBox(QStringLiteral("Parameter Grid"), page);
     auto* rangesGrid = new QGridLayout(ranges);
     const char* columns[] = {"Minimum", "Maximum", "Samples"};
-    const char* rows[] = {"Threshold:", "Slope:", "Level:"};
+    const char* rowTitles[] = {"Threshold:", "Slope:", "Level:"};
     for (int c = 0; c < 3; ++c)
         rangesGrid->addWidget(new QLabel(QLatin1String(columns[c]), ranges), 0, c + 1);
     for (int r = 0; r < 3; ++r) {
-        rangesGrid->addWidget(new QLabel(QLatin1String(rows[r]), ranges), r + 1, 0);
+        rangesGrid->addWidget(new QLabel(QLatin1String(rowTitles[r]), ranges), r + 1, 0);
         for (int c = 0; c < 3; ++c) {
             auto* cell = new QLineEdit(ranges);
             cell->setMinimumWidth(60);

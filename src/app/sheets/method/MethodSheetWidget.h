@@ -5,8 +5,9 @@
 
 #include "app/sheets/CategorySheetDialog.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/FormRows.h"
 
-class QLineEdit;
+#include <functional>
 
 namespace tp {
 
@@ -35,7 +36,9 @@ private:
     QWidget* makeBayesianTab();
     QWidget* makeTrialDesignTab();
     QWidget* makeExamplesTab();
-    QLineEdit* field(QWidget* parent, const char* name, int width = 70);
+    FormRows rows();
+    // A row's control offering the experiment's variables for the form's control of that name.
+    std::function<QWidget*(QWidget*)> variableComboBox(const char* name);
 
     MethodSheet& sheet;
     ConstantStimuliLevelsPane* levels = nullptr;

@@ -1,0 +1,72 @@
+#pragma once
+// A pane's rows declared once, as data: each row's label, the form control it shows, the kind of
+// control, its width, the stepper beside a field, the unit after it, its tooltip and what runs after
+// the user's change. The builder makes each row's widgets, lays them out label by control in a grid
+// and binds them to the form through the binder, so a pane states what it shows and the form's
+// logic what it means. A row whose control is truly special is a custom row with its own maker.
+// Main thread only.
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class QGridLayout;
+class QWidget;
+
+namespace tp {
+
+class SheetBinder;
+class SheetSteppers;
+
+enum class FieldKind {
+    Text,      // a field holding its text as typed
+    Number,    // a field for a number as typed (a value, a variable or an expression)
+    Integer,   // the same, whose plain numbers are whole
+    PopUp,     // the control's items, one selected
+    ComboBox,  // an editable pop-up: its text is the control's text
+    Check,     // a check box titled by the row's label
+    Colour,    // a colour well: a click opens the colour chooser
+    Custom,    // made by the row's own maker, which binds it
+};
+
+// The plain numbers a number field takes; a typed plain number outside is refused.
+struct NumberRange {
+    double minimum;
+    double maximum;
+};
+
+struct FormRow {
+    const char* label = nullptr;
+    const char* name = nullptr;  // the form's control
+    FieldKind kind = FieldKind::Text;
+    int width = 0;                   // a field's least width, a pop-up's least characters; 0: its own
+    const char* stepper = nullptr;   // a stepper control of the form's steppers, beside the field
+    std::function<void()> changed = {};  // after a choice, a check, a colour or the end of a field's editing
+    std::function<void()> stepped = {};  // after a click on the stepper
+    std::optional<NumberRange> range = {};
+    const char* unit = nullptr;
+    const char* tooltip = nullptr;
+    std::function<QWidget*(QWidget* parent)> custom = {};
+    std::function<QWidget*(QWidget* parent)> beside = {};  // a control after the row's own, in the next column
+};
+
+class FormRows {
+public:
+    // The steppers are needed only by rows with a stepper.
+    explicit FormRows(SheetBinder& binder, SheetSteppers* steppers = nullptr) : binder(binder), steppers(steppers) {}
+
+    // Lays the rows out from the grid's row `first`: each label in `column` (right of nothing for a
+    // check box), the control in the next column, a control beside it in the one after. Answers the
+    // row after the last.
+    int add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows);
+    // The row's control, with its stepper and unit when it has them, in parent.
+    QWidget* make(QWidget* parent, const FormRow& row);
+
+private:
+    SheetBinder& binder;
+    SheetSteppers* steppers;
+};
+
+}  // namespace tp
