@@ -15,7 +15,7 @@ namespace {
 class BenchEvent : public tp::EventContext {
 public:
     explicit BenchEvent(tp::RunServices* run) : run(run) {}
-    tp::RunServices* getExperiment() const override { return run; }
+    tp::RunServices* runContext() const override { return run; }
     std::shared_ptr<tp::TreeNode> getEventNode() const override { return nullptr; }
     QString getEventName() const override { return QStringLiteral("Bench"); }
     float getStimDuration() const override { return 10.0f; }

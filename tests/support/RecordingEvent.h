@@ -17,7 +17,7 @@ public:
     {
     }
 
-    RunServices* getExperiment() const override { return run; }
+    RunServices* runContext() const override { return run; }
     std::shared_ptr<TreeNode> getEventNode() const override { return node; }
     QString getEventName() const override { return QStringLiteral("Grating"); }
     float getStimDuration() const override { return stimDuration; }

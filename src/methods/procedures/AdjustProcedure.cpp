@@ -61,7 +61,7 @@ bool AdjustProcedure::readTrialsList(const std::optional<Array>& data)
 {
     if (data && data->isEmpty()) {
         // No condition, no adjustment to run.
-        getExperiment()->LogError(
+        runContext()->LogError(
             QStringLiteral("Error in Adjustment procedure '%1': the trial list of its Trial Design holds no trial")
                 .arg(getEventName()));
         return false;
@@ -97,7 +97,7 @@ void AdjustProcedure::readSettings(const Dictionary& properties)
 void AdjustProcedure::makeCurrent(unsigned i)
 {
     adjustmentindex = i;
-    getExperiment()->setVariableWithFloatValue(variableName, adjustments[i].paramVal);
+    runContext()->setVariableWithFloatValue(variableName, adjustments[i].paramVal);
     if (TrialsList)
         setVariableWithTrialAtIndex(i);
 }
@@ -105,7 +105,7 @@ void AdjustProcedure::makeCurrent(unsigned i)
 void AdjustProcedure::setVariableWithTrialAtIndex(unsigned i)
 {
     if (const std::optional<Dictionary> condition = getVariableAtIndex(int(i)))
-        setConditionVariables(*getExperiment(), *condition);
+        setConditionVariables(*runContext(), *condition);
 }
 
 std::optional<Dictionary> AdjustProcedure::getVariableAtIndex(int index) const
@@ -157,7 +157,7 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
 
         if (poststimulusRT == -2.0) {
             appLog(QStringLiteral("ESC occurred during poststimulusRT (1)"));
-            getExperiment()->setHasAborted(true);
+            runContext()->setHasAborted(true);
             lastIntervalInput = QStringLiteral("ESC");
             code = ProcedureResponse::Aborted;
         } else if (selectedDecision == 0) {
@@ -192,7 +192,7 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
 
 void AdjustProcedure::prepareTrial(Adjustment& adjustment, unsigned c, const std::optional<Dictionary>& data)
 {
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     trial->setRefPoint(QPointF(0.0, 0.0));
     trial->setCondition(data);
     updateVarList();
@@ -209,14 +209,14 @@ void AdjustProcedure::prepareTrial(Adjustment& adjustment, unsigned c, const std
         appLog(QString::asprintf("Init for Adjustment #%u: mean = %f, std = %f, value = %f", c, double(initValMean),
                                  double(initValRange), double(adjustment.paramVal)));
     }
-    getExperiment()->setVariableWithFloatValue(variableName, adjustment.paramVal);
+    runContext()->setVariableWithFloatValue(variableName, adjustment.paramVal);
     adjustment.nbtrial += 1;
     appLog(QString::asprintf("Adjustment(%u): %s = %f", c, qUtf8Printable(variableName), double(adjustment.paramVal)));
 }
 
 TimingResult AdjustProcedure::Action()
 {
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     ProcedureTrialInfo info;
     setTrialInfo(&info, backColor.data(), true);
     services().ClearStimuluswithBackColor(nullptr, info.fixationTag | kPresentationScreen);
@@ -234,7 +234,7 @@ TimingResult AdjustProcedure::Action()
 
 void AdjustProcedure::collectAnswer(const TimingResult& result)
 {
-    if (getExperiment()->hasAborted()) {
+    if (runContext()->hasAborted()) {
         poststimulusRT = -2.0;
         return;
     }
@@ -243,7 +243,7 @@ void AdjustProcedure::collectAnswer(const TimingResult& result)
         poststimulusRT = -1.0;
         return;
     }
-    poststimulusRT = services().WaitResponseWithEscape(*trial, getExperiment()->GetKeyboardHID(), result.inputorigin);
+    poststimulusRT = services().WaitResponseWithEscape(*trial, runContext()->GetKeyboardHID(), result.inputorigin);
     if (poststimulusRT >= 0.0) {
         selectedDecision = inputSelectedInterval(kInputs);
         poststimulusRT += result.inputorigin - result.onset;

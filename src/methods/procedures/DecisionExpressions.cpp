@@ -66,7 +66,7 @@ QByteArray decisionProgram(const Dictionary& expressionFormat, RunServices& run)
 
 float evaluateDecisionProgram(const Dictionary& expressionFormat, ProcedureEvent& procedure, const QString& text)
 {
-    RunContext& run = *procedure.getExperiment();
+    RunContext& run = *procedure.runContext();
     QByteArray program = decisionProgram(expressionFormat, run);
     const QByteArray written = program;
     float value = 0.0f;
@@ -90,7 +90,7 @@ float evaluateDecisionProgram(const Dictionary& expressionFormat, ProcedureEvent
 float evaluateExpressionFormat(const Dictionary& expressionFormat, ProcedureEvent& procedure, const QString& text,
                                const QString& trimmed)
 {
-    RunContext& run = *procedure.getExperiment();
+    RunContext& run = *procedure.runContext();
     const Array names = expressionFormat.arrayValue(format::kVarsList);
     if (names.isEmpty()) {
         // A name without brackets: the variable of that name, when the run has one.
@@ -135,7 +135,7 @@ QStringList listDecisionVariables(const QString& text, RunServices& run)
 
 float evalDecisionExpression(const QString& text, ProcedureEvent& procedure)
 {
-    RunContext& run = *procedure.getExperiment();
+    RunContext& run = *procedure.runContext();
     const QString trimmed = text.trimmed();
     const QString lower = trimmed.toLower();
     if (lower == QLatin1String("yes"))
@@ -159,7 +159,7 @@ float evalDecisionExpression(const QString& text, ProcedureEvent& procedure)
 Dictionary decisionRecord(ProcedureEvent& procedure, const QStringList& expressions,
                           const std::optional<Dictionary>& trialVariables)
 {
-    RunContext& run = *procedure.getExperiment();
+    RunContext& run = *procedure.runContext();
     Dictionary record;
     for (const QString& expression : expressions) {
         for (const QString& name : listDecisionVariables(expression, run)) {

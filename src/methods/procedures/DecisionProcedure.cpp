@@ -42,7 +42,7 @@ void DecisionProcedure::startTrial(const std::optional<Dictionary>& data)
     resetReactionTimes();
     selectedDecision = 0;
     StartTime = GetSecsSinceStartTime();
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     trial->setRefPoint(QPointF(0.0, 0.0));
     trial->setCondition(data);
     updateVarList();
@@ -51,7 +51,7 @@ void DecisionProcedure::startTrial(const std::optional<Dictionary>& data)
 
 TimingResult DecisionProcedure::Action(const std::vector<int>& order)
 {
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     ProcedureTrialInfo info;
     setTrialInfo(&info, backColor.data(), CollectRT);
     if (CollectRT)
@@ -89,7 +89,7 @@ TimingResult DecisionProcedure::Action(const std::vector<int>& order)
 
 void DecisionProcedure::collectAnswer(const TimingResult& result)
 {
-    if (getExperiment()->hasAborted()) {
+    if (runContext()->hasAborted()) {
         if (abortLine)
             appLog(QString::fromLatin1(abortLine));
         stimulusRT = -2.0;
@@ -115,7 +115,7 @@ void DecisionProcedure::collectAnswer(const TimingResult& result)
     }
     if (!CollectRT)
         stimulusRT = -1.0;
-    poststimulusRT = services().WaitResponseWithEscape(*trial, getExperiment()->GetKeyboardHID(), result.inputorigin);
+    poststimulusRT = services().WaitResponseWithEscape(*trial, runContext()->GetKeyboardHID(), result.inputorigin);
     if (poststimulusRT >= 0.0) {
         selectedDecision = inputSelectedInterval(numberOfDecisions());
         // Counted from the stimulus onset.

@@ -103,7 +103,7 @@ bool DiscProcedure::readDecisionSets(const Dictionary& properties)
             const QString right = given.stringValue(QStringLiteral("valueName"));
             comparisons.append(Dictionary{{kLeft, left}, {kRight, right}});
             for (const QString& text : {left, right})
-                for (const QString& variable : listDecisionVariables(text, *getExperiment()))
+                for (const QString& variable : listDecisionVariables(text, *runContext()))
                     addToVarList(variable);
         }
         DecisionVariableSets.append(Dictionary{{kCombination, int(combination)}, {kVariables, comparisons}});
@@ -129,7 +129,7 @@ bool DiscProcedure::comparisonHolds(unsigned alternative, const QString& left, c
     float rightValue = 0.0f;
     bool holds = false;
     if (left == kSelectionVariable && isQuotedWord(right)) {
-        holds = getExperiment()->getSelection().toString() == withoutQuotes(right);
+        holds = runContext()->getSelection().toString() == withoutQuotes(right);
         leftValue = 1.0f;
         rightValue = holds ? 1.0f : 0.0f;
     } else {

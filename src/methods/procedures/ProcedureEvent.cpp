@@ -118,7 +118,7 @@ void ProcedureEvent::setUpTrial(const Dictionary& properties)
     trial->setFrameDuration(FrameDuration);
     trial->setRefPoint(QPointF(0.0, 0.0));
     trial->setIsImageCombined(false);
-    trial->setWindow(getExperiment()->getGLWindow());
+    trial->setWindow(runContext()->getGLWindow());
 }
 
 void ProcedureEvent::readReactionTimeSettings(const Dictionary& properties)
@@ -213,7 +213,7 @@ bool ProcedureEvent::abortOnEscape()
         return false;
     appLog(QString::asprintf("ESC occurred during prestimulusRT (%d) stimulusRT (%d) poststimulusRT (%d)",
                              int(escaped(prestimulusRT)), int(escaped(stimulusRT)), int(escaped(poststimulusRT))));
-    getExperiment()->setHasAborted(true);
+    runContext()->setHasAborted(true);
     lastIntervalInput = QStringLiteral("ESC");
     return true;
 }
@@ -229,7 +229,7 @@ bool ProcedureEvent::readLevelVariable(const Dictionary& properties, QString& va
     const QString level = properties.stringValue(QStringLiteral("NameLevel"));
     if (level.isEmpty()) {
         setFatalError(ParameterNameNotSet);
-        getExperiment()->LogError(ConversionErrorMsg(ParameterNameNotSet, getEventName()));
+        runContext()->LogError(ConversionErrorMsg(ParameterNameNotSet, getEventName()));
         return false;
     }
     variableName = u'[' + level + u']';
@@ -241,7 +241,7 @@ bool ProcedureEvent::bindResponsesUnlessFailed(const Dictionary& properties, uns
                                                const QString& relationType)
 {
     if (const long code = getFatalError()) {
-        getExperiment()->LogError(ConversionErrorMsg(code, getEventName()));
+        runContext()->LogError(ConversionErrorMsg(code, getEventName()));
         return false;
     }
     setResponceDevice(properties, nbRelations, relationType);

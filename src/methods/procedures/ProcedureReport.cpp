@@ -62,7 +62,7 @@ void ProcedureEvent::logEventReport(Dictionary& entry, long response, const QStr
     addReport(entry);
     LogReport(entry);
     // "[SELECTION]" belongs to one trial.
-    getExperiment()->setSelectionWith(Value());
+    runContext()->setSelectionWith(Value());
 }
 
 void ProcedureEvent::addReactionTimes(Dictionary& entry) const
@@ -87,7 +87,7 @@ void ProcedureEvent::addStimuliVariables(Dictionary& entry, const std::optional<
     Dictionary values;
     for (const QString& name : names)
         if (!variables || !variables->contains(name))
-            values.setValue(name, getExperiment()->getCopyVariable(name));
+            values.setValue(name, runContext()->getCopyVariable(name));
     entry.setValue(QStringLiteral("StimuliVariables"), values);
 }
 

@@ -71,7 +71,7 @@ void setTrialButtons(stimulusTrial& trial, int kind, long mask)
 void ProcedureEvent::refuse(long code, const Value& info)
 {
     setFatalError(code);
-    getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
+    runContext()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
 }
 
 void ProcedureEvent::setResponceDevice(const Dictionary& properties, unsigned nbRelations, const QString& relationType)

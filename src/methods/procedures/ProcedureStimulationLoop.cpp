@@ -63,7 +63,7 @@ TimingResult ProcedureEvent::present(const ProcedureTrialInfo& info, GenericEven
     const TimingResult result =
         services().WaitGenericEventRT(info.timing, GenericEventInfo{first, count}, info.fixation, input, info.backColor,
                                       *this);
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
     reportLostTriggerSends(*run, first, count);
     return result;
@@ -79,7 +79,7 @@ TimingResult ProcedureEvent::ComplexAction(ProcedureTrialInfo info, unsigned, un
         WaitGenericInputEvent& own = events[i].inputevent;
         if (!isInputBased(events[i]))
             continue;
-        own.escapeHID = getExperiment()->GetKeyboardHID();
+        own.escapeHID = runContext()->GetKeyboardHID();
         own.inputHID = services().GetIOAtIndex(own.ioIndex);
         ++inputBased;
     }
@@ -98,7 +98,7 @@ TimingResult ProcedureEvent::presentLeadingRecord(const ProcedureTrialInfo& info
     startAlone(leading, FrameDuration);
     TimingResult result = present(info, &leading, 1, leading.inputevent);
     const double firstOnset = result.onset;
-    if (!getExperiment()->hasAborted()) {
+    if (!runContext()->hasAborted()) {
         shiftToNewPresentation(events + 1, n - 1, leading.duration);
         result = present(info, events + 1, n - 1, info.input);
     }
@@ -116,7 +116,7 @@ TimingResult ProcedureEvent::presentSequentially(const ProcedureTrialInfo& info,
         result = present(info, &record, 1, isInputBased(record) ? record.inputevent : info.input);
         if (i == 0)
             firstOnset = result.onset;
-        if (getExperiment()->hasAborted())
+        if (runContext()->hasAborted())
             break;
     }
     result.onset = firstOnset;

@@ -88,11 +88,11 @@ int ProcedureEvent::countRecords(RunEvent& child)
                                  ? QStringLiteral("%1 = %2").arg(parameter, describeValue(condition->value(parameter)))
                                  : QStringLiteral("%1 = %2").arg(
                                        parameter,
-                                       QString::asprintf("%f", double(getExperiment()->getCopyVariable(parameter))));
-        getExperiment()->LogError(ConversionErrorMsgWithInfo(RunMissingAssociation, child.getEventName(), info));
+                                       QString::asprintf("%f", double(runContext()->getCopyVariable(parameter))));
+        runContext()->LogError(ConversionErrorMsgWithInfo(RunMissingAssociation, child.getEventName(), info));
     } else {
         const Value conditionName = condition ? condition->value(QStringLiteral("ConditionName")) : Value();
-        getExperiment()->LogError(ConversionErrorMsgWithInfo(RunMissingCondition, child.getEventName(), conditionName));
+        runContext()->LogError(ConversionErrorMsgWithInfo(RunMissingCondition, child.getEventName(), conditionName));
     }
     return 0;
 }
@@ -156,7 +156,7 @@ void ProcedureEvent::setTrialInfo(ProcedureTrialInfo* info, const float* backCol
     input = WaitGenericInputEvent{};
     input.ioIndex = trial->getIoIndex();
     input.inputHID = window.GetIOAtIndex(input.ioIndex);
-    input.escapeHID = getExperiment()->GetKeyboardHID();
+    input.escapeHID = runContext()->GetKeyboardHID();
     input.theDevice = trial->getTheDevice();
     using namespace ResponseDevice;
     switch (input.theDevice) {

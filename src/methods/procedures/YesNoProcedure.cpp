@@ -87,7 +87,7 @@ void YesNoProcedure::readDecisionVariables(const Dictionary& properties)
             continue;
         const QString text = entry.stringValue(QStringLiteral("varName"));
         DecisionVariables << text;
-        for (const QString& variable : listDecisionVariables(text, *getExperiment()))
+        for (const QString& variable : listDecisionVariables(text, *runContext()))
             addToVarList(variable);
     }
     CorrectIncorrect = !entries.isEmpty() && !DecisionVariables.isEmpty();
@@ -114,7 +114,7 @@ bool YesNoProcedure::readStandardTestOrder(const Dictionary& properties)
     }
     // An order of a missing child has nothing to exchange: refused before the first trial.
     const auto refuse = [this](const char* role, const QString& missing) {
-        getExperiment()->LogError(
+        runContext()->LogError(
             QStringLiteral("Error in Yes/No Procedure '%1': the %2 event '%3' names no child event")
                 .arg(getEventName(), QLatin1String(role), missing));
         return false;
@@ -145,7 +145,7 @@ std::vector<int> YesNoProcedure::presentationOrder()
     if (records != order.size()) {
         // The order is over the children, the presentation over their records: without one record
         // per child the two cannot be matched, so the children keep their places.
-        getExperiment()->LogWarning(
+        runContext()->LogWarning(
             QStringLiteral("Warning in Yes/No Procedure '%1': the standard/test order needs one record per child "
                            "event (%2 records for %3 children); the children are presented in their order")
                 .arg(getEventName())
@@ -184,7 +184,7 @@ TimingResult YesNoProcedure::presentInOrder(const ProcedureTrialInfo& info, cons
             keptRT = result.RT;
             kept = true;
         }
-        if (getExperiment()->hasAborted())
+        if (runContext()->hasAborted())
             break;
     }
     result.onset = firstOnset;

@@ -103,7 +103,7 @@ std::unique_ptr<nAFCProcedure> nAFCProcedure::createEvent(EventCreation& creatio
     procedure->readAlternatives(properties);
     if (procedure->AFCType == Neither) {
         // Nothing would be shown, and the answer waited for without end.
-        procedure->getExperiment()->LogError(
+        procedure->runContext()->LogError(
             QStringLiteral("Error in nAFC Procedure '%1': AFCType '%2' is neither Spatial nor Temporal")
                 .arg(procedure->getEventName(), properties.stringValue(QStringLiteral("AFCType"))));
         return nullptr;
@@ -135,7 +135,7 @@ void nAFCProcedure::readAlternatives(const Dictionary& properties)
     const LayoutEntry& layout = layoutNamed(properties.stringValue(QStringLiteral("AFCSpatialConf")));
     AFCSpatialConf = layout.code;
     if (AFCn != layout.alternatives) {
-        getExperiment()->LogWarning(QString::asprintf("Mismatch between the provided numbers of alternative responses "
+        runContext()->LogWarning(QString::asprintf("Mismatch between the provided numbers of alternative responses "
                                                       "(%u) and stimuli (%u) in nAFC Procedure '%s'",
                                                       AFCn, layout.alternatives, qUtf8Printable(getEventName())));
         AFCn = layout.alternatives;
@@ -155,7 +155,7 @@ bool nAFCProcedure::readLevel(const Dictionary& properties)
 
 long nAFCProcedure::Run(const std::optional<Dictionary>& data)
 {
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     if (AFCn == 0) {
         // No layout, or no alternative entered: there is nothing to draw a target among.
         run->LogError(QStringLiteral("Error in nAFC Procedure '%1': no stimulus alternative to present")
@@ -195,7 +195,7 @@ void nAFCProcedure::resetTrial()
     resetReactionTimes();
     selectedInterval = 0;
     StartTime = GetSecsSinceStartTime();
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     trial->setRefPoint(QPointF(0.0, 0.0));
 }
 
@@ -219,7 +219,7 @@ void nAFCProcedure::evaluateTrialParameters()
 
 bool nAFCProcedure::presentSpatially(unsigned target)
 {
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     const LayoutEntry& layout = layoutOf(AFCSpatialConf);
     Eccentricity = getVariableValue(this, tagEccentricity, Eccentricity, trial->getPedestalName(), trial.get());
     waitBeforePresentation(ISI * 0.25f, kBeforeLocations);
@@ -259,7 +259,7 @@ bool nAFCProcedure::presentSpatially(unsigned target)
 
 bool nAFCProcedure::presentTemporally(unsigned target)
 {
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     for (unsigned i = 0; i < AFCn; ++i) {
         run->setnFCIndexWith(Value(int(i + 1)));
         trial->setUpdateVarList(i == 0);
@@ -283,7 +283,7 @@ bool nAFCProcedure::presentTemporally(unsigned target)
 
 TimingResult nAFCProcedure::Action(int remaining)
 {
-    getExperiment()->getBackColor(backColor.data());
+    runContext()->getBackColor(backColor.data());
     ProcedureTrialInfo info;
     if (AFCType == Spatial && CollectRT) {
         setTrialInfo(&info, backColor.data(), true);
@@ -343,7 +343,7 @@ void nAFCProcedure::collectAnswer(const TimingResult& result)
     }
     if (!waits)
         return;
-    poststimulusRT = services().WaitResponseWithEscape(*trial, getExperiment()->GetKeyboardHID(), result.inputorigin);
+    poststimulusRT = services().WaitResponseWithEscape(*trial, runContext()->GetKeyboardHID(), result.inputorigin);
     if (poststimulusRT >= 0.0) {
         selectedInterval = inputSelectedInterval(nbResponses);
         poststimulusRT += result.inputorigin - result.onset;

@@ -174,7 +174,7 @@ void BayesianMethod::Prerun(const std::optional<Dictionary>& info)
         level = grid.selectedLevel;
         appLogf("%u Testing Intensity #%u = %f", c, t, level);
     }
-    getExperiment()->setVariableWithFloatValue(variableName, float(level));
+    runContext()->setVariableWithFloatValue(variableName, float(level));
 }
 
 void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime)
@@ -195,7 +195,7 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
         const bool correct = isCorrectResponse(r);
         appLog(correct ? QStringLiteral("Correct Response") : QStringLiteral("Wrong Response"));
         if (!updateBayesian(grid, correct ? 1 : 0))
-            getExperiment()->LogWarning(
+            runContext()->LogWarning(
                 QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
                                "of 0; its estimate is left unchanged")
                     .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));

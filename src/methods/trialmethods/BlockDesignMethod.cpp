@@ -93,7 +93,7 @@ void BlockDesignMethod::setUp(const Dictionary& properties)
 
     setTrialsListwithBlockDesign(conditions);
     if (error == 0 && TrialsList->isEmpty())
-        getExperiment()->LogError(
+        runContext()->LogError(
             QStringLiteral("Error in Trial Design event '%1': the block design yields no trial (BlockRepeat '%2', "
                            "ConditionOrder '%3', TrialOrder '%4')")
                 .arg(getEventName(), properties.stringValue(QStringLiteral("BlockRepeat")),
@@ -117,9 +117,9 @@ std::optional<Array> BlockDesignMethod::makeConditionTrialList(const Dictionary&
         const QString name = entry.stringValue(kVarName);
         names.push_back(u'[' + name + u']');
         values.push_back(entry.arrayValue(kValuesName));
-        if (!getExperiment()->getTag(names.back()).isNull()) {
+        if (!runContext()->getTag(names.back()).isNull()) {
             setFatalError(ParameterAlreadyDeclared);
-            getExperiment()->LogWarning(
+            runContext()->LogWarning(
                 ConversionErrorMsgWithInfo(ParameterAlreadyDeclared, getEventName(), Value(name)));
         }
     }
@@ -245,7 +245,7 @@ long BlockDesignMethod::setTrialsListwithBlockDesign(const Array& conditions)
             TrialsList = mixRepeats(counts, c);
     }
     if (error == kFaultyDesign)
-        getExperiment()->LogError(
+        runContext()->LogError(
             QStringLiteral("Error in setTrialsListwithBlockDesign: some elements of the Block Design are empty!"));
     return error;
 }

@@ -115,7 +115,7 @@ bool ConstantStimuliMethod::setUp(const Dictionary& properties, const std::optio
         return false;
     }
     variableName = u'[' + nameLevel + u']';
-    const Value existing = getExperiment()->getTag(variableName);
+    const Value existing = runContext()->getTag(variableName);
     const bool association =
         existing.isDictionary() && format::typeOf(existing.toDictionary()) == format::kAssociation;
     if (!existing.isNull() && !association) {
@@ -240,7 +240,7 @@ void ConstantStimuliMethod::Prerun(const std::optional<Dictionary>& info)
     MaxLevel = getVariableValue(this, tagMaxLevel, MaxLevel, QString(), nullptr);
     const unsigned level = unsigned(levelindex);
     paramVal[level] = levelValue(level);
-    getExperiment()->setVariableWithFloatValue(variableName, paramVal[level]);
+    runContext()->setVariableWithFloatValue(variableName, paramVal[level]);
     appLogf("Constant Stimuli #%u: level = %d, minlevel = %f, maxlevel = %f, current level = %f, level counter = %u",
             constantstimulindex, levelindex, double(MinLevel), double(MaxLevel), double(paramVal[level]),
             levelCounters[counterIndex(constantstimulindex, level)]);

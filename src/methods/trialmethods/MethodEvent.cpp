@@ -39,9 +39,9 @@ std::optional<Dictionary> MethodEvent::getVariableAtIndex(int i) const
 void MethodEvent::setVariableWithTrialAtIndex(unsigned i)
 {
     const std::optional<Dictionary> entry = getVariableAtIndex(int(i));
-    if (!entry || !getExperiment())
+    if (!entry || !runContext())
         return;
-    setConditionVariables(*getExperiment(), *entry);
+    setConditionVariables(*runContext(), *entry);
 }
 
 bool MethodEvent::setUpOneResponseTrials(const std::optional<Array>& list)
@@ -56,7 +56,7 @@ bool MethodEvent::setUpOneResponseTrials(const std::optional<Array>& list)
 bool MethodEvent::setTrialsList(const std::optional<Array>& list)
 {
     if (list && list->isEmpty()) {
-        getExperiment()->LogError(
+        runContext()->LogError(
             QStringLiteral("Error in Method event '%1': the trial list of its Trial Design holds no trial")
                 .arg(getEventName()));
         return false;
@@ -71,7 +71,7 @@ bool MethodEvent::setTrialsList(const std::optional<Array>& list)
 void MethodEvent::refuse(long code, const Value& info)
 {
     setFatalError(code);
-    getExperiment()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
+    runContext()->LogError(ConversionErrorMsgWithInfo(code, getEventName(), info));
 }
 
 bool MethodEvent::setLevelVariable(const Dictionary& properties)
@@ -82,7 +82,7 @@ bool MethodEvent::setLevelVariable(const Dictionary& properties)
         return false;
     }
     variableName = u'[' + nameLevel + u']';
-    if (!getExperiment()->getTag(variableName).isNull()) {
+    if (!runContext()->getTag(variableName).isNull()) {
         refuse(ParameterAlreadyDeclared, Value(nameLevel));
         return false;
     }
@@ -91,7 +91,7 @@ bool MethodEvent::setLevelVariable(const Dictionary& properties)
 
 bool MethodEvent::setUpError(const QString& family, const QString& problem) const
 {
-    getExperiment()->LogError(QStringLiteral("Error in %1 event '%2': %3").arg(family, getEventName(), problem));
+    runContext()->LogError(QStringLiteral("Error in %1 event '%2': %3").arg(family, getEventName(), problem));
     return false;
 }
 

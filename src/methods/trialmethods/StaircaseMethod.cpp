@@ -104,7 +104,7 @@ bool StaircaseMethod::setUp(const Dictionary& properties, const std::optional<Ar
     initInstances();
 
     staircaseindex = 0;
-    getExperiment()->setVariableWithFloatValue(variableName, instances[0].paramVal);
+    runContext()->setVariableWithFloatValue(variableName, instances[0].paramVal);
     if (TrialsList)
         setVariableWithTrialAtIndex(0);
     return true;
@@ -214,7 +214,7 @@ float StaircaseMethod::applyLimit(Instance& s, float level, bool upper, bool war
     if (limit.mode == kLimitAbort && beyond) {
         s.isstaircasefinished = true;
         if (warn)
-            getExperiment()->LogWarning(
+            runContext()->LogWarning(
                 QString::fromLatin1(side.abortWarning).arg(getEventName(), variableName, number(limit.value)));
     }
     return level;
@@ -238,7 +238,7 @@ void StaircaseMethod::Prerun(const std::optional<Dictionary>& info)
         level = applyLimit(s, level, false, false);
         s.paramVal = level;
     }
-    getExperiment()->setVariableWithFloatValue(variableName, s.iscatchtrial ? 0.0f : s.paramVal);
+    runContext()->setVariableWithFloatValue(variableName, s.iscatchtrial ? 0.0f : s.paramVal);
     NbGood = getVariableValue(this, tagNbGood, NbGood, QString(), nullptr);
     NbWrong = getVariableValue(this, tagNbWrong, NbWrong, QString(), nullptr);
 }

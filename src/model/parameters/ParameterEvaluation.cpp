@@ -56,7 +56,7 @@ EventContext& eventOrDummy(EventContext* event)
 void logRunError(EventContext& event, const QString& text)
 {
     FirstErrorGuard guard(event);
-    if (RunServices* run = event.getExperiment())
+    if (RunServices* run = event.runContext())
         run->LogError(text);
     else
         appLog(text);
@@ -155,7 +155,7 @@ void warnMissing(const QString& key, const char* what)
 
 void storeVariable(EventContext& event, const Dictionary& parsed, float* value, bool* precomputable)
 {
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     const QString key = parsed.stringValue(kValue);
     event.addToVarList(key);
     if (isOneOf(key, kFixedVariables)) {
@@ -174,7 +174,7 @@ void storeVariable(EventContext& event, const Dictionary& parsed, float* value, 
 bool storeExpression(EventContext& event, const QString& key, const Dictionary& parsed,
                      std::optional<Dictionary>* format, float* value, bool* precomputable)
 {
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     const QString expression = parsed.stringValue(kValue);
     const Array names = parsed.arrayValue(kVarsList);
     if (names.isEmpty()) {
@@ -355,7 +355,7 @@ void sampleExpression(float* samples, const Dictionary& format, double dt, unsig
                       const TrialContext* trial, const QString& levelName)
 {
     const QString expression = format.stringValue(kValue);
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     const Array names = format.arrayValue(kVarsList);
     std::string prefix;
     if (run && run->isPreviewMode()) {
@@ -480,7 +480,7 @@ bool storeValue(EventContext* eventPointer, const QString& key, const Dictionary
     if (text.isNull() || !format || !value)
         return false;
 
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     std::optional<Dictionary> parsed;
     {
         FirstErrorGuard guard(event);
@@ -528,7 +528,7 @@ void registerFormatVariables(EventContext* eventPointer, const Dictionary& forma
                              bool* precomputable)
 {
     EventContext& event = eventOrDummy(eventPointer);
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     const QString type = typeOf(format);
     if (type == kVariable) {
         if (precomputable && !isIndependentConstant(run, format.stringValue(kValue)))
@@ -604,7 +604,7 @@ float getVariableValue(EventContext* eventPointer, const std::optional<Dictionar
 float updateVariable(EventContext* eventPointer, const QString& key)
 {
     EventContext& event = eventOrDummy(eventPointer);
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     if (!run)
         return 0.0f;
     FirstErrorGuard guard(event);

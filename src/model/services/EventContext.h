@@ -19,7 +19,7 @@ public:
     virtual ~EventContext() = default;
 
     // The run whose variables, parser and logs are used; null outside a run.
-    virtual RunServices* getExperiment() const = 0;
+    virtual RunServices* runContext() const = 0;
     // The event's tree node, marked invalid when its parameters fail; may be null.
     virtual std::shared_ptr<TreeNode> getEventNode() const = 0;
     virtual QString getEventName() const = 0;
@@ -40,7 +40,7 @@ public:
 // evaluate parameters outside any event.
 class DummyEvent final : public EventContext {
 public:
-    RunServices* getExperiment() const override { return nullptr; }
+    RunServices* runContext() const override { return nullptr; }
     std::shared_ptr<TreeNode> getEventNode() const override { return nullptr; }
     QString getEventName() const override { return {}; }
     float getStimDuration() const override { return 0.0f; }

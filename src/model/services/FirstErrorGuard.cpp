@@ -12,7 +12,7 @@ void markNodeInvalid(EventContext& event)
 }
 
 FirstErrorGuard::FirstErrorGuard(EventContext& event)
-    : event(event), run(event.getExperiment()), hadError(run && run->IsError())
+    : event(event), run(event.runContext()), hadError(run && run->IsError())
 {
 }
 

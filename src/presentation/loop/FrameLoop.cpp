@@ -746,7 +746,7 @@ TimingResult WaitGenericEventRT(TimingInfo timing, GenericEventInfo events, Fixa
                                 WaitGenericInputEvent input, const float* background, EventContext& caller,
                                 FrameClock& clock, FrameLoopServices& services)
 {
-    RunServices* run = caller.getExperiment();
+    RunServices* run = caller.runContext();
     if (!run)
         return failedPresentation(RunMissingInformation);
     // Per-pixel work of other threads leaves this thread's core alone while it presents.

@@ -136,7 +136,7 @@ void readTrigger(EventContext& event, ControlSettingsInfo& settings, const Dicti
         return;
     const QString device = properties.stringValue("TriggerDevice");
     const Dictionary trigger = properties.dictionaryValue("TriggerProperties");
-    RunServices* run = event.getExperiment();
+    RunServices* run = event.runContext();
     if (appServices().getControllerForDevice(device) && run && run->getIODevicesList().contains(device)) {
         Dictionary info = trigger.deepMutableCopy();
         info.setValue("Device", device);

@@ -78,7 +78,7 @@ float ElementExpression::valueAsText(const ElementVariables& element, float when
                            + text;
     if (!interval)
         return defaultFloatValue(filled, 0.0f, nullptr);
-    RunContext* run = interval->getExperiment();
+    RunContext* run = interval->runContext();
     const std::optional<Dictionary> perElement = run ? run->getVariableFormat(filled) : getVariableFormat(filled);
     if (!perElement)
         return whenRefused;

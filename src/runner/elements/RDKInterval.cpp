@@ -225,7 +225,7 @@ bool RDKInterval::initPositionWithStereoSupport(const Dictionary& row, RDKSetPar
         store(&set->xpos, zero);
         store(&set->disparity, zero);
     }
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     const bool stereoRun = run && run->getRenderingMode() != 0;
     if (!stereoRun && set->stereomode != DotStereoMode::BothEyes) {
         logRunError(QStringLiteral("Error in event '%1': Stereo format '%2' specified for X Position while experiment "

@@ -107,7 +107,7 @@ bool PresentableEvent::readControlSettings(const Dictionary& properties)
 
 void PresentableEvent::logRunWarning(const QString& message) const
 {
-    if (RunContext* run = getExperiment())
+    if (RunContext* run = runContext())
         run->LogWarning(message);
     else
         appLog(message);
@@ -115,7 +115,7 @@ void PresentableEvent::logRunWarning(const QString& message) const
 
 void PresentableEvent::logRunError(const QString& message) const
 {
-    if (RunContext* run = getExperiment())
+    if (RunContext* run = runContext())
         run->LogError(message);
     else
         appLog(message);
@@ -123,7 +123,7 @@ void PresentableEvent::logRunError(const QString& message) const
 
 void PresentableEvent::fillRecordSettings(GenericEvent& record, stimulusTrial* trial)
 {
-    if (RunContext* run = getExperiment())
+    if (RunContext* run = runContext())
         record.triggerinfo = run->getEvaluatedTriggerInfo(controlsettings.TriggerInfo, trial, StimDuration, this);
     record.fixation = controlsettings.KeepAsFixation;
     record.removestandardfixation = controlsettings.RemoveStandardFixation;
@@ -161,7 +161,7 @@ std::uint32_t PresentableEvent::lastFrameOf(float onset, float duration) const
 
 std::int32_t PresentableEvent::stereoOfRun() const
 {
-    const RunContext* run = getExperiment();
+    const RunContext* run = runContext();
     return run && run->getRenderingMode() != 0 ? 3 : 0;
 }
 
@@ -179,7 +179,7 @@ void PresentableEvent::backgroundColour(float* rgba, bool ownClearColour) const
     rgba[3] = 1.0f;
     if (ownClearColour && controlsettings.ClearScreen && controlsettings.ClearColor)
         std::copy(controlsettings.ClearColor->begin(), controlsettings.ClearColor->end(), rgba);
-    else if (const RunContext* run = getExperiment())
+    else if (const RunContext* run = runContext())
         run->getBackColor(rgba);
 }
 
@@ -197,7 +197,7 @@ TimingResult PresentableEvent::presentTrialRecords(stimulusTrial* trial, const f
         theWindow->ClearStimuluswithBackColor(background, 0);
     const GenericEventInfo events{trial->getGenEventsList(), trial->getGenEventsListNumber()};
     const TimingResult result = WaitGenericEventRT(timing, events, fixation, input, background, *this);
-    if (RunContext* run = getExperiment()) {
+    if (RunContext* run = runContext()) {
         reportTimingResult(*run, result, getEventName(), run->shouldReportTimingWarning());
         reportLostTriggerSends(*run, events.genericEvents, events.nbGenericEvents);
     }

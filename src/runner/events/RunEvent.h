@@ -63,7 +63,7 @@ public:
     QString getEventName() const override { return eventName; }
     std::shared_ptr<TreeNode> getEventNode() const override { return eventNode; }
     // The run the event belongs to; null for an event made outside a run.
-    RunContext* getExperiment() const override { return run; }
+    RunContext* runContext() const override { return run; }
 
     // Report entries: one dictionary per presentation, trial or method step, in the order added.
     Array getReport() const { return report; }

@@ -52,7 +52,7 @@ StereoHorizontalPosition storeStereoPosition(EventContext& event, const QString&
 
 void initPositionWithStereoSupport(RunEvent& event, const Dictionary& properties, StimulusPosition& position)
 {
-    RunContext* run = event.getExperiment();
+    RunContext* run = event.runContext();
     const QString text = properties.stringValue(QStringLiteral("PositionXR"));
     const auto logError = [&](const QString& message) {
         const QString filled = message.arg(event.getEventName(), text);

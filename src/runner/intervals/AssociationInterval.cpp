@@ -31,7 +31,7 @@ AssociationInterval::AssociationInterval(EventCreation& creation)
         paramName = level;
 
     const float longest = associateValues(properties);
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     if (paramIsVariable && run) {
         // The variable lists the values it can take, as an association format.
         QStringList values;
@@ -103,7 +103,7 @@ Value AssociationInterval::conditionEntry(const stimulusTrial* trial) const
 
 float AssociationInterval::currentValue(const stimulusTrial* trial)
 {
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     if (!run)
         return 0.0f;
     const QString pedestalName = trial ? trial->getPedestalName() : QString();

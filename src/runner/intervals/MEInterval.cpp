@@ -27,7 +27,7 @@ MEInterval::MEInterval(long eventType, EventCreation& creation) : IntervalEvent(
 
 bool MEInterval::storeValue(TaggedValue* tagged, const QString& fromString, int ofType, float withDefault)
 {
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     const int code = run ? run->whatVariableTag(fromString) : whatIsParameter(fromString);
     if (code == SingleNumber) {
         tagged->TAG = ofType;
@@ -140,7 +140,7 @@ ElementTextureCount MEInterval::makeContrastElement(ContrastStimulus& child, sti
     if (controlsettings.ClearScreen && controlsettings.ClearColor) {
         const GLColor& colour = *controlsettings.ClearColor;
         std::copy(colour.begin(), colour.end(), background);
-    } else if (RunContext* run = getExperiment()) {
+    } else if (RunContext* run = runContext()) {
         run->getBackColor(background);
     }
     const ElementTextureRules rules = elementTextureRules(kind, controlsettings.SrcMode, controlsettings.TextMode);

@@ -76,7 +76,7 @@ void MultimediaEvent::readPresentationSettings(const Dictionary& properties)
         setInitialised(false);
         return;
     }
-    if (RunContext* run = getExperiment()) {
+    if (RunContext* run = runContext()) {
         float background[4];
         run->getBackColor(background);
         Rb = background[0];
@@ -166,7 +166,7 @@ void MultimediaEvent::announceSelection(const Value& entry)
         return;
     if (currentreport)
         currentreport->setValue(QStringLiteral("Selection"), entry);
-    if (RunContext* run = getExperiment())
+    if (RunContext* run = runContext())
         run->setSelectionWith(entry);
 }
 
@@ -202,7 +202,7 @@ GenericEvent MultimediaEvent::openRecord(stimulusTrial* trial)
 {
     appLog(QStringLiteral("Computing Stimulus '%1'").arg(getEventName()));
     currentreport = Dictionary();
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     if (presentationMode != PresentationMode::AllSimultaneous && run)
         run->setSelectionWith(Value());
     GenericEvent record;
@@ -244,7 +244,7 @@ void MultimediaEvent::Run(stimulusTrial* trial)
     Start(trial);
 
     float background[4];
-    if (getExperiment() || (controlsettings.ClearScreen && controlsettings.ClearColor))
+    if (runContext() || (controlsettings.ClearScreen && controlsettings.ClearColor))
         backgroundColour(background, true);
     else
         getBackColor(background);

@@ -117,7 +117,7 @@ void MultimediaEvent::initPosition(const Array& entries)
 void MultimediaEvent::readEntryPosition(int i, const Dictionary& entry)
 {
     const auto e = std::size_t(i);
-    RunContext* run = getExperiment();
+    RunContext* run = runContext();
     Dictionary& varying = timevaryingParameters[e];
     const auto formatOf = [run](const Value& text) -> std::optional<Dictionary> {
         return run && !text.isNull() ? run->getVariableFormat(text) : std::nullopt;

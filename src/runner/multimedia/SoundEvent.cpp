@@ -71,7 +71,7 @@ void SoundEvent::readVolume(int i, Dictionary entry)
         entry.setValue(kSoundVolume, QString::asprintf("%f", stored.toDouble() * 100.0));
     storeValue(this, kSoundVolume, entry, &tagVolume[e], &Volume[e], nullptr);
     if (!tagVolume[e] && entry.contains(kSoundVolume))
-        if (RunContext* run = getExperiment())
+        if (RunContext* run = runContext())
             tagVolume[e] = run->getVariableFormat(entry.value(kSoundVolume));
 }
 

@@ -170,7 +170,7 @@ WaitGenericInputEvent stimulusTrial::setControlSettingsInfo(const ControlSetting
     if (ProcedureControl) {
         const QString warning = QStringLiteral("Warning: Attempt to change the procedure control using stimulus "
                                                "offset settings has been skipped!");
-        if (RunServices* run = ProcedureControl->getExperiment())
+        if (RunServices* run = ProcedureControl->runContext())
             run->LogWarning(warning);
         else
             appLog(warning);

@@ -36,7 +36,7 @@ const float* customStimulus::RecomputeTimeVarying(stimulusTrial* trial)
     unsigned side = 0;
     if (estimated != -1.0f) {
         if (estimated == 0.0f)
-            if (const RunContext* run = getExperiment())
+            if (const RunContext* run = runContext())
                 estimated = float(std::max(run->getDisplayWidth(), run->getDisplayHeight()));
         wpix = hpix = side = NewStimulusSize(estimated, 0);
     }

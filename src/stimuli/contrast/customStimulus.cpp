@@ -107,7 +107,7 @@ customStimulus::customStimulus(EventCreation& creation) : contrastStimulus(creat
 
     float pixels = *size;
     if (pixels == 0.0f)
-        if (const RunContext* run = getExperiment())
+        if (const RunContext* run = runContext())
             pixels = float(std::max(run->getDisplayWidth(), run->getDisplayHeight()));
     wpix = hpix = NewStimulusSize(pixels, 0);
     Precompute();

@@ -186,7 +186,7 @@ int gratingStimulus::TrueStimulusSizeWithRadius(float radius, float sigma, float
 {
     // A full field covers the display whatever the envelope's elongation.
     if (codes.EnvelopType == GratingCode::FullField) {
-        const RunContext* run = getExperiment();
+        const RunContext* run = runContext();
         return run ? std::max(run->getDisplayWidth(), run->getDisplayHeight()) : 0;
     }
     double size = codes.EnvelopType == GratingCode::HardEdge ? 2.0 * double(radius)

@@ -134,7 +134,7 @@ GenericEvent IshiharaEvent::ComputeStimulus(stimulusTrial* trial)
     if (!figure.isNull()) {
         if (currentreport)
             currentreport->setValue(QStringLiteral("Selection"), figure);
-        if (RunContext* run = getExperiment())
+        if (RunContext* run = runContext())
             run->setSelectionWith(figure);
     }
 

@@ -92,7 +92,7 @@ TEST_F(EventFactory, EventsAreBuiltInTreeOrderWithWhatTheirFamilyTakes)
     ASSERT_EQ(procedures.size(), 1u);
     EXPECT_EQ(methods[0]->ownChildren->front().get(), procedures[0]);
     EXPECT_EQ(procedures[0]->getEventNode(), procedure);
-    EXPECT_EQ(procedures[0]->getExperiment(), &run);
+    EXPECT_EQ(procedures[0]->runContext(), &run);
     EXPECT_EQ(presenters[0]->getEventName(), "Intro");
     EXPECT_EQ(presenters[1]->getEventName(), "Target");
     EXPECT_EQ(presenters[0]->getEventNode(), intro);

@@ -29,7 +29,7 @@ public:
     int nbInstances() const override { return 1; }
     void Prerun(const std::optional<Dictionary>&) override
     {
-        trialNumbers.push_back(getExperiment()->getTag(QStringLiteral("[TRIAL]")).toInt());
+        trialNumbers.push_back(runContext()->getTag(QStringLiteral("[TRIAL]")).toInt());
     }
     std::optional<Dictionary> getVariableAtCurrentIndex() override { return Dictionary{{"[Offset]", "2"}}; }
     std::optional<Dictionary> getVariableAtIndex(int) const override { return std::nullopt; }

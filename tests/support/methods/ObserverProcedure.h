@@ -30,7 +30,7 @@ public:
 
     long Run(const std::optional<Dictionary>& trialData) override
     {
-        RunContext* run = getExperiment();
+        RunContext* run = runContext();
         // The tests run it in the runner's own run, whose default trial the children are shown on.
         stimulusTrial* shownOn = dynamic_cast<Experiment&>(*run).getDefaultTrial();
         if (const EventList* children = getChildrenEventList())

@@ -60,7 +60,7 @@ public:
 class FakeCaller : public EventContext {
 public:
     explicit FakeCaller(RunServices* run) : run(run) {}
-    RunServices* getExperiment() const override { return run; }
+    RunServices* runContext() const override { return run; }
     std::shared_ptr<TreeNode> getEventNode() const override { return nullptr; }
     QString getEventName() const override { return QStringLiteral("Fake"); }
     float getStimDuration() const override { return 0.0f; }

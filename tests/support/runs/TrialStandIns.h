@@ -128,7 +128,7 @@ public:
 
 private:
     // The trial the runner keeps for events presented on their own, which only the runner has.
-    stimulusTrial* defaultTrial() const { return dynamic_cast<Experiment&>(*getExperiment()).getDefaultTrial(); }
+    stimulusTrial* defaultTrial() const { return dynamic_cast<Experiment&>(*runContext()).getDefaultTrial(); }
 };
 
 // A method of interleaved instances taken in turn, each finished after trialsPerInstance trials. It
@@ -151,7 +151,7 @@ public:
     int getTrialAtCurrentIndex() const override { return trialCounts[std::size_t(current)]; }
     void Prerun(const std::optional<Dictionary>& withInfo) override
     {
-        trialNumbers.push_back(getExperiment()->getTag(QStringLiteral("[TRIAL]")).toInt());
+        trialNumbers.push_back(runContext()->getTag(QStringLiteral("[TRIAL]")).toInt());
         info = withInfo;
     }
     std::optional<Dictionary> getVariableAtCurrentIndex() override { return getVariableAtIndex(current); }
