@@ -1,6 +1,6 @@
 // Every chromatic mode, contrast type and texture mode of the texel conversion, on fixed images whose
 // texels were recorded before the conversion was vectorised and spread over threads: the bytes must
-// stay exactly those (a digest per combination, in tests/data/presentation/texel-digests.txt).
+// stay exactly those (a digest per combination, in tests/fixtures/presentation/texel-digests.txt).
 
 #include "presentation/textures/TexelConversion.h"
 

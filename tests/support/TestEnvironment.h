@@ -31,7 +31,7 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> saved;
 };
 
-// Reads a file of tests/data.
+// Reads a file of tests/fixtures.
 QByteArray testData(const QString& relative);
 QString testDataPath(const QString& relative);
 

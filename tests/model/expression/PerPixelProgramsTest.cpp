@@ -1,6 +1,6 @@
 // Per-pixel programs over every function family of the language, the Gabor patch and seeded noise,
 // on a fixed image whose results were recorded before the evaluator was vectorised, tiled and spread
-// over threads (tests/data/model/per-pixel-programs.f32, the images one after the other).
+// over threads (tests/fixtures/model/per-pixel-programs.f32, the images one after the other).
 
 #include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"

@@ -10,7 +10,7 @@ using namespace tp;
 
 namespace {
 
-// The archives of tests/data/model/keyed-archives were written by make_archives.py beside them
+// The archives of tests/fixtures/model/keyed-archives were written by make_archives.py beside them
 // with Python's plistlib, in the layout of the platform's keyed archiver.
 QByteArray archiveFile(const char* name)
 {
