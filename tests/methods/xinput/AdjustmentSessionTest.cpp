@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "methods/startup/MethodsStartUp.h"
-#include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 #include <atomic>
@@ -26,13 +26,10 @@ using test::treeNode;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
+using AdjustmentSession = test::KeyboardSession;
+
+TEST_F(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
         startUpRunner();
@@ -124,7 +121,6 @@ TEST(AdjustmentSession, TheSubjectRaisesTheLevelOnceAndStops)
         }
         EXPECT_TRUE(found) << describe(*data).toStdString();
     }
-    UnregisterHID();
 }
 
 }  // namespace

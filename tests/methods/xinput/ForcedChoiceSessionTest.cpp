@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "methods/startup/MethodsStartUp.h"
-#include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
 #include <QFile>
 
 #include "support/methods/ForcedChoiceSettings.h"
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 #include <atomic>
@@ -30,13 +30,10 @@ using test::treeNode;
 
 constexpr double kForcedChoiceFrame = 1.0 / 60.0;
 
-TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
+using ForcedChoiceSession = test::KeyboardSession;
+
+TEST_F(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
         startUpRunner();
@@ -100,7 +97,6 @@ TEST(ForcedChoiceSession, AKeyInTheSecondIntervalIsScoredByTheDrawnTarget)
         EXPECT_EQ(records.count(QLatin1String("Name = Choice;")), 1);
         EXPECT_TRUE(records.contains(target == 2 ? "Response = Hit;" : "Response = Miss;")) << records.toStdString();
     }
-    UnregisterHID();
 }
 
 }  // namespace

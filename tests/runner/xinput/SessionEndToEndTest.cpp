@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 namespace tp {
@@ -29,13 +29,10 @@ using test::textNode;
 using test::treeNode;
 using Node = std::shared_ptr<SimpleTreeNode>;
 
-TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
+using SessionEndToEnd = test::KeyboardSession;
+
+TEST_F(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
         startUpRunner();
@@ -129,7 +126,6 @@ TEST(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
                                                {"ExpTitle", "Texts and a staircase"}}));
         EXPECT_EQ(sessionRun.sessions.cleans, 0);
     }
-    UnregisterHID();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "model/numerics/PsychDisplay.h"
-#include "presentation/input/X11Input.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/contrast/gratingStimulus.h"
@@ -22,6 +21,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 namespace tp {
@@ -104,13 +104,10 @@ Node gratingNode(const QString& name, const Dictionary& properties)
     return test::treeNode("Visual Stimulus", name, properties);
 }
 
-TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureMakersValues)
+using GratingSession = test::KeyboardSession;
+
+TEST_F(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureMakersValues)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     const Dictionary gabor = test::gratingProperties(kGabor);
     const Dictionary drift = test::gratingProperties(kDrift);
     std::vector<Column> frames;
@@ -171,7 +168,6 @@ TEST(GratingSession, AStaticAndADriftingGratingRunToTheirFilesAndShowTheTextureM
                   Value(Array{1, 2}));
         EXPECT_EQ(session.sessions.cleans, 0);
     }
-    UnregisterHID();
 
     ASSERT_TRUE(runDisplay);
     const std::vector<double> gaborColumn = expectedColumn(gabor, 90.0f, viewport, runDisplay.get());

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "model/numerics/PsychDisplay.h"
-#include "presentation/input/X11Input.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 namespace tp {
@@ -82,13 +82,10 @@ bool showsTriangle(const Block& b, int radius)
            && near(b.at(-corner, -corner), kBackground);
 }
 
-TEST(PatternSession, ABoardAnExpressionAndATriangleShowWhatTheyDescribe)
+using PatternSession = test::KeyboardSession;
+
+TEST_F(PatternSession, ABoardAnExpressionAndATriangleShowWhatTheyDescribe)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     const test::PropertyChanges quarter{{"Duration", "0.25"}};
     std::vector<Block> frames;
     CurrentPsychDisplay::Record runDisplay;
@@ -135,7 +132,6 @@ TEST(PatternSession, ABoardAnExpressionAndATriangleShowWhatTheyDescribe)
         test::expectEntriesInOrder(session.eventsReport(), {"Board", "Ramp", "Triangle"});
         EXPECT_EQ(test::entriesLasting(session.view.reported, "Visual Stimulus", 0.25), 3);
     }
-    UnregisterHID();
 
     ASSERT_TRUE(runDisplay);
     const int check = int(std::lround(DegToPix(1.0f, runDisplay.get())));

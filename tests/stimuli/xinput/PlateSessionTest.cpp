@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
+#include "support/runs/KeyboardSession.h"
 #include "support/runs/SessionSubject.h"
 
 namespace tp {
@@ -42,13 +42,10 @@ Node plateNode(const char* category, const char* subKindKey, const QString& name
                            {"Background", "Square"}});
 }
 
-TEST(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
+using PlateSession = test::KeyboardSession;
+
+TEST_F(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
 {
-    if (!x11input::available())
-        GTEST_SKIP() << "no X server";
-    ASSERT_GE(RegisterHID(), 2);
-    const QString keyboard = test::coreKeyboardName();
-    ASSERT_FALSE(keyboard.isEmpty());
     {
         test::ScopedEventCreators restoreCreators;
         startUpRunner();
@@ -89,7 +86,6 @@ TEST(PlateSession, PlatesRunFromTheStartKeyToTheEventsReportWithTheirFigures)
             from = found + 1;
         }
     }
-    UnregisterHID();
 }
 
 }  // namespace
