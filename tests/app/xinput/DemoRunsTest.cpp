@@ -7,7 +7,6 @@
 #include "app/designer/ExperimentsFile.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
-#include "presentation/input/X11Input.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
 
@@ -20,6 +19,7 @@
 #include <memory>
 
 #include "support/app/SimulatedObservers.h"
+#include "support/runs/KeyboardSession.h"
 
 namespace tp {
 namespace {
@@ -96,20 +96,17 @@ QString lastLines(const DemoRun& run)
     return run.log.mid(std::max<qsizetype>(0, run.log.size() - 60)).join('\n');
 }
 
-class DemoRuns : public ::testing::Test {
+class DemoRuns : public test::KeyboardSession {
 protected:
     void SetUp() override
     {
-        if (!x11input::available())
-            GTEST_SKIP() << "no X server";
-        ASSERT_GE(RegisterHID(), 2);
-        keyboard = test::coreKeyboardName();
-        ASSERT_FALSE(keyboard.isEmpty());
+        KeyboardSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         startUpRunner();
         startUpMethods();
         startUpStimuli();
     }
-    void TearDown() override { UnregisterHID(); }
 
     DemoRun run(const QString& name, const Answer& answer)
     {
@@ -121,7 +118,6 @@ protected:
     }
 
     test::ScopedEventCreators restoreCreators;
-    QString keyboard;
 };
 
 double numberIn(const Dictionary& record, const char* key, const char* inner)
