@@ -21,6 +21,11 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/experiment/ExperimentDisplay.h"
+#include "runner/experiment/ExperimentLog.h"
+#include "runner/experiment/ExperimentWaits.h"
+#include "runner/experiment/LogoAnimation.h"
+#include "runner/experiment/RunState.h"
 
 #include <cmath>
 #include <cstdio>
@@ -102,6 +107,41 @@ void readPatch(const Dictionary& part, float backColor[4], unsigned& size)
 
 // ---- Set-up and tear-down ----
 
+CalibrationExperiment::CalibrationExperiment()
+    : log(std::make_unique<ExperimentLog>()),
+      state(std::make_unique<RunState>()),
+      display(std::make_unique<ExperimentDisplay>(*log, *state)),
+      logo(std::make_unique<LogoAnimation>(*display)),
+      waits(std::make_unique<ExperimentWaits>(*log, *state, *display, *logo))
+{
+}
+
+CalibrationExperiment::~CalibrationExperiment()
+{
+    waits->release();
+}
+
+GLWindow* CalibrationExperiment::getGLWindow() const
+{
+    return display->getGLWindow();
+}
+
+CalibrationSource* CalibrationExperiment::getCalibrationController() const
+{
+    return display->getCalibrationController();
+}
+
+void CalibrationExperiment::setWindowFrameClock(FrameClock* clock)
+{
+    display->setWindowFrameClock(clock);
+}
+
+void CalibrationExperiment::restoreDisplay(bool fullScreen)
+{
+    waits->forgetWindowDevices();
+    display->restoreDisplay(fullScreen);
+}
+
 int CalibrationExperiment::setCalibrationDisplay(const Dictionary& calibration, bool fullScreen)
 {
     if (fullScreen) {
@@ -113,15 +153,15 @@ int CalibrationExperiment::setCalibrationDisplay(const Dictionary& calibration, 
                                      ? gammaPart.stringValue(gamma::kChromaticMode)
                                      : appServices().getDefaultChromaticMode();
         const long chromaticMode = getCodeForChromaticMode(modeName);
-        useDisplayMode(calibration.intValue(calibration::kDisplayIndex), width, height, bits, rate, chromaticMode);
+        display->useDisplayMode(calibration.intValue(calibration::kDisplayIndex), width, height, bits, rate, chromaticMode);
         if (listed(kBitsSharpModes, chromaticMode)) {
             appLog(QStringLiteral("Failed to switch Bits# to '%1' chromatic mode!").arg(modeName));
             return 10;
         }
     }
-    const int status = openWindow(fullScreen);
+    const int status = display->openWindow(fullScreen, true);
     if (status == 0)
-        initGL();
+        display->initGL();
     return status;
 }
 
@@ -129,18 +169,18 @@ int CalibrationExperiment::initCalibrationSetup(const Dictionary& calibration, b
 {
     if (const int status = setCalibrationDisplay(calibration, fullScreen))
         return status;
-    if (attachEscapeKeyboards() != 0) {
+    if (waits->attachEscapeKeyboards() != 0) {
         restoreDisplay(fullScreen);
         return 5;
     }
     srandom(unsigned(std::time(nullptr)));
-    WaitDuration(kSettleSeconds);
+    waits->WaitDuration(kSettleSeconds);
     return 0;
 }
 
 void CalibrationExperiment::closeCalibrationSetup(bool fullScreen)
 {
-    initDefaultGL();
+    display->initDefaultGL();
     restoreDisplay(fullScreen);
 }
 
@@ -148,7 +188,7 @@ void CalibrationExperiment::closeCalibrationSetup(bool fullScreen)
 
 bool CalibrationExperiment::makeCurrent()
 {
-    GLWindow* window = getGLWindow();
+    GLWindow* window = display->getGLWindow();
     return window && window->makeCurrent();
 }
 
@@ -160,7 +200,7 @@ void CalibrationExperiment::drawText(const char* text, const float* colour, long
 void CalibrationExperiment::finishFrame(bool identity)
 {
     bitspp_drawDefaultFFL(identity ? 1 : 0);
-    if (GLWindow* window = getGLWindow())
+    if (GLWindow* window = display->getGLWindow())
         window->swapBuffers();
 }
 
@@ -168,7 +208,7 @@ void CalibrationExperiment::waitForEscapeWithBeep(bool wait)
 {
     x11input::ringBell();
     if (wait)
-        WaitEscape();
+        waits->WaitEscape();
 }
 
 // ---- Device start and readings ----
@@ -224,7 +264,7 @@ int CalibrationExperiment::CollectTriStimulusFromDevice(float* values, const Dic
 float CalibrationExperiment::CollectNumericValueForGammaCorrection(const char* prompt, const float* backColor,
                                                                     const float* foreColor, unsigned size)
 {
-    InputOutput* keys = GetKeyboardHID();
+    InputOutput* keys = waits->GetKeyboardHID();
     if (!keys)
         return -1.0f;
     TypedReading typed;
@@ -270,7 +310,7 @@ QString CalibrationExperiment::returnedCalibrationError(const Dictionary& device
 
 void CalibrationExperiment::applyOnePair(const double* pair)
 {
-    GLWindow* window = getGLWindow();
+    GLWindow* window = display->getGLWindow();
     if (!window || !pair)
         return;
     const float gun[3] = {0.0f, float(pair[1]), float(pair[0])};
@@ -279,10 +319,10 @@ void CalibrationExperiment::applyOnePair(const double* pair)
 
 void CalibrationExperiment::applyGammaTransfer(const double* transfer, int mode)
 {
-    GLWindow* window = getGLWindow();
+    GLWindow* window = display->getGLWindow();
     if (!window || !transfer)
         return;
-    if (isHighPrecisionMode(getChromaticMode())) {
+    if (isHighPrecisionMode(display->getChromaticMode())) {
         window->setDisplayTransfer(transfer, transfer, transfer, 1);
         return;
     }
@@ -331,12 +371,12 @@ std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuar
         failure = QString::fromLatin1(kDisplayNotValid);
         return std::nullopt;
     }
-    GLWindow* window = getGLWindow();
+    GLWindow* window = display->getGLWindow();
     const int capacity = window->getGammaTableCapacity();
     Dictionary result;
     result.setValue(gamma::kGammaBits, capacity > 0 ? int(std::ceil(std::log2(double(capacity)))) : 0);
     result.setValue(gamma::kGunBits, window->getBitsPerSample());
-    const GammaReadingLimit limit = gammaReadingLimit(getChromaticMode(), mode, capacity);
+    const GammaReadingLimit limit = gammaReadingLimit(display->getChromaticMode(), mode, capacity);
     if (limit.specialBits)
         result.setValue(gamma::kSpecialBits, *limit.specialBits);
 
@@ -376,7 +416,7 @@ std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuar
             std::snprintf(text, sizeof text, "Reading #%d/%d", i, count);
             if (CollectTriStimulusFromDevice(reading, *device, backColor, patch, size, text) == 0)
                 value = reading[2];
-            if (isEscapeDown())
+            if (waits->isEscapeDown())
                 value = -1.0f;
         } else {
             std::snprintf(text, sizeof text, "Reading #%d/%d : ", i, count);
@@ -509,7 +549,7 @@ void CalibrationExperiment::GeometryCalibration(const Dictionary& calibration, c
             float backColor[4], squareColor[4];
             getRGBAGLfloatfromString(geometry.stringValue(QStringLiteral("BackgroundColor")), backColor);
             getRGBAGLfloatfromString(geometry.stringValue(QStringLiteral("SquareColor")), squareColor);
-            DisplayPatch(geometry.intValue(QStringLiteral("SquarePixelSize")), backColor, squareColor);
+            waits->DisplayPatch(geometry.intValue(QStringLiteral("SquarePixelSize")), backColor, squareColor);
         }
     }
     alertFailure(kCalibrationFailed, failure);

@@ -8,19 +8,42 @@
 // experimenter when there is none. Each run is one blocking call on the main thread that polls the
 // keyboard every millisecond; the display's transfer, its ramps and the texture gamma pairs come
 // back on every way out of it (CalibrationRunGuard). Alerts go through the dialog service, each
-// with the one button "Abort". A calibration run attaches no calibration source.
+// with the one button "Abort". A calibration run attaches no calibration source. It holds the
+// runner's display, waits and log, not a whole run.
 
-#include "runner/experiment/Experiment.h"
+#include "model/values/PropertyList.h"
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 
 namespace tp {
 
 class CalibrationRunGuard;
+class CalibrationSource;
+class ExperimentDisplay;
+class ExperimentLog;
+class ExperimentWaits;
+class FrameClock;
+class GLWindow;
+class InputOutput;
+class LogoAnimation;
+struct RunState;
 
-class CalibrationExperiment : public Experiment {
+class CalibrationExperiment {
 public:
-    CalibrationExperiment() = default;
+    CalibrationExperiment();
+    ~CalibrationExperiment();
+    CalibrationExperiment(const CalibrationExperiment&) = delete;
+    CalibrationExperiment& operator=(const CalibrationExperiment&) = delete;
+
+    // The window of the run, while one is open.
+    GLWindow* getGLWindow() const;
+    // The calibration source of the display: none for a calibration run.
+    CalibrationSource* getCalibrationController() const;
+    // The clock the window's frames are paced by (a test's stepped clock); null for the display's own.
+    void setWindowFrameClock(FrameClock* clock);
 
     // ---- Set-up and tear-down ----
     // Takes display, mode and chromatic mode from the calibration and, full screen, opens the window:
@@ -84,6 +107,14 @@ private:
     void finishFrame(bool identity = true);
     void waitForEscapeWithBeep(bool wait);
     bool makeCurrent();
+    // The runner's parts a calibration run uses, in the order they are made.
+    void restoreDisplay(bool fullScreen);
+
+    std::unique_ptr<ExperimentLog> log;
+    std::unique_ptr<RunState> state;
+    std::unique_ptr<ExperimentDisplay> display;
+    std::unique_ptr<LogoAnimation> logo;
+    std::unique_ptr<ExperimentWaits> waits;
 };
 
 }  // namespace tp
