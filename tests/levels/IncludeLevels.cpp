@@ -110,6 +110,37 @@ std::optional<QString> subsystemCall(const QString& path)
     return text.mid(found.capturedEnd(), end - 1 - found.capturedEnd());
 }
 
+// The order of the subsystem's folders, from the first comment line of its CMake file that chains
+// them with "->" ("# gl -> clock -> display, payloads -> loop"): each folder's place, the lowest 0;
+// empty when the file declares none.
+std::map<QString, int> folderOrder(const QString& path)
+{
+    std::map<QString, int> places;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return places;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.startsWith(QLatin1Char('#')) || !line.contains(QLatin1String("->")))
+            continue;
+        const QStringList groups = line.mid(1).split(QStringLiteral("->"));
+        for (int place = 0; place < groups.size(); ++place)
+            for (const QString& folder : groups[place].split(QLatin1Char(',')))
+                places.emplace(folder.trimmed(), place);
+        break;
+    }
+    return places;
+}
+
+// The folder of a file inside its subsystem ("presentation/loop/Loop.h" → "loop"); empty for a
+// file at the subsystem's top.
+QString innerFolder(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return parts.size() > 2 ? parts[1] : QString();
+}
+
 // The subsystems of the table listed after LINKS as tp_<subsystem>.
 QStringList linkedSubsystems(const QString& arguments, const LevelTable& table)
 {
@@ -144,6 +175,7 @@ public:
             const QString file = name + QLatin1Char('/') + relative;
             for (const Include& include : readIncludes(sources.filePath(relative))) {
                 checkLevel(file, owner, include);
+                checkFolder(file, owner, relative, include);
                 checkPrivate(file, owner, include);
             }
         }
@@ -153,6 +185,8 @@ public:
     void checkOthers(const QString& root, bool ownedByFolder)
     {
         const QDir base(root);
+        if (ownedByFolder)
+            findOpeningHelpers(root);
         for (const QString& relative : filesBelow(root)) {
             ++check.otherFiles;
             const QString owner = ownedByFolder ? testOwner(relative, table) : QString();
@@ -178,6 +212,63 @@ private:
             return;
         }
         check.links[subsystem] = linkedSubsystems(*call, table);
+        const std::map<QString, int> order = folderOrder(cmake);
+        if (order.empty())
+            return;
+        orders[subsystem] = order;
+        check.orderedSubsystems << subsystem;
+        for (const QString& inner : QDir(QStringLiteral("%1/%2").arg(root, subsystem)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (order.count(inner) == 0)
+                fault(folder + QLatin1Char('/') + inner, 0,
+                      QStringLiteral("a folder without a place in the folder order of %1/CMakeLists.txt").arg(folder));
+    }
+
+    // Inside a subsystem that orders its folders, a file includes its own folder and folders placed
+    // before it, never one placed after it or beside it.
+    void checkFolder(const QString& file, const QString& owner, const QString& relative, const Include& include)
+    {
+        const auto order = orders.find(owner);
+        if (order == orders.end() || firstFolder(include.path) != owner)
+            return;
+        const QString from = innerFolder(relative);
+        const QString to = innerFolder(include.path);
+        const auto fromPlace = order->second.find(from);
+        const auto toPlace = order->second.find(to);
+        if (from.isEmpty() || to.isEmpty() || from == to || fromPlace == order->second.end()
+            || toPlace == order->second.end() || toPlace->second < fromPlace->second)
+            return;
+        fault(file, include.line,
+              QStringLiteral("includes \"%1\": in the folder order of %2, %3 may include only folders placed before "
+                             "it, and %4 is not")
+                  .arg(include.path, owner, from, to));
+    }
+
+    // The helpers of a subsystem's tests (tests/support/<subsystem>/) that include one of its private
+    // headers, directly or through another such helper, open its private state like the header.
+    void findOpeningHelpers(const QString& testsRoot)
+    {
+        const QDir base(testsRoot);
+        std::map<QString, std::vector<Include>> helpers;
+        for (const QString& relative : filesBelow(testsRoot))
+            if (relative.startsWith(QLatin1String("support/")) && !testOwner(relative, table).isEmpty())
+                helpers[relative] = readIncludes(base.filePath(relative));
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [relative, includes] : helpers) {
+                const QString owner = testOwner(relative, table);
+                if (opening.count(relative) != 0)
+                    continue;
+                for (const Include& include : includes) {
+                    const bool opens = (firstFolder(include.path) == owner && isPrivateHeader(include.path))
+                                       || opening.count(include.path) != 0;
+                    if (opens) {
+                        opening.emplace(relative, owner);
+                        grew = true;
+                        break;
+                    }
+                }
+            }
+        }
     }
 
     void checkLevel(const QString& file, const QString& owner, const Include& include)
@@ -206,6 +297,13 @@ private:
 
     void checkPrivate(const QString& file, const QString& owner, const Include& include)
     {
+        if (const auto helper = opening.find(include.path); helper != opening.end() && helper->second != owner) {
+            fault(file, include.line,
+                  QStringLiteral("includes \"%1\", a helper of %2's tests that opens a private header of %2: only "
+                                 "%2's tests may include it")
+                      .arg(include.path, helper->second));
+            return;
+        }
         const QString target = firstFolder(include.path);
         if (target == owner || !table.contains(target) || !isPrivateHeader(include.path))
             return;
@@ -225,6 +323,8 @@ private:
     LevelTable table;
     QString sourcesName;
     IncludeCheck& check;
+    std::map<QString, std::map<QString, int>> orders;  // by subsystem, for those that declare one
+    std::map<QString, QString> opening;                // helper as included → the subsystem it opens
 };
 
 }  // namespace

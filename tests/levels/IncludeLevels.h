@@ -6,9 +6,15 @@
 // subsystem's target lists the other among the LINKS of its tp_subsystem call
 // (src/<subsystem>/CMakeLists.txt): that is where a subsystem says it builds on another.
 //
+// A subsystem that orders its folders says so in a comment line of its CMake file that chains them
+// with "->" ("# gl -> clock -> display, payloads -> loop"; folders of one place are separated by
+// commas). Then every folder of the subsystem has a place, and a file includes headers of its own
+// folder and of folders placed before it, never of one placed after it or beside it.
+//
 // A private header (in a folder named internal/, or named *_p.h) belongs to its subsystem: only the
 // subsystem's own files under src/, its tests under tests/<subsystem>/ and their helpers under
-// tests/support/<subsystem>/ may include it. Every other file of src/, tests/ and bench/ may not.
+// tests/support/<subsystem>/ may include it. Every other file of src/, tests/ and bench/ may not,
+// nor a helper of the subsystem's tests that includes one (directly or through another helper).
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +54,8 @@ struct IncludeCheck {
     int otherFiles = 0;
     // The subsystems of the table that each subsystem's target links, as read from its CMake file.
     std::map<QString, QStringList> links;
+    // The subsystems that order their folders.
+    QStringList orderedSubsystems;
 
     // One fault a line, for a test's failure message.
     QString report() const;

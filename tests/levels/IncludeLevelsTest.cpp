@@ -30,6 +30,7 @@ TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
     EXPECT_GT(check.sourceFiles, 0);
     EXPECT_GT(check.otherFiles, 0);
     EXPECT_EQ(check.links.size(), std::size(kLevels)) << "every subsystem's LINKS are read";
+    EXPECT_TRUE(check.orderedSubsystems.contains(QStringLiteral("presentation"))) << "its folder order is read";
     EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
 }
 
@@ -124,6 +125,39 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
           {"tests/support/presentation/StateFixture.h", "#include \"presentation/display/State_p.h\"\n"}},
          {},
          ""},
+        {"a folder order kept",
+         {{"src/presentation/CMakeLists.txt", "# gl -> display, text -> loop\ntp_subsystem(tp_presentation LINKS "
+                                              "tp_model tp_devices)\n"},
+          {"src/presentation/loop/Loop.cpp", "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"
+                                             "#include \"presentation/loop/Loop.h\"\n#include \"presentation/Top.h\"\n"},
+          {"src/presentation/display/Display.cpp", "#include \"presentation/gl/Gl.h\"\n"},
+          {"src/presentation/gl/Gl.cpp", "#include \"model/Value.h\"\n"},
+          {"src/presentation/text/Text.cpp", ""}},
+         {},
+         ""},
+        {"a folder-order breach: upward and beside",
+         {{"src/presentation/CMakeLists.txt", "# gl -> display, text -> loop\ntp_subsystem(tp_presentation LINKS "
+                                              "tp_model tp_devices)\n"},
+          {"src/presentation/gl/Gl.cpp", "#include \"presentation/loop/Loop.h\"\n"},
+          {"src/presentation/display/Display.cpp", "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"},
+          {"src/presentation/loop/Loop.cpp", ""},
+          {"src/presentation/text/Text.cpp", ""}},
+         {"src/presentation/display/Display.cpp:2", "src/presentation/gl/Gl.cpp:1"},
+         "may include only folders placed before it"},
+        {"a folder without a place in the order",
+         {{"src/presentation/CMakeLists.txt", "# gl -> loop\ntp_subsystem(tp_presentation LINKS tp_model tp_devices)\n"},
+          {"src/presentation/gl/Gl.cpp", ""},
+          {"src/presentation/extra/Extra.cpp", "#include \"presentation/gl/Gl.h\"\n"}},
+         {"src/presentation/extra"},
+         "a folder without a place in the folder order"},
+        {"a test helper that opens a private header, from another subsystem's test",
+         {{"tests/support/presentation/StateFixture.h", "#include \"presentation/display/State_p.h\"\n"},
+          {"tests/support/presentation/LoopFixture.h", "#include \"support/presentation/StateFixture.h\"\n"},
+          {"tests/presentation/LoopTest.cpp", "#include \"support/presentation/LoopFixture.h\"\n"},
+          {"tests/runner/RunTest.cpp", "#include \"support/presentation/LoopFixture.h\"\n"},
+          {"bench/runner/RunBench.cpp", "#include \"support/presentation/StateFixture.h\"\n"}},
+         {"tests/runner/RunTest.cpp:1", "bench/runner/RunBench.cpp:1"},
+         "a helper of presentation's tests that opens a private header of presentation"},
         {"a subsystem folder missing from the table",
          {{"src/extras/Extra.cpp", "#include \"model/Value.h\"\n"}},
          {"src/extras"},
