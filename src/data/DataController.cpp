@@ -2,9 +2,9 @@
 
 #include "data/SessionInformationDataSource.h"
 #include "data/database/GroupListModel.h"
-#include "data/database/SessionImportTarget.h"
-#include "data/database/SessionListModel.h"
-#include "data/database/SubjectAge.h"
+#include "data/database/SessionImportTarget_p.h"
+#include "data/database/SessionListModel_p.h"
+#include "data/database/SubjectAge_p.h"
 #include "data/database/SubjectDatabase.h"
 #include "data/database/SubjectListModel.h"
 #include "runner/session/SessionJournal.h"

@@ -5,7 +5,7 @@
 // parameter rows) and carries out the panel's actions. Every change is committed as it is made;
 // the save is a checkpoint of the store. Questions go through the dialog service. Main thread only.
 
-#include "data/database/DatabaseEntries.h"
+#include "data/database/DatabaseEntries_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QObject>

@@ -8,7 +8,7 @@
 // (SessionInformationSheet); questions go through the dialog service. It also keeps the
 // experiment-identifier generator of the designer. Main thread only.
 
-#include "data/database/DatabaseEntries.h"
+#include "data/database/DatabaseEntries_p.h"
 #include "runner/session/SessionInformationSource.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "widgets/ColouredText.h"
+#include "widgets/ColouredText_p.h"
 
 #include "model/files/Log.h"
 

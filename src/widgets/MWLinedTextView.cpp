@@ -1,4 +1,4 @@
-#include "widgets/MWLinedTextView.h"
+#include "widgets/MWLinedTextView_p.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 // The lower levels read the preferences through AppServices; before the application registers its
 // own (and in every test that registers none) the interface's defaults answer, and they are the
 // preferences' own defaults.
-#include "app/preferences/PreferenceKeys.h"
+#include "app/preferences/PreferenceKeys_p.h"
 #include "model/services/AppServices.h"
 
 #include <gtest/gtest.h>

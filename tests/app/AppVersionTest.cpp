@@ -1,5 +1,5 @@
 #include "app/shell/AppVersion.h"
-#include "app/shell/ErrorPresentation.h"
+#include "app/shell/ErrorPresentation_p.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"

@@ -3,10 +3,10 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsFile.h"
+#include "app/designer/ExperimentsFile_p.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/structure/StructureCheck.h"
-#include "app/structure/KindCatalogue.h"
+#include "app/structure/KindCatalogue_p.h"
 #include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
 #include "support/app/DemoExperimentSet.h"

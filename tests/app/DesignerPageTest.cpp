@@ -2,9 +2,9 @@
 // zoom, the detached drawers, the designer's context help and the report tools' button.
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/DesignerPage.h"
-#include "app/outline/OutlineView.h"
-#include "app/preferences/Preferences.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/outline/OutlineView_p.h"
+#include "app/preferences/Preferences_p.h"
 #include "app/shell/AppVersion.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"

@@ -3,7 +3,7 @@
 // dialog in front.
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/designer/WidgetDesignerDialogs.h"
+#include "app/designer/WidgetDesignerDialogs_p.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/TestEnvironment.h"

@@ -4,8 +4,8 @@
 // database and the preferences offered unticked; a failing tool keeps the report and says so); the
 // mailto address with its percent-encoded body; the actions off while the settings are empty.
 
-#include "app/feedback/FeedbackController.h"
-#include "app/feedback/FeedbackReport.h"
+#include "app/feedback/FeedbackController_p.h"
+#include "app/feedback/FeedbackReport_p.h"
 #include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
 #include "support/app/ScriptedDesignerDialogs.h"

@@ -1,10 +1,10 @@
 // The Help panel and the opening of the help anchors: sections, missing pages, pages found by their
 // anchors, the addresses that are settings, and the hyperlink text.
-#include "app/designer/DesignerPage.h"
-#include "app/help/ApplicationHelp.h"
-#include "app/help/HelpController.h"
-#include "app/help/HelpPages.h"
-#include "app/preferences/PreferencesWindow.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/help/ApplicationHelp_p.h"
+#include "app/help/HelpController_p.h"
+#include "app/help/HelpPages_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"

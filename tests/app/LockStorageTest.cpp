@@ -1,7 +1,7 @@
 // How the preference lock's password is kept: the old encrypted form, the salted hash record and
 // the machine-wide store.
-#include "app/preferences/DataEncryption.h"
-#include "app/preferences/MachineWideStore.h"
+#include "app/preferences/DataEncryption_p.h"
+#include "app/preferences/MachineWideStore_p.h"
 #include "app/preferences/PasswordRecord.h"
 #include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"

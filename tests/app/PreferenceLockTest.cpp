@@ -1,9 +1,9 @@
 // The preference lock's states, its reading at start and its refusals, through a scripted dialog
 // service and password sheet over a temporary machine-wide store.
-#include "app/preferences/DataEncryption.h"
-#include "app/preferences/MachineWideStore.h"
+#include "app/preferences/DataEncryption_p.h"
+#include "app/preferences/MachineWideStore_p.h"
 #include "app/preferences/PasswordRecord.h"
-#include "app/preferences/PreferenceLock.h"
+#include "app/preferences/PreferenceLock_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"

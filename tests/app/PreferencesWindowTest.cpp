@@ -1,7 +1,7 @@
 // The preferences window on Qt's offscreen platform: its controls and the preferences' getters
 // show the same thing at every moment.
-#include "app/preferences/Preferences.h"
-#include "app/preferences/PreferencesWindow.h"
+#include "app/preferences/PreferencesWindow_p.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"

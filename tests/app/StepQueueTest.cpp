@@ -1,7 +1,7 @@
 // The start's steps: run in the order queued once the event loop turns, and those not yet run freed
 // with the queue when the application goes before the last.
 
-#include "app/shell/StepQueue.h"
+#include "app/shell/StepQueue_p.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/designer/OutlineExpansion.h"
-#include "app/structure/KindCatalogue.h"
+#include "app/structure/KindCatalogue_p.h"
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"

@@ -1,6 +1,6 @@
 #include "app/designer/AppController.h"
-#include "app/preferences/Preferences.h"
-#include "app/structure/TreeLookups.h"
+#include "app/preferences/Preferences_p.h"
+#include "app/structure/TreeLookups_p.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

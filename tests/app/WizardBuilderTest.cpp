@@ -6,7 +6,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/wizard/WizardBuilder.h"
+#include "app/wizard/WizardBuilder_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
-#include "calibration/remote/RemoteFrames.h"
-#include "calibration/remote/SocketStreams.h"
+#include "calibration/remote/RemoteFrames_p.h"
+#include "calibration/remote/SocketStreams_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "calibration/colorimeters/DatacolorSpyder.h"
+#include "calibration/colorimeters/DatacolorSpyder_p.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
-#include "calibration/colorimeters/SpyderLibraries.h"
+#include "calibration/colorimeters/SpyderLibraries_p.h"
 
 #include "fakes/FakeUSBBus.h"
 #include "fakes/colorimeters/ScriptedColorimeterKits.h"

@@ -1,5 +1,5 @@
 #include "calibration/remote/iOSIntegrationController.h"
-#include "calibration/remote/iOSRemoteControl.h"
+#include "calibration/remote/iOSRemoteControl_p.h"
 
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"

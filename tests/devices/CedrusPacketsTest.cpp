@@ -1,5 +1,5 @@
-#include "devices/pads/CedrusModels.h"
-#include "devices/pads/CedrusPackets.h"
+#include "devices/pads/CedrusModels_p.h"
+#include "devices/pads/CedrusPackets_p.h"
 #include "model/files/Log.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The stimulator wrappers over the maker's library: with no stimulator (the stand-in) and with a
 // scripted one.
-#include "devices/usb/DataPixx.h"
+#include "devices/usb/DataPixx_p.h"
 
 #include "fakes/FakeUSBBus.h"
 #include "model/files/Log.h"

@@ -1,7 +1,7 @@
-#include "devices/core/DeviceController.h"
+#include "devices/core/DeviceController_p.h"
 
-#include "devices/core/DeviceRows.h"
-#include "devices/core/DeviceStatus.h"
+#include "devices/core/DeviceRows_p.h"
+#include "devices/core/DeviceStatus_p.h"
 #include "fakes/FakeDeviceRun.h"
 #include "model/values/PropertyListIO.h"
 

@@ -1,5 +1,5 @@
 #include "fakes/ScriptedProcedureServices.h"
-#include "methods/procedures/DecisionExpressions.h"
+#include "methods/procedures/DecisionExpressions_p.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

@@ -1,5 +1,5 @@
 #include "methods/fitting/FitModels.h"
-#include "methods/fitting/LeastSquares.h"
+#include "methods/fitting/LeastSquares_p.h"
 #include "methods/PsychometricFunctions.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/expression/ExpressionEval.h"

@@ -3,7 +3,7 @@
 // when its identifier no longer names the process that was stopped.
 
 #include "platform/diagnostics/ProcessSuspension.h"
-#include "platform/diagnostics/RunDiagnostics.h"
+#include "platform/diagnostics/RunDiagnostics_p.h"
 #include "support/ChildSignals.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "presentation/display/DisplayGammaTables.h"
+#include "presentation/display/DisplayGammaTables_p.h"
 #include "presentation/textures/BitsEncoding.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "presentation/display/DisplayGammaTables.h"
+#include "presentation/display/DisplayGammaTables_p.h"
 
-#include "presentation/display/BeamPositionWait.h"
+#include "presentation/display/BeamPositionWait_p.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/SteppedHostClock.h"
 #include "support/presentation/FakeDisplayBackend.h"

@@ -1,5 +1,5 @@
 #include "presentation/drawing/EventDrawing.h"
-#include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/drawing/EventDrawingRules_p.h"
 #include "presentation/drawing/ShaderDrawing.h"
 
 #include <gtest/gtest.h>

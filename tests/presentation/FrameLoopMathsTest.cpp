@@ -3,8 +3,8 @@
 #include "model/parameters/PresentationRecords.h"
 #include "model/timing/Timing.h"
 #include "presentation/drawing/EventDrawing.h"
-#include "presentation/input/MultipleResponses.h"
-#include "presentation/loop/TemporalEnvelope.h"
+#include "presentation/input/MultipleResponses_p.h"
+#include "presentation/loop/TemporalEnvelope_p.h"
 #include "presentation/loop/TimingResults.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "presentation/drawing/PsychRect.h"
+#include "presentation/drawing/PsychRect_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "model/timing/Timing.h"
-#include "presentation/media/MediaEvents.h"
+#include "presentation/media/MediaEvents_p.h"
 #include "presentation/media/Movie.h"
 #include "presentation/media/SoundFile.h"
 #include "presentation/media/SoundPlayer.h"

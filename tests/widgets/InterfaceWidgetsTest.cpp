@@ -3,7 +3,7 @@
 
 #include "widgets/ImageAndTextCell.h"
 #include "widgets/MWGradientPopUpButton.h"
-#include "widgets/MWLinedTextView.h"
+#include "widgets/MWLinedTextView_p.h"
 #include "widgets/TableViewItem.h"
 
 #include <gtest/gtest.h>

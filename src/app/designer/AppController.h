@@ -6,8 +6,8 @@
 // designer's names and asks the person at the screen through DesignerDialogs. It answers the report
 // tools' questions (ReportDesigner). Main thread only.
 
-#include "app/structure/KindCatalogue.h"
-#include "app/structure/ResponseVocabularies.h"
+#include "app/structure/KindCatalogue_p.h"
+#include "app/structure/ResponseVocabularies_p.h"
 #include "data/reports/ReportDesigner.h"
 #include "model/services/ConnectionScope.h"
 #include "model/tree/SimpleTreeNode.h"

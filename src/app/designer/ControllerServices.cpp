@@ -1,7 +1,7 @@
-#include "app/designer/ControllerServices.h"
+#include "app/designer/ControllerServices_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/run/EventPreview.h"
+#include "app/run/EventPreview_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLWindow.h"

@@ -1,6 +1,6 @@
-#include "app/designer/DesignerImages.h"
+#include "app/designer/DesignerImages_p.h"
 
-#include "app/structure/KindCatalogue.h"
+#include "app/structure/KindCatalogue_p.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
 

@@ -1,4 +1,4 @@
-#include "app/designer/ExperimentDownload.h"
+#include "app/designer/ExperimentDownload_p.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "app/designer/ExperimentsAutosave.h"
+#include "app/designer/ExperimentsAutosave_p.h"
 
 #include <QAbstractItemModel>
 

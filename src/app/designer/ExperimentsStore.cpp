@@ -2,7 +2,7 @@
 
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsFile.h"
+#include "app/designer/ExperimentsFile_p.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"

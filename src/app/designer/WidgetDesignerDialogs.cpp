@@ -1,7 +1,7 @@
-#include "app/designer/WidgetDesignerDialogs.h"
+#include "app/designer/WidgetDesignerDialogs_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/preferences/PreferenceLock.h"
+#include "app/preferences/PreferenceLock_p.h"
 #include "data/SessionInformationSheet.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Paths.h"

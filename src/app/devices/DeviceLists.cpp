@@ -1,4 +1,4 @@
-#include "app/devices/DeviceLists.h"
+#include "app/devices/DeviceLists_p.h"
 
 #include "devices/tables/DeviceTables.h"
 #include "presentation/input/InputDeviceTable.h"

@@ -1,6 +1,6 @@
-#include "app/devices/DeviceSheet.h"
+#include "app/devices/DeviceSheet_p.h"
 
-#include "app/devices/IODevicesPage.h"
+#include "app/devices/IODevicesPage_p.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/devices/IODevicesPage.h"
+#include "app/devices/IODevicesPage_p.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/devices/InputOutputDataSource.h"
+#include "app/devices/InputOutputDataSource_p.h"
 
-#include "app/devices/DeviceLists.h"
+#include "app/devices/DeviceLists_p.h"
 #include "model/files/Log.h"
 
 namespace tp {

@@ -1,6 +1,6 @@
-#include "app/devices/InputOutputTableModel.h"
+#include "app/devices/InputOutputTableModel_p.h"
 
-#include "app/devices/InputOutputDataSource.h"
+#include "app/devices/InputOutputDataSource_p.h"
 
 #include <QComboBox>
 

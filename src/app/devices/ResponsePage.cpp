@@ -1,6 +1,6 @@
-#include "app/devices/ResponsePage.h"
+#include "app/devices/ResponsePage_p.h"
 
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Log.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"

@@ -1,6 +1,6 @@
-#include "app/display/DisplayPane.h"
+#include "app/display/DisplayPane_p.h"
 
-#include "app/display/DisplayPreferences.h"
+#include "app/display/DisplayPreferences_p.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "app/display/DisplayPreferences.h"
+#include "app/display/DisplayPreferences_p.h"
 
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "presentation/display/DirectDisplay.h"

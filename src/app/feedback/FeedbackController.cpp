@@ -1,4 +1,4 @@
-#include "app/feedback/FeedbackController.h"
+#include "app/feedback/FeedbackController_p.h"
 
 #include "model/files/Log.h"
 #include "model/services/DialogService.h"

@@ -1,4 +1,4 @@
-#include "app/feedback/FeedbackReport.h"
+#include "app/feedback/FeedbackReport_p.h"
 
 #include "app/shell/AppVersion.h"
 #include "data/reports/MachineFacts.h"

@@ -1,7 +1,7 @@
-#include "app/help/ApplicationHelp.h"
+#include "app/help/ApplicationHelp_p.h"
 
-#include "app/help/HelpAnchors.h"
-#include "app/preferences/PreferencesWindow.h"
+#include "app/help/HelpAnchors_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/AppVersion.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"

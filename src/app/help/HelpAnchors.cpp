@@ -1,4 +1,4 @@
-#include "app/help/HelpAnchors.h"
+#include "app/help/HelpAnchors_p.h"
 
 #include <iterator>
 

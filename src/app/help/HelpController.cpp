@@ -1,7 +1,7 @@
-#include "app/help/HelpController.h"
+#include "app/help/HelpController_p.h"
 
-#include "app/help/ApplicationHelp.h"
-#include "app/help/HelpPages.h"
+#include "app/help/ApplicationHelp_p.h"
+#include "app/help/HelpPages_p.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/help/HelpPages.h"
+#include "app/help/HelpPages_p.h"
 
 #include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"

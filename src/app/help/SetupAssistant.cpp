@@ -1,6 +1,6 @@
-#include "app/help/SetupAssistant.h"
+#include "app/help/SetupAssistant_p.h"
 
-#include "app/preferences/PreferencesWindow.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "app/outline/CentredImageDelegate.h"
+#include "app/outline/CentredImageDelegate_p.h"
 
 #include <QApplication>
 #include <QMouseEvent>

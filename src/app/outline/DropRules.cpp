@@ -1,4 +1,4 @@
-#include "app/outline/DropRules.h"
+#include "app/outline/DropRules_p.h"
 
 #include "app/designer/ExperimentsStore.h"
 #include "model/tree/SimpleTreeNode.h"

@@ -1,4 +1,4 @@
-#include "app/outline/ExperimentsMenu.h"
+#include "app/outline/ExperimentsMenu_p.h"
 
 #include "app/designer/ExperimentsStore.h"
 #include "model/tree/SimpleTreeNode.h"

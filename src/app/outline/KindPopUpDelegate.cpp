@@ -1,7 +1,7 @@
-#include "app/outline/KindPopUpDelegate.h"
+#include "app/outline/KindPopUpDelegate_p.h"
 
 #include "app/outline/ExperimentTreeModel.h"
-#include "app/structure/KindCatalogue.h"
+#include "app/structure/KindCatalogue_p.h"
 
 #include <QApplication>
 #include <QPainter>

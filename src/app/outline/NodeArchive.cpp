@@ -1,4 +1,4 @@
-#include "app/outline/NodeArchive.h"
+#include "app/outline/NodeArchive_p.h"
 
 #include "model/tree/SimpleTreeNode.h"
 

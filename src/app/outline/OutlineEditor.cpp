@@ -1,13 +1,13 @@
-#include "app/outline/OutlineEditor.h"
+#include "app/outline/OutlineEditor_p.h"
 
 #include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerImages.h"
+#include "app/designer/DesignerImages_p.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/outline/ExperimentTreeModel.h"
-#include "app/outline/NodeArchive.h"
-#include "app/outline/OutlineView.h"
-#include "app/structure/KindCatalogue.h"
+#include "app/outline/NodeArchive_p.h"
+#include "app/outline/OutlineView_p.h"
+#include "app/structure/KindCatalogue_p.h"
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 

@@ -1,8 +1,8 @@
-#include "app/outline/OutlineView.h"
+#include "app/outline/OutlineView_p.h"
 
 #include "app/outline/ExperimentTreeModel.h"
-#include "app/outline/KindPopUpDelegate.h"
-#include "app/outline/CentredImageDelegate.h"
+#include "app/outline/KindPopUpDelegate_p.h"
+#include "app/outline/CentredImageDelegate_p.h"
 #include "widgets/ImageAndTextCell.h"
 
 #include <QCursor>

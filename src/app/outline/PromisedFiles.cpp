@@ -1,4 +1,4 @@
-#include "app/outline/PromisedFiles.h"
+#include "app/outline/PromisedFiles_p.h"
 
 #include <QFile>
 

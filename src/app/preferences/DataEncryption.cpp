@@ -1,4 +1,4 @@
-#include "app/preferences/DataEncryption.h"
+#include "app/preferences/DataEncryption_p.h"
 
 #include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"

@@ -1,4 +1,4 @@
-#include "app/preferences/MachineWideStore.h"
+#include "app/preferences/MachineWideStore_p.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,4 +1,4 @@
-#include "app/preferences/PasswordSheet.h"
+#include "app/preferences/PasswordSheet_p.h"
 
 #include <QLabel>
 #include <QLineEdit>

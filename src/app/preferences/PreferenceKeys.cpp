@@ -1,4 +1,4 @@
-#include "app/preferences/PreferenceKeys.h"
+#include "app/preferences/PreferenceKeys_p.h"
 
 namespace tp {
 

@@ -1,7 +1,7 @@
-#include "app/preferences/PreferenceLock.h"
+#include "app/preferences/PreferenceLock_p.h"
 
-#include "app/preferences/DataEncryption.h"
-#include "app/preferences/MachineWideStore.h"
+#include "app/preferences/DataEncryption_p.h"
+#include "app/preferences/MachineWideStore_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"

@@ -1,7 +1,7 @@
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 
-#include "app/preferences/PreferenceKeys.h"
-#include "app/preferences/PreferenceLock.h"
+#include "app/preferences/PreferenceKeys_p.h"
+#include "app/preferences/PreferenceLock_p.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"

@@ -1,8 +1,8 @@
-#include "app/preferences/PreferencesWindow.h"
+#include "app/preferences/PreferencesWindow_p.h"
 
-#include "app/preferences/PreferenceKeys.h"
-#include "app/preferences/PreferenceLock.h"
-#include "app/preferences/Preferences.h"
+#include "app/preferences/PreferenceKeys_p.h"
+#include "app/preferences/PreferenceLock_p.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "widgets/ControlSync.h"

@@ -1,4 +1,4 @@
-#include "app/run/ClientWindow.h"
+#include "app/run/ClientWindow_p.h"
 
 #include "app/designer/AppController.h"
 #include "widgets/KeyedRowsModel.h"

@@ -1,10 +1,10 @@
-#include "app/run/EventPreview.h"
+#include "app/run/EventPreview_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerDialogs.h"
 #include "app/designer/DesignerLog.h"
-#include "app/outline/NodeArchive.h"
-#include "app/run/RunHandOff.h"
+#include "app/outline/NodeArchive_p.h"
+#include "app/run/RunHandOff_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/base/FileChooser.h"

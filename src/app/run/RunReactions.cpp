@@ -1,4 +1,4 @@
-#include "app/run/RunReactions.h"
+#include "app/run/RunReactions_p.h"
 
 namespace tp {
 

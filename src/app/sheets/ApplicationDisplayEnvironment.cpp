@@ -1,7 +1,7 @@
-#include "app/sheets/ApplicationDisplayEnvironment.h"
+#include "app/sheets/ApplicationDisplayEnvironment_p.h"
 
-#include "app/display/DisplayPreferences.h"
-#include "app/preferences/Preferences.h"
+#include "app/display/DisplayPreferences_p.h"
+#include "app/preferences/Preferences_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

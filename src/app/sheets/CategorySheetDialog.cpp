@@ -1,8 +1,8 @@
-#include "app/sheets/CategorySheetDialog.h"
+#include "app/sheets/CategorySheetDialog_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetObservers.h"
+#include "app/sheets/SheetObservers_p.h"
 #include "widgets/SheetBinder.h"
 #include "widgets/SheetForm.h"
 

@@ -1,4 +1,4 @@
-#include "app/sheets/ExperimentDisplaySettings.h"
+#include "app/sheets/ExperimentDisplaySettings_p.h"
 
 #include "app/sheets/ExperimentDisplayEnvironment.h"
 #include "model/files/Log.h"

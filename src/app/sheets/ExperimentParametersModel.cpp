@@ -1,4 +1,4 @@
-#include "app/sheets/ExperimentParametersModel.h"
+#include "app/sheets/ExperimentParametersModel_p.h"
 
 #include "data/SessionInformationDataSource.h"
 

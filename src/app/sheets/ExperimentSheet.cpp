@@ -1,6 +1,6 @@
-#include "app/sheets/ExperimentSheet.h"
+#include "app/sheets/ExperimentSheet_p.h"
 
-#include "app/devices/InputOutputDataSource.h"
+#include "app/devices/InputOutputDataSource_p.h"
 #include "app/sheets/ExperimentDisplayEnvironment.h"
 #include "app/sheets/PropertySheets.h"
 #include "data/SessionInformationDataSource.h"

@@ -1,12 +1,12 @@
 #include "app/sheets/ExperimentSheetWidget.h"
 
 #include "app/designer/AppController.h"
-#include "app/devices/InputOutputDataSource.h"
-#include "app/devices/InputOutputTableModel.h"
-#include "app/sheets/ExperimentParametersModel.h"
-#include "app/sheets/ExperimentSheet.h"
+#include "app/devices/InputOutputDataSource_p.h"
+#include "app/devices/InputOutputTableModel_p.h"
+#include "app/sheets/ExperimentParametersModel_p.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetObservers.h"
+#include "app/sheets/SheetObservers_p.h"
 #include "data/SessionInformationDataSource.h"
 #include "widgets/SheetBinder.h"
 

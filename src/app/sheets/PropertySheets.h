@@ -10,7 +10,7 @@
 // sub-kind with the new controls' values over an emptied dictionary, Cancel leaves the node as it
 // was.
 
-#include "app/sheets/SheetDispatch.h"
+#include "app/sheets/SheetDispatch_p.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QHash>

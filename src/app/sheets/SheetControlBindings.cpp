@@ -1,7 +1,7 @@
-#include "app/sheets/SheetControlBindings.h"
+#include "app/sheets/SheetControlBindings_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetObservers.h"
+#include "app/sheets/SheetObservers_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "widgets/SheetForm.h"
 

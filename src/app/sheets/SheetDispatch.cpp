@@ -1,4 +1,4 @@
-#include "app/sheets/SheetDispatch.h"
+#include "app/sheets/SheetDispatch_p.h"
 
 namespace tp {
 

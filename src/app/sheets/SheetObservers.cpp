@@ -1,8 +1,8 @@
-#include "app/sheets/SheetObservers.h"
+#include "app/sheets/SheetObservers_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/ExperimentDisplaySettings.h"
-#include "app/sheets/SheetValues.h"
+#include "app/sheets/ExperimentDisplaySettings_p.h"
+#include "app/sheets/SheetValues_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "widgets/SheetForm.h"

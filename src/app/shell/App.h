@@ -5,10 +5,10 @@
 // runs the awakening steps and the launching chain from the event loop, and the ordered shutdown
 // that saves what the process holds. Main thread only.
 
-#include "app/help/ApplicationHelp.h"
-#include "app/preferences/PreferenceLock.h"
-#include "app/shell/MainToolBar.h"
-#include "app/shell/StepQueue.h"
+#include "app/help/ApplicationHelp_p.h"
+#include "app/preferences/PreferenceLock_p.h"
+#include "app/shell/MainToolBar_p.h"
+#include "app/shell/StepQueue_p.h"
 #include "calibration/remote/BonjourPublisher.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"

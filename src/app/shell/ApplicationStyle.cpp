@@ -1,4 +1,4 @@
-#include "app/shell/ApplicationStyle.h"
+#include "app/shell/ApplicationStyle_p.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/shell/BusyIndicator.h"
+#include "app/shell/BusyIndicator_p.h"
 
 #include <QSizePolicy>
 

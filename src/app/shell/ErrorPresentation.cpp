@@ -1,4 +1,4 @@
-#include "app/shell/ErrorPresentation.h"
+#include "app/shell/ErrorPresentation_p.h"
 
 #include "model/files/Log.h"
 

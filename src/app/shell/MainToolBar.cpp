@@ -1,6 +1,6 @@
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 
-#include "app/shell/BusyIndicator.h"
+#include "app/shell/BusyIndicator_p.h"
 #include "model/files/UserDefaults.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/shell/SplashScreenWindow.h"
+#include "app/shell/SplashScreenWindow_p.h"
 
 #include "app/shell/AppVersion.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/StartUp.h"
+#include "app/shell/StartUp_p.h"
 
 #include "editors/startup/EditorsStartUp.h"
 #include "methods/startup/MethodsStartUp.h"

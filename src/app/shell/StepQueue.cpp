@@ -1,4 +1,4 @@
-#include "app/shell/StepQueue.h"
+#include "app/shell/StepQueue_p.h"
 
 #include <QTimer>
 

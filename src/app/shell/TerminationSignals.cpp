@@ -1,4 +1,4 @@
-#include "app/shell/TerminationSignals.h"
+#include "app/shell/TerminationSignals_p.h"
 
 #include "model/files/Log.h"
 #include "model/timing/TerminationRequest.h"

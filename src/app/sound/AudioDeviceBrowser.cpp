@@ -1,4 +1,4 @@
-#include "app/sound/AudioDeviceBrowser.h"
+#include "app/sound/AudioDeviceBrowser_p.h"
 
 #include "model/files/Log.h"
 

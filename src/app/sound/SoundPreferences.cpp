@@ -1,6 +1,6 @@
-#include "app/sound/SoundPreferences.h"
+#include "app/sound/SoundPreferences_p.h"
 
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

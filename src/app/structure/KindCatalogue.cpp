@@ -1,4 +1,4 @@
-#include "app/structure/KindCatalogue.h"
+#include "app/structure/KindCatalogue_p.h"
 
 #include "model/values/StringExtensions.h"
 #include "model/values/ValueStrings.h"

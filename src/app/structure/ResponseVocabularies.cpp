@@ -1,4 +1,4 @@
-#include "app/structure/ResponseVocabularies.h"
+#include "app/structure/ResponseVocabularies_p.h"
 
 #include "model/values/StringExtensions.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/designer/DesignerLog.h"
 #include "app/designer/OutlineExpansion.h"
-#include "app/structure/KindCatalogue.h"
-#include "app/structure/TreeLookups.h"
+#include "app/structure/KindCatalogue_p.h"
+#include "app/structure/TreeLookups_p.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/ValueStrings.h"

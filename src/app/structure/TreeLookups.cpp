@@ -1,6 +1,6 @@
-#include "app/structure/TreeLookups.h"
+#include "app/structure/TreeLookups_p.h"
 
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/tree/SimpleTreeNode.h"
 
 namespace tp {

@@ -1,10 +1,10 @@
-#include "app/wizard/WizardBuilder.h"
+#include "app/wizard/WizardBuilder_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/procedure/ProcedureSheet.h"
-#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "model/services/AppServices.h"
 #include "widgets/SheetForm.h"

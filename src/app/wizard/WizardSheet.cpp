@@ -1,4 +1,4 @@
-#include "app/wizard/WizardSheet.h"
+#include "app/wizard/WizardSheet_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerDialogs.h"

@@ -5,8 +5,8 @@
 // (sensor covered) after being plugged in; once done, or not needed, that lasts for the process
 // until a forced test of the need asks again.
 
-#include "calibration/colorimeters/ColorCal2Commands.h"
-#include "calibration/colorimeters/Colorimeter.h"
+#include "calibration/colorimeters/ColorCal2Commands_p.h"
+#include "calibration/colorimeters/Colorimeter_p.h"
 
 namespace tp {
 

@@ -1,6 +1,6 @@
-#include "calibration/colorimeters/ColorCal2Commands.h"
+#include "calibration/colorimeters/ColorCal2Commands_p.h"
 
-#include "calibration/colorimeters/ReplyScanning.h"
+#include "calibration/colorimeters/ReplyScanning_p.h"
 #include "devices/usb/USBDevices.h"
 #include "model/files/Log.h"
 

@@ -1,4 +1,4 @@
-#include "calibration/colorimeters/Colorimeter.h"
+#include "calibration/colorimeters/Colorimeter_p.h"
 
 namespace tp {
 

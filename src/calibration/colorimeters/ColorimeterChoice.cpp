@@ -1,7 +1,7 @@
-#include "calibration/colorimeters/ColorimeterChoice.h"
+#include "calibration/colorimeters/ColorimeterChoice_p.h"
 
 #include "calibration/colorimeters/ColorCal2.h"
-#include "calibration/colorimeters/EyeOneDisplay.h"
+#include "calibration/colorimeters/EyeOneDisplay_p.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"

@@ -1,6 +1,6 @@
-#include "calibration/colorimeters/DatacolorSpyder.h"
+#include "calibration/colorimeters/DatacolorSpyder_p.h"
 
-#include "calibration/colorimeters/SpyderLibraries.h"
+#include "calibration/colorimeters/SpyderLibraries_p.h"
 #include "devices/usb/USBDevices.h"
 #include "model/files/Log.h"
 #include "platform/colorimeterkits/DatacolorKit.h"

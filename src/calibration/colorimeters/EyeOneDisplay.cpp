@@ -1,4 +1,4 @@
-#include "calibration/colorimeters/EyeOneDisplay.h"
+#include "calibration/colorimeters/EyeOneDisplay_p.h"
 
 #include "model/files/Log.h"
 #include "platform/colorimeterkits/EyeOneKit.h"

@@ -1,6 +1,6 @@
-#include "calibration/colorimeters/PhotoResearch650.h"
+#include "calibration/colorimeters/PhotoResearch650_p.h"
 
-#include "calibration/colorimeters/ReplyScanning.h"
+#include "calibration/colorimeters/ReplyScanning_p.h"
 #include "devices/core/DeviceWait.h"
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialDiagnostics.h"

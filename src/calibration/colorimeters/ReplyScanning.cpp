@@ -1,4 +1,4 @@
-#include "calibration/colorimeters/ReplyScanning.h"
+#include "calibration/colorimeters/ReplyScanning_p.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The Spyder 3 driver's operations (DatacolorSpyder with the Spyder 3's names).
 
-#include "calibration/colorimeters/DatacolorSpyder.h"
+#include "calibration/colorimeters/DatacolorSpyder_p.h"
 
 namespace tp {
 

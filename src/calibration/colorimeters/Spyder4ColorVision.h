@@ -2,7 +2,7 @@
 // The Spyder 4 driver's operations (DatacolorSpyder with the Spyder 4's names), with its
 // self-calibration, which is never due.
 
-#include "calibration/colorimeters/DatacolorSpyder.h"
+#include "calibration/colorimeters/DatacolorSpyder_p.h"
 
 namespace tp {
 

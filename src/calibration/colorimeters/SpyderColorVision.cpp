@@ -1,6 +1,6 @@
 #include "calibration/colorimeters/SpyderColorVision.h"
 
-#include "calibration/colorimeters/SpyderLibraries.h"
+#include "calibration/colorimeters/SpyderLibraries_p.h"
 #include "devices/usb/USBDevices.h"
 #include "model/files/Log.h"
 #include "platform/colorimeterkits/SpyderKit.h"

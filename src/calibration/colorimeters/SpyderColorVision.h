@@ -3,7 +3,7 @@
 // (1 CRT, 2 LCD) and the display's refresh rate, which the set mode asks the library for and each
 // measurement integrates over.
 
-#include "calibration/colorimeters/Colorimeter.h"
+#include "calibration/colorimeters/Colorimeter_p.h"
 
 namespace tp {
 

@@ -1,6 +1,6 @@
-#include "calibration/colorimeters/SpyderLibraries.h"
+#include "calibration/colorimeters/SpyderLibraries_p.h"
 
-#include "calibration/colorimeters/Colorimeter.h"
+#include "calibration/colorimeters/Colorimeter_p.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "calibration/panel/CalibrationCompletion.h"
+#include "calibration/panel/CalibrationCompletion_p.h"
 
 #include "calibration/records/CalibrationRecord.h"
 

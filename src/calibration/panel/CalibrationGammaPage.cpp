@@ -1,14 +1,14 @@
 // The calibration panel's "Gamma" page: its controls filled from GammaPageModel, the user's
 // changes sent to it, the plot drawn from the data sets it makes, and the measurements started
 // through GammaCalibrationProcedure.
-#include "calibration/colorimeters/ColorimeterChoice.h"
+#include "calibration/colorimeters/ColorimeterChoice_p.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/CalibrationPanel_p.h"
-#include "calibration/panel/GammaCalibrationProcedure.h"
-#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationProcedure_p.h"
+#include "calibration/panel/GammaCalibrationTab_p.h"
 #include "calibration/panel/GammaPageModel.h"
-#include "calibration/panel/GammaRunOnExperiment.h"
-#include "calibration/panel/PanelDrawer.h"
+#include "calibration/panel/GammaRunOnExperiment_p.h"
+#include "calibration/panel/PanelDrawer_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"

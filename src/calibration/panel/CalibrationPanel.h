@@ -11,8 +11,8 @@
 // GammaReadingsModel); the gamma measurements run through GammaCalibrationProcedure.
 // Main thread only.
 
-#include "calibration/panel/ColorPageModel.h"
-#include "calibration/panel/GeometryPageModel.h"
+#include "calibration/panel/ColorPageModel_p.h"
+#include "calibration/panel/GeometryPageModel_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 

@@ -2,9 +2,9 @@
 
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
-#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationTab_p.h"
 #include "calibration/panel/GammaReadingsModel.h"
-#include "calibration/panel/PanelDrawer.h"
+#include "calibration/panel/PanelDrawer_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "data/plot/DataGraphView.h"
 #include "model/services/AppServices.h"

@@ -1,4 +1,4 @@
-#include "calibration/panel/ColorPageModel.h"
+#include "calibration/panel/ColorPageModel_p.h"
 
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"

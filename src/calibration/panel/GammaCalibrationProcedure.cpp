@@ -1,4 +1,4 @@
-#include "calibration/panel/GammaCalibrationProcedure.h"
+#include "calibration/panel/GammaCalibrationProcedure_p.h"
 
 #include "calibration/panel/GammaPageModel.h"
 #include "calibration/records/CalibrationController.h"

@@ -1,4 +1,4 @@
-#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationTab_p.h"
 
 #include "calibration/panel/GammaPageModel.h"
 #include "data/plot/DataGraphView.h"

@@ -1,6 +1,6 @@
-#include "calibration/panel/GammaRunOnExperiment.h"
+#include "calibration/panel/GammaRunOnExperiment_p.h"
 
-#include "calibration/colorimeters/ColorimeterChoice.h"
+#include "calibration/colorimeters/ColorimeterChoice_p.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"

@@ -1,4 +1,4 @@
-#include "calibration/panel/GeometryPageModel.h"
+#include "calibration/panel/GeometryPageModel_p.h"
 
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"

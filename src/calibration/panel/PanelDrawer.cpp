@@ -1,4 +1,4 @@
-#include "calibration/panel/PanelDrawer.h"
+#include "calibration/panel/PanelDrawer_p.h"
 
 #include "model/services/AppServices.h"
 

@@ -1,7 +1,7 @@
 #include "calibration/records/CalibrationController.h"
 
 #include "calibration/records/BitsSharpLUT.h"
-#include "calibration/records/CalibrationDisplays.h"
+#include "calibration/records/CalibrationDisplays_p.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"
 #include "calibration/runs/CalibrationExperiment.h"

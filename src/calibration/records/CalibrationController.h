@@ -6,10 +6,10 @@
 // serves runs their calibration and colour matrices (CalibrationSource). The remove question goes
 // through the dialog service, the lock's password check through AppServices. Main thread only.
 
-#include "calibration/records/CalibrationChoices.h"
-#include "calibration/records/CalibrationList.h"
+#include "calibration/records/CalibrationChoices_p.h"
+#include "calibration/records/CalibrationList_p.h"
 #include "calibration/records/CalibrationPages.h"
-#include "calibration/records/ColorimetricMatrices.h"
+#include "calibration/records/ColorimetricMatrices_p.h"
 #include "runner/experiment/CalibrationSource.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "calibration/records/CalibrationDisplays.h"
+#include "calibration/records/CalibrationDisplays_p.h"
 
 #include "calibration/records/CalibrationRecord.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "calibration/records/CalibrationList.h"
+#include "calibration/records/CalibrationList_p.h"
 
 #include "calibration/records/CalibrationRecord.h"
 #include "model/files/FileHelpers.h"

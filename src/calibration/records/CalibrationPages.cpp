@@ -1,7 +1,7 @@
 #include "calibration/records/CalibrationPages.h"
 
 #include "calibration/records/CalibrationRecord.h"
-#include "calibration/records/ColorimetricMatrices.h"
+#include "calibration/records/ColorimetricMatrices_p.h"
 #include "model/services/AppServices.h"
 
 namespace tp {

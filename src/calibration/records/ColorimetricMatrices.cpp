@@ -1,4 +1,4 @@
-#include "calibration/records/ColorimetricMatrices.h"
+#include "calibration/records/ColorimetricMatrices_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"

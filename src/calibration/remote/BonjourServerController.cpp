@@ -1,6 +1,6 @@
-#include "calibration/remote/BonjourServerController.h"
+#include "calibration/remote/BonjourServerController_p.h"
 
-#include "calibration/remote/RemoteMessage.h"
+#include "calibration/remote/RemoteMessage_p.h"
 #include "model/files/Log.h"
 #include "model/values/KeyedArchive.h"
 

@@ -1,4 +1,4 @@
-#include "calibration/remote/DnsSdPublisher.h"
+#include "calibration/remote/DnsSdPublisher_p.h"
 
 #include "model/files/Log.h"
 

@@ -1,8 +1,8 @@
-#include "calibration/remote/RemoteCalibrationSession.h"
+#include "calibration/remote/RemoteCalibrationSession_p.h"
 
-#include "calibration/colorimeters/EyeOneDisplay.h"
+#include "calibration/colorimeters/EyeOneDisplay_p.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
-#include "calibration/remote/RemoteMessage.h"
+#include "calibration/remote/RemoteMessage_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

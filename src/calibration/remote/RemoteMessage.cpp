@@ -1,4 +1,4 @@
-#include "calibration/remote/RemoteMessage.h"
+#include "calibration/remote/RemoteMessage_p.h"
 
 #include <array>
 

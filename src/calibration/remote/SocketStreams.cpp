@@ -1,4 +1,4 @@
-#include "calibration/remote/SocketStreams.h"
+#include "calibration/remote/SocketStreams_p.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "calibration/remote/TCPServer.h"
+#include "calibration/remote/TCPServer_p.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "calibration/remote/iOSButtonPropertiesSheet.h"
+#include "calibration/remote/iOSButtonPropertiesSheet_p.h"
 
 #include "widgets/ColourWell.h"
 

@@ -1,4 +1,4 @@
-#include "calibration/remote/iOSConfigurationTableModel.h"
+#include "calibration/remote/iOSConfigurationTableModel_p.h"
 
 #include "calibration/remote/iOSIntegrationController.h"
 

@@ -4,9 +4,9 @@
 // of remote-control configurations (named button layouts, kept while the program runs). The panel
 // runs its own calibration session with the companion, measuring with the Spyder 4.
 
-#include "calibration/remote/BonjourServerController.h"
-#include "calibration/remote/RemoteCalibrationSession.h"
-#include "calibration/remote/iOSRemoteControl.h"
+#include "calibration/remote/BonjourServerController_p.h"
+#include "calibration/remote/RemoteCalibrationSession_p.h"
+#include "calibration/remote/iOSRemoteControl_p.h"
 #include "model/colour/Primaries.h"
 #include "model/values/PropertyList.h"
 

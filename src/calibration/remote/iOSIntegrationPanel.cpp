@@ -1,9 +1,9 @@
 #include "calibration/remote/iOSIntegrationPanel.h"
 
-#include "calibration/remote/iOSButtonPropertiesSheet.h"
-#include "calibration/remote/iOSConfigurationTableModel.h"
+#include "calibration/remote/iOSButtonPropertiesSheet_p.h"
+#include "calibration/remote/iOSConfigurationTableModel_p.h"
 #include "calibration/remote/iOSIntegrationController.h"
-#include "calibration/remote/iOSRemoteControlView.h"
+#include "calibration/remote/iOSRemoteControlView_p.h"
 #include "model/files/Paths.h"
 #include "model/services/DialogService.h"
 

@@ -5,7 +5,7 @@
 // over its iOSIntegrationController, which it owns; alerts of the link, the progress of a
 // calibration request and the beep go through the dialog service.
 
-#include "calibration/remote/BonjourServerController.h"
+#include "calibration/remote/BonjourServerController_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

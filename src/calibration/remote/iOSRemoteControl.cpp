@@ -1,4 +1,4 @@
-#include "calibration/remote/iOSRemoteControl.h"
+#include "calibration/remote/iOSRemoteControl_p.h"
 
 #include <cmath>
 

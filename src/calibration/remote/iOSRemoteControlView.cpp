@@ -1,7 +1,7 @@
-#include "calibration/remote/iOSRemoteControlView.h"
+#include "calibration/remote/iOSRemoteControlView_p.h"
 
-#include "calibration/remote/iOSButtonPropertiesSheet.h"
-#include "calibration/remote/iOSRemoteControl.h"
+#include "calibration/remote/iOSButtonPropertiesSheet_p.h"
+#include "calibration/remote/iOSRemoteControl_p.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/values/ValueStrings.h"

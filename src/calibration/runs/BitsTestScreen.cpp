@@ -1,7 +1,7 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "calibration/runs/BitsTestScreen.h"
+#include "calibration/runs/BitsTestScreen_p.h"
 
 #include "model/colour/ColourSpaces.h"
 #include "presentation/drawing/DrawingPrimitives.h"

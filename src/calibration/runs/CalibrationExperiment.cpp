@@ -3,12 +3,12 @@
 
 #include "calibration/runs/CalibrationExperiment.h"
 
-#include "calibration/colorimeters/ColorimeterChoice.h"
+#include "calibration/colorimeters/ColorimeterChoice_p.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"
-#include "calibration/runs/CalibrationRunGuard.h"
+#include "calibration/runs/CalibrationRunGuard_p.h"
 #include "calibration/runs/GammaRunReadings.h"
-#include "calibration/runs/TypedReading.h"
+#include "calibration/runs/TypedReading_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"

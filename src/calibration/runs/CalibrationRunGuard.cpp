@@ -1,4 +1,4 @@
-#include "calibration/runs/CalibrationRunGuard.h"
+#include "calibration/runs/CalibrationRunGuard_p.h"
 
 #include "calibration/runs/CalibrationExperiment.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "calibration/runs/TypedReading.h"
+#include "calibration/runs/TypedReading_p.h"
 
 #include <charconv>
 

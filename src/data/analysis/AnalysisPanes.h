@@ -5,7 +5,7 @@
 // once and reported through the pane's callbacks; show() puts the record's values back into the
 // controls. Main thread only.
 
-#include "data/results/AnalysisSettings.h"
+#include "data/results/AnalysisSettings_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "data/analysis/AnalysisWindow.h"
 
 #include "data/analysis/AnalysisPanes.h"
-#include "data/analysis/GraphViewProperties.h"
+#include "data/analysis/GraphViewProperties_p.h"
 #include "data/analysis/ResultTreeModel.h"
-#include "data/analysis/Spreadsheet.h"
+#include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
 #include "model/files/Paths.h"

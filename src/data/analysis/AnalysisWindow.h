@@ -7,7 +7,7 @@
 // passes the user's actions on. Main thread only.
 
 #include "data/results/PlotterDataSource.h"
-#include "data/results/ResultsOutline.h"
+#include "data/results/ResultsOutline_p.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/OutlineViewExtensions.h"
 

@@ -1,4 +1,4 @@
-#include "data/analysis/GraphViewProperties.h"
+#include "data/analysis/GraphViewProperties_p.h"
 
 #include "model/values/ValueStrings.h"
 

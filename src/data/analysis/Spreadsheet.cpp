@@ -1,4 +1,4 @@
-#include "data/analysis/Spreadsheet.h"
+#include "data/analysis/Spreadsheet_p.h"
 
 #include <QApplication>
 #include <QClipboard>

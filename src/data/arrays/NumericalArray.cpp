@@ -1,4 +1,4 @@
-#include "data/arrays/NumericalArray.h"
+#include "data/arrays/NumericalArray_p.h"
 
 #include <QRegularExpression>
 

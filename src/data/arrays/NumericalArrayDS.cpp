@@ -1,4 +1,4 @@
-#include "data/arrays/NumericalArrayDS.h"
+#include "data/arrays/NumericalArrayDS_p.h"
 
 #include <QAbstractItemDelegate>
 #include <QFontDatabase>

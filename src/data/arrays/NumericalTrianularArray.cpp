@@ -1,4 +1,4 @@
-#include "data/arrays/NumericalTrianularArray.h"
+#include "data/arrays/NumericalTrianularArray_p.h"
 
 #include <algorithm>
 #include <cstdlib>

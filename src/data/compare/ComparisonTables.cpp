@@ -1,4 +1,4 @@
-#include "data/compare/ComparisonTables.h"
+#include "data/compare/ComparisonTables_p.h"
 
 #include "data/compare/ResultsDataSource.h"
 

@@ -1,6 +1,6 @@
 #include "data/compare/ResultsDataSource.h"
 
-#include "data/arrays/NumericalTrianularArray.h"
+#include "data/arrays/NumericalTrianularArray_p.h"
 
 #include "data/results/PlotterDataSource.h"
 #include "model/files/Log.h"

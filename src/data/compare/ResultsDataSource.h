@@ -6,7 +6,7 @@
 // shape. The sessions and results tables of the panel show sessionsList() and resultColumns().
 // Main thread only.
 
-#include "data/database/SessionImportTarget.h"
+#include "data/database/SessionImportTarget_p.h"
 #include "model/values/PropertyList.h"
 
 #include <QList>

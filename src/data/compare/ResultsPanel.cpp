@@ -1,6 +1,6 @@
 #include "data/compare/ResultsPanel.h"
 
-#include "data/compare/ComparisonTables.h"
+#include "data/compare/ComparisonTables_p.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

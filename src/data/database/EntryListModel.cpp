@@ -1,4 +1,4 @@
-#include "data/database/EntryListModel.h"
+#include "data/database/EntryListModel_p.h"
 
 namespace tp {
 

@@ -3,8 +3,8 @@
 // them: name and number of sessions. A new name goes to the database controller, which checks and
 // commits it; while the panel is locked nothing is edited.
 
-#include "data/database/DatabaseEntries.h"
-#include "data/database/EntryListModel.h"
+#include "data/database/DatabaseEntries_p.h"
+#include "data/database/EntryListModel_p.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "data/database/PopUpColumnDelegate.h"
+#include "data/database/PopUpColumnDelegate_p.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "data/database/SessionListModel.h"
+#include "data/database/SessionListModel_p.h"
 
 #include "data/DataController.h"
 

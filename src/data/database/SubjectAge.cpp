@@ -1,4 +1,4 @@
-#include "data/database/SubjectAge.h"
+#include "data/database/SubjectAge_p.h"
 
 #include <cmath>
 

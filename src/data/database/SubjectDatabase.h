@@ -5,7 +5,7 @@
 // prepared once, at the open, and takes outside text as bound parameters only. A removed subject or
 // group takes its sessions with it. Main thread only.
 
-#include "data/database/DatabaseEntries.h"
+#include "data/database/DatabaseEntries_p.h"
 
 #include <QList>
 #include <QVariant>

@@ -2,9 +2,9 @@
 
 #include "data/DataController.h"
 #include "data/database/GroupListModel.h"
-#include "data/database/PopUpColumnDelegate.h"
-#include "data/database/SessionImportTarget.h"
-#include "data/database/SessionListModel.h"
+#include "data/database/PopUpColumnDelegate_p.h"
+#include "data/database/SessionImportTarget_p.h"
+#include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "model/services/AppServices.h"
 #include "widgets/EventFilterLifetime.h"

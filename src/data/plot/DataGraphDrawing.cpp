@@ -1,7 +1,7 @@
 #include "data/plot/DataGraphDrawing.h"
 
-#include "data/plot/PlotKinds.h"
-#include "data/plot/PlotPass.h"
+#include "data/plot/PlotKinds_p.h"
+#include "data/plot/PlotPass_p.h"
 
 #include <QBuffer>
 #include <QPageSize>

@@ -1,6 +1,6 @@
-#include "data/plot/PlotAxes.h"
+#include "data/plot/PlotAxes_p.h"
 
-#include "data/plot/PlotPass.h"
+#include "data/plot/PlotPass_p.h"
 
 #include <QStringList>
 

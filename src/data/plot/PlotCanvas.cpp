@@ -1,4 +1,4 @@
-#include "data/plot/PlotCanvas.h"
+#include "data/plot/PlotCanvas_p.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

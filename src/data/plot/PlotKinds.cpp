@@ -1,9 +1,9 @@
-#include "data/plot/PlotKinds.h"
+#include "data/plot/PlotKinds_p.h"
 
-#include "data/plot/PlotAxes.h"
+#include "data/plot/PlotAxes_p.h"
 #include "data/plot/PlotNames.h"
-#include "data/plot/PlotOverlays.h"
-#include "data/plot/PlotPass.h"
+#include "data/plot/PlotOverlays_p.h"
+#include "data/plot/PlotPass_p.h"
 #include "methods/PsychometricFunctions.h"
 #include "methods/fitting/FitModels.h"
 #include "model/files/Log.h"

@@ -1,7 +1,7 @@
-#include "data/plot/PlotOverlays.h"
+#include "data/plot/PlotOverlays_p.h"
 
 #include "data/plot/PlotNames.h"
-#include "data/plot/PlotPass.h"
+#include "data/plot/PlotPass_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

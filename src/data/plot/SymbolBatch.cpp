@@ -1,4 +1,4 @@
-#include "data/plot/SymbolBatch.h"
+#include "data/plot/SymbolBatch_p.h"
 
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/VectorState.h"

@@ -1,4 +1,4 @@
-#include "data/reports/ColourNames.h"
+#include "data/reports/ColourNames_p.h"
 
 #include "model/values/PropertyList.h"
 

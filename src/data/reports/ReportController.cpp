@@ -1,9 +1,9 @@
 #include "data/reports/ReportController.h"
 
-#include "data/reports/ReportDerivedValues.h"
+#include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportDesigner.h"
 #include "data/reports/ReportView.h"
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/parameters/ExperimentDescription.h"

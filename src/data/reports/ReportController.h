@@ -10,7 +10,7 @@
 
 #include "data/reports/MachineFacts.h"
 #include "data/reports/ReportEnvironment.h"
-#include "data/reports/TemplateText.h"
+#include "data/reports/TemplateText_p.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
 

@@ -1,6 +1,6 @@
-#include "data/reports/ReportDerivedValues.h"
+#include "data/reports/ReportDerivedValues_p.h"
 
-#include "data/reports/TemplateText.h"
+#include "data/reports/TemplateText_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "runner/experiment/CalibrationSource.h"

@@ -1,7 +1,7 @@
-#include "data/reports/ReportLists.h"
+#include "data/reports/ReportLists_p.h"
 
-#include "data/reports/ReportNumbers.h"
-#include "data/reports/TemplateText.h"
+#include "data/reports/ReportNumbers_p.h"
+#include "data/reports/TemplateText_p.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "data/reports/ReportNumbers.h"
+#include "data/reports/ReportNumbers_p.h"
 
 #include <QRegularExpression>
 

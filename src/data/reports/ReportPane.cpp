@@ -2,7 +2,7 @@
 
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportView.h"
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/TemplateFilling_p.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/TemplateFilling_p.h"
 
-#include "data/reports/ColourNames.h"
-#include "data/reports/ReportNumbers.h"
-#include "data/reports/ReportLists.h"
+#include "data/reports/ColourNames_p.h"
+#include "data/reports/ReportNumbers_p.h"
+#include "data/reports/ReportLists_p.h"
 #include "model/files/Log.h"
 
 namespace tp {

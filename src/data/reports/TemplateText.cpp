@@ -1,4 +1,4 @@
-#include "data/reports/TemplateText.h"
+#include "data/reports/TemplateText_p.h"
 
 #include <QStringList>
 

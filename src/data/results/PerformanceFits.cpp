@@ -1,7 +1,7 @@
-#include "data/results/PerformanceFits.h"
+#include "data/results/PerformanceFits_p.h"
 
 #include "data/plot/PlotNames.h"
-#include "data/results/ResultValues.h"
+#include "data/results/ResultValues_p.h"
 #include "methods/PsychometricFunctions.h"
 #include "methods/fitting/DataSetFit.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "data/results/ReactionTimes.h"
+#include "data/results/ReactionTimes_p.h"
 
 #include "data/plot/PlotNames.h"
 #include "model/files/Log.h"

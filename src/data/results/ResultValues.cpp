@@ -1,4 +1,4 @@
-#include "data/results/ResultValues.h"
+#include "data/results/ResultValues_p.h"
 
 #include "model/values/ValueStrings.h"
 

@@ -1,4 +1,4 @@
-#include "data/results/ReversalAnalysis.h"
+#include "data/results/ReversalAnalysis_p.h"
 
 #include "data/plot/PlotNames.h"
 

@@ -1,6 +1,6 @@
 #include "data/results/SessionDataText.h"
 
-#include "data/analysis/Spreadsheet.h"
+#include "data/analysis/Spreadsheet_p.h"
 #include "data/results/PlotterDataSource.h"
 #include "model/files/DataSummaryText.h"
 #include "model/files/FileHelpers.h"

@@ -3,9 +3,9 @@
 // read, and the pins page's tests (read once, read until a level changes, write the two fields). Each
 // board reads, writes and handles its failures in its own way.
 
-#include "devices/core/DeviceController.h"
+#include "devices/core/DeviceController_p.h"
 #include "devices/core/DeviceViewMakers.h"
-#include "devices/core/PinBoardController.h"
+#include "devices/core/PinBoardController_p.h"
 
 #include <array>
 #include <cstdint>

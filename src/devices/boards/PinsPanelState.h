@@ -3,7 +3,7 @@
 // two eight-digit fields of pins 0-7 and 8-15. The page shows them and the board's read and write
 // tests use them.
 
-#include "devices/core/PinBoardController.h"
+#include "devices/core/PinBoardController_p.h"
 
 namespace tp {
 

@@ -4,7 +4,7 @@
 // waiting. Results: 0, or -1 when the command could not be written, a read timed out or the reply
 // did not come among the five messages. Outputs are written only on success.
 
-#include "devices/buttonbox/IOLabBoxLink.h"
+#include "devices/buttonbox/IOLabBoxLink_p.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "devices/buttonbox/IOLabBoxLink.h"
+#include "devices/buttonbox/IOLabBoxLink_p.h"
 
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DevicePrint_p.h"
 #include "devices/core/DeviceWait.h"
 #include "devices/usb/HIDTransport.h"
 #include "model/timing/Timing.h"

@@ -1,6 +1,6 @@
 #include "devices/buttonbox/IOLabMessages.h"
 
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DevicePrint_p.h"
 #include "model/files/Log.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "devices/buttonbox/IOLabResponseBox.h"
+#include "devices/buttonbox/IOLabResponseBox_p.h"
 
-#include "devices/core/DeviceKeys.h"
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DeviceKeys_p.h"
+#include "devices/core/DevicePrint_p.h"
 #include "devices/core/DeviceWait.h"
 #include "model/timing/Timing.h"
 

@@ -1,7 +1,7 @@
 #include "devices/buttonbox/ioLabBoxController.h"
 
-#include "devices/buttonbox/IOLabResponseBox.h"
-#include "devices/core/DeviceKeys.h"
+#include "devices/buttonbox/IOLabResponseBox_p.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 

@@ -5,9 +5,9 @@
 // choose the keys the box reports, the two 4-key status matrices that light the keys held, and the
 // drift of the box clock. It has no trigger editor and no pins.
 
-#include "devices/buttonbox/IOLabBoxLink.h"
-#include "devices/core/DeviceController.h"
-#include "devices/core/PinBoardController.h"
+#include "devices/buttonbox/IOLabBoxLink_p.h"
+#include "devices/core/DeviceController_p.h"
+#include "devices/core/PinBoardController_p.h"
 
 #include <array>
 #include <cstdint>

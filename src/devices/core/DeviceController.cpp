@@ -1,4 +1,4 @@
-#include "devices/core/DeviceController.h"
+#include "devices/core/DeviceController_p.h"
 
 #include "model/services/RunServices.h"
 #include "model/timing/Timing.h"

@@ -1,4 +1,4 @@
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 
 #include <array>
 

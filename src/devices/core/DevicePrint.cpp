@@ -1,4 +1,4 @@
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DevicePrint_p.h"
 
 #include <cstdio>
 

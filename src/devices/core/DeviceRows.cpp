@@ -1,6 +1,6 @@
-#include "devices/core/DeviceRows.h"
+#include "devices/core/DeviceRows_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "devices/core/DeviceStatus.h"
+#include "devices/core/DeviceStatus_p.h"
 
 #include <array>
 

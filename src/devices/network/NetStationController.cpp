@@ -1,6 +1,6 @@
 #include "devices/network/NetStationController.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "devices/core/DeviceWait.h"
 #include "model/files/Log.h"
 #include "model/services/RunServices.h"

@@ -11,10 +11,10 @@
 // Status: 1 not connected (after creation, after a failed connection or a failed send), 0 after a
 // successful start or stop.
 
-#include "devices/core/DeviceController.h"
+#include "devices/core/DeviceController_p.h"
 #include "devices/core/DeviceViewMakers.h"
-#include "devices/network/NetStationEventEditor.h"
-#include "devices/network/NetStationLink.h"
+#include "devices/network/NetStationEventEditor_p.h"
+#include "devices/network/NetStationLink_p.h"
 #include "model/timing/Timing.h"
 
 namespace tp {

@@ -1,6 +1,6 @@
-#include "devices/network/NetStationEventEditor.h"
+#include "devices/network/NetStationEventEditor_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "devices/network/NetStationEvents.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "devices/network/NetStationEvents.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

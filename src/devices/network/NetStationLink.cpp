@@ -1,4 +1,4 @@
-#include "devices/network/NetStationLink.h"
+#include "devices/network/NetStationLink_p.h"
 
 #include "model/files/Log.h"
 

@@ -1,4 +1,4 @@
-#include "devices/pads/CedrusModels.h"
+#include "devices/pads/CedrusModels_p.h"
 
 namespace tp {
 

@@ -1,7 +1,7 @@
-#include "devices/pads/CedrusPackets.h"
+#include "devices/pads/CedrusPackets_p.h"
 
-#include "devices/core/DeviceKeys.h"
-#include "devices/pads/CedrusModels.h"
+#include "devices/core/DeviceKeys_p.h"
+#include "devices/pads/CedrusModels_p.h"
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialDiagnostics.h"
 #include "model/files/Log.h"

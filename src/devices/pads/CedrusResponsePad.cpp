@@ -1,8 +1,8 @@
-#include "devices/pads/CedrusResponsePad.h"
+#include "devices/pads/CedrusResponsePad_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "devices/core/DeviceWait.h"
-#include "devices/pads/CedrusModels.h"
+#include "devices/pads/CedrusModels_p.h"
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialDiagnostics.h"
 #include "model/files/Log.h"

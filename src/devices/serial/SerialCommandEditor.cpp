@@ -1,6 +1,6 @@
-#include "devices/serial/SerialCommandEditor.h"
+#include "devices/serial/SerialCommandEditor_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

@@ -3,17 +3,17 @@
 // (DeviceType "Remote PC") or a serial response pad (DeviceType "Cedrus").
 //
 // As a trigger output it keeps, per event, a list of serial commands in its command editor,
-// evaluates their values for each trial and sends them at stimulus onset (SerialTriggerEncoding.h).
+// evaluates their values for each trial and sends them at stimulus onset (SerialTriggerEncoding_p.h).
 // A pad is also a response box: its key packets are polled into the common button mask with the
-// pad's own reaction-time clock (CedrusResponsePad.h). The serial devices table owns one controller
+// pad's own reaction-time clock (CedrusResponsePad_p.h). The serial devices table owns one controller
 // and sets it up with setSetting for whichever serial device is asked for.
 //
 // Status: 1 after initWithSetting and after a successful reset, 0 after a successful open (and for
 // the table's own controller from the start).
 
-#include "devices/core/DeviceController.h"
+#include "devices/core/DeviceController_p.h"
 #include "devices/core/DeviceViewMakers.h"
-#include "devices/serial/SerialCommandEditor.h"
+#include "devices/serial/SerialCommandEditor_p.h"
 
 #include <memory>
 

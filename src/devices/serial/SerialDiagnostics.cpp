@@ -1,6 +1,6 @@
 #include "devices/serial/SerialDiagnostics.h"
 
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DevicePrint_p.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #include "devices/serial/SerialPortProvider.h"
 
-#include "devices/serial/SysfsSerialPorts.h"
+#include "devices/serial/SysfsSerialPorts_p.h"
 
 namespace tp {
 

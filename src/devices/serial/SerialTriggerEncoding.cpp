@@ -1,6 +1,6 @@
-#include "devices/serial/SerialTriggerEncoding.h"
+#include "devices/serial/SerialTriggerEncoding_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialPorts.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "devices/serial/SysfsSerialPorts.h"
+#include "devices/serial/SysfsSerialPorts_p.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "devices/tables/DeviceTable.h"
 
-#include "devices/core/DeviceStatus.h"
+#include "devices/core/DeviceStatus_p.h"
 #include "model/files/Log.h"
 
 namespace tp {

@@ -7,8 +7,8 @@
 // The tables are plain models: their panes show the rows and the state each table keeps of its
 // controls, and call the actions below.
 
-#include "devices/core/DeviceKeys.h"
-#include "devices/core/DeviceRows.h"
+#include "devices/core/DeviceKeys_p.h"
+#include "devices/core/DeviceRows_p.h"
 #include "devices/tables/DeviceTestTimers.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "devices/tables/NetworkDevicesDataSource.h"
 
 #include "devices/network/NetStationController.h"
-#include "devices/network/NetStationLink.h"
+#include "devices/network/NetStationLink_p.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 

@@ -1,6 +1,6 @@
 #include "devices/tables/SerialDevicesDataSource.h"
 
-#include "devices/pads/CedrusModels.h"
+#include "devices/pads/CedrusModels_p.h"
 #include "devices/serial/SerialPorts.h"
 #include "model/files/Log.h"
 

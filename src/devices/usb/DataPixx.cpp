@@ -1,6 +1,6 @@
-#include "devices/usb/DataPixx.h"
+#include "devices/usb/DataPixx_p.h"
 
-#include "devices/core/DevicePrint.h"
+#include "devices/core/DevicePrint_p.h"
 #include "devices/usb/USBDevices.h"
 #include "model/files/Log.h"
 #include "platform/stimulatorkits/DataPixxKit.h"

@@ -1,6 +1,6 @@
 #include "devices/usb/HIDTransport.h"
 
-#include "devices/usb/HidapiTransport.h"
+#include "devices/usb/HidapiTransport_p.h"
 
 #include <atomic>
 

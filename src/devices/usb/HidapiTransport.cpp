@@ -1,4 +1,4 @@
-#include "devices/usb/HidapiTransport.h"
+#include "devices/usb/HidapiTransport_p.h"
 
 #include <hidapi/hidapi.h>
 

@@ -1,4 +1,4 @@
-#include "devices/usb/LibusbTransport.h"
+#include "devices/usb/LibusbTransport_p.h"
 
 #include <libusb.h>
 

@@ -1,6 +1,6 @@
 #include "devices/usb/USBTransport.h"
 
-#include "devices/usb/LibusbTransport.h"
+#include "devices/usb/LibusbTransport_p.h"
 
 namespace tp {
 

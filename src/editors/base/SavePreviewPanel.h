@@ -10,7 +10,7 @@
 //     beginSheet(&panel, window, [this](int code) { savePreviewSheetDidEnd(code); });
 // The choices and their rules are SavePreviewSettings; this is their view. Main thread only.
 
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QDialog>

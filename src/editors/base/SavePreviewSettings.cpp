@@ -1,4 +1,4 @@
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 
 #include "model/files/Log.h"
 #include "presentation/media/MovieWriter.h"

@@ -1,4 +1,4 @@
-#include "editors/composed/ComposedPreviews.h"
+#include "editors/composed/ComposedPreviews_p.h"
 
 #include "model/files/Log.h"
 #include "model/imaging/Image.h"

@@ -3,9 +3,9 @@
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/composed/ComposedTableModel.h"
-#include "editors/composed/DynamicModes.h"
-#include "editors/composed/PopUpDelegate.h"
-#include "editors/composed/PreviewPictureView.h"
+#include "editors/composed/DynamicModes_p.h"
+#include "editors/composed/PopUpDelegate_p.h"
+#include "editors/composed/PreviewPictureView_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "editors/composed/DynamicModes.h"
+#include "editors/composed/DynamicModes_p.h"
 
 namespace tp::dynamicmodes {
 

@@ -1,7 +1,7 @@
 #include "editors/composed/EventsDataSource.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/imaging/Image.h"

@@ -3,7 +3,7 @@
 // sheet (static, dynamic, conditional and association), filled from a composed event's children
 // when the sheet opens and read back when it is confirmed, with the previews that go with them.
 //
-// Static rows keep each child's picture (ComposedPreviews.h) and its operation and strength; the
+// Static rows keep each child's picture (ComposedPreviews_p.h) and its operation and strength; the
 // static view shows the composition of all rows or the selected child. Dynamic rows keep each
 // child's frame count and its normal and contrast-reversed pictures, made when the table is filled
 // or rescaled; the mode, frequency, frame counts and duration are kept consistent through
@@ -15,7 +15,7 @@
 // (ComposedStimuliPane) shows the controls' values kept here and hands the user's edits back; it is
 // told of changes through the signals. Main thread only.
 
-#include "editors/composed/ComposedPreviews.h"
+#include "editors/composed/ComposedPreviews_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"

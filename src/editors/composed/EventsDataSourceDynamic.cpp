@@ -1,5 +1,5 @@
 // The dynamic table of EventsDataSource: frame counts, the mode rules and the preview animation.
-#include "editors/composed/DynamicModes.h"
+#include "editors/composed/DynamicModes_p.h"
 #include "editors/composed/EventsDataSource.h"
 
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "editors/composed/PopUpDelegate.h"
+#include "editors/composed/PopUpDelegate_p.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "editors/composed/PreviewPictureView.h"
+#include "editors/composed/PreviewPictureView_p.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

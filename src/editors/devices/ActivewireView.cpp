@@ -1,4 +1,4 @@
-#include "editors/devices/ActivewireView.h"
+#include "editors/devices/ActivewireView_p.h"
 
 #include "devices/boards/PinBoard.h"
 

@@ -1,7 +1,7 @@
 #include "editors/elements/ElementListFrame.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/parameters/ParameterFormat.h"

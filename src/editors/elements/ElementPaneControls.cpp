@@ -1,9 +1,9 @@
-#include "editors/elements/ElementPaneControls.h"
+#include "editors/elements/ElementPaneControls_p.h"
 
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/SmallControls.h"
 #include "widgets/ValueStepper.h"
 

@@ -4,8 +4,8 @@
 // enabling rules of the controls and the grid of the layout preview. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
-#include "editors/visual/CoordinateModel.h"
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/CoordinateModel_p.h"
+#include "editors/visual/StimulusController_p.h"
 
 namespace tp {
 

@@ -5,7 +5,7 @@
 // MEFListDataSource; the pane shows the logic's values after every change and hands it the user's
 // edits.
 
-#include "editors/elements/ElementPaneControls.h"
+#include "editors/elements/ElementPaneControls_p.h"
 #include "editors/elements/MEFListDataSource.h"
 #include "model/services/ConnectionScope.h"
 

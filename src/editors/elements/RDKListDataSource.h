@@ -5,8 +5,8 @@
 // user's edits back. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
-#include "editors/visual/CoordinateModel.h"
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/CoordinateModel_p.h"
+#include "editors/visual/StimulusController_p.h"
 
 #include <QStringList>
 

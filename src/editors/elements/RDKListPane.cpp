@@ -2,7 +2,7 @@
 
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/ControlSync.h"
 #include "widgets/SmallControls.h"
 #include "widgets/ValueStepper.h"

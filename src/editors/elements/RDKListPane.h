@@ -4,7 +4,7 @@
 // context menu and scale slider. Its logic is RDKListDataSource; the pane shows the logic's values
 // after every change and hands it the user's edits.
 
-#include "editors/elements/ElementPaneControls.h"
+#include "editors/elements/ElementPaneControls_p.h"
 #include "editors/elements/RDKListDataSource.h"
 #include "model/services/ConnectionScope.h"
 

@@ -6,8 +6,8 @@
 // evaluates them. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
-#include "editors/visual/CoordinateModel.h"
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/CoordinateModel_p.h"
+#include "editors/visual/StimulusController_p.h"
 
 namespace tp {
 

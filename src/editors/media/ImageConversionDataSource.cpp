@@ -1,6 +1,6 @@
-#include "editors/media/ImageConversionDataSource.h"
+#include "editors/media/ImageConversionDataSource_p.h"
 
-#include "editors/media/MediaListFrame.h"
+#include "editors/media/MediaListFrame_p.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

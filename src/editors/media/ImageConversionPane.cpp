@@ -1,6 +1,6 @@
-#include "editors/media/ImageConversionPane.h"
+#include "editors/media/ImageConversionPane_p.h"
 
-#include "editors/media/ImageConversionTableModel.h"
+#include "editors/media/ImageConversionTableModel_p.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "editors/media/ImageConversionTableModel.h"
+#include "editors/media/ImageConversionTableModel_p.h"
 
-#include "editors/media/ImageConversionDataSource.h"
+#include "editors/media/ImageConversionDataSource_p.h"
 
 #include <QComboBox>
 #include <QMimeData>

@@ -5,7 +5,7 @@
 // same functions the runner's image event applies. Picture files are only read, never written.
 // ImageListPane shows these values and hands the user's edits here.
 
-#include "editors/media/MediaListFrame.h"
+#include "editors/media/MediaListFrame_p.h"
 
 #include <QImage>
 #include <QSize>

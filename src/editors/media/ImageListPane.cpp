@@ -1,10 +1,10 @@
 #include "editors/media/ImageListPane.h"
 
-#include "editors/composed/PreviewPictureView.h"
+#include "editors/composed/PreviewPictureView_p.h"
 #include "editors/media/MediaListTable.h"
-#include "editors/media/ScalingControlsView.h"
-#include "editors/stimuli/PairedControls.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/media/ScalingControlsView_p.h"
+#include "editors/stimuli/PairedControls_p.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QApplication>

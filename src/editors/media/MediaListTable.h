@@ -3,8 +3,8 @@
 // frame shows the selected entry), edited in place where the frame allows it and reordered by
 // dragging inside the table under the member's private type.
 
-#include "editors/media/MediaListFrame.h"
-#include "editors/media/MediaListTableModel.h"
+#include "editors/media/MediaListFrame_p.h"
+#include "editors/media/MediaListTableModel_p.h"
 
 #include <QItemSelection>
 #include <QTableView>

@@ -1,6 +1,6 @@
-#include "editors/media/MediaListTableModel.h"
+#include "editors/media/MediaListTableModel_p.h"
 
-#include "editors/media/MediaListFrame.h"
+#include "editors/media/MediaListFrame_p.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "editors/media/RichTextReader.h"
+#include "editors/media/RichTextReader_p.h"
 
 #include <QFile>
 #include <QFileInfo>

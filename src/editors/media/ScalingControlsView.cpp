@@ -1,6 +1,6 @@
-#include "editors/media/ScalingControlsView.h"
+#include "editors/media/ScalingControlsView_p.h"
 
-#include "editors/media/MediaListFrame.h"
+#include "editors/media/MediaListFrame_p.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "widgets/ValueStepper.h"
 

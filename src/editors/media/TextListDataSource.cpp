@@ -1,7 +1,7 @@
-#include "editors/media/TextListDataSource.h"
+#include "editors/media/TextListDataSource_p.h"
 
 #include "editors/base/FileChooser.h"
-#include "editors/media/RichTextReader.h"
+#include "editors/media/RichTextReader_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

@@ -1,8 +1,8 @@
 #include "editors/media/TextListPane.h"
 
 #include "editors/media/MediaListTable.h"
-#include "editors/stimuli/PairedControls.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/stimuli/PairedControls_p.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QColorDialog>

@@ -4,7 +4,7 @@
 // colour button, the position view, the duration, the presentation pop-up and the preview of the
 // selected text on the display's background colour. Its logic is TextListDataSource.
 
-#include "editors/media/TextListDataSource.h"
+#include "editors/media/TextListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

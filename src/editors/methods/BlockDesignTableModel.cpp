@@ -1,4 +1,4 @@
-#include "editors/methods/BlockDesignTableModel.h"
+#include "editors/methods/BlockDesignTableModel_p.h"
 
 #include <QMimeData>
 

@@ -1,6 +1,6 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 
-#include "editors/methods/LevelsTableModel.h"
+#include "editors/methods/LevelsTableModel_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QComboBox>

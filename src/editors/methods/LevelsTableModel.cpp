@@ -1,4 +1,4 @@
-#include "editors/methods/LevelsTableModel.h"
+#include "editors/methods/LevelsTableModel_p.h"
 
 #include "methods/editors/ConstantStimuliLevels.h"
 

@@ -1,6 +1,6 @@
 #include "editors/methods/TrialDesignPane.h"
 
-#include "editors/methods/BlockDesignTableModel.h"
+#include "editors/methods/BlockDesignTableModel_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QGuiApplication>

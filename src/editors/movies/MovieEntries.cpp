@@ -1,6 +1,6 @@
-#include "editors/movies/MovieEntries.h"
+#include "editors/movies/MovieEntries_p.h"
 
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MyMovieController_p.h"
 #include "model/values/ValueStrings.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "editors/movies/MovieListDataSource.h"
+#include "editors/movies/MovieListDataSource_p.h"
 
-#include "editors/movies/MovieEntries.h"
-#include "editors/movies/MyMovieController.h"
-#include "editors/sounds/SoundEntries.h"
+#include "editors/movies/MovieEntries_p.h"
+#include "editors/movies/MyMovieController_p.h"
+#include "editors/sounds/SoundEntries_p.h"
 #include "model/values/KeyDefaults.h"
 
 #include <QFileInfo>

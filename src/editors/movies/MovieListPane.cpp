@@ -1,9 +1,9 @@
 #include "editors/movies/MovieListPane.h"
 
 #include "editors/media/MediaListTable.h"
-#include "editors/media/ScalingControlsView.h"
-#include "editors/movies/MoviePlayerView.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/media/ScalingControlsView_p.h"
+#include "editors/movies/MoviePlayerView_p.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QCheckBox>

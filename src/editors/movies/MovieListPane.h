@@ -3,8 +3,8 @@
 // information fields, the position, the scaling controls, the playing options, the presentation
 // order and the duration. It shows MovieListDataSource's values and hands the user's edits there.
 
-#include "editors/movies/MovieListDataSource.h"
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MovieListDataSource_p.h"
+#include "editors/movies/MyMovieController_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "editors/movies/MoviePlayerView.h"
+#include "editors/movies/MoviePlayerView_p.h"
 
 #include "presentation/media/Movie.h"
 

@@ -1,4 +1,4 @@
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MyMovieController_p.h"
 
 #include "editors/base/FileChooser.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "editors/sounds/SoundEntries.h"
+#include "editors/sounds/SoundEntries_p.h"
 
 #include "model/files/Log.h"
 #include "model/values/MediaTimeText.h"

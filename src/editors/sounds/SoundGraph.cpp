@@ -1,4 +1,4 @@
-#include "editors/sounds/SoundGraph.h"
+#include "editors/sounds/SoundGraph_p.h"
 
 #include "data/plot/DataGraph.h"
 #include "model/values/ValueStrings.h"

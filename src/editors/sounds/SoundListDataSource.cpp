@@ -1,6 +1,6 @@
-#include "editors/sounds/SoundListDataSource.h"
+#include "editors/sounds/SoundListDataSource_p.h"
 
-#include "editors/sounds/SoundEntries.h"
+#include "editors/sounds/SoundEntries_p.h"
 #include "editors/sounds/ToneGenerator.h"
 #include "model/files/Log.h"
 #include "model/values/KeyDefaults.h"

@@ -4,7 +4,7 @@
 // presentation order and the duration, and the tone generator. It shows SoundListDataSource's
 // values and hands the user's edits there.
 
-#include "editors/sounds/SoundListDataSource.h"
+#include "editors/sounds/SoundListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

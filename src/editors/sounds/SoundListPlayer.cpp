@@ -1,6 +1,6 @@
-#include "editors/sounds/SoundListPlayer.h"
+#include "editors/sounds/SoundListPlayer_p.h"
 
-#include "editors/sounds/SoundEntries.h"
+#include "editors/sounds/SoundEntries_p.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/media/SoundFile.h"

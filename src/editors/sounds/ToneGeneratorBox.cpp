@@ -2,8 +2,8 @@
 
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
-#include "editors/sounds/SoundGraph.h"
-#include "editors/stimuli/PairedControls.h"
+#include "editors/sounds/SoundGraph_p.h"
+#include "editors/stimuli/PairedControls_p.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "widgets/MWGradientPopUpButton.h"
 #include "widgets/ValueStepper.h"

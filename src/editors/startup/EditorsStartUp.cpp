@@ -4,7 +4,7 @@
 #include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationController.h"
 #include "devices/serial/SerialController.h"
-#include "editors/devices/ActivewireView.h"
+#include "editors/devices/ActivewireView_p.h"
 #include "editors/devices/NetStationView.h"
 #include "editors/devices/SerialView.h"
 

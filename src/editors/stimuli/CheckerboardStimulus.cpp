@@ -1,8 +1,8 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/PairedControls.h"
-#include "editors/stimuli/StimulusPaneControls.h"
+#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/StimulusPaneControls_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "stimuli/previews/CheckerPreview.h"

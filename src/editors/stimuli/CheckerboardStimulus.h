@@ -3,7 +3,7 @@
 // (rings and wedges), each axis a square wave or a sinusoid, with phases, shifts and, for the polar
 // kind, a centre position. Values are kept as strings, text fields as typed.
 
-#include "editors/stimuli/KeyedControls.h"
+#include "editors/stimuli/KeyedControls_p.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/KeyDefaults.h"

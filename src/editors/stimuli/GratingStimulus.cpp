@@ -1,9 +1,9 @@
 #include "editors/stimuli/GratingStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/PairedControls_p.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/stimuli/StimulusPaneControls.h"
+#include "editors/stimuli/StimulusPaneControls_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"

@@ -2,8 +2,8 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/PairedControls.h"
-#include "editors/stimuli/StimulusPaneControls.h"
+#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/StimulusPaneControls_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"

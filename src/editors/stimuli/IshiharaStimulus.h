@@ -5,7 +5,7 @@
 // for, which is stored and shown only. Its preview is painted at 256 pixels.
 
 #include "editors/stimuli/StimulusEditor.h"
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/StimulusController_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/KeyDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/PairedControls_p.h"
 
 #include "widgets/ControlSync.h"
 #include "widgets/ValueStepper.h"

@@ -1,4 +1,4 @@
-#include "editors/stimuli/PreviewFrameRate.h"
+#include "editors/stimuli/PreviewFrameRate_p.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "editors/stimuli/PreviewMotion.h"
+#include "editors/stimuli/PreviewMotion_p.h"
 
 #include <algorithm>
 #include <cmath>

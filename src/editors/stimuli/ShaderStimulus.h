@@ -8,7 +8,7 @@
 // updateGLSLPreviewWithExpression); it calls initGLSLPreviewWithFunctions once with its function
 // library and places previewColumn() in its pane.
 
-#include "editors/glsl/GLSLViewDelegate.h"
+#include "editors/glsl/GLSLViewDelegate_p.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
 #include "stimuli/generators/ElementBuffer.h"

@@ -1,8 +1,8 @@
 #include "editors/stimuli/ShapeStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/PairedControls.h"
-#include "editors/stimuli/StimulusPaneControls.h"
+#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/StimulusPaneControls_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"

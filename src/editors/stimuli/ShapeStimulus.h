@@ -4,7 +4,7 @@
 // lines or as stippled lines. Its preview is drawn, not computed, and it has no GLSL preview. Values
 // are kept as strings in the event, text fields as typed.
 
-#include "editors/stimuli/KeyedControls.h"
+#include "editors/stimuli/KeyedControls_p.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/KeyDefaults.h"

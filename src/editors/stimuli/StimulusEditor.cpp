@@ -3,7 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
-#include "editors/stimuli/PairedControls.h"
+#include "editors/stimuli/PairedControls_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"

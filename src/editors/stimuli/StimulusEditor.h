@@ -10,7 +10,7 @@
 // constructor, answers the pure virtual operations and hands previewImageView() and
 // previewScaleValue() to the save flow. Main thread only.
 
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/StimulusController_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 

@@ -1,4 +1,4 @@
-#include "editors/timeline/TimelineCellGeometry.h"
+#include "editors/timeline/TimelineCellGeometry_p.h"
 
 #include <algorithm>
 #include <cmath>

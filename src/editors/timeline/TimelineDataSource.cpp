@@ -1,8 +1,8 @@
 #include "editors/timeline/TimelineDataSource.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/base/SavePreviewSettings.h"
-#include "editors/timeline/TimelineCellGeometry.h"
+#include "editors/base/SavePreviewSettings_p.h"
+#include "editors/timeline/TimelineCellGeometry_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/AppServices.h"

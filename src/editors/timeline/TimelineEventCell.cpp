@@ -1,6 +1,6 @@
-#include "editors/timeline/TimelineEventCell.h"
+#include "editors/timeline/TimelineEventCell_p.h"
 
-#include "editors/timeline/TimelineCellGeometry.h"
+#include "editors/timeline/TimelineCellGeometry_p.h"
 #include "editors/timeline/TimelineDataSource.h"
 #include "widgets/EventFilterLifetime.h"
 

@@ -2,9 +2,9 @@
 
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
-#include "editors/composed/PopUpDelegate.h"
-#include "editors/timeline/TimelineEventCell.h"
-#include "editors/timeline/TimelineTableModel.h"
+#include "editors/composed/PopUpDelegate_p.h"
+#include "editors/timeline/TimelineEventCell_p.h"
+#include "editors/timeline/TimelineTableModel_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QApplication>

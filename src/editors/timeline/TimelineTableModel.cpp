@@ -1,4 +1,4 @@
-#include "editors/timeline/TimelineTableModel.h"
+#include "editors/timeline/TimelineTableModel_p.h"
 
 #include "editors/timeline/TimelineDataSource.h"
 

@@ -1,6 +1,6 @@
-#include "editors/visual/ColorSpaceView.h"
+#include "editors/visual/ColorSpaceView_p.h"
 
-#include "editors/visual/ColorSpaceModel.h"
+#include "editors/visual/ColorSpaceModel_p.h"
 
 #include <QComboBox>
 #include <QFormLayout>

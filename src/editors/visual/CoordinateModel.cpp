@@ -1,6 +1,6 @@
-#include "editors/visual/CoordinateModel.h"
+#include "editors/visual/CoordinateModel_p.h"
 
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/StimulusController_p.h"
 #include "model/values/PropertyList.h"
 
 #include <algorithm>

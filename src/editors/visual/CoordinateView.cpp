@@ -1,6 +1,6 @@
-#include "editors/visual/CoordinateView.h"
+#include "editors/visual/CoordinateView_p.h"
 
-#include "editors/visual/CoordinateModel.h"
+#include "editors/visual/CoordinateModel_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QComboBox>

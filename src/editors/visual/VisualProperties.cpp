@@ -1,8 +1,8 @@
 #include "editors/visual/VisualProperties.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/visual/ColorSpaceView.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/visual/ColorSpaceView_p.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "widgets/ValueStepper.h"
 
 #include <QComboBox>

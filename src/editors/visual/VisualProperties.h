@@ -4,7 +4,7 @@
 // window, the colour resolution. Its logic is VisualPropertiesModel; the pane shows the model after
 // every edit and hands it the user's changes. The stimulus editor drives it through model().
 
-#include "editors/visual/VisualPropertiesModel.h"
+#include "editors/visual/VisualPropertiesModel_p.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "editors/visual/VisualPropertiesModel.h"
+#include "editors/visual/VisualPropertiesModel_p.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/visual/StimulusController.h"
+#include "editors/visual/StimulusController_p.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"

@@ -9,7 +9,7 @@
 // precision, written "%f"); the method generates its own from "MinLevel", "MaxLevel" and "NbLevels"
 // at run time, so the list matters to it only for custom spacing, where it reads "Values" as stored.
 
-#include "methods/trialmethods/LevelSpacing.h"
+#include "methods/trialmethods/LevelSpacing_p.h"
 #include "model/values/PropertyList.h"
 
 #include <QString>

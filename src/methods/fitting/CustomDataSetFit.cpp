@@ -1,6 +1,6 @@
 #include "methods/fitting/CustomDataSetFit.h"
 
-#include "methods/fitting/CustomFitProgram.h"
+#include "methods/fitting/CustomFitProgram_p.h"
 #include "methods/fitting/CustomFunctionReduction.h"
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/FitRandom.h"

@@ -1,4 +1,4 @@
-#include "methods/fitting/CustomFitProgram.h"
+#include "methods/fitting/CustomFitProgram_p.h"
 
 #include <charconv>
 #include <cmath>

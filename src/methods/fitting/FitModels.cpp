@@ -3,8 +3,8 @@
 #include "model/expression/ExpressionEval.h"
 
 #include "methods/PsychometricFunctions.h"
-#include "methods/fitting/CustomFitProgram.h"
-#include "methods/fitting/LeastSquares.h"
+#include "methods/fitting/CustomFitProgram_p.h"
+#include "methods/fitting/LeastSquares_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 

@@ -1,6 +1,6 @@
 #include "methods/fitting/FitPipeline.h"
 
-#include "methods/fitting/Statistics.h"
+#include "methods/fitting/Statistics_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/VectorState.h"

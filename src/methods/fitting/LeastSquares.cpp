@@ -1,4 +1,4 @@
-#include "methods/fitting/LeastSquares.h"
+#include "methods/fitting/LeastSquares_p.h"
 
 #include "model/numerics/VectorState.h"
 

@@ -1,4 +1,4 @@
-#include "methods/fitting/Statistics.h"
+#include "methods/fitting/Statistics_p.h"
 
 #include "model/files/Log.h"
 

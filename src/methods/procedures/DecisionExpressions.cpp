@@ -1,4 +1,4 @@
-#include "methods/procedures/DecisionExpressions.h"
+#include "methods/procedures/DecisionExpressions_p.h"
 
 #include "methods/procedures/ProcedureEvent.h"
 #include "model/expression/ExpressionEval.h"

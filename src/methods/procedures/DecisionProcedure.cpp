@@ -1,6 +1,6 @@
-#include "methods/procedures/DecisionProcedure.h"
+#include "methods/procedures/DecisionProcedure_p.h"
 
-#include "methods/procedures/DecisionExpressions.h"
+#include "methods/procedures/DecisionExpressions_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/services/FirstErrorGuard.h"

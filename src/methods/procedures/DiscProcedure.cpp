@@ -1,6 +1,6 @@
 #include "methods/procedures/DiscProcedure.h"
 
-#include "methods/procedures/DecisionExpressions.h"
+#include "methods/procedures/DecisionExpressions_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

@@ -6,7 +6,7 @@
 // durations and counts of the presses of the response inputs during the presentation, which the
 // report entry carries under "MultipleInputs".
 
-#include "methods/procedures/DecisionProcedure.h"
+#include "methods/procedures/DecisionProcedure_p.h"
 
 namespace tp {
 

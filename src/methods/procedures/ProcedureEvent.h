@@ -12,7 +12,7 @@
 // through ProcedureServices. Everything runs on the run's thread.
 
 #include "methods/procedures/ProcedureServices.h"
-#include "methods/procedures/ProcedureTrialInfo.h"
+#include "methods/procedures/ProcedureTrialInfo_p.h"
 #include "presentation/loop/FrameLoop.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"

@@ -1,6 +1,6 @@
 #include "methods/procedures/YesNoProcedure.h"
 
-#include "methods/procedures/DecisionExpressions.h"
+#include "methods/procedures/DecisionExpressions_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "presentation/window/GLWindow.h"

@@ -6,7 +6,7 @@
 // standard and a test child one after the other, their order drawn per trial, and names the child
 // the subject picked (Standard or Test).
 
-#include "methods/procedures/DecisionProcedure.h"
+#include "methods/procedures/DecisionProcedure_p.h"
 
 namespace tp {
 

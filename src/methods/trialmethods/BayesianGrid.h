@@ -11,7 +11,7 @@
 //     sum_c q_c ln q_c = (1/m) sum_c w_c (ln prior_c + ln F_c) - ln m,  q_c = w_c / m,  w_c = prior_c F_c,
 // and the same for the wrong answer with 1 - F.
 
-#include "methods/trialmethods/LevelSpacing.h"
+#include "methods/trialmethods/LevelSpacing_p.h"
 
 #include <QString>
 

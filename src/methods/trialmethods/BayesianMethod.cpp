@@ -1,8 +1,8 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
 #include "methods/PsychometricFunctions.h"
-#include "methods/trialmethods/InstanceChoice.h"
-#include "methods/trialmethods/LevelSpacing.h"
+#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/trialmethods/LevelSpacing_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

@@ -9,7 +9,7 @@
 // own grid at its first trial, as its ranges may depend on the instance's trial variables.
 
 #include "methods/trialmethods/BayesianGrid.h"
-#include "methods/trialmethods/MethodEvent.h"
+#include "methods/trialmethods/MethodEvent_p.h"
 
 #include <array>
 #include <memory>

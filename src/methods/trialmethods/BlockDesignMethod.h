@@ -17,7 +17,7 @@
 // {"ConditionName", and "[name]": the value text per variable}; the repetitions of one combination are
 // the same dictionary.
 
-#include "methods/trialmethods/MethodEvent.h"
+#include "methods/trialmethods/MethodEvent_p.h"
 
 #include <memory>
 #include <optional>

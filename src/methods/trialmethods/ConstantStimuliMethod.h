@@ -13,8 +13,8 @@
 // its own in the score tables: a result is scored in the slice of the procedure that produced it, and
 // each trial gives one report entry per result, named "<method> (<procedure>)".
 
-#include "methods/trialmethods/LevelSpacing.h"
-#include "methods/trialmethods/MethodEvent.h"
+#include "methods/trialmethods/LevelSpacing_p.h"
+#include "methods/trialmethods/MethodEvent_p.h"
 
 #include <memory>
 #include <optional>

@@ -11,7 +11,7 @@
 // reversals enter the estimate, and end the instance at LastReversal. Peak reversals (a down step
 // after an up step) only add to the estimate, judged by the current trough number.
 
-#include "methods/trialmethods/MethodEvent.h"
+#include "methods/trialmethods/MethodEvent_p.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "model/colour/ChromaticityDiagram.h"
 
-#include "model/colour/CIETables.h"
+#include "model/colour/CIETables_p.h"
 #include "model/files/Log.h"
 
 #include <QFont>

@@ -5,7 +5,7 @@
 
 #include <hwy/highway.h>
 
-#include "model/colour/ColourImageKernels.h"
+#include "model/colour/ColourImageKernels_p.h"
 #include "model/colour/ColourSpaces.h"
 
 #include <cfloat>

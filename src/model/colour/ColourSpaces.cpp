@@ -1,6 +1,6 @@
 #include "model/colour/ColourSpaces.h"
 
-#include "model/colour/ColourImageKernels.h"
+#include "model/colour/ColourImageKernels_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/PsychDisplay.h"

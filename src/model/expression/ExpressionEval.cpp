@@ -2,7 +2,7 @@
 
 #include "model/expression/ExpressionContext.h"
 #include "model/expression/ExpressionFunctions.h"
-#include "model/expression/ScalarGrammar.h"
+#include "model/expression/ScalarGrammar_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "model/numerics/PsychDisplay.h"
 #include "model/numerics/SeededRandom.h"
-#include "model/numerics/VectorMaths.h"
+#include "model/numerics/VectorMaths_p.h"
 
 #include "model/expression/fft2lib.h"
 #include "platform/SimplexNoise.h"

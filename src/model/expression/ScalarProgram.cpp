@@ -1,7 +1,7 @@
 #include "model/expression/ScalarProgram.h"
 
 #include "model/expression/ExpressionContext.h"
-#include "model/expression/ScalarGrammar.h"
+#include "model/expression/ScalarGrammar_p.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "model/expression/ExpressionContext.h"
 #include "model/expression/ExpressionFunctions.h"
-#include "model/expression/VectorProgram.h"
+#include "model/expression/VectorProgram_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/VectorState.h"
 

@@ -5,7 +5,7 @@
 // zg, zb) as image variables; assignments to them fill the caller's arrays.
 //
 // Each statement is read once into a small program that runs tile by tile on all cores
-// (VectorProgram.h); the results are those of the operations run one after the other over whole
+// (VectorProgram_p.h); the results are those of the operations run one after the other over whole
 // images, whatever the number of threads.
 //
 // Unlike the scalar form, & binds tighter than |, and any non-zero value is true. The stores

@@ -1,4 +1,4 @@
-#include "model/expression/VectorProgram.h"
+#include "model/expression/VectorProgram_p.h"
 
 #include "model/numerics/ParallelWork.h"
 

@@ -6,7 +6,7 @@
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
-#include "model/numerics/VectorMaths.h"
+#include "model/numerics/VectorMaths_p.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "model/timing/RealtimeScheduling.h"
+#include "model/timing/RealtimeScheduling_p.h"
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"

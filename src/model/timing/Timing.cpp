@@ -1,7 +1,7 @@
 #include "model/timing/Timing.h"
 
 #include "model/files/Log.h"
-#include "model/timing/RealtimeScheduling.h"
+#include "model/timing/RealtimeScheduling_p.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "model/values/ImageExtensions.h"
+#include "model/values/ImageExtensions_p.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "model/values/KeyedArchive.h"
 
-#include "model/values/PropertyListNodes.h"
-#include "model/values/PropertyListScan.h"
+#include "model/values/PropertyListNodes_p.h"
+#include "model/values/PropertyListScan_p.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "model/values/PropertyListScan.h"
+#include "model/values/PropertyListScan_p.h"
 
 #include <QByteArrayView>
 

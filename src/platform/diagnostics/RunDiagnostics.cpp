@@ -1,4 +1,4 @@
-#include "platform/diagnostics/RunDiagnostics.h"
+#include "platform/diagnostics/RunDiagnostics_p.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
-// FFmpeg's format, codec, scaling and utility libraries, opened on first use (see LibraryLoader.h).
+// FFmpeg's format, codec, scaling and utility libraries, opened on first use (see LibraryLoader_p.h).
 
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

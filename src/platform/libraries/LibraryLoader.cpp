@@ -1,4 +1,4 @@
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 
 #include <dlfcn.h>
 

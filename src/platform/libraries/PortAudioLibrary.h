@@ -1,7 +1,7 @@
 #pragma once
-// PortAudio, the sound devices' streams, opened on first use (see LibraryLoader.h).
+// PortAudio, the sound devices' streams, opened on first use (see LibraryLoader_p.h).
 
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 
 #include <portaudio.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-// SDL2, the game pads' and joysticks' library, opened on first use (see LibraryLoader.h).
+// SDL2, the game pads' and joysticks' library, opened on first use (see LibraryLoader_p.h).
 
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 
 #include <SDL2/SDL.h>
 

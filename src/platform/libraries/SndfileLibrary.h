@@ -1,7 +1,7 @@
 #pragma once
-// libsndfile, the reader of AIFF and WAV sound files, opened on first use (see LibraryLoader.h).
+// libsndfile, the reader of AIFF and WAV sound files, opened on first use (see LibraryLoader_p.h).
 
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 
 #include <sndfile.h>
 

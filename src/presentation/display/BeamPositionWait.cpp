@@ -1,4 +1,4 @@
-#include "presentation/display/BeamPositionWait.h"
+#include "presentation/display/BeamPositionWait_p.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "presentation/display/DisplayGammaTables.h"
+#include "presentation/display/DisplayGammaTables_p.h"
 
 #include "model/timing/Timing.h"
 #include "presentation/clock/HostClock.h"

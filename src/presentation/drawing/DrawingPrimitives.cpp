@@ -1,11 +1,11 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 
 #include "model/numerics/SinCosTables.h"
-#include "presentation/gl/DrawingSteps.h"
-#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/DrawingSteps_p.h"
+#include "presentation/gl/FrameReports_p.h"
 #include "presentation/gl/GlutInit.h"
 #include "presentation/gl/PresentationState_p.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 
 #include <epoxy/gl.h>

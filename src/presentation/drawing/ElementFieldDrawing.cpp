@@ -1,10 +1,10 @@
 #include "presentation/drawing/ElementFieldDrawing.h"
 
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/gl/DrawingSteps.h"
-#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/DrawingSteps_p.h"
+#include "presentation/gl/FrameReports_p.h"
 #include "presentation/gl/PresentationState_p.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 

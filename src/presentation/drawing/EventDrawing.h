@@ -7,7 +7,7 @@
 // The drawing arguments every function takes: frame n of the presentation (from 0); the clear colour
 // converted for the chromatic mode (the primitives blend toward it); the unconverted background
 // (shader path only); the envelope gain, passed on as contrast; the frame duration fd in seconds;
-// the x shift of side-by-side stereo; the eye of the pass (see EventDrawingRules.h); and, for the
+// the x shift of side-by-side stereo; the eye of the pass (see EventDrawingRules_p.h); and, for the
 // sub-event of a dynamic composition, the composition's sequence value and position (0 and 0 for
 // an event of the trial). A negative sequence value draws the negative form.
 //

@@ -1,4 +1,4 @@
-#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps_p.h"
 
 #include <epoxy/gl.h>
 

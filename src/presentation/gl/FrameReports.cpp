@@ -1,10 +1,10 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/FrameReports_p.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 
 #include <QOpenGLContext>
 

@@ -1,7 +1,7 @@
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/FrameReports.h"
+#include "presentation/gl/FrameReports_p.h"
 
 #include <epoxy/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "presentation/input/MultipleResponses.h"
+#include "presentation/input/MultipleResponses_p.h"
 
 #include <algorithm>
 #include <cmath>

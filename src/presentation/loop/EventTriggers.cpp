@@ -4,7 +4,7 @@
 #include "model/services/AppServices.h"
 #include "model/services/IODeviceController.h"
 #include "model/services/RunServices.h"
-#include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/drawing/EventDrawingRules_p.h"
 #include "presentation/payloads/EventPayloads.h"
 
 namespace tp {

@@ -6,7 +6,7 @@
 #include "presentation/input/InputOutput.h"
 #include "presentation/input/ResponseWaits.h"
 #include "presentation/loop/EventTriggers.h"
-#include "presentation/media/MediaEvents.h"
+#include "presentation/media/MediaEvents_p.h"
 #include "presentation/media/Movie.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/textures/HighPrecisionDrawing.h"

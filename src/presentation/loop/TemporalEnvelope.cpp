@@ -1,4 +1,4 @@
-#include "presentation/loop/TemporalEnvelope.h"
+#include "presentation/loop/TemporalEnvelope_p.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "presentation/media/FFmpegErrors.h"
+#include "presentation/media/FFmpegErrors_p.h"
 
 #include "platform/libraries/FFmpegLibrary.h"
 

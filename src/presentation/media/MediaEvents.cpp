@@ -1,12 +1,12 @@
-#include "presentation/media/MediaEvents.h"
+#include "presentation/media/MediaEvents_p.h"
 
 #include "model/timing/Timing.h"
 #include "presentation/clock/HostClock.h"
-#include "presentation/gl/DrawingSteps.h"
-#include "presentation/gl/FrameReports.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/DrawingSteps_p.h"
+#include "presentation/gl/FrameReports_p.h"
+#include "presentation/gl/glCheck_p.h"
 #include "presentation/media/Movie.h"
-#include "presentation/media/MovieFrame.h"
+#include "presentation/media/MovieFrame_p.h"
 #include "presentation/media/MovieVisualContext.h"
 #include "presentation/payloads/EventPayloads.h"
 

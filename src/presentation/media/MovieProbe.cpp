@@ -1,6 +1,6 @@
 #include "presentation/media/MovieProbe.h"
 
-#include "presentation/media/FFmpegErrors.h"
+#include "presentation/media/FFmpegErrors_p.h"
 #include "presentation/media/VideoDecoder.h"
 #include "platform/libraries/FFmpegLibrary.h"
 

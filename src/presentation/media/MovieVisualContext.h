@@ -4,7 +4,7 @@
 // the pool when its last holder lets it go. Made, used and destroyed with the stimulus window's OpenGL
 // context current.
 
-#include "presentation/media/MovieFrame.h"
+#include "presentation/media/MovieFrame_p.h"
 
 #include <array>
 #include <memory>

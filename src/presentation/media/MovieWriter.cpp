@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "platform/libraries/FFmpegLibrary.h"
-#include "presentation/media/FFmpegErrors.h"
+#include "presentation/media/FFmpegErrors_p.h"
 
 #include <QDir>
 #include <QFile>

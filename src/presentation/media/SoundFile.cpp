@@ -2,7 +2,7 @@
 
 #include "platform/libraries/FFmpegLibrary.h"
 #include "platform/libraries/SndfileLibrary.h"
-#include "presentation/media/FFmpegErrors.h"
+#include "presentation/media/FFmpegErrors_p.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "presentation/media/VideoDecoder.h"
 
-#include "presentation/media/FFmpegErrors.h"
+#include "presentation/media/FFmpegErrors_p.h"
 
 #include "platform/libraries/FFmpegLibrary.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "presentation/payloads/EventPayloads.h"
-#include "presentation/payloads/OwnedTextures.h"
+#include "presentation/payloads/OwnedTextures_p.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 
 namespace tp {

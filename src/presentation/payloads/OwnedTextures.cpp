@@ -1,7 +1,7 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "presentation/payloads/OwnedTextures.h"
+#include "presentation/payloads/OwnedTextures_p.h"
 
 #include "presentation/gl/CurrentContextScope.h"
 

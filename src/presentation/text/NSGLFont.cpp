@@ -1,9 +1,9 @@
-#include "presentation/text/NSGLFont.h"
+#include "presentation/text/NSGLFont_p.h"
 
 #include "model/files/Log.h"
-#include "presentation/gl/DrawingSteps.h"
+#include "presentation/gl/DrawingSteps_p.h"
 #include "presentation/gl/GlutInit.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 #include "presentation/text/PlatformFont.h"
 #include "presentation/text/TextRenderedTexture.h"
 

@@ -9,9 +9,9 @@
 // value and beyond the first and last steps leaves the level as it is: the patterns between are
 // cut into segments (the exponent and the mantissa's top bits), each segment into runs of a power
 // of two short enough that the level steps at most once within a run, and each run holds its
-// starting level and where it steps (TexelKernels.h).
+// starting level and where it steps (TexelKernels_p.h).
 
-#include "presentation/textures/TexelKernels.h"
+#include "presentation/textures/TexelKernels_p.h"
 
 #include <cstdint>
 #include <memory>

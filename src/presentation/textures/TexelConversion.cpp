@@ -3,7 +3,7 @@
 #include "model/numerics/ParallelWork.h"
 #include "model/numerics/VectorState.h"
 #include "presentation/textures/GammaLevels.h"
-#include "presentation/textures/TexelKernels.h"
+#include "presentation/textures/TexelKernels_p.h"
 
 #include <algorithm>
 #include <cmath>

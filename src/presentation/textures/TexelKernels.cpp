@@ -7,7 +7,7 @@
 #include <hwy/highway.h>
 
 #include "presentation/textures/BitsEncoding.h"
-#include "presentation/textures/TexelKernels.h"
+#include "presentation/textures/TexelKernels_p.h"
 
 #include <algorithm>
 #include <bit>

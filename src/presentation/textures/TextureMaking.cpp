@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "presentation/gl/PresentationState_p.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/glCheck_p.h"
 #include "presentation/textures/HighPrecisionEncodings.h"
 #include "presentation/textures/TexelConversion.h"
 

@@ -1,7 +1,7 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "runner/elements/ElementFieldInterval.h"
+#include "runner/elements/ElementFieldInterval_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
@@ -11,8 +11,8 @@
 #include "presentation/gl/CurrentContextScope.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "presentation/window/GLWindow.h"
-#include "runner/elements/ElementSetTexts.h"
-#include "runner/elements/ElementTextures.h"
+#include "runner/elements/ElementSetTexts_p.h"
+#include "runner/elements/ElementTextures_p.h"
 #include "runner/events/ContrastStimulus.h"
 #include "runner/trial/stimulusTrial.h"
 

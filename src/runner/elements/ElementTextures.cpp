@@ -1,4 +1,4 @@
-#include "runner/elements/ElementTextures.h"
+#include "runner/elements/ElementTextures_p.h"
 
 #include "model/files/Log.h"
 #include "presentation/textures/TextureMaking.h"

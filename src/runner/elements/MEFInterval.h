@@ -7,7 +7,7 @@
 // happens when it ends. The grid places are shuffled at each presentation, with a fixed seed when
 // one is given, so the types mix over the grid.
 
-#include "runner/elements/ElementFieldInterval.h"
+#include "runner/elements/ElementFieldInterval_p.h"
 #include "runner/elements/MEFGrid.h"
 
 namespace tp {

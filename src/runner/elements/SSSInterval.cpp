@@ -4,7 +4,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/EventPropertyReaders.h"
 #include "runner/elements/ElementExpression.h"
-#include "runner/elements/ElementSetTexts.h"
+#include "runner/elements/ElementSetTexts_p.h"
 #include "runner/elements/MEFElementUpdate.h"
 #include "runner/elements/SSSPlacement.h"
 

@@ -7,7 +7,7 @@
 // closer to a visible earlier one than their overlap radii allow is hidden. There is no grid: the
 // elements renew in place (on-off or field update) between frames.
 
-#include "runner/elements/ElementFieldInterval.h"
+#include "runner/elements/ElementFieldInterval_p.h"
 
 #include <QPointF>
 

@@ -8,7 +8,7 @@
 // The order and every jitter draw from the run's generator, which is never seeded here.
 
 #include "presentation/payloads/ElementSets.h"
-#include "runner/intervals/TaggedValue.h"
+#include "runner/intervals/TaggedValue_p.h"
 
 #include <cstddef>
 #include <cstdint>

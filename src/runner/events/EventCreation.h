@@ -3,7 +3,7 @@
 // creator hands on to the event's constructor (RunEvent(type, creation)).
 
 #include "model/values/PropertyList.h"
-#include "runner/events/EventList.h"
+#include "runner/events/EventList_p.h"
 
 #include <QString>
 

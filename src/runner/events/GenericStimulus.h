@@ -14,7 +14,7 @@
 
 #include "model/parameters/PresentationRecords.h"
 #include "model/values/PropertyList.h"
-#include "runner/events/PresentableEvent.h"
+#include "runner/events/PresentableEvent_p.h"
 #include "runner/events/StereoPositionReading.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "runner/events/PresentableEvent.h"
+#include "runner/events/PresentableEvent_p.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

@@ -20,7 +20,7 @@
 //   UNVALID   the word the console lines use for a value outside a parameter's choices
 //             ("UNVALID MOTION TYPE!!!").
 //   TAG       the kind of a compact per-set parameter of a multi-element set: a constant, or the index
-//             of the parameter's text (TaggedValue.h).
+//             of the parameter's text (TaggedValue_p.h).
 //   nbframes  a count of frames (of a presentation, a texture sequence or a lifetime); nb is "number of".
 //   tags      the run's variables, stored by bracketed name ("[TRIAL]", "[myVar]").
 
@@ -28,7 +28,7 @@
 #include "model/services/EventContext.h"
 #include "model/values/PropertyList.h"
 #include "runner/events/EventCreation.h"
-#include "runner/events/EventList.h"
+#include "runner/events/EventList_p.h"
 #include "runner/events/RunContext.h"
 
 #include <QString>

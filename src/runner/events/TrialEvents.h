@@ -12,7 +12,7 @@
 // or a self-managed trial design's current trial variables.
 
 #include "model/values/PropertyList.h"
-#include "runner/events/EventList.h"
+#include "runner/events/EventList_p.h"
 
 #include <optional>
 

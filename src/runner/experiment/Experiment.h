@@ -22,7 +22,7 @@
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/loop/PresentationRun.h"
-#include "runner/events/EventList.h"
+#include "runner/events/EventList_p.h"
 #include "runner/events/RunContext.h"
 #include "runner/experiment/RunState.h"
 

@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentControlSettings.h"
+#include "runner/experiment/ExperimentControlSettings_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
@@ -12,7 +12,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 
 #include <cerrno>
 #include <iconv.h>

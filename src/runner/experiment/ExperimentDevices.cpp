@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentDevices.h"
+#include "runner/experiment/ExperimentDevices_p.h"
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"

@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentFactory.h"
+#include "runner/experiment/ExperimentFactory_p.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
@@ -7,7 +7,7 @@
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 #include "runner/startup/EventCreators.h"
 
 namespace tp {

@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentTrialLoop.h"
+#include "runner/experiment/ExperimentTrialLoop_p.h"
 
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
@@ -8,14 +8,14 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
-#include "runner/experiment/ExperimentControlSettings.h"
+#include "runner/experiment/ExperimentControlSettings_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/session/ExperimentReport.h"
+#include "runner/session/ExperimentReport_p.h"
 #include "runner/session/SessionJournal.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {

@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentTriggers.h"
+#include "runner/experiment/ExperimentTriggers_p.h"
 
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
@@ -9,7 +9,7 @@
 #include "model/services/TrialContext.h"
 #include "model/values/StringExtensions.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 
 #include <array>
 

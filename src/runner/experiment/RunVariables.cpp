@@ -1,4 +1,4 @@
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"

@@ -4,7 +4,7 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/intervals/ComposableEvents.h"
+#include "runner/intervals/ComposableEvents_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "runner/intervals/ConditionalInterval.h"
+#include "runner/intervals/ConditionalInterval_p.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
-#include "runner/intervals/ComposableEvents.h"
+#include "runner/intervals/ComposableEvents_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>

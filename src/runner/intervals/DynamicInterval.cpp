@@ -1,4 +1,4 @@
-#include "runner/intervals/DynamicInterval.h"
+#include "runner/intervals/DynamicInterval_p.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"

@@ -10,8 +10,8 @@
 // Built once when the run is set up, destroyed with the run's event list; the run's thread only.
 
 #include "model/values/PropertyList.h"
-#include "runner/events/EventList.h"
-#include "runner/events/PresentableEvent.h"
+#include "runner/events/EventList_p.h"
+#include "runner/events/PresentableEvent_p.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,9 +8,9 @@
 // frame loop. The whole interval is presented as one record whose payload carries every set; each
 // subclass computes that record.
 
-#include "runner/elements/ElementTextures.h"
+#include "runner/elements/ElementTextures_p.h"
 #include "runner/intervals/IntervalEvent.h"
-#include "runner/intervals/TaggedValue.h"
+#include "runner/intervals/TaggedValue_p.h"
 
 #include <QStringList>
 

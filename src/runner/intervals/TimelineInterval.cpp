@@ -4,7 +4,7 @@
 #include "model/parameters/Errors.h"
 #include "model/timing/Timing.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/intervals/ComposableEvents.h"
+#include "runner/intervals/ComposableEvents_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // and are deleted with it, in the context they were made in.
 
 #include "model/imaging/ContrastNormalization.h"
-#include "runner/multimedia/MultimediaEvent.h"
+#include "runner/multimedia/MultimediaEvent_p.h"
 
 #include <QImage>
 #include <QPointer>

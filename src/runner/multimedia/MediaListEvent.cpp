@@ -1,4 +1,4 @@
-#include "runner/multimedia/MediaListEvent.h"
+#include "runner/multimedia/MediaListEvent_p.h"
 
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"

@@ -1,7 +1,7 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "runner/multimedia/MovieEvent.h"
+#include "runner/multimedia/MovieEvent_p.h"
 
 #include "model/files/Log.h"
 #include "presentation/gl/CurrentContextScope.h"

@@ -1,4 +1,4 @@
-#include "runner/multimedia/MultimediaEvent.h"
+#include "runner/multimedia/MultimediaEvent_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"

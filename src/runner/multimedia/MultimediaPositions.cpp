@@ -2,7 +2,7 @@
 // for each presentation, and sampled frame by frame where they vary within one. Positions are in
 // degrees on the property sheet and in pixels on the records; disparities are in minutes of arc.
 
-#include "runner/multimedia/MultimediaEvent.h"
+#include "runner/multimedia/MultimediaEvent_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"

@@ -11,7 +11,7 @@
 // stored as a number (the older form, a fraction) is rewritten in the entry as the text of its
 // percentage, so that every volume is a percentage text.
 
-#include "runner/multimedia/MediaListEvent.h"
+#include "runner/multimedia/MediaListEvent_p.h"
 
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@
 // The textures belong to the event and are deleted with it, with the context they were made in
 // current; a context that is already gone took them with it.
 
-#include "runner/multimedia/MultimediaEvent.h"
+#include "runner/multimedia/MultimediaEvent_p.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "runner/session/ExperimentReport.h"
+#include "runner/session/ExperimentReport_p.h"
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"

@@ -1,10 +1,10 @@
-#include "runner/session/ExperimentResults.h"
+#include "runner/session/ExperimentResults_p.h"
 
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 
 #include <algorithm>
 #include <type_traits>

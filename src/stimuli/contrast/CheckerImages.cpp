@@ -5,7 +5,7 @@
 
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "stimuli/contrast/NumericParameterTable.h"
+#include "stimuli/contrast/NumericParameterTable_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/CheckerElement.h"
 

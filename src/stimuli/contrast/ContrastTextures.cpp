@@ -2,7 +2,7 @@
 // presentation or one per frame with frames of the same content sharing one, and the texture
 // memory they are booked for with the stimulus window.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 
 #include <epoxy/gl.h>
 

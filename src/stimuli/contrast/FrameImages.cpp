@@ -3,7 +3,7 @@
 // per-frame image sequence in which frames of equal values share one image and the texture memory
 // is counted as the images are made.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"

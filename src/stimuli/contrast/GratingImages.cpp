@@ -7,10 +7,10 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "stimuli/contrast/NumericParameterTable.h"
+#include "stimuli/contrast/NumericParameterTable_p.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stimuli/contrast/StimulusParameter.h"
+#include "stimuli/contrast/StimulusParameter_p.h"
 
 #include "model/numerics/PsychDisplay.h"
 

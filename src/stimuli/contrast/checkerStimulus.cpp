@@ -6,9 +6,9 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "stimuli/contrast/NumericParameterTable.h"
+#include "stimuli/contrast/NumericParameterTable_p.h"
 #include "stimuli/previews/CheckerPreview.h"
-#include "stimuli/previews/PropertyCodes.h"
+#include "stimuli/previews/PropertyCodes_p.h"
 
 #include <algorithm>
 #include <cmath>

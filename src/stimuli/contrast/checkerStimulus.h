@@ -14,7 +14,7 @@
 // images are square, their side the smallest power of two that holds the board. A type that is
 // neither Cartesian nor polar is drawn as polar.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 #include "stimuli/generators/ElementBuffer.h"
 
 #include <array>

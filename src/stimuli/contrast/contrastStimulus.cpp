@@ -2,7 +2,7 @@
 // presentation by its state, the record handed to the presentation engine, the pre-allocation of
 // its per-frame arrays, and the graphics-processor hooks.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -10,9 +10,9 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/expression/ExpressionChecks.h"
-#include "stimuli/expression/ImageParameter.h"
+#include "stimuli/expression/ImageParameter_p.h"
 #include "stimuli/expression/ProgramReduction.h"
-#include "stimuli/expression/ProgramText.h"
+#include "stimuli/expression/ProgramText_p.h"
 
 #include <QRegularExpression>
 

@@ -11,7 +11,7 @@
 // whole program; the later ones only the statements that can change from frame to frame
 // (ProgramReduction.h), on top of the variables the previous frame left.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 
 #include <QStringList>
 

@@ -6,10 +6,10 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
-#include "stimuli/contrast/NumericParameterTable.h"
+#include "stimuli/contrast/NumericParameterTable_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/previews/GratingPreview.h"
-#include "stimuli/previews/PropertyCodes.h"
+#include "stimuli/previews/PropertyCodes_p.h"
 
 #include <algorithm>
 #include <cmath>

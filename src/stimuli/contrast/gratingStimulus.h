@@ -10,7 +10,7 @@
 // within a presentation is sampled per frame, and frames whose values are all equal share one
 // image. The images are square, their side the smallest power of two that holds the envelope.
 
-#include "stimuli/contrast/contrastStimulus.h"
+#include "stimuli/contrast/contrastStimulus_p.h"
 #include "stimuli/generators/ElementBuffer.h"
 
 #include <array>

@@ -5,8 +5,8 @@
 #include "model/expression/VectorExpression.h"
 #include "model/files/Log.h"
 #include "stimuli/expression/ExpressionChecks.h"
-#include "stimuli/expression/ImageParameter.h"
-#include "stimuli/expression/ProgramText.h"
+#include "stimuli/expression/ImageParameter_p.h"
+#include "stimuli/expression/ProgramText_p.h"
 #include "stimuli/generators/CoordinatePlanes.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #pragma once
 // The image of an expression stimulus: a program of the expression language evaluated at every
 // pixel of an element, over the pixel's centred coordinates x, y, r and theta (CoordinatePlanes.h)
-// and the stimulus's parameters (ProgramText.h). The program assigns the pixel's value to z and may
+// and the stimulus's parameters (ProgramText_p.h). The program assigns the pixel's value to z and may
 // assign its transparency za; in colour kind 5 it assigns the colour planes zr, zg and zb instead
 // (ExpressionChecks.h).
 
 #include "model/values/PropertyList.h"
-#include "stimuli/expression/ExpressionPlanes.h"
+#include "stimuli/expression/ExpressionPlanes_p.h"
 #include "stimuli/generators/ElementBuffer.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ struct CustomElementResult {
 
 // Evaluates the program over a w x h element with the per-pixel evaluator. Parameters are
 // assigned their "valueName"; an "Image File" parameter is loaded as per-pixel variables
-// (ImageParameter.h) drawn at the size of the "size" parameter, made even (w without one).
+// (ImageParameter_p.h) drawn at the size of the "size" parameter, made even (w without one).
 // With check set the language's variables are cleared and the program must pass checkExpression
 // first (no image otherwise); without it the variables of the previous call remain.
 // The image has two planes, z and za, or in colour kind 5 four, zr, zg, zb and za, the colour

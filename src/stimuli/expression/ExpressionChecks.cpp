@@ -4,8 +4,8 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"
 #include "model/files/Log.h"
-#include "stimuli/expression/ExpressionPlanes.h"
-#include "stimuli/expression/ProgramText.h"
+#include "stimuli/expression/ExpressionPlanes_p.h"
+#include "stimuli/expression/ProgramText_p.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "stimuli/expression/ExpressionPlanes.h"
+#include "stimuli/expression/ExpressionPlanes_p.h"
 
 #include "stimuli/generators/CoordinatePlanes.h"
 

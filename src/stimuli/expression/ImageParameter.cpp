@@ -1,4 +1,4 @@
-#include "stimuli/expression/ImageParameter.h"
+#include "stimuli/expression/ImageParameter_p.h"
 
 #include "model/expression/VectorExpression.h"
 #include "model/files/Log.h"

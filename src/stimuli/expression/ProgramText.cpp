@@ -1,4 +1,4 @@
-#include "stimuli/expression/ProgramText.h"
+#include "stimuli/expression/ProgramText_p.h"
 
 #include "model/parameters/ParameterEvaluation.h"
 

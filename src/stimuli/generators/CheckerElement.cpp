@@ -1,7 +1,7 @@
 #include "stimuli/generators/CheckerElement.h"
 
 #include "stimuli/generators/CoordinatePlanes.h"
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <algorithm>
 #include <cmath>

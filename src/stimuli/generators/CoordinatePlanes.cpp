@@ -1,7 +1,7 @@
 #include "stimuli/generators/CoordinatePlanes.h"
 
 #include "model/files/Log.h"
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <algorithm>
 #include <cmath>

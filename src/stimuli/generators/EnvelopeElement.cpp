@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "stimuli/generators/CoordinatePlanes.h"
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <algorithm>
 #include <cmath>

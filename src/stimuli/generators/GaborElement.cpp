@@ -1,7 +1,7 @@
-#include "stimuli/generators/GaborElement.h"
+#include "stimuli/generators/GaborElement_p.h"
 
 #include "stimuli/generators/CoordinatePlanes.h"
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <cstddef>
 #include <new>

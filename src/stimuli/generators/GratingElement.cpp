@@ -2,7 +2,7 @@
 
 #include "stimuli/generators/CoordinatePlanes.h"
 #include "stimuli/generators/EnvelopeElement.h"
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <cmath>
 #include <cstddef>

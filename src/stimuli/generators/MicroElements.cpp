@@ -1,4 +1,4 @@
-#include "stimuli/generators/MicroElements.h"
+#include "stimuli/generators/MicroElements_p.h"
 
 #include "model/files/Log.h"
 

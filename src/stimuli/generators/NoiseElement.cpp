@@ -1,4 +1,4 @@
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"

@@ -6,7 +6,7 @@
 // The surfaces and solids are made in units of about 500 (the sphere's radius); the preview view
 // scales them down when it draws them.
 
-#include "stimuli/meshes/Vector.h"
+#include "stimuli/meshes/Vector_p.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "stimuli/meshes/PreviewMeshes.h"
 
-#include "stimuli/meshes/Vector.h"
+#include "stimuli/meshes/Vector_p.h"
 
 #include <algorithm>
 #include <array>

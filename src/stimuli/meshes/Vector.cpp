@@ -1,4 +1,4 @@
-#include "stimuli/meshes/Vector.h"
+#include "stimuli/meshes/Vector_p.h"
 
 #include <cmath>
 

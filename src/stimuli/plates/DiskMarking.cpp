@@ -1,7 +1,7 @@
 // Marking of a plate's disks: which lie on the figure, and the shade of each.
 
 #include "stimuli/plates/DiskSampling.h"
-#include "stimuli/plates/FigureText.h"
+#include "stimuli/plates/FigureText_p.h"
 #include "stimuli/plates/PlateKinds.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "stimuli/plates/DiskSampling.h"
 
 #include "model/numerics/SinCosTables.h"
-#include "stimuli/plates/FigureText.h"
-#include "stimuli/plates/PlateImages.h"
+#include "stimuli/plates/FigureText_p.h"
+#include "stimuli/plates/PlateImages_p.h"
 #include "stimuli/plates/PlateKinds.h"
 
 #include <algorithm>

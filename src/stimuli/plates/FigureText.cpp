@@ -1,4 +1,4 @@
-#include "stimuli/plates/FigureText.h"
+#include "stimuli/plates/FigureText_p.h"
 
 #include "model/files/Log.h"
 #include "stimuli/plates/PlateKinds.h"

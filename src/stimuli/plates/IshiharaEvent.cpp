@@ -1,4 +1,4 @@
-#include "stimuli/plates/IshiharaEvent.h"
+#include "stimuli/plates/IshiharaEvent_p.h"
 
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -8,7 +8,7 @@
 #include "presentation/loop/PresentationInfo.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/trial/stimulusTrial.h"
-#include "stimuli/plates/PlateImages.h"
+#include "stimuli/plates/PlateImages_p.h"
 #include "stimuli/plates/PlateKinds.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stimuli/plates/PlateImages.h"
+#include "stimuli/plates/PlateImages_p.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

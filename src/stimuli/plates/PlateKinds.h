@@ -4,7 +4,7 @@
 // case included; any other text gives the default annulus and the circular field.
 
 #include "model/values/PropertyList.h"
-#include "stimuli/previews/PropertyCodes.h"
+#include "stimuli/previews/PropertyCodes_p.h"
 
 namespace tp {
 

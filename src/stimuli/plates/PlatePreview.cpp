@@ -4,7 +4,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/values/ValueStrings.h"
 #include "stimuli/plates/DiskSampling.h"
-#include "stimuli/plates/PlateImages.h"
+#include "stimuli/plates/PlateImages_p.h"
 #include "stimuli/plates/PlateKinds.h"
 #include "stimuli/previews/PreviewInputs.h"
 

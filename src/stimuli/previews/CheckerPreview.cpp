@@ -3,8 +3,8 @@
 #include "model/numerics/PsychDisplay.h"
 #include "stimuli/generators/CheckerElement.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PropertyCodes.h"
-#include "stimuli/previews/ShaderParameters.h"
+#include "stimuli/previews/PropertyCodes_p.h"
+#include "stimuli/previews/ShaderParameters_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "model/numerics/PsychDisplay.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PropertyCodes.h"
-#include "stimuli/previews/ShaderParameters.h"
+#include "stimuli/previews/PropertyCodes_p.h"
+#include "stimuli/previews/ShaderParameters_p.h"
 
 #include <cstdlib>
 

@@ -25,7 +25,7 @@ ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictiona
 ElementBuffer createGratingStimulusPreview(int size, float scale, const Dictionary& properties, long* flags,
                                            float* lightColour, float* darkColour, long* colourKind);
 
-// Appends to params one entry per uniform of the stimulus's shader (ShaderParameters.h) and answers
+// Appends to params one entry per uniform of the stimulus's shader (ShaderParameters_p.h) and answers
 // the line of shader code that computes it; none when the stimulus has no shader form (a mask, an
 // unknown shape, Gaussian or pink noise), in which case it is computed on the processor. Entries
 // appended before that answer stay in params; a seed of noise is drawn anew at every call.

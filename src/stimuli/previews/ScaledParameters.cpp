@@ -4,9 +4,9 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/expression/ExpressionChecks.h"
-#include "stimuli/expression/ProgramText.h"
+#include "stimuli/expression/ProgramText_p.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/ShaderParameters.h"
+#include "stimuli/previews/ShaderParameters_p.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "stimuli/previews/ShaderParameters.h"
+#include "stimuli/previews/ShaderParameters_p.h"
 
 namespace tp {
 

@@ -8,8 +8,8 @@
 #include "model/values/ValueStrings.h"
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "stimuli/previews/PreviewInputs.h"
-#include "stimuli/previews/PropertyCodes.h"
-#include "stimuli/previews/Stipple.h"
+#include "stimuli/previews/PropertyCodes_p.h"
+#include "stimuli/previews/Stipple_p.h"
 
 #include <QPainter>
 #include <QPainterPath>

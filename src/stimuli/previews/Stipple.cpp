@@ -1,4 +1,4 @@
-#include "stimuli/previews/Stipple.h"
+#include "stimuli/previews/Stipple_p.h"
 
 #include <QList>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "stimuli/runtime/shapeStimulus.h"
+#include "stimuli/runtime/shapeStimulus_p.h"
 
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
@@ -9,8 +9,8 @@
 #include "presentation/drawing/DrawingPrimitives.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/trial/stimulusTrial.h"
-#include "stimuli/previews/PropertyCodes.h"
-#include "stimuli/previews/Stipple.h"
+#include "stimuli/previews/PropertyCodes_p.h"
+#include "stimuli/previews/Stipple_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "model/services/AppServices.h"
 #include "platform/SimplexNoise.h"
 #include "stimuli/expression/ExpressionChecks.h"
-#include "stimuli/shader/GLSLTranslation.h"
+#include "stimuli/shader/GLSLTranslation_p.h"
 #include "stimuli/shader/Shader.h"
 
 #include <epoxy/gl.h>

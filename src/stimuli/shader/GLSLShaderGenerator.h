@@ -1,7 +1,7 @@
 #pragma once
 // The GLSL program of a stimulus stated in the expression language: the expression's statements
 // (assigning z and za, or zr, zg and zb for a colour stimulus) translated into GLSL
-// (GLSLTranslation.h) and wrapped in fixed vertex and fragment texts chosen by the contrast or
+// (GLSLTranslation_p.h) and wrapped in fixed vertex and fragment texts chosen by the contrast or
 // luminance type, the display's chromatic mode and the lighting of the 3-D preview.
 //
 // The program's uniforms, all set by the caller: "time" and "scrollwheel" (both stages), "center"

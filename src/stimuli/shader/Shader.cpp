@@ -2,7 +2,7 @@
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "stimuli/shader/ShaderStage.h"
+#include "stimuli/shader/ShaderStage_p.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "stimuli/shader/ShaderStage.h"
+#include "stimuli/shader/ShaderStage_p.h"
 
 #include <epoxy/gl.h>
 

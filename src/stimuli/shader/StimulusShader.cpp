@@ -1,7 +1,7 @@
-#include "stimuli/shader/StimulusShader.h"
+#include "stimuli/shader/StimulusShader_p.h"
 
 #include "model/files/Log.h"
-#include "stimuli/shader/ShaderStage.h"
+#include "stimuli/shader/ShaderStage_p.h"
 
 #include <epoxy/gl.h>
 

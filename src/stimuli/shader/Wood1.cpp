@@ -1,4 +1,4 @@
-#include "stimuli/shader/Wood1.h"
+#include "stimuli/shader/Wood1_p.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

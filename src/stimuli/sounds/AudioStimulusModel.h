@@ -11,7 +11,7 @@
 
 #include "model/values/PropertyList.h"
 #include "stimuli/sounds/AiffSound.h"
-#include "stimuli/sounds/AudioSynthesis.h"
+#include "stimuli/sounds/AudioSynthesis_p.h"
 
 #include <QByteArray>
 #include <QString>

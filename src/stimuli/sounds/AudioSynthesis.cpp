@@ -1,4 +1,4 @@
-#include "stimuli/sounds/AudioSynthesis.h"
+#include "stimuli/sounds/AudioSynthesis_p.h"
 
 #include "model/imaging/PinkNoiseGenerator.h"
 

@@ -5,8 +5,8 @@
 #include "stimuli/contrast/checkerStimulus.h"
 #include "stimuli/contrast/customStimulus.h"
 #include "stimuli/contrast/gratingStimulus.h"
-#include "stimuli/plates/IshiharaEvent.h"
-#include "stimuli/runtime/shapeStimulus.h"
+#include "stimuli/plates/IshiharaEvent_p.h"
+#include "stimuli/runtime/shapeStimulus_p.h"
 
 namespace tp {
 namespace {

@@ -1,7 +1,7 @@
 // The device sheet over the preferences: which button opens which pane, what closing it turns off,
 // and the network station's test connection stopped when its pane closes.
-#include "app/devices/DeviceSheet.h"
-#include "app/devices/IODevicesPage.h"
+#include "app/devices/DeviceSheet_p.h"
+#include "app/devices/IODevicesPage_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/display/DisplayPreferences.h"
-#include "app/preferences/Preferences.h"
+#include "app/display/DisplayPreferences_p.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/UserDefaults.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/TestEnvironment.h"

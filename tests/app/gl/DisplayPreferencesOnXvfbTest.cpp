@@ -4,8 +4,8 @@
 // epoxy before Qt's OpenGL headers.
 #include <epoxy/gl.h>
 
-#include "app/display/DisplayPane.h"
-#include "app/display/DisplayPreferences.h"
+#include "app/display/DisplayPane_p.h"
+#include "app/display/DisplayPreferences_p.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/editors/PanePictures.h"
 

@@ -8,13 +8,13 @@
 // its first trial.
 
 #include "app/designer/AppController.h"
-#include "app/designer/ControllerServices.h"
+#include "app/designer/ControllerServices_p.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/run/EventPreview.h"
-#include "app/run/RunHandOff.h"
+#include "app/run/EventPreview_p.h"
+#include "app/run/RunHandOff_p.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
-#include "app/wizard/WizardSheet.h"
+#include "app/wizard/WizardSheet_p.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"

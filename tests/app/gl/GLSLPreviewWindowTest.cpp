@@ -1,7 +1,7 @@
 // The designer's GLSL preview window, as the shader editors ask for it: showing it starts its
 // view's animation timer, hiding it stops the timer and empties the view.
 #include "app/designer/AppController.h"
-#include "app/designer/ControllerServices.h"
+#include "app/designer/ControllerServices_p.h"
 #include "editors/glsl/GLSLView.h"
 #include "stimuli/shader/Shader.h"
 #include "model/files/Log.h"

@@ -1,12 +1,12 @@
 // The experiment sheet's Input/Output tab in the real application: "+" adds a row of the last type
 // still free and opens that row's type pop-up, and the type chosen there is the row's type.
-#include "app/designer/DesignerPage.h"
-#include "app/devices/InputOutputTableModel.h"
-#include "app/outline/OutlineEditor.h"
-#include "app/outline/OutlineView.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/devices/InputOutputTableModel_p.h"
+#include "app/outline/OutlineEditor_p.h"
+#include "app/outline/OutlineView_p.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
 

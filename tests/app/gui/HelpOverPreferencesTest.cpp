@@ -1,9 +1,9 @@
 // Help asked for from the modal preferences, under the X server: its window takes the user's clicks
 // while the preferences stay open.
-#include "app/designer/DesignerPage.h"
-#include "app/preferences/PreferencesWindow.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

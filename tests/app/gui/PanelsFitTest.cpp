@@ -2,13 +2,13 @@
 // application at the two screen sizes a laboratory meets most, 1366 x 768 and 1920 x 1080: each
 // must fit whole, its window no larger than the screen. With TP_PANE_PICTURES naming a folder, each is
 // also drawn there to be looked at.
-#include "app/designer/DesignerPage.h"
-#include "app/devices/DeviceSheet.h"
-#include "app/devices/IODevicesPage.h"
-#include "app/outline/OutlineView.h"
-#include "app/preferences/PreferencesWindow.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/devices/DeviceSheet_p.h"
+#include "app/devices/IODevicesPage_p.h"
+#include "app/outline/OutlineView_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
 #include "support/editors/PanePictures.h"
 

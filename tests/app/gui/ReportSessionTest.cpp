@@ -2,11 +2,11 @@
 // experiment, a stimulus deep in the tree is selected, the whole experiment is reported with the
 // calibration of its display, edited in the view and saved.
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerPage.h"
-#include "app/outline/OutlineView.h"
+#include "app/designer/DesignerPage_p.h"
+#include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "data/reports/ReportView.h"

@@ -7,10 +7,10 @@
 // With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
 // own size and at a small one.
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerPage.h"
+#include "app/designer/DesignerPage_p.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/outline/OutlineEditor.h"
-#include "app/outline/OutlineView.h"
+#include "app/outline/OutlineEditor_p.h"
+#include "app/outline/OutlineView_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusControlPalette.h"
@@ -19,7 +19,7 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
-#include "app/shell/MainToolBar.h"
+#include "app/shell/MainToolBar_p.h"
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"

@@ -6,8 +6,8 @@
 
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/feedback/FeedbackController.h"
-#include "app/wizard/WizardSheet.h"
+#include "app/feedback/FeedbackController_p.h"
+#include "app/wizard/WizardSheet_p.h"
 #include "model/files/Paths.h"
 #include "support/TestEnvironment.h"
 #include "support/app/DesignerSteps.h"

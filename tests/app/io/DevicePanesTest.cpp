@@ -3,12 +3,12 @@
 // fake button box and scripted boards, the network pane against a loopback station. What the user
 // sees (marks, disabled rows, titles, lit cells) and what a click or a typed value does; a pane that
 // goes during a test ends it.
-#include "app/preferences/devices/DeviceImages.h"
-#include "app/preferences/devices/DeviceTableView.h"
-#include "app/preferences/devices/IOLabBoxPage.h"
-#include "app/preferences/devices/NetworkDevicesPane.h"
-#include "app/preferences/devices/SerialDevicesPane.h"
-#include "app/preferences/devices/USBDevicesPane.h"
+#include "app/preferences/devices/DeviceImages_p.h"
+#include "app/preferences/devices/DeviceTableView_p.h"
+#include "app/preferences/devices/IOLabBoxPage_p.h"
+#include "app/preferences/devices/NetworkDevicesPane_p.h"
+#include "app/preferences/devices/SerialDevicesPane_p.h"
+#include "app/preferences/devices/USBDevicesPane_p.h"
 #include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationController.h"
 #include "devices/serial/SerialComm.h"

@@ -1,6 +1,6 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentDownload.h"
+#include "app/designer/ExperimentDownload_p.h"
 #include "app/designer/ExperimentsStore.h"
 #include "fakes/network/FakeDataServer.h"
 #include "model/files/Log.h"

@@ -1,7 +1,7 @@
 // The experiment's display settings: completing and checking a stored dictionary, the tab loaded
 // and written back, the cascade of the three pop-ups, the geometry fields and the expected
 // luminance of the background.
-#include "app/sheets/ExperimentDisplaySettings.h"
+#include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "widgets/SheetForm.h"
 #include "model/files/Log.h"
 #include "support/app/FakeDisplayWorkstation.h"

@@ -5,7 +5,7 @@
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
 #include "widgets/SheetForm.h"
-#include "app/sheets/method/MethodSheet.h"
+#include "app/sheets/method/MethodSheet_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"

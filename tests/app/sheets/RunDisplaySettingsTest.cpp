@@ -4,7 +4,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentsStore.h"
-#include "app/run/RunHandOff.h"
+#include "app/run/RunHandOff_p.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"

@@ -1,6 +1,6 @@
-#include "app/sound/AudioDeviceBrowser.h"
-#include "app/sound/SoundPage.h"
-#include "app/sound/SoundPreferences.h"
+#include "app/sound/AudioDeviceBrowser_p.h"
+#include "app/sound/SoundPage_p.h"
+#include "app/sound/SoundPreferences_p.h"
 #include "support/TestEnvironment.h"
 #include "support/editors/PanePictures.h"
 

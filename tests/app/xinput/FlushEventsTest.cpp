@@ -1,7 +1,7 @@
 // Keys typed at the keyboard while a run holds the screen must not reach the designer afterwards:
 // a subject's answers would otherwise land in whatever field had the focus. The keys are injected
 // with XTest into a focused field while the main thread is busy, as it is during a run.
-#include "app/preferences/Preferences.h"
+#include "app/preferences/Preferences_p.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"

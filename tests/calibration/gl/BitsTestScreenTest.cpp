@@ -4,7 +4,7 @@
 // epoxy first: it must come before any other OpenGL header.
 #include <epoxy/gl.h>
 
-#include "calibration/runs/BitsTestScreen.h"
+#include "calibration/runs/BitsTestScreen_p.h"
 
 #include "presentation/gl/OffscreenGLContext.h"
 #include "presentation/gl/PresentationState.h"

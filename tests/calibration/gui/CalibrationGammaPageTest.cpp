@@ -3,7 +3,7 @@
 // plot view, and its look at the panel's size and a small one.
 #include "calibration/panel/CalibrationPanel.h"
 
-#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationTab_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/calibration/CalibrationManagerFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "calibration/panel/ColorCalibrationTab.h"
 #include "calibration/panel/GammaReadingsModel.h"
-#include "calibration/panel/PanelDrawer.h"
+#include "calibration/panel/PanelDrawer_p.h"
 #include "support/calibration/CalibrationManagerFixture.h"
 #include "support/editors/PanePictures.h"
 

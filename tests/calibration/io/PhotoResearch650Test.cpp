@@ -1,4 +1,4 @@
-#include "calibration/colorimeters/PhotoResearch650.h"
+#include "calibration/colorimeters/PhotoResearch650_p.h"
 
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialPorts.h"

@@ -1,6 +1,6 @@
-#include "calibration/remote/BonjourServerController.h"
-#include "calibration/remote/DnsSdPublisher.h"
-#include "calibration/remote/RemoteFrames.h"
+#include "calibration/remote/BonjourServerController_p.h"
+#include "calibration/remote/DnsSdPublisher_p.h"
+#include "calibration/remote/RemoteFrames_p.h"
 
 #include "fakes/network/FakeCompanion.h"
 #include "fakes/network/RecordingBonjourPublisher.h"

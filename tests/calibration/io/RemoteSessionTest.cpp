@@ -1,6 +1,6 @@
 #include "calibration/colorimeters/Spyder4ColorVision.h"
-#include "calibration/remote/BonjourServerController.h"
-#include "calibration/remote/RemoteCalibrationSession.h"
+#include "calibration/remote/BonjourServerController_p.h"
+#include "calibration/remote/RemoteCalibrationSession_p.h"
 #include "calibration/remote/iOSIntegrationController.h"
 
 #include "fakes/network/FakeCompanion.h"

@@ -1,8 +1,8 @@
 // The iOS panel's start button and device fields while a companion on loopback connects, describes
 // itself, asks for a colour calibration and leaves; alerts and progress go through scripted dialogs.
 #include "calibration/colorimeters/Spyder4ColorVision.h"
-#include "calibration/remote/RemoteCalibrationSession.h"
-#include "calibration/remote/RemoteFrames.h"
+#include "calibration/remote/RemoteCalibrationSession_p.h"
+#include "calibration/remote/RemoteFrames_p.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
 

@@ -1,6 +1,6 @@
 // How complete and fresh a calibration record is: the level, its text and indicator, each part's
 // title, picture and button, and the eight gamma sub-steps, over one table of records.
-#include "calibration/panel/CalibrationCompletion.h"
+#include "calibration/panel/CalibrationCompletion_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The colour page's logic over a manager with one calibration: choosing a colour system by hand,
 // filing a colour run's result, the CIE 1976 view over a table that keeps x and y, the cone
 // matrices from spectral files the test writes, and what is served when they cannot be made.
-#include "calibration/panel/ColorPageModel.h"
+#include "calibration/panel/ColorPageModel_p.h"
 
 #include "calibration/records/CalibrationRecord.h"
 #include "model/colour/Primaries.h"

@@ -1,7 +1,7 @@
 // The gamma page's measurement actions against a recording run: which runs the "Both for all
 // guns" chain makes in each chromatic mode with which escape flags, what is filed, the transfer a
 // bit-stealing check takes, and a reading count the display cannot tell apart refused before a run.
-#include "calibration/panel/GammaCalibrationProcedure.h"
+#include "calibration/panel/GammaCalibrationProcedure_p.h"
 
 #include "calibration/panel/GammaPageModel.h"
 #include "calibration/records/CalibrationPages.h"

@@ -1,6 +1,6 @@
 // The geometry page's logic: a typed size completes the geometry calibration, a change of unit
 // converts the typed size and leaves the date alone, and the age line.
-#include "calibration/panel/GeometryPageModel.h"
+#include "calibration/panel/GeometryPageModel_p.h"
 
 #include "calibration/records/CalibrationPages.h"
 #include "support/calibration/CalibrationManagerFixture.h"

@@ -4,7 +4,7 @@
 #include "calibration/records/BitsSharpLUT.h"
 #include "calibration/records/GammaRecord.h"
 #include "calibration/runs/GammaRunReadings.h"
-#include "calibration/runs/TypedReading.h"
+#include "calibration/runs/TypedReading_p.h"
 
 #include "model/files/Log.h"
 #include "support/AllocationCount.h"

@@ -1,9 +1,9 @@
 // The iOS panel offscreen, as the user handles it: the configurations through the list and its
 // buttons, the layout over the device's picture, and the button-properties sheet.
-#include "calibration/remote/iOSButtonPropertiesSheet.h"
+#include "calibration/remote/iOSButtonPropertiesSheet_p.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
-#include "calibration/remote/iOSRemoteControlView.h"
+#include "calibration/remote/iOSRemoteControlView_p.h"
 
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"

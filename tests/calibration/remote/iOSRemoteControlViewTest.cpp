@@ -1,8 +1,8 @@
 // The layout view as a user sees and handles it: drawn into a 200 x 100 image, and pressed,
 // dragged and right-clicked at widget points (origin top left) that reach the layout with its
 // origin at the bottom left.
-#include "calibration/remote/iOSRemoteControl.h"
-#include "calibration/remote/iOSRemoteControlView.h"
+#include "calibration/remote/iOSRemoteControlView_p.h"
+#include "calibration/remote/iOSRemoteControl_p.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/panel/CalibrationPanel.h"
-#include "calibration/panel/GammaCalibrationTab.h"
+#include "calibration/panel/GammaCalibrationTab_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "data/plot/DataGraphView.h"

@@ -1,8 +1,8 @@
 // Numerical matrices: element places in both orientations, the packed triangle, what setting a
 // value stores, and the table that shows a matrix.
 
-#include "data/arrays/NumericalArrayDS.h"
-#include "data/arrays/NumericalTrianularArray.h"
+#include "data/arrays/NumericalArrayDS_p.h"
+#include "data/arrays/NumericalTrianularArray_p.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 #include "data/database/GroupListModel.h"
-#include "data/database/PopUpColumnDelegate.h"
+#include "data/database/PopUpColumnDelegate_p.h"
 #include "data/database/SubjectListModel.h"
 #include "data/database/SubjectsPanel.h"
 #include "support/PreferenceValues.h"

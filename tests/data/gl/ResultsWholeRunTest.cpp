@@ -8,7 +8,7 @@
 
 #include "data/compare/ResultsDataSource.h"
 #include "data/results/PlotterDataSource.h"
-#include "data/results/ResultsOutline.h"
+#include "data/results/ResultsOutline_p.h"
 #include "data/results/SessionDataText.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/tree/SimpleTreeNode.h"

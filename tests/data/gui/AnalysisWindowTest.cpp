@@ -4,7 +4,7 @@
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/AnalysisPanes.h"
 #include "data/analysis/ResultTreeModel.h"
-#include "data/analysis/Spreadsheet.h"
+#include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/PreferenceValues.h"
 #include "support/data/ResultRecords.h"

@@ -5,8 +5,8 @@
 
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
-#include "data/analysis/Spreadsheet.h"
-#include "data/analysis/TablePrinter.h"
+#include "data/analysis/Spreadsheet_p.h"
+#include "data/analysis/TablePrinter_p.h"
 #include "data/results/SessionDataText.h"
 #include "model/files/Log.h"
 #include "support/FileSizeLimit.h"

@@ -2,7 +2,7 @@
 #include "data/plot/DataGraph.h"
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
-#include "data/plot/SymbolBatch.h"
+#include "data/plot/SymbolBatch_p.h"
 #include "model/numerics/ParallelWork.h"
 
 #include <gtest/gtest.h>

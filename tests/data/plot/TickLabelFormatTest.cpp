@@ -1,4 +1,4 @@
-#include "data/plot/PlotAxes.h"
+#include "data/plot/PlotAxes_p.h"
 
 #include <gtest/gtest.h>
 

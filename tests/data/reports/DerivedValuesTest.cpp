@@ -1,10 +1,10 @@
 // The entries a report derives for each event: machine and calibration facts, the staircase's
 // convergence point, Bayesian ranges, decision prose, element amounts, the report-wide flags and
 // figures, and the names of colours.
-#include "data/reports/ColourNames.h"
+#include "data/reports/ColourNames_p.h"
 #include "data/reports/ReportController.h"
-#include "data/reports/ReportDerivedValues.h"
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/ReportDerivedValues_p.h"
+#include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "support/data/ReportFixtures.h"
 

@@ -3,7 +3,7 @@
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "data/reports/ReportView.h"
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "support/TestEnvironment.h"

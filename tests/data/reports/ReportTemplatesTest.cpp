@@ -1,8 +1,8 @@
 // The templates of "Report Templates": every one renders an event of its kind, as the sheets store
 // it, with no placeholder left undefined; the reports of one node, a branch and a whole experiment.
 #include "data/reports/ReportController.h"
-#include "data/reports/ReportNumbers.h"
-#include "data/reports/TemplateFilling.h"
+#include "data/reports/ReportNumbers_p.h"
+#include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "support/data/ReportFixtures.h"
 

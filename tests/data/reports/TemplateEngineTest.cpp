@@ -1,8 +1,8 @@
 // The template engine of reports: placeholders filled from an event's properties, conditional
 // blocks kept or removed, equations, lists, and the text that must never be read as a template.
 #include "data/reports/ReportController.h"
-#include "data/reports/TemplateFilling.h"
-#include "data/reports/TemplateText.h"
+#include "data/reports/TemplateFilling_p.h"
+#include "data/reports/TemplateText_p.h"
 #include "model/files/Log.h"
 #include "support/data/ReportFixtures.h"
 

@@ -1,8 +1,8 @@
 // The quick fits of performance and reaction-time data sets, and the data set of a run's own fit.
 
-#include "data/results/PerformanceFits.h"
+#include "data/results/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
-#include "data/results/ReactionTimes.h"
+#include "data/results/ReactionTimes_p.h"
 #include "methods/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"

@@ -1,6 +1,6 @@
 // Reaction-time histograms, statistics, counts and legends.
 
-#include "data/results/ReactionTimes.h"
+#include "data/results/ReactionTimes_p.h"
 #include "model/files/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Staircase and adjustment tracks re-estimated from their reversals.
 
-#include "data/results/ReversalAnalysis.h"
+#include "data/results/ReversalAnalysis_p.h"
 #include "data/plot/PlotNames.h"
 
 #include <gtest/gtest.h>

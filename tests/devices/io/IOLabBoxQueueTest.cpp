@@ -1,5 +1,5 @@
 // The button box's reader thread and its message queue, against the fake box's own sending thread.
-#include "devices/buttonbox/IOLabBoxLink.h"
+#include "devices/buttonbox/IOLabBoxLink_p.h"
 
 #include "fakes/FakeIOLabBox.h"
 #include "fakes/FakeSerialLine.h"

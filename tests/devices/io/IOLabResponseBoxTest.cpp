@@ -1,7 +1,7 @@
 // The button box's commands and its opening, against the fake box.
-#include "devices/buttonbox/IOLabResponseBox.h"
+#include "devices/buttonbox/IOLabResponseBox_p.h"
 
-#include "devices/core/DeviceKeys.h"
+#include "devices/core/DeviceKeys_p.h"
 #include "fakes/FakeIOLabBox.h"
 #include "fakes/FakeSerialLine.h"
 #include "model/timing/Timing.h"

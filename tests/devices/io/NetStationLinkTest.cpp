@@ -2,7 +2,7 @@
 // exchange, events, the end of the recording, and a station that fails or disappears.
 #include "devices/network/NetStationController.h"
 #include "devices/network/NetStationEvents.h"
-#include "devices/network/NetStationLink.h"
+#include "devices/network/NetStationLink_p.h"
 
 #include "fakes/FakeSerialLine.h"
 #include "fakes/network/LoopbackNetStation.h"

@@ -1,4 +1,4 @@
-#include "devices/pads/CedrusResponsePad.h"
+#include "devices/pads/CedrusResponsePad_p.h"
 #include "devices/serial/SerialController.h"
 
 #include "fakes/FakeResponsePad.h"

@@ -1,7 +1,7 @@
 // The USB devices table: the supported devices offered by the user defaults, the scan's statuses,
 // the merge of the stored list, and the live tests of the boards and of the button box (a fake box).
 #include "devices/buttonbox/ioLabBoxController.h"
-#include "devices/core/PinBoardController.h"
+#include "devices/core/PinBoardController_p.h"
 #include "devices/tables/USBDevicesDataSource.h"
 
 #include "fakes/FakeIOLabBox.h"

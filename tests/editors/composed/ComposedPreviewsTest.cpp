@@ -1,7 +1,7 @@
 // The pictures of the composed-stimuli editor: grey levels of float values, the grey picture of an
 // Image, the operation codes and the previews of kinds that make no float picture.
 
-#include "editors/composed/ComposedPreviews.h"
+#include "editors/composed/ComposedPreviews_p.h"
 #include "model/imaging/Image.h"
 #include "support/editors/FixtureCalibration.h"
 

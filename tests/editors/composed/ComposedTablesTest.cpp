@@ -1,7 +1,7 @@
 // The conditional and association tables of the composed-stimuli editor, and the preview runs and
 // saves it asks of the designer.
 
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "editors/composed/EventsDataSource.h"
 #include "model/files/Log.h"
 #include "model/services/DialogService.h"

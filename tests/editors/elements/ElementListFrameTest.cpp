@@ -1,7 +1,7 @@
 // The element-list editors' common frame: rows from the children, seconds and whole frames, the
 // event's duration, the selection and the save order into the event and its children.
 
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "editors/elements/ElementListFrame.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/RecordingDesignerServices.h"

@@ -4,7 +4,7 @@
 
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/composed/ComposedTableModel.h"
-#include "editors/composed/PreviewPictureView.h"
+#include "editors/composed/PreviewPictureView_p.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"

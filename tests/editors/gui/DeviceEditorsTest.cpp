@@ -7,7 +7,7 @@
 #include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationController.h"
 #include "devices/serial/SerialController.h"
-#include "editors/devices/ActivewireView.h"
+#include "editors/devices/ActivewireView_p.h"
 #include "editors/devices/CedrusView.h"
 #include "editors/devices/DevicePropertiesBox.h"
 #include "editors/devices/NetStationView.h"

@@ -2,9 +2,9 @@
 #include <epoxy/gl.h>
 
 #include "editors/glsl/GLSLView.h"
-#include "editors/glsl/GLSLViewDelegate.h"
+#include "editors/glsl/GLSLViewDelegate_p.h"
 #include "editors/glsl/GLSLWindow.h"
-#include "editors/stimuli/PreviewFrameRate.h"
+#include "editors/stimuli/PreviewFrameRate_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "stimuli/shader/Shader.h"

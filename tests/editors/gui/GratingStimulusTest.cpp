@@ -2,7 +2,7 @@
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
-#include "editors/visual/VisualPropertiesModel.h"
+#include "editors/visual/VisualPropertiesModel_p.h"
 #include "support/editors/PanePictures.h"
 #include "widgets/ControlSync.h"
 #include "widgets/MWGradientPopUpButton.h"

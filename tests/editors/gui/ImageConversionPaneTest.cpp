@@ -1,7 +1,7 @@
 // The image conversion list's pane: the pop-up cell, a function of a category's sub-menu, and a
 // row dragged inside the table.
 
-#include "editors/media/ImageConversionPane.h"
+#include "editors/media/ImageConversionPane_p.h"
 #include "support/editors/PanePictures.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The image-list pane as a user works it: pictures added through the chooser, the second shown and
 // converted in the preview, and the conversion palette shown and hidden.
 
-#include "editors/composed/PreviewPictureView.h"
+#include "editors/composed/PreviewPictureView_p.h"
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
 #include "support/editors/PanePictures.h"

@@ -1,6 +1,6 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/movies/MovieListPane.h"
-#include "editors/movies/MoviePlayerView.h"
+#include "editors/movies/MoviePlayerView_p.h"
 #include "editors/sounds/SoundListPane.h"
 #include "editors/sounds/ToneGeneratorBox.h"
 

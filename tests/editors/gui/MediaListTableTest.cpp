@@ -3,7 +3,7 @@
 // controls writing the selected entries.
 
 #include "editors/media/MediaListTable.h"
-#include "editors/media/ScalingControlsView.h"
+#include "editors/media/ScalingControlsView_p.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "widgets/ValueStepper.h"
 

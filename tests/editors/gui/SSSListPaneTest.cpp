@@ -4,7 +4,7 @@
 
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/SSSListPane.h"
-#include "editors/visual/CoordinateView.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"

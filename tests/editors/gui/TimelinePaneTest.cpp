@@ -1,9 +1,9 @@
 // The timeline pane offscreen: a bar moves only when dragged with the Control key held, and the pane
 // renders at its default and a small size.
 
-#include "editors/timeline/TimelineEventCell.h"
+#include "editors/timeline/TimelineEventCell_p.h"
 #include "editors/timeline/TimelinePane.h"
-#include "editors/timeline/TimelineTableModel.h"
+#include "editors/timeline/TimelineTableModel_p.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/RecordingDesignerServices.h"
 

@@ -1,7 +1,7 @@
 // The image conversion list: new steps, the category pop-up cell and sub-menus, reordering under
 // its private type, and its log lines.
 
-#include "editors/media/ImageConversionDataSource.h"
+#include "editors/media/ImageConversionDataSource_p.h"
 #include "model/files/Log.h"
 
 #include <QMimeData>

@@ -2,7 +2,7 @@
 // removal, the drop walk, cell editing, the position of the selected entries and the scaling
 // controls.
 
-#include "editors/media/MediaListFrame.h"
+#include "editors/media/MediaListFrame_p.h"
 #include "model/files/Log.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"

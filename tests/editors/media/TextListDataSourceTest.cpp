@@ -2,8 +2,8 @@
 // exist, the lock, the preview's background, and lists loaded from RTF and RTFD files, hostile
 // ones included.
 
-#include "editors/media/RichTextReader.h"
-#include "editors/media/TextListDataSource.h"
+#include "editors/media/RichTextReader_p.h"
+#include "editors/media/TextListDataSource_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

@@ -1,5 +1,5 @@
-#include "editors/movies/MovieEntries.h"
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MovieEntries_p.h"
+#include "editors/movies/MyMovieController_p.h"
 #include "presentation/media/MovieProbe.h"
 
 #include "support/TestEnvironment.h"

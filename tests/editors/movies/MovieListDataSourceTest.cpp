@@ -1,5 +1,5 @@
-#include "editors/movies/MovieListDataSource.h"
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MovieListDataSource_p.h"
+#include "editors/movies/MyMovieController_p.h"
 #include "presentation/media/MovieProbe.h"
 
 #include "support/TestEnvironment.h"

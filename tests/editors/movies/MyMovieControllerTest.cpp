@@ -1,4 +1,4 @@
-#include "editors/movies/MyMovieController.h"
+#include "editors/movies/MyMovieController_p.h"
 #include "presentation/media/MovieProbe.h"
 
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
-#include "editors/sounds/SoundEntries.h"
-#include "editors/sounds/SoundListPlayer.h"
+#include "editors/sounds/SoundEntries_p.h"
+#include "editors/sounds/SoundListPlayer_p.h"
 #include "presentation/media/SoundPlayer.h"
 
 #include "support/TestEnvironment.h"

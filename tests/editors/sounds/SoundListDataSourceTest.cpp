@@ -1,4 +1,4 @@
-#include "editors/sounds/SoundListDataSource.h"
+#include "editors/sounds/SoundListDataSource_p.h"
 #include "presentation/media/SoundPlayer.h"
 
 #include "support/TestEnvironment.h"

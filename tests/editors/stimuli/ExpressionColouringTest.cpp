@@ -1,4 +1,4 @@
-#include "editors/stimuli/ExpressionColouring.h"
+#include "editors/stimuli/ExpressionColouring_p.h"
 
 #include <gtest/gtest.h>
 

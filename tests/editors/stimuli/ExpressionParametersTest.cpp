@@ -1,4 +1,4 @@
-#include "editors/stimuli/ExpressionParameters.h"
+#include "editors/stimuli/ExpressionParameters_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // How a timeline row divides into its link offset, onset and duration, with its labels and tick marks.
 
-#include "editors/timeline/TimelineCellGeometry.h"
+#include "editors/timeline/TimelineCellGeometry_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The timeline editor at 60 Hz: rows from the children, link offsets, the whole duration snapped to
 // frames, the field and table edits, loops of links and the saved form.
 
-#include "editors/base/SavePreviewSettings.h"
+#include "editors/base/SavePreviewSettings_p.h"
 #include "editors/timeline/TimelineDataSource.h"
 #include "model/files/Log.h"
 #include "support/editors/ComposedChildren.h"

@@ -1,4 +1,4 @@
-#include "editors/visual/ColorSpaceModel.h"
+#include "editors/visual/ColorSpaceModel_p.h"
 
 #include "support/editors/FixtureCalibration.h"
 

@@ -1,4 +1,4 @@
-#include "model/colour/CIETables.h"
+#include "model/colour/CIETables_p.h"
 #include "model/colour/Primaries.h"
 
 #include <gtest/gtest.h>

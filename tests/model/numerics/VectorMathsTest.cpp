@@ -2,7 +2,7 @@
 // same bits, approximations stay within their bound in units in the last place, and special values
 // (infinities, NaN, signed zeros, out-of-domain inputs) come out as the C library gives them.
 
-#include "model/numerics/VectorMaths.h"
+#include "model/numerics/VectorMaths_p.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

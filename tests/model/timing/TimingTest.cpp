@@ -1,5 +1,5 @@
 #include "model/files/Log.h"
-#include "model/timing/RealtimeScheduling.h"
+#include "model/timing/RealtimeScheduling_p.h"
 #include "model/timing/Timing.h"
 
 #include <gtest/gtest.h>

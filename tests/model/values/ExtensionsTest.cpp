@@ -1,5 +1,5 @@
 #include "model/tree/CollectionExtensions.h"
-#include "model/values/ImageExtensions.h"
+#include "model/values/ImageExtensions_p.h"
 #include "model/values/PathExtensions.h"
 #include "model/values/SoundExtensions.h"
 #include "model/values/StringExtensions.h"

@@ -1,6 +1,6 @@
 #include "model/values/PropertyList.h"
 #include "model/values/PropertyListIO.h"
-#include "model/values/PropertyListScan.h"
+#include "model/values/PropertyListScan_p.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

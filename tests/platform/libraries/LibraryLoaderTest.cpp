@@ -2,7 +2,7 @@
 // crashing a caller, and each table of the program's on-demand libraries resolves every function
 // it lists from the installed files.
 #include "platform/libraries/FFmpegLibrary.h"
-#include "platform/libraries/LibraryLoader.h"
+#include "platform/libraries/LibraryLoader_p.h"
 #include "platform/libraries/PortAudioLibrary.h"
 #include "platform/libraries/SDLLibrary.h"
 #include "platform/libraries/SndfileLibrary.h"

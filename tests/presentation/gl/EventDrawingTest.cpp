@@ -3,7 +3,7 @@
 #include "support/presentation/GLDrawingFixture.h"
 #include "support/presentation/TestShader.h"
 #include "model/files/Log.h"
-#include "presentation/drawing/EventDrawingRules.h"
+#include "presentation/drawing/EventDrawingRules_p.h"
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/TimeVaryingTexture.h"

@@ -5,8 +5,8 @@
 
 #include "model/files/Log.h"
 #include "presentation/drawing/DrawingPrimitives.h"
-#include "presentation/gl/FrameReports.h"
-#include "presentation/gl/glCheck.h"
+#include "presentation/gl/FrameReports_p.h"
+#include "presentation/gl/glCheck_p.h"
 #include "support/GLErrorReads.h"
 
 #include <QOffscreenSurface>

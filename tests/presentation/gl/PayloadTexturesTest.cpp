@@ -5,7 +5,7 @@
 
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "presentation/payloads/OwnedTextures.h"
+#include "presentation/payloads/OwnedTextures_p.h"
 #include "presentation/payloads/TimeVaryingTexture.h"
 
 #include <QOffscreenSurface>

@@ -1,5 +1,5 @@
 #include "presentation/gl/GlutInit.h"
-#include "presentation/text/NSGLFont.h"
+#include "presentation/text/NSGLFont_p.h"
 #include "presentation/text/TextRenderedTexture.h"
 
 #include "support/presentation/GLDrawingFixture.h"

@@ -14,7 +14,7 @@
 #include "presentation/payloads/TimeVaryingTexture.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/elements/ElementExpression.h"
-#include "runner/elements/ElementFieldInterval.h"
+#include "runner/elements/ElementFieldInterval_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"

@@ -3,7 +3,7 @@
 
 #include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
-#include "runner/experiment/ExperimentDevices.h"
+#include "runner/experiment/ExperimentDevices_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/RunState.h"

@@ -6,7 +6,7 @@
 #include "model/values/OpenStepText.h"
 #include "runner/events/EventTypes.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/session/ExperimentReport.h"
+#include "runner/session/ExperimentReport_p.h"
 #include "support/runs/StandInEvent.h"
 #include "support/TestEnvironment.h"
 

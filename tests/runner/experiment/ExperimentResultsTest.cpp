@@ -4,9 +4,9 @@
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"
 #include "runner/experiment/ExperimentLog.h"
-#include "runner/session/ExperimentResults.h"
+#include "runner/session/ExperimentResults_p.h"
 #include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 #include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>

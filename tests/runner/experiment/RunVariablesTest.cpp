@@ -5,7 +5,7 @@
 #include "model/files/Log.h"
 #include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables.h"
+#include "runner/experiment/RunVariables_p.h"
 
 #include <gtest/gtest.h>
 

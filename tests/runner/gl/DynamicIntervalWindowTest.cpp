@@ -3,7 +3,7 @@
 
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "runner/intervals/DynamicInterval.h"
+#include "runner/intervals/DynamicInterval_p.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/PacedRunWindow.h"
 #include "support/runs/StandInContrastStimulus.h"

@@ -13,7 +13,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/multimedia/ImageEvent.h"
-#include "runner/multimedia/MovieEvent.h"
+#include "runner/multimedia/MovieEvent_p.h"
 #include "runner/multimedia/SoundEvent.h"
 #include "support/runs/MediaFixtures.h"
 #include "support/runs/PacedRunWindow.h"

@@ -8,7 +8,7 @@
 #include "presentation/gl/CurrentContextScope.h"
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/elements/ElementTextures.h"
+#include "runner/elements/ElementTextures_p.h"
 #include "runner/elements/RDKDotMotion.h"
 #include "runner/elements/RDKInterval.h"
 #include "support/runs/PacedRunWindow.h"

@@ -9,7 +9,7 @@
 
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
-#include "runner/intervals/DynamicInterval.h"
+#include "runner/intervals/DynamicInterval_p.h"
 #include "runner/intervals/StaticInterval.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/PacedRunWindow.h"

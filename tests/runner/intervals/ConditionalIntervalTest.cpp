@@ -4,7 +4,7 @@
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/intervals/ConditionalInterval.h"
+#include "runner/intervals/ConditionalInterval_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"

@@ -7,7 +7,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/intervals/DynamicInterval.h"
+#include "runner/intervals/DynamicInterval_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/RunDisplay.h"

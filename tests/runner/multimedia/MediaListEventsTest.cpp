@@ -10,7 +10,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/multimedia/MovieEvent.h"
+#include "runner/multimedia/MovieEvent_p.h"
 #include "runner/multimedia/SoundEvent.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/ExperimentSettings.h"

@@ -6,7 +6,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/Experiment.h"
-#include "runner/multimedia/MultimediaEvent.h"
+#include "runner/multimedia/MultimediaEvent_p.h"
 #include "runner/trial/stimulusTrial.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/ExperimentSettings.h"

@@ -12,7 +12,7 @@
 #include "runner/trial/stimulusTrial.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/GratingStimuli.h"
 #include "support/runs/RunDisplay.h"

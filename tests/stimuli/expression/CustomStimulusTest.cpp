@@ -13,7 +13,7 @@
 #include "runner/startup/RunCloseHooks.h"
 #include "stimuli/contrast/customStimulus.h"
 #include "stimuli/expression/CustomElement.h"
-#include "stimuli/expression/ExpressionPlanes.h"
+#include "stimuli/expression/ExpressionPlanes_p.h"
 #include "stimuli/expression/ProgramReduction.h"
 #include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/ExperimentSettings.h"

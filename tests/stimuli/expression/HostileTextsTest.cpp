@@ -3,7 +3,7 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/expression/VectorExpression.h"
 #include "model/parameters/ParameterFormat.h"
-#include "stimuli/shader/GLSLTranslation.h"
+#include "stimuli/shader/GLSLTranslation_p.h"
 #include "support/BoundedCall.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "stimuli/generators/GaborElement.h"
-#include "stimuli/generators/MicroElements.h"
+#include "stimuli/generators/GaborElement_p.h"
+#include "stimuli/generators/MicroElements_p.h"
 
 #include "model/files/Log.h"
 

@@ -1,5 +1,5 @@
 #include "stimuli/generators/EnvelopeElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "stimuli/generators/PinkNoise.h"
 
 #include "model/expression/fft2lib.h"

@@ -1,4 +1,4 @@
-#include "stimuli/generators/PlaneMath.h"
+#include "stimuli/generators/PlaneMath_p.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "presentation/payloads/EventPayloads.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "stimuli/plates/IshiharaEvent.h"
+#include "stimuli/plates/IshiharaEvent_p.h"
 #include "support/runs/PacedRunWindow.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "stimuli/expression/CustomElement.h"
 #include "stimuli/generators/CheckerElement.h"
 #include "stimuli/generators/GratingElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"

@@ -6,7 +6,7 @@
 #include "presentation/gl/PresentationState.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"
 #include "stimuli/shader/ShaderTextures.h"
-#include "stimuli/shader/Wood1.h"
+#include "stimuli/shader/Wood1_p.h"
 
 #include <QFileInfo>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "stimuli/meshes/GLSLGeometry.h"
 #include "stimuli/meshes/PreviewMeshes.h"
-#include "stimuli/meshes/Vector.h"
+#include "stimuli/meshes/Vector_p.h"
 
 #include <gtest/gtest.h>
 

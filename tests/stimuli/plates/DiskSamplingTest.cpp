@@ -6,8 +6,8 @@
 #include "model/numerics/SinCosTables.h"
 #include "presentation/payloads/Disk.h"
 #include "stimuli/plates/DiskSampling.h"
-#include "stimuli/plates/FigureText.h"
-#include "stimuli/plates/PlateImages.h"
+#include "stimuli/plates/FigureText_p.h"
+#include "stimuli/plates/PlateImages_p.h"
 #include "stimuli/plates/PlateKinds.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/startup/EventCreators.h"
 #include "runner/trial/stimulusTrial.h"
-#include "stimuli/plates/IshiharaEvent.h"
+#include "stimuli/plates/IshiharaEvent_p.h"
 #include "stimuli/plates/PlateKinds.h"
 #include "stimuli/startup/StimuliStartUp.h"
 #include "support/runs/RunDisplay.h"

@@ -4,7 +4,7 @@
 #include "model/files/Log.h"
 #include "stimuli/generators/EnvelopeElement.h"
 #include "stimuli/generators/GratingElement.h"
-#include "stimuli/generators/NoiseElement.h"
+#include "stimuli/generators/NoiseElement_p.h"
 #include "stimuli/previews/PreviewInputs.h"
 #include "support/stimuli/PreviewFixture.h"
 

@@ -9,7 +9,7 @@
 #include "presentation/payloads/GenericEventCopies.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/trial/stimulusTrial.h"
-#include "stimuli/runtime/shapeStimulus.h"
+#include "stimuli/runtime/shapeStimulus_p.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/PatternStimuli.h"
 #include "support/runs/RunDisplay.h"

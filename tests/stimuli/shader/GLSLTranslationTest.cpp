@@ -1,4 +1,4 @@
-#include "stimuli/shader/GLSLTranslation.h"
+#include "stimuli/shader/GLSLTranslation_p.h"
 
 #include "model/expression/ExpressionContext.h"
 #include "support/BoundedCall.h"

@@ -3,7 +3,7 @@
 
 #include "presentation/media/SoundFile.h"
 #include "stimuli/sounds/AiffSound.h"
-#include "stimuli/sounds/AudioSynthesis.h"
+#include "stimuli/sounds/AudioSynthesis_p.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

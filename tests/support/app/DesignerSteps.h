@@ -4,7 +4,7 @@
 // confirms it with Return, finds a button by its title; and draws a sheet to pictures.
 
 #include "app/outline/ExperimentTreeModel.h"
-#include "app/outline/OutlineView.h"
+#include "app/outline/OutlineView_p.h"
 
 #include <QAction>
 #include <QComboBox>

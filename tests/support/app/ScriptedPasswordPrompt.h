@@ -2,7 +2,7 @@
 // The preference lock's password prompt answered from a script, and the pass phrase the lock's
 // tests derive its key from (the application's name, major version and a network address).
 
-#include "app/preferences/PreferenceLock.h"
+#include "app/preferences/PreferenceLock_p.h"
 
 #include <QString>
 

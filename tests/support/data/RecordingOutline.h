@@ -2,7 +2,7 @@
 // An outline view of the result tree that records what the results list asks of it, with a
 // selection the test sets.
 
-#include "data/results/ResultsOutline.h"
+#include "data/results/ResultsOutline_p.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "app/preferences/devices/DeviceImages.h"
+#include "app/preferences/devices/DeviceImages_p.h"
 
-#include "app/designer/DesignerImages.h"
+#include "app/designer/DesignerImages_p.h"
 #include "model/files/Paths.h"
 
 #include <QFileInfo>

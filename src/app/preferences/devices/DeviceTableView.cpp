@@ -1,6 +1,6 @@
-#include "app/preferences/devices/DeviceTableView.h"
+#include "app/preferences/devices/DeviceTableView_p.h"
 
-#include "app/preferences/devices/DeviceImages.h"
+#include "app/preferences/devices/DeviceImages_p.h"
 #include "devices/tables/DeviceTable.h"
 #include "widgets/DataSourceCellDelegate.h"
 

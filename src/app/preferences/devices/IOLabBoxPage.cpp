@@ -1,4 +1,4 @@
-#include "app/preferences/devices/IOLabBoxPage.h"
+#include "app/preferences/devices/IOLabBoxPage_p.h"
 
 #include "devices/buttonbox/ioLabBoxController.h"
 #include "devices/tables/USBDevicesDataSource.h"

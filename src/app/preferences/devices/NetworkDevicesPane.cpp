@@ -1,6 +1,6 @@
-#include "app/preferences/devices/NetworkDevicesPane.h"
+#include "app/preferences/devices/NetworkDevicesPane_p.h"
 
-#include "app/preferences/devices/DeviceTableView.h"
+#include "app/preferences/devices/DeviceTableView_p.h"
 #include "devices/network/NetStationController.h"
 #include "devices/tables/NetworkDevicesDataSource.h"
 #include "editors/devices/DevicePropertiesBox.h"

@@ -1,7 +1,7 @@
-#include "app/preferences/devices/SerialDevicesPane.h"
+#include "app/preferences/devices/SerialDevicesPane_p.h"
 
-#include "app/preferences/devices/DeviceImages.h"
-#include "app/preferences/devices/DeviceTableView.h"
+#include "app/preferences/devices/DeviceImages_p.h"
+#include "app/preferences/devices/DeviceTableView_p.h"
 #include "editors/devices/CedrusView.h"
 #include "editors/devices/DevicePropertiesBox.h"
 

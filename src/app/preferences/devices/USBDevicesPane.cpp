@@ -1,7 +1,7 @@
-#include "app/preferences/devices/USBDevicesPane.h"
+#include "app/preferences/devices/USBDevicesPane_p.h"
 
-#include "app/preferences/devices/DeviceTableView.h"
-#include "app/preferences/devices/IOLabBoxPage.h"
+#include "app/preferences/devices/DeviceTableView_p.h"
+#include "app/preferences/devices/IOLabBoxPage_p.h"
 #include "devices/tables/USBDevicesDataSource.h"
 #include "editors/devices/DevicePropertiesBox.h"
 

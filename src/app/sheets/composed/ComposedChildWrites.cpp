@@ -1,4 +1,4 @@
-#include "app/sheets/composed/ComposedChildWrites.h"
+#include "app/sheets/composed/ComposedChildWrites_p.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"

@@ -1,10 +1,10 @@
-#include "app/sheets/elements/MultiElementSheet.h"
+#include "app/sheets/elements/MultiElementSheet_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/designer/ControllerServices.h"
+#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/sheets/stimulus/SubKindTables_p.h"
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"
 #include "editors/elements/SSSListDataSource.h"

@@ -1,9 +1,9 @@
-#include "app/sheets/elements/MultiElementSheetWidget.h"
+#include "app/sheets/elements/MultiElementSheetWidget_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/designer/ControllerServices.h"
-#include "app/sheets/elements/MultiElementSheet.h"
-#include "app/sheets/stimulus/DisclosureButton.h"
+#include "app/designer/ControllerServices_p.h"
+#include "app/sheets/elements/MultiElementSheet_p.h"
+#include "app/sheets/stimulus/DisclosureButton_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/RDKListPane.h"

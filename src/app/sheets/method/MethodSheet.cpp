@@ -1,8 +1,8 @@
-#include "app/sheets/method/MethodSheet.h"
+#include "app/sheets/method/MethodSheet_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetValues.h"
+#include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "widgets/FormKeys.h"

@@ -1,8 +1,8 @@
 #include "app/sheets/method/MethodSheetWidget.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetControlBindings.h"
-#include "app/sheets/method/MethodSheet.h"
+#include "app/sheets/SheetControlBindings_p.h"
+#include "app/sheets/method/MethodSheet_p.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
 #include "widgets/FormRows.h"

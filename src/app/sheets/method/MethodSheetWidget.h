@@ -3,7 +3,7 @@
 // "Bayesian", "Trial Design" (with the trial design pane) and "Examples" over the method sheet's
 // form model. The panes' editors become the sheet's while the window lives.
 
-#include "app/sheets/CategorySheetDialog.h"
+#include "app/sheets/CategorySheetDialog_p.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/FormRows.h"
 

@@ -1,9 +1,9 @@
 // The four kind tabs of the procedure sheet: each kind's defaults, what its tab shows by default,
 // its part of filling and writing back, and its own actions.
-#include "app/sheets/procedure/ProcedureSheet.h"
+#include "app/sheets/procedure/ProcedureSheet_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetValues.h"
+#include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"

@@ -1,9 +1,9 @@
-#include "app/sheets/procedure/ProcedureSheet.h"
+#include "app/sheets/procedure/ProcedureSheet_p.h"
 
 #include "app/designer/AppController.h"
-#include "app/designer/ControllerServices.h"
+#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetValues.h"
+#include "app/sheets/SheetValues_p.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"

@@ -1,8 +1,8 @@
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 
 #include "app/designer/AppController.h"
-#include "app/sheets/SheetControlBindings.h"
-#include "app/sheets/procedure/ProcedureSheet.h"
+#include "app/sheets/SheetControlBindings_p.h"
+#include "app/sheets/procedure/ProcedureSheet_p.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"

@@ -3,7 +3,7 @@
 // "Disc", "Adjust" and "Examples", and the reaction-time view below them, over the procedure
 // sheet's form model.
 
-#include "app/sheets/CategorySheetDialog.h"
+#include "app/sheets/CategorySheetDialog_p.h"
 #include "model/services/ConnectionScope.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "app/sheets/stimulus/DisclosureButton.h"
+#include "app/sheets/stimulus/DisclosureButton_p.h"
 
 #include <QToolButton>
 

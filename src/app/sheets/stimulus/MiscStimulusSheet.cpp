@@ -1,8 +1,8 @@
-#include "app/sheets/stimulus/MiscStimulusSheet.h"
+#include "app/sheets/stimulus/MiscStimulusSheet_p.h"
 
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/sheets/stimulus/SubKindTables_p.h"
 #include "model/files/Log.h"
 
 namespace tp {

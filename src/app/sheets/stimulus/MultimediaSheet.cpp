@@ -1,10 +1,10 @@
-#include "app/sheets/stimulus/MultimediaSheet.h"
+#include "app/sheets/stimulus/MultimediaSheet_p.h"
 
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/sheets/stimulus/SubKindTables_p.h"
 #include "model/files/Log.h"
-#include "app/structure/TreeLookups.h"
+#include "app/structure/TreeLookups_p.h"
 
 namespace tp {
 

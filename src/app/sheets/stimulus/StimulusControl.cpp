@@ -1,6 +1,6 @@
 #include "app/sheets/stimulus/StimulusControl.h"
 
-#include "app/devices/DeviceLists.h"
+#include "app/devices/DeviceLists_p.h"
 #include "editors/visual/DrawerTables.h"
 #include "model/files/Log.h"
 #include "model/services/IODeviceController.h"

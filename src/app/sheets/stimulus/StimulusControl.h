@@ -13,7 +13,7 @@
 // "TriggerProperties" back as they were, unless the trigger is switched off or another device is
 // chosen.
 
-#include "app/sheets/stimulus/StimulusControlTables.h"
+#include "app/sheets/stimulus/StimulusControlTables_p.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"
 #include "widgets/SheetForm.h"

@@ -2,7 +2,7 @@
 
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "editors/visual/RenderView.h"
 #include "model/services/IODeviceController.h"
 #include "widgets/EventFilterLifetime.h"

@@ -1,4 +1,4 @@
-#include "app/sheets/stimulus/StimulusControlTables.h"
+#include "app/sheets/stimulus/StimulusControlTables_p.h"
 
 #include "editors/visual/DrawerTables.h"
 

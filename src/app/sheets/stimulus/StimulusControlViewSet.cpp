@@ -1,4 +1,4 @@
-#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 
 namespace tp {
 

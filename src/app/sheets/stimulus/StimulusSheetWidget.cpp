@@ -3,7 +3,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "widgets/SheetBinder.h"
 #include "widgets/SheetForm.h"
-#include "app/sheets/stimulus/DisclosureButton.h"
+#include "app/sheets/stimulus/DisclosureButton_p.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

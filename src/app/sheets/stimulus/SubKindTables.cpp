@@ -1,4 +1,4 @@
-#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/sheets/stimulus/SubKindTables_p.h"
 
 namespace tp {
 

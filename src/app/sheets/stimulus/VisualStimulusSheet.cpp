@@ -1,8 +1,8 @@
-#include "app/sheets/stimulus/VisualStimulusSheet.h"
+#include "app/sheets/stimulus/VisualStimulusSheet_p.h"
 
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/SubKindTables.h"
+#include "app/sheets/stimulus/SubKindTables_p.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 

@@ -1,7 +1,7 @@
 // What the composed-stimulus sheet writes into the children of its node, without a widget: a table
 // of cases per tab (rows, children, what each child holds after), the initialisation marker and
 // the rule that says whether the children follow the composition's duration.
-#include "app/sheets/composed/ComposedChildWrites.h"
+#include "app/sheets/composed/ComposedChildWrites_p.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/TestEnvironment.h"

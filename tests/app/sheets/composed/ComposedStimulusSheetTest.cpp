@@ -5,7 +5,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/composed/ComposedStimulusSheet.h"
+#include "app/sheets/composed/ComposedStimulusSheet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/composed/EventsDataSource.h"

@@ -4,7 +4,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "app/sheets/elements/MultiElementSheet.h"
+#include "app/sheets/elements/MultiElementSheet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"

@@ -3,7 +3,7 @@
 // read-back into the event, the trigger devices and their controllers, the palette's size and the
 // preview background.
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "editors/visual/RenderView.h"
 #include "fakes/PlainDeviceController.h"
 #include "model/files/Log.h"

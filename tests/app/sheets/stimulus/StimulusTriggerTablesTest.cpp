@@ -3,9 +3,9 @@
 // with the views the editors' start-up gives them. A stored trigger reaches its controller and comes
 // back from it; a line whose controller cannot be made and a device the tables do not list keep
 // their stored settings.
-#include "app/devices/DeviceLists.h"
+#include "app/devices/DeviceLists_p.h"
 #include "app/sheets/stimulus/StimulusControl.h"
-#include "app/sheets/stimulus/StimulusControlViewSet.h"
+#include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "devices/tables/DeviceTables.h"
 #include "editors/startup/EditorsStartUp.h"
 #include "fakes/ManualDeviceTestTimers.h"

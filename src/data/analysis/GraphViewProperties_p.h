@@ -1,0 +1,58 @@
+#pragma once
+// The graph style panel of the analysis window: a floating tool window over the presets
+// (GraphStyles) that shows the selected preset's title, legend, axis, symbol and line settings and
+// passes every edit to the presets, which hand it on to the analysis window. Main thread only.
+
+#include "data/analysis/GraphStyles_p.h"
+#include "model/services/ConnectionScope.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tp {
+
+class GraphViewProperties : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GraphViewProperties(QWidget* parent = nullptr);
+
+    GraphStyles& styles() { return presets; }
+    const GraphStyles& styles() const { return presets; }
+    void setDelegate(GraphStyleDelegate* delegate) { presets.setDelegate(delegate); }
+
+    // Builds the presets from the user defaults (the panel's awakening).
+    void awakeFromNib() { presets.resetProperties(); }
+
+    // The controls, for what the user does to them.
+    QComboBox* stylesPopup() const { return popup; }
+    QLineEdit* styleCurrentTextField() const { return nameField; }
+    QToolButton* styleLockingButton() const { return lockButton; }
+    QLineEdit* field(const QString& key) const;
+    QComboBox* itemControl(const QString& key) const;
+    QDoubleSpinBox* stepper(const QString& key) const;
+
+private:
+    QWidget* makeControl(const QString& key);
+    void showState();
+
+    GraphStyles presets;
+    QComboBox* popup = nullptr;
+    QLineEdit* nameField = nullptr;
+    QToolButton* lockButton = nullptr;
+    std::map<QString, QLineEdit*> fields;
+    std::map<QString, QComboBox*> items;
+    std::map<QString, QDoubleSpinBox*> steppers;
+    std::map<QString, QPushButton*> wells;
+    bool showing = false;
+    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+};
+
+}  // namespace tp

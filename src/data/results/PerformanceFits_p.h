@@ -1,0 +1,36 @@
+#pragma once
+// The quick single fits done each time a data set is plotted: a performance data set ("XY") gets
+// the chosen psychometric function with its threshold at the criterion marked; a reaction-time
+// data set ("RT") a Weibull distribution fitted to its histogram. Also the performance data set of
+// a run's own fitted function, with its data points as an overlay series.
+
+#include "data/results/AnalysisSettings_p.h"
+#include "model/values/PropertyList.h"
+
+namespace tp {
+
+// Fits the data set in place with the fitting pane's choices. One whose "AllowFitting" is NO, or
+// whose "Type" is neither "XY" nor "RT", is left as it is.
+void dataFit(Dictionary dataSet, const FitChoices& choices);
+
+// Logs "Error in dataFit: <error>" when an error is given, then removes "FitTag", "Legends" and
+// "Markers" (the plot then draws no fit; "FitData" stays).
+void errorFit(Dictionary dataSet, const QString& error);
+// The error of a fit that the data set's values do not allow.
+inline const QString kInvalidFitArgumentsError = QStringLiteral("cannot fit XY dataset because of invalid arguments!");
+
+// The "Performance" data set of a run's fit {"Alpha", "Beta", "Chance Level", "Miss Rate",
+// "FittingFunction", and optionally "Levels", "Scoring", "Nb Samples", "Variable Name"}: the
+// function drawn over its range, with the data points as a subplot.
+Dictionary createXYFromFittingFunction(const Dictionary& fitting);
+
+// The overlay series of the points: red filled squares at (levels, scores), with the counts.
+Dictionary createXYSubPlotFromLevel(const Array& levels, const Array& fromScoring, const Array& withWeight);
+
+// The fitted-parameter names of a psychometric tag; empty for tags without (no fit box is drawn).
+Array fitParameterNames(long tag);
+
+// "Criterion =  c%, Threshold = t, Slope = s", criterion a proportion, slope per unit.
+QString criterionLegendText(double criterion, double threshold, double slope);
+
+}  // namespace tp

@@ -1,0 +1,49 @@
+#pragma once
+// The threshold of a staircase or adjustment track re-estimated from its reversals with the
+// analysis panes' choices (which reversals, which mean), written into the track's data set as
+// markers on the reversals used and a legend; black when the choices are the run's own, red
+// otherwise. Only the data set titled "Threshold across trials" is analysed.
+
+#include "data/results/AnalysisSettings_p.h"
+#include "model/values/PropertyList.h"
+
+#include <vector>
+
+namespace tp {
+
+// A change of direction of a track: X is the 0-based index of the trial at which the change is
+// seen (the 1-based number of the trial holding the extreme), Y that extreme.
+struct Reversal {
+    qsizetype x = 0;
+    float y = 0.0f;
+    bool operator==(const Reversal&) const = default;
+};
+
+// The reversals of a track in the order found, each marked trough or peak, then its final level
+// as one more reversal {n, last level} (counted as a trough). An empty track has none.
+struct TrackReversals {
+    std::vector<Reversal> troughs;  // the final level last
+    std::vector<Reversal> peaks;
+    std::vector<Reversal> all;  // troughs and peaks in the order found, then the final level
+};
+TrackReversals findReversals(const std::vector<float>& levels);
+
+// Mean and spread of values: arithmetic (mean, population standard deviation) or geometric (mean
+// and multiplicative spread factor; 0 and 0 over values of both signs). No values give 0 and 0.
+struct ReversalEstimate {
+    float mean = 0.0f;
+    float spread = 0.0f;
+};
+ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric);
+
+// The options the run stored with a track's data set (its raw data's threshold options).
+Dictionary storedThresholdOptions(const Dictionary& dataSet);
+
+// The two analyses, with the choices of their panes.
+void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
+void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
+
+// The title of the data sets these analyses read.
+inline constexpr const char* kThresholdTrackTitle = "Threshold across trials";
+
+}  // namespace tp
