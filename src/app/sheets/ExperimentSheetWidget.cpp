@@ -183,11 +183,19 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
 
 QWidget* ExperimentSheetWidget::makeDisplayTab()
 {
-    using namespace displaytab;
-    ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(makeDisplaySetup(page));
+    layout->addWidget(makeViewingGeometry(page));
+    layout->addWidget(makeColourAndRendering(page));
+    layout->addStretch();
+    return page;
+}
 
+QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
+{
+    using namespace displaytab;
+    ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* setup = new QGroupBox(QStringLiteral("Display and Calibration"), page);
     auto* grid = new QGridLayout(setup);
     const struct {
@@ -217,8 +225,12 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
     connect(reset, &QPushButton::clicked, &lambdaScope, [&display] { display.resetExperimentDisplaySettings(); });
     grid->addWidget(reset, line, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
-    layout->addWidget(setup);
+    return setup;
+}
 
+QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
+{
+    using namespace displaytab;
     auto* geometry = new QGroupBox(QStringLiteral("Viewing Geometry"), page);
     auto* geometryGrid = new QGridLayout(geometry);
     const struct {
@@ -248,8 +260,13 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
         geometryGrid->addWidget(new QLabel(QLatin1String(fields[i].unit), geometry), r, c + 2);
     }
     geometryGrid->setColumnStretch(6, 1);
-    layout->addWidget(geometry);
+    return geometry;
+}
 
+QWidget* ExperimentSheetWidget::makeColourAndRendering(QWidget* page)
+{
+    using namespace displaytab;
+    ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* modes = new QGroupBox(QStringLiteral("Colour and Rendering"), page);
     auto* modesForm = new QGridLayout(modes);
     auto* well = new QPushButton(modes);
@@ -275,16 +292,22 @@ QWidget* ExperimentSheetWidget::makeDisplayTab()
     modesForm->addWidget(renderingBox, 1, 3);
     modesForm->addWidget(row(modes, {cursor, gpu}, true), 2, 0, 1, 4);
     modesForm->setColumnStretch(4, 1);
-    layout->addWidget(modes);
-    layout->addStretch();
-    return page;
+    return modes;
 }
 
 QWidget* ExperimentSheetWidget::makeControlTab()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(makeFixationMarks(page));
+    layout->addWidget(makeFeedbackSounds(page));
+    layout->addWidget(makeNextTrial(page));
+    layout->addWidget(makeParametersTable(page), 1);
+    return page;
+}
 
+QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
+{
     auto* marks = new QGroupBox(QStringLiteral("Fixation"), page);
     auto* grid = new QGridLayout(marks);
     auto* x = new QLineEdit(marks);
@@ -320,8 +343,11 @@ QWidget* ExperimentSheetWidget::makeControlTab()
         grid->addWidget(new QLabel(QLatin1String(kinds[i].label), marks), 1, i * 2);
         grid->addWidget(row(marks, {mark, well}), 1, i * 2 + 1);
     }
-    layout->addWidget(marks);
+    return marks;
+}
 
+QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
+{
     auto* sounds = new QGroupBox(QStringLiteral("Feedback Sounds"), page);
     auto* soundGrid = new QGridLayout(sounds);
     const struct {
@@ -337,8 +363,11 @@ QWidget* ExperimentSheetWidget::makeControlTab()
         soundGrid->addWidget(new QLabel(QLatin1String(soundPopUps[i].label), sounds), 0, i * 2);
         soundGrid->addWidget(row(sounds, {box, play}), 0, i * 2 + 1);
     }
-    layout->addWidget(sounds);
+    return sounds;
+}
 
+QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
+{
     auto* next = new QGroupBox(QStringLiteral("Next Trial"), page);
     auto* nextLayout = new QHBoxLayout(next);
     auto* trigger = new QComboBox(next);
@@ -356,8 +385,11 @@ QWidget* ExperimentSheetWidget::makeControlTab()
     nextLayout->addWidget(device);
     nextLayout->addWidget(input);
     nextLayout->addStretch();
-    layout->addWidget(next);
+    return next;
+}
 
+QWidget* ExperimentSheetWidget::makeParametersTable(QWidget* page)
+{
     auto* table = new QGroupBox(QStringLiteral("Experiment Parameters"), page);
     auto* tableLayout = new QGridLayout(table);
     parameters->setModel(parametersModel);
@@ -379,8 +411,7 @@ QWidget* ExperimentSheetWidget::makeControlTab()
     tableLayout->addWidget(add, 1, 0);
     tableLayout->addWidget(remove, 1, 1);
     tableLayout->setColumnStretch(2, 1);
-    layout->addWidget(table, 1);
-    return page;
+    return table;
 }
 
 QWidget* ExperimentSheetWidget::makeIOTab()

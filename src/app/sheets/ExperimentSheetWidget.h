@@ -48,7 +48,14 @@ public:
 private:
     QWidget* makeAuthorshipTab();
     QWidget* makeDisplayTab();
+    QWidget* makeDisplaySetup(QWidget* page);
+    QWidget* makeViewingGeometry(QWidget* page);
+    QWidget* makeColourAndRendering(QWidget* page);
     QWidget* makeControlTab();
+    QWidget* makeFixationMarks(QWidget* page);
+    QWidget* makeFeedbackSounds(QWidget* page);
+    QWidget* makeNextTrial(QWidget* page);
+    QWidget* makeParametersTable(QWidget* page);
     QWidget* makeIOTab();
     void addParameter();
     void removeParameter();
