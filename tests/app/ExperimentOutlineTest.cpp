@@ -14,6 +14,7 @@
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
+#include "support/ClipboardLock.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
@@ -392,6 +393,7 @@ TEST_F(OutlineTest, TheKindPopUpOfARowClickedWithAModifierRetypesThatRow)
 
 TEST_F(OutlineTest, CopyTakesABranchOnceLeavesLockedBranchesOutAndPastesAtTheTopOfStorage)
 {
+    test::ClipboardLock clipboard;
     startWith({experimentEntry("Exp", "00001", {groupEntry("Block", "Method", {leafEntry("Stim", "Visual Stimulus")})}),
                groupEntry("Guarded", "Undefined", {lockedLeaf("Locked")})},
               {experimentEntry("Stored", "00002")});
@@ -427,6 +429,7 @@ TEST_F(OutlineTest, DuplicatesAppearAtTheTopAsCopiesWithDistinctNewIdentifiers)
 
 TEST_F(OutlineTest, ClipboardDataThatDoesNotReadBackPastesNothing)
 {
+    test::ClipboardLock clipboard;
     startWith({experimentEntry("Exp", "00001")});
     const QByteArray valid = outline::archiveNodes({node({"Exp"})});
 

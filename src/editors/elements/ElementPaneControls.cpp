@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -164,6 +165,31 @@ TimeRow addTimeRows(QObject* owner, QFormLayout* form, ElementListFrame& frame, 
     addNumberRow(owner, form, "Seconds:", row.secs, row.secsStepper, 100000, 1.0 / 60.0, action(false), shown);
     addNumberRow(owner, form, "Frames:", row.frames, row.framesStepper, INT_MAX, 1, action(true), shown);
     return row;
+}
+
+QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame, LifetimeControls& made,
+                       const QStringList& modes, const QStringList& dynamicModes, TitleChosen modeChosen,
+                       TitleChosen dynamicModeChosen, std::function<void()> shown)
+{
+    auto* box = new QGroupBox(QStringLiteral("Lifetime"), parent);
+    auto* form = new QFormLayout(box);
+    made.time = addTimeRows(owner, form, frame, true, std::move(shown));
+    made.mode = popUp(box, modes);
+    QObject::connect(made.mode, &QComboBox::textActivated, owner, std::move(modeChosen));
+    made.dynamicMode = popUp(box, dynamicModes);
+    QObject::connect(made.dynamicMode, &QComboBox::textActivated, owner, std::move(dynamicModeChosen));
+    form->addRow(QStringLiteral("Lifetime mode:"), made.mode);
+    form->addRow(QStringLiteral("Dynamic mode:"), made.dynamicMode);
+    return box;
+}
+
+QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
+                       std::function<void()> shown)
+{
+    auto* box = new QGroupBox(QStringLiteral("Duration"), parent);
+    auto* form = new QFormLayout(box);
+    made = addTimeRows(owner, form, frame, false, std::move(shown));
+    return box;
 }
 
 void showTime(const TimeRow& row, const TimeControls& time, float frameDuration)

@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QFormLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
@@ -88,6 +89,21 @@ struct TimeRow {
 TimeRow addTimeRows(QObject* owner, QFormLayout* form, ElementListFrame& frame, bool lifetime,
                     std::function<void()> shown);
 void showTime(const TimeRow& row, const TimeControls& time, float frameDuration);
+
+// The "Lifetime" box: the lifetime's seconds and frames, then the lifetime modes and the dynamic
+// modes offered, in the pane's order; a choice goes to its action.
+struct LifetimeControls {
+    TimeRow time;
+    QComboBox* mode = nullptr;
+    QComboBox* dynamicMode = nullptr;
+};
+using TitleChosen = std::function<void(const QString& title)>;
+QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame, LifetimeControls& made,
+                       const QStringList& modes, const QStringList& dynamicModes, TitleChosen modeChosen,
+                       TitleChosen dynamicModeChosen, std::function<void()> shown);
+// The "Duration" box: the seconds and frames of the duration.
+QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
+                       std::function<void()> shown);
 
 // "My Context Menu" with the OpenGL preview and the movie, set on the preview.
 QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> doPreview,

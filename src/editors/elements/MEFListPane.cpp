@@ -123,23 +123,23 @@ QWidget* MEFListPane::buildElementControls()
     column->addWidget(distributionBox);
 
     // Lifetime.
-    auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
-    auto* life = new QFormLayout(lifeBox);
-    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async",
-                                                "Field Update Sync", "Shuffle Async", "Shuffle Sync"});
-    connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.lifetimeModeTitle = title;
-        edited(Sender::LifetimeMode);
-    });
-    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
-    connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.dynamicModeTitle = title;
-        edited(Sender::DynamicMode);
-    });
-    life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
-    life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
-    column->addWidget(lifeBox);
+    elementpane::LifetimeControls life;
+    column->addWidget(elementpane::lifetimeBox(
+        &lambdaScope, controls, logic, life,
+        {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync", "Shuffle Async", "Shuffle Sync"},
+        {"Async Dyn", "Sync Dyn"},
+        [this](const QString& title) {
+            logic.lifetimeModeTitle = title;
+            edited(Sender::LifetimeMode);
+        },
+        [this](const QString& title) {
+            logic.dynamicModeTitle = title;
+            edited(Sender::DynamicMode);
+        },
+        shown));
+    lifetime = life.time;
+    lifetimeMode = life.mode;
+    dynamicMode = life.dynamicMode;
     column->addStretch(1);
     return controls;
 }
@@ -174,24 +174,21 @@ QWidget* MEFListPane::buildGridControls()
             logic.updateGridParameters();
         };
     };
-    elementpane::addNumberRow(this, grid, "Size (deg):", gridSize, gridSizeStepper, 1000, 0.5,
+    elementpane::addNumberRow(&lambdaScope, grid, "Size (deg):", gridSize, gridSizeStepper, 1000, 0.5,
                               gridEdit(&MEFListDataSource::gridSize, false), shown);
-    elementpane::addNumberRow(this, grid, "Samples:", gridSamples, gridSamplesStepper, 1000, 1,
+    elementpane::addNumberRow(&lambdaScope, grid, "Samples:", gridSamples, gridSamplesStepper, 1000, 1,
                               gridEdit(&MEFListDataSource::gridNbSamples, true), shown);
-    elementpane::addNumberRow(this, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
+    elementpane::addNumberRow(&lambdaScope, grid, "Rings:", gridRings, gridRingsStepper, 1000, 1,
                               gridEdit(&MEFListDataSource::gridNbRings, true), shown);
     gridSeed = new QLineEdit(gridBox);
     connect(gridSeed, &QLineEdit::editingFinished, &lambdaScope, [this] { logic.gridSeed = gridSeed->text(); });
     grid->addRow(QStringLiteral("Seed:"), gridSeed);
     coordinates = new CoordinateView(logic.coordinates, gridBox);
     grid->addRow(coordinates);
-    elementpane::watchPosition(this, coordinates, shown);
+    elementpane::watchPosition(&lambdaScope, coordinates, shown);
     column->addWidget(gridBox);
 
-    auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
-    auto* durationForm = new QFormLayout(durationBox);
-    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
-    column->addWidget(durationBox);
+    column->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
     column->addStretch(1);
     return controls;
 }

@@ -114,31 +114,30 @@ QWidget* RDKListPane::buildControls()
             (list.*update)(stepped ? Sender::Stepper : Sender::Field);
         });
     };
-    elementpane::addNumberRow(this, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
+    elementpane::addNumberRow(&lambdaScope, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
                               numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
-    elementpane::addNumberRow(this, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
+    elementpane::addNumberRow(&lambdaScope, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
                               numberAction(logic.coherenceLevel, &RDKListDataSource::updateCoherenceLevel), shown);
-    elementpane::addNumberRow(this, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
+    elementpane::addNumberRow(&lambdaScope, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
                               numberAction(logic.dotSpeed, &RDKListDataSource::updateDotSpeed), shown);
     column->addWidget(dotsBox);
 
     // Lifetime.
-    auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
-    auto* life = new QFormLayout(lifeBox);
-    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
-    lifetimeMode = popUp(lifeBox, {"On-Off Sync", "On-Off Async"});
-    connect(lifetimeMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.updateLifetimeMode(title);
-        showLogic();
-    });
-    dynamicMode = popUp(lifeBox, {"Sync Dyn", "Async Dyn"});
-    connect(dynamicMode, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.updateDynamicMode(title);
-        showLogic();
-    });
-    life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
-    life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
-    column->addWidget(lifeBox);
+    elementpane::LifetimeControls life;
+    column->addWidget(elementpane::lifetimeBox(
+        &lambdaScope, controls, logic, life, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
+        [this](const QString& title) {
+            logic.updateLifetimeMode(title);
+            showLogic();
+        },
+        [this](const QString& title) {
+            logic.updateDynamicMode(title);
+            showLogic();
+        },
+        shown));
+    lifetime = life.time;
+    lifetimeMode = life.mode;
+    dynamicMode = life.dynamicMode;
 
     // Zone.
     auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), controls);
@@ -149,19 +148,15 @@ QWidget* RDKListPane::buildControls()
         showLogic();
     });
     zone->addRow(QStringLiteral("Shape:"), zoneShape);
-    elementpane::addNumberRow(this, zone, "Size (deg):", zoneSize, zoneSizeStepper, 1000, 0.1,
+    elementpane::addNumberRow(&lambdaScope, zone, "Size (deg):", zoneSize, zoneSizeStepper, 1000, 0.1,
                               numberAction(logic.zoneSize, &RDKListDataSource::updateZoneSize), shown);
-    elementpane::addNumberRow(this, zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
+    elementpane::addNumberRow(&lambdaScope, zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
                               numberAction(logic.zoneHoleSize, &RDKListDataSource::updateZoneHoleSize), shown);
     coordinates = new CoordinateView(logic.zoneCoordinates, zoneBox);
     zone->addRow(coordinates);
     column->addWidget(zoneBox);
 
-    // Duration.
-    auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
-    auto* durationForm = new QFormLayout(durationBox);
-    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
-    column->addWidget(durationBox);
+    column->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
     column->addStretch(1);
     return controls;
 }

@@ -81,7 +81,7 @@ QWidget* SSSListPane::buildControls()
             logic.updateParameters(stepped ? stepperSender : fieldSender);
         });
     };
-    elementpane::addNumberRow(this, elements, "Number:", number, numberStepper, 1000000, 1,
+    elementpane::addNumberRow(&lambdaScope, elements, "Number:", number, numberStepper, 1000000, 1,
                               numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper),
                               shown);
     elementpane::addNumberRow(
@@ -89,7 +89,7 @@ QWidget* SSSListPane::buildControls()
         numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
     spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), spatialJitterType);
-    elementpane::addNumberRow(this, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
+    elementpane::addNumberRow(&lambdaScope, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
                               1000, 1,
                               numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
                                          Sender::OrientationJitterStepper),
@@ -114,17 +114,22 @@ QWidget* SSSListPane::buildControls()
     first->addWidget(elementsBox);
 
     // Lifetime.
-    auto* lifeBox = new QGroupBox(QStringLiteral("Lifetime"), controls);
-    auto* life = new QFormLayout(lifeBox);
-    lifetime = elementpane::addTimeRows(this, life, logic, true, shown);
-    lifetimeMode =
-        popUp(lifeBox, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"});
-    titleEdit(lifetimeMode, &SSSListDataSource::lifetimeModeTitle, Sender::LifetimeMode);
-    dynamicMode = popUp(lifeBox, {"Async Dyn", "Sync Dyn"});
-    titleEdit(dynamicMode, &SSSListDataSource::dynamicModeTitle, Sender::DynamicMode);
-    life->addRow(QStringLiteral("Lifetime mode:"), lifetimeMode);
-    life->addRow(QStringLiteral("Dynamic mode:"), dynamicMode);
-    first->addWidget(lifeBox);
+    elementpane::LifetimeControls life;
+    first->addWidget(elementpane::lifetimeBox(
+        &lambdaScope, controls, logic, life, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
+        {"Async Dyn", "Sync Dyn"},
+        [this](const QString& title) {
+            logic.lifetimeModeTitle = title;
+            edited(Sender::LifetimeMode);
+        },
+        [this](const QString& title) {
+            logic.dynamicModeTitle = title;
+            edited(Sender::DynamicMode);
+        },
+        shown));
+    lifetime = life.time;
+    lifetimeMode = life.mode;
+    dynamicMode = life.dynamicMode;
     first->addStretch(1);
 
     // Shape: the sampling rule, the shape as expressions of {i}, and the centre.
@@ -142,13 +147,10 @@ QWidget* SSSListPane::buildControls()
     centre = new CoordinateView(logic.coordinates, centreBox);
     centreForm->addRow(centre);
     second->addWidget(centreBox);
-    elementpane::watchPosition(this, shape, shown);
-    elementpane::watchPosition(this, centre, shown);
+    elementpane::watchPosition(&lambdaScope, shape, shown);
+    elementpane::watchPosition(&lambdaScope, centre, shown);
 
-    auto* durationBox = new QGroupBox(QStringLiteral("Duration"), controls);
-    auto* durationForm = new QFormLayout(durationBox);
-    duration = elementpane::addTimeRows(this, durationForm, logic, false, shown);
-    second->addWidget(durationBox);
+    second->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
     second->addStretch(1);
     return controls;
 }

@@ -2,6 +2,7 @@
 // double click that copies a value.
 
 #include "data/analysis/Spreadsheet_p.h"
+#include "support/ClipboardLock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,6 +69,7 @@ TEST(Spreadsheet, APreflyEntryLeadsWithTheTenReportColumns)
 
 TEST(Spreadsheet, DoubleClickCopiesAValueAndEditsChangeNothing)
 {
+    test::ClipboardLock clipboard;
     QTableView view;
     Spreadsheet sheet;
     sheet.bindToTableView(&view, Dictionary{{"a", column({1.25})}, {"b", column({"x", "y"})}});

@@ -1,6 +1,7 @@
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
 #include "model/files/Log.h"
+#include "support/ClipboardLock.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
@@ -96,6 +97,7 @@ TEST(DataGraphView, ItsContextMenuPrintsCopiesAndSaves)
 
 TEST(DataGraphView, CopyPutsThePdfOfTheWholeViewOnTheClipboard)
 {
+    test::ClipboardLock clipboard;
     DataGraphView view;
     view.resize(400, 300);
     addCircles(view.graph());

@@ -5,6 +5,7 @@
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/composed/ComposedTableModel.h"
 #include "editors/composed/PreviewPictureView_p.h"
+#include "support/ClipboardLock.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -94,6 +95,7 @@ TEST_F(ComposedStimuliPaneTest, AnOperationPickedAndAStrengthTypedChangeTheCompo
 
 TEST_F(ComposedStimuliPaneTest, TheViewsCarryTheirMenus)
 {
+    test::ClipboardLock clipboard;
     QMenu* staticMenu = pane.staticView()->contextMenu();
     QMenu* dynamicMenu = pane.dynamicView()->contextMenu();
     ASSERT_TRUE(staticMenu && dynamicMenu);

@@ -3,6 +3,7 @@
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "editors/visual/VisualPropertiesModel_p.h"
+#include "support/ClipboardLock.h"
 #include "support/editors/PanePictures.h"
 #include "widgets/ControlSync.h"
 #include "widgets/MWGradientPopUpButton.h"
@@ -228,6 +229,7 @@ TEST_F(GratingStimulusTest, ATypedDurationAndContrastAreStoredOnce)
 
 TEST_F(GratingStimulusTest, TheCopiedPreviewIsOnTheClipboardAsTIFFOnly)
 {
+    test::ClipboardLock clipboard;
     Dictionary event = fullContrast({{"CarrierType", "Sinusoidal"}});
     editor.loadEvent(event);
     editor.copyPreview();

@@ -4,6 +4,7 @@
 #include "editors/stimuli/GratingStimulus.h"
 #include "editors/stimuli/ShaderStimulus.h"
 
+#include "support/ClipboardLock.h"
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QAction>
@@ -177,6 +178,7 @@ TEST_F(ShaderStimulusTest, TheTargetTurnsTo3DWithAModelAndBackTo2D)
 
 TEST_F(ShaderStimulusTest, WithoutTheUserDefaultNoLibraryIsReadAndTheButtonStaysHidden)
 {
+    test::ClipboardLock clipboard;
     setAppServices(nullptr);
     RecordingShaderEditor editor(designer, test::oneScreen);
     EXPECT_FALSE(editor.isFullScreenTarget());
@@ -210,6 +212,7 @@ protected:
 
 TEST_F(PreviewCutCopyPasteTest, TheFocusedPreviewCopiesCutsAndPastesItsImageInEveryShaderEditor)
 {
+    test::ClipboardLock clipboard;
     using Make = std::function<std::unique_ptr<ShaderStimulus>(DesignerServices&)>;
     const std::pair<const char*, Make> editors[] = {
         {"grating", [](DesignerServices& d) { return std::make_unique<GratingStimulus>(d, test::oneScreen); }},
