@@ -53,9 +53,45 @@ QWidget* RDKListPane::buildControls()
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 0, 0);
     const auto shown = [this] { showLogic(); };
+    column->addWidget(buildMotion(controls));
+    column->addWidget(buildDots(controls));
+    // Lifetime.
+    elementpane::LifetimeControls life;
+    column->addWidget(elementpane::lifetimeBox(
+        &lambdaScope, controls, logic, life, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
+        [this](const QString& title) {
+            logic.updateLifetimeMode(title);
+            showLogic();
+        },
+        [this](const QString& title) {
+            logic.updateDynamicMode(title);
+            showLogic();
+        },
+        shown));
+    lifetime = life.time;
+    lifetimeMode = life.mode;
+    dynamicMode = life.dynamicMode;
 
-    // Motion.
-    auto* motionBox = new QGroupBox(QStringLiteral("Motion"), controls);
+    column->addWidget(buildZone(controls));
+    column->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
+    column->addStretch(1);
+    return controls;
+}
+
+
+elementpane::NumberEdit RDKListPane::numberAction(RDKListDataSource::NumberControl& control,
+                                                 void (RDKListDataSource::*update)(RDKListDataSource::NumberSender))
+{
+    using Sender = RDKListDataSource::NumberSender;
+    // The list, not this: GCC's vptr check misreads a captured this beside a pointer to member.
+    return elementpane::storeInto(control, [&list = logic, update](bool stepped) {
+        (list.*update)(stepped ? Sender::Stepper : Sender::Field);
+    });
+}
+
+QGroupBox* RDKListPane::buildMotion(QWidget* parent)
+{
+    auto* motionBox = new QGroupBox(QStringLiteral("Motion"), parent);
     auto* motion = new QFormLayout(motionBox);
     motionType = popUp(motionBox, {"Uniform", "Radial", "Angular"});
     connect(motionType, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
@@ -101,46 +137,27 @@ QWidget* RDKListPane::buildControls()
     directionLayout->addWidget(radial);
     directionLayout->addWidget(angular);
     motion->addRow(QStringLiteral("Direction:"), directionRow);
-    column->addWidget(motionBox);
+    return motionBox;
+}
 
-    // Dots.
-    auto* dotsBox = new QGroupBox(QStringLiteral("Dots"), controls);
+QGroupBox* RDKListPane::buildDots(QWidget* parent)
+{
+    const auto shown = [this] { showLogic(); };
+    auto* dotsBox = new QGroupBox(QStringLiteral("Dots"), parent);
     auto* dots = new QFormLayout(dotsBox);
-    using Sender = RDKListDataSource::NumberSender;
-    const auto numberAction = [this](RDKListDataSource::NumberControl& control,
-                                     void (RDKListDataSource::*update)(Sender)) {
-        // The list, not this: GCC's vptr check misreads a captured this beside a pointer to member.
-        return elementpane::storeInto(control, [&list = logic, update](bool stepped) {
-            (list.*update)(stepped ? Sender::Stepper : Sender::Field);
-        });
-    };
     elementpane::addNumberRow(&lambdaScope, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
                               numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
     elementpane::addNumberRow(&lambdaScope, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
                               numberAction(logic.coherenceLevel, &RDKListDataSource::updateCoherenceLevel), shown);
     elementpane::addNumberRow(&lambdaScope, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
                               numberAction(logic.dotSpeed, &RDKListDataSource::updateDotSpeed), shown);
-    column->addWidget(dotsBox);
+    return dotsBox;
+}
 
-    // Lifetime.
-    elementpane::LifetimeControls life;
-    column->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, life, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
-        [this](const QString& title) {
-            logic.updateLifetimeMode(title);
-            showLogic();
-        },
-        [this](const QString& title) {
-            logic.updateDynamicMode(title);
-            showLogic();
-        },
-        shown));
-    lifetime = life.time;
-    lifetimeMode = life.mode;
-    dynamicMode = life.dynamicMode;
-
-    // Zone.
-    auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), controls);
+QGroupBox* RDKListPane::buildZone(QWidget* parent)
+{
+    const auto shown = [this] { showLogic(); };
+    auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), parent);
     auto* zone = new QFormLayout(zoneBox);
     zoneShape = popUp(zoneBox, {"Square", "Disk"});
     connect(zoneShape, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
@@ -154,11 +171,7 @@ QWidget* RDKListPane::buildControls()
                               numberAction(logic.zoneHoleSize, &RDKListDataSource::updateZoneHoleSize), shown);
     coordinates = new CoordinateView(logic.zoneCoordinates, zoneBox);
     zone->addRow(coordinates);
-    column->addWidget(zoneBox);
-
-    column->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
-    column->addStretch(1);
-    return controls;
+    return zoneBox;
 }
 
 void RDKListPane::showLogic()

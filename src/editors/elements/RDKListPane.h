@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDial;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -55,6 +56,12 @@ public:
 
 private:
     QWidget* buildControls();
+    QGroupBox* buildMotion(QWidget* parent);
+    QGroupBox* buildDots(QWidget* parent);
+    QGroupBox* buildZone(QWidget* parent);
+    // Stores a typed or stepped number into the control, then has the list update from it.
+    elementpane::NumberEdit numberAction(RDKListDataSource::NumberControl& control,
+                                         void (RDKListDataSource::*update)(RDKListDataSource::NumberSender));
     void selectionChanged();
 
     RDKListDataSource logic;
