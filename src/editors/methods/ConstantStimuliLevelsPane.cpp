@@ -25,6 +25,18 @@ constexpr double kMostLevels = 100.0;
 
 ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(parent)
 {
+    makeControls();
+    layOutControls();
+    connectControls();
+    logic.setCountText(QStringLiteral("5"));
+    logic.setStepperValue(5);
+    logic.setMinimumText(QStringLiteral("0"));
+    logic.setMaximumText(QStringLiteral("1"));
+    showModel();
+}
+
+void ConstantStimuliLevelsPane::makeControls()
+{
     spacingPopUp = new QComboBox(this);
     spacingPopUp->setObjectName(QStringLiteral("selectionLevel"));
     for (const LevelSpacingRow& row : kLevelSpacings)
@@ -60,7 +72,10 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
     remove->setToolTip(tr("Remove the selected level"));
     for (QPushButton* button : {add, remove})
         button->setFixedSize(28, 24);
+}
 
+void ConstantStimuliLevelsPane::layOutControls()
+{
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(2);
     countRow->addWidget(countField);
@@ -82,7 +97,10 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(list, 1);
+}
 
+void ConstantStimuliLevelsPane::connectControls()
+{
     connect(spacingPopUp, &QComboBox::activated, &lambdaScope, [this](int item) {
         logic.setSpacingItem(item);
         levelsChanged(LevelsSender::SpacingPopup);
@@ -123,12 +141,6 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
         const QModelIndexList rows = table->selectionModel()->selectedRows();
         logic.selectRow(rows.isEmpty() ? -1 : rows.first().row());
     });
-
-    logic.setCountText(QStringLiteral("5"));
-    logic.setStepperValue(5);
-    logic.setMinimumText(QStringLiteral("0"));
-    logic.setMaximumText(QStringLiteral("1"));
-    showModel();
 }
 
 void ConstantStimuliLevelsPane::levelsChanged(LevelsSender sender)

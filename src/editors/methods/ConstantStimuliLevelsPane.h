@@ -43,6 +43,9 @@ public:
     QPushButton* removeButton() const { return remove; }
 
 private:
+    void makeControls();
+    void layOutControls();
+    void connectControls();
     void levelsChanged(LevelsSender sender);
     void showSelection();
 
