@@ -308,6 +308,27 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     durationDown = arrow(Qt::DownArrow, page);
     adjustDuration = new QPushButton(tr("Adjust Durations"), page);
 
+    connectDynamicControls();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(dynamicPreview, 1);
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(new QLabel(tr("Scale"), page));
+    scaleRow->addWidget(dynamicScale);
+    side->addLayout(scaleRow);
+    side->addWidget(dynamicComposition);
+
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(view, 0, 0);
+    layout->addLayout(side, 0, 1);
+    layout->addLayout(layOutDynamicControls(page), 1, 0, 1, 2);
+    layout->setColumnStretch(0, 5);
+    layout->setColumnStretch(1, 3);
+    return page;
+}
+
+void ComposedStimuliPane::connectDynamicControls()
+{
     using Sender = EventsDataSource::DynamicSender;
     connect(flickerMode, &QComboBox::activated, &lambdaScope, [this] {
         logic.dynamicControls.mode = flickerMode->currentText();
@@ -346,7 +367,10 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     });
     connect(dynamicScale, &QSlider::valueChanged, &lambdaScope,
             [this] { logic.scaleUpdateDynamicComposing(sliderValue(dynamicScale)); });
+}
 
+QGridLayout* ComposedStimuliPane::layOutDynamicControls(QWidget* page)
+{
     auto* controls = new QGridLayout;
     controls->addWidget(new QLabel(tr("Mode:"), page), 0, 0);
     controls->addWidget(flickerMode, 0, 1, 1, 4);
@@ -366,22 +390,7 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
     durationRow->addStretch();
     controls->addWidget(new QLabel(tr("Duration:"), page), 2, 0);
     controls->addLayout(durationRow, 2, 1, 1, 4);
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(dynamicPreview, 1);
-    auto* scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(new QLabel(tr("Scale"), page));
-    scaleRow->addWidget(dynamicScale);
-    side->addLayout(scaleRow);
-    side->addWidget(dynamicComposition);
-
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(view, 0, 0);
-    layout->addLayout(side, 0, 1);
-    layout->addLayout(controls, 1, 0, 1, 2);
-    layout->setColumnStretch(0, 5);
-    layout->setColumnStretch(1, 3);
-    return page;
+    return controls;
 }
 
 void ComposedStimuliPane::commitTyping()

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -65,6 +66,8 @@ public:
 private:
     QWidget* buildStaticPage();
     QWidget* buildDynamicPage();
+    void connectDynamicControls();
+    QGridLayout* layOutDynamicControls(QWidget* page);
     QWidget* buildTablePage(ComposedTable table, std::vector<std::pair<const char*, const char*>> columns);
     QTableView* makeTable(ComposedTable table, std::vector<std::pair<const char*, const char*>> columns);
     QMenu* previewMenu(const char* title, bool withImageItems);
