@@ -27,6 +27,19 @@ constexpr int kSliderSteps = 100;
 TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
 {
     logic.endEditing = [this] { commitTyping(); };
+    makeTable();
+    makeFields();
+    connectControls();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table, 1);
+    layout->addLayout(layOutFields());
+    resize(620, 300);
+    showControls();
+}
+
+void TimelinePane::makeTable()
+{
     savePanel = new SavePreviewPanel(this);
     model = new TimelineTableModel(logic, this);
     table = new QTableView(this);
@@ -49,7 +62,10 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
     header->resizeSection(TimelineTableModel::columnOf("soaName"), 80);
     header->resizeSection(TimelineTableModel::columnOf("ModeName"), 48);
     header->setSectionResizeMode(TimelineTableModel::columnOf("OnsetName"), QHeaderView::Stretch);
+}
 
+void TimelinePane::makeFields()
+{
     wholeDuration = new QLineEdit(this);
     wholeDuration->setMinimumWidth(50);
     wholeDuration->setMaximumWidth(80);
@@ -67,7 +83,10 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
     previewMode = new QComboBox(this);
     previewMode->addItems({tr("Preview"), QString::fromLatin1(TimelineDataSource::kOpenGLPreview),
                            QString::fromLatin1(TimelineDataSource::kSaveMovie)});
+}
 
+void TimelinePane::connectControls()
+{
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, &lambdaScope,
             [this](const QModelIndex& current) {
                 if (!showing)
@@ -95,7 +114,10 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
         else
             logic.selectPreviewMode(title);
     });
+}
 
+QGridLayout* TimelinePane::layOutFields()
+{
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(tr("Whole duration (s):"), this), 0, 0);
     auto* wholeRow = new QHBoxLayout;
@@ -114,12 +136,7 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidge
     fields->addLayout(timesRow, 1, 1);
     fields->addWidget(previewMode, 1, 2, 1, 2);
     fields->setColumnStretch(3, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(table, 1);
-    layout->addLayout(fields);
-    resize(620, 300);
-    showControls();
+    return fields;
 }
 
 TimelinePane::~TimelinePane()

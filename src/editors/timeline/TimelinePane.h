@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QSlider;
 class QTableView;
@@ -45,6 +46,10 @@ public:
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
 
 private:
+    void makeTable();
+    void makeFields();
+    void connectControls();
+    QGridLayout* layOutFields();
     void showControls();
     void commitTyping();
 
