@@ -46,7 +46,14 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
     colorCalibrationBox = new QStackedWidget(this);
     page->addWidget(colorCalibrationBox, 1);
 
-    // The chromaticity view.
+    colorCalibrationBox->addWidget(makeChromaticityView());
+    colorCalibrationBox->addWidget(makeConeMatrixView());
+    page->addLayout(makeRunRow());
+}
+
+// The chromaticities of the primaries and the white, beside the CIE diagram.
+QWidget* ColorCalibrationTab::makeChromaticityView()
+{
     LxyforRGBView = new QWidget(colorCalibrationBox);
     auto* lxy = new QHBoxLayout(LxyforRGBView);
     auto* tableSide = new QVBoxLayout;
@@ -83,9 +90,12 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
     diagramSide->addWidget(ciediagramImageView, 0, Qt::AlignHCenter);
     diagramSide->addStretch();
     lxy->addLayout(diagramSide, 1);
-    colorCalibrationBox->addWidget(LxyforRGBView);
+    return LxyforRGBView;
+}
 
-    // The cone-matrix view.
+// The matrix from cone excitations to guns, from the display's spectra and the cone fundamentals.
+QWidget* ColorCalibrationTab::makeConeMatrixView()
+{
     LMStoRGBView = new QWidget(colorCalibrationBox);
     auto* lms = new QHBoxLayout(LMStoRGBView);
     auto* matrixSide = new QVBoxLayout;
@@ -122,9 +132,12 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
     spdGraphView->setMinimumSize(200, 160);
     spdGraphView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lms->addWidget(spdGraphView, 1);
-    colorCalibrationBox->addWidget(LMStoRGBView);
+    return LMStoRGBView;
+}
 
-    // The run.
+// The run: its background, the patch and the guns measured, the age of the last one.
+QHBoxLayout* ColorCalibrationTab::makeRunRow()
+{
     auto* run = new QHBoxLayout;
     backColorCal = new ColourWell(this);
     nbpixelsColorCal = new QLineEdit(this);
@@ -145,7 +158,7 @@ ColorCalibrationTab::ColorCalibrationTab(QWidget* parent) : QWidget(parent)
     run->addStretch();
     run->addWidget(lastColorcalibrationDate);
     run->addWidget(doColorCal);
-    page->addLayout(run);
+    return run;
 }
 
 }  // namespace tp

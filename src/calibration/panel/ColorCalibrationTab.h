@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,11 @@ public:
     QComboBox* gunsColorCal;
     QLabel* lastColorcalibrationDate;
     QPushButton* doColorCal;
+
+private:
+    QWidget* makeChromaticityView();
+    QWidget* makeConeMatrixView();
+    QHBoxLayout* makeRunRow();
 };
 
 }  // namespace tp
