@@ -63,7 +63,7 @@ QWidget* MEFListPane::buildElementControls()
     auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
     auto* elements = new QFormLayout(elementsBox);
     elementpane::addNumberRow(
-        this, elements, "Percentage:", percent, percentStepper, 100, 1,
+        &lambdaScope, elements, "Percentage:", percent, percentStepper, 100, 1,
         elementpane::storeInto(
             logic.percentElements,
             [this](bool stepped) { logic.updateParameters(stepped ? Sender::PercentStepper : Sender::PercentField); }),
@@ -78,7 +78,7 @@ QWidget* MEFListPane::buildElementControls()
                                MEFListDataSource::Control MEFListDataSource::*control, Sender fieldSender,
                                Sender stepperSender, QString MEFListDataSource::*typeTitle, Sender typeSender) {
         elementpane::addNumberRow(
-            this, elements, label, field, stepper, 1000, 0.1,
+            &lambdaScope, elements, label, field, stepper, 1000, 0.1,
             elementpane::storeInto(logic.*control,
                                    [this, fieldSender, stepperSender](bool stepped) {
                                        logic.updateParameters(stepped ? stepperSender : fieldSender);

@@ -72,46 +72,7 @@ QWidget* SSSListPane::buildControls()
     columns->addLayout(second);
     const auto shown = [this] { showLogic(); };
 
-    // Elements: count, jitters and rotation.
-    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
-    auto* elements = new QFormLayout(elementsBox);
-    const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
-                                   Sender stepperSender) {
-        return elementpane::storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
-            logic.updateParameters(stepped ? stepperSender : fieldSender);
-        });
-    };
-    elementpane::addNumberRow(&lambdaScope, elements, "Number:", number, numberStepper, 1000000, 1,
-                              numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper),
-                              shown);
-    elementpane::addNumberRow(
-        this, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
-        numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
-    spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
-    elements->addRow(QString(), spatialJitterType);
-    elementpane::addNumberRow(&lambdaScope, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
-                              1000, 1,
-                              numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
-                                         Sender::OrientationJitterStepper),
-                              shown);
-    orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
-    elements->addRow(QString(), orientationJitterType);
-    const auto titleEdit = [this](QComboBox* menu, QString SSSListDataSource::*title, Sender sender) {
-        connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
-            logic.*title = chosen;
-            edited(sender);
-        });
-    };
-    titleEdit(spatialJitterType, &SSSListDataSource::spatialJitterType, Sender::SpatialJitterType);
-    titleEdit(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
-    rotation = numberField(elementsBox);
-    rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
-    connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.coherentRotation = rotation->text();
-        edited(Sender::CoherentRotation);
-    });
-    elements->addRow(QStringLiteral("Rotation (deg):"), rotation);
-    first->addWidget(elementsBox);
+    first->addWidget(buildElements(controls));
 
     // Lifetime.
     elementpane::LifetimeControls life;
@@ -132,27 +93,80 @@ QWidget* SSSListPane::buildControls()
     dynamicMode = life.dynamicMode;
     first->addStretch(1);
 
-    // Shape: the sampling rule, the shape as expressions of {i}, and the centre.
-    auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), controls);
+    const auto [shapeBox, centreBox] = buildShapeAndCentre(controls);
+    second->addWidget(shapeBox);
+    second->addWidget(centreBox);
+    second->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
+    second->addStretch(1);
+    return controls;
+}
+
+void SSSListPane::editsTitle(QComboBox* menu, QString SSSListDataSource::*title, SSSListDataSource::Sender sender)
+{
+    connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
+        logic.*title = chosen;
+        edited(sender);
+    });
+}
+
+QGroupBox* SSSListPane::buildElements(QWidget* parent)
+{
+    using Sender = SSSListDataSource::Sender;
+    const auto shown = [this] { showLogic(); };
+    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), parent);
+    auto* elements = new QFormLayout(elementsBox);
+    const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
+                                   Sender stepperSender) {
+        return elementpane::storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
+            logic.updateParameters(stepped ? stepperSender : fieldSender);
+        });
+    };
+    elementpane::addNumberRow(&lambdaScope, elements, "Number:", number, numberStepper, 1000000, 1,
+                              numberEdit(&SSSListDataSource::nbElements, Sender::NumberField, Sender::NumberStepper),
+                              shown);
+    elementpane::addNumberRow(
+        &lambdaScope, elements, "Position jitter (deg):", spatialJitter, spatialJitterStepper, 1000, 0.1,
+        numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
+    spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elements->addRow(QString(), spatialJitterType);
+    elementpane::addNumberRow(&lambdaScope, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
+                              1000, 1,
+                              numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
+                                         Sender::OrientationJitterStepper),
+                              shown);
+    orientationJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
+    elements->addRow(QString(), orientationJitterType);
+    editsTitle(spatialJitterType, &SSSListDataSource::spatialJitterType, Sender::SpatialJitterType);
+    editsTitle(orientationJitterType, &SSSListDataSource::orientationJitterType, Sender::OrientationJitterType);
+    rotation = numberField(elementsBox);
+    rotation->setToolTip(QStringLiteral("Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"));
+    connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
+        logic.coherentRotation = rotation->text();
+        edited(Sender::CoherentRotation);
+    });
+    elements->addRow(QStringLiteral("Rotation (deg):"), rotation);
+    return elementsBox;
+}
+
+std::pair<QGroupBox*, QGroupBox*> SSSListPane::buildShapeAndCentre(QWidget* parent)
+{
+    using Sender = SSSListDataSource::Sender;
+    const auto shown = [this] { showLogic(); };
+    auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), parent);
     auto* shapeForm = new QFormLayout(shapeBox);
     distribution = popUp(shapeBox, {"Analytical", "Analytical with mixing"});
-    titleEdit(distribution, &SSSListDataSource::distribution, Sender::Distribution);
+    editsTitle(distribution, &SSSListDataSource::distribution, Sender::Distribution);
     shapeForm->addRow(QStringLiteral("Distribution:"), distribution);
     shape = new CoordinateView(logic.distributionCoordinates, shapeBox);
     shape->setToolTip(QStringLiteral("The place of element {i} about the centre"));
     shapeForm->addRow(shape);
-    second->addWidget(shapeBox);
-    auto* centreBox = new QGroupBox(QStringLiteral("Centre"), controls);
+    auto* centreBox = new QGroupBox(QStringLiteral("Centre"), parent);
     auto* centreForm = new QFormLayout(centreBox);
     centre = new CoordinateView(logic.coordinates, centreBox);
     centreForm->addRow(centre);
-    second->addWidget(centreBox);
     elementpane::watchPosition(&lambdaScope, shape, shown);
     elementpane::watchPosition(&lambdaScope, centre, shown);
-
-    second->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
-    second->addStretch(1);
-    return controls;
+    return {shapeBox, centreBox};
 }
 
 void SSSListPane::showLogic()

@@ -11,7 +11,10 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -54,6 +57,11 @@ public:
 
 private:
     QWidget* buildControls();
+    QGroupBox* buildElements(QWidget* parent);
+    // The box of the shape about its centre, and the box of the centre.
+    std::pair<QGroupBox*, QGroupBox*> buildShapeAndCentre(QWidget* parent);
+    // The pop-up's choice goes to the title of the list, then the list updates for the sender.
+    void editsTitle(QComboBox* menu, QString SSSListDataSource::*title, SSSListDataSource::Sender sender);
     void selectionChanged();
     void cellEdited(QTableWidgetItem* item);
     void edited(SSSListDataSource::Sender sender);
