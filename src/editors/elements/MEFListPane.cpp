@@ -59,8 +59,37 @@ QWidget* MEFListPane::buildElementControls()
     column->setContentsMargins(0, 0, 0, 0);
     const auto shown = [this] { showLogic(); };
 
-    // Elements: the share of the grid, the number and the jitters.
-    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), controls);
+    column->addWidget(buildElements(controls));
+    column->addWidget(buildDistribution(controls));
+
+    // Lifetime.
+    elementpane::LifetimeControls life;
+    column->addWidget(elementpane::lifetimeBox(
+        &lambdaScope, controls, logic, life,
+        {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync", "Shuffle Async", "Shuffle Sync"},
+        {"Async Dyn", "Sync Dyn"},
+        [this](const QString& title) {
+            logic.lifetimeModeTitle = title;
+            edited(Sender::LifetimeMode);
+        },
+        [this](const QString& title) {
+            logic.dynamicModeTitle = title;
+            edited(Sender::DynamicMode);
+        },
+        shown));
+    lifetime = life.time;
+    lifetimeMode = life.mode;
+    dynamicMode = life.dynamicMode;
+    column->addStretch(1);
+    return controls;
+}
+
+
+QGroupBox* MEFListPane::buildElements(QWidget* parent)
+{
+    using Sender = MEFListDataSource::Sender;
+    const auto shown = [this] { showLogic(); };
+    auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), parent);
     auto* elements = new QFormLayout(elementsBox);
     elementpane::addNumberRow(
         &lambdaScope, elements, "Percentage:", percent, percentStepper, 100, 1,
@@ -97,10 +126,13 @@ QWidget* MEFListPane::buildElementControls()
     jitterRow("Orientation jitter (deg):", orientationJitter, orientationJitterStepper, orientationJitterType,
               &MEFListDataSource::orientationJitter, Sender::OrientationJitterField, Sender::OrientationJitterStepper,
               &MEFListDataSource::orientationJitterType, Sender::OrientationJitterType);
-    column->addWidget(elementsBox);
+    return elementsBox;
+}
 
-    // Distribution.
-    auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), controls);
+QGroupBox* MEFListPane::buildDistribution(QWidget* parent)
+{
+    using Sender = MEFListDataSource::Sender;
+    auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), parent);
     auto* distributionForm = new QFormLayout(distributionBox);
     distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
     connect(distribution, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
@@ -120,28 +152,7 @@ QWidget* MEFListPane::buildElementControls()
         edited(Sender::CoherentRotation);
     });
     distributionForm->addRow(QStringLiteral("Rotation (deg):"), rotation);
-    column->addWidget(distributionBox);
-
-    // Lifetime.
-    elementpane::LifetimeControls life;
-    column->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, life,
-        {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync", "Shuffle Async", "Shuffle Sync"},
-        {"Async Dyn", "Sync Dyn"},
-        [this](const QString& title) {
-            logic.lifetimeModeTitle = title;
-            edited(Sender::LifetimeMode);
-        },
-        [this](const QString& title) {
-            logic.dynamicModeTitle = title;
-            edited(Sender::DynamicMode);
-        },
-        shown));
-    lifetime = life.time;
-    lifetimeMode = life.mode;
-    dynamicMode = life.dynamicMode;
-    column->addStretch(1);
-    return controls;
+    return distributionBox;
 }
 
 QWidget* MEFListPane::buildGridControls()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QSlider;
@@ -59,6 +60,8 @@ public:
 
 private:
     QWidget* buildElementControls();
+    QGroupBox* buildElements(QWidget* parent);
+    QGroupBox* buildDistribution(QWidget* parent);
     QWidget* buildGridControls();
     void selectionChanged();
     void edited(MEFListDataSource::Sender sender);
