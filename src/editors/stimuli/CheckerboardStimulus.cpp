@@ -55,6 +55,24 @@ CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCou
 
 void CheckerboardStimulus::buildControls()
 {
+    QGroupBox* board = buildBoard();
+    QGroupBox* axes = buildAxes();
+    layOutWithPreview({board, axes}, previewColumn());
+
+    fields = {{"NbRowRings", stimNbRowRings},     {"NbColumnWedges", stimNbColumnWedges},
+              {"RingRowSize", stimRingRowSize},   {"ColumnWedgeSize", stimColumnWedgeSize},
+              {"RXPhase", stimRXPhase},           {"ThetaYPhase", stimThetaYPhase},
+              {"RXShift", stimRXShift},           {"ThetaYShift", stimThetaYShift},
+              {"RingRowPos", stimRingRowPos},     {"ColumnWedgePos", stimColumnWedgePos}};
+    popUps = {{"CheckerType", stimType},
+              {"RXAxisModulation", stimRXAxisModulation},
+              {"ThetaYAxisModulation", stimThetaYAxisModulation},
+              {"ShiftMode", stimShiftMode}};
+}
+
+// The board: its type, its rows or rings and columns or wedges, their sizes and positions.
+QGroupBox* CheckerboardStimulus::buildBoard()
+{
     auto* board = new QGroupBox(QStringLiteral("Checkerboard"), this);
     auto* grid = new QGridLayout(board);
     int row = 0;
@@ -94,7 +112,12 @@ void CheckerboardStimulus::buildControls()
     stimColumnWedgePosSlider = stimuluspane::angleDial(board);
     addPair(new QLabel(QStringLiteral("Angular position (deg):")), stimColumnWedgePos, stimColumnWedgePosStepper,
             stimColumnWedgePosSlider);
+    return board;
+}
 
+// The axes: the modulation, phase and shift of each axis, and the shift mode.
+QGroupBox* CheckerboardStimulus::buildAxes()
+{
     auto* axes = new QGroupBox(QStringLiteral("Axes"), this);
     auto* axesGrid = new QGridLayout(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("R/X")), 0, 1, Qt::AlignCenter);
@@ -126,18 +149,7 @@ void CheckerboardStimulus::buildControls()
     axesGrid->addWidget(stimRXShiftSlider, 4, 2);
     axesGrid->addWidget(stimThetaYShift, 4, 3);
     axesGrid->addWidget(stimThetaYShiftSlider, 4, 4);
-
-    layOutWithPreview({board, axes}, previewColumn());
-
-    fields = {{"NbRowRings", stimNbRowRings},     {"NbColumnWedges", stimNbColumnWedges},
-              {"RingRowSize", stimRingRowSize},   {"ColumnWedgeSize", stimColumnWedgeSize},
-              {"RXPhase", stimRXPhase},           {"ThetaYPhase", stimThetaYPhase},
-              {"RXShift", stimRXShift},           {"ThetaYShift", stimThetaYShift},
-              {"RingRowPos", stimRingRowPos},     {"ColumnWedgePos", stimColumnWedgePos}};
-    popUps = {{"CheckerType", stimType},
-              {"RXAxisModulation", stimRXAxisModulation},
-              {"ThetaYAxisModulation", stimThetaYAxisModulation},
-              {"ShiftMode", stimShiftMode}};
+    return axes;
 }
 
 void CheckerboardStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)

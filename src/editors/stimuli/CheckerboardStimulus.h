@@ -11,6 +11,7 @@
 #include <span>
 
 class QDial;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -73,6 +74,8 @@ public:
 
 private:
     void buildControls();
+    QGroupBox* buildBoard();
+    QGroupBox* buildAxes();
     void registerActions();
     void pairCount(QLineEdit* field, ValueStepper* stepper);
     void pairPosition();
