@@ -131,6 +131,34 @@ iOSIntegrationPanel::~iOSIntegrationPanel()
 
 void iOSIntegrationPanel::buildLayout()
 {
+    QGroupBox* deviceBox = buildDeviceBox();
+    QGroupBox* diagramBox = buildDiagramBox();
+    QGroupBox* configurationsBox = buildConfigurationsBox();
+    layoutView->hide();
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addWidget(configurationsBox);
+    previewRow->addWidget(devicePreview, 0, Qt::AlignTop);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addWidget(deviceBox, 1);
+    topRow->addWidget(diagramBox);
+
+    // At a small size the panel scrolls rather than squeezing the picture.
+    content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addLayout(topRow);
+    column->addLayout(previewRow, 1);
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(content);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroller);
+}
+
+QGroupBox* iOSIntegrationPanel::buildDeviceBox()
+{
     auto* deviceBox = new QGroupBox(QStringLiteral("iOS Device"));
     auto* fields = new QFormLayout;
     fields->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -151,7 +179,11 @@ void iOSIntegrationPanel::buildLayout()
     deviceColumn->addLayout(startRow);
     deviceColumn->addLayout(fields);
     deviceColumn->addStretch(1);
+    return deviceBox;
+}
 
+QGroupBox* iOSIntegrationPanel::buildDiagramBox()
+{
     auto* diagramBox = new QGroupBox(QStringLiteral("Chromaticity Diagram"));
     for (const char* title : kDiagramTitles)
         diagramPopup->addItem(QLatin1String(title));
@@ -161,7 +193,11 @@ void iOSIntegrationPanel::buildLayout()
     diagramColumn->addWidget(diagramPopup);
     diagramColumn->addWidget(diagramView, 0, Qt::AlignHCenter);
     diagramColumn->addStretch(1);
+    return diagramBox;
+}
 
+QGroupBox* iOSIntegrationPanel::buildConfigurationsBox()
+{
     auto* configurationsBox = new QGroupBox(QStringLiteral("Configurations"));
     table->setModel(configurations);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -185,28 +221,7 @@ void iOSIntegrationPanel::buildLayout()
     auto* configurationsColumn = new QVBoxLayout(configurationsBox);
     configurationsColumn->addWidget(table, 1);
     configurationsColumn->addLayout(listButtons);
-
-    layoutView->hide();
-    auto* previewRow = new QHBoxLayout;
-    previewRow->addWidget(configurationsBox);
-    previewRow->addWidget(devicePreview, 0, Qt::AlignTop);
-
-    auto* topRow = new QHBoxLayout;
-    topRow->addWidget(deviceBox, 1);
-    topRow->addWidget(diagramBox);
-
-    // At a small size the panel scrolls rather than squeezing the picture.
-    content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->addLayout(topRow);
-    column->addLayout(previewRow, 1);
-    auto* scroller = new QScrollArea;
-    scroller->setWidget(content);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroller);
+    return configurationsBox;
 }
 
 void iOSIntegrationPanel::presentAlert(const RemoteLinkAlert& alert)

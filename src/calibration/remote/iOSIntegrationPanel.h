@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -63,6 +64,9 @@ private:
 
     void presentAlert(const RemoteLinkAlert& alert) override;
     void buildLayout();
+    QGroupBox* buildDeviceBox();
+    QGroupBox* buildDiagramBox();
+    QGroupBox* buildConfigurationsBox();
     void showButton();
     void showPanel();
     void showSelection();
