@@ -66,29 +66,7 @@ void FeedbackController::loadWindow()
     fixed.setPointSize(10);
     message->setFont(fixed);
 
-    aspBox = new QCheckBox(QStringLiteral("System Profile"));
-    oglBox = new QCheckBox(QStringLiteral("OpenGL Capabilities"));
-    logBox = new QCheckBox(QStringLiteral("Log Files"));
-    tspBox = new QCheckBox(QStringLiteral("Preferences and Data Files"));
-    auto* attach = new QPushButton(QStringLiteral("Attach"));
-    auto* clear = new QPushButton(QStringLiteral("Clear"));
-    progressIndicator = new QProgressBar;
-    progressIndicator->setRange(0, 0);
-    progressIndicator->setMaximumWidth(80);
-    progressIndicator->hide();
-
-    auto* informationBox = new QGroupBox(QStringLiteral("Information to attach"));
-    auto* boxes = new QGridLayout(informationBox);
-    boxes->addWidget(aspBox, 0, 0);
-    boxes->addWidget(oglBox, 0, 1);
-    boxes->addWidget(logBox, 1, 0);
-    boxes->addWidget(tspBox, 1, 1);
-    auto* informationButtons = new QHBoxLayout;
-    informationButtons->addWidget(progressIndicator);
-    informationButtons->addStretch();
-    informationButtons->addWidget(clear);
-    informationButtons->addWidget(attach);
-    boxes->addLayout(informationButtons, 2, 0, 1, 2);
+    QGroupBox* informationBox = buildInformationBox();
 
     attachments = new QListWidget;
     attachments->setMaximumHeight(110);
@@ -118,8 +96,6 @@ void FeedbackController::loadWindow()
     layout->addWidget(attachments);
     layout->addLayout(buttons);
 
-    connect(attach, &QPushButton::clicked, this, &FeedbackController::attachInfo);
-    connect(clear, &QPushButton::clicked, this, &FeedbackController::clearInfo);
     connect(send, &QPushButton::clicked, this, &FeedbackController::sendFeedbackButtonAction);
     connect(mailClient, &QPushButton::clicked, this, &FeedbackController::openURL);
     connect(close, &QPushButton::clicked, this, &FeedbackController::closeFeedbackWindow);
@@ -127,6 +103,37 @@ void FeedbackController::loadWindow()
         feedback.setTicked(attachments->row(item), item->checkState() == Qt::Checked);
     });
     awakeFromNib();
+}
+
+// The boxes of the information to attach, with the buttons that attach it and clear it.
+QGroupBox* FeedbackController::buildInformationBox()
+{
+    aspBox = new QCheckBox(QStringLiteral("System Profile"));
+    oglBox = new QCheckBox(QStringLiteral("OpenGL Capabilities"));
+    logBox = new QCheckBox(QStringLiteral("Log Files"));
+    tspBox = new QCheckBox(QStringLiteral("Preferences and Data Files"));
+    auto* attach = new QPushButton(QStringLiteral("Attach"));
+    auto* clear = new QPushButton(QStringLiteral("Clear"));
+    progressIndicator = new QProgressBar;
+    progressIndicator->setRange(0, 0);
+    progressIndicator->setMaximumWidth(80);
+    progressIndicator->hide();
+
+    auto* informationBox = new QGroupBox(QStringLiteral("Information to attach"));
+    auto* boxes = new QGridLayout(informationBox);
+    boxes->addWidget(aspBox, 0, 0);
+    boxes->addWidget(oglBox, 0, 1);
+    boxes->addWidget(logBox, 1, 0);
+    boxes->addWidget(tspBox, 1, 1);
+    auto* informationButtons = new QHBoxLayout;
+    informationButtons->addWidget(progressIndicator);
+    informationButtons->addStretch();
+    informationButtons->addWidget(clear);
+    informationButtons->addWidget(attach);
+    boxes->addLayout(informationButtons, 2, 0, 1, 2);
+    connect(attach, &QPushButton::clicked, this, &FeedbackController::attachInfo);
+    connect(clear, &QPushButton::clicked, this, &FeedbackController::clearInfo);
+    return informationBox;
 }
 
 void FeedbackController::awakeFromNib()

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -62,6 +63,7 @@ public:
 
 private:
     void loadWindow();
+    QGroupBox* buildInformationBox();
     // The report's text and files shown again.
     void showReport();
     void readText();
