@@ -177,100 +177,119 @@ Array ResultsListBuilder::makeResultsListWith(const Array& results, Array& colle
             continue;
         }
         Group g(value.toDictionary(), collectInfoTo);
-        renameIndexTrial(g.record);
-        const Value titleValue = g.record.contains(QStringLiteral("MethodName"))
-                                     ? g.record.value(QStringLiteral("MethodName"))
-                                     : g.record.value(QStringLiteral("StimulusName"));
-        if (titleValue.isNull()) {
-            appLog(QStringLiteral("Error in makeResultsListWith: grouptitle==nil"));
+        if (!readGroupTitleAndConditions(g))
             continue;
-        }
-        g.title = titleValue.toString();
-        if (g.record.contains(QStringLiteral("Independent Variables")))
-            g.root.setValue(QStringLiteral("Independent Variables"), g.record.value(QStringLiteral("Independent Variables")));
-        readConditions(g.record.dictionaryValue(QStringLiteral("Variables")), g.root, g.conditionName, g.variablesText,
-                       g.isCondition, g.title);
-        if (g.isCondition) {
-            g.item.setValue(QStringLiteral("SubjectName"), QStringLiteral("Condition: %1").arg(g.conditionName));
-            g.item.setValue(QStringLiteral("SessionName"), g.variablesText);
-        }
-        g.item.setValue(QStringLiteral("TitleName"), g.title);
-        g.item.setValue(QStringLiteral("doPlot"), true);
-        // Each response's share of the reaction-time trials is of all the record's responses,
-        // counted before the histogrammed responses leave the record.
-        g.reactionTimeTrials = nbRTtrials(g.record);
-
-        QStringList names = g.record.keys();  // K
-        if (names.contains(QStringLiteral("StartTime")) && hasColumnData(g.record.value(QStringLiteral("StartTime")))) {
-            g.root.setValue(QStringLiteral("Time"), columnData(g.record.value(QStringLiteral("StartTime"))));
-            names.removeAll(QStringLiteral("StartTime"));
-        }
-        while (!names.isEmpty()) {
-            if (names.contains(QStringLiteral("Levels")) && names.contains(QStringLiteral("Scoring"))) {
-                if (const auto perf = makeResultWith(g.record, QStringLiteral("PERF"), QString()))
-                    g.dataSets.append(*perf);
-                for (const char* n : {"Levels", "Scoring", "Nb Samples"})
-                    names.removeAll(QLatin1String(n));
-            }
-            addResponseHistograms(g, names);
-            if (names.isEmpty())
-                break;
-            const QString name = names.last();
-            const Value nameValue = g.record.value(name);
-            if (nameValue.isDictionary()) {
-                if (name == QLatin1String("Measurements")) {
-                    addMeasurements(g, nameValue.toDictionary());
-                } else {
-                    std::optional<Dictionary> trial;
-                    if (name != kTrialIndex)
-                        trial = makeResultWith(g.record, QStringLiteral("TRIAL"), name);
-                    if (trial)
-                        addTrialHistory(g, name, *trial);
-                    else if (name == QLatin1String("Fitting"))
-                        addFitting(g, nameValue.toDictionary());
-                }
-            }
-            names.removeLast();
-        }
-
-        // The group's data: the record with its data sets, or else what the root table holds.
-        g.item.setValue(QStringLiteral("Data"), g.record);
-        if (!g.dataSets.isEmpty()) {
-            g.item.setValue(QStringLiteral("DataSets"), g.dataSets);
-            groups.append(g.item);
-        } else {
-            for (const QString& key : g.root.keys()) {
-                const Value v = g.root.value(key);
-                if (v.isArray() && key != QLatin1String("Time"))
-                    g.root.setValue(key, column(v.toArray()));
-                else
-                    g.root.remove(key);
-            }
-            if (!g.root.isEmpty()) {
-                g.item.setValue(QStringLiteral("Data"), g.root);
-                groups.append(g.item);
-                g.rootDropped = true;
-            }
-        }
-        if (!g.rootDropped) {
-            if (g.root.contains(kTrialIndex))
-                trialRoot = g.root;
-            if (!g.root.isEmpty())
-                collectInfoTo.append(g.root);
-        }
-
-        if (trialRoot && trialRoot->contains(kTrialIndex)) {
-            const Value measurements = g.record.value(QStringLiteral("Measurements"));
-            if (measurements.isDictionary() && measurements.toDictionary().contains(kTrialIndex))
-                mergeMeasurements(*trialRoot, measurements.toDictionary());
-            if (g.record.contains(QStringLiteral("Selection")) && g.record.contains(QStringLiteral("StimulusName"))) {
-                trialRoot->setValue(QStringLiteral("%1 Selection").arg(g.record.stringValue(QStringLiteral("StimulusName"))),
-                                    columnData(g.record.value(QStringLiteral("Selection"))));
-                g.record.remove(QStringLiteral("Selection"));
-            }
-        }
+        addDataSets(g);
+        placeGroup(g, groups, trialRoot, collectInfoTo);
     }
     return groups;
+}
+
+bool ResultsListBuilder::readGroupTitleAndConditions(Group& g) const
+{
+    renameIndexTrial(g.record);
+    const Value titleValue = g.record.contains(QStringLiteral("MethodName"))
+                                 ? g.record.value(QStringLiteral("MethodName"))
+                                 : g.record.value(QStringLiteral("StimulusName"));
+    if (titleValue.isNull()) {
+        appLog(QStringLiteral("Error in makeResultsListWith: grouptitle==nil"));
+        return false;
+    }
+    g.title = titleValue.toString();
+    if (g.record.contains(QStringLiteral("Independent Variables")))
+        g.root.setValue(QStringLiteral("Independent Variables"), g.record.value(QStringLiteral("Independent Variables")));
+    readConditions(g.record.dictionaryValue(QStringLiteral("Variables")), g.root, g.conditionName, g.variablesText,
+                   g.isCondition, g.title);
+    if (g.isCondition) {
+        g.item.setValue(QStringLiteral("SubjectName"), QStringLiteral("Condition: %1").arg(g.conditionName));
+        g.item.setValue(QStringLiteral("SessionName"), g.variablesText);
+    }
+    g.item.setValue(QStringLiteral("TitleName"), g.title);
+    g.item.setValue(QStringLiteral("doPlot"), true);
+    // Each response's share of the reaction-time trials is of all the record's responses,
+    // counted before the histogrammed responses leave the record.
+    g.reactionTimeTrials = nbRTtrials(g.record);
+    return true;
+}
+
+// The group's data sets, from the record's keys taken from the last.
+void ResultsListBuilder::addDataSets(Group& g) const
+{
+    QStringList names = g.record.keys();  // K
+    if (names.contains(QStringLiteral("StartTime")) && hasColumnData(g.record.value(QStringLiteral("StartTime")))) {
+        g.root.setValue(QStringLiteral("Time"), columnData(g.record.value(QStringLiteral("StartTime"))));
+        names.removeAll(QStringLiteral("StartTime"));
+    }
+    while (!names.isEmpty()) {
+        if (names.contains(QStringLiteral("Levels")) && names.contains(QStringLiteral("Scoring"))) {
+            if (const auto perf = makeResultWith(g.record, QStringLiteral("PERF"), QString()))
+                g.dataSets.append(*perf);
+            for (const char* n : {"Levels", "Scoring", "Nb Samples"})
+                names.removeAll(QLatin1String(n));
+        }
+        addResponseHistograms(g, names);
+        if (names.isEmpty())
+            break;
+        const QString name = names.last();
+        const Value nameValue = g.record.value(name);
+        if (nameValue.isDictionary()) {
+            if (name == QLatin1String("Measurements")) {
+                addMeasurements(g, nameValue.toDictionary());
+            } else {
+                std::optional<Dictionary> trial;
+                if (name != kTrialIndex)
+                    trial = makeResultWith(g.record, QStringLiteral("TRIAL"), name);
+                if (trial)
+                    addTrialHistory(g, name, *trial);
+                else if (name == QLatin1String("Fitting"))
+                    addFitting(g, nameValue.toDictionary());
+            }
+        }
+        names.removeLast();
+    }
+}
+
+// The group goes to the list with its data sets, or else with what its root table holds; a trial
+// root table takes the measurements and selections of the groups after it.
+void ResultsListBuilder::placeGroup(Group& g, Array& groups, std::optional<Dictionary>& trialRoot,
+                                    Array& collectInfoTo) const
+{
+    // The group's data: the record with its data sets, or else what the root table holds.
+    g.item.setValue(QStringLiteral("Data"), g.record);
+    if (!g.dataSets.isEmpty()) {
+        g.item.setValue(QStringLiteral("DataSets"), g.dataSets);
+        groups.append(g.item);
+    } else {
+        for (const QString& key : g.root.keys()) {
+            const Value v = g.root.value(key);
+            if (v.isArray() && key != QLatin1String("Time"))
+                g.root.setValue(key, column(v.toArray()));
+            else
+                g.root.remove(key);
+        }
+        if (!g.root.isEmpty()) {
+            g.item.setValue(QStringLiteral("Data"), g.root);
+            groups.append(g.item);
+            g.rootDropped = true;
+        }
+    }
+    if (!g.rootDropped) {
+        if (g.root.contains(kTrialIndex))
+            trialRoot = g.root;
+        if (!g.root.isEmpty())
+            collectInfoTo.append(g.root);
+    }
+
+    if (trialRoot && trialRoot->contains(kTrialIndex)) {
+        const Value measurements = g.record.value(QStringLiteral("Measurements"));
+        if (measurements.isDictionary() && measurements.toDictionary().contains(kTrialIndex))
+            mergeMeasurements(*trialRoot, measurements.toDictionary());
+        if (g.record.contains(QStringLiteral("Selection")) && g.record.contains(QStringLiteral("StimulusName"))) {
+            trialRoot->setValue(QStringLiteral("%1 Selection").arg(g.record.stringValue(QStringLiteral("StimulusName"))),
+                                columnData(g.record.value(QStringLiteral("Selection"))));
+            g.record.remove(QStringLiteral("Selection"));
+        }
+    }
 }
 
 void ResultsListBuilder::addResponseHistograms(Group& g, QStringList& names) const

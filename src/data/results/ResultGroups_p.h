@@ -28,6 +28,10 @@ public:
 
 private:
     struct Group;
+    // False, with the group left out, when the record names no method nor stimulus.
+    bool readGroupTitleAndConditions(Group& group) const;
+    void addDataSets(Group& group) const;
+    void placeGroup(Group& group, Array& groups, std::optional<Dictionary>& trialRoot, Array& collectInfoTo) const;
     void addResponseHistograms(Group& group, QStringList& names) const;
     void addMeasurements(Group& group, Dictionary measurements) const;
     void addTrialHistory(Group& group, const QString& name, Dictionary dataSet) const;
