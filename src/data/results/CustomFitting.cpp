@@ -57,6 +57,56 @@ std::vector<Row> rowsOf(const Dictionary& table, const QString& xVariable)
     return rows;
 }
 
+// Fits the model to the points into the data set's "FitData" (its parameters, their deviations,
+// the function's name and text): true, or false with the data set marked as a failed fit. A transform
+// given with deviations is applied by the fit itself.
+bool fitInto(Dictionary& out, const CustomFitRequest& request, const Array& x, const Array& y, const Array* sigma,
+             const QString* transform, const QString& function, FitMonitor* monitor)
+{
+    const FitSettingCodes& s = request.settings;
+    const std::optional<Array> fit =
+        customfitDataSet(x, y, sigma, request.model, sigma ? transform : nullptr, s.method, s.iterations,
+                         s.goodnessBits, s.precision, s.weighting, 0, s.stability, monitor, nullptr, request.seed);
+    if (!fit || fit->isEmpty()) {
+        errorFit(out, kInvalidFitArgumentsError);
+        return false;
+    }
+    appLog(QStringLiteral("Custom Fitting Results: %1").arg(describe(*fit)));
+    out.setValue(QStringLiteral("FitData"), Dictionary{{"ParamsName", results::valuesOfKey(*fit, "VarName")},
+                                                      {"FitParams", results::valuesOfKey(*fit, "MeanValue")},
+                                                      {"FitStDeviations", results::valuesOfKey(*fit, "StdValue")},
+                                                      {"FitName", request.functionName},
+                                                      {"FitFunction", function}});
+    out.setValue(QStringLiteral("FitTag"), qint64(kCustomFittingTag));
+    return true;
+}
+
+// The error bars "-Y" and "+Y" of each point, one deviation each side, transformed with the points
+// when there is a transform; the y range then spans the bars.
+void addErrorBars(Dictionary& out, Array& y, const Array& sigma, const QString* transform, float& yMin, float& yMax)
+{
+    Array lower, upper;
+    for (qsizetype i = 0; i < y.count(); ++i) {
+        const double value = y.at(i).toDouble();
+        const double spread = sigma.at(i).toDouble();
+        double low = value - spread;
+        double high = value + spread;
+        if (transform) {
+            y.replace(i, transformedOrKept(*transform, value, "y"));
+            low = transformedOrKept(*transform, value - spread, "-y");
+            high = transformedOrKept(*transform, value + spread, "+y");
+        }
+        lower.append(low);
+        upper.append(high);
+        const float a = float(std::min(low, high));
+        const float b = float(std::max(low, high));
+        yMin = i == 0 ? a : std::min(yMin, a);
+        yMax = i == 0 ? b : std::max(yMax, b);
+    }
+    out.setValue(QStringLiteral("-Y"), lower);
+    out.setValue(QStringLiteral("+Y"), upper);
+}
+
 }  // namespace
 
 QString cleanupFittedVariable(const QString& text)
@@ -153,48 +203,11 @@ CustomFitResult customFitting(const CustomFitRequest& request, FitMonitor* monit
     }
 
     Dictionary out{{"Type", "XY"}, {"X", x}, {"Y", y}};
-    const FitSettingCodes& s = request.settings;
-    if (request.functionName != QLatin1String("None") && s.method != 0) {
-        const std::optional<Array> fit =
-            customfitDataSet(x, y, hasSigma ? &sigma : nullptr, request.model,
-                             hasSigma && hasTransform ? &transform : nullptr, s.method, s.iterations, s.goodnessBits,
-                             s.precision, s.weighting, 0, s.stability, monitor, nullptr, request.seed);
-        if (!fit || fit->isEmpty()) {
-            errorFit(out, kInvalidFitArgumentsError);
-        } else {
-            appLog(QStringLiteral("Custom Fitting Results: %1").arg(describe(*fit)));
-            out.setValue(QStringLiteral("FitData"),
-                         Dictionary{{"ParamsName", results::valuesOfKey(*fit, "VarName")},
-                                    {"FitParams", results::valuesOfKey(*fit, "MeanValue")},
-                                    {"FitStDeviations", results::valuesOfKey(*fit, "StdValue")},
-                                    {"FitName", request.functionName},
-                                    {"FitFunction", function}});
-            out.setValue(QStringLiteral("FitTag"), qint64(kCustomFittingTag));
-            result.fitted = true;
-        }
-    }
-    if (hasSigma) {
-        Array lower, upper;
-        for (qsizetype i = 0; i < y.count(); ++i) {
-            const double value = y.at(i).toDouble();
-            const double spread = sigma.at(i).toDouble();
-            double low = value - spread;
-            double high = value + spread;
-            if (hasTransform) {
-                y.replace(i, transformedOrKept(transform, value, "y"));
-                low = transformedOrKept(transform, value - spread, "-y");
-                high = transformedOrKept(transform, value + spread, "+y");
-            }
-            lower.append(low);
-            upper.append(high);
-            const float a = float(std::min(low, high));
-            const float b = float(std::max(low, high));
-            yMin = i == 0 ? a : std::min(yMin, a);
-            yMax = i == 0 ? b : std::max(yMax, b);
-        }
-        out.setValue(QStringLiteral("-Y"), lower);
-        out.setValue(QStringLiteral("+Y"), upper);
-    }
+    if (request.functionName != QLatin1String("None") && request.settings.method != 0)
+        result.fitted = fitInto(out, request, x, y, hasSigma ? &sigma : nullptr, hasTransform ? &transform : nullptr,
+                                function, monitor);
+    if (hasSigma)
+        addErrorBars(out, y, sigma, hasTransform ? &transform : nullptr, yMin, yMax);
     if (yMin == yMax) {
         if (yMin == 0) {
             yMin = -1;
