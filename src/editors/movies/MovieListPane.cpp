@@ -1,5 +1,6 @@
 #include "editors/movies/MovieListPane.h"
 
+#include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/ScalingControlsView_p.h"
 #include "editors/movies/MoviePlayerView_p.h"
@@ -32,13 +33,7 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
     tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     listSide->addWidget(tableView, 1);
-    auto* buttons = new QHBoxLayout;
-    addButton = new QPushButton(QStringLiteral("Add..."));
-    removeButton = new QPushButton(QStringLiteral("Remove"));
-    buttons->addWidget(addButton);
-    buttons->addWidget(removeButton);
-    buttons->addStretch(1);
-    listSide->addLayout(buttons);
+    listSide->addLayout(addAndRemoveButtons(addButton, removeButton));
     listSide->addWidget(buildSettings());
     layout->addLayout(listSide, 1);
 
@@ -111,17 +106,10 @@ QWidget* MovieListPane::buildSettings()
     options->addWidget(muteMovie);
     options->addStretch(1);
     form->addRow(QStringLiteral("Playing:"), options);
-    presentationMode = new QComboBox;
-    presentationMode->addItems(MediaListFrame::presentationModes());
-    form->addRow(QStringLiteral("Order:"), presentationMode);
-    auto* duration = new QHBoxLayout;
-    durationField = new QLineEdit;
-    durationField->setReadOnly(true);
-    durationStepper = new ValueStepper;
-    durationStepper->setEnabled(false);
-    duration->addWidget(durationField, 1);
-    duration->addWidget(durationStepper);
-    form->addRow(QStringLiteral("Duration (s):"), duration);
+    const OrderAndDuration rows = addOrderAndDuration(form);
+    presentationMode = rows.order;
+    durationField = rows.duration;
+    durationStepper = rows.durationStepper;
     return box;
 }
 
@@ -130,9 +118,8 @@ void MovieListPane::showDataSource()
     loopMovie->setChecked(source.loopMovie);
     backandforthMovie->setChecked(source.backandforthMovie);
     muteMovie->setChecked(source.muteMovie);
-    presentationMode->setCurrentIndex(presentationMode->findText(source.presentationMode));
-    durationField->setText(source.durationText);
-    durationStepper->setStepper(0, 100000, 0.1, source.durationStepper);
+    showOrderAndDuration({presentationMode, durationField, durationStepper}, source.presentationMode,
+                         source.durationText, source.durationStepper);
     coordinatesView->showModel();
     scalingView->showFrame();
 }

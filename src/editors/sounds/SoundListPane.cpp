@@ -1,5 +1,6 @@
 #include "editors/sounds/SoundListPane.h"
 
+#include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/sounds/ToneGeneratorBox.h"
 #include "widgets/ControlSync.h"
@@ -37,13 +38,7 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
     tableView->setColumnWidth(0, 120);
     tableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listSide->addWidget(tableView, 1);
-    auto* buttons = new QHBoxLayout;
-    addButton = new QPushButton(QStringLiteral("Add..."));
-    removeButton = new QPushButton(QStringLiteral("Remove"));
-    buttons->addWidget(addButton);
-    buttons->addWidget(removeButton);
-    buttons->addStretch(1);
-    listSide->addLayout(buttons);
+    listSide->addLayout(addAndRemoveButtons(addButton, removeButton));
     top->addLayout(listSide, 1);
     auto* settingsSide = new QVBoxLayout;
     settingsSide->addWidget(buildPlayer());
@@ -121,17 +116,10 @@ QWidget* SoundListPane::buildSettings()
     form->addRow(QStringLiteral("Volume (%):"), volume);
     loopSound = new QCheckBox(QStringLiteral("Loop"));
     form->addRow(QString(), loopSound);
-    presentationMode = new QComboBox;
-    presentationMode->addItems(MediaListFrame::presentationModes());
-    form->addRow(QStringLiteral("Order:"), presentationMode);
-    auto* duration = new QHBoxLayout;
-    soundDuration = new QLineEdit;
-    soundDuration->setReadOnly(true);
-    soundDurationStepper = new ValueStepper;
-    soundDurationStepper->setEnabled(false);
-    duration->addWidget(soundDuration, 1);
-    duration->addWidget(soundDurationStepper);
-    form->addRow(QStringLiteral("Duration (s):"), duration);
+    const OrderAndDuration rows = addOrderAndDuration(form);
+    presentationMode = rows.order;
+    soundDuration = rows.duration;
+    soundDurationStepper = rows.durationStepper;
     return box;
 }
 
@@ -141,9 +129,8 @@ void SoundListPane::showDataSource()
     volumeTextField->setText(source.volumeText);
     syncLinearSlider(volumeSlider, volumeTextField, 0.0, 100.0);
     loopSound->setChecked(source.loopSound);
-    presentationMode->setCurrentIndex(presentationMode->findText(source.presentationMode));
-    soundDuration->setText(source.durationText);
-    soundDurationStepper->setStepper(0, 100000, 0.1, source.durationStepper);
+    showOrderAndDuration({presentationMode, soundDuration, soundDurationStepper}, source.presentationMode,
+                         source.durationText, source.durationStepper);
     showing = false;
 }
 

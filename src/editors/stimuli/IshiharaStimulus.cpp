@@ -52,7 +52,6 @@ const QString kDefaultTarget = QStringLiteral("Single Digit");
 const QString kDefaultSymbols = QStringLiteral("ABC");
 const QStringList kImageFilters{QStringLiteral("Images (*.tiff *.tif *.png *.jpg *.jpeg *.gif *.bmp)")};
 
-constexpr int kScaleSteps = 10;
 
 }  // namespace
 

@@ -92,8 +92,6 @@ public:
     QString selectedPreviewMode() const;
     // Whether the last preview could not be made and shows the "Caution" image.
     bool showsCaution() const { return cautionShown; }
-    // The slider's steps per unit of log10 magnification.
-    static constexpr int kScaleSteps = 10;
 
 protected:
     double previewScaleValue() const override;

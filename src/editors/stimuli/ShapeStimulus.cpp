@@ -52,7 +52,6 @@ const QStringList kShapeTypes{"Regular Polygon"};
 const QStringList kSizeModes{"Radius", "Side Size"};
 const QStringList kDrawingModes{"Fill", "Points", "Lines", "Stippled Lines"};
 
-constexpr int kScaleSteps = 10;
 // A movie draws lines and points this many times thinner than the still preview.
 constexpr float kMovieLineWidthDivisor = 25.0f;
 // A plain number, as whatIsParameter tells it from variables, lists and expressions.

@@ -48,6 +48,9 @@ class StimulusEditor : public QWidget, public StimulusController {
     Q_OBJECT
 
 public:
+    // The preview scale slider's steps per unit of log10 magnification.
+    static constexpr int kScaleSteps = 10;
+
     // The editor embeds a visual properties pane and owns a save sheet; the designer outlives it.
     explicit StimulusEditor(DesignerServices& designer, QWidget* parent = nullptr);
     ~StimulusEditor() override;

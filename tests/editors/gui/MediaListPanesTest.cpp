@@ -5,6 +5,7 @@
 #include "editors/sounds/ToneGeneratorBox.h"
 
 #include "support/TestEnvironment.h"
+#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/runs/MediaFixtures.h"
@@ -35,6 +36,7 @@ protected:
 TEST_F(MediaListPanesTest, TheSoundPanePlaysStopsAndSavesThroughTheChooser)
 {
     SoundListPane pane(designer);
+    test::keepPicture(pane, QStringLiteral("sound-list-pane"));
     const QString path = home.file("tone.wav");
     ASSERT_TRUE(test::writeTestSound(path, 2.0));
     EXPECT_TRUE(pane.playButton->isEnabled());
@@ -71,6 +73,7 @@ TEST_F(MediaListPanesTest, TheMoviePaneShowsTheSelectedMovieAndItsInformation)
     const QString path = home.file("clip.mov");
     ASSERT_TRUE(test::writeTestMovie(path, 12, 24.0f, 64, 48));
     MovieListPane pane(designer);
+    test::keepPicture(pane, QStringLiteral("movie-list-pane"));
     EXPECT_EQ(pane.movieFrameRate->text(), "0 fps");
 
     chooser.openAnswers.push_back({path});
