@@ -204,13 +204,6 @@ void CheckerboardStimulus::registerActions()
     }
 }
 
-void CheckerboardStimulus::updateStimulusParameter(QObject* sender)
-{
-    commitEditing();
-    if (runAction(sender))
-        updateStimulusPreview(nullptr);
-}
-
 void CheckerboardStimulus::applyCheckerType(const QString& type)
 {
     const bool cartesian = type == QLatin1String("Cartesian");

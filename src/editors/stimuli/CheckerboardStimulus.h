@@ -35,7 +35,6 @@ public:
     void setDefault(Dictionary& event) override;
     void setProperties(Dictionary& event) override;
     void getProperties(Dictionary& event) override;
-    void updateStimulusParameter(QObject* sender) override;
     void createStimulusPreview(int size, const QString& fileName) override;
     bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
                             const QString& fileName) override;

@@ -216,13 +216,6 @@ void GratingStimulus::registerActions()
     }
 }
 
-void GratingStimulus::updateStimulusParameter(QObject* sender)
-{
-    commitEditing();
-    if (runAction(sender))
-        updateStimulusPreview(nullptr);
-}
-
 QString GratingStimulus::selectedCarrierTab() const
 {
     const QWidget* page = stimCarrierShapeTabView->currentWidget();

@@ -325,6 +325,13 @@ void StimulusEditor::onAction(QObject* control, std::function<void()> rule)
     actions.insert(control, std::move(rule));
 }
 
+void StimulusEditor::updateStimulusParameter(QObject* sender)
+{
+    commitEditing();
+    if (runAction(sender))
+        updateStimulusPreview(nullptr);
+}
+
 bool StimulusEditor::runAction(QObject* sender, const char* operation)
 {
     const auto found = actions.constFind(sender);

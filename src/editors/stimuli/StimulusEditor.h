@@ -74,8 +74,9 @@ public:
     // Writes the controls into the event, then the common keys.
     virtual void getProperties(Dictionary& event) = 0;
     // The action of every control of the pane: its partner follows, its rule applies, the preview
-    // is redrawn. A control the pane does not know is logged and changes nothing.
-    virtual void updateStimulusParameter(QObject* sender) = 0;
+    // is redrawn. A control the pane does not know is logged and changes nothing. The typing is
+    // taken first; a pane whose rules are more than its registered actions has its own.
+    virtual void updateStimulusParameter(QObject* sender);
     // Redraws the preview; the sender is the control that asked, or null.
     virtual void updateStimulusPreview(QObject* sender) = 0;
     // Computes the still preview of size x size pixels and shows it; with a file name also writes it
