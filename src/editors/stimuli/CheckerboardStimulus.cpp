@@ -127,28 +127,25 @@ QGroupBox* CheckerboardStimulus::buildAxes()
     axesGrid->addWidget(new QLabel(QStringLiteral("Modulation:")), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimRXAxisModulation, 1, 1, 1, 2);
     axesGrid->addWidget(stimThetaYAxisModulation, 1, 3, 1, 2);
-    stimRXPhase = numberField(axes, stimuluspane::fieldWidth);
-    stimRXPhaseSlider = stimuluspane::angleDial(axes);
-    stimThetaYPhase = numberField(axes, stimuluspane::fieldWidth);
-    stimThetaYPhaseSlider = stimuluspane::angleDial(axes);
-    axesGrid->addWidget(new QLabel(QStringLiteral("Phase (deg):")), 2, 0, Qt::AlignRight | Qt::AlignVCenter);
-    axesGrid->addWidget(stimRXPhase, 2, 1);
-    axesGrid->addWidget(stimRXPhaseSlider, 2, 2);
-    axesGrid->addWidget(stimThetaYPhase, 2, 3);
-    axesGrid->addWidget(stimThetaYPhaseSlider, 2, 4);
+    // An angle of each axis on one row: its field and its dial, R/X first.
+    const auto angleRow = [&](const QString& label, int row, QLineEdit*& rx, QDial*& rxDial, QLineEdit*& thetaY,
+                              QDial*& thetaYDial) {
+        rx = numberField(axes, stimuluspane::fieldWidth);
+        rxDial = stimuluspane::angleDial(axes);
+        thetaY = numberField(axes, stimuluspane::fieldWidth);
+        thetaYDial = stimuluspane::angleDial(axes);
+        axesGrid->addWidget(new QLabel(label), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        axesGrid->addWidget(rx, row, 1);
+        axesGrid->addWidget(rxDial, row, 2);
+        axesGrid->addWidget(thetaY, row, 3);
+        axesGrid->addWidget(thetaYDial, row, 4);
+    };
+    angleRow(QStringLiteral("Phase (deg):"), 2, stimRXPhase, stimRXPhaseSlider, stimThetaYPhase, stimThetaYPhaseSlider);
     stimShiftMode = popUp<MWGradientPopUpButton>(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
                                                QStringLiteral("D-C"), QStringLiteral("D-D")});
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift mode:")), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimShiftMode, 3, 1, 1, 2);
-    stimRXShift = numberField(axes, stimuluspane::fieldWidth);
-    stimRXShiftSlider = stimuluspane::angleDial(axes);
-    stimThetaYShift = numberField(axes, stimuluspane::fieldWidth);
-    stimThetaYShiftSlider = stimuluspane::angleDial(axes);
-    axesGrid->addWidget(new QLabel(QStringLiteral("Shift (deg):")), 4, 0, Qt::AlignRight | Qt::AlignVCenter);
-    axesGrid->addWidget(stimRXShift, 4, 1);
-    axesGrid->addWidget(stimRXShiftSlider, 4, 2);
-    axesGrid->addWidget(stimThetaYShift, 4, 3);
-    axesGrid->addWidget(stimThetaYShiftSlider, 4, 4);
+    angleRow(QStringLiteral("Shift (deg):"), 4, stimRXShift, stimRXShiftSlider, stimThetaYShift, stimThetaYShiftSlider);
     return axes;
 }
 
