@@ -92,6 +92,20 @@ ShapeStimulus::ShapeStimulus(DesignerServices& designer, QWidget* parent) : Stim
 
 void ShapeStimulus::buildControls()
 {
+    QGroupBox* shapeBox = buildShapeBox();
+    QGroupBox* drawingBox = buildDrawingBox();
+    layOutWithPreview({shapeBox, drawingBox}, buildPreviewColumn());
+
+    fields = {{"NbSides", shapeNbSides},           {"Radius", shapeRadius},
+              {"SideSize", shapeSideSize},         {"Orientation", shapeOrientation},
+              {"AspectRatio", shapeAspectRatio},   {"StippledScale", shapeStippledScale},
+              {"StippledPattern", shapeStippledPattern}, {"ShapeModeSize", shapeModeSize}};
+    popUps = {{"ShapeType", shapeType}, {"ShapeMode", shapeMode}, {"RadiusSizeMode", shapeRadiusSizeMode}};
+}
+
+// The shape: its type, its sides, its size as a radius or a side, its orientation and aspect ratio.
+QGroupBox* ShapeStimulus::buildShapeBox()
+{
     auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), this);
     auto* grid = new QGridLayout(shapeBox);
     int row = 0;
@@ -121,17 +135,18 @@ void ShapeStimulus::buildControls()
     grid->addWidget(shapeSideSizeStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     ++row;
     shapeOrientation = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeOrientationSlider = new QDial(shapeBox);
-    shapeOrientationSlider->setRange(0, 359);
-    shapeOrientationSlider->setWrapping(true);
-    shapeOrientationSlider->setFixedSize(36, 36);
-    shapeOrientationSlider->setTracking(false);
+    shapeOrientationSlider = stimuluspane::angleDial(shapeBox);
     addRow(QStringLiteral("Orientation (deg):"), shapeOrientation, shapeOrientationSlider);
     shapeAspectRatio = numberField(shapeBox, stimuluspane::fieldWidth);
     shapeAspectRatioStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
     addRow(QStringLiteral("Aspect ratio:"), shapeAspectRatio, shapeAspectRatioStepper);
     setPairShown(shapeSideSize, shapeSideSizeStepper, false);
+    return shapeBox;
+}
 
+// The drawing: filled, as points or as lines, their size, and the stipple of stippled lines.
+QGroupBox* ShapeStimulus::buildDrawingBox()
+{
     auto* drawingBox = new QGroupBox(QStringLiteral("Drawing"), this);
     auto* drawing = new QGridLayout(drawingBox);
     shapeMode = popUp<MWGradientPopUpButton>(drawingBox, kDrawingModes);
@@ -158,14 +173,7 @@ void ShapeStimulus::buildControls()
                        Qt::AlignRight | Qt::AlignVCenter);
     drawing->addWidget(shapeStippledScale, 3, 1);
     drawing->addWidget(shapeStippledScaleStepper, 3, 2, Qt::AlignLeft | Qt::AlignVCenter);
-
-    layOutWithPreview({shapeBox, drawingBox}, buildPreviewColumn());
-
-    fields = {{"NbSides", shapeNbSides},           {"Radius", shapeRadius},
-              {"SideSize", shapeSideSize},         {"Orientation", shapeOrientation},
-              {"AspectRatio", shapeAspectRatio},   {"StippledScale", shapeStippledScale},
-              {"StippledPattern", shapeStippledPattern}, {"ShapeModeSize", shapeModeSize}};
-    popUps = {{"ShapeType", shapeType}, {"ShapeMode", shapeMode}, {"RadiusSizeMode", shapeRadiusSizeMode}};
+    return drawingBox;
 }
 
 QWidget* ShapeStimulus::buildPreviewColumn()

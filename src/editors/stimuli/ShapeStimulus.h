@@ -13,6 +13,7 @@
 #include <vector>
 
 class QDial;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -90,6 +91,8 @@ protected:
 
 private:
     void buildControls();
+    QGroupBox* buildShapeBox();
+    QGroupBox* buildDrawingBox();
     QWidget* buildPreviewColumn();
     void registerActions();
     void pairCount(QLineEdit* field, ValueStepper* stepper);
