@@ -57,7 +57,7 @@ void refuseOutOfRange(QLineEdit* edit, SheetForm& form, const QString& name, boo
 
 QWidget* FormRows::make(QWidget* parent, const FormRow& row)
 {
-    const QString name = row.name ? QLatin1String(row.name) : QString();
+    const QString& name = row.name;
     QWidget* control = nullptr;
     switch (row.kind) {
     case FieldKind::Text:
@@ -66,6 +66,8 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
         auto* edit = new QLineEdit(parent);
         if (row.width > 0)
             edit->setMinimumWidth(row.width);
+        if (row.maximumWidth > 0)
+            edit->setMaximumWidth(row.maximumWidth);
         if (row.kind != FieldKind::Text || row.range)
             refuseOutOfRange(edit, binder.formModel(), name, row.kind == FieldKind::Integer, row.range);
         binder.lineEdit(edit, name);
@@ -108,7 +110,7 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     }
     if (row.tooltip)
         control->setToolTip(QString::fromUtf8(row.tooltip));
-    if (!row.stepper && !row.unit)
+    if (row.stepper.isEmpty() && !row.unit && row.maximumWidth == 0)
         return control;
 
     auto* holder = new QWidget(parent);
@@ -116,14 +118,16 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     layout->setContentsMargins(0, 0, 0, 0);
     control->setParent(holder);
     layout->addWidget(control);
-    if (row.stepper) {
+    if (!row.stepper.isEmpty()) {
         Q_ASSERT(steppers);
         auto* stepper = new ValueStepper(holder);
-        binder.stepper(stepper, *steppers, QLatin1String(row.stepper), row.stepped);
+        binder.stepper(stepper, *steppers, row.stepper, row.stepped);
         layout->addWidget(stepper);
     }
     if (row.unit)
         layout->addWidget(new QLabel(QString::fromUtf8(row.unit), holder));
+    if (row.maximumWidth > 0)
+        layout->addStretch();
     return holder;
 }
 

@@ -39,10 +39,11 @@ struct NumberRange {
 
 struct FormRow {
     const char* label = nullptr;
-    const char* name = nullptr;  // the form's control
+    QString name;  // the form's control
     FieldKind kind = FieldKind::Text;
     int width = 0;                   // a field's least width, a pop-up's least characters; 0: its own
-    const char* stepper = nullptr;   // a stepper control of the form's steppers, beside the field
+    int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
+    QString stepper;                 // a stepper control of the form's steppers, beside the field
     std::function<void()> changed = {};  // after a choice, a check, a colour or the end of a field's editing
     std::function<void()> stepped = {};  // after a click on the stepper
     std::optional<NumberRange> range = {};

@@ -54,4 +54,14 @@ void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& fo
     });
 }
 
+std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(AppController& designer, SheetForm& form,
+                                                               const char* name)
+{
+    return [&designer, &form, name](QWidget* parent) {
+        auto* box = new QComboBox(parent);
+        bindVariableComboBox(box, designer, form, QLatin1String(name));
+        return box;
+    };
+}
+
 }  // namespace tp

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
+class QWidget;
 
 namespace tp {
 
@@ -15,5 +18,8 @@ class SheetForm;
 // An editable combo box offering the experiment's variables, showing the control's text; the end of
 // an edit reaches the designer's observers.
 void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& form, const QString& name);
+// The maker of such a combo box, for a form's custom row.
+std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(AppController& designer, SheetForm& form,
+                                                               const char* name);
 
 }  // namespace tp

@@ -87,11 +87,7 @@ QWidget* MethodSheetWidget::makeConstantTab()
 
 std::function<QWidget*(QWidget*)> MethodSheetWidget::variableComboBox(const char* name)
 {
-    return [this, name](QWidget* parent) {
-        auto* box = new QComboBox(parent);
-        bindVariableComboBox(box, designer, sheet.form(), QLatin1String(name));
-        return box;
-    };
+    return variableComboBoxMaker(designer, sheet.form(), name);
 }
 
 QWidget* MethodSheetWidget::makeStaircaseTab()

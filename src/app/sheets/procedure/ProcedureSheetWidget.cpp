@@ -6,6 +6,7 @@
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"
+#include "widgets/FormRows.h"
 #include "widgets/SheetBinder.h"
 #include "widgets/ValueStepper.h"
 
@@ -99,26 +100,31 @@ void ProcedureSheetWidget::refresh()
                 item->setEnabled(!item->text().endsWith(QLatin1String(" Not Found!")));
 }
 
+FormRow ProcedureSheetWidget::steppedRow(const char* label, const char* field, std::function<void()> after)
+{
+    // Each of the two keeps the other equal, then the field's own rule runs.
+    const QString name = QLatin1String(field);
+    const QString stepperName = ProcedureSheet::stepperOf(name);
+    return {.label = label,
+            .name = name,
+            .width = 60,
+            .maximumWidth = 90,
+            .stepper = stepperName,
+            .changed = [this, name, after] {
+                sheet.syncTextStepper(name);
+                if (after)
+                    after();
+            },
+            .stepped = [this, stepperName, after] {
+                sheet.syncTextStepper(stepperName);
+                if (after)
+                    after();
+            }};
+}
+
 QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, std::function<void()> after)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setMinimumWidth(60);
-    edit->setMaximumWidth(90);
-    binder().lineEdit(edit, QLatin1String(field));
-    const QString name = QLatin1String(field);
-    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, name, after] {
-        sheet.syncTextStepper(name);
-        if (after)
-            after();
-    });
-    auto* stepper = new ValueStepper(parent);
-    const QString stepperName = ProcedureSheet::stepperOf(name);
-    binder().stepper(stepper, sheet.steppers(), stepperName, [this, stepperName, after] {
-        sheet.syncTextStepper(stepperName);
-        if (after)
-            after();
-    });
-    return row(parent, {edit, stepper});
+    return FormRows(binder(), &sheet.steppers()).make(parent, steppedRow(nullptr, field, std::move(after)));
 }
 
 QWidget* ProcedureSheetWidget::choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked)
@@ -357,21 +363,16 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    auto* parameter = new QComboBox(page);
-    bindVariableComboBox(parameter, designer, sheet.form(), QLatin1String(adjustParameter));
-    grid->addWidget(new QLabel(QStringLiteral("Adjusted variable:"), page), 0, 0);
-    grid->addWidget(parameter, 0, 1);
-    const struct {
-        const char* label;
-        const char* field;
-    } fields[] = {{"Initial value:", adjustMeanInit}, {"Initial range:", adjustRangeInit},
-                  {"Step:", adjustStepSize},          {"Maximum trials:", adjustMaxTrials}};
-    int line = 1;
-    for (const auto& entry : fields) {
-        grid->addWidget(new QLabel(QLatin1String(entry.label), page), line, 0);
-        grid->addWidget(steppedField(page, entry.field), line++, 1);
-    }
-    grid->addWidget(popUp(page, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); }), 3, 2);
+    FormRow step = steppedRow("Step:", adjustStepSize);
+    step.beside = [this](QWidget* parent) {
+        return popUp(parent, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); });
+    };
+    FormRows(binder(), &sheet.steppers())
+        .add(grid, 0, 0,
+             {{.label = "Adjusted variable:", .kind = FieldKind::Custom,
+               .custom = variableComboBoxMaker(designer, sheet.form(), adjustParameter)},
+              steppedRow("Initial value:", adjustMeanInit), steppedRow("Initial range:", adjustRangeInit), step,
+              steppedRow("Maximum trials:", adjustMaxTrials)});
 
     auto* adaptive = new QGroupBox(QStringLiteral("Adaptive"), page);
     auto* adaptiveGrid = new QGridLayout(adaptive);

@@ -5,6 +5,7 @@
 
 #include "app/sheets/CategorySheetDialog_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/FormRows.h"
 
 class QComboBox;
 class QTableView;
@@ -36,6 +37,8 @@ private:
     QWidget* makeAdjustTab();
     QWidget* makeExamplesTab();
     // A field with its stepper kept equal; then runs after, when given.
+    // A field beside its stepper, the two kept equal; after runs after either changes.
+    FormRow steppedRow(const char* label, const char* field, std::function<void()> after = {});
     QWidget* steppedField(QWidget* parent, const char* field, std::function<void()> after = {});
     QWidget* choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked);
     QComboBox* popUp(QWidget* parent, const char* name, std::function<void()> chosen = {});
