@@ -180,26 +180,7 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     for (const char* key : modeKeys)
         modeMissing = modeMissing || !properties.contains(QLatin1String(key));
     if (modeMissing) {
-        int width = 0, height = 0, bits = 0, rate = 0;
-        getResolutionDetails(environment.selectedResolution(), &width, &height, &bits, &rate);
-        properties.setValue(QStringLiteral("DisplayIndex"), QString::number(environment.selectedDisplayIndex()));
-        properties.setValue(QStringLiteral("ResolutionIndex"), QString::number(environment.selectedResolutionIndex()));
-        properties.setValue(QStringLiteral("DisplayWidth"), QString::number(width));
-        properties.setValue(QStringLiteral("DisplayHeight"), QString::number(height));
-        properties.setValue(QStringLiteral("DisplayBitsPerPixel"), QString::number(bits));
-        properties.setValue(QStringLiteral("DisplayFrameRate"), QString::number(rate));
-        if (const std::optional<Dictionary> current = environment.currentCalibration())
-            properties.setValue(keyCalibrationName, current->stringValue(QStringLiteral("Name")));
-        const QSizeF screen = environment.screenSize();
-        const float distance = environment.viewingDistance();
-        properties.setValue(QStringLiteral("DisplayWidthMM"), number(float(screen.width())));
-        properties.setValue(QStringLiteral("DisplayHeightMM"), number(float(screen.height())));
-        properties.setValue(QStringLiteral("DisplayViewingDistance"), number(distance));
-        storeOptional(properties, "FOVHeightDeg", fieldOfViewDegrees(float(screen.height()), distance));
-        storeOptional(properties, "FOVWidthDeg", fieldOfViewDegrees(float(screen.width()), distance));
-        const std::optional<float> pixelSize =
-            width > 0 && screen.width() > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt;
-        storeOptional(properties, "NyquistSF", pixelSize ? nyquistFrequency(*pixelSize, distance) : std::nullopt);
+        addSelectedDisplayMode(properties);
         addLine(QStringLiteral("- missing resolution information was updated;"));
     }
 
@@ -251,6 +232,32 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     if (!inconsistent)
         return std::nullopt;
     return message;
+}
+
+// The display, resolution, calibration and viewing geometry chosen in the Display preferences, for an
+// experiment that has no display mode.
+void ExperimentDisplaySettings::addSelectedDisplayMode(Dictionary properties) const
+{
+    int width = 0, height = 0, bits = 0, rate = 0;
+    getResolutionDetails(environment.selectedResolution(), &width, &height, &bits, &rate);
+    properties.setValue(QStringLiteral("DisplayIndex"), QString::number(environment.selectedDisplayIndex()));
+    properties.setValue(QStringLiteral("ResolutionIndex"), QString::number(environment.selectedResolutionIndex()));
+    properties.setValue(QStringLiteral("DisplayWidth"), QString::number(width));
+    properties.setValue(QStringLiteral("DisplayHeight"), QString::number(height));
+    properties.setValue(QStringLiteral("DisplayBitsPerPixel"), QString::number(bits));
+    properties.setValue(QStringLiteral("DisplayFrameRate"), QString::number(rate));
+    if (const std::optional<Dictionary> current = environment.currentCalibration())
+        properties.setValue(keyCalibrationName, current->stringValue(QStringLiteral("Name")));
+    const QSizeF screen = environment.screenSize();
+    const float distance = environment.viewingDistance();
+    properties.setValue(QStringLiteral("DisplayWidthMM"), number(float(screen.width())));
+    properties.setValue(QStringLiteral("DisplayHeightMM"), number(float(screen.height())));
+    properties.setValue(QStringLiteral("DisplayViewingDistance"), number(distance));
+    storeOptional(properties, "FOVHeightDeg", fieldOfViewDegrees(float(screen.height()), distance));
+    storeOptional(properties, "FOVWidthDeg", fieldOfViewDegrees(float(screen.width()), distance));
+    const std::optional<float> pixelSize =
+        width > 0 && screen.width() > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt;
+    storeOptional(properties, "NyquistSF", pixelSize ? nyquistFrequency(*pixelSize, distance) : std::nullopt);
 }
 
 void ExperimentDisplaySettings::completeGeometry(Dictionary properties,

@@ -83,6 +83,7 @@ private:
     void fillCalibrationPopUp(int display, const QString& resolution);
     // Incomplete geometry keys: all six from the calibration's measured pixel, else the missing
     // angles and frequency from a stored size and distance, else none.
+    void addSelectedDisplayMode(Dictionary properties) const;
     void completeGeometry(Dictionary properties, const std::optional<Dictionary>& calibrationRecord) const;
     void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
     std::optional<QString> luminance() const;
