@@ -233,6 +233,24 @@ void ProcedureSheet::setVariable(const char* comboBox, const QString& stored)
     sheetForm.setText(QLatin1String(comboBox), stored);
 }
 
+// The input devices of this workstation; a stored device that is not among them stays named, marked.
+void ProcedureSheet::showResponseDevice(const QString& device)
+{
+    const QStringList devices = appServices().getValidInputDevicesList();
+    sheetForm.removeAllItems(QLatin1String(responseDevice));
+    for (const QString& name : devices)
+        sheetForm.addItem(QLatin1String(responseDevice), name);
+    if (devices.contains(device)) {
+        sheetForm.setVisible(QLatin1String(responseDeviceError), false);
+        sheetForm.selectItemWithTitle(QLatin1String(responseDevice), device);
+    } else {
+        // The stored device stays named, as an item that cannot be chosen again.
+        sheetForm.setVisible(QLatin1String(responseDeviceError), true);
+        sheetForm.addItem(QLatin1String(responseDevice), notFoundFormat.arg(device), ItemMark::Red);
+        sheetForm.selectItemAtIndex(QLatin1String(responseDevice), int(devices.size()));
+    }
+}
+
 void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
 {
     SimpleNodeData* data = simpleNodeData(node);
@@ -261,25 +279,10 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
     updateTrialTemporalModulation();
 
     setFieldAndStepper(isi, properties.stringValue(QStringLiteral("ISI")));
-    for (const char* flag : {"AuditoryInd", "Feedback", "FixationMark"})
-        for (const KeyControl& entry : commonFlags)
-            if (QLatin1String(entry.key) == QLatin1String(flag))
-                sheetForm.setChecked(QLatin1String(entry.control), properties.stringValue(QLatin1String(flag)) == "Yes");
+    // The indicator, feedback and fixation flags; the response flags follow with their own rules.
+    showKeys(sheetForm, properties, KeyControls(commonFlags).first(3));
 
-    const QString device = properties.stringValue(QStringLiteral("ResponseDevice"));
-    const QStringList devices = appServices().getValidInputDevicesList();
-    sheetForm.removeAllItems(QLatin1String(responseDevice));
-    for (const QString& name : devices)
-        sheetForm.addItem(QLatin1String(responseDevice), name);
-    if (devices.contains(device)) {
-        sheetForm.setVisible(QLatin1String(responseDeviceError), false);
-        sheetForm.selectItemWithTitle(QLatin1String(responseDevice), device);
-    } else {
-        // The stored device stays named, as an item that cannot be chosen again.
-        sheetForm.setVisible(QLatin1String(responseDeviceError), true);
-        sheetForm.addItem(QLatin1String(responseDevice), notFoundFormat.arg(device), ItemMark::Red);
-        sheetForm.selectItemAtIndex(QLatin1String(responseDevice), int(devices.size()));
-    }
+    showResponseDevice(properties.stringValue(QStringLiteral("ResponseDevice")));
 
     sheetForm.setChecked(QLatin1String(responseTimeLimited),
                          properties.stringValue(QStringLiteral("ResponseTimeLimited")) == "Yes");

@@ -176,6 +176,7 @@ public:
     bool procedureTimeLimitedResponse() const { return timeLimitedResponse; }
 
 private:
+    void showResponseDevice(const QString& device);
     bool isLocked() const;
     QStringList deviceInputs() const;
     void showAnswer(const char* comboBox, const char* stepper, const char* label, const QStringList& labels);
