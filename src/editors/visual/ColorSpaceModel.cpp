@@ -160,18 +160,10 @@ bool ColorSpaceModel::checkMatrixValidity(const Matrix3& matrix)
     return std::none_of(matrix.begin(), matrix.end(), [](double v) { return std::isnan(v); });
 }
 
-int ColorSpaceModel::convertColorSpacetoRGBfrom(const QString& name, const double* t, bool* produced)
+// The guns of the colour t of the space (by its index) into rgb, and the conversion's code: a missing
+// or invalid matrix leaves rgb as it was.
+int ColorSpaceModel::spaceToRGB(int space, const double* t, double* rgb)
 {
-    if (produced)
-        *produced = false;
-    const int space = spaceIndex(name);
-    if (space < 0) {
-        appLog(QStringLiteral(
-                   "Error in [ColorSpaceView convertColorSpacetoRGBfrom]: unknown color space entitled %1!")
-                   .arg(name));
-        return Converted;
-    }
-    double rgb[3] = {0.0, 0.0, 0.0};
     int code = Converted;
     auto withMatrix = [&](int index, auto&& convert) {
         const auto matrix = returnCSMatrix(index, &code);
@@ -230,6 +222,22 @@ int ColorSpaceModel::convertColorSpacetoRGBfrom(const QString& name, const doubl
             std::copy(t, t + 3, rgb);
         break;
     }
+    return code;
+}
+
+int ColorSpaceModel::convertColorSpacetoRGBfrom(const QString& name, const double* t, bool* produced)
+{
+    if (produced)
+        *produced = false;
+    const int space = spaceIndex(name);
+    if (space < 0) {
+        appLog(QStringLiteral(
+                   "Error in [ColorSpaceView convertColorSpacetoRGBfrom]: unknown color space entitled %1!")
+                   .arg(name));
+        return Converted;
+    }
+    double rgb[3] = {0.0, 0.0, 0.0};
+    int code = spaceToRGB(space, t, rgb);
     if (code == MissingMatrix || code == InvalidMatrix) {
         reportFailedConversionToRGB(code);
         return code;

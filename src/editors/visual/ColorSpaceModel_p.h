@@ -130,6 +130,7 @@ public:
     bool iSScalarDefined(bool luminanceOnly) const;
 
 private:
+    int spaceToRGB(int space, const double* t, double* rgb);
     static int spaceIndex(const QString& name);
     bool isContrast() const { return lengthInfoType == kContrastMode; }
     bool isLuminance() const { return lengthInfoType == kLuminanceMode; }
