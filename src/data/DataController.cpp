@@ -13,7 +13,7 @@
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

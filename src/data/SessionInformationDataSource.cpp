@@ -7,7 +7,7 @@
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "runner/session/SessionFiles.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "data/SessionInformationDataSource.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/SubjectListModel.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

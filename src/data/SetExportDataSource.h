@@ -4,7 +4,7 @@
 // dictionaries ("expName", "indexName", "protectedName", "selectName"); each column of the table
 // shows and edits the row's value under the column's identifier. Main thread only.
 
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QStringList>
 

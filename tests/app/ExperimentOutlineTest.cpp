@@ -8,7 +8,7 @@
 #include "app/outline/NodeArchive_p.h"
 #include "app/outline/OutlineEditor_p.h"
 #include "app/outline/OutlineView_p.h"
-#include "widgets/ImageAndTextCell.h"
+#include "widgets/tables/ImageAndTextCell.h"
 #include "app/outline/PromisedFiles_p.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/structure/StructureCheck.h"

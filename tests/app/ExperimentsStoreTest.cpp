@@ -5,7 +5,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/values/PropertyListIO.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/FileSizeLimit.h"
 #include "support/app/ScriptedDesignerDialogs.h"

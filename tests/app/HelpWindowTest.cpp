@@ -9,7 +9,7 @@
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "runner/session/SessionFiles.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -30,7 +30,8 @@ TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
     EXPECT_GT(check.sourceFiles, 0);
     EXPECT_GT(check.otherFiles, 0);
     EXPECT_EQ(check.links.size(), std::size(kLevels)) << "every subsystem's LINKS are read";
-    EXPECT_TRUE(check.orderedSubsystems.contains(QStringLiteral("presentation"))) << "its folder order is read";
+    for (const char* ordered : {"presentation", "widgets"})
+        EXPECT_TRUE(check.orderedSubsystems.contains(QLatin1String(ordered))) << ordered << "'s folder order is read";
     EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
 }
 

@@ -1,5 +1,5 @@
 #include "model/files/Log.h"
-#include "widgets/ColouredText_p.h"
+#include "widgets/views/ColouredText_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include <gtest/gtest.h>
 

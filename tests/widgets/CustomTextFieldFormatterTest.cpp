@@ -1,5 +1,5 @@
 #include "model/values/PropertyList.h"
-#include "widgets/CustomTextFieldFormatter.h"
+#include "widgets/controls/CustomTextFieldFormatter.h"
 
 #include <gtest/gtest.h>
 

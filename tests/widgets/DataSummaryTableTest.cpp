@@ -1,7 +1,7 @@
 #include "model/files/Log.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
-#include "widgets/DataSummaryTable.h"
+#include "widgets/tables/DataSummaryTable.h"
 
 #include <gtest/gtest.h>
 

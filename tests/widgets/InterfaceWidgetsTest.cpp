@@ -1,10 +1,10 @@
 // The small widgets the panes share, painted into images: the image-and-text cell, the pop-up
 // button drawn from slices, the ruled text view and the tab page holding a table.
 
-#include "widgets/ImageAndTextCell.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/MWLinedTextView_p.h"
-#include "widgets/TableViewItem.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/tables/ImageAndTextCell.h"
+#include "widgets/tables/TableViewItem.h"
+#include "widgets/views/MWLinedTextView_p.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@
 #include "model/services/AppServices.h"
 #include "model/tree/ParentExperimentNode.h"
 #include "model/values/SoundExtensions.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "app/structure/KindCatalogue_p.h"
 #include "data/DataController.h"
 #include "model/files/Log.h"
-#include "widgets/OutlineViewExtensions.h"
+#include "widgets/tables/OutlineViewExtensions.h"
 
 #include <QMimeData>
 

@@ -6,7 +6,7 @@
 
 #include "model/services/ConnectionScope.h"
 #include "model/tree/TreeNode.h"
-#include "widgets/OutlineViewExtensions.h"
+#include "widgets/tables/OutlineViewExtensions.h"
 
 #include <QObject>
 

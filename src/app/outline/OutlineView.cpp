@@ -3,7 +3,7 @@
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/KindPopUpDelegate_p.h"
 #include "app/outline/CentredImageDelegate_p.h"
-#include "widgets/ImageAndTextCell.h"
+#include "widgets/tables/ImageAndTextCell.h"
 
 #include <QCursor>
 #include <QDropEvent>

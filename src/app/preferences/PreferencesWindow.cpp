@@ -5,7 +5,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

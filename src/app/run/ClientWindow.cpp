@@ -1,7 +1,7 @@
 #include "app/run/ClientWindow_p.h"
 
 #include "app/designer/AppController.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -15,7 +15,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/MoviePreview.h"
 #include "runner/experiment/Experiment.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -3,8 +3,8 @@
 #include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
-#include "widgets/SheetBinder.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "presentation/gl/PresentationState.h"
 #include "presentation/textures/BitsEncoding.h"
 #include "runner/experiment/CalibrationSource.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <cmath>
 #include <numbers>

@@ -8,7 +8,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
 #include "data/SessionInformationDataSource.h"
-#include "widgets/SheetBinder.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

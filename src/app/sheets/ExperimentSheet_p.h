@@ -9,7 +9,7 @@
 #include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "app/structure/ResponseVocabularies_p.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QFont>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "app/designer/DesignerDialogs.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/sheets/ExperimentDisplayEnvironment.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/numerics/PsychDisplay.h"

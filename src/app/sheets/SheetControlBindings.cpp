@@ -3,7 +3,7 @@
 #include "app/designer/AppController.h"
 #include "app/sheets/SheetObservers_p.h"
 #include "app/structure/ExperimentVariables.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "app/sheets/SheetValues_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 namespace tp {
 

@@ -5,7 +5,7 @@
 // text (a response-input combo box of the procedure sheet replaces one entry of its input list).
 // Controls are named as in the sheets' form models. Main thread only.
 
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QString>
 

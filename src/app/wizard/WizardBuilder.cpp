@@ -7,7 +7,7 @@
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "model/services/AppServices.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 namespace tp {
 

@@ -10,7 +10,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/DialogService.h"
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include <QComboBox>
 #include <QFormLayout>

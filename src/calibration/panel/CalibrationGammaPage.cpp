@@ -17,7 +17,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

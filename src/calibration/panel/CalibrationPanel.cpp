@@ -19,7 +19,7 @@
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/values/ValueStrings.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

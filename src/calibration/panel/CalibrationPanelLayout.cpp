@@ -9,7 +9,7 @@
 #include "data/plot/DataGraphView.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "calibration/panel/ColorCalibrationTab.h"
 
 #include "data/plot/DataGraphView.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

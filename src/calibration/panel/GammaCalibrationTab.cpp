@@ -2,7 +2,7 @@
 
 #include "calibration/panel/GammaPageModel.h"
 #include "data/plot/DataGraphView.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

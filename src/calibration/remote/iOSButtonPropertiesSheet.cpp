@@ -1,6 +1,6 @@
 #include "calibration/remote/iOSButtonPropertiesSheet_p.h"
 
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 #include "data/analysis/AnalysisPanes.h"
-#include "widgets/SmallControls.h"
+#include "widgets/controls/SmallControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

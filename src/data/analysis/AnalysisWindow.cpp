@@ -8,7 +8,7 @@
 #include "data/results/SessionDataText.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
-#include "widgets/TableViewItem.h"
+#include "widgets/tables/TableViewItem.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>

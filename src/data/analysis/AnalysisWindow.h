@@ -9,7 +9,7 @@
 #include "data/results/PlotterDataSource.h"
 #include "data/results/ResultsOutline_p.h"
 #include "model/services/ConnectionScope.h"
-#include "widgets/OutlineViewExtensions.h"
+#include "widgets/tables/OutlineViewExtensions.h"
 
 #include <QMainWindow>
 

@@ -7,8 +7,8 @@
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "model/services/AppServices.h"
-#include "widgets/EventFilterLifetime.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -24,7 +24,7 @@
 #include "model/services/DialogService.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/session/SessionFiles.h"
-#include "widgets/DataSummaryTable.h"
+#include "widgets/tables/DataSummaryTable.h"
 
 #include <QDesktopServices>
 #include <QDir>

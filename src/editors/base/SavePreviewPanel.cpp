@@ -1,7 +1,7 @@
 #include "editors/base/SavePreviewPanel.h"
 
 #include "editors/base/FileChooser.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "editors/composed/DynamicModes_p.h"
 #include "editors/composed/PopUpDelegate_p.h"
 #include "editors/composed/PreviewPictureView_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QApplication>
 #include <QBuffer>

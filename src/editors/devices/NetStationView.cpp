@@ -2,9 +2,9 @@
 
 #include "devices/network/NetStationController.h"
 #include "devices/network/NetStationEvents.h"
-#include "widgets/CustomTextFieldFormatter.h"
-#include "widgets/DataSourceCellDelegate.h"
-#include "widgets/DataSourceTableModel.h"
+#include "widgets/controls/CustomTextFieldFormatter.h"
+#include "widgets/tables/DataSourceCellDelegate.h"
+#include "widgets/tables/DataSourceTableModel.h"
 
 #include <QDoubleValidator>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "editors/devices/SerialView.h"
 
 #include "devices/serial/SerialController.h"
-#include "widgets/DataSourceCellDelegate.h"
-#include "widgets/DataSourceTableModel.h"
+#include "widgets/tables/DataSourceCellDelegate.h"
+#include "widgets/tables/DataSourceTableModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

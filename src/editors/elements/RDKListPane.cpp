@@ -3,9 +3,9 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/ControlSync.h"
-#include "widgets/SmallControls.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ControlSync.h"
+#include "widgets/controls/SmallControls.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QDial>

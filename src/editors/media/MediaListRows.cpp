@@ -1,7 +1,7 @@
 #include "editors/media/MediaListRows_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "editors/media/MediaListFrame_p.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/stimuli/PairedControls_p.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QColorDialog>
 #include <QComboBox>

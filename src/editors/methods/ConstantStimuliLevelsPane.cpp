@@ -1,7 +1,7 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 
 #include "editors/methods/LevelsTableModel_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

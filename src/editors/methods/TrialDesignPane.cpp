@@ -1,7 +1,7 @@
 #include "editors/methods/TrialDesignPane.h"
 
 #include "editors/methods/BlockDesignTableModel_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "editors/media/ScalingControlsView_p.h"
 #include "editors/movies/MoviePlayerView_p.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "editors/stimuli/PairedControls_p.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "model/files/Log.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/SmallControls.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/SmallControls.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

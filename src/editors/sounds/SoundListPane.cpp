@@ -3,8 +3,8 @@
 #include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/sounds/ToneGeneratorBox.h"
-#include "widgets/ControlSync.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ControlSync.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "editors/sounds/SoundGraph_p.h"
 #include "editors/stimuli/PairedControls_p.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

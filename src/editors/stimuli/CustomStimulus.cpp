@@ -14,7 +14,7 @@
 #include "stimuli/previews/CustomPreview.h"
 #include "stimuli/previews/PreviewInputs.h"
 #include "stimuli/previews/ScaledParameters.h"
-#include "widgets/PreviewImageView.h"
+#include "widgets/views/PreviewImageView.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -10,10 +10,10 @@
 #include "model/files/Paths.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "stimuli/previews/ScaledParameters.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/PreviewImageView.h"
-#include "widgets/SmallControls.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/SmallControls.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/views/PreviewImageView.h"
 
 #include <QDial>
 #include <QGridLayout>

@@ -10,9 +10,9 @@
 #include "model/values/ValueStrings.h"
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/SmallControls.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/SmallControls.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QFileInfo>
 #include <QFontDialog>

@@ -3,7 +3,7 @@
 // the field as typed, the pop-up by its title.
 
 #include "model/values/PropertyList.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include <QLineEdit>
 

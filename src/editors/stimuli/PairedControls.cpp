@@ -1,7 +1,7 @@
 #include "editors/stimuli/PairedControls_p.h"
 
-#include "widgets/ControlSync.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ControlSync.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "model/values/ValueStrings.h"
 #include "stimuli/shader/GLSLShaderGenerator.h"
 #include "stimuli/shader/Shader.h"
-#include "widgets/PreviewImageView.h"
+#include "widgets/views/PreviewImageView.h"
 
 #include <QAction>
 #include <QApplication>

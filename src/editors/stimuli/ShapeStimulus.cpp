@@ -10,10 +10,10 @@
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "stimuli/previews/ShapePreview.h"
-#include "widgets/CustomTextFieldFormatter.h"
-#include "widgets/MWGradientPopUpButton.h"
-#include "widgets/SmallControls.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/CustomTextFieldFormatter.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/SmallControls.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QDial>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieWriter.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // What the stimulus editors' panes build alike beyond the shared small controls: the width of their
 // number fields, angle dials, the selection of a pop-up's title.
 
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include <QDial>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "editors/timeline/TimelineCellGeometry_p.h"
 #include "editors/timeline/TimelineDataSource.h"
-#include "widgets/EventFilterLifetime.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

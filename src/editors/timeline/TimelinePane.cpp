@@ -5,7 +5,7 @@
 #include "editors/composed/PopUpDelegate_p.h"
 #include "editors/timeline/TimelineEventCell_p.h"
 #include "editors/timeline/TimelineTableModel_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QApplication>
 #include <QComboBox>

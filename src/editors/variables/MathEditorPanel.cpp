@@ -5,7 +5,7 @@
 #include "editors/variables/VariableListDataSource.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/services/AppServices.h"
-#include "widgets/EventFilterLifetime.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "editors/visual/CoordinateView_p.h"
 
 #include "editors/visual/CoordinateModel_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "editors/visual/ReactionTimeView.h"
 
 #include "model/files/Log.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "editors/visual/DrawerTables.h"
 #include "model/values/StringExtensions.h"
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/visual/ColorSpaceView_p.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -10,7 +10,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"

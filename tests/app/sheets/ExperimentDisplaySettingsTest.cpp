@@ -2,7 +2,7 @@
 // and written back, the cascade of the three pop-ups, the geometry fields and the expected
 // luminance of the background.
 #include "app/sheets/ExperimentDisplaySettings_p.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 #include "model/files/Log.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/TestEnvironment.h"

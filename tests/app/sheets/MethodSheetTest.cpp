@@ -4,7 +4,7 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ExperimentsStore.h"
 #include "app/sheets/PropertySheets.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"

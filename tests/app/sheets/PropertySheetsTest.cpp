@@ -7,7 +7,7 @@
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/sheets/PropertySheets.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 #include "app/sheets/SheetObservers_p.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"

@@ -59,7 +59,7 @@
 #include "support/app/DesignerSteps.h"
 #include "support/app/ModalAnswers.h"
 #include "support/calibration/ExperimenterKeyboard.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

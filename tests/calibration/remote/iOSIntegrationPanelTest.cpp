@@ -8,7 +8,7 @@
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 #include "support/ScriptedDialogs.h"
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <gtest/gtest.h>
 

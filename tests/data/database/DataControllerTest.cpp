@@ -12,7 +12,7 @@
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
 #include "support/runs/ExperimentSettings.h"
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>

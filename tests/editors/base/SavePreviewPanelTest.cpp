@@ -6,7 +6,7 @@
 #include "model/files/Log.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "support/editors/PanePictures.h"
-#include "widgets/ControlSync.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/ControlSync.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/StimulusEditorFixture.h"
 

@@ -7,7 +7,7 @@
 #include "model/services/AppServices.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include "support/RecordingEvent.h"
 

@@ -5,8 +5,8 @@
 #include "editors/visual/VisualPropertiesModel_p.h"
 #include "support/ClipboardLock.h"
 #include "support/editors/PanePictures.h"
-#include "widgets/ControlSync.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/ControlSync.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"

@@ -5,7 +5,7 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/media/ScalingControlsView_p.h"
 #include "support/editors/RecordingDesignerServices.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "model/values/ValueStrings.h"
 #include "support/editors/PanePictures.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"

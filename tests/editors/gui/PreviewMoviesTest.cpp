@@ -8,7 +8,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "presentation/media/VideoDecoder.h"
 #include "stimuli/previews/GratingPreview.h"
-#include "widgets/PreviewImageView.h"
+#include "widgets/views/PreviewImageView.h"
 
 #include "support/editors/StimulusEditorFixture.h"
 

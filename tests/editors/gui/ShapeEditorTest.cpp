@@ -1,5 +1,5 @@
 #include "editors/stimuli/ShapeStimulus.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/PanePictures.h"
 #include "support/editors/StimulusEditorFixture.h"

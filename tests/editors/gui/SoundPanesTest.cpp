@@ -3,9 +3,9 @@
 #include "editors/sounds/AudioStimulus.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "support/editors/PanePictures.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 #include "presentation/media/SoundFile.h"
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/TestEnvironment.h"
 #include "support/editors/ScriptedFileChooser.h"

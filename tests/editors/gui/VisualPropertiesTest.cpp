@@ -3,7 +3,7 @@
 #include "editors/visual/StimulusController_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/files/Log.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"

@@ -8,7 +8,7 @@
 #include "model/values/PropertyList.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

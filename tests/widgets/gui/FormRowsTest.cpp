@@ -1,9 +1,9 @@
-#include "widgets/FormRows.h"
+#include "widgets/forms/FormRows.h"
 
-#include "widgets/SheetBinder.h"
-#include "widgets/SheetForm.h"
-#include "widgets/SheetSteppers.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <gtest/gtest.h>
 

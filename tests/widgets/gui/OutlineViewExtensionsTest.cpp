@@ -1,4 +1,4 @@
-#include "widgets/OutlineViewExtensions.h"
+#include "widgets/tables/OutlineViewExtensions.h"
 
 #include <gtest/gtest.h>
 

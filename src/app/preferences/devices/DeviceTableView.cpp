@@ -2,7 +2,7 @@
 
 #include "app/preferences/devices/DeviceImages_p.h"
 #include "devices/tables/DeviceTable.h"
-#include "widgets/DataSourceCellDelegate.h"
+#include "widgets/tables/DataSourceCellDelegate.h"
 
 #include <QHeaderView>
 

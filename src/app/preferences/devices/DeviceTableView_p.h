@@ -4,7 +4,7 @@
 // "HeaderMark", rows the table refuses to select are drawn disabled, and a selection goes to the
 // table, whose reloads the view follows.
 
-#include "widgets/DataSourceTableModel.h"
+#include "widgets/tables/DataSourceTableModel.h"
 
 #include <QTableView>
 

@@ -8,7 +8,7 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/timeline/TimelinePane.h"
-#include "widgets/SheetBinder.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -10,7 +10,7 @@
 
 #include "editors/elements/ElementListFrame.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 

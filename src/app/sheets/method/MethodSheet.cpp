@@ -5,7 +5,7 @@
 #include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
-#include "widgets/FormKeys.h"
+#include "widgets/forms/FormKeys.h"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 #include "app/sheets/method/MethodSheet_p.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
-#include "widgets/FormRows.h"
-#include "widgets/SheetBinder.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

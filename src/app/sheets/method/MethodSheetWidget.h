@@ -5,7 +5,7 @@
 
 #include "app/sheets/CategorySheetDialog_p.h"
 #include "model/services/ConnectionScope.h"
-#include "widgets/FormRows.h"
+#include "widgets/forms/FormRows.h"
 
 #include <functional>
 

@@ -9,8 +9,8 @@
 #include "methods/editors/BlockDesignDataSource.h"
 #include "methods/editors/ConstantStimuliLevels.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
-#include "widgets/SheetSteppers.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QObject>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
-#include "widgets/FormKeys.h"
+#include "widgets/forms/FormKeys.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"
-#include "widgets/FormRows.h"
-#include "widgets/SheetBinder.h"
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

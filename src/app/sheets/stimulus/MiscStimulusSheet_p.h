@@ -5,7 +5,7 @@
 // reads it back with the stimulus-control palette's keys. Main thread only.
 
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 

@@ -7,7 +7,7 @@
 // palette. Main thread only.
 
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 

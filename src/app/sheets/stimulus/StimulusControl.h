@@ -16,7 +16,7 @@
 #include "app/sheets/stimulus/StimulusControlTables_p.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 #include <QRect>

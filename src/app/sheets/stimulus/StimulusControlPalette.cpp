@@ -5,7 +5,7 @@
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "editors/visual/RenderView.h"
 #include "model/services/IODeviceController.h"
-#include "widgets/EventFilterLifetime.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "app/sheets/stimulus/StimulusSheetWidget.h"
 
 #include "app/sheets/PropertySheets.h"
-#include "widgets/SheetBinder.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 #include "app/sheets/stimulus/DisclosureButton_p.h"
 
 #include <QHBoxLayout>

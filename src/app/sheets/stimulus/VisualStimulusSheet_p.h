@@ -6,7 +6,7 @@
 // common-properties box and the disclosure button that opens the palette. Main thread only.
 
 #include "model/tree/SimpleTreeNode.h"
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "widgets/ColouredText_p.h"
+#include "widgets/views/ColouredText_p.h"
 
 #include "model/files/Log.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/PreviewImageView.h"
+#include "widgets/views/PreviewImageView.h"
 
 #include "model/colour/PreviewImages.h"
 

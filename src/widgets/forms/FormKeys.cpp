@@ -1,6 +1,6 @@
-#include "widgets/FormKeys.h"
+#include "widgets/forms/FormKeys.h"
 
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 namespace tp {
 

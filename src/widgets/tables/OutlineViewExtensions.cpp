@@ -1,6 +1,6 @@
-#include "widgets/OutlineViewExtensions.h"
+#include "widgets/tables/OutlineViewExtensions.h"
 
-#include "widgets/EventFilterLifetime.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,4 +1,4 @@
-#include "widgets/EventFilterLifetime.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "widgets/KeyedRowsModel.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 namespace tp {
 

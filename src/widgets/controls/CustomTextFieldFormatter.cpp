@@ -1,4 +1,4 @@
-#include "widgets/CustomTextFieldFormatter.h"
+#include "widgets/controls/CustomTextFieldFormatter.h"
 
 #include "model/values/PropertyList.h"
 

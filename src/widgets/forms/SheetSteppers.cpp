@@ -1,6 +1,6 @@
-#include "widgets/SheetSteppers.h"
+#include "widgets/forms/SheetSteppers.h"
 
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <algorithm>
 

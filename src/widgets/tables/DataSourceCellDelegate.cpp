@@ -1,7 +1,7 @@
-#include "widgets/DataSourceCellDelegate.h"
+#include "widgets/tables/DataSourceCellDelegate.h"
 
-#include "widgets/CustomTextFieldFormatter.h"
-#include "widgets/DataSourceTableModel.h"
+#include "widgets/controls/CustomTextFieldFormatter.h"
+#include "widgets/tables/DataSourceTableModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "widgets/MWLinedTextView_p.h"
+#include "widgets/views/MWLinedTextView_p.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>

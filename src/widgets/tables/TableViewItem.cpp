@@ -1,4 +1,4 @@
-#include "widgets/TableViewItem.h"
+#include "widgets/tables/TableViewItem.h"
 
 #include <QTabWidget>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "widgets/DataSourceTableModel.h"
+#include "widgets/tables/DataSourceTableModel.h"
 
 namespace tp {
 

@@ -1,4 +1,4 @@
-#include "widgets/ControlSync.h"
+#include "widgets/controls/ControlSync.h"
 
 #include "model/parameters/ParameterFormat.h"
 #include "model/values/PropertyList.h"

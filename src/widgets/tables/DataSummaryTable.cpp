@@ -1,4 +1,4 @@
-#include "widgets/DataSummaryTable.h"
+#include "widgets/tables/DataSummaryTable.h"
 
 #include "model/files/DataSummaryText.h"
 #include "model/files/Log.h"

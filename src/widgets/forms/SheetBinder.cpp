@@ -1,10 +1,10 @@
-#include "widgets/SheetBinder.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include "model/values/ValueStrings.h"
-#include "widgets/EventFilterLifetime.h"
-#include "widgets/SheetSteppers.h"
-#include "widgets/ValueStepper.h"
-#include "widgets/SheetForm.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
+#include "widgets/views/EventFilterLifetime.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "widgets/ColourWell.h"
+#include "widgets/controls/ColourWell.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/ImageAndTextCell.h"
+#include "widgets/tables/ImageAndTextCell.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "widgets/SmallControls.h"
+#include "widgets/controls/SmallControls.h"
 
-#include "widgets/ValueStepper.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/SheetForm.h"
+#include "widgets/forms/SheetForm.h"
 
 namespace tp {
 

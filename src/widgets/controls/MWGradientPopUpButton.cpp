@@ -1,4 +1,4 @@
-#include "widgets/MWGradientPopUpButton.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "model/files/Paths.h"
 
