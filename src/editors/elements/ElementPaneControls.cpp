@@ -183,6 +183,21 @@ QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame,
     return box;
 }
 
+void showLifetime(const LifetimeControls& controls, const ElementListFrame& frame)
+{
+    showTime(controls.time, frame.lifetime, frame.frameDuration());
+    selectTitle(controls.mode, frame.lifetimeModeTitle);
+    selectTitle(controls.dynamicMode, frame.dynamicModeTitle);
+}
+
+TitleChosen storeTitle(QString& title, std::function<void()> edited)
+{
+    return [&title, edited](const QString& chosen) {
+        title = chosen;
+        edited();
+    };
+}
+
 QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
                        std::function<void()> shown)
 {

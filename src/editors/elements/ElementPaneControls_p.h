@@ -101,6 +101,10 @@ using TitleChosen = std::function<void(const QString& title)>;
 QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame, LifetimeControls& made,
                        const QStringList& modes, const QStringList& dynamicModes, TitleChosen modeChosen,
                        TitleChosen dynamicModeChosen, std::function<void()> shown);
+// The frame's lifetime and its two modes, shown without a signal.
+void showLifetime(const LifetimeControls& controls, const ElementListFrame& frame);
+// A choice kept as the title, then the pane's edit.
+TitleChosen storeTitle(QString& title, std::function<void()> edited);
 // The "Duration" box: the seconds and frames of the duration.
 QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
                        std::function<void()> shown);

@@ -63,27 +63,16 @@ QWidget* MEFListPane::buildElementControls()
     column->addWidget(buildDistribution(controls));
 
     // Lifetime.
-    elementpane::LifetimeControls life;
     column->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, life,
+        &lambdaScope, controls, logic, lifetime,
         {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync", "Shuffle Async", "Shuffle Sync"},
         {"Async Dyn", "Sync Dyn"},
-        [this](const QString& title) {
-            logic.lifetimeModeTitle = title;
-            edited(Sender::LifetimeMode);
-        },
-        [this](const QString& title) {
-            logic.dynamicModeTitle = title;
-            edited(Sender::DynamicMode);
-        },
+        elementpane::storeTitle(logic.lifetimeModeTitle, [this] { edited(Sender::LifetimeMode); }),
+        elementpane::storeTitle(logic.dynamicModeTitle, [this] { edited(Sender::DynamicMode); }),
         shown));
-    lifetime = life.time;
-    lifetimeMode = life.mode;
-    dynamicMode = life.dynamicMode;
     column->addStretch(1);
     return controls;
 }
-
 
 QGroupBox* MEFListPane::buildElements(QWidget* parent)
 {
@@ -115,10 +104,8 @@ QGroupBox* MEFListPane::buildElements(QWidget* parent)
             shown);
         type = popUp(elementsBox, {"Uniform", "Gaussian"});
         elements->addRow(QString(), type);
-        connect(type, &QComboBox::textActivated, &lambdaScope, [this, typeTitle, typeSender](const QString& title) {
-            logic.*typeTitle = title;
-            edited(typeSender);
-        });
+        connect(type, &QComboBox::textActivated, &lambdaScope,
+                elementpane::storeTitle(logic.*typeTitle, [this, typeSender] { edited(typeSender); }));
     };
     jitterRow("Position jitter (deg):", spatialJitter, spatialJitterStepper, spatialJitterType,
               &MEFListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper,
@@ -135,16 +122,12 @@ QGroupBox* MEFListPane::buildDistribution(QWidget* parent)
     auto* distributionBox = new QGroupBox(QStringLiteral("Distribution"), parent);
     auto* distributionForm = new QFormLayout(distributionBox);
     distribution = popUp(distributionBox, {"Random", "Glass Patterns"});
-    connect(distribution, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.distribution = title;
-        edited(Sender::Distribution);
-    });
+    connect(distribution, &QComboBox::textActivated, &lambdaScope,
+            elementpane::storeTitle(logic.distribution, [this] { edited(Sender::Distribution); }));
     distributionForm->addRow(QStringLiteral("Kind:"), distribution);
     glassStructure = popUp(distributionBox, {"Concentric", "Radial", "Translational"});
-    connect(glassStructure, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        logic.glassStructure = title;
-        edited(Sender::GlassStructure);
-    });
+    connect(glassStructure, &QComboBox::textActivated, &lambdaScope,
+            elementpane::storeTitle(logic.glassStructure, [this] { edited(Sender::GlassStructure); }));
     distributionForm->addRow(QStringLiteral("Glass structure:"), glassStructure);
     rotation = numberField(distributionBox);
     connect(rotation, &QLineEdit::editingFinished, &lambdaScope, [this] {
@@ -224,10 +207,8 @@ void MEFListPane::showLogic()
     elementpane::selectTitle(glassStructure, logic.glassStructure);
     elementpane::showText(rotation, logic.coherentRotation.text, logic.coherentRotation.enabled);
 
-    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
-    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
-    lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
-    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::showLifetime(lifetime, logic);
+    lifetime.mode->setEnabled(logic.lifetimeModeEnabled);
 
     elementpane::selectTitle(gridType, logic.gridType);
     elementpane::showText(gridSize, logic.gridSize.text, logic.gridSize.enabled);

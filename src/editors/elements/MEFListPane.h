@@ -45,9 +45,9 @@ public:
     QLineEdit* nbElementsField() const { return number; }
     QComboBox* distributionPopUp() const { return distribution; }
     QLineEdit* coherentRotationField() const { return rotation; }
-    QComboBox* lifetimeModePopUp() const { return lifetimeMode; }
-    QLineEdit* lifetimeSecsField() const { return lifetime.secs; }
-    QLineEdit* lifetimeFramesField() const { return lifetime.frames; }
+    QComboBox* lifetimeModePopUp() const { return lifetime.mode; }
+    QLineEdit* lifetimeSecsField() const { return lifetime.time.secs; }
+    QLineEdit* lifetimeFramesField() const { return lifetime.time.frames; }
     QComboBox* gridTypePopUp() const { return gridType; }
     QLineEdit* gridSizeField() const { return gridSize; }
     QLineEdit* gridNbSamplesField() const { return gridSamples; }
@@ -80,9 +80,7 @@ private:
     QComboBox* distribution;
     QComboBox* glassStructure;
     QLineEdit* rotation;
-    elementpane::TimeRow lifetime;
-    QComboBox* lifetimeMode;
-    QComboBox* dynamicMode;
+    elementpane::LifetimeControls lifetime;
     QComboBox* gridType;
     QLineEdit* gridSize;
     ValueStepper* gridSizeStepper;

@@ -56,9 +56,8 @@ QWidget* RDKListPane::buildControls()
     column->addWidget(buildMotion(controls));
     column->addWidget(buildDots(controls));
     // Lifetime.
-    elementpane::LifetimeControls life;
     column->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, life, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
+        &lambdaScope, controls, logic, lifetime, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
         [this](const QString& title) {
             logic.updateLifetimeMode(title);
             showLogic();
@@ -68,9 +67,6 @@ QWidget* RDKListPane::buildControls()
             showLogic();
         },
         shown));
-    lifetime = life.time;
-    lifetimeMode = life.mode;
-    dynamicMode = life.dynamicMode;
 
     column->addWidget(buildZone(controls));
     column->addWidget(elementpane::durationBox(&lambdaScope, controls, logic, duration, shown));
@@ -208,9 +204,7 @@ void RDKListPane::showLogic()
     elementpane::showText(speed, logic.dotSpeed.text);
     elementpane::showStepper(speedStepper, logic.dotSpeed.stepper);
 
-    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
-    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
-    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::showLifetime(lifetime, logic);
 
     elementpane::selectTitle(zoneShape, logic.zoneShape);
     elementpane::showText(zoneSize, logic.zoneSize.text);

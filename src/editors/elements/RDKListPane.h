@@ -47,8 +47,8 @@ public:
     QLineEdit* nbDotsField() const { return nbDots; }
     QLineEdit* zoneSizeField() const { return zoneSize; }
     QLineEdit* zoneHoleSizeField() const { return zoneHole; }
-    QLineEdit* lifetimeSecsField() const { return lifetime.secs; }
-    QLineEdit* lifetimeFramesField() const { return lifetime.frames; }
+    QLineEdit* lifetimeSecsField() const { return lifetime.time.secs; }
+    QLineEdit* lifetimeFramesField() const { return lifetime.time.frames; }
     QLineEdit* durationSecsField() const { return duration.secs; }
     PreviewView* preView() const { return preview; }
     QMenu* contextMenu() const { return menu; }
@@ -77,9 +77,7 @@ private:
     ValueStepper* coherenceStepper;
     QLineEdit* speed;
     ValueStepper* speedStepper;
-    elementpane::TimeRow lifetime;
-    QComboBox* lifetimeMode;
-    QComboBox* dynamicMode;
+    elementpane::LifetimeControls lifetime;
     QComboBox* zoneShape;
     QLineEdit* zoneSize;
     ValueStepper* zoneSizeStepper;

@@ -75,22 +75,12 @@ QWidget* SSSListPane::buildControls()
     first->addWidget(buildElements(controls));
 
     // Lifetime.
-    elementpane::LifetimeControls life;
     first->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, life, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
+        &lambdaScope, controls, logic, lifetime, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
         {"Async Dyn", "Sync Dyn"},
-        [this](const QString& title) {
-            logic.lifetimeModeTitle = title;
-            edited(Sender::LifetimeMode);
-        },
-        [this](const QString& title) {
-            logic.dynamicModeTitle = title;
-            edited(Sender::DynamicMode);
-        },
+        elementpane::storeTitle(logic.lifetimeModeTitle, [this] { edited(Sender::LifetimeMode); }),
+        elementpane::storeTitle(logic.dynamicModeTitle, [this] { edited(Sender::DynamicMode); }),
         shown));
-    lifetime = life.time;
-    lifetimeMode = life.mode;
-    dynamicMode = life.dynamicMode;
     first->addStretch(1);
 
     const auto [shapeBox, centreBox] = buildShapeAndCentre(controls);
@@ -103,10 +93,8 @@ QWidget* SSSListPane::buildControls()
 
 void SSSListPane::editsTitle(QComboBox* menu, QString SSSListDataSource::*title, SSSListDataSource::Sender sender)
 {
-    connect(menu, &QComboBox::textActivated, &lambdaScope, [this, title, sender](const QString& chosen) {
-        logic.*title = chosen;
-        edited(sender);
-    });
+    connect(menu, &QComboBox::textActivated, &lambdaScope,
+            elementpane::storeTitle(logic.*title, [this, sender] { edited(sender); }));
 }
 
 QGroupBox* SSSListPane::buildElements(QWidget* parent)
@@ -196,10 +184,8 @@ void SSSListPane::showLogic()
     shape->showModel();
     centre->showModel();
 
-    elementpane::showTime(lifetime, logic.lifetime, logic.frameDuration());
-    elementpane::selectTitle(lifetimeMode, logic.lifetimeModeTitle);
-    lifetimeMode->setEnabled(logic.lifetimeModeEnabled);
-    elementpane::selectTitle(dynamicMode, logic.dynamicModeTitle);
+    elementpane::showLifetime(lifetime, logic);
+    lifetime.mode->setEnabled(logic.lifetimeModeEnabled);
     elementpane::showTime(duration, logic.duration, logic.frameDuration());
     elementpane::showPreview(preview, logic.previewItems());
 }

@@ -46,8 +46,8 @@ public:
     QLineEdit* nbElementsField() const { return number; }
     QLineEdit* coherentRotationField() const { return rotation; }
     QComboBox* distributionPopUp() const { return distribution; }
-    QComboBox* lifetimeModePopUp() const { return lifetimeMode; }
-    QLineEdit* lifetimeSecsField() const { return lifetime.secs; }
+    QComboBox* lifetimeModePopUp() const { return lifetime.mode; }
+    QLineEdit* lifetimeSecsField() const { return lifetime.time.secs; }
     CoordinateView* distributionCoordinatesView() const { return shape; }
     CoordinateView* coordinatesView() const { return centre; }
     PreviewView* preView() const { return preview; }
@@ -80,9 +80,7 @@ private:
     QComboBox* distribution;
     CoordinateView* shape;
     CoordinateView* centre;
-    elementpane::TimeRow lifetime;
-    QComboBox* lifetimeMode;
-    QComboBox* dynamicMode;
+    elementpane::LifetimeControls lifetime;
     elementpane::TimeRow duration;
     PreviewView* preview;
     QSlider* scale;
