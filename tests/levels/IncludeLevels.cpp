@@ -217,7 +217,8 @@ private:
             return;
         orders[subsystem] = order;
         check.orderedSubsystems << subsystem;
-        for (const QString& inner : QDir(QStringLiteral("%1/%2").arg(root, subsystem)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        const QDir inside(QStringLiteral("%1/%2").arg(root, subsystem));
+        for (const QString& inner : inside.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             if (order.count(inner) == 0)
                 fault(folder + QLatin1Char('/') + inner, 0,
                       QStringLiteral("a folder without a place in the folder order of %1/CMakeLists.txt").arg(folder));

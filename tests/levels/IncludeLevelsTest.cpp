@@ -129,8 +129,9 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
         {"a folder order kept",
          {{"src/presentation/CMakeLists.txt", "# gl -> display, text -> loop\ntp_subsystem(tp_presentation LINKS "
                                               "tp_model tp_devices)\n"},
-          {"src/presentation/loop/Loop.cpp", "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"
-                                             "#include \"presentation/loop/Loop.h\"\n#include \"presentation/Top.h\"\n"},
+          {"src/presentation/loop/Loop.cpp",
+           "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"
+           "#include \"presentation/loop/Loop.h\"\n#include \"presentation/Top.h\"\n"},
           {"src/presentation/display/Display.cpp", "#include \"presentation/gl/Gl.h\"\n"},
           {"src/presentation/gl/Gl.cpp", "#include \"model/Value.h\"\n"},
           {"src/presentation/text/Text.cpp", ""}},
@@ -140,13 +141,15 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
          {{"src/presentation/CMakeLists.txt", "# gl -> display, text -> loop\ntp_subsystem(tp_presentation LINKS "
                                               "tp_model tp_devices)\n"},
           {"src/presentation/gl/Gl.cpp", "#include \"presentation/loop/Loop.h\"\n"},
-          {"src/presentation/display/Display.cpp", "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"},
+          {"src/presentation/display/Display.cpp",
+           "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"},
           {"src/presentation/loop/Loop.cpp", ""},
           {"src/presentation/text/Text.cpp", ""}},
          {"src/presentation/display/Display.cpp:2", "src/presentation/gl/Gl.cpp:1"},
          "may include only folders placed before it"},
         {"a folder without a place in the order",
-         {{"src/presentation/CMakeLists.txt", "# gl -> loop\ntp_subsystem(tp_presentation LINKS tp_model tp_devices)\n"},
+         {{"src/presentation/CMakeLists.txt",
+           "# gl -> loop\ntp_subsystem(tp_presentation LINKS tp_model tp_devices)\n"},
           {"src/presentation/gl/Gl.cpp", ""},
           {"src/presentation/extra/Extra.cpp", "#include \"presentation/gl/Gl.h\"\n"}},
          {"src/presentation/extra"},

@@ -153,7 +153,8 @@ int CalibrationExperiment::setCalibrationDisplay(const Dictionary& calibration, 
                                      ? gammaPart.stringValue(gamma::kChromaticMode)
                                      : appServices().getDefaultChromaticMode();
         const long chromaticMode = getCodeForChromaticMode(modeName);
-        display->useDisplayMode(calibration.intValue(calibration::kDisplayIndex), width, height, bits, rate, chromaticMode);
+        display->useDisplayMode(calibration.intValue(calibration::kDisplayIndex), width, height, bits, rate,
+                                chromaticMode);
         if (listed(kBitsSharpModes, chromaticMode)) {
             appLog(QStringLiteral("Failed to switch Bits# to '%1' chromatic mode!").arg(modeName));
             return 10;

@@ -87,7 +87,8 @@ QGroupBox* FittingPropertiesView::makePerformanceGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Psychometric fit"));
     auto* form = new QFormLayout(box);
-    fittingXYFunctions = popUp(nullptr, {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
+    fittingXYFunctions =
+        popUp(nullptr, {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
     fittingXYDirections = popUp(nullptr, {"Increasing", "Decreasing"});
     fittingMissRate = percentField();
     fittingChanceLevel = percentField();

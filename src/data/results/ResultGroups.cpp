@@ -197,7 +197,8 @@ bool ResultsListBuilder::readGroupTitleAndConditions(Group& g) const
     }
     g.title = titleValue.toString();
     if (g.record.contains(QStringLiteral("Independent Variables")))
-        g.root.setValue(QStringLiteral("Independent Variables"), g.record.value(QStringLiteral("Independent Variables")));
+        g.root.setValue(QStringLiteral("Independent Variables"),
+                        g.record.value(QStringLiteral("Independent Variables")));
     readConditions(g.record.dictionaryValue(QStringLiteral("Variables")), g.root, g.conditionName, g.variablesText,
                    g.isCondition, g.title);
     if (g.isCondition) {
@@ -285,7 +286,8 @@ void ResultsListBuilder::placeGroup(Group& g, Array& groups, std::optional<Dicti
         if (measurements.isDictionary() && measurements.toDictionary().contains(kTrialIndex))
             mergeMeasurements(*trialRoot, measurements.toDictionary());
         if (g.record.contains(QStringLiteral("Selection")) && g.record.contains(QStringLiteral("StimulusName"))) {
-            trialRoot->setValue(QStringLiteral("%1 Selection").arg(g.record.stringValue(QStringLiteral("StimulusName"))),
+            const QString stimulus = g.record.stringValue(QStringLiteral("StimulusName"));
+            trialRoot->setValue(QStringLiteral("%1 Selection").arg(stimulus),
                                 columnData(g.record.value(QStringLiteral("Selection"))));
             g.record.remove(QStringLiteral("Selection"));
         }

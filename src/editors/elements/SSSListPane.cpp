@@ -76,7 +76,8 @@ QWidget* SSSListPane::buildControls()
 
     // Lifetime.
     first->addWidget(elementpane::lifetimeBox(
-        &lambdaScope, controls, logic, lifetime, {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
+        &lambdaScope, controls, logic, lifetime,
+        {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
         {"Async Dyn", "Sync Dyn"},
         elementpane::storeTitle(logic.lifetimeModeTitle, [this] { edited(Sender::LifetimeMode); }),
         elementpane::storeTitle(logic.dynamicModeTitle, [this] { edited(Sender::DynamicMode); }),
@@ -117,8 +118,8 @@ QGroupBox* SSSListPane::buildElements(QWidget* parent)
         numberEdit(&SSSListDataSource::spatialJitter, Sender::SpatialJitterField, Sender::SpatialJitterStepper), shown);
     spatialJitterType = popUp(elementsBox, {"Uniform", "Gaussian"});
     elements->addRow(QString(), spatialJitterType);
-    elementpane::addNumberRow(&lambdaScope, elements, "Orientation jitter (deg):", orientationJitter, orientationJitterStepper,
-                              1000, 1,
+    elementpane::addNumberRow(&lambdaScope, elements, "Orientation jitter (deg):", orientationJitter,
+                              orientationJitterStepper, 1000, 1,
                               numberEdit(&SSSListDataSource::orientationJitter, Sender::OrientationJitterField,
                                          Sender::OrientationJitterStepper),
                               shown);

@@ -67,7 +67,9 @@ QWidget* MethodSheetWidget::makeConstantTab()
     auto* settings = new QWidget(page);
     auto* grid = new QGridLayout(settings);
     rows().add(grid, 0, 0,
-               {{.label = "Level variable:", .kind = FieldKind::Custom, .custom = variableComboBox(constantNameLevel)},
+               {{.label = "Level variable:",
+                 .kind = FieldKind::Custom,
+                 .custom = variableComboBoxMaker(designer, sheet.form(), constantNameLevel)},
                 {.label = "Trials per level:", .name = constantTrialsLevel, .width = 70}});
 
     auto* fit = new QGroupBox(QStringLiteral("Psychometric Fit"), settings);
@@ -85,17 +87,12 @@ QWidget* MethodSheetWidget::makeConstantTab()
     return page;
 }
 
-std::function<QWidget*(QWidget*)> MethodSheetWidget::variableComboBox(const char* name)
-{
-    return variableComboBoxMaker(designer, sheet.form(), name);
-}
-
 QWidget* MethodSheetWidget::makeStaircaseTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variableComboBox(staircaseNameLevel)(page), 0, 1, 1, 3);
+    grid->addWidget(variableComboBoxMaker(designer, sheet.form(), staircaseNameLevel)(page), 0, 1, 1, 3);
 
     // Left: the level and its bounds; right: the rule of the steps.
     const auto boundMode = [this](const char* name, void (MethodSheet::*update)()) {
@@ -147,7 +144,7 @@ QWidget* MethodSheetWidget::makeBayesianTab()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variableComboBox(bayesianNameLevel)(page), 0, 1, 1, 3);
+    grid->addWidget(variableComboBoxMaker(designer, sheet.form(), bayesianNameLevel)(page), 0, 1, 1, 3);
     const int row =
         rows().add(grid, 1, 0,
                    {{.label = "Trials:", .name = "methodBayesianNbTrials", .width = 70},

@@ -37,8 +37,6 @@ private:
     QWidget* makeTrialDesignTab();
     QWidget* makeExamplesTab();
     FormRows rows();
-    // A row's control offering the experiment's variables for the form's control of that name.
-    std::function<QWidget*(QWidget*)> variableComboBox(const char* name);
 
     MethodSheet& sheet;
     ConstantStimuliLevelsPane* levels = nullptr;
