@@ -53,6 +53,16 @@ void refuseOutOfRange(QLineEdit* edit, SheetForm& form, const QString& name, boo
     });
 }
 
+// The control a label names: the row's own control, or the field inside a row with a stepper.
+QWidget* buddyOf(QWidget* control)
+{
+    if (control->focusPolicy() != Qt::NoFocus)
+        return control;
+    if (auto* field = control->findChild<QLineEdit*>())
+        return field;
+    return control;
+}
+
 }  // namespace
 
 QWidget* FormRows::make(QWidget* parent, const FormRow& row)
@@ -136,9 +146,21 @@ int FormRows::add(QGridLayout* grid, int first, int column, std::initializer_lis
     QWidget* parent = grid->parentWidget();
     int at = first;
     for (const FormRow& row : rows) {
-        if (row.kind != FieldKind::Check && row.label)
-            grid->addWidget(new QLabel(QString::fromUtf8(row.label), parent), at, column);
-        grid->addWidget(make(parent, row), at, column + 1);
+        QLabel* label = nullptr;
+        if (row.kind != FieldKind::Check && row.label) {
+            label = new QLabel(QString::fromUtf8(row.label), parent);
+            grid->addWidget(label, at, column);
+        }
+        QWidget* control = make(parent, row);
+        // The label names its control, on the accessibility bus as for a reader of the form. The bus
+        // finds a label only beside its control: a field inside a row with a stepper is named here.
+        if (label) {
+            QWidget* named = buddyOf(control);
+            label->setBuddy(named);
+            if (named->parentWidget() != parent)
+                named->setAccessibleName(label->text());
+        }
+        grid->addWidget(control, at, column + 1);
         if (row.beside)
             grid->addWidget(row.beside(parent), at, column + 2);
         ++at;

@@ -191,6 +191,9 @@ TEST_F(FormRowsTest, RowsAreLaidOutLabelControlAndBesideWithStepperUnitAndCustom
     ASSERT_NE(field, nullptr);
     ASSERT_NE(stepper, nullptr);
     EXPECT_EQ(field->toolTip(), "How many dots");
+    // The label names the field inside its row, for the accessibility bus too.
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->itemAtPosition(2, 3)->widget())->buddy(), field);
+    EXPECT_EQ(field->accessibleName(), "Count:");
     EXPECT_NE(holder->findChild<QLabel*>(), nullptr);
     pane.show();
     stepper->stepBy(3);
