@@ -22,11 +22,12 @@ QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
     return buttons;
 }
 
-OrderAndDuration addOrderAndDuration(QFormLayout* form)
+OrderAndDuration addOrderAndDuration(QFormLayout* form, QObject* scope, QString& order)
 {
     OrderAndDuration rows;
     rows.order = new QComboBox;
     rows.order->addItems(MediaListFrame::presentationModes());
+    QObject::connect(rows.order, &QComboBox::textActivated, scope, [&order](const QString& title) { order = title; });
     form->addRow(QStringLiteral("Order:"), rows.order);
     auto* duration = new QHBoxLayout;
     rows.duration = new QLineEdit;

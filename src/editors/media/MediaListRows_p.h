@@ -7,6 +7,7 @@ class QComboBox;
 class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QString;
 
@@ -22,9 +23,16 @@ struct OrderAndDuration {
     QLineEdit* duration = nullptr;
     ValueStepper* durationStepper = nullptr;
 };
-// Adds the "Order:" and "Duration (s):" rows to the form.
-OrderAndDuration addOrderAndDuration(QFormLayout* form);
+// Adds the "Order:" and "Duration (s):" rows to the form; a choice of order goes to order (the list's
+// presentation mode) while scope lives.
+OrderAndDuration addOrderAndDuration(QFormLayout* form, QObject* scope, QString& order);
 void showOrderAndDuration(const OrderAndDuration& rows, const QString& order, const QString& durationText,
                           double durationStepper);
+// The same for a list that holds its presentation mode and its duration's text and stepper value.
+template <class List>
+void showOrderAndDuration(const OrderAndDuration& rows, const List& list)
+{
+    showOrderAndDuration(rows, list.presentationMode, list.durationText, list.durationStepper);
+}
 
 }  // namespace tp

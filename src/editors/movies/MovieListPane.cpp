@@ -55,8 +55,6 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
     connect(backandforthMovie, &QCheckBox::clicked, &lambdaScope,
             [this](bool on) { source.updateBackAndForthSetting(on); });
     connect(muteMovie, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateMuteSetting(on); });
-    connect(presentationMode, &QComboBox::activated, &lambdaScope,
-            [this] { source.presentationMode = presentationMode->currentText(); });
     source.setDefaultGUI();
     showFields();
 }
@@ -106,10 +104,7 @@ QWidget* MovieListPane::buildSettings()
     options->addWidget(muteMovie);
     options->addStretch(1);
     form->addRow(QStringLiteral("Playing:"), options);
-    const OrderAndDuration rows = addOrderAndDuration(form);
-    presentationMode = rows.order;
-    durationField = rows.duration;
-    durationStepper = rows.durationStepper;
+    orderAndDuration = addOrderAndDuration(form, &lambdaScope, source.presentationMode);
     return box;
 }
 
@@ -118,8 +113,7 @@ void MovieListPane::showDataSource()
     loopMovie->setChecked(source.loopMovie);
     backandforthMovie->setChecked(source.backandforthMovie);
     muteMovie->setChecked(source.muteMovie);
-    showOrderAndDuration({presentationMode, durationField, durationStepper}, source.presentationMode,
-                         source.durationText, source.durationStepper);
+    showOrderAndDuration(orderAndDuration, source);
     coordinatesView->showModel();
     scalingView->showFrame();
 }

@@ -3,6 +3,7 @@
 // information fields, the position, the scaling controls, the playing options, the presentation
 // order and the duration. It shows MovieListDataSource's values and hands the user's edits there.
 
+#include "editors/media/MediaListRows_p.h"
 #include "editors/movies/MovieListDataSource_p.h"
 #include "editors/movies/MyMovieController_p.h"
 #include "model/services/ConnectionScope.h"
@@ -49,10 +50,8 @@ public:
     QCheckBox* backandforthMovie = nullptr;
     QCheckBox* muteMovie = nullptr;
     CoordinateView* coordinatesView = nullptr;
-    QLineEdit* durationField = nullptr;
-    ValueStepper* durationStepper = nullptr;
     ScalingControlsView* scalingView = nullptr;
-    QComboBox* presentationMode = nullptr;
+    OrderAndDuration orderAndDuration;
 
 private:
     QWidget* buildInformation();

@@ -71,8 +71,6 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
         source.updateVolume(SoundListDataSource::VolumeSender::Field);
     });
     connect(loopSound, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateLoopSetting(on); });
-    connect(presentationMode, &QComboBox::activated, &lambdaScope,
-            [this] { source.presentationMode = presentationMode->currentText(); });
     source.setDefaultGUI();
     showPlayer();
     generator->awake();
@@ -116,10 +114,7 @@ QWidget* SoundListPane::buildSettings()
     form->addRow(QStringLiteral("Volume (%):"), volume);
     loopSound = new QCheckBox(QStringLiteral("Loop"));
     form->addRow(QString(), loopSound);
-    const OrderAndDuration rows = addOrderAndDuration(form);
-    presentationMode = rows.order;
-    soundDuration = rows.duration;
-    soundDurationStepper = rows.durationStepper;
+    orderAndDuration = addOrderAndDuration(form, &lambdaScope, source.presentationMode);
     return box;
 }
 
@@ -129,8 +124,7 @@ void SoundListPane::showDataSource()
     volumeTextField->setText(source.volumeText);
     syncLinearSlider(volumeSlider, volumeTextField, 0.0, 100.0);
     loopSound->setChecked(source.loopSound);
-    showOrderAndDuration({presentationMode, soundDuration, soundDurationStepper}, source.presentationMode,
-                         source.durationText, source.durationStepper);
+    showOrderAndDuration(orderAndDuration, source);
     showing = false;
 }
 

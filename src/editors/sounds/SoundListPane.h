@@ -4,6 +4,7 @@
 // presentation order and the duration, and the tone generator. It shows SoundListDataSource's
 // values and hands the user's edits there.
 
+#include "editors/media/MediaListRows_p.h"
 #include "editors/sounds/SoundListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
 
@@ -43,12 +44,10 @@ public:
     QPushButton* playButton = nullptr;
     QPushButton* stopButton = nullptr;
     QProgressBar* progressIndicator = nullptr;
-    QComboBox* presentationMode = nullptr;
+    OrderAndDuration orderAndDuration;
     QSlider* volumeSlider = nullptr;
     QLineEdit* volumeTextField = nullptr;
     QCheckBox* loopSound = nullptr;
-    QLineEdit* soundDuration = nullptr;
-    ValueStepper* soundDurationStepper = nullptr;
     ToneGeneratorBox* generator = nullptr;
 
 private:
