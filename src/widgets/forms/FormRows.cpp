@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <cmath>
 
@@ -61,6 +65,32 @@ QWidget* buddyOf(QWidget* control)
     if (auto* field = control->findChild<QLineEdit*>())
         return field;
     return control;
+}
+
+// The label names its control, on the accessibility bus as for a reader of the form. The bus finds a
+// label only beside its control: a field inside a row with a stepper is named here.
+void nameControl(QLabel* label, QWidget* control, QWidget* parent)
+{
+    QWidget* named = buddyOf(control);
+    label->setBuddy(named);
+    if (named->parentWidget() != parent)
+        named->setAccessibleName(label->text());
+}
+
+bool isSpinBox(FieldKind kind)
+{
+    return kind == FieldKind::SpinBox || kind == FieldKind::IntegerSpinBox;
+}
+
+// The spin box's range, step and unit (after its number, inside it).
+template <class Box, class Number>
+void setUpSpinBox(Box* box, const FormRow& row)
+{
+    if (row.range)
+        box->setRange(Number(row.range->minimum), Number(row.range->maximum));
+    box->setSingleStep(Number(row.step));
+    if (row.unit)
+        box->setSuffix(QLatin1Char(' ') + QString::fromUtf8(row.unit));
 }
 
 }  // namespace
@@ -117,10 +147,34 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     case FieldKind::Custom:
         control = row.custom(parent);
         break;
+    case FieldKind::SpinBox: {
+        auto* box = new QDoubleSpinBox(parent);
+        box->setDecimals(row.decimals);
+        setUpSpinBox<QDoubleSpinBox, double>(box, row);
+        binder.spinBox(box, name, row.changed);
+        control = box;
+        break;
+    }
+    case FieldKind::IntegerSpinBox: {
+        auto* box = new QSpinBox(parent);
+        setUpSpinBox<QSpinBox, int>(box, row);
+        binder.spinBox(box, name, row.changed);
+        control = box;
+        break;
+    }
+    case FieldKind::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        if (row.range)
+            slider->setRange(int(row.range->minimum), int(row.range->maximum));
+        binder.slider(slider, name, row.changed);
+        control = slider;
+        break;
+    }
     }
     if (row.tooltip)
         control->setToolTip(QString::fromUtf8(row.tooltip));
-    if (row.stepper.isEmpty() && !row.unit && row.maximumWidth == 0)
+    const bool unitAfter = row.unit && !isSpinBox(row.kind);
+    if (row.stepper.isEmpty() && !unitAfter && row.maximumWidth == 0)
         return control;
 
     auto* holder = new QWidget(parent);
@@ -134,7 +188,7 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
         binder.stepper(stepper, *steppers, row.stepper, row.stepped);
         layout->addWidget(stepper);
     }
-    if (row.unit)
+    if (unitAfter)
         layout->addWidget(new QLabel(QString::fromUtf8(row.unit), holder));
     if (row.maximumWidth > 0)
         layout->addStretch();
@@ -152,20 +206,41 @@ int FormRows::add(QGridLayout* grid, int first, int column, std::initializer_lis
             grid->addWidget(label, at, column);
         }
         QWidget* control = make(parent, row);
-        // The label names its control, on the accessibility bus as for a reader of the form. The bus
-        // finds a label only beside its control: a field inside a row with a stepper is named here.
-        if (label) {
-            QWidget* named = buddyOf(control);
-            label->setBuddy(named);
-            if (named->parentWidget() != parent)
-                named->setAccessibleName(label->text());
-        }
+        if (label)
+            nameControl(label, control, parent);
         grid->addWidget(control, at, column + 1);
         if (row.beside)
             grid->addWidget(row.beside(parent), at, column + 2);
         ++at;
     }
     return at;
+}
+
+void FormRows::add(QFormLayout* form, std::initializer_list<FormRow> rows)
+{
+    QWidget* parent = form->parentWidget();
+    Q_ASSERT(parent);
+    for (const FormRow& row : rows) {
+        QWidget* control = make(parent, row);
+        QWidget* field = control;
+        if (row.beside) {
+            field = new QWidget(parent);
+            auto* layout = new QHBoxLayout(field);
+            layout->setContentsMargins(0, 0, 0, 0);
+            control->setParent(field);
+            layout->addWidget(control, 1);
+            layout->addWidget(row.beside(field));
+        }
+        if (row.kind == FieldKind::Check && row.indented) {
+            form->addRow(new QLabel(parent), field);
+        } else if (row.kind == FieldKind::Check || !row.label) {
+            form->addRow(field);
+        } else {
+            auto* label = new QLabel(QString::fromUtf8(row.label), parent);
+            nameControl(label, control, parent);
+            form->addRow(label, field);
+        }
+    }
 }
 
 }  // namespace tp

@@ -2,9 +2,9 @@
 // A pane's rows declared once, as data: each row's label, the form control it shows, the kind of
 // control, its width, the stepper beside a field, the unit after it, its tooltip and what runs after
 // the user's change. The builder makes each row's widgets, lays them out label by control in a grid
-// and binds them to the form through the binder, so a pane states what it shows and the form's
-// logic what it means. A row whose control is truly special is a custom row with its own maker.
-// Main thread only.
+// or a form layout and binds them to the form through the binder, so a pane states what it shows
+// and the form's logic what it means. A row whose control is truly special is a custom row with its
+// own maker. Main thread only.
 
 #include <QString>
 
@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QFormLayout;
 class QGridLayout;
 class QWidget;
 
@@ -29,6 +30,9 @@ enum class FieldKind {
     Check,     // a check box titled by the row's label
     Colour,    // a colour well: a click opens the colour chooser
     Custom,    // made by the row's own maker, which binds it
+    SpinBox,         // a spin box over the range, with the row's decimals and step, its unit inside
+    IntegerSpinBox,  // the same over whole numbers
+    Slider,          // a horizontal slider over the whole positions of the range
 };
 
 // The plain numbers a number field takes; a typed plain number outside is refused.
@@ -39,11 +43,11 @@ struct NumberRange {
 
 struct FormRow {
     const char* label = nullptr;
-    QString name;  // the form's control
+    QString name = {};  // the form's control
     FieldKind kind = FieldKind::Text;
     int width = 0;                   // a field's least width, a pop-up's least characters; 0: its own
     int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
-    QString stepper;                 // a stepper control of the form's steppers, beside the field
+    QString stepper = {};            // a stepper control of the form's steppers, beside the field
     std::function<void()> changed = {};  // after a choice, a check, a colour or the end of a field's editing
     std::function<void()> stepped = {};  // after a click on the stepper
     std::optional<NumberRange> range = {};
@@ -51,6 +55,9 @@ struct FormRow {
     const char* tooltip = nullptr;
     std::function<QWidget*(QWidget* parent)> custom = {};
     std::function<QWidget*(QWidget* parent)> beside = {};  // a control after the row's own, in the next column
+    int decimals = 0;    // a spin box's
+    double step = 1.0;   // a spin box's single step
+    bool indented = false;  // in a form layout, a check box under the fields rather than across the form
 };
 
 class FormRows {
@@ -62,6 +69,10 @@ public:
     // check box), the control in the next column, a control beside it in the one after. Answers the
     // row after the last.
     int add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows);
+    // Adds the rows to a form layout set on its widget (or within one that is): each label beside
+    // its control, with the control beside it in the same field. A row without a label, and a check
+    // box, span the form's width.
+    void add(QFormLayout* form, std::initializer_list<FormRow> rows);
     // The row's control, with its stepper and unit when it has them, in parent.
     QWidget* make(QWidget* parent, const FormRow& row);
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +18,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace tp {
 
@@ -220,6 +226,53 @@ void SheetBinder::label(QLabel* label, const QString& name)
         const FormControl& control = form.control(name);
         label->setText(control.text);
         showStates(label, control);
+    });
+}
+
+template <class Control>
+void SheetBinder::numberControl(Control* control, const QString& name, Action changed)
+{
+    using Number = decltype(control->value());
+    bind(control, name, [this, control, name] {
+        const FormControl& state = form.control(name);
+        const QSignalBlocker quiet(control);
+        if constexpr (std::is_integral_v<Number>)
+            control->setValue(state.text.toInt());
+        else
+            control->setValue(state.text.toDouble());
+        showStates(control, state);
+    });
+    connect(control, &Control::valueChanged, &lambdaScope, [this, name, changed](Number value) {
+        if constexpr (std::is_integral_v<Number>)
+            form.control(name).text = QString::number(value);
+        else
+            form.control(name).text = QString::number(value, 'g', 10);
+        if (changed)
+            changed();
+    });
+}
+
+void SheetBinder::spinBox(QDoubleSpinBox* box, const QString& name, Action changed)
+{
+    numberControl(box, name, std::move(changed));
+}
+
+void SheetBinder::spinBox(QSpinBox* box, const QString& name, Action changed)
+{
+    numberControl(box, name, std::move(changed));
+}
+
+void SheetBinder::slider(QSlider* slider, const QString& name, Action changed)
+{
+    numberControl(slider, name, std::move(changed));
+}
+
+void SheetBinder::custom(QWidget* widget, const QString& name, std::function<void(const FormControl&)> showControl)
+{
+    bind(widget, name, [this, widget, name, showControl] {
+        const FormControl& control = form.control(name);
+        showControl(control);
+        showStates(widget, control);
     });
 }
 

@@ -18,15 +18,19 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 
 namespace tp {
 
+struct FormControl;
 class FormObserver;
 class SheetForm;
 class SheetSteppers;
@@ -53,6 +57,14 @@ public:
     // chooser.
     void colourWell(QPushButton* well, const QString& name, Action changed = {});
     void label(QLabel* label, const QString& name);
+    // A spin box or a slider whose value is the control's text (a number); the user's change runs
+    // changed.
+    void spinBox(QDoubleSpinBox* box, const QString& name, Action changed = {});
+    void spinBox(QSpinBox* box, const QString& name, Action changed = {});
+    void slider(QSlider* slider, const QString& name, Action changed = {});
+    // A control of a pane's own kind, shown by its own function whenever the model changes (its
+    // enabled and shown states by the binder); it hands the user's edits to the model itself.
+    void custom(QWidget* widget, const QString& name, std::function<void(const FormControl&)> show);
     // Only shown and hidden (warning marks), or only enabled and disabled.
     void shownOnly(QWidget* widget, const QString& name);
     void enabledOnly(QWidget* widget, const QString& name);
@@ -71,6 +83,8 @@ public:
 private:
     void show(const QString& name);
     void bind(QWidget* widget, const QString& name, std::function<void()> update);
+    template <class Control>
+    void numberControl(Control* control, const QString& name, Action changed);
 
     SheetForm& form;
     FormObserver* observers;

@@ -9,10 +9,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace tp;
@@ -64,12 +68,15 @@ TEST_F(FormRowsTest, EachKindShowsItsControlAndHandsTheUsersChangeBack)
 {
     // Each kind: what the form holds first, what the user does, what the form holds after.
     // The user's change runs the row's own action once, but a colour well's (the chooser was not
-    // opened) and an editable pop-up's (nothing was chosen from its list).
+    // opened) and an editable pop-up's (nothing was chosen from its list). A number the form holds
+    // outside a spin box's or a slider's range is shown at the bound.
     struct Case {
         FieldKind kind;
         const char* name;
         std::function<void(QWidget*)> check;
         int changes = 1;
+        std::optional<NumberRange> range = {};
+        int decimals = 0;
     };
     const auto countChange = [this] { ++changes; };
     const Case cases[] = {
@@ -121,11 +128,57 @@ TEST_F(FormRowsTest, EachKindShowsItsControlAndHandsTheUsersChangeBack)
              EXPECT_TRUE(well->styleSheet().contains(QLatin1String("#ff0000"))) << well->styleSheet().toStdString();
          },
          0},
+        {FieldKind::SpinBox, "contrast",
+         [this](QWidget* control) {
+             auto* box = qobject_cast<QDoubleSpinBox*>(control);
+             ASSERT_NE(box, nullptr);
+             form.setText(QStringLiteral("contrast"), QStringLiteral("0.25"));
+             EXPECT_EQ(box->value(), 0.25);
+             form.setText(QStringLiteral("contrast"), QStringLiteral("5"));
+             EXPECT_EQ(box->value(), 1.0);
+             form.setText(QStringLiteral("contrast"), QStringLiteral("0.25"));
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Up);
+             EXPECT_EQ(form.text(QStringLiteral("contrast")), "1");
+         },
+         1, NumberRange{0.0, 1.0}, 2},
+        {FieldKind::IntegerSpinBox, "trials",
+         [this](QWidget* control) {
+             auto* box = qobject_cast<QSpinBox*>(control);
+             ASSERT_NE(box, nullptr);
+             form.setText(QStringLiteral("trials"), QStringLiteral("12"));
+             EXPECT_EQ(box->value(), 12);
+             form.setText(QStringLiteral("trials"), QStringLiteral("0"));
+             EXPECT_EQ(box->value(), 1);
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Up);
+             EXPECT_EQ(form.text(QStringLiteral("trials")), "2");
+         },
+         1, NumberRange{1, 100}},
+        {FieldKind::Slider, "binWidth",
+         [this](QWidget* control) {
+             auto* slider = qobject_cast<QSlider*>(control);
+             ASSERT_NE(slider, nullptr);
+             EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+             form.setText(QStringLiteral("binWidth"), QStringLiteral("50"));
+             EXPECT_EQ(slider->value(), 50);
+             form.setText(QStringLiteral("binWidth"), QStringLiteral("900"));
+             EXPECT_EQ(slider->value(), 500);
+             slider->setFocus();
+             QTest::keyClick(slider, Qt::Key_Left);
+             EXPECT_EQ(form.text(QStringLiteral("binWidth")), "499");
+         },
+         1, NumberRange{1, 500}},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         changes = 0;
-        QWidget* control = show({.label = "Feedback", .name = entry.name, .kind = entry.kind, .changed = countChange});
+        QWidget* control = show({.label = "Feedback",
+                                 .name = entry.name,
+                                 .kind = entry.kind,
+                                 .changed = countChange,
+                                 .range = entry.range,
+                                 .decimals = entry.decimals});
         EXPECT_EQ(control->objectName(), QLatin1String(entry.name));
         entry.check(control);
         EXPECT_EQ(changes, entry.changes);
@@ -201,4 +254,92 @@ TEST_F(FormRowsTest, RowsAreLaidOutLabelControlAndBesideWithStepperUnitAndCustom
     EXPECT_EQ(stepped, 1);
     form.setText(QStringLiteral("countStepper"), QStringLiteral("7"));
     EXPECT_EQ(stepper->value(), 7.0);
+}
+
+TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBesideInItsField)
+{
+    auto* layout = new QFormLayout(&pane);
+    QPushButton* made = nullptr;
+    int pressed = 0;
+    rows.add(layout,
+             {{.label = "Count:", .name = "count", .kind = FieldKind::Integer, .range = NumberRange{0, 10}},
+              {.label = "Feedback", .name = "feedback", .kind = FieldKind::Check},
+              {.label = "Local echo", .name = "echo", .kind = FieldKind::Check, .indented = true},
+              {.label = "Bin width:",
+               .name = "binWidth",
+               .kind = FieldKind::Slider,
+               .range = NumberRange{1, 500},
+               .beside =
+                   [this](QWidget* parent) {
+                       auto* shown = new QLineEdit(parent);
+                       shown->setReadOnly(true);
+                       binder.lineEdit(shown, QStringLiteral("binWidthShown"));
+                       return shown;
+                   }},
+              {.kind = FieldKind::Custom, .custom = [&made, &pressed](QWidget* parent) {
+                   made = new QPushButton(QStringLiteral("Estimate"), parent);
+                   QObject::connect(made, &QPushButton::clicked, [&pressed] { ++pressed; });
+                   return made;
+               }}});
+    pane.show();
+    ASSERT_EQ(layout->rowCount(), 5);
+    const auto widgetAt = [layout](int row, QFormLayout::ItemRole role) {
+        QLayoutItem* item = layout->itemAt(row, role);
+        return item ? item->widget() : nullptr;
+    };
+
+    // A labelled row: the label names its field, whose typed number out of range is refused.
+    auto* label = qobject_cast<QLabel*>(widgetAt(0, QFormLayout::LabelRole));
+    auto* count = qobject_cast<QLineEdit*>(widgetAt(0, QFormLayout::FieldRole));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(label->text(), "Count:");
+    EXPECT_EQ(label->buddy(), count);
+    form.setText(QStringLiteral("count"), QStringLiteral("4"));
+    type(count, QStringLiteral("11"));
+    EXPECT_EQ(form.text(QStringLiteral("count")), "4");
+    type(count, QStringLiteral("7"));
+    EXPECT_EQ(form.text(QStringLiteral("count")), "7");
+
+    // A check box spans the form, or stands under the fields when indented.
+    EXPECT_NE(qobject_cast<QCheckBox*>(widgetAt(1, QFormLayout::SpanningRole)), nullptr);
+    auto* echo = qobject_cast<QCheckBox*>(widgetAt(2, QFormLayout::FieldRole));
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->text(), "Local echo");
+    QTest::mouseClick(echo, Qt::LeftButton);
+    EXPECT_TRUE(form.isChecked(QStringLiteral("echo")));
+
+    // The slider and the field beside it share the row's field; each shows its own control.
+    QWidget* field = widgetAt(3, QFormLayout::FieldRole);
+    ASSERT_NE(field, nullptr);
+    auto* slider = field->findChild<QSlider*>();
+    auto* shown = field->findChild<QLineEdit*>();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LT(field->layout()->indexOf(slider), field->layout()->indexOf(shown));
+    EXPECT_EQ(qobject_cast<QLabel*>(widgetAt(3, QFormLayout::LabelRole))->buddy(), slider);
+    form.setText(QStringLiteral("binWidth"), QStringLiteral("80"));
+    form.setText(QStringLiteral("binWidthShown"), QStringLiteral("80"));
+    EXPECT_EQ(slider->value(), 80);
+    EXPECT_EQ(shown->text(), "80");
+
+    // A custom row without a label spans the form and keeps its own action.
+    EXPECT_EQ(widgetAt(4, QFormLayout::SpanningRole), made);
+    QTest::mouseClick(made, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(FormRowsTest, ACustomControlIsShownByItsOwnFunctionAndItsStatesByTheBinder)
+{
+    auto* title = new QLabel(&pane);
+    binder.custom(title, QStringLiteral("title"), [title](const FormControl& control) {
+        title->setText(control.text.toUpper());
+    });
+    form.setText(QStringLiteral("title"), QStringLiteral("grating"));
+    EXPECT_EQ(title->text(), "GRATING");
+    EXPECT_EQ(title->objectName(), "title");
+    form.setEnabled(QStringLiteral("title"), false);
+    EXPECT_FALSE(title->isEnabled());
+    form.setVisible(QStringLiteral("title"), false);
+    EXPECT_TRUE(title->isHidden());
 }
