@@ -1,5 +1,7 @@
 #include "data/analysis/AnalysisPanes.h"
-#include "widgets/controls/SmallControls.h"
+
+#include "widgets/forms/FormKeys.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -23,48 +25,32 @@ namespace tp {
 
 namespace {
 
-QDoubleSpinBox* percentField()
+const PopUpItems fittingPaneItems[] = {
+    {"fittingXYFunctions", {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"}},
+    {"fittingXYDirections", {"Increasing", "Decreasing"}},
+    {"bootstrapMethod", {"None", "Standard", "Parametric Bootstrap", "Nonparametric Bootstrap"}},
+    {"bootstrapFitOfGoodness", {"R", "RMSE", "ReducedChiSquared", "Q", "All"}},
+    {"bootstrapPrecision", {"Standard Errors", "95% CIs", "99% CIs"}},
+    {"bootstrapWeighting", {"None", "Standard Deviation", "Relative", "Poisson"}},
+    {"fittingRTFunctions", {"None", "Weibull Distribution"}},
+};
+
+const PopUpItems reversalPaneItems[] = {
+    {"peakTroughReversals", {"Troughs", "Peaks", "Troughs & Peaks"}},
+    {"meanComputation", {"Arithmetic", "Geometric"}},
+};
+
+// A number as a spin box's control holds it.
+QString spinText(double value)
 {
-    auto* field = new QDoubleSpinBox;
-    field->setRange(0.0, 100.0);
-    field->setDecimals(1);
-    field->setSuffix(QStringLiteral(" %"));
-    return field;
+    return QString::number(value, 'g', 10);
 }
 
-QDoubleSpinBox* secondsField()
+// Selects the title when the pop-up offers it; otherwise the pop-up keeps its choice.
+void selectOfferedTitle(SheetForm& form, const QString& name, const QString& title)
 {
-    auto* field = new QDoubleSpinBox;
-    field->setRange(0.0, 1000.0);
-    field->setDecimals(3);
-    field->setSingleStep(0.1);
-    field->setSuffix(QStringLiteral(" s"));
-    return field;
-}
-
-void setCurrent(QComboBox* combo, const QString& text)
-{
-    const int at = combo->findText(text);
-    if (at >= 0)
-        combo->setCurrentIndex(at);
-}
-
-void setItems(QComboBox* combo, const QStringList& items, const QString& current)
-{
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i)
-        shown.append(combo->itemText(i));
-    if (shown != items) {
-        combo->clear();
-        combo->addItems(items);
-    }
-    setCurrent(combo, current);
-}
-
-void setText(QPlainTextEdit* view, const QString& text)
-{
-    if (view->toPlainText() != text)
-        view->setPlainText(text);
+    if (form.items(name).contains(title))
+        form.selectItemWithTitle(name, title);
 }
 
 }  // namespace
@@ -72,6 +58,8 @@ void setText(QPlainTextEdit* view, const QString& text)
 FittingPropertiesView::FittingPropertiesView(AnalysisSettings& settings, QWidget* parent)
     : QWidget(parent), settings(settings)
 {
+    fillPopUps(form, fittingPaneItems);
+    form.setVisible(QStringLiteral("fittingMessage"), false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(makePerformanceGroup());
@@ -79,133 +67,284 @@ FittingPropertiesView::FittingPropertiesView(AnalysisSettings& settings, QWidget
     layout->addWidget(makeRTGroup());
     layout->addWidget(makeCustomGroup());
     layout->addStretch(1);
+    findControls();
     show(settings);
-    connectControls();
+}
+
+FormRow FittingPropertiesView::titleRow(const char* label, const char* name, QString& into, std::function<void()> then)
+{
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name, &into, then] {
+                into = form.titleOfSelectedItem(QLatin1String(name));
+                if (then)
+                    then();
+            }};
+}
+
+FormRow FittingPropertiesView::customPopUpRow(const char* label, const char* name, QString& into, AnalysisControl sender)
+{
+    return titleRow(label, name, into, [this, sender] {
+        if (onCustomFittingChanged)
+            onCustomFittingChanged(sender);
+    });
+}
+
+// The controller constrains a percentage before it is stored.
+FormRow FittingPropertiesView::percentRow(const char* label, const char* name, AnalysisControl sender)
+{
+    return {.label = label,
+            .name = name,
+            .kind = FieldKind::SpinBox,
+            .changed =
+                [this, name, sender] {
+                    if (onPercentChanged)
+                        onPercentChanged(sender, form.text(QLatin1String(name)).toDouble());
+                },
+            .range = NumberRange{0.0, 100.0},
+            .unit = "%",
+            .decimals = 1};
+}
+
+FormRow FittingPropertiesView::secondsRow(const char* label, const char* name, float& into)
+{
+    return {.label = label,
+            .name = name,
+            .kind = FieldKind::SpinBox,
+            .changed =
+                [this, name, &into] {
+                    into = form.text(QLatin1String(name)).toFloat();
+                    if (onRTStatsChanged)
+                        onRTStatsChanged();
+                },
+            .range = NumberRange{0.0, 1000.0},
+            .unit = "s",
+            .decimals = 3,
+            .step = 0.1};
+}
+
+// A function's text: each change is stored and reported, but the form's own.
+FormRow FittingPropertiesView::expressionRow(const char* label, const char* name, int height, QString& into,
+                                             AnalysisControl sender)
+{
+    return {.label = label, .kind = FieldKind::Custom, .custom = [this, name, height, &into, sender](QWidget* parent) {
+                auto* view = new QPlainTextEdit(parent);
+                view->setMaximumHeight(height);
+                binder.plainTextEdit(view, QLatin1String(name));
+                connect(view, &QPlainTextEdit::textChanged, &lambdaScope, [this, name, &into, sender] {
+                    const QString text = form.text(QLatin1String(name));
+                    if (showing || into == text)
+                        return;
+                    into = text;
+                    if (onCustomTextChanged)
+                        onCustomTextChanged(sender);
+                });
+                return view;
+            }};
 }
 
 QGroupBox* FittingPropertiesView::makePerformanceGroup()
 {
-    auto* box = new QGroupBox(QStringLiteral("Psychometric fit"));
-    auto* form = new QFormLayout(box);
-    fittingXYFunctions =
-        popUp(nullptr, {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"});
-    fittingXYDirections = popUp(nullptr, {"Increasing", "Decreasing"});
-    fittingMissRate = percentField();
-    fittingChanceLevel = percentField();
-    fittingCriterion = percentField();
-    form->addRow(QStringLiteral("Function"), fittingXYFunctions);
-    form->addRow(QStringLiteral("Direction"), fittingXYDirections);
-    form->addRow(QStringLiteral("Miss rate"), fittingMissRate);
-    form->addRow(QStringLiteral("Chance level"), fittingChanceLevel);
-    form->addRow(QStringLiteral("Criterion"), fittingCriterion);
+    auto* box = new QGroupBox(QStringLiteral("Psychometric fit"), this);
+    const auto fitting = [this] {
+        if (onFittingChanged)
+            onFittingChanged();
+    };
+    FormRows(binder).add(new QFormLayout(box),
+                         {titleRow("Function", "fittingXYFunctions", settings.fit.xyFunction, fitting),
+                          titleRow("Direction", "fittingXYDirections", settings.fit.xyDirection, fitting),
+                          percentRow("Miss rate", "fittingMissRate", AnalysisControl::FittingMissRate),
+                          percentRow("Chance level", "fittingChanceLevel", AnalysisControl::FittingChanceLevel),
+                          percentRow("Criterion", "fittingCriterion", AnalysisControl::FittingCriterion)});
     return box;
 }
 
 QGroupBox* FittingPropertiesView::makeBootstrapGroup()
 {
-    auto* box = new QGroupBox(QStringLiteral("Fit settings"));
-    auto* form = new QFormLayout(box);
-    bootstrapMethod = popUp(nullptr, {"None", "Standard", "Parametric Bootstrap", "Nonparametric Bootstrap"});
-    bootstrapNbIterations = new QSpinBox;
-    bootstrapNbIterations->setRange(0, 100000);
-    bootstrapNbIterations->setSingleStep(100);
-    bootstrapFitOfGoodness = popUp(nullptr, {"R", "RMSE", "ReducedChiSquared", "Q", "All"});
-    bootstrapPrecision = popUp(nullptr, {"Standard Errors", "95% CIs", "99% CIs"});
-    bootstrapWeighting = popUp(nullptr, {"None", "Standard Deviation", "Relative", "Poisson"});
-    bootstrapStabilityCheck = new QCheckBox(QStringLiteral("Stability check"));
-    bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"));
-    bootstrapStartStopButton->setToolTip(QStringLiteral("Fit the chosen item with these settings; click again to stop"));
-    bootstrapStartStopButton->setMinimumWidth(bootstrapStartStopButton->fontMetrics().horizontalAdvance(QStringLiteral("Stop")) + 40);
-    bootstrapStartStopButton->setCheckable(true);
-    customFittingProgressIndicator = new QProgressBar;
+    auto* box = new QGroupBox(QStringLiteral("Fit settings"), this);
+    BootstrapChoices& bootstrap = settings.bootstrap;
+    FormRows(binder).add(
+        new QFormLayout(box),
+        {titleRow("Method", "bootstrapMethod", bootstrap.method, {}),
+         {.label = "Iterations",
+          .name = "bootstrapNbIterations",
+          .kind = FieldKind::IntegerSpinBox,
+          .changed = [this] { settings.bootstrap.iterations = form.text(QStringLiteral("bootstrapNbIterations")).toInt(); },
+          .range = NumberRange{0, 100000},
+          .step = 100},
+         titleRow("Goodness of fit", "bootstrapFitOfGoodness", bootstrap.goodnessOfFit, {}),
+         titleRow("Precision", "bootstrapPrecision", bootstrap.precision, {}),
+         titleRow("Weighting", "bootstrapWeighting", bootstrap.weighting, {}),
+         {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) { return makeFitRow(parent); }},
+         {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+              auto* message = new QLabel(parent);
+              message->setWordWrap(true);
+              binder.label(message, QStringLiteral("fittingMessage"));
+              return message;
+          }}});
+    return box;
+}
+
+// The stability check, and the bar beside the button that stops the fit, shown only while a fit runs.
+QWidget* FittingPropertiesView::makeFitRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FormRows(binder).make(row, {.label = "Stability check",
+                                                  .name = "bootstrapStabilityCheck",
+                                                  .kind = FieldKind::Check,
+                                                  .changed =
+                                                      [this] {
+                                                          settings.bootstrap.stabilityCheck = form.isChecked(
+                                                              QStringLiteral("bootstrapStabilityCheck"));
+                                                      }}),
+                      1);
+    customFittingProgressIndicator = new QProgressBar(row);
     customFittingProgressIndicator->setValue(0);
     customFittingProgressIndicator->hide();
-    form->addRow(QStringLiteral("Method"), bootstrapMethod);
-    form->addRow(QStringLiteral("Iterations"), bootstrapNbIterations);
-    form->addRow(QStringLiteral("Goodness of fit"), bootstrapFitOfGoodness);
-    form->addRow(QStringLiteral("Precision"), bootstrapPrecision);
-    form->addRow(QStringLiteral("Weighting"), bootstrapWeighting);
-    // The bar shows beside the button that stops the fit, only while a fit runs.
-    auto* row = new QHBoxLayout;
-    row->addWidget(bootstrapStabilityCheck, 1);
-    row->addWidget(customFittingProgressIndicator, 1);
-    row->addWidget(bootstrapStartStopButton);
-    form->addRow(row);
-    fittingMessage = new QLabel;
-    fittingMessage->setObjectName(QStringLiteral("fittingMessage"));
-    fittingMessage->setWordWrap(true);
-    fittingMessage->hide();
-    form->addRow(fittingMessage);
-    return box;
+    layout->addWidget(customFittingProgressIndicator, 1);
+    bootstrapStartStopButton = new QPushButton(QStringLiteral("Fit"), row);
+    bootstrapStartStopButton->setToolTip(QStringLiteral("Fit the chosen item with these settings; click again to stop"));
+    bootstrapStartStopButton->setMinimumWidth(
+        bootstrapStartStopButton->fontMetrics().horizontalAdvance(QStringLiteral("Stop")) + 40);
+    bootstrapStartStopButton->setCheckable(true);
+    layout->addWidget(bootstrapStartStopButton);
+    connect(bootstrapStartStopButton, &QPushButton::toggled, &lambdaScope, [this](bool on) {
+        bootstrapStartStopButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Fit"));
+        if (onStartStop)
+            onStartStop(on);
+    });
+    return row;
 }
 
 QGroupBox* FittingPropertiesView::makeRTGroup()
 {
-    auto* box = new QGroupBox(QStringLiteral("Reaction times"));
-    auto* form = new QFormLayout(box);
-    RTbinwidth = new QSlider(Qt::Horizontal);
-    RTbinwidth->setRange(1, 500);
-    RTbinwidthTextfield = new QLineEdit;
-    RTbinwidthTextfield->setReadOnly(true);
-    RTbinwidthTextfield->setMaximumWidth(48);
-    auto* binRow = new QHBoxLayout;
-    binRow->addWidget(RTbinwidth, 1);
-    binRow->addWidget(RTbinwidthTextfield);
-    RTearliest = secondsField();
-    RTlatest = secondsField();
-    RTincludePostStimulus = new QCheckBox(QStringLiteral("Include post-stimulus responses"));
-    fittingRTFunctions = popUp(nullptr, {"None", "Weibull Distribution"});
-    form->addRow(QStringLiteral("Bin width (ms)"), binRow);
-    form->addRow(QStringLiteral("Earliest"), RTearliest);
-    form->addRow(QStringLiteral("Latest"), RTlatest);
-    form->addRow(RTincludePostStimulus);
-    form->addRow(QStringLiteral("Function"), fittingRTFunctions);
+    auto* box = new QGroupBox(QStringLiteral("Reaction times"), this);
+    const auto rtGraph = [this](bool fromSlider) {
+        if (onRTGraphChanged)
+            onRTGraphChanged(fromSlider);
+    };
+    FormRows(binder).add(
+        new QFormLayout(box),
+        {{.label = "Bin width (ms)",
+          .name = "RTbinwidth",
+          .kind = FieldKind::Slider,
+          .changed =
+              [this, rtGraph] {
+                  const QString width = form.text(QStringLiteral("RTbinwidth"));
+                  settings.binWidth = width.toFloat();
+                  form.setText(QStringLiteral("RTbinwidthTextfield"), width);
+                  rtGraph(true);
+              },
+          .range = NumberRange{1, 500},
+          .beside =
+              [this](QWidget* parent) {
+                  auto* shown = new QLineEdit(parent);
+                  shown->setReadOnly(true);
+                  shown->setMaximumWidth(48);
+                  binder.lineEdit(shown, QStringLiteral("RTbinwidthTextfield"));
+                  return shown;
+              }},
+         secondsRow("Earliest", "RTearliest", settings.rtWindow.earliest),
+         secondsRow("Latest", "RTlatest", settings.rtWindow.latest),
+         {.label = "Include post-stimulus responses",
+          .name = "RTincludePostStimulus",
+          .kind = FieldKind::Check,
+          .changed =
+              [this, rtGraph] {
+                  settings.includePostStimulus = form.isChecked(QStringLiteral("RTincludePostStimulus"));
+                  rtGraph(false);
+              }},
+         titleRow("Function", "fittingRTFunctions", settings.fit.rtFunction, [rtGraph] { rtGraph(false); })});
     return box;
 }
 
 QGroupBox* FittingPropertiesView::makeCustomGroup()
 {
-    auto* box = new QGroupBox(QStringLiteral("Custom fit"));
-    auto* form = new QFormLayout(box);
-    customFittingXVariables = new QComboBox;
-    customFittingYVariables = new QComboBox;
-    customFittingSigmaVariables = new QComboBox;
-    customFittingFunctions = new QComboBox;
-    customFittingCurrentFunction = new QLineEdit;
-    customFittingFExpression = new QPlainTextEdit;
-    customFittingYExpression = new QPlainTextEdit;
-    customFittingFExpression->setMaximumHeight(64);
-    customFittingYExpression->setMaximumHeight(40);
-    form->addRow(QStringLiteral("X"), customFittingXVariables);
-    form->addRow(QStringLiteral("Y"), customFittingYVariables);
-    form->addRow(QStringLiteral("σ"), customFittingSigmaVariables);
-    form->addRow(QStringLiteral("Function"), customFittingFunctions);
-    form->addRow(QStringLiteral("Name"), customFittingCurrentFunction);
-    form->addRow(QStringLiteral("Model"), customFittingFExpression);
-    form->addRow(QStringLiteral("y transform"), customFittingYExpression);
+    auto* box = new QGroupBox(QStringLiteral("Custom fit"), this);
+    CustomFitChoices& custom = settings.custom;
+    using Control = AnalysisControl;
+    FormRows(binder).add(
+        new QFormLayout(box),
+        {customPopUpRow("X", "customFittingXVariables", custom.xVariable, Control::CustomFittingXVariables),
+         customPopUpRow("Y", "customFittingYVariables", custom.yVariable, Control::CustomFittingYVariables),
+         customPopUpRow("σ", "customFittingSigmaVariables", custom.sigmaVariable, Control::CustomFittingSigmaVariables),
+         customPopUpRow("Function", "customFittingFunctions", custom.selectedFunction, Control::CustomFittingFunctions),
+         {.label = "Name",
+          .name = "customFittingCurrentFunction",
+          .changed =
+              [this] {
+                  const QString name = form.text(QStringLiteral("customFittingCurrentFunction"));
+                  if (showing || settings.custom.currentFunction == name)
+                      return;
+                  settings.custom.currentFunction = name;
+                  if (onCustomFittingChanged)
+                      onCustomFittingChanged(AnalysisControl::CustomFittingCurrentFunction);
+              }},
+         expressionRow("Model", "customFittingFExpression", 64, custom.fExpression, Control::CustomFittingFExpression),
+         expressionRow("y transform", "customFittingYExpression", 40, custom.yExpression,
+                       Control::CustomFittingYExpression)});
     return box;
+}
+
+void FittingPropertiesView::findControls()
+{
+    const auto find = [this]<class Widget>(Widget*& control, const char* name) {
+        control = findChild<Widget*>(QLatin1String(name));
+        Q_ASSERT(control);
+    };
+    find(bootstrapMethod, "bootstrapMethod");
+    find(bootstrapNbIterations, "bootstrapNbIterations");
+    find(bootstrapFitOfGoodness, "bootstrapFitOfGoodness");
+    find(bootstrapPrecision, "bootstrapPrecision");
+    find(bootstrapWeighting, "bootstrapWeighting");
+    find(bootstrapStabilityCheck, "bootstrapStabilityCheck");
+    find(fittingMessage, "fittingMessage");
+    find(fittingXYFunctions, "fittingXYFunctions");
+    find(fittingXYDirections, "fittingXYDirections");
+    find(fittingMissRate, "fittingMissRate");
+    find(fittingChanceLevel, "fittingChanceLevel");
+    find(fittingCriterion, "fittingCriterion");
+    find(RTbinwidth, "RTbinwidth");
+    find(RTbinwidthTextfield, "RTbinwidthTextfield");
+    find(RTearliest, "RTearliest");
+    find(RTlatest, "RTlatest");
+    find(RTincludePostStimulus, "RTincludePostStimulus");
+    find(fittingRTFunctions, "fittingRTFunctions");
+    find(customFittingXVariables, "customFittingXVariables");
+    find(customFittingYVariables, "customFittingYVariables");
+    find(customFittingSigmaVariables, "customFittingSigmaVariables");
+    find(customFittingFunctions, "customFittingFunctions");
+    find(customFittingCurrentFunction, "customFittingCurrentFunction");
+    find(customFittingFExpression, "customFittingFExpression");
+    find(customFittingYExpression, "customFittingYExpression");
+}
+
+void FittingPropertiesView::showTitle(const char* name, const QString& title)
+{
+    selectOfferedTitle(form, QLatin1String(name), title);
 }
 
 void FittingPropertiesView::show(const AnalysisSettings& values)
 {
     showing = true;
-    setCurrent(bootstrapMethod, values.bootstrap.method);
-    bootstrapNbIterations->setValue(values.bootstrap.iterations);
-    setCurrent(bootstrapFitOfGoodness, values.bootstrap.goodnessOfFit);
-    setCurrent(bootstrapPrecision, values.bootstrap.precision);
-    setCurrent(bootstrapWeighting, values.bootstrap.weighting);
-    bootstrapStabilityCheck->setChecked(values.bootstrap.stabilityCheck);
-    setCurrent(fittingXYFunctions, values.fit.xyFunction);
-    setCurrent(fittingXYDirections, values.fit.xyDirection);
-    fittingMissRate->setValue(values.fit.missRate);
-    fittingChanceLevel->setValue(values.fit.chanceLevel);
-    fittingCriterion->setValue(values.fit.criterion);
-    RTbinwidth->setValue(int(values.binWidth));
-    RTbinwidthTextfield->setText(QString::number(int(values.binWidth)));
-    RTearliest->setValue(values.rtWindow.earliest);
-    RTlatest->setValue(values.rtWindow.latest);
-    RTincludePostStimulus->setChecked(values.includePostStimulus);
-    setCurrent(fittingRTFunctions, values.fit.rtFunction);
+    showTitle("bootstrapMethod", values.bootstrap.method);
+    form.setText(QStringLiteral("bootstrapNbIterations"), QString::number(values.bootstrap.iterations));
+    showTitle("bootstrapFitOfGoodness", values.bootstrap.goodnessOfFit);
+    showTitle("bootstrapPrecision", values.bootstrap.precision);
+    showTitle("bootstrapWeighting", values.bootstrap.weighting);
+    form.setChecked(QStringLiteral("bootstrapStabilityCheck"), values.bootstrap.stabilityCheck);
+    showTitle("fittingXYFunctions", values.fit.xyFunction);
+    showTitle("fittingXYDirections", values.fit.xyDirection);
+    form.setText(QStringLiteral("fittingMissRate"), spinText(values.fit.missRate));
+    form.setText(QStringLiteral("fittingChanceLevel"), spinText(values.fit.chanceLevel));
+    form.setText(QStringLiteral("fittingCriterion"), spinText(values.fit.criterion));
+    const QString binWidth = QString::number(int(values.binWidth));
+    form.setText(QStringLiteral("RTbinwidth"), binWidth);
+    form.setText(QStringLiteral("RTbinwidthTextfield"), binWidth);
+    form.setText(QStringLiteral("RTearliest"), spinText(values.rtWindow.earliest));
+    form.setText(QStringLiteral("RTlatest"), spinText(values.rtWindow.latest));
+    form.setChecked(QStringLiteral("RTincludePostStimulus"), values.includePostStimulus);
+    showTitle("fittingRTFunctions", values.fit.rtFunction);
     showCustomFitting(values.custom);
     showing = false;
 }
@@ -214,152 +353,61 @@ void FittingPropertiesView::showCustomFitting(const CustomFitChoices& values)
 {
     const bool wasShowing = showing;
     showing = true;
-    setItems(customFittingXVariables, values.xChoices, values.xVariable);
-    setItems(customFittingYVariables, values.yChoices, values.yVariable);
-    setItems(customFittingSigmaVariables, values.sigmaChoices, values.sigmaVariable);
-    setCurrent(customFittingFunctions, values.selectedFunction);
-    if (customFittingCurrentFunction->text() != values.currentFunction)
-        customFittingCurrentFunction->setText(values.currentFunction);
-    setText(customFittingFExpression, values.fExpression);
-    setText(customFittingYExpression, values.yExpression);
-    enableCustomFitting(customFittingFunctions->isEnabled());
+    const auto showChoices = [this](const char* name, const QStringList& items, const QString& current) {
+        const QString control = QLatin1String(name);
+        if (form.items(control) != items) {
+            form.removeAllItems(control);
+            for (const QString& item : items)
+                form.addItem(control, item);
+        }
+        selectOfferedTitle(form, control, current);
+    };
+    showChoices("customFittingXVariables", values.xChoices, values.xVariable);
+    showChoices("customFittingYVariables", values.yChoices, values.yVariable);
+    showChoices("customFittingSigmaVariables", values.sigmaChoices, values.sigmaVariable);
+    showTitle("customFittingFunctions", values.selectedFunction);
+    form.setText(QStringLiteral("customFittingCurrentFunction"), values.currentFunction);
+    form.setText(QStringLiteral("customFittingFExpression"), values.fExpression);
+    form.setText(QStringLiteral("customFittingYExpression"), values.yExpression);
+    enableCustomFitting(form.isEnabled(QStringLiteral("customFittingFunctions")));
     showing = wasShowing;
 }
 
-void FittingPropertiesView::connectControls()
+void FittingPropertiesView::enableControls(std::initializer_list<const char*> names, bool enabled)
 {
-    const auto fitting = [this] {
-        if (!showing && onFittingChanged)
-            onFittingChanged();
-    };
-    const auto text = [](QComboBox* combo, QString& into, std::function<void()> then) {
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [&into, then](const QString& t) {
-            into = t;
-            then();
-        });
-    };
-    const auto nothing = [] {};
-    text(bootstrapMethod, settings.bootstrap.method, nothing);
-    text(bootstrapFitOfGoodness, settings.bootstrap.goodnessOfFit, nothing);
-    text(bootstrapPrecision, settings.bootstrap.precision, nothing);
-    text(bootstrapWeighting, settings.bootstrap.weighting, nothing);
-    connect(bootstrapNbIterations, &QSpinBox::valueChanged, &lambdaScope,
-            [this](int v) { settings.bootstrap.iterations = v; });
-    connect(bootstrapStabilityCheck, &QCheckBox::toggled, &lambdaScope,
-            [this](bool on) { settings.bootstrap.stabilityCheck = on; });
-    text(fittingXYFunctions, settings.fit.xyFunction, fitting);
-    text(fittingXYDirections, settings.fit.xyDirection, fitting);
-    const auto percent = [this](QDoubleSpinBox* field, AnalysisControl sender) {
-        connect(field, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, sender](double v) {
-            if (!showing && onPercentChanged)
-                onPercentChanged(sender, v);
-        });
-    };
-    percent(fittingMissRate, AnalysisControl::FittingMissRate);
-    percent(fittingChanceLevel, AnalysisControl::FittingChanceLevel);
-    percent(fittingCriterion, AnalysisControl::FittingCriterion);
-    connect(bootstrapStartStopButton, &QPushButton::toggled, &lambdaScope, [this](bool on) {
-        bootstrapStartStopButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Fit"));
-        if (onStartStop)
-            onStartStop(on);
-    });
-    const auto rtGraph = [this](bool fromSlider) {
-        if (!showing && onRTGraphChanged)
-            onRTGraphChanged(fromSlider);
-    };
-    connect(RTbinwidth, &QSlider::valueChanged, &lambdaScope, [this, rtGraph](int v) {
-        settings.binWidth = float(v);
-        RTbinwidthTextfield->setText(QString::number(v));
-        rtGraph(true);
-    });
-    connect(RTincludePostStimulus, &QCheckBox::toggled, &lambdaScope, [this, rtGraph](bool on) {
-        settings.includePostStimulus = on;
-        rtGraph(false);
-    });
-    text(fittingRTFunctions, settings.fit.rtFunction, [rtGraph] { rtGraph(false); });
-    const auto rtStats = [this] {
-        if (!showing && onRTStatsChanged)
-            onRTStatsChanged();
-    };
-    connect(RTearliest, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, rtStats](double v) {
-        settings.rtWindow.earliest = float(v);
-        rtStats();
-    });
-    connect(RTlatest, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, rtStats](double v) {
-        settings.rtWindow.latest = float(v);
-        rtStats();
-    });
-    connectCustomControls();
-}
-
-void FittingPropertiesView::connectCustomControls()
-{
-    CustomFitChoices& custom = settings.custom;
-    const auto popUpChanged = [this](QComboBox* combo, QString& into, AnalysisControl sender) {
-        connect(combo, &QComboBox::currentTextChanged, &lambdaScope, [this, &into, sender](const QString& t) {
-            if (showing)
-                return;
-            into = t;
-            if (onCustomFittingChanged)
-                onCustomFittingChanged(sender);
-        });
-    };
-    popUpChanged(customFittingXVariables, custom.xVariable, AnalysisControl::CustomFittingXVariables);
-    popUpChanged(customFittingYVariables, custom.yVariable, AnalysisControl::CustomFittingYVariables);
-    popUpChanged(customFittingSigmaVariables, custom.sigmaVariable, AnalysisControl::CustomFittingSigmaVariables);
-    popUpChanged(customFittingFunctions, custom.selectedFunction, AnalysisControl::CustomFittingFunctions);
-    connect(customFittingCurrentFunction, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (showing || settings.custom.currentFunction == customFittingCurrentFunction->text())
-            return;
-        settings.custom.currentFunction = customFittingCurrentFunction->text();
-        if (onCustomFittingChanged)
-            onCustomFittingChanged(AnalysisControl::CustomFittingCurrentFunction);
-    });
-    const auto textChanged = [this](QPlainTextEdit* view, QString& into, AnalysisControl sender) {
-        connect(view, &QPlainTextEdit::textChanged, &lambdaScope, [this, view, &into, sender] {
-            if (showing || into == view->toPlainText())
-                return;
-            into = view->toPlainText();
-            if (onCustomTextChanged)
-                onCustomTextChanged(sender);
-        });
-    };
-    textChanged(customFittingFExpression, custom.fExpression, AnalysisControl::CustomFittingFExpression);
-    textChanged(customFittingYExpression, custom.yExpression, AnalysisControl::CustomFittingYExpression);
+    for (const char* name : names)
+        form.setEnabled(QLatin1String(name), enabled);
 }
 
 void FittingPropertiesView::enableFittingSettings(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{bootstrapMethod, bootstrapNbIterations, bootstrapFitOfGoodness,
-                                                      bootstrapWeighting, bootstrapPrecision, bootstrapStabilityCheck})
-        w->setEnabled(enabled);
+    enableControls({"bootstrapMethod", "bootstrapNbIterations", "bootstrapFitOfGoodness", "bootstrapWeighting",
+                "bootstrapPrecision", "bootstrapStabilityCheck"},
+               enabled);
 }
 
 void FittingPropertiesView::enablePerformanceFitting(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{fittingXYFunctions, fittingXYDirections, fittingMissRate,
-                                                      fittingChanceLevel, fittingCriterion})
-        w->setEnabled(enabled);
+    enableControls({"fittingXYFunctions", "fittingXYDirections", "fittingMissRate", "fittingChanceLevel",
+                "fittingCriterion"},
+               enabled);
 }
 
 void FittingPropertiesView::enableRTFitting(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{RTbinwidth, RTbinwidthTextfield, RTearliest, RTlatest,
-                                                      RTincludePostStimulus, fittingRTFunctions})
-        w->setEnabled(enabled);
+    enableControls({"RTbinwidth", "RTbinwidthTextfield", "RTearliest", "RTlatest", "RTincludePostStimulus",
+                "fittingRTFunctions"},
+               enabled);
 }
 
 void FittingPropertiesView::enableCustomFitting(bool enabled)
 {
-    customFittingFunctions->setEnabled(enabled);
-    customFittingCurrentFunction->setEnabled(enabled);
+    enableControls({"customFittingFunctions", "customFittingCurrentFunction"}, enabled);
     // Within the group, the variables wait for a function and only the user's own functions are
     // edited.
     const bool variables = enabled && settings.custom.variablesEnabled;
     const bool editable = enabled && settings.custom.functionEditable;
-    for (QWidget* w : std::initializer_list<QWidget*>{customFittingXVariables, customFittingYVariables,
-                                                      customFittingSigmaVariables})
-        w->setEnabled(variables);
+    enableControls({"customFittingXVariables", "customFittingYVariables", "customFittingSigmaVariables"}, variables);
     customFittingCurrentFunction->setReadOnly(!editable);
     customFittingFExpression->setReadOnly(!editable);
     customFittingYExpression->setReadOnly(!editable);
@@ -369,29 +417,21 @@ void FittingPropertiesView::resetCustomFittingProperties()
 {
     const bool wasShowing = showing;
     showing = true;
-    customFittingXVariables->clear();
-    customFittingYVariables->clear();
-    customFittingSigmaVariables->clear();
-    customFittingCurrentFunction->clear();
-    customFittingFExpression->clear();
-    customFittingYExpression->clear();
+    for (const char* name : {"customFittingXVariables", "customFittingYVariables", "customFittingSigmaVariables"})
+        form.removeAllItems(QLatin1String(name));
+    for (const char* name : {"customFittingCurrentFunction", "customFittingFExpression", "customFittingYExpression"})
+        form.setText(QLatin1String(name), QString());
     enableCustomFitting(false);
     showing = wasShowing;
 }
 
 void FittingPropertiesView::setCustomFunctionItems(const QStringList& items)
 {
-    const bool wasShowing = showing;
-    showing = true;
-    customFittingFunctions->clear();
-    for (const QString& item : items) {
-        if (item.isEmpty())
-            customFittingFunctions->insertSeparator(customFittingFunctions->count());
-        else
-            customFittingFunctions->addItem(item);
-    }
-    setCurrent(customFittingFunctions, settings.custom.selectedFunction);
-    showing = wasShowing;
+    const QString functions = QStringLiteral("customFittingFunctions");
+    form.removeAllItems(functions);
+    for (const QString& item : items)
+        form.addItem(functions, item);
+    showTitle("customFittingFunctions", settings.custom.selectedFunction);
 }
 
 void FittingPropertiesView::showFittingProgress(bool shown, int maximum)
@@ -408,8 +448,8 @@ void FittingPropertiesView::setFittingProgress(int value)
 
 void FittingPropertiesView::showFittingMessage(const QString& message)
 {
-    fittingMessage->setText(message);
-    fittingMessage->setVisible(!message.isEmpty());
+    form.setText(QStringLiteral("fittingMessage"), message);
+    form.setVisible(QStringLiteral("fittingMessage"), !message.isEmpty());
 }
 
 void FittingPropertiesView::setFittingButton(bool on)
@@ -422,53 +462,69 @@ void FittingPropertiesView::setFittingButton(bool on)
 ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool withReversalChoice, QWidget* parent)
     : QWidget(parent), choices(choices)
 {
+    fillPopUps(form, reversalPaneItems);
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(withReversalChoice ? QStringLiteral("Staircase analysis")
-                                                 : QStringLiteral("Adjustment analysis"));
-    auto* form = new QFormLayout(box);
-    peakTroughReversals = popUp(nullptr, {"Troughs", "Peaks", "Troughs & Peaks"});
-    meanComputation = popUp(nullptr, {"Arithmetic", "Geometric"});
-    showReversals = new QCheckBox(QStringLiteral("Show reversals"));
-    showOriginalEstimation = new QPushButton(QStringLiteral("Original Estimation"));
-    if (withReversalChoice) {
-        form->addRow(QStringLiteral("Reversals"), peakTroughReversals);
-    } else {
-        // An adjustment has no troughs and peaks to choose from: the pop-up stays the view's, hidden.
-        peakTroughReversals->setParent(box);
-        peakTroughReversals->hide();
-    }
-    form->addRow(QStringLiteral("Mean"), meanComputation);
-    form->addRow(showReversals);
-    form->addRow(showOriginalEstimation);
-    layout->addWidget(box);
-    layout->addStretch(1);
-    show(choices);
+                                                 : QStringLiteral("Adjustment analysis"),
+                              this);
+    auto* rowsLayout = new QFormLayout(box);
+    FormRows rows(binder);
     const auto changed = [this](int control) {
-        if (!showing && onChanged)
+        if (onChanged)
             onChanged(control);
     };
-    connect(peakTroughReversals, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
-        this->choices.peakTroughReversals = t;
-        changed(0);
-    });
-    connect(meanComputation, &QComboBox::currentTextChanged, &lambdaScope, [this, changed](const QString& t) {
-        this->choices.meanComputation = t;
-        changed(1);
-    });
-    connect(showReversals, &QCheckBox::toggled, &lambdaScope, [this, changed](bool on) {
-        this->choices.showReversals = on;
-        changed(2);
-    });
-    connect(showOriginalEstimation, &QPushButton::clicked, &lambdaScope, [changed] { changed(3); });
+    const FormRow reversals{.label = "Reversals",
+                            .name = "peakTroughReversals",
+                            .kind = FieldKind::PopUp,
+                            .changed = [this, changed] {
+                                this->choices.peakTroughReversals =
+                                    form.titleOfSelectedItem(QStringLiteral("peakTroughReversals"));
+                                changed(0);
+                            }};
+    if (withReversalChoice) {
+        rows.add(rowsLayout, {reversals});
+    } else {
+        // An adjustment has no troughs and peaks to choose from: the pop-up stays the view's, hidden.
+        form.setVisible(QStringLiteral("peakTroughReversals"), false);
+        rows.make(box, reversals);
+    }
+    rows.add(rowsLayout,
+             {{.label = "Mean",
+               .name = "meanComputation",
+               .kind = FieldKind::PopUp,
+               .changed =
+                   [this, changed] {
+                       this->choices.meanComputation = form.titleOfSelectedItem(QStringLiteral("meanComputation"));
+                       changed(1);
+                   }},
+              {.label = "Show reversals",
+               .name = "showReversals",
+               .kind = FieldKind::Check,
+               .changed =
+                   [this, changed] {
+                       this->choices.showReversals = form.isChecked(QStringLiteral("showReversals"));
+                       changed(2);
+                   }},
+              {.kind = FieldKind::Custom, .custom = [this, changed](QWidget* parent) {
+                   auto* button = new QPushButton(QStringLiteral("Original Estimation"), parent);
+                   button->setObjectName(QStringLiteral("showOriginalEstimation"));
+                   connect(button, &QPushButton::clicked, &lambdaScope, [changed] { changed(3); });
+                   return button;
+               }}});
+    layout->addWidget(box);
+    layout->addStretch(1);
+    peakTroughReversals = findChild<QComboBox*>(QStringLiteral("peakTroughReversals"));
+    meanComputation = findChild<QComboBox*>(QStringLiteral("meanComputation"));
+    showReversals = findChild<QCheckBox*>(QStringLiteral("showReversals"));
+    showOriginalEstimation = findChild<QPushButton*>(QStringLiteral("showOriginalEstimation"));
+    show(choices);
 }
 
 void ReversalPropertiesView::show(const ReversalChoices& values)
 {
-    showing = true;
-    setCurrent(peakTroughReversals, values.peakTroughReversals);
-    setCurrent(meanComputation, values.meanComputation);
-    showReversals->setChecked(values.showReversals);
-    showing = false;
+    selectOfferedTitle(form, QStringLiteral("peakTroughReversals"), values.peakTroughReversals);
+    selectOfferedTitle(form, QStringLiteral("meanComputation"), values.meanComputation);
+    form.setChecked(QStringLiteral("showReversals"), values.showReversals);
 }
 
 }  // namespace tp

@@ -1,12 +1,14 @@
 #pragma once
 // The three property panes of the analysis window, each bound to the analysis settings record:
 // the fitting pane (bootstrap settings, performance fit, reaction-time histogram and fit, custom
-// fit), the staircase pane and the adjustment pane. A control's change is stored in the record at
-// once and reported through the pane's callbacks; show() puts the record's values back into the
-// controls. Main thread only.
+// fit), the staircase pane and the adjustment pane. Each declares its controls as rows of a form;
+// a control's change is stored in the record at once and reported through the pane's callbacks;
+// show() puts the record's values back into the form, which its controls show. Main thread only.
 
 #include "data/results/AnalysisSettings_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
@@ -25,6 +27,8 @@ class QSlider;
 class QSpinBox;
 
 namespace tp {
+
+struct FormRow;
 
 class FittingPropertiesView : public QWidget {
     Q_OBJECT
@@ -93,11 +97,21 @@ private:
     QGroupBox* makePerformanceGroup();
     QGroupBox* makeRTGroup();
     QGroupBox* makeCustomGroup();
-    void connectControls();
-    void connectCustomControls();
+    QWidget* makeFitRow(QWidget* parent);
+    void findControls();
+    // A pop-up whose title is stored in `into`, then `then` runs.
+    FormRow titleRow(const char* label, const char* name, QString& into, std::function<void()> then);
+    FormRow customPopUpRow(const char* label, const char* name, QString& into, AnalysisControl sender);
+    FormRow percentRow(const char* label, const char* name, AnalysisControl sender);
+    FormRow secondsRow(const char* label, const char* name, float& into);
+    FormRow expressionRow(const char* label, const char* name, int height, QString& into, AnalysisControl sender);
     void showCustomFitting(const CustomFitChoices& values);
+    void showTitle(const char* name, const QString& title);
+    void enableControls(std::initializer_list<const char*> names, bool enabled);
 
     AnalysisSettings& settings;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     bool showing = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
@@ -121,7 +135,8 @@ public:
 
 private:
     ReversalChoices& choices;
-    bool showing = false;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -547,8 +547,8 @@ void fitTheSession(App& app, Day& day)
     ASSERT_EQ(window->propertiesBox()->currentWidget(), window->fittingPropertiesView());
 
     FittingPropertiesView& pane = *window->fittingPane();
-    pane.fittingXYFunctions->setCurrentText(QStringLiteral("Weibull"));
-    pane.bootstrapMethod->setCurrentText(QStringLiteral("Parametric Bootstrap"));
+    chooseItem(pane.fittingXYFunctions, QStringLiteral("Weibull"));
+    chooseItem(pane.bootstrapMethod, QStringLiteral("Parametric Bootstrap"));
     pane.bootstrapNbIterations->setValue(100);
     QTest::mouseClick(pane.bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->dataSource().isCurrentlyFitting(); }, 60000));

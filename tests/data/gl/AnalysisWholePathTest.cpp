@@ -18,6 +18,7 @@
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/ChooseItem.h"
 #include "support/data/SubjectDatabaseFixture.h"
 #include "data/analysis/AnalysisPanes.h"
 #include "support/methods/ConstantStimuliSettings.h"
@@ -243,8 +244,8 @@ TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFitt
     ASSERT_EQ(window.propertiesBox()->currentWidget(), window.fittingPropertiesView());
 
     FittingPropertiesView& pane = *window.fittingPane();
-    pane.fittingXYFunctions->setCurrentText("Weibull");
-    pane.bootstrapMethod->setCurrentText("Parametric Bootstrap");
+    test::chooseItem(pane.fittingXYFunctions, "Weibull");
+    test::chooseItem(pane.bootstrapMethod, "Parametric Bootstrap");
     pane.bootstrapNbIterations->setValue(200);
     QTest::mouseClick(pane.bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(window.dataSource().isCurrentlyFitting());

@@ -7,6 +7,7 @@
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/PreferenceValues.h"
+#include "support/editors/PanePictures.h"
 #include "support/data/ResultRecords.h"
 
 #include <QComboBox>
@@ -106,12 +107,17 @@ TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
         << "only data-set rows edit";
 }
 
+// Each pane is drawn when TP_PANE_PICTURES names a folder, for a look by eye.
 TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
 {
+    window.show();
+    test::keepPicture(*window.propertiesBox()->currentWidget(), "AnalysisWindow-FittingPane");
     choose(child(experiment(), "Stairs"));
     EXPECT_EQ(window.propertiesBox()->currentWidget(), window.staircasePropertiesView());
+    test::keepPicture(*window.staircasePropertiesView(), "AnalysisWindow-StaircasePane");
     choose(child(experiment(), "Adjust"));
     EXPECT_EQ(window.propertiesBox()->currentWidget(), window.adjustmentPropertiesView());
+    test::keepPicture(*window.adjustmentPropertiesView(), "AnalysisWindow-AdjustmentPane");
 }
 
 TEST_F(AnalysisWindowTest, TablesOpenOnTheLaterOfFittingAndTrials)

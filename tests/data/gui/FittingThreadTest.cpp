@@ -11,6 +11,7 @@
 #include "data/results/FittingWorker.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
+#include "support/ChooseItem.h"
 #include "support/PreferenceValues.h"
 #include "support/editors/PanePictures.h"
 #include "support/data/FittingData.h"
@@ -89,7 +90,7 @@ protected:
     void chooseExperiment() { choose(model().index(0, 0)); }
     void bootstrap(const char* method, int iterations)
     {
-        pane().bootstrapMethod->setCurrentText(method);
+        test::chooseItem(pane().bootstrapMethod, method);
         pane().bootstrapNbIterations->setValue(iterations);
     }
     bool finish() { return QTest::qWaitFor([this] { return !source().isCurrentlyFitting(); }, kFitTimeout); }
@@ -102,8 +103,8 @@ protected:
             bootstrap("Parametric Bootstrap", 100000);
         } else {
             chooseExperiment();
-            pane().customFittingFunctions->setCurrentText("CSF");
-            pane().customFittingYVariables->setCurrentText("Mean");
+            test::chooseItem(pane().customFittingFunctions, "CSF");
+            test::chooseItem(pane().customFittingYVariables, "Mean");
             bootstrap("Nonparametric Bootstrap", 100000);
         }
         QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
@@ -128,7 +129,7 @@ TEST_F(FittingThreadTest, ABuiltinBootstrapRunsOnTheThreadAndDrawsItsFit)
 {
     choosePerformance();
     bootstrap("Parametric Bootstrap", 200);
-    pane().bootstrapStabilityCheck->setChecked(true);
+    pane().bootstrapStabilityCheck->click();
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
 
     EXPECT_TRUE(source().isCurrentlyFitting());
@@ -332,15 +333,15 @@ TEST_F(FittingThreadTest, UserFunctionsAreAddedRenamedAndRemoved)
     ASSERT_EQ(functionNames(), builtins);
 
     // "Remove" while a built-in function is shown changes nothing.
-    pane().customFittingFunctions->setCurrentText("Linear");
+    test::chooseItem(pane().customFittingFunctions, "Linear");
     EXPECT_TRUE(pane().customFittingFExpression->isReadOnly());
-    pane().customFittingFunctions->setCurrentText("Remove");
+    test::chooseItem(pane().customFittingFunctions, "Remove");
     EXPECT_EQ(functionNames(), builtins);
     EXPECT_EQ(pane().customFittingFunctions->currentText(), "Remove");
 
-    pane().customFittingFunctions->setCurrentText("CSF");
-    pane().customFittingFunctions->setCurrentText("Add New");
-    pane().customFittingFunctions->setCurrentText("Add New");
+    test::chooseItem(pane().customFittingFunctions, "CSF");
+    test::chooseItem(pane().customFittingFunctions, "Add New");
+    test::chooseItem(pane().customFittingFunctions, "Add New");
     EXPECT_EQ(functionNames(), builtins + QStringList({"function #4", "function #5"}));
     EXPECT_EQ(pane().customFittingFunctions->currentText(), "function #5");
     EXPECT_EQ(pane().customFittingCurrentFunction->text(), "function #5");
@@ -348,21 +349,23 @@ TEST_F(FittingThreadTest, UserFunctionsAreAddedRenamedAndRemoved)
     EXPECT_TRUE(pane().customFittingFExpression->toPlainText().startsWith("# Contrast Sensitivity Function"));
 
     // A rename through the name field, and an edited model stored in the function.
-    pane().customFittingCurrentFunction->setText("My CSF");
-    QTest::keyClick(pane().customFittingCurrentFunction, Qt::Key_Return);
+    QLineEdit* name = pane().customFittingCurrentFunction;
+    name->selectAll();
+    QTest::keyClicks(name, "My CSF");
+    QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(functionNames().last(), "My CSF");
     EXPECT_GE(pane().customFittingFunctions->findText("My CSF"), 0);
     pane().customFittingFExpression->setPlainText("a = 0:1; b = 0:2\na*x+b");
     EXPECT_EQ(source().customFunctions().last().toDictionary().stringValue("FExpression"), "a = 0:1; b = 0:2\na*x+b");
 
     // Removing stores what is left, down to none, so that nothing returns at the next start.
-    pane().customFittingFunctions->setCurrentText("Remove");
+    test::chooseItem(pane().customFittingFunctions, "Remove");
     EXPECT_EQ(functionNames(), builtins + QStringList({"function #4"}));
     EXPECT_EQ(pane().customFittingFunctions->currentText(), "None");
     ASSERT_TRUE(prefs.stored.count("CustomFittingFunctions"));
     EXPECT_EQ(prefs.stored["CustomFittingFunctions"].toArray().count(), 1);
-    pane().customFittingFunctions->setCurrentText("function #4");
-    pane().customFittingFunctions->setCurrentText("Remove");
+    test::chooseItem(pane().customFittingFunctions, "function #4");
+    test::chooseItem(pane().customFittingFunctions, "Remove");
     EXPECT_EQ(functionNames(), builtins);
     EXPECT_EQ(prefs.stored["CustomFittingFunctions"], Value(Array{}));
 }
@@ -370,9 +373,9 @@ TEST_F(FittingThreadTest, UserFunctionsAreAddedRenamedAndRemoved)
 TEST_F(FittingThreadTest, ACustomFitOnTheThreadRecoversTheModelAndStoresTheFunctions)
 {
     chooseExperiment();
-    pane().customFittingFunctions->setCurrentText("CSF");
-    pane().customFittingFunctions->setCurrentText("Add New");
-    pane().customFittingYVariables->setCurrentText("Mean");
+    test::chooseItem(pane().customFittingFunctions, "CSF");
+    test::chooseItem(pane().customFittingFunctions, "Add New");
+    test::chooseItem(pane().customFittingYVariables, "Mean");
     bootstrap("Standard", 0);
     prefs.stored.clear();
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
@@ -404,10 +407,10 @@ TEST_F(FittingThreadTest, AFitOnTheThreadLeavesARunsDrawsAndExpressionsAlone)
     const std::vector<long> alone = runDraws(2000);
 
     chooseExperiment();
-    pane().customFittingFunctions->setCurrentText("CSF");
-    pane().customFittingYVariables->setCurrentText("Mean");
+    test::chooseItem(pane().customFittingFunctions, "CSF");
+    test::chooseItem(pane().customFittingYVariables, "Mean");
     bootstrap("Nonparametric Bootstrap", 300);
-    pane().customFittingSigmaVariables->setCurrentText("Std");
+    test::chooseItem(pane().customFittingSigmaVariables, "Std");
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(source().isCurrentlyFitting());
 
@@ -447,8 +450,8 @@ TEST_F(FittingThreadTest, RendersTheFittingPaneAtDefaultAndSmallSizes)
     };
     window.show();
     chooseExperiment();
-    pane().customFittingFunctions->setCurrentText("CSF");
-    pane().customFittingFunctions->setCurrentText("Add New");
+    test::chooseItem(pane().customFittingFunctions, "CSF");
+    test::chooseItem(pane().customFittingFunctions, "Add New");
     save(window, "CustomFit");
 
     choosePerformance();

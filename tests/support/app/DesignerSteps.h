@@ -5,6 +5,7 @@
 
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineView_p.h"
+#include "support/ChooseItem.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,19 +79,6 @@ inline void typeInto(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::processEvents();
-}
-
-// Chooses an item of a pop-up by its title, as a click on it does; false when it is not offered.
-inline bool chooseItem(QComboBox* popUp, const QString& title)
-{
-    const int row = popUp ? popUp->findText(title) : -1;
-    if (row < 0)
-        return false;
-    popUp->setCurrentIndex(row);
-    Q_EMIT popUp->activated(row);
-    Q_EMIT popUp->textActivated(title);
-    QCoreApplication::processEvents();
-    return true;
 }
 
 // Picks an item of a submenu of a button's pop-up menu once the menu is up, as a click would. The
