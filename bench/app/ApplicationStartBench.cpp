@@ -1,13 +1,13 @@
 // A start of the application in the benchmark's process, offscreen, in a fresh home with a
 // completed first start: the time to the main window shown (the splash over it) and to the end of
 // launching (the toolbar's Busy stopped, the Help panel shown).
+#include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "GuiApplication.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The experiments store is read when the designer starts and written before every run: a lab's
 // store of a hundred experiments must load and save well inside a second.
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/common/DesignerLog.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"

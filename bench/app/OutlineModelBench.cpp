@@ -1,9 +1,9 @@
 // The designer's outline asks the tree model for rows and parents on every paint and every key
 // press: a look-up in a wide group must not grow with the group, and walking or sorting a large
 // tree must stay far below what a person notices.
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/common/DesignerLog.h"
 #include "app/outline/ExperimentTreeModel.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/SessionInformationDataSource.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

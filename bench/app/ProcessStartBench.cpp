@@ -8,12 +8,12 @@
 // (DISPLAY); the in-process start is measured by ApplicationStartBench. Both programs find a D-Bus
 // session bus, as on every desktop: without one, the application's menu bar would wait for the
 // bus library to start a daemon of its own, which no user's start pays.
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 #include "GuiApplication.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // tab), the sheet's window shown over it, and the write-back reaching the outline through
 // nodeChanged.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/sheets/ExperimentSheetWidget.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "GuiApplication.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"

@@ -1,7 +1,7 @@
 // With automatic checking on, the designer checks the clicked experiment at every click in the
 // outline: an experiment of about 2 000 nodes must check well inside 10 ms.
-#include "app/designer/DesignerLog.h"
-#include "app/designer/OutlineExpansion.h"
+#include "app/common/DesignerLog.h"
+#include "app/common/OutlineExpansion.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "model/tree/SimpleTreeNode.h"

@@ -1,4 +1,4 @@
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 #include "app/shell/ErrorPresentation_p.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"

@@ -1,11 +1,11 @@
 // The application in the test's process, offscreen in a temporary home, against the ways a user's
 // work could be lost: another copy holding the store, the previous run's log, edits between quits.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsAutosave_p.h"
 #include "app/designer/DesignerPage_p.h"
+#include "app/designer/ExperimentsAutosave_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "app/shell/StoreLock_p.h"
 #include "model/files/Log.h"

@@ -1,17 +1,17 @@
 // The demo experiments the application ships: the resource is the generated set, every demo passes
 // the structure check, and a first start puts each of them into "Storage" once.
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsFile_p.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/structure/StructureCheck.h"
+#include "app/store/ExperimentsFile_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/KindCatalogue_p.h"
+#include "app/structure/StructureCheck.h"
 #include "model/files/Paths.h"
-#include "support/TestEnvironment.h"
 #include "support/app/DemoExperimentSet.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

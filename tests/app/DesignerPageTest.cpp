@@ -1,16 +1,16 @@
 // The designer panel offscreen: the log's colours and weights, its drawer during a preview, the
 // zoom, the detached drawers, the designer's context help and the report tools' button.
+#include "app/common/AppVersion.h"
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/Preferences_p.h"
-#include "app/shell/AppVersion.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
-#include "model/services/AppServices.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
+#include "model/services/AppServices.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
@@ -58,10 +58,10 @@ protected:
 
 TEST_F(DesignerPageTest, LogLinesKeepTheirColourAndWeightAndReachTheLogUnchanged)
 {
-    controller.LogError(QStringLiteral("an error"));
-    controller.LogError(QStringLiteral("a plain error"), false);
-    controller.LogWarning(QStringLiteral("a warning"));
-    controller.LogMessage(QStringLiteral("%d %@"));
+    controller.designerLog().LogError(QStringLiteral("an error"));
+    controller.designerLog().LogError(QStringLiteral("a plain error"), false);
+    controller.designerLog().LogWarning(QStringLiteral("a warning"));
+    controller.designerLog().LogMessage(QStringLiteral("%d %@"));
     EXPECT_EQ(lookOf(QStringLiteral("an error")), std::make_pair(QColor(Qt::red), true));
     EXPECT_EQ(lookOf(QStringLiteral("a plain error")), std::make_pair(QColor(Qt::red), false));
     EXPECT_EQ(lookOf(QStringLiteral("a warning")), std::make_pair(QColor(Qt::blue), false));
@@ -71,14 +71,14 @@ TEST_F(DesignerPageTest, LogLinesKeepTheirColourAndWeightAndReachTheLogUnchanged
 
 TEST_F(DesignerPageTest, DuringAPreviewAWarningStaysOutAndAnErrorOpensTheLog)
 {
-    controller.setAllowLogMessages(false);
-    controller.LogWarning(QStringLiteral("preview warning"));
+    controller.designerLog().setAllowLogMessages(false);
+    controller.designerLog().LogWarning(QStringLiteral("preview warning"));
     EXPECT_TRUE(page.logDrawer()->isHidden());
     EXPECT_FALSE(controller.designerLog().plainText().contains(QStringLiteral("preview warning")));
-    controller.LogError(QStringLiteral("preview error"));
+    controller.designerLog().LogError(QStringLiteral("preview error"));
     EXPECT_FALSE(page.logDrawer()->isHidden());
     EXPECT_TRUE(page.logButton()->isChecked());
-    controller.setAllowLogMessages(true);
+    controller.designerLog().setAllowLogMessages(true);
 }
 
 TEST_F(DesignerPageTest, LogButtonTogglesAndTakesThePlaceOfTheReport)

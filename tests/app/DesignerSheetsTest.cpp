@@ -2,8 +2,8 @@
 // ticked in its table, alerts answer the button pressed, and the modal-session actions end the
 // dialog in front.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/designer/WidgetDesignerDialogs_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/TestEnvironment.h"

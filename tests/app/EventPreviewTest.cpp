@@ -3,17 +3,17 @@
 // preview information, the kinds that have no preview (the designer log heard again after), and
 // the export of a run's frames without frames.
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/NodeArchive_p.h"
 #include "app/run/EventPreview_p.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "model/files/Log.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +143,8 @@ TEST_F(EventPreviewTest, KindsWithoutPreviewRunNothingAndTheLogIsHeardAgain)
         designer.setupProperties(event);
 
         EXPECT_FALSE(designer.eventPreview().runEventPreview(128, 10.0f, 0.0f, {}, std::nullopt, {}));
-        EXPECT_TRUE(designer.allowLogMessages());
-        designer.LogMessage("heard");
+        EXPECT_TRUE(designer.designerLog().allowLogMessages());
+        designer.designerLog().LogMessage("heard");
         EXPECT_TRUE(designer.designerLog().plainText().endsWith("heard\n"));
     }
     EXPECT_FALSE(hasEventPreview(simpleNodeData(study_()->childAtIndex(1))));

@@ -1,5 +1,5 @@
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "support/app/DesignerTrees.h"
@@ -155,7 +155,7 @@ TEST(ExperimentVariablesListTest, SystemVariables)
     EXPECT_EQ(names.size(), 16);
     EXPECT_EQ(names.first(), "TIME");
     EXPECT_EQ(names.last(), "YMOUSEDEG");
-    EXPECT_EQ(AppController::getSystemVariablesList(), names);
+    EXPECT_EQ(ExperimentVariables::getSystemVariablesList(), names);
 }
 
 }  // namespace

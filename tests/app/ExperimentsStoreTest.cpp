@@ -1,15 +1,15 @@
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/values/PropertyListIO.h"
-#include "widgets/tables/KeyedRowsModel.h"
 #include "support/app/ExperimentTrees.h"
-#include "support/FileSizeLimit.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
+#include "widgets/tables/KeyedRowsModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // How the preference lock's password is kept: the old encrypted form, the salted hash record and
 // the machine-wide store.
+#include "app/common/AppVersion.h"
 #include "app/preferences/DataEncryption_p.h"
 #include "app/preferences/MachineWideStore_p.h"
 #include "app/preferences/PasswordRecord.h"
-#include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ScriptedPasswordPrompt.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

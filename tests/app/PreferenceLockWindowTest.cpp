@@ -1,23 +1,23 @@
 // The preference lock as a user meets it on Qt's offscreen platform: the "Admin" page's switch and
 // field, the password sheet, and the outline and export asking the real lock.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/designer/WidgetDesignerDialogs_p.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/preferences/PasswordSheet_p.h"
 #include "app/preferences/PreferenceLock_p.h"
-#include "app/preferences/PreferencesWindow_p.h"
 #include "app/preferences/Preferences_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/ApplicationServices_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/DataController.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/UserDefaults.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/app/ScriptedPasswordPrompt.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The display, response and sound preferences chosen in the real application, kept through a quit
 // and a new start, and brought back to their defaults by a reset.
+#include "app/common/AppVersion.h"
 #include "app/devices/ResponsePage_p.h"
 #include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
-#include "app/preferences/PreferencesWindow_p.h"
 #include "app/preferences/Preferences_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/sound/SoundPage_p.h"
 #include "app/sound/SoundPreferences_p.h"
 #include "model/files/UserDefaults.h"
 #include "model/services/AppServices.h"
 #include "presentation/input/InputDeviceTable.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // codes, a session folder that cannot be made, and the question when an experiment with recorded
 // sessions is renamed.
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineEditor_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/run/ClientWindow_p.h"
 #include "app/run/RunReactions_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

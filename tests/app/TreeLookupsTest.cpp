@@ -2,6 +2,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "app/structure/TreeLookups_p.h"
 #include "model/files/UserDefaults.h"
+#include "model/tree/ParentExperimentNode.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
@@ -56,7 +57,7 @@ TEST(TreeLookupsTest, TopParentIsTheNodeDirectlyUnderTheRoot)
     EXPECT_EQ(findTopParentNode(root), nullptr);
     EXPECT_EQ(findTopParentNode(groupNode("Detached", "Method", {}, {leafNode("x", "Multimedia")})->childAtIndex(0)),
               nullptr);
-    EXPECT_EQ(AppController::findParentExperimentNode(stimulus), experiment);
+    EXPECT_EQ(findParentExperimentNode(stimulus), experiment);
 }
 
 TEST(TreeLookupsTest, PropertyOfANode)

@@ -3,16 +3,16 @@
 // response keys of the default device, the decisions of the procedures and the hints in the
 // designer log; the example of a staircase over a forced choice of a grating node by node.
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardBuilder_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
     EXPECT_GT(check.sourceFiles, 0);
     EXPECT_GT(check.otherFiles, 0);
     EXPECT_EQ(check.links.size(), std::size(kLevels)) << "every subsystem's LINKS are read";
-    for (const char* ordered : {"presentation", "widgets"})
+    for (const char* ordered : {"presentation", "widgets", "app"})
         EXPECT_TRUE(check.orderedSubsystems.contains(QLatin1String(ordered))) << ordered << "'s folder order is read";
     EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
 }
@@ -146,6 +146,18 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
           {"src/presentation/loop/Loop.cpp", ""},
           {"src/presentation/text/Text.cpp", ""}},
          {"src/presentation/display/Display.cpp:2", "src/presentation/gl/Gl.cpp:1"},
+         "may include only folders placed before it"},
+        {"the application's sheets reaching back to the designer that holds them",
+         {{"src/app/CMakeLists.txt", "# common -> structure -> sheets -> designer -> shell\ntp_subsystem(tp_app LINKS "
+                                     "tp_editors)\n"},
+          {"src/app/sheets/Sheet.cpp",
+           "#include \"app/sheets/SheetsHost_p.h\"\n#include \"app/designer/AppController.h\"\n"},
+          {"src/app/designer/AppController.cpp",
+           "#include \"app/sheets/Sheet.h\"\n#include \"app/common/Log.h\"\n#include \"app/shell/App.h\"\n"},
+          {"src/app/common/Log.cpp", "#include \"app/structure/Kinds.h\"\n"},
+          {"src/app/structure/Kinds.cpp", ""},
+          {"src/app/shell/App.cpp", "#include \"app/designer/AppController.h\"\n"}},
+         {"src/app/common/Log.cpp:1", "src/app/designer/AppController.cpp:3", "src/app/sheets/Sheet.cpp:2"},
          "may include only folders placed before it"},
         {"a folder without a place in the order",
          {{"src/presentation/CMakeLists.txt",

@@ -1,25 +1,24 @@
 #include "app/designer/AppController.h"
 
+#include "app/common/AppVersion.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
 #include "app/designer/ControllerServices_p.h"
-#include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerImages_p.h"
-#include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentDownload_p.h"
-#include "app/designer/ExperimentsFile_p.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/preferences/PreferenceKeys_p.h"
 #include "app/outline/OutlineEditor_p.h"
+#include "app/preferences/PreferenceKeys_p.h"
 #include "app/preferences/Preferences_p.h"
-#include "app/shell/AppVersion.h"
 #include "app/run/EventPreview_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/sheets/ExperimentSheet_p.h"
+#include "app/sheets/method/MethodSheet_p.h"
+#include "app/sheets/procedure/ProcedureSheet_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
-#include "app/sheets/method/MethodSheet_p.h"
-#include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/store/ExperimentsFile_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups_p.h"
@@ -119,7 +118,7 @@ void AppController::setDisplayEnvironment(const ExperimentDisplayEnvironment* en
     services.devices = devices;
     services.experimentIDList = [this] { return getExperimentIDList(); };
     services.validInputDevices = [] { return appServices().getValidInputDevicesList(); };
-    services.logWarning = [this](const QString& line) { LogWarning(line); };
+    services.logWarning = [this](const QString& line) { log->LogWarning(line); };
     experiment = std::make_unique<ExperimentSheet>(std::move(services));
     experiment->registerWith(*sheets);
     observers = std::make_unique<SheetObservers>(*this, experiment->displaySettings(), experiment->form());
@@ -131,6 +130,8 @@ void AppController::IncompatibleDisplayAlert()
                                     "display available with a compatible resolution."),
                      QStringLiteral("You should revise the Display settings!"), {QStringLiteral("OK")});
 }
+
+DesignerServices& AppController::designerServices() const { return *services; }
 
 QObject* AppController::windowWillReturnFieldEditor(QWidget* object)
 {
@@ -153,8 +154,6 @@ void AppController::setCalibrationController(CalibrationSource* source)
 
 bool AppController::openPropertiesSheet() { return sheets->openPropertiesSheet(); }
 QString AppController::setupProperties(const TreeNode::Ptr& node) { return sheets->setupProperties(node); }
-void AppController::initPsychDisplay() { sheets->initPsychDisplay(); }
-bool AppController::lockingStatus() const { return sheets->lockingStatus(); }
 
 std::optional<QString> AppController::setDefaultExperimentDisplaySettings(const Dictionary& properties)
 {
@@ -197,19 +196,6 @@ void AppController::setExperimentProperties(const TreeNode::Ptr& node)
         experiment->setExperimentProperties(node);
 }
 
-void AppController::setStimuliControl(const std::optional<Dictionary>& properties)
-{
-    stimulus->stimulusControl().setStimuliControl(properties);
-}
-
-void AppController::getStimuliControlProperties(Dictionary& properties)
-{
-    stimulus->stimulusControl().getStimuliControlProperties(properties);
-}
-
-QString AppController::getCurrentBackgroundColor() { return stimulus->stimulusControl().getCurrentBackgroundColor(); }
-void AppController::createPropertiesPreview(const TreeNode::Ptr& node) { stimulus->createPropertiesPreview(node); }
-
 AppController::~AppController()
 {
     cleanup();
@@ -219,7 +205,6 @@ AppController::~AppController()
 
 bool AppController::loadExperimentsAtSetUp()
 {
-    awakened = true;
     if (!store->loadAtSetUp())
         return false;
     updateExperimentMenu();
@@ -643,15 +628,6 @@ void AppController::runClientExperiment(int selectedRow)
 
 // ---- Designer log ----
 
-void AppController::LogError(const QString& text) { log->LogError(text); }
-void AppController::LogError(const QString& text, bool isBold) { log->LogError(text, isBold); }
-void AppController::LogWarning(const QString& text) { log->LogWarning(text); }
-void AppController::LogMessage(const QString& text) { log->LogMessage(text); }
-void AppController::LogClean() { log->LogClean(); }
-void AppController::LogScrollToEnd() { log->LogScrollToEnd(); }
-bool AppController::allowLogMessages() const { return log->allowLogMessages(); }
-void AppController::setAllowLogMessages(bool allow) { log->setAllowLogMessages(allow); }
-
 // ---- Kinds, the structure check and look-ups ----
 
 namespace {
@@ -675,32 +651,7 @@ QString defaultColorSpace(const Preferences* prefs)
 
 }  // namespace
 
-AcceptedKindList AppController::acceptedKindForNode(const TreeNode::Ptr& node)
-{
-    return kinds::acceptedKindForNode(node);
-}
-
-QStringList AppController::lookForValueInArray(AcceptedKindList list, const QString& category)
-{
-    return kinds::lookForValueInArray(list, category);
-}
-
-QString AppController::convertKindNameToNatural(const QString& subKind)
-{
-    return kinds::convertKindNameToNatural(subKind);
-}
-
-QString AppController::convertNaturalToKindName(const QString& name)
-{
-    return kinds::convertNaturalToKindName(name);
-}
-
 int AppController::checkGroupEvent(const TreeNode::Ptr& node) { return checker->checkGroupEvent(node); }
-
-int AppController::checkErrorforNode(const TreeNode::Ptr& parent, const TreeNode::Ptr& child)
-{
-    return checker->checkErrorforNode(parent, child);
-}
 
 void AppController::checkEventStructure(const TreeNode::List& selectedNodes)
 {
@@ -710,31 +661,6 @@ void AppController::checkEventStructure(const TreeNode::List& selectedNodes)
 void AppController::doCheckEventStructure(const TreeNode::List& selectedNodes)
 {
     checker->doCheckEventStructure(selectedNodes);
-}
-
-QImage AppController::_getIconforSelection(const TreeNode::Ptr& node) const
-{
-    return iconforSelection(node);
-}
-
-TreeNode::Ptr AppController::findParentExperimentNode(const TreeNode::Ptr& node)
-{
-    return tp::findParentExperimentNode(node);
-}
-
-TreeNode::Ptr AppController::findTopParentNode(const TreeNode::Ptr& node)
-{
-    return tp::findTopParentNode(node);
-}
-
-Value AppController::getPropertyNode(const TreeNode::Ptr& node, const QString& key)
-{
-    return tp::getPropertyNode(node, key);
-}
-
-QStringList AppController::retrieveConditionsList(const TreeNode::Ptr& node)
-{
-    return tp::retrieveConditionsList(node);
 }
 
 int AppController::getChromaticMode() const
@@ -749,42 +675,6 @@ QString AppController::getCurrentColorSpace() const
 }
 
 // ---- Experiment variables ----
-
-void AppController::getVariablesFromSingleNode(const TreeNode::Ptr& node)
-{
-    variableList->getVariablesFromSingleNode(node);
-}
-
-void AppController::getVariablesFromNodes(const TreeNode::List& nodes)
-{
-    variableList->getVariablesFromNodes(nodes);
-}
-
-void AppController::initVariablesFromDictionary(const Dictionary& node)
-{
-    variableList->initVariablesFromDictionary(node);
-}
-
-int AppController::addVariable(const QString& name) { return variableList->addVariable(name); }
-QStringList AppController::getTheVariablesList() const { return variableList->getTheVariablesList(); }
-
-QStringList AppController::getSystemVariablesList()
-{
-    return ExperimentVariables::getSystemVariablesList();
-}
-
-QString AppController::getEventDuration() const { return variableList->getEventDuration(); }
-void AppController::setEventDuration(const QString& duration) { variableList->setEventDuration(duration); }
-
-int AppController::numberOfItemsInComboBox(const QComboBox* box) const
-{
-    return variableList->numberOfItemsInComboBox(box);
-}
-
-QString AppController::comboBox(const QComboBox* box, int index) const
-{
-    return variableList->comboBox(box, index);
-}
 
 // ---- Accessors of the report tools ----
 

@@ -6,8 +6,10 @@
 // designer's names and asks the person at the screen through DesignerDialogs. It answers the report
 // tools' questions (ReportDesigner). Main thread only.
 
+#include "app/run/RunHost_p.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/structure/ResponseVocabularies_p.h"
+#include "app/wizard/WizardHost_p.h"
 #include "data/reports/ReportDesigner.h"
 #include "model/services/ConnectionScope.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -52,7 +54,7 @@ class OutlineEditor;
 class SessionInformationDataSource;
 class SetExportDataSource;
 
-class AppController : public QObject, public ReportDesigner {
+class AppController : public QObject, public ReportDesigner, public RunHost, public WizardHost {
     Q_OBJECT
 
 public:
@@ -64,26 +66,25 @@ public:
                            QObject* parent = nullptr);
     ~AppController() override;
 
-    DesignerLog& designerLog() const { return *log; }
-    DesignerDialogs& designerDialogs() const { return dialogs; }
-    ExperimentsStore& experimentsStore() const { return *store; }
+    DesignerLog& designerLog() const override { return *log; }
+    DesignerDialogs& designerDialogs() const override { return dialogs; }
+    ExperimentsStore& experimentsStore() const override { return *store; }
     SetExportDataSource& exportListDataSource() const { return *exportList; }
-    SessionInformationDataSource& getSessionInformationDataSource() const { return *sessionInfo; }
+    SessionInformationDataSource& getSessionInformationDataSource() const override { return *sessionInfo; }
     // The client window's table: {"expName", "indexName"} per top-level experiment.
-    KeyedRowsModel& clientExperimentsModel() const { return *clientRows; }
+    KeyedRowsModel& clientExperimentsModel() const override { return *clientRows; }
 
     // ---- The store ----
     // The load at the designer's set-up; false when not even an empty tree could be installed
     // (the application then ends).
     bool loadExperimentsAtSetUp();
-    bool didAwakeFromNib() const { return awakened; }
-    std::shared_ptr<SimpleTreeNode> treeData() const;
+    std::shared_ptr<SimpleTreeNode> treeData() const override;
     TreeNode::Ptr storageNode() const;
     TreeNode::Ptr trashNode() const;
     QString currentexperimentsfile() const;
     bool initWithExperimentsFileatPath(const QString& path);
     bool SaveExperiments(const QString& path);
-    bool SaveExperiments();
+    bool SaveExperiments() override;
     TreeNode::Ptr lookForProtectedItem(const QString& name);
     void importExperimentsData(const Dictionary& root, bool doNotDuplicate);
     bool importExperimentsFile(const QString& path, bool doNotDuplicate);
@@ -143,10 +144,10 @@ public:
     bool loadPackagedExperimentsFromFile(const QString& packagePath);
     void initClientExperiments();
     // Logs the experiment of a client row; a row out of range (no selection) does nothing.
-    void showClientExperimentInfo(int selectedRow);
+    void showClientExperimentInfo(int selectedRow) override;
 
     // ---- Running an experiment (RunHandOff) ----
-    RunHandOff& runHandOff() const { return *handOff; }
+    RunHandOff& runHandOff() const override { return *handOff; }
     void runExperiment();
     // The titles of the chosen Experiments menu item and of the submenus above it, up to the title
     // under which that menu hangs in the main menu.
@@ -164,105 +165,71 @@ public:
     TreeNode::Ptr findSelectedNodeWitheName(const QString& name) const;
     // The client window's run button: the experiment of the selected row, full screen; a row out of
     // range (no selection) runs nothing and steps the run button back.
-    void runClientExperiment(int selectedRow);
+    void runClientExperiment(int selectedRow) override;
 
     // ---- Event previews and the export of a run's frames (EventPreview) ----
     EventPreview& eventPreview() const { return *preview; }
 
-    // ---- Designer log ----
-    void LogError(const QString& text);
-    void LogError(const QString& text, bool isBold);
-    void LogWarning(const QString& text);
-    void LogMessage(const QString& text);
-    void LogClean();
-    void cleanLogView() { LogClean(); }
-    void LogScrollToEnd();
-    bool allowLogMessages() const;
-    void setAllowLogMessages(bool allow);
-
-    // ---- Kinds, the structure check and look-ups ----
+    // ---- The structure check ----
     StructureCheck& structureCheck() const { return *checker; }
-    static AcceptedKindList acceptedKindForNode(const TreeNode::Ptr& node);
-    static QStringList lookForValueInArray(AcceptedKindList list, const QString& category);
-    static QString convertKindNameToNatural(const QString& subKind);
-    static QString convertNaturalToKindName(const QString& name);
-    int checkGroupEvent(const TreeNode::Ptr& node);
-    int checkErrorforNode(const TreeNode::Ptr& parent, const TreeNode::Ptr& child);
+    int checkGroupEvent(const TreeNode::Ptr& node) override;
     // The outline hands over its selection, in selection order.
     void checkEventStructure(const TreeNode::List& selectedNodes);
     void doCheckEventStructure(const TreeNode::List& selectedNodes);
-    QImage _getIconforSelection(const TreeNode::Ptr& node) const;
-    static TreeNode::Ptr findParentExperimentNode(const TreeNode::Ptr& node);
-    static TreeNode::Ptr findTopParentNode(const TreeNode::Ptr& node);
-    static Value getPropertyNode(const TreeNode::Ptr& node, const QString& key);
-    static QStringList retrieveConditionsList(const TreeNode::Ptr& node);
     // The preferences that give the default chromatic mode and colour space; without them the
     // preferences' own defaults answer. Not owned.
     void setPreferences(const Preferences* preferences) { prefs = preferences; }
-    const Preferences* preferences() const { return prefs; }
+    const Preferences* preferences() const override { return prefs; }
     // The chromatic-mode code and colour space of the edited experiment (experimentNode).
     int getChromaticMode() const;
     QString getCurrentColorSpace() const;
     // The experiment above the node whose property sheet is open.
     TreeNode::Ptr experimentNode;
+    TreeNode::Ptr openedExperiment() const override { return experimentNode; }
+    void setOpenedExperiment(const TreeNode::Ptr& experiment) override { experimentNode = experiment; }
     // The menus' fixed vocabularies, with the sounds found at start.
-    const ResponseVocabularies& responseVocabularies() const { return vocabularies; }
+    const ResponseVocabularies& responseVocabularies() const override { return vocabularies; }
     // The response-input lists of the procedure sheets change as their combo boxes are edited.
-    ResponseVocabularies& responseVocabularies() { return vocabularies; }
+    ResponseVocabularies& responseVocabularies() override { return vocabularies; }
 
     // ---- Experiment variables ----
-    ExperimentVariables& variables() const { return *variableList; }
-    void getVariablesFromSingleNode(const TreeNode::Ptr& node);
-    void getVariablesFromNodes(const TreeNode::List& nodes);
-    void initVariablesFromDictionary(const Dictionary& node);
-    int addVariable(const QString& name);
-    QStringList getTheVariablesList() const;
-    static QStringList getSystemVariablesList();
-    QString getEventDuration() const;
-    void setEventDuration(const QString& duration);
-    int numberOfItemsInComboBox(const QComboBox* box) const;
-    QString comboBox(const QComboBox* box, int index) const;
+    ExperimentVariables& variables() const override { return *variableList; }
 
     // ---- Property sheets ----
-    PropertySheets& propertySheets() const { return *sheets; }
-    // The designer as the editors' panes reach it.
-    ControllerServices& designerServices() const { return *services; }
+    PropertySheets& propertySheets() const override { return *sheets; }
+    // The designer as the editors' panes reach it, and with its GLSL preview window and attached pop-up.
+    DesignerServices& designerServices() const override;
+    ControllerServices& controllerServices() const { return *services; }
     // The workstation's display as the experiment sheet sees it, and the experiment's device table;
     // the experiment sheet is made with them. Not owned.
     void setDisplayEnvironment(const ExperimentDisplayEnvironment* environment,
                                InputOutputDataSource* devices = nullptr);
     // Null until the display environment is set.
-    ExperimentSheet* experimentSheet() const { return experiment.get(); }
-    MethodSheet& methodSheet() const { return *method; }
-    ProcedureSheet& procedureSheet() const { return *procedure; }
-    SheetObservers* sheetObservers() const { return observers.get(); }
+    ExperimentSheet* experimentSheet() const override { return experiment.get(); }
+    MethodSheet& methodSheet() const override { return *method; }
+    ProcedureSheet& procedureSheet() const override { return *procedure; }
+    SheetObservers* sheetObservers() const override { return observers.get(); }
     bool openPropertiesSheet();
     QString setupProperties(const TreeNode::Ptr& node);
-    void initPsychDisplay();
-    bool lockingStatus() const;
     // The experiment's default setters; without an experiment sheet they leave the dictionary as it
     // is.
-    std::optional<QString> setDefaultExperimentDisplaySettings(const Dictionary& properties);
-    void setDefaultExperimentControlSettings(const Dictionary& properties);
-    void setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName);
-    void setDefaultExperimentIOSettings(const Dictionary& properties);
+    std::optional<QString> setDefaultExperimentDisplaySettings(const Dictionary& properties) override;
+    void setDefaultExperimentControlSettings(const Dictionary& properties) override;
+    void setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName) override;
+    void setDefaultExperimentIOSettings(const Dictionary& properties) override;
     // The experiment sheet's fill, its display section's reset to the Display preferences and its
     // write-back; nothing without an experiment sheet.
-    void populateExperimentProperties(const TreeNode::Ptr& node);
-    void resetExperimentDisplaySettings();
-    void setExperimentProperties(const TreeNode::Ptr& node);
+    void populateExperimentProperties(const TreeNode::Ptr& node) override;
+    void resetExperimentDisplaySettings() override;
+    void setExperimentProperties(const TreeNode::Ptr& node) override;
     // The stimulus sheets and their stimulus-control palette.
-    StimulusSheets& stimulusSheets() const { return *stimulus; }
-    void setStimuliControl(const std::optional<Dictionary>& properties);
-    void getStimuliControlProperties(Dictionary& properties);
-    QString getCurrentBackgroundColor();
-    void createPropertiesPreview(const TreeNode::Ptr& node);
+    StimulusSheets& stimulusSheets() const override { return *stimulus; }
     // The alert on the designer window when an experiment's display is not on this workstation.
     void IncompatibleDisplayAlert();
     // The field editor of the sheets for the object being edited: the variables field editor for a
     // text field and for a table's cells (its item delegate); none, the standard editor, for a combo
     // box's own text and anything else.
-    QObject* windowWillReturnFieldEditor(QWidget* object);
+    QObject* windowWillReturnFieldEditor(QWidget* object) override;
 
     // ---- Accessors of the report tools ----
     // The outline whose selection getSelectedEvent reads; not owned.
@@ -311,7 +278,6 @@ private:
     const Preferences* prefs = nullptr;
     OutlineEditor* outlineEditor = nullptr;
     CalibrationSource* calibrations = nullptr;
-    bool awakened = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

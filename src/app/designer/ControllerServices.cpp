@@ -1,7 +1,12 @@
 #include "app/designer/ControllerServices_p.h"
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/run/EventPreview_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/stimulus/StimulusControl.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/structure/ExperimentVariables.h"
 #include "calibration/records/CalibrationController.h"
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLWindow.h"
@@ -34,14 +39,14 @@ void ControllerServices::runEventPreview(int size, float scaling, float frameRat
     designer.eventPreview().runEventPreview(size, scaling, frameRate, codec, quality, fileName);
 }
 
-QString ControllerServices::getCurrentBackgroundColor() const { return designer.getCurrentBackgroundColor(); }
+QString ControllerServices::getCurrentBackgroundColor() const { return designer.stimulusSheets().stimulusControl().getCurrentBackgroundColor(); }
 
 int ControllerServices::getChromaticMode() const { return designer.getChromaticMode(); }
-void ControllerServices::setEventDuration(const QString& duration) { designer.setEventDuration(duration); }
-QString ControllerServices::getEventDuration() const { return designer.getEventDuration(); }
-bool ControllerServices::arePropertiesLocked() const { return designer.lockingStatus(); }
-QStringList ControllerServices::getTheVariablesList() const { return designer.getTheVariablesList(); }
-QStringList ControllerServices::getSystemVariablesList() const { return AppController::getSystemVariablesList(); }
+void ControllerServices::setEventDuration(const QString& duration) { designer.variables().setEventDuration(duration); }
+QString ControllerServices::getEventDuration() const { return designer.variables().getEventDuration(); }
+bool ControllerServices::arePropertiesLocked() const { return designer.propertySheets().lockingStatus(); }
+QStringList ControllerServices::getTheVariablesList() const { return designer.variables().getTheVariablesList(); }
+QStringList ControllerServices::getSystemVariablesList() const { return ExperimentVariables::getSystemVariablesList(); }
 
 void ControllerServices::toggleAttachedProperties(QWidget* sender, QWidget* view)
 {
@@ -91,7 +96,7 @@ CalibrationController* ControllerServices::getCalibrationController()
     return dynamic_cast<CalibrationController*>(designer.getCalibrationController());
 }
 
-void ControllerServices::LogError(const QString& text) { designer.LogError(text); }
+void ControllerServices::LogError(const QString& text) { designer.designerLog().LogError(text); }
 void ControllerServices::setProgressShown(bool shown) { designer.setProgressShown(shown); }
 
 // ---- The GLSL preview window ----

@@ -1,7 +1,7 @@
 #include "app/designer/DesignerPage_p.h"
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
 #include "app/help/HelpAnchors_p.h"
 #include "app/help/HelpPages_p.h"
 #include "app/outline/ExperimentTreeModel.h"
@@ -9,11 +9,12 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/structure/StructureCheck.h"
-#include "data/SessionInformationDataSource.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
+#include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
+#include "model/tree/ParentExperimentNode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,7 +110,7 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     auto* clean = new QPushButton(QStringLiteral("Clear Log"), this);
     connect(zoomIn, &QPushButton::clicked, this, &DesignerPage::increaseSessionLogSize);
     connect(zoomOut, &QPushButton::clicked, this, &DesignerPage::decreaseSessionLogSize);
-    connect(clean, &QPushButton::clicked, &controller, [&controller = controller] { controller.cleanLogView(); });
+    connect(clean, &QPushButton::clicked, &controller, [&controller = controller] { controller.designerLog().LogClean(); });
     reportTools->setObjectName(QStringLiteral("reportToolsButton"));
     connect(reportTools, &QPushButton::clicked, this, &DesignerPage::openReportDrawer);
     report->setReportToolsButton(reportTools);
@@ -400,7 +401,7 @@ void DesignerPage::reloadOutline()
 void DesignerPage::updateRunButton()
 {
     const TreeNode::List selection = editor->selectedNodes();
-    run->setEnabled(selection.size() == 1 && AppController::findParentExperimentNode(selection.front()));
+    run->setEnabled(selection.size() == 1 && findParentExperimentNode(selection.front()));
 }
 
 }  // namespace tp

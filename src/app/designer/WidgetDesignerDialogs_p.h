@@ -2,7 +2,7 @@
 // The designer's dialogs as windows: alerts, file panels and the export and download sheets,
 // attached to the application's main window.
 
-#include "app/designer/DesignerDialogs.h"
+#include "app/common/DesignerDialogs.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "app/feedback/FeedbackReport_p.h"
 
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 #include "data/reports/MachineFacts.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"

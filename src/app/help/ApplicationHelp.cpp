@@ -1,8 +1,8 @@
 #include "app/help/ApplicationHelp_p.h"
 
+#include "app/common/AppVersion.h"
 #include "app/help/HelpAnchors_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
-#include "app/shell/AppVersion.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "app/help/HelpPages_p.h"
 
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 #include "model/files/Paths.h"
 
 #include <QDir>

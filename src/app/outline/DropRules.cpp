@@ -1,6 +1,6 @@
 #include "app/outline/DropRules_p.h"
 
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // local edit, so that selection and expansion survive. Drags carry the nodes in their archived form;
 // drops follow the outline's drop rules. Main thread only.
 
+#include "app/store/ExperimentsStore.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "app/designer/ExperimentsStore.h"
 
 #include <QAbstractItemModel>
 

@@ -1,13 +1,13 @@
 #include "app/outline/OutlineEditor_p.h"
 
-#include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerImages_p.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/NodeArchive_p.h"
 #include "app/outline/OutlineView_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/KindCatalogue_p.h"
+#include "app/structure/KindImages_p.h"
 #include "app/structure/StructureCheck.h"
 #include "model/files/Log.h"
 

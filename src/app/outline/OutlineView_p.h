@@ -2,7 +2,7 @@
 // The designer's outline: a tree view over the experiment tree model that the structure check can
 // open and close, that hands Return and Space to its editor and collapses a node when it is locked.
 
-#include "app/designer/OutlineExpansion.h"
+#include "app/common/OutlineExpansion.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QTreeView>

@@ -1,6 +1,6 @@
 #include "app/preferences/DataEncryption_p.h"
 
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 #include "model/files/Paths.h"
 
 #include <QDir>

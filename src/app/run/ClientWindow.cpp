@@ -1,6 +1,6 @@
 #include "app/run/ClientWindow_p.h"
 
-#include "app/designer/AppController.h"
+#include "app/run/RunHost_p.h"
 #include "widgets/tables/KeyedRowsModel.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 namespace tp {
 
-ClientWindow::ClientWindow(AppController& controller, QWidget* parent)
+ClientWindow::ClientWindow(RunHost& controller, QWidget* parent)
     : QWidget(parent),
       controller(controller),
       table(new QTableView(this)),

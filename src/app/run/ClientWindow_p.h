@@ -12,13 +12,13 @@ class QTableView;
 
 namespace tp {
 
-class AppController;
+class RunHost;
 
 class ClientWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ClientWindow(AppController& controller, QWidget* parent = nullptr);
+    explicit ClientWindow(RunHost& controller, QWidget* parent = nullptr);
 
     QTableView* clientExperimentsTableView() const { return table; }
     QPushButton* clientRunButton() const { return run; }
@@ -27,7 +27,7 @@ public:
 private:
     int selectedRow() const;
 
-    AppController& controller;
+    RunHost& controller;
     QTableView* table;
     QPushButton* run;
     QPushButton* info;

@@ -1,10 +1,10 @@
 #include "app/run/EventPreview_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerLog.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
 #include "app/outline/NodeArchive_p.h"
 #include "app/run/RunHandOff_p.h"
+#include "app/run/RunHost_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/base/FileChooser.h"
@@ -43,7 +43,7 @@ std::shared_ptr<SimpleTreeNode> copyWithoutChildren(const SimpleNodeData& data)
     return copy;
 }
 
-std::shared_ptr<SimpleTreeNode> newPreviewExperiment(AppController& designer)
+std::shared_ptr<SimpleTreeNode> newPreviewExperiment(RunHost& designer)
 {
     auto experiment = SimpleTreeNode::create(
         SimpleNodeData::groupDataWithName(QStringLiteral("Preview"), QStringLiteral("Experiment"), false, -1));
@@ -58,17 +58,17 @@ std::shared_ptr<SimpleTreeNode> newPreviewExperiment(AppController& designer)
 // of a preview.
 class PreviewScope {
 public:
-    explicit PreviewScope(AppController& designer) : designer(designer) {}
+    explicit PreviewScope(RunHost& designer) : designer(designer) {}
     ~PreviewScope()
     {
-        designer.setAllowLogMessages(true);
-        designer.initPsychDisplay();
+        designer.designerLog().setAllowLogMessages(true);
+        designer.propertySheets().initPsychDisplay();
     }
     PreviewScope(const PreviewScope&) = delete;
     PreviewScope& operator=(const PreviewScope&) = delete;
 
 private:
-    AppController& designer;
+    RunHost& designer;
 };
 
 QByteArray tiffOf(const QImage& image)
@@ -97,7 +97,7 @@ bool hasEventPreview(const SimpleNodeData* data)
     return previewed.contains(data->properties().stringValue(QStringLiteral("ComposeName")));
 }
 
-TreeNode::Ptr previewExperiment(AppController& designer, const TreeNode::Ptr& event)
+TreeNode::Ptr previewExperiment(RunHost& designer, const TreeNode::Ptr& event)
 {
     const std::optional<TreeNode::List> copies = outline::deepCopy({event});
     if (!copies || copies->size() != 1)
@@ -128,7 +128,7 @@ Dictionary previewInformation(int size, float scaling, bool createMovie)
                       {QStringLiteral("CreateMovie"), createMovie}};
 }
 
-EventPreview::EventPreview(AppController& designer, DesignerDialogs& dialogs) : designer(designer), dialogs(dialogs)
+EventPreview::EventPreview(RunHost& designer, DesignerDialogs& dialogs) : designer(designer), dialogs(dialogs)
 {
 }
 
@@ -163,7 +163,7 @@ std::optional<int> EventPreview::runEventPreview(int size, float scaling, float 
                                                  std::optional<long> quality, const QString& fileName)
 {
     PreviewScope scope(designer);
-    designer.setAllowLogMessages(false);
+    designer.designerLog().setAllowLogMessages(false);
     // Ends the editing in progress, so that the sheet holds what was typed.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -176,7 +176,7 @@ std::optional<int> EventPreview::runEventPreview(int size, float scaling, float 
         return std::nullopt;
 
     designer.variables().clear();
-    designer.getVariablesFromSingleNode(experiment);
+    designer.variables().getVariablesFromSingleNode(experiment);
 
     auto runner = std::make_unique<Experiment>();
     runner->attachCalibrationController(designer.getCalibrationController());
@@ -190,7 +190,7 @@ std::optional<int> EventPreview::runEventPreview(int size, float scaling, float 
     previewFrames = int(runner->openglImages()->size());
 
     // The movie's outcome is the experimenter's to read.
-    designer.setAllowLogMessages(true);
+    designer.designerLog().setAllowLogMessages(true);
     if (!fileName.isEmpty())
         writeMovie(*runner->openglImages(), frameRate, codec, quality, fileName);
     return code;
@@ -206,10 +206,10 @@ void EventPreview::writeMovie(const QList<QImage>& frames, float rate, const QSt
     const bool written = createMoviePreview(&frames, rate, codec, quality.value_or(kDefaultQuality),
                                             QUrl::fromLocalFile(path), &metadata);
     if (written)
-        designer.LogMessage(QStringLiteral("Movie entitled '%1' has been successfully created").arg(path));
+        designer.designerLog().LogMessage(QStringLiteral("Movie entitled '%1' has been successfully created").arg(path));
     else
-        designer.LogError(QStringLiteral("Creation of movie entitled '%1' has failed").arg(path));
-    designer.LogMessage(QStringLiteral("# exported OpenGL frames: %1").arg(frames.size()));
+        designer.designerLog().LogError(QStringLiteral("Creation of movie entitled '%1' has failed").arg(path));
+    designer.designerLog().LogMessage(QStringLiteral("# exported OpenGL frames: %1").arg(frames.size()));
     dialogs.setProgressShown(false);
 }
 
@@ -257,7 +257,7 @@ void EventPreview::saveFramePanelDidEnd(int returnCode, const QString& fileName)
     else
         plist::writeFileAtomically(path, tiff, &error);
     if (!error.isEmpty())
-        designer.LogError(QStringLiteral("Error in saveLastFrame: '%1' could not be written: %2").arg(path, error));
+        designer.designerLog().LogError(QStringLiteral("Error in saveLastFrame: '%1' could not be written: %2").arg(path, error));
 }
 
 SavePreviewPanel& EventPreview::savePreviewPanel()

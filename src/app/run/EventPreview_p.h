@@ -22,7 +22,7 @@ class QWidget;
 
 namespace tp {
 
-class AppController;
+class RunHost;
 class DesignerDialogs;
 class FrameClock;
 class SavePreviewPanel;
@@ -32,7 +32,7 @@ class SavePreviewPanel;
 // lies in none; its only child a copy of the event; its four groups of settings completed and its
 // "Session" and "Devices" removed. The stored tree is not changed. Null when the event cannot be
 // copied.
-TreeNode::Ptr previewExperiment(AppController& designer, const TreeNode::Ptr& event);
+TreeNode::Ptr previewExperiment(RunHost& designer, const TreeNode::Ptr& event);
 
 // The preview information handed to the runner: {"Size", "ScalingFactor" = 10 / scaling,
 // "CreateMovie"}.
@@ -44,7 +44,7 @@ bool hasEventPreview(const SimpleNodeData* data);
 
 class EventPreview {
 public:
-    EventPreview(AppController& designer, DesignerDialogs& dialogs);
+    EventPreview(RunHost& designer, DesignerDialogs& dialogs);
     ~EventPreview();
     EventPreview(const EventPreview&) = delete;
     EventPreview& operator=(const EventPreview&) = delete;
@@ -82,7 +82,7 @@ private:
     void writeMovie(const QList<QImage>& frames, float rate, const QString& codec, std::optional<long> quality,
                     const QString& fileName);
 
-    AppController& designer;
+    RunHost& designer;
     DesignerDialogs& dialogs;
     FrameClock* frameClock = nullptr;
     QPointer<QWidget> sheetWindow;

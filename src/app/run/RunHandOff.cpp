@@ -1,11 +1,11 @@
 #include "app/run/RunHandOff_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
 #include "app/preferences/Preferences_p.h"
+#include "app/run/RunHost_p.h"
 #include "app/run/RunReactions_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
@@ -13,6 +13,8 @@
 #include "model/files/Paths.h"
 #include "model/files/StandardError.h"
 #include "model/services/AppServices.h"
+#include "model/tree/ParentExperimentNode.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/session/SessionFiles.h"
 
@@ -57,7 +59,7 @@ public:
 
 }  // namespace
 
-RunHandOff::RunHandOff(AppController& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
+RunHandOff::RunHandOff(RunHost& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
                        QObject* parent)
     : QObject(parent), designer(designer), dialogs(dialogs), sessions(sessions)
 {
@@ -102,7 +104,7 @@ void RunHandOff::completeSettingsForWindowedRun(const TreeNode::Ptr& node)
 {
     const Dictionary properties = propertiesOf(node);
     if (const std::optional<QString> message = designer.setDefaultExperimentDisplaySettings(properties))
-        designer.LogWarning(*message);
+        designer.designerLog().LogWarning(*message);
     designer.setDefaultExperimentControlSettings(properties);
     designer.setDefaultExperimentAuthorshipSettings(properties, nameOf(node));
     designer.setDefaultExperimentIOSettings(properties);
@@ -115,14 +117,14 @@ void RunHandOff::runExperiment()
     const TreeNode::List selection = controls ? controls->selectedNodes() : TreeNode::List();
     if (selection.size() != 1) {
         dialogs.beep();
-        designer.LogError(QStringLiteral("Error: Cannot run empty or multiple selections"));
+        designer.designerLog().LogError(QStringLiteral("Error: Cannot run empty or multiple selections"));
         stepRunButtonBack();
         return;
     }
     TreeNode::Ptr node = selection.front();
     if (!isExperimentNode(node)) {
         dialogs.beep();
-        const TreeNode::Ptr experiment = AppController::findParentExperimentNode(node);
+        const TreeNode::Ptr experiment = findParentExperimentNode(node);
         if (experiment) {
             const int answer = dialogs.runAlert(
                 QStringLiteral("'%1' cannot be run as an Experiment!").arg(nameOf(node)),
@@ -131,7 +133,7 @@ void RunHandOff::runExperiment()
             if (answer == 0)
                 node = experiment;
         } else {
-            designer.LogError(
+            designer.designerLog().LogError(
                 QStringLiteral("Error: event '%1' is not a part of an Experiment, and cannot be run!").arg(nameOf(node)));
         }
     }
@@ -197,7 +199,7 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
                            "experiment?"),
             {QStringLiteral("Continue"), QStringLiteral("Abort")});
         if (answer != 0) {
-            designer.LogError(QStringLiteral("The experiment was aborted by the user because a 'Default' "
+            designer.designerLog().LogError(QStringLiteral("The experiment was aborted by the user because a 'Default' "
                                              "calibration configuration is in use."));
             stepRunButtonBack();
             return;
@@ -226,7 +228,7 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
         if (!message)
             return true;
     } else {
-        designer.LogWarning(*message);
+        designer.designerLog().LogWarning(*message);
     }
     stepRunButtonBack();
     // The buttons give the codes 1 (the experiment's settings), 0 (the calibration panel) and -1
@@ -354,7 +356,7 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
         properties.remove(keyHandOffSession);
     }
     designer.variables().clear();
-    designer.getVariablesFromSingleNode(node);
+    designer.variables().getVariablesFromSingleNode(node);
 
     runner.reset();
     runner = std::make_unique<Experiment>();
@@ -383,9 +385,9 @@ void RunHandOff::reactTo(int code, bool recording, const TreeNode::Ptr& node)
 {
     const RunReaction reaction = runReaction(code, recording);
     if (reaction.line == RunReaction::Line::Error)
-        designer.LogError(reaction.text);
+        designer.designerLog().LogError(reaction.text);
     else if (reaction.line == RunReaction::Line::Warning)
-        designer.LogWarning(reaction.text);
+        designer.designerLog().LogWarning(reaction.text);
     if (reaction.recheckTree)
         designer.checkGroupEvent(node);
     if (reaction.alert == RunReaction::Alert::RunFailed) {
@@ -431,10 +433,10 @@ void RunHandOff::nameSessionFiles(const std::optional<Dictionary>& session)
         for (const char* extension : {"dtspx", "rtspx", "ltspx", "txt"}) {
             const QString path = sessionFilePath(*session, QString::fromLatin1(extension));
             if (!path.isEmpty() && QFileInfo(path).isFile())
-                designer.LogMessage(QStringLiteral("Session file: %1").arg(path));
+                designer.designerLog().LogMessage(QStringLiteral("Session file: %1").arg(path));
         }
     }
-    designer.LogScrollToEnd();
+    designer.designerLog().LogScrollToEnd();
 }
 
 }  // namespace tp

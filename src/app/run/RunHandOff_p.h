@@ -18,7 +18,7 @@
 
 namespace tp {
 
-class AppController;
+class RunHost;
 class DataController;
 class DesignerDialogs;
 class Experiment;
@@ -45,7 +45,7 @@ class RunHandOff : public QObject {
     Q_OBJECT
 
 public:
-    RunHandOff(AppController& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
+    RunHandOff(RunHost& designer, DesignerDialogs& dialogs, SessionInformationDataSource& sessions,
                QObject* parent = nullptr);
     ~RunHandOff() override;
 
@@ -55,7 +55,7 @@ public:
     RunControls* runControls() const { return controls; }
     // The runs' links: the analysis window's results view (none until it exists) and the refresh
     // that paces the runs' windows (none: the display's own). The calibration list is the
-    // designer's (AppController::getCalibrationController).
+    // host's (RunHost::getCalibrationController).
     void setResultsView(ResultsView* view) { results = view; }
     void setFrameClock(FrameClock* clock) { frameClock = clock; }
 
@@ -109,7 +109,7 @@ private:
     void reactTo(int code, bool recording, const TreeNode::Ptr& node);
     void nameSessionFiles(const std::optional<Dictionary>& session);
 
-    AppController& designer;
+    RunHost& designer;
     DesignerDialogs& dialogs;
     SessionInformationDataSource& sessions;
     RunControls* controls = nullptr;

@@ -1,8 +1,8 @@
 #include "app/sheets/CategorySheetDialog_p.h"
 
-#include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 
@@ -15,7 +15,7 @@
 
 namespace tp {
 
-CategorySheetDialog::CategorySheetDialog(AppController& designer, SheetForm& form, const QString& kind, int helpTag,
+CategorySheetDialog::CategorySheetDialog(SheetsHost& designer, SheetForm& form, const QString& kind, int helpTag,
                                          QWidget* parent)
     : QDialog(parent),
       designer(designer),

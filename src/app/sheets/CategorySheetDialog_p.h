@@ -15,7 +15,7 @@ class QTabWidget;
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class SheetBinder;
 class SheetForm;
 
@@ -24,7 +24,7 @@ class CategorySheetDialog : public QDialog {
 
 public:
     // kind: the category whose sheet this is; helpTag: its tag in the designer's context help.
-    CategorySheetDialog(AppController& designer, SheetForm& form, const QString& kind, int helpTag,
+    CategorySheetDialog(SheetsHost& designer, SheetForm& form, const QString& kind, int helpTag,
                         QWidget* parent = nullptr);
     ~CategorySheetDialog() override;
 
@@ -47,7 +47,7 @@ protected:
     // A page of wrapped explanatory text, as the sheets' "Examples" tabs show.
     static QWidget* makeTextPage(const QString& text);
 
-    AppController& designer;
+    SheetsHost& designer;
 
 private:
     void showLock();

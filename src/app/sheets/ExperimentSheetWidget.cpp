@@ -1,12 +1,12 @@
 #include "app/sheets/ExperimentSheetWidget.h"
 
-#include "app/designer/AppController.h"
 #include "app/devices/InputOutputDataSource_p.h"
 #include "app/devices/InputOutputTableModel_p.h"
 #include "app/sheets/ExperimentParametersModel_p.h"
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "data/SessionInformationDataSource.h"
 #include "widgets/forms/SheetBinder.h"
 
@@ -56,7 +56,7 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stre
 
 }  // namespace
 
-ExperimentSheetWidget::ExperimentSheetWidget(AppController& designer, InputOutputDataSource* devices, QWidget* parent)
+ExperimentSheetWidget::ExperimentSheetWidget(SheetsHost& designer, InputOutputDataSource* devices, QWidget* parent)
     : QDialog(parent),
       designer(designer),
       sheet(*designer.experimentSheet()),

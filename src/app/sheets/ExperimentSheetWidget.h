@@ -15,7 +15,7 @@ class QTableView;
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class ExperimentParametersModel;
 class ExperimentSheet;
 class InputOutputDataSource;
@@ -30,7 +30,7 @@ public:
     static constexpr int helpTag = 2;
 
     // The device table is shown when a device source is given (not owned).
-    ExperimentSheetWidget(AppController& designer, InputOutputDataSource* devices, QWidget* parent = nullptr);
+    ExperimentSheetWidget(SheetsHost& designer, InputOutputDataSource* devices, QWidget* parent = nullptr);
     ~ExperimentSheetWidget() override;
 
     // The designer's context help with the tag and the selected tab.
@@ -60,7 +60,7 @@ private:
     void addParameter();
     void removeParameter();
 
-    AppController& designer;
+    SheetsHost& designer;
     ExperimentSheet& sheet;
     InputOutputDataSource* devices;
     SheetBinder* binder;

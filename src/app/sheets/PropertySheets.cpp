@@ -1,15 +1,17 @@
 #include "app/sheets/PropertySheets.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/DesignerDialogs.h"
-#include "app/structure/ExperimentVariables.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
 #include "app/sheets/ExperimentDisplayEnvironment.h"
-#include "widgets/forms/SheetForm.h"
+#include "app/sheets/SheetsHost_p.h"
+#include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/tree/ParentExperimentNode.h"
 #include "model/values/ValueStrings.h"
 #include "runner/experiment/CalibrationSource.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -32,7 +34,7 @@ constexpr const char* displayKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "Dis
 
 }  // namespace
 
-PropertySheets::PropertySheets(AppController& designer, DesignerDialogs& dialogs, QObject* parent)
+PropertySheets::PropertySheets(SheetsHost& designer, DesignerDialogs& dialogs, QObject* parent)
     : QObject(parent), designer(designer), dialogs(dialogs)
 {
 }
@@ -93,9 +95,9 @@ QString PropertySheets::setupProperties(const TreeNode::Ptr& node)
     initPsychDisplay();
 
     designer.variables().clear();
-    designer.experimentNode = AppController::findParentExperimentNode(node);
-    if (designer.experimentNode)
-        designer.getVariablesFromSingleNode(designer.experimentNode);
+    designer.setOpenedExperiment(findParentExperimentNode(node));
+    if (designer.openedExperiment())
+        designer.variables().getVariablesFromSingleNode(designer.openedExperiment());
 
     durationLocked = false;
     resetOpenedSheet = true;
@@ -120,7 +122,7 @@ QString PropertySheets::setupProperties(const TreeNode::Ptr& node)
 
 void PropertySheets::initPsychDisplay()
 {
-    const TreeNode::Ptr experiment = AppController::findParentExperimentNode(editedNode);
+    const TreeNode::Ptr experiment = findParentExperimentNode(editedNode);
     const SimpleNodeData* data = dataOf(experiment);
     const Dictionary properties = data ? data->properties() : Dictionary();
     bool described = data != nullptr;
@@ -173,7 +175,7 @@ void PropertySheets::initPsychDisplay()
     };
     for (const Matrix& matrix : matrices) {
         if (!matrix.values)
-            designer.LogWarning(QLatin1String(matrix.missing));
+            designer.designerLog().LogWarning(QLatin1String(matrix.missing));
         else if (QLatin1String(matrix.label) != QLatin1String("XYZRef"))
             displayMatrix(matrix.values, matrix.label);
         else
@@ -309,7 +311,7 @@ void PropertySheets::sheetDidEnd(int returnCode)
     if (written->form)
         properties.setValue(QLatin1String(row->subKindKey), written->form->selectedTab());
     written->writeBack(node);
-    const TreeNode::Ptr experiment = AppController::findParentExperimentNode(node);
+    const TreeNode::Ptr experiment = findParentExperimentNode(node);
     if (const SimpleNodeData* experimentData = dataOf(experiment)) {
         Dictionary experimentProperties = experimentData->properties();
         experimentProperties.setValue(QStringLiteral("ExpLastModified"), QDateTime::currentDateTime());

@@ -21,7 +21,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class CalibrationSource;
 class DesignerDialogs;
 class ExperimentDisplayEnvironment;
@@ -56,7 +56,7 @@ public:
     // The tab views whose delegate is the designer.
     enum class TabView { Category, StimulusControl };
 
-    PropertySheets(AppController& designer, DesignerDialogs& dialogs, QObject* parent = nullptr);
+    PropertySheets(SheetsHost& designer, DesignerDialogs& dialogs, QObject* parent = nullptr);
     ~PropertySheets() override;
 
     // The selected nodes of the outline (none by default).
@@ -123,7 +123,7 @@ private:
     TreeNode::List selectedNodes() const;
     SheetOperations* openedOperations();
 
-    AppController& designer;
+    SheetsHost& designer;
     DesignerDialogs& dialogs;
     std::function<TreeNode::List()> selection;
     std::function<void(const TreeNode::Ptr&)> protector;

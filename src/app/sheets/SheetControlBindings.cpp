@@ -1,7 +1,7 @@
 #include "app/sheets/SheetControlBindings_p.h"
 
-#include "app/designer/AppController.h"
 #include "app/sheets/SheetObservers_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "widgets/forms/SheetForm.h"
 
@@ -20,7 +20,7 @@ void showStates(QWidget* widget, const SheetForm& form, const QString& name)
 
 }  // namespace
 
-void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& form, const QString& name)
+void bindVariableComboBox(QComboBox* box, SheetsHost& designer, SheetForm& form, const QString& name)
 {
     box->setObjectName(name);
     box->setEditable(true);
@@ -54,7 +54,7 @@ void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& fo
     });
 }
 
-std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(AppController& designer, SheetForm& form,
+std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(SheetsHost& designer, SheetForm& form,
                                                                const char* name)
 {
     return [&designer, &form, name](QWidget* parent) {

@@ -12,14 +12,14 @@ class QWidget;
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class SheetForm;
 
 // An editable combo box offering the experiment's variables, showing the control's text; the end of
 // an edit reaches the designer's observers.
-void bindVariableComboBox(QComboBox* box, AppController& designer, SheetForm& form, const QString& name);
+void bindVariableComboBox(QComboBox* box, SheetsHost& designer, SheetForm& form, const QString& name);
 // The maker of such a combo box, for a form's custom row.
-std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(AppController& designer, SheetForm& form,
+std::function<QWidget*(QWidget* parent)> variableComboBoxMaker(SheetsHost& designer, SheetForm& form,
                                                                const char* name);
 
 }  // namespace tp

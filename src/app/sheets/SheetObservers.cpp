@@ -1,8 +1,10 @@
 #include "app/sheets/SheetObservers_p.h"
 
-#include "app/designer/AppController.h"
 #include "app/sheets/ExperimentDisplaySettings_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/SheetValues_p.h"
+#include "app/structure/ExperimentVariables.h"
+#include "app/structure/ResponseVocabularies_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "widgets/forms/SheetForm.h"
@@ -34,7 +36,7 @@ const ResponseInput responseInputs[] = {
 
 }  // namespace
 
-SheetObservers::SheetObservers(AppController& designer, ExperimentDisplaySettings& experimentDisplay,
+SheetObservers::SheetObservers(SheetsHost& designer, ExperimentDisplaySettings& experimentDisplay,
                                const SheetForm& experimentForm)
     : designer(designer), experimentDisplay(experimentDisplay), experimentForm(experimentForm)
 {
@@ -46,17 +48,17 @@ void SheetObservers::textFieldDidEndEditing(SheetForm& form, const QString& cont
     if (!edited)
         return;
     if (edited->placeholder == QLatin1String(durationPlaceholder)) {
-        designer.setEventDuration(edited->text);
+        designer.variables().setEventDuration(edited->text);
         return;
     }
     for (const char* box : variableComboBoxes)
         if (control == QLatin1String(box)) {
-            designer.addVariable(withoutBrackets(edited->text));
+            designer.variables().addVariable(withoutBrackets(edited->text));
             return;
         }
     if (control == QLatin1String(associationComboBox)) {
         if (whatIsParameter(edited->text) == SingleVariable)
-            designer.addVariable(withoutBrackets(edited->text));
+            designer.variables().addVariable(withoutBrackets(edited->text));
         return;
     }
     if (&form == &experimentForm && ExperimentDisplaySettings::isGeometryField(control))

@@ -11,7 +11,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class ExperimentDisplaySettings;
 
 class SheetObservers : public FormObserver {
@@ -19,14 +19,14 @@ public:
     // The placeholder of the fields that hold an event's duration.
     static constexpr const char* durationPlaceholder = "Duration (s)";
 
-    SheetObservers(AppController& designer, ExperimentDisplaySettings& experimentDisplay,
+    SheetObservers(SheetsHost& designer, ExperimentDisplaySettings& experimentDisplay,
                    const SheetForm& experimentForm);
 
     void textFieldDidEndEditing(SheetForm& form, const QString& control) override;
     void textFieldDidChange(SheetForm& form, const QString& control) override;
 
 private:
-    AppController& designer;
+    SheetsHost& designer;
     ExperimentDisplaySettings& experimentDisplay;
     const SheetForm& experimentForm;
 };

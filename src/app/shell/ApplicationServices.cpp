@@ -1,10 +1,10 @@
 #include "app/shell/ApplicationServices_p.h"
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/preferences/PreferenceLock_p.h"
 #include "app/devices/DeviceLists_p.h"
 #include "app/display/DisplayPreferences_p.h"
+#include "app/preferences/PreferenceLock_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"

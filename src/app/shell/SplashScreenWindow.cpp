@@ -1,6 +1,6 @@
 #include "app/shell/SplashScreenWindow_p.h"
 
-#include "app/shell/AppVersion.h"
+#include "app/common/AppVersion.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/structure/ExperimentVariables.h"
 
-#include "app/designer/DesignerLog.h"
+#include "app/common/DesignerLog.h"
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
 

@@ -1,7 +1,7 @@
 #include "app/structure/StructureCheck.h"
 
-#include "app/designer/DesignerLog.h"
-#include "app/designer/OutlineExpansion.h"
+#include "app/common/DesignerLog.h"
+#include "app/common/OutlineExpansion.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/structure/TreeLookups_p.h"
 #include "model/files/Log.h"

@@ -1,12 +1,16 @@
 #include "app/wizard/WizardBuilder_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
+#include "app/common/DesignerLog.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/store/ExperimentsStore.h"
+#include "app/structure/KindCatalogue_p.h"
+#include "app/wizard/WizardHost_p.h"
 #include "model/services/AppServices.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "widgets/forms/SheetForm.h"
 
 namespace tp {
@@ -113,7 +117,7 @@ std::optional<QStringList> wizardIntervalInputs(const QString& deviceType)
     return std::nullopt;
 }
 
-WizardBuilder::WizardBuilder(AppController& designer)
+WizardBuilder::WizardBuilder(WizardHost& designer)
     : designer(designer), fillExperiment([&designer](const TreeNode::Ptr& node) {
           designer.populateExperimentProperties(node);
           designer.setExperimentProperties(node);
@@ -142,7 +146,7 @@ void WizardBuilder::fillThroughSheet(const TreeNode::Ptr& node, const QString& k
         // A category whose sheet is not part of this designer keeps its sub-kind and the
         // stimulus-control keys.
         Dictionary properties = propertiesOf(node);
-        designer.getStimuliControlProperties(properties);
+        designer.stimulusSheets().stimulusControl().getStimuliControlProperties(properties);
         return;
     }
     // The sheet loaded from the new node gives the keys every node of the kind has, then the
@@ -157,12 +161,12 @@ void WizardBuilder::fillThroughSheet(const TreeNode::Ptr& node, const QString& k
 
 TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
 {
-    designer.setStimuliControl(std::nullopt);
+    designer.stimulusSheets().stimulusControl().setStimuliControl(std::nullopt);
 
     const TreeNode::Ptr experiment = insert(designer.treeData(), 0, choices.name, false, kExperiment, {}, {});
     fillExperiment(experiment);
     const Array devices = propertiesOf(experiment).arrayValue(QStringLiteral("Devices"));
-    designer.LogWarning(QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
+    designer.designerLog().LogWarning(QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
     insertInstructions(experiment);
 
     TreeNode::Ptr parent = experiment;
@@ -189,7 +193,7 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
     }
     if (choices.stimulus != kNoWizardChoice) {
         insertStimulus(parent, index, choices.stimulus);
-        designer.LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
+        designer.designerLog().LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
                                            "'%2' in your stimulus events.")
                                 .arg(choices.procedureParameter, choices.methodParameter));
     }
@@ -215,7 +219,7 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
     fillThroughSheet(node, kMethod, choices.method);
     Dictionary properties = propertiesOf(node);
     properties.setValue(keyNameLevel, choices.methodParameter);
-    designer.LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
+    designer.designerLog().LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
                                        "'%3' in '%4' event.")
                             .arg(properties.stringValue(QStringLiteral("InitValue")),
                                  properties.stringValue(QStringLiteral("RangeValue")), choices.methodParameter,
@@ -226,7 +230,7 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
 TreeNode::Ptr WizardBuilder::insertProcedure(const TreeNode::Ptr& parent, int index, const WizardChoices& choices,
                                              const Array& devices, const QString& experimentName)
 {
-    const QString kind = AppController::convertNaturalToKindName(choices.procedure);
+    const QString kind = kinds::convertNaturalToKindName(choices.procedure);
     const TreeNode::Ptr node = insert(parent, index, choices.procedure, false, kProcedure, keyProcedureName, kind);
     ProcedureSheet& sheet = designer.procedureSheet();
     sheet.populateProcedureProperties(node);
@@ -265,10 +269,10 @@ void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& 
         intervalInputs.append(key);
     propertiesOf(node).setValue(keyIntervalInput, intervalInputs);
     if (keys->size() == 3)
-        designer.LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
+        designer.designerLog().LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
                                 .arg(type, keys->at(0), keys->at(1), keys->at(2), procedure));
     else
-        designer.LogWarning(
+        designer.designerLog().LogWarning(
             QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4, %5, %6) in '%7' event.")
                 .arg(type, keys->at(0), keys->at(1), keys->at(2), keys->at(3), keys->at(4), procedure));
 }
@@ -286,8 +290,8 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
         properties.setValue(QStringLiteral("DecisionVarList"),
                             Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", "YES"}}});
-        designer.LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
-        designer.LogWarning(defineValues);
+        designer.designerLog().LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
+        designer.designerLog().LogWarning(defineValues);
     } else if (kind == QLatin1String("Disc")) {
         const auto condition = [&variable](const char* value) {
             return Dictionary{{"Combination", "&"},
@@ -298,10 +302,10 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         const Array inputs = properties.arrayValue(keyIntervalInput);
         const QString first = inputs.count() > 0 ? inputs.at(0).toString() : QString();
         const QString second = inputs.count() > 1 ? inputs.at(1).toString() : QString();
-        designer.LogWarning(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
+        designer.designerLog().LogWarning(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
                                            "for '%4 == 0/NO') in '%5' event.")
                                 .arg(first, variable, second, variable, procedure));
-        designer.LogWarning(defineValues);
+        designer.designerLog().LogWarning(defineValues);
     }
 }
 

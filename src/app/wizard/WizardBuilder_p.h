@@ -17,7 +17,7 @@
 
 namespace tp {
 
-class AppController;
+class WizardHost;
 
 // The title of the choice of no method, procedure or stimulus.
 inline const QString kNoWizardChoice = QStringLiteral("None");
@@ -51,7 +51,7 @@ std::optional<QStringList> wizardIntervalInputs(const QString& deviceType);
 
 class WizardBuilder {
 public:
-    explicit WizardBuilder(AppController& designer);
+    explicit WizardBuilder(WizardHost& designer);
 
     // The experiment's defaults (the experiment sheet loaded from the empty node and written back);
     // replaceable so that a test can stand in for the workstation's devices.
@@ -76,7 +76,7 @@ private:
     void insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
     void insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
 
-    AppController& designer;
+    WizardHost& designer;
     std::function<void(const TreeNode::Ptr&)> fillExperiment;
 };
 

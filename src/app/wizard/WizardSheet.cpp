@@ -1,7 +1,7 @@
 #include "app/wizard/WizardSheet_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/DesignerDialogs.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/wizard/WizardHost_p.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 
 namespace tp {
 
-WizardSheet::WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature)
+WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature)
     : QDialog(mainWindow), designer(designer), wizard(designer), designerWindow(designerWindow), ishihara(ishiharaFeature)
 {
     setWindowTitle(QStringLiteral("New Experiment Wizard"));

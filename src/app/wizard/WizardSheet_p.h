@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace tp {
 
-class AppController;
+class WizardHost;
 
 class WizardSheet : public QDialog {
     Q_OBJECT
@@ -27,7 +27,7 @@ class WizardSheet : public QDialog {
 public:
     // The designer window's title changes while the sheet is open; the sheet attaches to the main
     // window.
-    WizardSheet(AppController& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature);
+    WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature);
 
     // Builds the stimulus pop-up's submenus; the pop-up then shows "None".
     void initWizardPanel();
@@ -54,7 +54,7 @@ public:
     QPushButton* cancelButton() const { return cancel; }
 
 private:
-    AppController& designer;
+    WizardHost& designer;
     WizardBuilder wizard;
     QPointer<QWidget> designerWindow;
     bool ishihara;

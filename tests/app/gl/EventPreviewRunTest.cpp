@@ -7,13 +7,13 @@
 // forced choice of a grating, typed in its sheet, passes the structure check and runs windowed to
 // its first trial.
 
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices_p.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/run/EventPreview_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardSheet_p.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "methods/startup/MethodsStartUp.h"
@@ -21,13 +21,13 @@
 #include "model/services/AppServices.h"
 #include "runner/experiment/Experiment.h"
 #include "stimuli/startup/StimuliStartUp.h"
-#include "support/TestEnvironment.h"
-#include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/DesignerSteps.h"
+#include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
-#include "support/runs/GratingStimuli.h"
 #include "support/editors/PanePictures.h"
+#include "support/runs/GratingStimuli.h"
 #include "support/runs/WholeRunFixture.h"
+#include "support/TestEnvironment.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -164,7 +164,7 @@ TEST_F(EventPreviewRun, AGratingPreviewedWithAFileNameIsFilmedFrameByFrameAtTheA
               (before + QStringLiteral("Movie entitled '%1' has been successfully created\n# exported OpenGL frames: %2\n")
                            .arg(movie)
                            .arg(frames)).toStdString());
-    EXPECT_TRUE(designer.allowLogMessages());
+    EXPECT_TRUE(designer.designerLog().allowLogMessages());
     EXPECT_EQ(experiment->numberOfChildren(), 1) << "the stored tree keeps its event";
     EXPECT_TRUE(simpleNodeData(experiment)->properties().contains("Devices"));
 }
@@ -181,9 +181,9 @@ TEST_F(EventPreviewRun, AFailingPreviewRunLeavesTheLogHeardAndTheDisplayDescribe
 
     EXPECT_TRUE(log.contains("Warning: [previewExperiment processExperiment: ...] returned error 65535!"))
         << qPrintable(log.lines().join(u'\n'));
-    EXPECT_TRUE(designer.allowLogMessages());
+    EXPECT_TRUE(designer.designerLog().allowLogMessages());
     EXPECT_FALSE(log.contains("exported OpenGL frames")) << "no movie without a file name";
-    designer.LogMessage("heard");
+    designer.designerLog().LogMessage("heard");
     EXPECT_TRUE(designer.designerLog().plainText().endsWith("heard\n"));
 }
 

@@ -3,8 +3,8 @@
 #include "app/designer/AppController.h"
 #include "app/designer/ControllerServices_p.h"
 #include "editors/glsl/GLSLView.h"
-#include "stimuli/shader/Shader.h"
 #include "model/files/Log.h"
+#include "stimuli/shader/Shader.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -20,7 +20,7 @@ TEST(GLSLPreviewWindow, ShowingAndHidingStartsAndStopsTheViewsTimer)
     LogCapture log;
     test::ScriptedDesignerDialogs dialogs;
     AppController designer{dialogs};
-    ControllerServices& services = designer.designerServices();
+    ControllerServices& services = designer.controllerServices();
     EXPECT_FALSE(services.isGLSLPreviewWindowShown());
 
     services.showGLSLPreviewWindow(true, nullptr);
@@ -49,7 +49,7 @@ TEST(AttachedPopUp, ASecondToggleClosesThePopUpShownByTheFirst)
     test::TemporaryHome home;
     test::ScriptedDesignerDialogs dialogs;
     AppController designer{dialogs};
-    ControllerServices& services = designer.designerServices();
+    ControllerServices& services = designer.controllerServices();
     QWidget sheet;
     auto* control = new QWidget(&sheet);
     control->setGeometry(10, 10, 80, 20);

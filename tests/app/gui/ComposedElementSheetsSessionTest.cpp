@@ -4,16 +4,16 @@
 // holds it. Over a designer alone: a plain click on another tab of each sheet is refused and a
 // Control-click accepted, and each sheet shows its node's tab with its pane. With TP_SHEET_PNG_DIR
 // set, every tab of both sheets is also drawn to pictures there, at its own size and a small one.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/OutlineView_p.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/composed/ComposedSheetWidget_p.h"
 #include "app/sheets/elements/MultiElementSheetWidget_p.h"
+#include "app/sheets/PropertySheets.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/composed/ComposedTableModel.h"
 #include "editors/elements/RDKListPane.h"

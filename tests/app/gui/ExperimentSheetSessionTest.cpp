@@ -3,6 +3,7 @@
 // outline, the author and the calibration changed, confirmed; after a restart the store holds the
 // values, and the edited row kept its selection. With TP_SHEET_PNG_DIR set, each tab of the sheet
 // is also drawn to a picture there, at the sheet's own size and at a small one.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineEditor_p.h"
@@ -10,7 +11,6 @@
 #include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "model/files/UserDefaults.h"

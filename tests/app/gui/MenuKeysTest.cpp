@@ -2,10 +2,10 @@
 // every menu does what its item does (the designer's edit keys while the outline has the focus, the
 // others anywhere in the main window), none is claimed twice, and each menu opens with Alt and its
 // own letter.
+#include "app/common/AppVersion.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"

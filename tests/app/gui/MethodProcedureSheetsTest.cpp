@@ -3,20 +3,20 @@
 // the lock. With TP_SHEET_PNG_DIR set, each tab is also drawn to a picture there, at the sheet's own
 // size and at a small one.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
-#include "widgets/forms/SheetForm.h"
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/variables/CustomFieldEditorForVariables.h"
-#include "widgets/controls/ValueStepper.h"
+#include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
-#include "model/files/Log.h"
 #include "support/TestEnvironment.h"
+#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 

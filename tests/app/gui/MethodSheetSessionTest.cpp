@@ -1,6 +1,7 @@
 // The method sheet in the real application in a temporary home: a staircase made in the outline,
 // its good-answers stepper clicked, a plain click on another tab refused and a Control-click
 // accepted, OK and Cancel; after a restart the store holds what OK wrote.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineEditor_p.h"
@@ -8,13 +9,12 @@
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
-#include "widgets/controls/ValueStepper.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
 #include "support/TestEnvironment.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
 

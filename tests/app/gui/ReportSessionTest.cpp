@@ -1,11 +1,11 @@
 // The report tools in the real application: with the feature on and a store holding an
 // experiment, a stimulus deep in the tree is selected, the whole experiment is reported with the
 // calibration of its display, edited in the view and saved.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
@@ -13,9 +13,9 @@
 #include "model/files/FileHelpers.h"
 #include "model/files/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
 #include "support/data/ReportFixtures.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

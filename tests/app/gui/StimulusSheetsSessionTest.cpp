@@ -6,20 +6,20 @@
 // the shape editor's preview in the visual sheet draws the shape once the display's size is known.
 // With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
 // own size and at a small one.
+#include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/OutlineEditor_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusControlPalette.h"
+#include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/sheets/stimulus/StimulusSheetWidget.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
-#include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"

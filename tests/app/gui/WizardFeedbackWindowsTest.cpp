@@ -5,14 +5,14 @@
 // and closing empties the report. Each window is pictured at its default and at a small size.
 
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/feedback/FeedbackController_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardSheet_p.h"
 #include "model/files/Paths.h"
-#include "support/TestEnvironment.h"
 #include "support/app/DesignerSteps.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/editors/PanePictures.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

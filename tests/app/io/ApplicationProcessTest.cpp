@@ -3,18 +3,18 @@
 // store and defaults are read back, by a test and by a second start. Where the user's edits must be
 // made first, this test program runs itself as the application (a disabled test that only a parent
 // test starts), so that the real widgets are driven before the process is killed.
+#include "app/common/AppVersion.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/ExperimentsFile_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
+#include "app/store/ExperimentsFile_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
+#include "support/app/ApplicationRun.h"
 #include "support/ChildSignals.h"
 #include "support/TestEnvironment.h"
-#include "support/app/ApplicationRun.h"
 
 #include <gtest/gtest.h>
 

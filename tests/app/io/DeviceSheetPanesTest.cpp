@@ -1,18 +1,18 @@
 // The application's device sheet has its four panes: each of the "IO" page's buttons is enabled and
 // opens its pane in the sheet, and the command editor of the serial pane is the serial
 // controller's own view, made by the editors registered at start.
+#include "app/common/AppVersion.h"
 #include "app/devices/DeviceSheet_p.h"
-#include "app/preferences/PreferencesWindow_p.h"
 #include "app/preferences/devices/NetworkDevicesPane_p.h"
 #include "app/preferences/devices/SerialDevicesPane_p.h"
 #include "app/preferences/devices/USBDevicesPane_p.h"
+#include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "editors/devices/fORPView.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
 #include "app/designer/ExperimentDownload_p.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 #include "fakes/network/FakeDataServer.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
-#include "support/PreferenceValues.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/app/WithoutDemoExperiments.h"
+#include "support/PreferenceValues.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The whole road to the companion device in the application offscreen, with its feature on: the
 // toolbar's "iOS Device" item shows the panel, whose start button publishes the link's service and
 // takes the companion.
+#include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
 #include "fakes/network/FakeCompanion.h"
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

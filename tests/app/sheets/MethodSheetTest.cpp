@@ -2,16 +2,16 @@
 // defaults, the fill and write-back of each kind (the trial design's condition orders, the Bayesian
 // grid, the level variable without brackets), a change of kind with Control and an unknown kind.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
-#include "widgets/forms/SheetForm.h"
 #include "app/sheets/method/MethodSheet_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +184,7 @@ TEST_F(MethodSheetTest, TheLevelVariableIsStoredWithoutBracketsAndThePlaceholder
     store(Dictionary{{"MethodName", "Constant Stimuli"}});
     open();
     EXPECT_EQ(form().text(constantNameLevel), ExperimentVariables::placeholder);
-    EXPECT_TRUE(designer.getTheVariablesList().isEmpty()) << "the placeholder is no variable";
+    EXPECT_TRUE(designer.variables().getTheVariablesList().isEmpty()) << "the placeholder is no variable";
     EXPECT_FALSE(form().isEnabled(constantCriterion)) << "no fit: its settings are off";
     ok();
     EXPECT_EQ(properties().stringValue("NameLevel"), ExperimentVariables::placeholder);
@@ -200,7 +200,7 @@ TEST_F(MethodSheetTest, TheLevelVariableIsStoredWithoutBracketsAndThePlaceholder
     EXPECT_EQ(properties().stringValue("FittingName"), "Weibull");
 
     open();
-    EXPECT_EQ(designer.getTheVariablesList(), QStringList{"contrast"});
+    EXPECT_EQ(designer.variables().getTheVariablesList(), QStringList{"contrast"});
 }
 
 TEST_F(MethodSheetTest, ABayesianGridShorterThanNineLeavesItsLastCellsEmpty)

@@ -2,11 +2,10 @@
 // the response device and its input lists, the fields kept equal to their steppers, and the four
 // kind tabs with their fill, write-back and enabling.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
-#include "widgets/forms/SheetForm.h"
-#include "app/sheets/SheetObservers_p.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetObservers_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"
@@ -15,6 +14,7 @@
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
 // The property-sheet framework over a designer without windows: the dispatch of a node to its
 // category's sheet, the guard of tab changes and of the lock, OK and Cancel with the working copy of
 // a sub-kind change, and the experiment sheet with its observers and parameter rows.
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/sheets/ExperimentSheet_p.h"
-#include "app/structure/ExperimentVariables.h"
 #include "app/sheets/PropertySheets.h"
-#include "widgets/forms/SheetForm.h"
 #include "app/sheets/SheetObservers_p.h"
+#include "app/store/ExperimentsStore.h"
+#include "app/structure/ExperimentVariables.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
@@ -16,6 +15,7 @@
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 
@@ -334,13 +334,13 @@ TEST_F(PropertySheetsTest, TheObserversSetTheDurationAndDeclareVariables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         designer.variables().clear();
-        designer.setEventDuration(QString());
+        designer.variables().setEventDuration(QString());
         SheetForm sheetForm;
         sheetForm.control(c.control).placeholder = c.placeholder;
         sheetForm.setText(c.control, c.text);
         designer.sheetObservers()->textFieldDidEndEditing(sheetForm, c.control);
-        EXPECT_EQ(designer.getTheVariablesList(), c.variables);
-        EXPECT_EQ(designer.getEventDuration(), c.duration);
+        EXPECT_EQ(designer.variables().getTheVariablesList(), c.variables);
+        EXPECT_EQ(designer.variables().getEventDuration(), c.duration);
     }
 }
 

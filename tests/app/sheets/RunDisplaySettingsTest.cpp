@@ -1,10 +1,10 @@
 // A run completes the experiment's settings first: inconsistent display settings are repaired from
 // the Display preferences when the experimenter chooses to run, a calibration named "Default" is
 // confirmed, and a refused repair names the three ways to mend the settings.
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/run/RunHandOff_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
@@ -86,7 +86,7 @@ TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWays
         dialogs.alertAnswers = c.answers;
         QSignalSpy calibration(&designer.runHandOff(), &RunHandOff::calibrationPanelRequested);
         QSignalSpy preferences(&designer.runHandOff(), &RunHandOff::preferencesRequested);
-        designer.LogClean();
+        designer.designerLog().LogClean();
 
         designer.runHandOff().startExperiment(experiment, true);
         ASSERT_EQ(dialogs.alerts.size(), 2u);

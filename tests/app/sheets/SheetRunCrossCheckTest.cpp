@@ -3,20 +3,19 @@
 // accepted by the run-time event of that kind without an error, and a staircase written by the sheet
 // runs to its last reversal.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
-#include "widgets/forms/SheetForm.h"
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "fakes/FakeInputDevices.h"
 #include "fakes/FakeStimulusEvent.h"
 #include "fakes/ScriptedProcedureServices.h"
 #include "methods/procedures/AdjustProcedure.h"
 #include "methods/procedures/DiscProcedure.h"
+#include "methods/procedures/nAFCProcedure.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "methods/procedures/YesNoProcedure.h"
-#include "methods/procedures/nAFCProcedure.h"
 #include "methods/trialmethods/BayesianMethod.h"
 #include "methods/trialmethods/BlockDesignMethod.h"
 #include "methods/trialmethods/ConstantStimuliMethod.h"
@@ -30,6 +29,7 @@
 #include "support/methods/MethodDriver.h"
 #include "support/runs/StandInEvent.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 

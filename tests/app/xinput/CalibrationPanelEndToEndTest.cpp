@@ -5,17 +5,17 @@
 // hold the simulated primaries, the list saved at shutdown reads back equal, and the screen's gamma
 // ramp is as before.
 
+#include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/ColorCalibrationTab.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/runs/CalibrationExperiment.h"
-#include "fakes/FakeUSBBus.h"
 #include "fakes/colorimeters/FakeColorCal2.h"
 #include "fakes/colorimeters/SimulatedDisplayLight.h"
+#include "fakes/FakeUSBBus.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -23,11 +23,11 @@
 #include "presentation/clock/FrameClock.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/input/X11Input.h"
-#include "support/SteppedHostClock.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
 #include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
+#include "support/SteppedHostClock.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // refresh, and answered through XTest by a simulated observer that reads the run's log to know what
 // each trial presented. The session's files are read back.
 
-#include "app/designer/ExperimentsFile_p.h"
+#include "app/store/ExperimentsFile_p.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "runner/startup/RunnerStartUp.h"

@@ -6,15 +6,15 @@
 // the recovered session, its data file and events report hold exactly the finished trials, its
 // database entry is kept and marked, and no journal is left.
 
+#include "app/common/AppVersion.h"
+#include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
-#include "app/designer/DesignerLog.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/ExperimentsStore.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "app/shell/MainToolBar_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
 #include "data/SessionInformationSheet.h"
@@ -28,14 +28,14 @@
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/X11Input.h"
 #include "runner/session/SessionRecovery.h"
-#include "support/ChildSignals.h"
-#include "support/TestEnvironment.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/ModalAnswers.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/ChildSignals.h"
 #include "support/methods/ForcedChoiceSettings.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/ExperimentSettings.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // launching chain has ended (and must end the session, directly or through the set-up assistant).
 // Standard error, which the entry function reopens on the application log, is given back after.
 
+#include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 // Writes the demo experiments the application ships: `tp_make_demo_experiments <file.etspx>`.
 // scripts/make-demo-experiments runs it on resources/DemoExperiments.etspx after the set changes.
 
-#include "app/designer/ExperimentsFile_p.h"
+#include "app/store/ExperimentsFile_p.h"
 #include "support/app/DemoExperimentSet.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // sheets recorded, the session sheet answering the queued codes and the preference lock answering the queued results (passed when the queue is
 // empty).
 
-#include "app/designer/DesignerDialogs.h"
+#include "app/common/DesignerDialogs.h"
 #include "support/ScriptedDialogs.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #include "app/preferences/devices/DeviceImages_p.h"
 
-#include "app/designer/DesignerImages_p.h"
+#include "app/common/DesignerImages_p.h"
 #include "model/files/Paths.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "app/sheets/composed/ComposedSheetWidget_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
-#include "app/sheets/SheetControlBindings_p.h"
 #include "app/sheets/composed/ComposedStimulusSheet_p.h"
+#include "app/sheets/SheetControlBindings_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/stimulus/DisclosureButton_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/timeline/TimelinePane.h"
 #include "widgets/forms/SheetBinder.h"
@@ -59,7 +59,7 @@ void placeIn(QWidget* pane, QWidget* page)
 
 }  // namespace
 
-ComposedSheetWidget::ComposedSheetWidget(AppController& designer, QWidget* parent)
+ComposedSheetWidget::ComposedSheetWidget(SheetsHost& designer, QWidget* parent)
     : CategorySheetDialog(designer, designer.stimulusSheets().composedSheet().form(),
                           QStringLiteral("Composed Stimuli"), helpTag, parent),
       sheet(designer.stimulusSheets().composedSheet()),

@@ -24,7 +24,7 @@ public:
     // The help button's tag in the designer's context help.
     static constexpr int helpTag = 6;
 
-    explicit ComposedSheetWidget(AppController& designer, QWidget* parent = nullptr);
+    explicit ComposedSheetWidget(SheetsHost& designer, QWidget* parent = nullptr);
     ~ComposedSheetWidget() override;
 
     void refresh() override;

@@ -1,18 +1,20 @@
 #include "app/sheets/composed/ComposedStimulusSheet_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
-#include "app/sheets/PropertySheets.h"
-#include "app/sheets/SheetValues_p.h"
 #include "app/sheets/composed/ComposedChildWrites_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
+#include "app/sheets/SheetValues_p.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/SubKindTables_p.h"
 #include "app/structure/ExperimentVariables.h"
+#include "app/structure/TreeLookups_p.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/composed/EventsDataSource.h"
 #include "editors/timeline/TimelineDataSource.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/AppServices.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <QWidget>
 
@@ -54,7 +56,7 @@ const QStringList& ComposedStimulusSheet::tabIdentifiers()
     return tabs;
 }
 
-ComposedStimulusSheet::ComposedStimulusSheet(AppController& designer, StimulusControl& control, QObject* parent)
+ComposedStimulusSheet::ComposedStimulusSheet(SheetsHost& designer, StimulusControl& control, QObject* parent)
     : QObject(parent),
       designer(designer),
       control(control),
@@ -132,7 +134,7 @@ TreeNode::List ComposedStimulusSheet::childrenOf(const TreeNode::Ptr& node) cons
 
 float ComposedStimulusSheet::frameRate() const
 {
-    const Value stored = AppController::getPropertyNode(designer.experimentNode, QStringLiteral("DisplayFrameRate"));
+    const Value stored = getPropertyNode(designer.openedExperiment(), QStringLiteral("DisplayFrameRate"));
     if (!stored.isNull())
         return stored.toFloat();
     return float(appServices().displayHZ());
@@ -171,7 +173,7 @@ void ComposedStimulusSheet::setDefaultComplexStimuliTimelineGUI(const TreeNode::
 void ComposedStimulusSheet::setDefaultComplexStimuliConditionalGUI(const TreeNode::Ptr& node)
 {
     eventsEditor->FillTableWithConditionalEvents(std::nullopt, childrenOf(node),
-                                                 AppController::retrieveConditionsList(node));
+                                                 retrieveConditionsList(node));
 }
 
 void ComposedStimulusSheet::setDefaultComplexStimuliAssociationGUI(const TreeNode::Ptr& node)
@@ -228,7 +230,7 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
         eventsEditor->FillTableWithConditionalEvents(
             properties.contains(conditions) ? std::optional<Dictionary>(properties.dictionaryValue(conditions))
                                             : std::nullopt,
-            children, AppController::retrieveConditionsList(node));
+            children, retrieveConditionsList(node));
     } else if (subKind == associationKind) {
         populateAssociation(properties, children);
     } else if (subKind != composedExamplesKind) {
@@ -296,7 +298,7 @@ void ComposedStimulusSheet::populateAssociation(Dictionary properties, const Tre
 {
     setDefaultComplexStimuliAssociation(properties);
     const QString variable = properties.stringValue(keyComposedNameLevel);
-    const int index = designer.addVariable(variable);
+    const int index = designer.variables().addVariable(variable);
     // Shown in every case, so that the box never shows a name left from another node.
     sheetForm.setText(QLatin1String(associationParameter), variable);
     sheetForm.control(QLatin1String(associationParameter)).selected =

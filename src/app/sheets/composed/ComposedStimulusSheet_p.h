@@ -20,7 +20,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class EventsDataSource;
 class PropertySheets;
 class StimulusControl;
@@ -42,7 +42,7 @@ class ComposedStimulusSheet : public QObject {
 public:
     static const QStringList& tabIdentifiers();
 
-    ComposedStimulusSheet(AppController& designer, StimulusControl& control, QObject* parent = nullptr);
+    ComposedStimulusSheet(SheetsHost& designer, StimulusControl& control, QObject* parent = nullptr);
     ~ComposedStimulusSheet() override;
 
     SheetForm& form() { return sheetForm; }
@@ -94,7 +94,7 @@ private:
     void showDisclosure(const char* name);
     void tellWritten(const TreeNode::List& nodes) const;
 
-    AppController& designer;
+    SheetsHost& designer;
     StimulusControl& control;
     SheetForm sheetForm;
     std::unique_ptr<EventsDataSource> ownEvents;

@@ -1,16 +1,18 @@
 #include "app/sheets/elements/MultiElementSheet_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/SubKindTables_p.h"
+#include "app/structure/TreeLookups_p.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"
 #include "editors/elements/SSSListDataSource.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/services/AppServices.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <QWidget>
 #include "model/values/OpenStepText.h"
@@ -51,7 +53,7 @@ const QStringList& MultiElementSheet::tabIdentifiers()
     return tabs;
 }
 
-MultiElementSheet::MultiElementSheet(AppController& designer, StimulusControl& control, QObject* parent)
+MultiElementSheet::MultiElementSheet(SheetsHost& designer, StimulusControl& control, QObject* parent)
     : QObject(parent),
       designer(designer),
       control(control),
@@ -96,7 +98,7 @@ TreeNode::List MultiElementSheet::childrenOf(const TreeNode::Ptr& node) const
 
 float MultiElementSheet::frameRate() const
 {
-    const Value stored = AppController::getPropertyNode(designer.experimentNode, QStringLiteral("DisplayFrameRate"));
+    const Value stored = getPropertyNode(designer.openedExperiment(), QStringLiteral("DisplayFrameRate"));
     if (!stored.isNull())
         return stored.toFloat();
     return float(appServices().displayHZ());

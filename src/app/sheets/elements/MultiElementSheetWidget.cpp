@@ -1,10 +1,10 @@
 #include "app/sheets/elements/MultiElementSheetWidget_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/elements/MultiElementSheet_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/stimulus/DisclosureButton_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/RDKListPane.h"
 #include "editors/elements/SSSListPane.h"
@@ -21,7 +21,7 @@ namespace tp {
 using namespace multielementtab;
 using Disclosure = StimulusControl::Disclosure;
 
-MultiElementSheetWidget::MultiElementSheetWidget(AppController& designer, QWidget* parent)
+MultiElementSheetWidget::MultiElementSheetWidget(SheetsHost& designer, QWidget* parent)
     : CategorySheetDialog(designer, designer.stimulusSheets().multiElementSheet().form(),
                           QStringLiteral("Multi-Elements"), helpTag, parent),
       sheet(designer.stimulusSheets().multiElementSheet()),

@@ -23,7 +23,7 @@ public:
     // The help button's tag in the designer's context help.
     static constexpr int helpTag = 7;
 
-    explicit MultiElementSheetWidget(AppController& designer, QWidget* parent = nullptr);
+    explicit MultiElementSheetWidget(SheetsHost& designer, QWidget* parent = nullptr);
     ~MultiElementSheetWidget() override;
 
     void refresh() override;

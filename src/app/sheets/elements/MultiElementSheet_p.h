@@ -19,7 +19,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class MEFListDataSource;
 class PropertySheets;
 class RDKListDataSource;
@@ -39,7 +39,7 @@ class MultiElementSheet : public QObject {
 public:
     static const QStringList& tabIdentifiers();
 
-    MultiElementSheet(AppController& designer, StimulusControl& control, QObject* parent = nullptr);
+    MultiElementSheet(SheetsHost& designer, StimulusControl& control, QObject* parent = nullptr);
     ~MultiElementSheet() override;
 
     SheetForm& form() { return sheetForm; }
@@ -84,7 +84,7 @@ private:
     TreeNode::List childrenOf(const TreeNode::Ptr& node) const;
     void setDisclosures(const QString& subKind);
 
-    AppController& designer;
+    SheetsHost& designer;
     StimulusControl& control;
     SheetForm sheetForm;
     std::unique_ptr<RDKListDataSource> ownRdk;

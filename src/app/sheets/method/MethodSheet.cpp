@@ -1,7 +1,7 @@
 #include "app/sheets/method/MethodSheet_p.h"
 
-#include "app/designer/AppController.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
 #include "model/files/Log.h"
@@ -165,7 +165,7 @@ QString MethodSheet::bayesianCell(int tag)
     return QLatin1String(bayesianRanges) + QString::number(tag);
 }
 
-MethodSheet::MethodSheet(AppController& designer, QObject* parent) : QObject(parent), designer(designer)
+MethodSheet::MethodSheet(SheetsHost& designer, QObject* parent) : QObject(parent), designer(designer)
 {
     // Every pop-up and radio matrix starts at its first item.
     fillPopUps(sheetForm, methodPopUps);
@@ -292,7 +292,7 @@ void MethodSheet::setMethodGUI(const QString& kind)
 
 void MethodSheet::setVariable(const char* comboBox, const QString& stored)
 {
-    designer.addVariable(stored);
+    designer.variables().addVariable(stored);
     // Shown in every case, so that a sheet never shows a name left from another node.
     sheetForm.setText(QLatin1String(comboBox), stored);
 }

@@ -1,8 +1,8 @@
 #include "app/sheets/method/MethodSheetWidget.h"
 
-#include "app/designer/AppController.h"
-#include "app/sheets/SheetControlBindings_p.h"
 #include "app/sheets/method/MethodSheet_p.h"
+#include "app/sheets/SheetControlBindings_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
 #include "widgets/controls/ValueStepper.h"
@@ -23,7 +23,7 @@ namespace tp {
 
 using namespace methodtab;
 
-MethodSheetWidget::MethodSheetWidget(AppController& designer, QWidget* parent)
+MethodSheetWidget::MethodSheetWidget(SheetsHost& designer, QWidget* parent)
     : CategorySheetDialog(designer, designer.methodSheet().form(), QStringLiteral("Method"), helpTag, parent),
       sheet(designer.methodSheet())
 {

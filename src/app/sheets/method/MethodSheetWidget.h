@@ -22,7 +22,7 @@ public:
     // The help button's tag in the designer's context help.
     static constexpr int helpTag = 3;
 
-    explicit MethodSheetWidget(AppController& designer, QWidget* parent = nullptr);
+    explicit MethodSheetWidget(SheetsHost& designer, QWidget* parent = nullptr);
     ~MethodSheetWidget() override;
 
     void refresh() override;

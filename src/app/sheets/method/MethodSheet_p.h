@@ -17,7 +17,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class PropertySheets;
 
 // The names of the sheet's controls in the form model.
@@ -70,7 +70,7 @@ public:
     // The name of the cell of the Bayesian ranges matrix with tag 3r + c.
     static QString bayesianCell(int tag);
 
-    explicit MethodSheet(AppController& designer, QObject* parent = nullptr);
+    explicit MethodSheet(SheetsHost& designer, QObject* parent = nullptr);
     ~MethodSheet() override;
 
     SheetForm& form() { return sheetForm; }
@@ -121,7 +121,7 @@ private:
     void writeBayesian(Dictionary properties) const;
     void writeBlockDesign(Dictionary properties) const;
 
-    AppController& designer;
+    SheetsHost& designer;
     SheetForm sheetForm;
     SheetSteppers sheetSteppers{sheetForm};
     ConstantStimuliLevels ownLevels;

@@ -2,9 +2,10 @@
 // its part of filling and writing back, and its own actions.
 #include "app/sheets/procedure/ProcedureSheet_p.h"
 
-#include "app/designer/AppController.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
+#include "app/structure/ResponseVocabularies_p.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"

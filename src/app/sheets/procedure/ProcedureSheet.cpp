@@ -1,9 +1,11 @@
 #include "app/sheets/procedure/ProcedureSheet_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/SheetValues_p.h"
+#include "app/structure/ExperimentVariables.h"
+#include "app/structure/ResponseVocabularies_p.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Log.h"
@@ -108,7 +110,7 @@ const QStringList& ProcedureSheet::steppedFields()
     return fields;
 }
 
-ProcedureSheet::ProcedureSheet(AppController& designer, QObject* parent)
+ProcedureSheet::ProcedureSheet(SheetsHost& designer, QObject* parent)
     : QObject(parent),
       designer(designer),
       rtView(new ReactionTimeView),
@@ -229,7 +231,7 @@ void ProcedureSheet::setFieldAndStepper(const char* field, const QString& text)
 
 void ProcedureSheet::setVariable(const char* comboBox, const QString& stored)
 {
-    designer.addVariable(stored);
+    designer.variables().addVariable(stored);
     sheetForm.setText(QLatin1String(comboBox), stored);
 }
 

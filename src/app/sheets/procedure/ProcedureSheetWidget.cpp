@@ -1,8 +1,8 @@
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 
-#include "app/designer/AppController.h"
-#include "app/sheets/SheetControlBindings_p.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
+#include "app/sheets/SheetControlBindings_p.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"
@@ -46,7 +46,7 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets)
     return holder;
 }
 
-QTableView* conditionsTable(QWidget* parent, VariableListDataSource& model, AppController& designer)
+QTableView* conditionsTable(QWidget* parent, VariableListDataSource& model, SheetsHost& designer)
 {
     auto* table = new QTableView(parent);
     table->setModel(&model);
@@ -61,7 +61,7 @@ QTableView* conditionsTable(QWidget* parent, VariableListDataSource& model, AppC
 
 }  // namespace
 
-ProcedureSheetWidget::ProcedureSheetWidget(AppController& designer, QWidget* parent)
+ProcedureSheetWidget::ProcedureSheetWidget(SheetsHost& designer, QWidget* parent)
     : CategorySheetDialog(designer, designer.procedureSheet().form(), QStringLiteral("Procedure"), helpTag, parent),
       sheet(designer.procedureSheet())
 {

@@ -21,7 +21,7 @@ public:
     // The help button's tag in the designer's context help.
     static constexpr int helpTag = 4;
 
-    explicit ProcedureSheetWidget(AppController& designer, QWidget* parent = nullptr);
+    explicit ProcedureSheetWidget(SheetsHost& designer, QWidget* parent = nullptr);
     ~ProcedureSheetWidget() override;
 
     void refresh() override;

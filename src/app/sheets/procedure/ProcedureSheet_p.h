@@ -20,7 +20,7 @@ class QTableView;
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class PropertySheets;
 class ReactionTimeView;
 class VariableListDataSource;
@@ -103,7 +103,7 @@ public:
     static const QStringList& steppedFields();
     static QString stepperOf(const QString& field) { return field + QLatin1String("Stepper"); }
 
-    explicit ProcedureSheet(AppController& designer, QObject* parent = nullptr);
+    explicit ProcedureSheet(SheetsHost& designer, QObject* parent = nullptr);
     ~ProcedureSheet() override;
 
     SheetForm& form() { return sheetForm; }
@@ -201,7 +201,7 @@ private:
     void writeAdjust(Dictionary properties) const;
     void writeReactionTime(Dictionary properties) const;
 
-    AppController& designer;
+    SheetsHost& designer;
     PropertySheets* sheets = nullptr;
     SheetForm sheetForm;
     SheetSteppers sheetSteppers{sheetForm};

@@ -2,18 +2,18 @@
 
 #include "app/sheets/stimulus/ListEditorAdapter_p.h"
 
-#include "app/designer/AppController.h"
-#include "app/designer/ControllerServices_p.h"
 #include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/stimulus/MiscStimulusSheet_p.h"
 #include "app/sheets/stimulus/MultimediaSheet_p.h"
 #include "app/sheets/stimulus/StimulusControlPalette.h"
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "app/sheets/stimulus/StimulusEditorAdapter_p.h"
-#include "app/sheets/stimulus/StimulusSheetWidget.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/sheets/stimulus/StimulusSheetWidget.h"
 #include "app/sheets/stimulus/SubKindTables_p.h"
 #include "app/sheets/stimulus/VisualStimulusSheet_p.h"
+#include "editors/base/DesignerServices.h"
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/CustomStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
@@ -47,7 +47,7 @@ void addListEditor(std::vector<std::unique_ptr<SheetListEditor>>& adapters, Shee
 
 }  // namespace
 
-StimulusSheetWindows::StimulusSheetWindows(AppController& designer, QWidget& page)
+StimulusSheetWindows::StimulusSheetWindows(SheetsHost& designer, QWidget& page)
     : QObject(&page), designer(designer)
 {
     StimulusSheets& stimulus = designer.stimulusSheets();

@@ -13,7 +13,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class SheetListEditor;
 class SheetStimulusEditor;
 class StimulusControlPalette;
@@ -23,7 +23,7 @@ class StimulusSheetWindows : public QObject {
     Q_OBJECT
 
 public:
-    StimulusSheetWindows(AppController& designer, QWidget& page);
+    StimulusSheetWindows(SheetsHost& designer, QWidget& page);
     ~StimulusSheetWindows() override;
 
     StimulusControlPalette* palette() const { return controlPalette; }
@@ -34,7 +34,7 @@ public:
 private:
     void makeEditors();
 
-    AppController& designer;
+    SheetsHost& designer;
     std::vector<std::unique_ptr<SheetStimulusEditor>> adapters;
     std::vector<std::unique_ptr<SheetListEditor>> listAdapters;
     StimulusControlPalette* controlPalette = nullptr;

@@ -1,10 +1,11 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 
-#include "app/designer/AppController.h"
+#include "app/common/DesignerLog.h"
 #include "app/preferences/Preferences_p.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/composed/ComposedStimulusSheet_p.h"
 #include "app/sheets/elements/MultiElementSheet_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/stimulus/MiscStimulusSheet_p.h"
 #include "app/sheets/stimulus/MultimediaSheet_p.h"
 #include "app/sheets/stimulus/StimulusControl.h"
@@ -15,15 +16,15 @@
 
 namespace tp {
 
-StimulusSheets::StimulusSheets(AppController& designer, PropertySheets& sheets, QObject* parent)
+StimulusSheets::StimulusSheets(SheetsHost& designer, PropertySheets& sheets, QObject* parent)
     : QObject(parent), views(std::make_unique<StimulusControlViewSet>())
 {
     StimulusControl::Services services;
     services.ioDevices = [this] { return deviceList ? deviceList() : Array(); };
     services.controllerFor = [](const QString& device) { return appServices().getControllerForDevice(device); };
     services.editedNode = [&sheets] { return sheets.currentSelectedNode(); };
-    services.experimentNode = [&designer] { return designer.experimentNode; };
-    services.logWarning = [&designer](const QString& line) { designer.LogWarning(line); };
+    services.experimentNode = [&designer] { return designer.openedExperiment(); };
+    services.logWarning = [&designer](const QString& line) { designer.designerLog().LogWarning(line); };
     services.glslEnabled = [] { return appServices().isGLSLEnabled(); };
     services.preferenceUseGPU = [] { return appServices().getUseGPU(); };
     services.defaultBackgroundColor = [&designer] {
@@ -34,7 +35,7 @@ StimulusSheets::StimulusSheets(AppController& designer, PropertySheets& sheets, 
     control = std::make_unique<StimulusControl>(std::move(services), *views);
     visual = std::make_unique<VisualStimulusSheet>(sheets, *control, editorSet);
     misc = std::make_unique<MiscStimulusSheet>(sheets, *control, editorSet);
-    multimedia = std::make_unique<MultimediaSheet>(sheets, *control, editorSet, [&designer] { return designer.experimentNode; });
+    multimedia = std::make_unique<MultimediaSheet>(sheets, *control, editorSet, [&designer] { return designer.openedExperiment(); });
     visual->registerWith(sheets);
     misc->registerWith(sheets);
     multimedia->registerWith(sheets);

@@ -16,7 +16,7 @@
 
 namespace tp {
 
-class AppController;
+class SheetsHost;
 class ComposedStimulusSheet;
 class MiscStimulusSheet;
 class MultiElementSheet;
@@ -30,7 +30,7 @@ class StimulusSheets : public QObject {
     Q_OBJECT
 
 public:
-    StimulusSheets(AppController& designer, PropertySheets& sheets, QObject* parent = nullptr);
+    StimulusSheets(SheetsHost& designer, PropertySheets& sheets, QObject* parent = nullptr);
     ~StimulusSheets() override;
 
     // The workstation's input/output devices ({"Name", "IsEnabled"}), which the trigger pop-up

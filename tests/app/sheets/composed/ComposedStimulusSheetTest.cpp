@@ -3,17 +3,17 @@
 // the dynamic tab, the frame rate, the association variable, unknown sub-kinds and the guarded
 // change of tab.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/composed/ComposedStimulusSheet_p.h"
+#include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/composed/EventsDataSource.h"
 #include "editors/timeline/TimelineDataSource.h"
 #include "model/files/Log.h"
-#include "support/PreferenceValues.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/PreferenceValues.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +218,7 @@ TEST_F(ComposedSheetTest, TheAssociationVariableIsStoredWithoutBracketsAndOffere
     open();
     EXPECT_EQ(form().text(associationParameter), ExperimentVariables::placeholder);
     EXPECT_EQ(form().indexOfSelectedItem(associationParameter), -1) << "the placeholder selects nothing";
-    EXPECT_FALSE(designer.getTheVariablesList().contains(ExperimentVariables::placeholder));
+    EXPECT_FALSE(designer.variables().getTheVariablesList().contains(ExperimentVariables::placeholder));
     form().setText(associationParameter, "[contrast]");
     ok();
     EXPECT_EQ(properties().stringValue("NameLevel"), "contrast");
@@ -226,14 +226,14 @@ TEST_F(ComposedSheetTest, TheAssociationVariableIsStoredWithoutBracketsAndOffere
 
     open();
     EXPECT_EQ(form().text(associationParameter), "contrast");
-    const int offered = int(designer.getTheVariablesList().indexOf("contrast"));
+    const int offered = int(designer.variables().getTheVariablesList().indexOf("contrast"));
     ASSERT_GE(offered, 0);
     EXPECT_EQ(form().indexOfSelectedItem(associationParameter), offered);
-    const QStringList before = designer.getTheVariablesList();
+    const QStringList before = designer.variables().getTheVariablesList();
     form().setText(associationParameter, "contrast+1");
     ok();
     EXPECT_EQ(properties().stringValue("NameLevel"), "contrast+1");
-    EXPECT_EQ(designer.getTheVariablesList(), before) << "an expression adds nothing";
+    EXPECT_EQ(designer.variables().getTheVariablesList(), before) << "an expression adds nothing";
 }
 
 TEST_F(ComposedSheetTest, AnUnknownSubKindOpensAsExamplesWhichWritesNothing)

@@ -2,17 +2,17 @@
 // sub-kind, what a row writes into its child, the duration and frame rate handed to the lists,
 // unknown sub-kinds and the guarded change of tab.
 #include "app/designer/AppController.h"
-#include "app/designer/ExperimentsStore.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/elements/MultiElementSheet_p.h"
+#include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"
 #include "editors/elements/SSSListDataSource.h"
 #include "model/files/Log.h"
-#include "support/PreferenceValues.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/PreferenceValues.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

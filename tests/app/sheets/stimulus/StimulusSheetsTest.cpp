@@ -11,7 +11,7 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/sheets/stimulus/SubKindTables_p.h"
 #include "app/sheets/stimulus/VisualStimulusSheet_p.h"
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 #include "editors/visual/RenderView.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"

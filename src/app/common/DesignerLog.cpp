@@ -1,4 +1,4 @@
-#include "app/designer/DesignerLog.h"
+#include "app/common/DesignerLog.h"
 
 #include "model/files/Log.h"
 

@@ -1,18 +1,12 @@
 #pragma once
-// The designer's own images, "resources/images/designer/<name>.tiff": the icon of each kind and of
-// the protected groups, the validity marks and the outline's lock and header images.
+// The designer images that stand for a node of the experiment tree: its kind's icon and the mark of
+// its validity code.
 
 #include "model/tree/TreeNode.h"
 
 #include <QImage>
-#include <QString>
 
 namespace tp {
-
-// The file of a designer image; it may not exist.
-QString designerImagePath(const QString& name);
-// The image, or a null image when there is none of that name.
-QImage designerImage(const QString& name);
 
 // The icon of a node (see kinds::iconNameForNode), "Undefined" when there is no image of the
 // computed name or the node has no experiment-tree data.

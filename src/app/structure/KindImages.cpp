@@ -1,22 +1,12 @@
-#include "app/designer/DesignerImages_p.h"
+#include "app/structure/KindImages_p.h"
 
+#include "app/common/DesignerImages_p.h"
 #include "app/structure/KindCatalogue_p.h"
-#include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QFileInfo>
 
 namespace tp {
-
-QString designerImagePath(const QString& name)
-{
-    return paths::resource(QStringLiteral("images/designer/%1.tiff").arg(name));
-}
-
-QImage designerImage(const QString& name)
-{
-    return QImage(designerImagePath(name));
-}
 
 QImage iconforSelection(const TreeNode::Ptr& node)
 {

@@ -1,15 +1,15 @@
-#include "app/sheets/PropertySheetWindows_p.h"
+#include "app/designer/PropertySheetWindows_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineView_p.h"
-#include "app/sheets/ExperimentSheetWidget.h"
-#include "app/sheets/PropertySheets.h"
 #include "app/sheets/composed/ComposedSheetWidget_p.h"
 #include "app/sheets/elements/MultiElementSheetWidget_p.h"
+#include "app/sheets/ExperimentSheetWidget.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
+#include "app/sheets/PropertySheets.h"
 
 namespace tp {
 

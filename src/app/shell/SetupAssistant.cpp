@@ -1,8 +1,8 @@
-#include "app/help/SetupAssistant_p.h"
+#include "app/shell/SetupAssistant_p.h"
 
+#include "app/common/AppVersion.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/AppVersion.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"

@@ -1,8 +1,8 @@
-#include "app/designer/ExperimentsStore.h"
+#include "app/store/ExperimentsStore.h"
 
-#include "app/designer/DesignerDialogs.h"
-#include "app/designer/DesignerLog.h"
-#include "app/designer/ExperimentsFile_p.h"
+#include "app/common/DesignerDialogs.h"
+#include "app/common/DesignerLog.h"
+#include "app/store/ExperimentsFile_p.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "app/designer/ExperimentsFile_p.h"
+#include "app/store/ExperimentsFile_p.h"
 
 #include "model/files/Paths.h"
 #include "model/values/PropertyListIO.h"
