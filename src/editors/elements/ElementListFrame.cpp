@@ -2,6 +2,8 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/base/SavePreviewSettings_p.h"
+#include "editors/elements/ElementKeys_p.h"
+#include "editors/visual/CoordinateModel_p.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/parameters/ParameterFormat.h"
@@ -16,9 +18,9 @@ namespace tp {
 
 namespace {
 
-constexpr ElementListTraits kRandomDots{"RDK", false, true, true, false, true};
-constexpr ElementListTraits kField{"MEF", true, false, false, true, false};
-constexpr ElementListTraits kSampledShapes{"SSS", true, false, true, true, false};
+constexpr ElementListTraits kRandomDots{"RDK", false, true, true, false, true, true, false};
+constexpr ElementListTraits kField{"MEF", true, false, false, true, false, false, true};
+constexpr ElementListTraits kSampledShapes{"SSS", true, false, true, true, false, false, true};
 
 QString secondsText(float seconds)
 {
@@ -51,6 +53,24 @@ FrameSnap snapToFrames(float seconds, float frameDuration)
     snap.frames = std::lroundf(seconds / frameDuration);
     snap.seconds = float(snap.frames) * frameDuration;
     return snap;
+}
+
+void readStepper(NumberControl& control, StepperReading reading)
+{
+    if (reading != StepperReading::Whole) {
+        control.stepper = control.text.toDouble();
+        return;
+    }
+    // An integer text, else the whole part of a decimal one.
+    control.stepper = double(control.text.toInt());
+    if (control.stepper == 0.0)
+        control.stepper = double(int(control.text.toDouble()));
+}
+
+void showStepperValue(NumberControl& control, StepperReading reading)
+{
+    control.text = reading == StepperReading::Whole ? QString::number(qint64(control.stepper))
+                                                    : QString::number(control.stepper);
 }
 
 bool isOneNumber(const QString& text)
@@ -226,6 +246,22 @@ void ElementListFrame::setSelection(std::vector<int> selected, int shownRow)
                 : (selection.empty() ? -1 : selection.back());
 }
 
+void ElementListFrame::tableViewAction(std::vector<int> selected, int clicked)
+{
+    setSelection(std::move(selected), clicked);
+    if (shown >= 0)
+        showRow(elementsEvents.at(shown).toDictionary());
+    if (traits().selectionRedrawsPreview)
+        updatePreview();
+}
+
+void ElementListFrame::showPosition(CoordinateModel& view, Dictionary& position)
+{
+    showingPosition = true;
+    view.setViewWithProperties(position);
+    showingPosition = false;
+}
+
 void ElementListFrame::writeToSelectedRows(const QString& key, const Value& value)
 {
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
@@ -248,19 +284,20 @@ void ElementListFrame::applyLifetimeModeRule()
     lifetimeModeEnabled = !isInfiniteLifetime(lifetime.secsText) && !locked();
 }
 
+void ElementListFrame::showFrames(TimeControls& time, long n) const
+{
+    const float t = float(n) * frameDurationSecs;
+    time.framesStepper = n;
+    time.framesText = QString::number(n);
+    time.secsText = secondsText(t);
+    time.secsStepper = t;
+}
+
 void ElementListFrame::updateLifetime(TimeSender sender)
 {
-    const auto showFrames = [this](long n) {
-        const float t = float(n) * frameDurationSecs;
-        lifetime.framesStepper = n;
-        lifetime.framesText = QString::number(n);
-        lifetime.secsText = secondsText(t);
-        lifetime.secsStepper = t;
-    };
-    const auto snapSeconds = [&](float t) { showFrames(snapToFrames(t, frameDurationSecs).frames); };
     switch (sender) {
     case TimeSender::FramesStepper:
-        showFrames(lifetime.framesStepper);
+        showFrames(lifetime, lifetime.framesStepper);
         break;
     case TimeSender::FramesField: {
         const bool number = isOneNumber(lifetime.framesText);
@@ -268,19 +305,19 @@ void ElementListFrame::updateLifetime(TimeSender sender)
         lifetime.secsEnabled = number;
         lifetime.secsStepperEnabled = number;
         if (number)
-            showFrames(long(lifetime.framesText.toDouble()));
+            showFrames(lifetime, long(lifetime.framesText.toDouble()));
         break;
     }
     case TimeSender::SecsField: {
         const bool number = isOneNumber(lifetime.secsText);
         enableLifetimeFrames(number);
         if (number)
-            snapSeconds(lifetime.secsText.toFloat());
+            showFrames(lifetime, snapToFrames(lifetime.secsText.toFloat(), frameDurationSecs).frames);
         applyLifetimeModeRule();
         break;
     }
     case TimeSender::SecsStepper:
-        snapSeconds(float(lifetime.secsStepper));
+        showFrames(lifetime, snapToFrames(float(lifetime.secsStepper), frameDurationSecs).frames);
         break;
     }
     writeToSelectedRows(QStringLiteral("Lifetime"), lifetime.secsText);
@@ -288,19 +325,12 @@ void ElementListFrame::updateLifetime(TimeSender sender)
 
 void ElementListFrame::updateDuration(TimeSender sender)
 {
-    const auto showFrames = [this](long n) {
-        const float t = float(n) * frameDurationSecs;
-        duration.framesStepper = n;
-        duration.framesText = QString::number(n);
-        duration.secsText = secondsText(t);
-        duration.secsStepper = t;
-    };
     switch (sender) {
     case TimeSender::FramesStepper:
-        showFrames(duration.framesStepper);
+        showFrames(duration, duration.framesStepper);
         break;
     case TimeSender::FramesField:
-        showFrames(long(duration.framesText.toDouble()));
+        showFrames(duration, long(duration.framesText.toDouble()));
         break;
     case TimeSender::SecsField: {
         const bool number = isOneNumber(duration.secsText);
@@ -309,11 +339,11 @@ void ElementListFrame::updateDuration(TimeSender sender)
         duration.framesEnabled = enabled;
         duration.framesStepperEnabled = enabled;
         if (number)
-            showFrames(snapToFrames(duration.secsText.toFloat(), frameDurationSecs).frames);
+            showFrames(duration, snapToFrames(duration.secsText.toFloat(), frameDurationSecs).frames);
         break;
     }
     case TimeSender::SecsStepper:
-        showFrames(snapToFrames(float(duration.secsStepper), frameDurationSecs).frames);
+        showFrames(duration, snapToFrames(float(duration.secsStepper), frameDurationSecs).frames);
         break;
     }
     for (qsizetype i = 0; i < elementsEvents.count(); ++i) {
@@ -330,42 +360,38 @@ void ElementListFrame::showLifetime(const QString& text)
     lifetime.secsEnabled = unlocked;
     const bool number = isOneNumber(text);
     enableLifetimeFrames(unlocked && number);
-    if (number) {
-        const FrameSnap snap = snapToFrames(text.toFloat(), frameDurationSecs);
-        lifetime.framesStepper = snap.frames;
-        lifetime.framesText = QString::number(snap.frames);
-        lifetime.secsText = secondsText(snap.seconds);
-        lifetime.secsStepper = snap.seconds;
-    }
+    if (number)
+        showFrames(lifetime, snapToFrames(text.toFloat(), frameDurationSecs).frames);
     applyLifetimeModeRule();
 }
 
-void ElementListFrame::storeTimesAndModes(Dictionary& row) const
+void ElementListFrame::showLifetimeOf(const Dictionary& row)
+{
+    showLifetime(row.stringValue(QStringLiteral("Lifetime")));
+    if (traits().olderModesShownAsync)
+        lifetimeModeTitle = lifetimeModeShown(row.stringValue(QStringLiteral("LifetimeMode")));
+}
+
+void ElementListFrame::showDurationOf(const Dictionary& row)
+{
+    duration.secsText = row.stringValue(QStringLiteral("Duration"));
+    updateDuration(TimeSender::SecsField);
+}
+
+void ElementListFrame::storeTimes(Dictionary& row) const
 {
     row.setValue(QStringLiteral("Lifetime"), lifetime.secsText);
     row.setValue(QStringLiteral("Duration"), duration.secsText);
-    row.setValue(QStringLiteral("LifetimeMode"), lifetimeModeTitle);
-    row.setValue(QStringLiteral("DynamicMode"), dynamicModeTitle);
 }
 
 void ElementListFrame::setDefaultTimes(float frameRate)
 {
-    lifetime.secsText = QStringLiteral("infinity");
     lifetime.secsStepper = 0.0;
     setFrameRate(frameRate);
     duration.secsText = QStringLiteral("1.000");
     updateDuration(TimeSender::SecsField);
+    showLifetime(QStringLiteral("infinity"));
     lifetime.secsEnabled = true;
-    const bool number = isOneNumber(lifetime.secsText);
-    enableLifetimeFrames(number);
-    if (number) {
-        const FrameSnap snap = snapToFrames(lifetime.secsText.toFloat(), frameDurationSecs);
-        lifetime.framesStepper = snap.frames;
-        lifetime.framesText = QString::number(snap.frames);
-        lifetime.secsText = secondsText(snap.seconds);
-        lifetime.secsStepper = snap.seconds;
-    }
-    applyLifetimeModeRule();
 }
 
 }  // namespace tp

@@ -4,7 +4,8 @@
 // row written into the selected rows, the lifetime and the event's duration kept in seconds and in
 // whole frames, the rows' positions for the layout preview, and the order in which the designer
 // stores the rows into the event and its children. The members differ in a few points, held in
-// ElementListTraits; each member adds its own keys and controls by overriding the hooks.
+// ElementListTraits; each member states its keys and controls as tables (ElementKeys_p.h) and adds
+// what is its own by overriding the hooks.
 
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
@@ -16,10 +17,17 @@
 
 namespace tp {
 
+class CoordinateModel;
 class DesignerServices;
 class SavePreviewSettings;
 
 enum class ElementListKind { RandomDots, Field, SampledShapes };
+
+// A member's tables of keys and edits (ElementKeys_p.h).
+template <class Member>
+struct ElementKey;
+template <class Member>
+struct ElementEdit;
 
 // Where the three members of the frame differ.
 struct ElementListTraits {
@@ -35,6 +43,11 @@ struct ElementListTraits {
     bool infiniteLifetimeDisablesMode;
     // A save also sets the child's own top-level "Duration" from its row.
     bool childTakesRowDuration;
+    // A new selection rebuilds the layout preview (a preview that draws the selected rows filled
+    // and is cheap to draw).
+    bool selectionRedrawsPreview;
+    // A row's older lifetime modes ("On-Off", "Field Update") are shown as their asynchronous ones.
+    bool olderModesShownAsync;
 };
 const ElementListTraits& elementListTraits(ElementListKind kind);
 
@@ -62,6 +75,14 @@ QString lifetimeModeShown(const QString& stored);
 // (r cos θ, r sin θ) with θ in degrees, computed in double precision and given in single.
 QPointF rowPosition(const Dictionary& row);
 
+// A number field of a pane with its stepper: the text as typed (a number, a variable or an
+// expression), the stepper's value, and whether the field takes input.
+struct NumberControl {
+    QString text;
+    double stepper = 0.0;
+    bool enabled = true;
+};
+
 // The seconds and frames controls of one time: texts, stepper values and enabled states.
 struct TimeControls {
     QString secsText;
@@ -73,16 +94,6 @@ struct TimeControls {
     bool framesEnabled = true;
     bool framesStepperEnabled = true;
 };
-
-// A text control with its stepper (any type with text and stepper) after an edit of one of them:
-// typing sets the stepper to the text's number, a step writes the stepper's value as the text.
-template <class Control> void followEdit(Control& control, bool stepped)
-{
-    if (stepped)
-        control.text = QString::number(control.stepper);
-    else
-        control.stepper = control.text.toDouble();
-}
 
 // Which control of a time the user changed.
 enum class TimeSender { SecsField, SecsStepper, FramesField, FramesStepper };
@@ -122,6 +133,9 @@ public:
     // ---- Selection ----
     // The selected rows and the one shown in the controls (the last one clicked), -1 for none.
     void setSelection(std::vector<int> selected, int shown);
+    // The table's selection changed: the shown row goes into the controls (and the preview follows
+    // where the member's preview draws the selection).
+    void tableViewAction(std::vector<int> selected, int clicked);
     const std::vector<int>& selectedRows() const { return selection; }
     int shownRow() const { return shown; }
     // Writes a value into every selected row, from the highest index down.
@@ -142,14 +156,16 @@ public:
     void updateDuration(TimeSender sender);
     // Shows a lifetime text: enabled as the lock allows, snapped when it is one number.
     void showLifetime(const QString& text);
-    // Writes the lifetime and duration texts and both mode titles into a row.
-    void storeTimesAndModes(Dictionary& row) const;
+    // Writes the lifetime and duration texts into a row.
+    void storeTimes(Dictionary& row) const;
     // The defaults' tail: lifetime "infinity", the frame rate, duration "1.000".
     void setDefaultTimes(float frameRate);
 
     bool locked() const;
 
     // ---- Layout preview scale, OpenGL preview and movie ----
+    // The layout preview's items, rebuilt by updatePreview.
+    const Array& previewItems() const { return preview; }
     // View points per degree of the layout preview, also handed to the OpenGL preview.
     float scalingFactor = 10.0f;
     // The scale slider moved: the layout preview is rebuilt at the new scale.
@@ -173,17 +189,32 @@ public:
     virtual void copyStoredKeys(const Dictionary& stored, Dictionary& row) const;
 
 protected:
+    // Shows a position in its view without writing it into the selected rows: the view tells its
+    // member of every change, a row shown as an edit of the user's. The view drops the older
+    // position keys from the dictionary.
+    void showPosition(CoordinateModel& view, Dictionary& position);
+    bool isShowingPosition() const { return showingPosition; }
+    // Shows the row's lifetime, and its older lifetime mode as the member shows it (after the row's
+    // own title is shown).
+    void showLifetimeOf(const Dictionary& row);
+    // Shows the row's duration, which every row and the event share.
+    void showDurationOf(const Dictionary& row);
+
     DesignerServices& designer;
+    Array preview;
 
 private:
     void enableLifetimeFrames(bool enabled);
     void applyLifetimeModeRule();
+    // The time shows n whole frames: its frames and seconds, as texts and in the steppers.
+    void showFrames(TimeControls& time, long n) const;
 
     ElementListKind listKind;
     Array elementsEvents;
     std::vector<int> selection;
     int shown = -1;
     float frameDurationSecs = 1.0f / 60.0f;
+    bool showingPosition = false;
 };
 
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include "editors/elements/MEFListDataSource.h"
 
+#include "editors/elements/ElementKeys_p.h"
 #include "runner/elements/MEFGrid.h"
 
 #include <cmath>
@@ -32,33 +33,58 @@ bool isPercent(const QString& text)
 
 }  // namespace
 
+using MEF = MEFListDataSource;
+
+const ElementKey<MEF> MEF::keys[] = {
+    {.key = "NbElements", .defaultText = "50", .number = &MEF::nbElements, .reading = StepperReading::Own},
+    {.key = "PercentElements", .defaultText = "100", .number = &MEF::percentElements, .reading = StepperReading::Own},
+    {.key = "SpatialJitter", .defaultText = "0.1", .number = &MEF::spatialJitter},
+    {.key = "SpatialJitterType", .defaultText = "Uniform", .text = &MEF::spatialJitterType},
+    {.key = "OrientationJitter", .defaultText = "10.", .number = &MEF::orientationJitter},
+    {.key = "OrientationJitterType", .defaultText = "Uniform", .text = &MEF::orientationJitterType},
+    {.key = "Distribution", .defaultText = "Random", .text = &MEF::distribution},
+    {.key = "GlassStructure", .defaultText = "Concentric", .text = &MEF::glassStructure},
+    {.key = "CoherentRotation", .defaultText = "0.", .number = &MEF::coherentRotation},
+    {.key = "Lifetime", .defaultText = "infinity"},
+    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &MEF::lifetimeModeTitle},
+    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &MEF::dynamicModeTitle},
+    {.key = "Duration", .defaultText = "1.000"},
+};
+
+const ElementKey<MEF> MEF::gridKeys[] = {
+    {.key = "GridType", .defaultText = "Cartesian", .text = &MEF::gridType},
+    {.key = "GridSize", .defaultText = "5.", .number = &MEF::gridSize},
+    {.key = "GridNbSamples", .defaultText = "10", .number = &MEF::gridNbSamples, .reading = StepperReading::Whole},
+    {.key = "GridNbRings", .defaultText = "5", .number = &MEF::gridNbRings, .reading = StepperReading::Whole},
+    {.key = "GridSeed", .defaultText = "", .text = &MEF::gridSeed},
+    {.key = "PositionCoordinates", .defaultText = "Cartesian"},
+    {.key = "PositionXR", .defaultText = "0."},
+    {.key = "PositionYTheta", .defaultText = "0."},
+    {.key = "Duration", .defaultText = "1.000"},
+};
+
+const ElementEdit<MEF> MEF::edits[] = {
+    {Sender::PercentField, "PercentElements", Follow::None, &MEF::percentTyped, &MEF::repartition},
+    {Sender::PercentStepper, "PercentElements", Follow::Stepped, &MEF::percentStepped, &MEF::repartition},
+    {Sender::NumberField, "NbElements", Follow::None, &MEF::numberTyped, &MEF::repartition},
+    {Sender::SpatialJitterField, "SpatialJitter", Follow::Typed},
+    {Sender::SpatialJitterStepper, "SpatialJitter", Follow::Stepped},
+    {Sender::OrientationJitterField, "OrientationJitter", Follow::Typed},
+    {Sender::OrientationJitterStepper, "OrientationJitter", Follow::Stepped},
+    {Sender::SpatialJitterType, "SpatialJitterType"},
+    {Sender::OrientationJitterType, "OrientationJitterType"},
+    {Sender::Distribution, "Distribution", Follow::None, nullptr, &MEF::syncRotation},
+    {Sender::GlassStructure, "GlassStructure"},
+    {Sender::CoherentRotation, "CoherentRotation"},
+    // While locked the sheet takes no edits, so the rotation's rule never runs then.
+    {Sender::LifetimeMode, "LifetimeMode", Follow::None, nullptr, &MEF::syncRotation},
+    {Sender::DynamicMode, "DynamicMode"},
+};
+
 MEFListDataSource::MEFListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::Field)
 {
     coordinates.setStimulusDataSource(this);
-}
-
-const std::vector<std::pair<QString, QString>>& MEFListDataSource::gridDefaults()
-{
-    static const std::vector<std::pair<QString, QString>> defaults{
-        {"GridType", "Cartesian"},          {"GridSize", "5."},    {"GridNbSamples", "10"},
-        {"GridNbRings", "5"},               {"PositionCoordinates", "Cartesian"},
-        {"PositionXR", "0."},               {"PositionYTheta", "0."}, {"GridSeed", ""},
-        {"Duration", "1.000"},
-    };
-    return defaults;
-}
-
-const std::vector<std::pair<QString, QString>>& MEFListDataSource::elementDefaults()
-{
-    static const std::vector<std::pair<QString, QString>> defaults{
-        {"NbElements", "50"},           {"PercentElements", "100"},       {"SpatialJitter", "0.1"},
-        {"OrientationJitter", "10."},   {"SpatialJitterType", "Uniform"}, {"OrientationJitterType", "Uniform"},
-        {"Lifetime", "infinity"},       {"Duration", "1.000"},            {"Distribution", "Random"},
-        {"GlassStructure", "Concentric"}, {"CoherentRotation", "0."},     {"LifetimeMode", "On-Off Async"},
-        {"DynamicMode", "Async Dyn"},
-    };
-    return defaults;
 }
 
 int MEFListDataSource::gridPlaces(const QString& type, int samples, int rings, float size)
@@ -72,50 +98,28 @@ int MEFListDataSource::gridPlaces(const QString& type, int samples, int rings, f
 
 void MEFListDataSource::setDefaultGrid(Dictionary& properties)
 {
-    for (const auto& [key, value] : gridDefaults())
-        if (!properties.contains(key))
-            properties.setValue(key, value);
+    addDefaultKeys<MEF>(gridKeys, properties);
 }
 
 void MEFListDataSource::setDefaultStimuli(Dictionary& row) const
 {
-    for (const auto& [key, value] : elementDefaults())
-        if (!row.contains(key))
-            row.setValue(key, value);
+    addDefaultKeys<MEF>(keys, row);
 }
 
 void MEFListDataSource::copyStoredKeys(const Dictionary& stored, Dictionary& row) const
 {
-    for (const char* key : {"PercentElements", "NbElements", "SpatialJitter", "OrientationJitter", "Lifetime",
-                            "Duration", "LifetimeMode", "DynamicMode", "SpatialJitterType",
-                            "OrientationJitterType", "Distribution", "GlassStructure", "CoherentRotation"}) {
-        const QString name = QString::fromLatin1(key);
-        if (stored.contains(name))
-            row.setValue(name, stored.value(name).deepMutableCopy());
-    }
+    copyKeys<MEF>(keys, stored, row);
 }
 
 void MEFListDataSource::getStimuliGUI(Dictionary& row) const
 {
-    row.setValue(QStringLiteral("NbElements"), nbElements.text);
-    row.setValue(QStringLiteral("PercentElements"), percentElements.text);
-    row.setValue(QStringLiteral("SpatialJitter"), spatialJitter.text);
-    row.setValue(QStringLiteral("OrientationJitter"), orientationJitter.text);
-    row.setValue(QStringLiteral("SpatialJitterType"), spatialJitterType);
-    row.setValue(QStringLiteral("OrientationJitterType"), orientationJitterType);
-    storeTimesAndModes(row);
-    row.setValue(QStringLiteral("Distribution"), distribution);
-    row.setValue(QStringLiteral("GlassStructure"), glassStructure);
-    row.setValue(QStringLiteral("CoherentRotation"), coherentRotation.text);
+    storeKeys<MEF>(*this, keys, row);
+    storeTimes(row);
 }
 
 void MEFListDataSource::getGridGUI(Dictionary& grid) const
 {
-    grid.setValue(QStringLiteral("GridType"), gridType);
-    grid.setValue(QStringLiteral("GridSize"), gridSize.text);
-    grid.setValue(QStringLiteral("GridNbSamples"), gridNbSamples.text);
-    grid.setValue(QStringLiteral("GridNbRings"), gridNbRings.text);
-    grid.setValue(QStringLiteral("GridSeed"), gridSeed);
+    storeKeys<MEF>(*this, gridKeys, grid);
     grid.setValue(QStringLiteral("Duration"), duration.secsText);
     coordinates.getViewProperties(grid);
 }
@@ -123,17 +127,9 @@ void MEFListDataSource::getGridGUI(Dictionary& grid) const
 void MEFListDataSource::setGridGUI(Dictionary grid, float frameRate)
 {
     setFrameRate(frameRate);
-    gridType = grid.stringValue(QStringLiteral("GridType"));
-    gridSize = {grid.stringValue(QStringLiteral("GridSize")), grid.doubleValue(QStringLiteral("GridSize"))};
-    gridNbSamples = {grid.stringValue(QStringLiteral("GridNbSamples")),
-                     double(grid.intValue(QStringLiteral("GridNbSamples")))};
-    gridNbRings = {grid.stringValue(QStringLiteral("GridNbRings")), double(grid.intValue(QStringLiteral("GridNbRings")))};
-    gridSeed = grid.stringValue(QStringLiteral("GridSeed"));
-    showingGrid = true;
-    coordinates.setViewWithProperties(grid);
-    showingGrid = false;
-    duration.secsText = grid.stringValue(QStringLiteral("Duration"));
-    updateDuration(TimeSender::SecsField);
+    showKeys<MEF>(*this, gridKeys, &grid);
+    showPosition(coordinates, grid);
+    showDurationOf(grid);
     updateGridParameters();
 }
 
@@ -150,26 +146,12 @@ void MEFListDataSource::FillTableWithElementsEvents(const TreeNode::List& childr
 
 void MEFListDataSource::setDefaultStimuliGUI(float frameRate)
 {
-    gridType = QStringLiteral("Cartesian");
-    gridSize = {QStringLiteral("5."), 5.0};
-    gridNbSamples = {QStringLiteral("10"), 10.0};
-    gridNbRings = {QStringLiteral("5"), 5.0};
+    showKeys<MEF>(*this, gridKeys, nullptr);
     updateGridParameters();
     Dictionary none;
-    showingGrid = true;
-    coordinates.setViewWithProperties(none);
-    showingGrid = false;
-    nbElements = {QStringLiteral("50"), 0.0};
-    percentElements = {QStringLiteral("100"), 100.0};
-    percentStepperEnabled = true;
-    spatialJitter = {QStringLiteral("0.1"), 0.1};
-    spatialJitterType = QStringLiteral("Uniform");
-    orientationJitter = {QStringLiteral("10."), 10.0};
-    orientationJitterType = QStringLiteral("Uniform");
-    distribution = QStringLiteral("Random");
-    coherentRotation.text = QStringLiteral("0.");
-    dynamicModeTitle = QStringLiteral("Async Dyn");
-    lifetimeModeTitle = QStringLiteral("On-Off Async");
+    showPosition(coordinates, none);
+    showKeys<MEF>(*this, keys, nullptr);
+    percentElements.enabled = nbElements.enabled = percentStepperEnabled = true;
     setDefaultTimes(frameRate);
 }
 
@@ -195,22 +177,10 @@ void MEFListDataSource::showNumberAndPercent(const QString& number, const QStrin
 void MEFListDataSource::setStimuliGUI(const Dictionary& row)
 {
     const bool editable = !locked();
+    showKeys<MEF>(*this, keys, &row);
     showNumberAndPercent(row.stringValue(QStringLiteral("NbElements")),
                          row.stringValue(QStringLiteral("PercentElements")), editable);
-    spatialJitter.text = row.stringValue(QStringLiteral("SpatialJitter"));
-    spatialJitter.stepper = spatialJitter.text.toDouble();
-    orientationJitter.text = row.stringValue(QStringLiteral("OrientationJitter"));
-    orientationJitter.stepper = orientationJitter.text.toDouble();
-    if (row.contains(QStringLiteral("SpatialJitterType")))
-        spatialJitterType = row.stringValue(QStringLiteral("SpatialJitterType"));
-    if (row.contains(QStringLiteral("OrientationJitterType")))
-        orientationJitterType = row.stringValue(QStringLiteral("OrientationJitterType"));
-    distribution = row.stringValue(QStringLiteral("Distribution"));
-    glassStructure = row.stringValue(QStringLiteral("GlassStructure"));
-    dynamicModeTitle = row.stringValue(QStringLiteral("DynamicMode"));
-    coherentRotation.text = row.stringValue(QStringLiteral("CoherentRotation"));
-    lifetimeModeTitle = lifetimeModeShown(row.stringValue(QStringLiteral("LifetimeMode")));
-    showLifetime(row.stringValue(QStringLiteral("Lifetime")));
+    showLifetimeOf(row);
     syncLockedProperties(!editable);
 }
 
@@ -223,87 +193,39 @@ void MEFListDataSource::syncLockedProperties(bool isLocked)
 
 void MEFListDataSource::updateParameters(Sender sender)
 {
-    QString key;
-    Value value;
-    switch (sender) {
-    case Sender::PercentField: {
-        const bool number = isPercent(percentElements.text);
-        percentStepperEnabled = number;
-        nbElements.enabled = number;
-        if (number)
-            percentElements.stepper = percentValue(percentElements.text);
-        else
-            nbElements.text = QStringLiteral("0");
-        key = QStringLiteral("PercentElements");
-        value = percentElements.text;
-        break;
-    }
-    case Sender::PercentStepper:
-        percentElements.enabled = true;
-        nbElements.enabled = true;
-        percentElements.text = QString::number(percentElements.stepper);
-        key = QStringLiteral("PercentElements");
-        value = percentElements.text;
-        break;
-    case Sender::NumberField: {
-        const bool number = isOneNumber(nbElements.text);
-        percentStepperEnabled = number;
-        percentElements.enabled = number;
-        if (!number)
-            percentElements.text = QStringLiteral("0");
-        key = QStringLiteral("NbElements");
-        value = nbElements.text;
-        break;
-    }
-    case Sender::SpatialJitterField:
-    case Sender::SpatialJitterStepper:
-        followEdit(spatialJitter, sender == Sender::SpatialJitterStepper);
-        key = QStringLiteral("SpatialJitter");
-        value = spatialJitter.text;
-        break;
-    case Sender::OrientationJitterField:
-    case Sender::OrientationJitterStepper:
-        followEdit(orientationJitter, sender == Sender::OrientationJitterStepper);
-        key = QStringLiteral("OrientationJitter");
-        value = orientationJitter.text;
-        break;
-    case Sender::Distribution:
-        key = QStringLiteral("Distribution");
-        value = distribution;
-        syncLockedProperties(false);
-        break;
-    case Sender::LifetimeMode:
-        key = QStringLiteral("LifetimeMode");
-        value = lifetimeModeTitle;
-        syncLockedProperties(false);
-        break;
-    case Sender::GlassStructure:
-        key = QStringLiteral("GlassStructure");
-        value = glassStructure;
-        break;
-    case Sender::CoherentRotation:
-        key = QStringLiteral("CoherentRotation");
-        value = coherentRotation.text;
-        break;
-    case Sender::SpatialJitterType:
-        key = QStringLiteral("SpatialJitterType");
-        value = spatialJitterType;
-        break;
-    case Sender::OrientationJitterType:
-        key = QStringLiteral("OrientationJitterType");
-        value = orientationJitterType;
-        break;
-    case Sender::DynamicMode:
-        key = QStringLiteral("DynamicMode");
-        value = dynamicModeTitle;
-        break;
-    }
-    // While locked the sheet takes no edits, so the rule above never runs then.
-    writeToSelectedRows(key, value);
-    if (sender == Sender::PercentField || sender == Sender::PercentStepper || sender == Sender::NumberField) {
-        normalizeElementsRepartition();
-        updateElementsRepartition();
-    }
+    applyEdit<MEF>(*this, keys, edits, sender);
+}
+
+void MEFListDataSource::percentTyped()
+{
+    const bool number = isPercent(percentElements.text);
+    percentStepperEnabled = number;
+    nbElements.enabled = number;
+    if (number)
+        percentElements.stepper = percentValue(percentElements.text);
+    else
+        nbElements.text = QStringLiteral("0");
+}
+
+void MEFListDataSource::percentStepped()
+{
+    percentElements.enabled = true;
+    nbElements.enabled = true;
+}
+
+void MEFListDataSource::numberTyped()
+{
+    const bool number = isOneNumber(nbElements.text);
+    percentStepperEnabled = number;
+    percentElements.enabled = number;
+    if (!number)
+        percentElements.text = QStringLiteral("0");
+}
+
+void MEFListDataSource::repartition()
+{
+    normalizeElementsRepartition();
+    updateElementsRepartition();
 }
 
 void MEFListDataSource::updateGridParameters()
@@ -366,7 +288,7 @@ QString MEFListDataSource::percentCell(int index) const
 
 void MEFListDataSource::updateCoordinateSpace(CoordinateModel& view)
 {
-    if (showingGrid) {
+    if (isShowingPosition()) {
         updatePreview();
         return;
     }
@@ -376,13 +298,6 @@ void MEFListDataSource::updateCoordinateSpace(CoordinateModel& view)
         view.getViewProperties(row);
     }
     updatePreview();
-}
-
-void MEFListDataSource::tableViewAction(std::vector<int> selected, int clicked)
-{
-    setSelection(std::move(selected), clicked);
-    if (shownRow() >= 0)
-        setStimuliGUI(rows().at(shownRow()).toDictionary());
 }
 
 void MEFListDataSource::updatePreview()

@@ -13,17 +13,10 @@ class MEFListDataSource : public ElementListFrame, public CoordinateSpaceClient 
 public:
     explicit MEFListDataSource(DesignerServices& designer);
 
-    static const std::vector<std::pair<QString, QString>>& gridDefaults();
-    static const std::vector<std::pair<QString, QString>>& elementDefaults();
     // The places of a grid: the run's capacity for its grid types, samples x rings for any other.
     static int gridPlaces(const QString& gridType, int samples, int rings, float size);
 
-    // A text control, with its stepper where it has one.
-    struct Control {
-        QString text;
-        double stepper = 0.0;
-        bool enabled = true;
-    };
+    // The control the user changed, and how: a typed text or a step of a number field, or a title.
     enum class Sender {
         PercentField,
         PercentStepper,
@@ -45,6 +38,7 @@ public:
     void FillTableWithElementsEvents(const TreeNode::List& children, Dictionary gridInfo, float frameRate,
                                      float duration);
     void setDefaultStimuliGUI(float frameRate);
+    // Adds each missing grid key with its default.
     static void setDefaultGrid(Dictionary& properties);
     void setGridGUI(Dictionary grid, float frameRate);
     void getGridGUI(Dictionary& grid) const;
@@ -57,9 +51,8 @@ public:
     void updateParameters(Sender sender);
     // A grid control changed: the rings follow the type, the places and the numbers are recounted.
     void updateGridParameters();
-    void updateGridPreview() { updatePreview(); }
+    // The position changed: it goes into the selected rows, and the grid moves.
     void updateCoordinateSpace(CoordinateModel&) override;
-    void tableViewAction(std::vector<int> selected, int clicked);
 
     // ---- Repartition ----
     void updateNbGridElements();
@@ -72,24 +65,23 @@ public:
     QString percentCell(int row) const;
 
     // ---- Control values ----
-    Control percentElements{QStringLiteral("100"), 100};
-    Control nbElements{QStringLiteral("50")};
+    NumberControl percentElements{QStringLiteral("100"), 100};
+    NumberControl nbElements{QStringLiteral("50")};
     bool percentStepperEnabled = true;
-    Control spatialJitter{QStringLiteral("0.1"), 0.1};
-    Control orientationJitter{QStringLiteral("10."), 10.0};
+    NumberControl spatialJitter{QStringLiteral("0.1"), 0.1};
+    NumberControl orientationJitter{QStringLiteral("10."), 10.0};
     QString spatialJitterType = QStringLiteral("Uniform");
     QString orientationJitterType = QStringLiteral("Uniform");
     QString distribution = QStringLiteral("Random");
     QString glassStructure = QStringLiteral("Concentric");
-    Control coherentRotation{QStringLiteral("0.")};
+    NumberControl coherentRotation{QStringLiteral("0.")};
     QString gridType = QStringLiteral("Cartesian");
-    Control gridSize{QStringLiteral("5."), 5.0};
-    Control gridNbSamples{QStringLiteral("10"), 10};
-    Control gridNbRings{QStringLiteral("5"), 5};
+    NumberControl gridSize{QStringLiteral("5."), 5.0};
+    NumberControl gridNbSamples{QStringLiteral("10"), 10};
+    NumberControl gridNbRings{QStringLiteral("5"), 5};
     QString gridSeed;
     CoordinateModel coordinates;
 
-    const Array& previewItems() const { return preview; }
 
     // ---- The frame's hooks ----
     void setDefaultStimuli(Dictionary& row) const override;
@@ -99,12 +91,19 @@ public:
     void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
 
 private:
+    static const ElementKey<MEFListDataSource> keys[];
+    static const ElementKey<MEFListDataSource> gridKeys[];
+    static const ElementEdit<MEFListDataSource> edits[];
+
     void showNumberAndPercent(const QString& number, const QString& percent, bool editable);
+    // The rules of the share and the count: a typed share, a stepped share, a typed count.
+    void percentTyped();
+    void percentStepped();
+    void numberTyped();
+    void repartition();
+    void syncRotation() { syncLockedProperties(false); }
 
     int gridElements = 100;
-    Array preview;
-    // Set while the grid or the defaults are shown: the position view then tells nothing to the rows.
-    bool showingGrid = false;
 };
 
 }  // namespace tp

@@ -93,7 +93,7 @@ QGroupBox* MEFListPane::buildElements(QWidget* parent)
         edited(Sender::NumberField);
     });
     const auto jitterRow = [&](const char* label, QLineEdit*& field, ValueStepper*& stepper, QComboBox*& type,
-                               MEFListDataSource::Control MEFListDataSource::*control, Sender fieldSender,
+                               NumberControl MEFListDataSource::*control, Sender fieldSender,
                                Sender stepperSender, QString MEFListDataSource::*typeTitle, Sender typeSender) {
         elementpane::addNumberRow(
             &lambdaScope, elements, label, field, stepper, 1000, 0.1,
@@ -155,9 +155,9 @@ QWidget* MEFListPane::buildGridControls()
     });
     grid->addRow(QStringLiteral("Type:"), gridType);
     // A grid field and its stepper are kept together, then the grid is recounted.
-    const auto gridEdit = [this](MEFListDataSource::Control MEFListDataSource::*control, bool whole) {
+    const auto gridEdit = [this](NumberControl MEFListDataSource::*control, bool whole) {
         return [this, control, whole](const QString& text, std::optional<double> stepped) {
-            MEFListDataSource::Control& c = logic.*control;
+            NumberControl& c = logic.*control;
             if (stepped) {
                 c.stepper = *stepped;
                 c.text = whole ? QString::number(qRound(*stepped)) : QString::number(*stepped);

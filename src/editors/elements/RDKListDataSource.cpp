@@ -1,6 +1,7 @@
 #include "editors/elements/RDKListDataSource.h"
 
 #include "editors/base/DesignerServices.h"
+#include "editors/elements/ElementKeys_p.h"
 
 #include <array>
 
@@ -26,38 +27,50 @@ constexpr std::array<DirectionWord, 4> kDirectionWords{{
     {"Outward", "90", nullptr, "Clockwise"},
 }};
 
-void syncNumber(RDKListDataSource::NumberControl& control, RDKListDataSource::NumberSender sender, bool integer)
-{
-    const bool stepped = sender == RDKListDataSource::NumberSender::Stepper;
-    if (!integer) {
-        followEdit(control, stepped);
-    } else if (stepped) {
-        control.text = QString::number(qint64(control.stepper));
-    } else {
-        control.stepper = double(control.text.toInt());
-        if (control.stepper == 0.0)
-            control.stepper = double(int(control.text.toDouble()));
-    }
-}
-
 }  // namespace
+
+using RDK = RDKListDataSource;
+
+const ElementKey<RDK> RDK::keys[] = {
+    {.key = "MotionType", .defaultText = "Uniform", .text = &RDK::motionType},
+    {.key = "CoherentDirection", .defaultText = "0.", .text = &RDK::coherentDirection},
+    {.key = "DotsNumber", .defaultText = "50", .number = &RDK::nbDots, .reading = StepperReading::Whole},
+    {.key = "CoherenceLevel", .defaultText = "50", .number = &RDK::coherenceLevel, .reading = StepperReading::Whole},
+    {.key = "DotSpeed", .defaultText = "1.0", .number = &RDK::dotSpeed},
+    {.key = "Lifetime", .defaultText = "infinity"},
+    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &RDK::lifetimeModeTitle},
+    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &RDK::dynamicModeTitle},
+    {.key = "ZoneShape", .defaultText = "Disk", .text = &RDK::zoneShape},
+    {.key = "ZoneSize", .defaultText = "5.", .number = &RDK::zoneSize},
+    {.key = "ZoneHoleSize", .defaultText = "0.", .number = &RDK::zoneHoleSize},
+    {.key = "PositionCoordinates", .defaultText = "Cartesian"},
+    {.key = "PositionXR", .defaultText = "0."},
+    {.key = "PositionYTheta", .defaultText = "0."},
+    {.key = "Duration", .defaultText = "1.000"},
+};
+
+const ElementEdit<RDK> RDK::edits[] = {
+    {Sender::MotionType, "MotionType", Follow::None, &RDK::directionFollowsMotion, &RDK::directionEdited},
+    {Sender::CoherentDirection, "CoherentDirection"},
+    {Sender::DotsNumberField, "DotsNumber", Follow::Typed},
+    {Sender::DotsNumberStepper, "DotsNumber", Follow::Stepped},
+    {Sender::CoherenceLevelField, "CoherenceLevel", Follow::Typed},
+    {Sender::CoherenceLevelStepper, "CoherenceLevel", Follow::Stepped},
+    {Sender::DotSpeedField, "DotSpeed", Follow::Typed},
+    {Sender::DotSpeedStepper, "DotSpeed", Follow::Stepped},
+    {Sender::LifetimeMode, "LifetimeMode"},
+    {Sender::DynamicMode, "DynamicMode"},
+    {Sender::ZoneShape, "ZoneShape", Follow::None, nullptr, &RDK::updatePreview},
+    {Sender::ZoneSizeField, "ZoneSize", Follow::Typed, &RDK::raiseZoneToHole, &RDK::updatePreview},
+    {Sender::ZoneSizeStepper, "ZoneSize", Follow::Stepped, &RDK::raiseZoneToHole, &RDK::updatePreview},
+    {Sender::ZoneHoleSizeField, "ZoneHoleSize", Follow::Typed, &RDK::lowerHoleToZone, &RDK::updatePreview},
+    {Sender::ZoneHoleSizeStepper, "ZoneHoleSize", Follow::Stepped, &RDK::lowerHoleToZone, &RDK::updatePreview},
+};
 
 RDKListDataSource::RDKListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::RandomDots)
 {
     zoneCoordinates.setStimulusDataSource(this);
-}
-
-const std::vector<std::pair<QString, QString>>& RDKListDataSource::dotSetDefaults()
-{
-    static const std::vector<std::pair<QString, QString>> defaults{
-        {"MotionType", "Uniform"},          {"DotsNumber", "50"},         {"CoherenceLevel", "50"},
-        {"DotSpeed", "1.0"},                {"Lifetime", "infinity"},      {"Duration", "1.000"},
-        {"CoherentDirection", "0."},        {"LifetimeMode", "On-Off Async"}, {"DynamicMode", "Async Dyn"},
-        {"ZoneShape", "Disk"},              {"ZoneSize", "5."},            {"ZoneHoleSize", "0."},
-        {"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."},        {"PositionYTheta", "0."},
-    };
-    return defaults;
 }
 
 QString RDKListDataSource::convertDirection(const QString& direction, const QString& type)
@@ -84,24 +97,15 @@ QString RDKListDataSource::convertDirection(const QString& direction, const QStr
 
 void RDKListDataSource::setDefaultRDKStimuli(Dictionary& properties)
 {
-    for (const auto& [key, value] : dotSetDefaults())
-        if (!properties.contains(key))
-            properties.setValue(key, value);
+    addDefaultKeys<RDK>(keys, properties);
 }
 
 void RDKListDataSource::setDefaultRDKStimuliGUI(float frameRate)
 {
-    zoneShape = QStringLiteral("Disk");
-    zoneSize = {QStringLiteral("5."), 5.0};
-    zoneHoleSize = {QStringLiteral("0."), 0.0};
+    showKeys<RDK>(*this, keys, nullptr);
     Dictionary none;
-    zoneCoordinates.setViewWithProperties(none);
-    motionType = kUniform;
-    coherentDirection = QStringLiteral("0.");
+    showPosition(zoneCoordinates, none);
     SyncMotionTypeAndDirection();
-    nbDots = {QStringLiteral("50"), 50};
-    coherenceLevel = {QStringLiteral("50"), 50};
-    dotSpeed = {QStringLiteral("1.0"), 1.0};
     setDefaultTimes(frameRate);
 }
 
@@ -113,43 +117,20 @@ void RDKListDataSource::setRDKStimuliGUI(Dictionary properties, float frameRate)
 
 void RDKListDataSource::setRDKStimuliGUI(Dictionary properties)
 {
-    const auto number = [&](const char* key, bool integer) {
-        const QString text = properties.stringValue(QString::fromLatin1(key));
-        NumberControl control{text, 0.0};
-        syncNumber(control, NumberSender::Field, integer);
-        return control;
-    };
-    zoneShape = properties.stringValue(QStringLiteral("ZoneShape"));
-    zoneSize = number("ZoneSize", false);
-    zoneHoleSize = number("ZoneHoleSize", false);
+    showKeys<RDK>(*this, keys, &properties);
     // The position entry drops the old "XPosition" and "YPosition" keys of what it is shown, so
     // it gets a copy: showing a row never changes the row.
     Dictionary position = properties.shallowCopy();
-    zoneCoordinates.setViewWithProperties(position);
-    motionType = properties.stringValue(QStringLiteral("MotionType"));
-    coherentDirection = properties.stringValue(QStringLiteral("CoherentDirection"));
+    showPosition(zoneCoordinates, position);
     SyncMotionTypeAndDirection();
-    nbDots = number("DotsNumber", true);
-    coherenceLevel = number("CoherenceLevel", true);
-    dotSpeed = number("DotSpeed", false);
-    showLifetime(properties.stringValue(QStringLiteral("Lifetime")));
-    lifetimeModeTitle = properties.stringValue(QStringLiteral("LifetimeMode"));
-    dynamicModeTitle = properties.stringValue(QStringLiteral("DynamicMode"));
-    duration.secsText = properties.stringValue(QStringLiteral("Duration"));
-    updateDuration(TimeSender::SecsField);
+    showLifetimeOf(properties);
+    showDurationOf(properties);
 }
 
 void RDKListDataSource::getRDKStimuliGUI(Dictionary& properties) const
 {
-    properties.setValue(QStringLiteral("MotionType"), motionType);
-    properties.setValue(QStringLiteral("DotsNumber"), nbDots.text);
-    properties.setValue(QStringLiteral("CoherenceLevel"), coherenceLevel.text);
-    properties.setValue(QStringLiteral("DotSpeed"), dotSpeed.text);
-    storeTimesAndModes(properties);
-    properties.setValue(QStringLiteral("CoherentDirection"), coherentDirection);
-    properties.setValue(QStringLiteral("ZoneShape"), zoneShape);
-    properties.setValue(QStringLiteral("ZoneSize"), zoneSize.text);
-    properties.setValue(QStringLiteral("ZoneHoleSize"), zoneHoleSize.text);
+    storeKeys<RDK>(*this, keys, properties);
+    storeTimes(properties);
     zoneCoordinates.getViewProperties(properties);
 }
 
@@ -170,36 +151,47 @@ void RDKListDataSource::SyncMotionTypeAndDirection()
     directionControls = shown;
 }
 
+void RDKListDataSource::updateParameters(Sender sender)
+{
+    applyEdit<RDK>(*this, keys, edits, sender);
+}
+
 void RDKListDataSource::updateMotionType(const QString& title)
 {
     motionType = title;
-    coherentDirection = convertDirection(coherentDirection, title);
+    updateParameters(Sender::MotionType);
+}
+
+void RDKListDataSource::directionFollowsMotion()
+{
+    coherentDirection = convertDirection(coherentDirection, motionType);
     SyncMotionTypeAndDirection();
-    writeToSelectedRows(QStringLiteral("MotionType"), motionType);
-    writeToSelectedRows(QStringLiteral("CoherentDirection"), coherentDirection);
+}
+
+void RDKListDataSource::directionEdited()
+{
+    updateParameters(Sender::CoherentDirection);
 }
 
 void RDKListDataSource::updateDotsNumber(NumberSender sender)
 {
-    syncNumber(nbDots, sender, true);
-    writeToSelectedRows(QStringLiteral("DotsNumber"), nbDots.text);
+    updateParameters(sender == NumberSender::Stepper ? Sender::DotsNumberStepper : Sender::DotsNumberField);
 }
 
-void RDKListDataSource::updateCoherenceLevel(NumberSender sender)
+void RDKListDataSource::updateZoneSize(NumberSender sender)
 {
-    syncNumber(coherenceLevel, sender, true);
-    writeToSelectedRows(QStringLiteral("CoherenceLevel"), coherenceLevel.text);
+    updateParameters(sender == NumberSender::Stepper ? Sender::ZoneSizeStepper : Sender::ZoneSizeField);
 }
 
-void RDKListDataSource::updateDotSpeed(NumberSender sender)
+void RDKListDataSource::updateZoneHoleSize(NumberSender sender)
 {
-    syncNumber(dotSpeed, sender, false);
-    writeToSelectedRows(QStringLiteral("DotSpeed"), dotSpeed.text);
+    updateParameters(sender == NumberSender::Stepper ? Sender::ZoneHoleSizeStepper : Sender::ZoneHoleSizeField);
 }
 
-void RDKListDataSource::updateCoherentDirection()
+void RDKListDataSource::updateZoneShape(const QString& title)
 {
-    writeToSelectedRows(QStringLiteral("CoherentDirection"), coherentDirection);
+    zoneShape = title;
+    updateParameters(Sender::ZoneShape);
 }
 
 void RDKListDataSource::clampZone(bool raiseSize)
@@ -216,29 +208,6 @@ void RDKListDataSource::clampZone(bool raiseSize)
         zoneHoleSize = zoneSize;
 }
 
-void RDKListDataSource::updateZoneSize(NumberSender sender)
-{
-    syncNumber(zoneSize, sender, false);
-    clampZone(true);
-    writeToSelectedRows(QStringLiteral("ZoneSize"), zoneSize.text);
-    updatePreview();
-}
-
-void RDKListDataSource::updateZoneHoleSize(NumberSender sender)
-{
-    syncNumber(zoneHoleSize, sender, false);
-    clampZone(false);
-    writeToSelectedRows(QStringLiteral("ZoneHoleSize"), zoneHoleSize.text);
-    updatePreview();
-}
-
-void RDKListDataSource::updateZoneShape(const QString& title)
-{
-    zoneShape = title;
-    writeToSelectedRows(QStringLiteral("ZoneShape"), zoneShape);
-    updatePreview();
-}
-
 void RDKListDataSource::updateCoordinateSpace()
 {
     Dictionary position;
@@ -248,24 +217,10 @@ void RDKListDataSource::updateCoordinateSpace()
     updatePreview();
 }
 
-void RDKListDataSource::updateLifetimeMode(const QString& title)
+void RDKListDataSource::updateCoordinateSpace(CoordinateModel&)
 {
-    lifetimeModeTitle = title;
-    writeToSelectedRows(QStringLiteral("LifetimeMode"), title);
-}
-
-void RDKListDataSource::updateDynamicMode(const QString& title)
-{
-    dynamicModeTitle = title;
-    writeToSelectedRows(QStringLiteral("DynamicMode"), title);
-}
-
-void RDKListDataSource::tableViewAction(std::vector<int> selected, int clicked)
-{
-    setSelection(std::move(selected), clicked);
-    if (shownRow() >= 0)
-        setRDKStimuliGUI(rows().at(shownRow()).toDictionary());
-    updatePreview();
+    if (!isShowingPosition())
+        updateCoordinateSpace();
 }
 
 void RDKListDataSource::updatePreview()

@@ -16,17 +16,10 @@ class RDKListDataSource : public ElementListFrame, public CoordinateSpaceClient 
 public:
     explicit RDKListDataSource(DesignerServices& designer);
 
-    // The fifteen dot-set keys with their defaults, in order.
-    static const std::vector<std::pair<QString, QString>>& dotSetDefaults();
     // The direction text d converted for a new motion type ("Uniform", "Radial", "Angular"); any
     // other type leaves it unchanged.
     static QString convertDirection(const QString& direction, const QString& motionType);
 
-    // A text field with its stepper.
-    struct NumberControl {
-        QString text;
-        double stepper = 0.0;
-    };
     // Which of the direction controls show, and which take input.
     struct DirectionControls {
         bool angleShown = true;    // coherentDirection and its slider
@@ -36,6 +29,24 @@ public:
         bool radialEnabled = false;
         bool angularEnabled = false;
     };
+    // The control the user changed, and how: a typed text or a step of a number field, or a title.
+    enum class Sender {
+        MotionType,
+        CoherentDirection,
+        DotsNumberField,
+        DotsNumberStepper,
+        CoherenceLevelField,
+        CoherenceLevelStepper,
+        DotSpeedField,
+        DotSpeedStepper,
+        LifetimeMode,
+        DynamicMode,
+        ZoneShape,
+        ZoneSizeField,
+        ZoneSizeStepper,
+        ZoneHoleSizeField,
+        ZoneHoleSizeStepper,
+    };
     enum class NumberSender { Field, Stepper };
 
     // ---- The designer's calls ----
@@ -44,30 +55,26 @@ public:
         fillTable(children, frameRate, duration);
     }
     void setDefaultRDKStimuliGUI(float frameRate);
+    // Adds each missing dot-set key with its default.
     static void setDefaultRDKStimuli(Dictionary& properties);
     void setRDKStimuliGUI(Dictionary properties);
     void setRDKStimuliGUI(Dictionary properties, float frameRate);
     void getRDKStimuliGUI(Dictionary& properties) const;
     void syncLockedProperties(bool) {}
 
-    // ---- The controls' actions (the control's new text or value already set) ----
+    // ---- The controls' actions (the control's new text, value or title already set) ----
+    void updateParameters(Sender sender);
     void SyncMotionTypeAndDirection();
+    // A new motion type: the direction is converted for it.
     void updateMotionType(const QString& title);
     void updateDotsNumber(NumberSender sender);
-    void updateCoherenceLevel(NumberSender sender);
-    void updateDotSpeed(NumberSender sender);
-    // The direction field holds its new text (from the field, the slider or a menu).
-    void updateCoherentDirection();
+    // A zone smaller than its hole is raised to it; a hole larger than its zone is lowered to it.
     void updateZoneSize(NumberSender sender);
     void updateZoneHoleSize(NumberSender sender);
     void updateZoneShape(const QString& title);
     // The position entry changed: its keys go into the selected rows.
     void updateCoordinateSpace();
-    void updateCoordinateSpace(CoordinateModel&) override { updateCoordinateSpace(); }
-    void updateLifetimeMode(const QString& title);
-    void updateDynamicMode(const QString& title);
-    // The table's selection changed: the shown row goes into the controls, the preview follows.
-    void tableViewAction(std::vector<int> selected, int clicked);
+    void updateCoordinateSpace(CoordinateModel&) override;
 
     // ---- Control values ----
     QString motionType = QStringLiteral("Uniform");
@@ -81,8 +88,6 @@ public:
     NumberControl zoneHoleSize{QStringLiteral("0."), 0.0};
     CoordinateModel zoneCoordinates;
 
-    // The layout preview's items, rebuilt by updatePreview.
-    const Array& previewItems() const { return preview; }
 
     // ---- The frame's hooks ----
     void setDefaultStimuli(Dictionary& row) const override { setDefaultRDKStimuli(row); }
@@ -91,9 +96,15 @@ public:
     void updatePreview() override;
 
 private:
+    static const ElementKey<RDKListDataSource> keys[];
+    static const ElementEdit<RDKListDataSource> edits[];
+
+    void directionFollowsMotion();
+    void directionEdited();
+    void raiseZoneToHole() { clampZone(true); }
+    void lowerHoleToZone() { clampZone(false); }
     void clampZone(bool raiseSize);
 
-    Array preview;
 };
 
 }  // namespace tp

@@ -58,14 +58,8 @@ QWidget* RDKListPane::buildControls()
     // Lifetime.
     column->addWidget(elementpane::lifetimeBox(
         &lambdaScope, controls, logic, lifetime, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
-        [this](const QString& title) {
-            logic.updateLifetimeMode(title);
-            showLogic();
-        },
-        [this](const QString& title) {
-            logic.updateDynamicMode(title);
-            showLogic();
-        },
+        elementpane::storeTitle(logic.lifetimeModeTitle, [this] { edited(RDKListDataSource::Sender::LifetimeMode); }),
+        elementpane::storeTitle(logic.dynamicModeTitle, [this] { edited(RDKListDataSource::Sender::DynamicMode); }),
         shown));
 
     column->addWidget(buildZone(controls));
@@ -75,14 +69,18 @@ QWidget* RDKListPane::buildControls()
 }
 
 
-elementpane::NumberEdit RDKListPane::numberAction(RDKListDataSource::NumberControl& control,
-                                                 void (RDKListDataSource::*update)(RDKListDataSource::NumberSender))
+elementpane::NumberEdit RDKListPane::numberAction(NumberControl& control, RDKListDataSource::Sender typed,
+                                                 RDKListDataSource::Sender stepped)
 {
-    using Sender = RDKListDataSource::NumberSender;
-    // The list, not this: GCC's vptr check misreads a captured this beside a pointer to member.
-    return elementpane::storeInto(control, [&list = logic, update](bool stepped) {
-        (list.*update)(stepped ? Sender::Stepper : Sender::Field);
+    return elementpane::storeInto(control, [this, typed, stepped](bool step) {
+        logic.updateParameters(step ? stepped : typed);
     });
+}
+
+void RDKListPane::edited(RDKListDataSource::Sender sender)
+{
+    logic.updateParameters(sender);
+    showLogic();
 }
 
 QGroupBox* RDKListPane::buildMotion(QWidget* parent)
@@ -108,14 +106,14 @@ QGroupBox* RDKListPane::buildMotion(QWidget* parent)
     connect(direction, &QLineEdit::editingFinished, &lambdaScope, [this] {
         syncOrientationSlider(directionSlider, direction);
         logic.coherentDirection = direction->text();
-        logic.updateCoherentDirection();
+        logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
         showLogic();
     });
     connect(directionSlider, &QDial::valueChanged, &lambdaScope, [this](int value) {
         if (showing)
             return;
         logic.coherentDirection = QString::number(synchedTextFieldOrientation(value));
-        logic.updateCoherentDirection();
+        logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
         showLogic();
     });
     radial = popUp(motionBox, {"Inward", "Outward"});
@@ -123,7 +121,7 @@ QGroupBox* RDKListPane::buildMotion(QWidget* parent)
     for (QComboBox* directionMenu : {radial, angular})
         connect(directionMenu, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
             logic.coherentDirection = title;
-            logic.updateCoherentDirection();
+            logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
             showLogic();
         });
     auto* directionRow = new QWidget(motionBox);
@@ -138,20 +136,22 @@ QGroupBox* RDKListPane::buildMotion(QWidget* parent)
 
 QGroupBox* RDKListPane::buildDots(QWidget* parent)
 {
+    using Sender = RDKListDataSource::Sender;
     const auto shown = [this] { showLogic(); };
     auto* dotsBox = new QGroupBox(QStringLiteral("Dots"), parent);
     auto* dots = new QFormLayout(dotsBox);
     elementpane::addNumberRow(&lambdaScope, dots, "Number:", nbDots, nbDotsStepper, 100000, 1,
-                              numberAction(logic.nbDots, &RDKListDataSource::updateDotsNumber), shown);
+                              numberAction(logic.nbDots, Sender::DotsNumberField, Sender::DotsNumberStepper), shown);
     elementpane::addNumberRow(&lambdaScope, dots, "Coherence (%):", coherence, coherenceStepper, 100, 1,
-                              numberAction(logic.coherenceLevel, &RDKListDataSource::updateCoherenceLevel), shown);
+                              numberAction(logic.coherenceLevel, Sender::CoherenceLevelField, Sender::CoherenceLevelStepper), shown);
     elementpane::addNumberRow(&lambdaScope, dots, "Speed (deg/s):", speed, speedStepper, 1000, 0.1,
-                              numberAction(logic.dotSpeed, &RDKListDataSource::updateDotSpeed), shown);
+                              numberAction(logic.dotSpeed, Sender::DotSpeedField, Sender::DotSpeedStepper), shown);
     return dotsBox;
 }
 
 QGroupBox* RDKListPane::buildZone(QWidget* parent)
 {
+    using Sender = RDKListDataSource::Sender;
     const auto shown = [this] { showLogic(); };
     auto* zoneBox = new QGroupBox(QStringLiteral("Zone"), parent);
     auto* zone = new QFormLayout(zoneBox);
@@ -162,9 +162,9 @@ QGroupBox* RDKListPane::buildZone(QWidget* parent)
     });
     zone->addRow(QStringLiteral("Shape:"), zoneShape);
     elementpane::addNumberRow(&lambdaScope, zone, "Size (deg):", zoneSize, zoneSizeStepper, 1000, 0.1,
-                              numberAction(logic.zoneSize, &RDKListDataSource::updateZoneSize), shown);
+                              numberAction(logic.zoneSize, Sender::ZoneSizeField, Sender::ZoneSizeStepper), shown);
     elementpane::addNumberRow(&lambdaScope, zone, "Hole (deg):", zoneHole, zoneHoleStepper, 1000, 0.1,
-                              numberAction(logic.zoneHoleSize, &RDKListDataSource::updateZoneHoleSize), shown);
+                              numberAction(logic.zoneHoleSize, Sender::ZoneHoleSizeField, Sender::ZoneHoleSizeStepper), shown);
     coordinates = new CoordinateView(logic.zoneCoordinates, zoneBox);
     zone->addRow(coordinates);
     return zoneBox;

@@ -60,8 +60,9 @@ private:
     QGroupBox* buildDots(QWidget* parent);
     QGroupBox* buildZone(QWidget* parent);
     // Stores a typed or stepped number into the control, then has the list update from it.
-    elementpane::NumberEdit numberAction(RDKListDataSource::NumberControl& control,
-                                         void (RDKListDataSource::*update)(RDKListDataSource::NumberSender));
+    elementpane::NumberEdit numberAction(NumberControl& control, RDKListDataSource::Sender typed,
+                                         RDKListDataSource::Sender stepped);
+    void edited(RDKListDataSource::Sender sender);
     void selectionChanged();
 
     RDKListDataSource logic;

@@ -1,5 +1,6 @@
 #include "editors/elements/SSSListDataSource.h"
 
+#include "editors/elements/ElementKeys_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/EventPropertyReaders.h"
 #include "model/parameters/ParameterEvaluation.h"
@@ -63,6 +64,41 @@ int previewCount(const QString& text)
 
 }  // namespace
 
+using SSS = SSSListDataSource;
+
+const ElementKey<SSS> SSS::keys[] = {
+    {.key = "NbElements", .defaultText = "50", .number = &SSS::nbElements, .reading = StepperReading::Own},
+    {.key = "SpatialJitter", .defaultText = "0.1", .number = &SSS::spatialJitter},
+    {.key = "SpatialJitterType", .defaultText = "Uniform", .text = &SSS::spatialJitterType},
+    {.key = "OrientationJitter", .defaultText = "10.", .number = &SSS::orientationJitter},
+    {.key = "OrientationJitterType", .defaultText = "Uniform", .text = &SSS::orientationJitterType},
+    {.key = "CoherentRotation", .defaultText = "0.", .text = &SSS::coherentRotation},
+    {.key = "Distribution", .defaultText = "Analytical", .text = &SSS::distribution},
+    {.key = "Lifetime", .defaultText = "infinity"},
+    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &SSS::lifetimeModeTitle},
+    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &SSS::dynamicModeTitle},
+    {.key = "PositionCoordinates", .defaultText = "Cartesian"},
+    {.key = "PositionXR", .defaultText = "0."},
+    {.key = "PositionYTheta", .defaultText = "0."},
+    {.key = "Duration", .defaultText = "1.000"},
+};
+
+// Only what moves or turns the sampled points rebuilds the preview.
+const ElementEdit<SSS> SSS::edits[] = {
+    {Sender::NumberStepper, "NbElements", Follow::Stepped, &SSS::countStepped, &SSS::updatePreview},
+    {Sender::NumberField, "NbElements", Follow::None, &SSS::countTyped, &SSS::updatePreview},
+    {Sender::SpatialJitterField, "SpatialJitter", Follow::Typed},
+    {Sender::SpatialJitterStepper, "SpatialJitter", Follow::Stepped},
+    {Sender::OrientationJitterField, "OrientationJitter", Follow::Typed},
+    {Sender::OrientationJitterStepper, "OrientationJitter", Follow::Stepped},
+    {Sender::Distribution, "Distribution"},
+    {Sender::CoherentRotation, "CoherentRotation", Follow::None, nullptr, &SSS::updatePreview},
+    {Sender::LifetimeMode, "LifetimeMode"},
+    {Sender::DynamicMode, "DynamicMode"},
+    {Sender::SpatialJitterType, "SpatialJitterType"},
+    {Sender::OrientationJitterType, "OrientationJitterType"},
+};
+
 SSSListDataSource::SSSListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::SampledShapes)
 {
@@ -72,23 +108,9 @@ SSSListDataSource::SSSListDataSource(DesignerServices& services)
     distributionCoordinates.setStimulusDataSource(this);
 }
 
-const std::vector<std::pair<QString, QString>>& SSSListDataSource::elementDefaults()
-{
-    static const std::vector<std::pair<QString, QString>> defaults{
-        {"NbElements", "50"},          {"SpatialJitter", "0.1"},         {"OrientationJitter", "10."},
-        {"CoherentRotation", "0."},    {"SpatialJitterType", "Uniform"}, {"OrientationJitterType", "Uniform"},
-        {"LifetimeMode", "On-Off Async"}, {"Lifetime", "infinity"},      {"Duration", "1.000"},
-        {"DynamicMode", "Async Dyn"},  {"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."},
-        {"PositionYTheta", "0."},      {"Distribution", "Analytical"},
-    };
-    return defaults;
-}
-
 void SSSListDataSource::setDefaultStimuli(Dictionary& row) const
 {
-    for (const auto& [key, value] : elementDefaults())
-        if (!row.contains(key))
-            row.setValue(key, value);
+    addDefaultKeys<SSS>(keys, row);
     if (!row.contains(kShapeKey))
         row.setValue(kShapeKey, defaultShape());
     if (!row.contains(kOverlapKey))
@@ -97,13 +119,7 @@ void SSSListDataSource::setDefaultStimuli(Dictionary& row) const
 
 void SSSListDataSource::copyStoredKeys(const Dictionary& stored, Dictionary& row) const
 {
-    for (const char* key : {"NbElements", "SpatialJitter", "OrientationJitter", "CoherentRotation", "Lifetime",
-                            "Duration", "LifetimeMode", "DynamicMode", "SpatialJitterType", "OrientationJitterType",
-                            "PositionCoordinates", "PositionXR", "PositionYTheta", "Distribution"}) {
-        const QString name = QString::fromLatin1(key);
-        if (stored.contains(name))
-            row.setValue(name, stored.value(name));
-    }
+    copyKeys<SSS>(keys, stored, row);
     // The child's own shape dictionary: shape edits reach the child at once.
     row.setValue(kShapeKey, stored.value(kShapeKey));
     row.setValue(kOverlapKey, stored.contains(kOverlapKey) ? stored.value(kOverlapKey) : Value(0.0));
@@ -111,14 +127,8 @@ void SSSListDataSource::copyStoredKeys(const Dictionary& stored, Dictionary& row
 
 void SSSListDataSource::getStimuliGUI(Dictionary& row) const
 {
-    row.setValue(QStringLiteral("NbElements"), nbElements.text);
-    row.setValue(QStringLiteral("SpatialJitter"), spatialJitter.text);
-    row.setValue(QStringLiteral("OrientationJitter"), orientationJitter.text);
-    row.setValue(QStringLiteral("CoherentRotation"), coherentRotation);
-    storeTimesAndModes(row);
-    row.setValue(QStringLiteral("SpatialJitterType"), spatialJitterType);
-    row.setValue(QStringLiteral("OrientationJitterType"), orientationJitterType);
-    row.setValue(QStringLiteral("Distribution"), distribution);
+    storeKeys<SSS>(*this, keys, row);
+    storeTimes(row);
     coordinates.getViewProperties(row);
     if (!row.value(kShapeKey).isDictionary())
         row.setValue(kShapeKey, defaultShape());
@@ -151,32 +161,19 @@ void SSSListDataSource::FillTableWithElementsEvents(const TreeNode::List& childr
 
 void SSSListDataSource::setDefaultStimuliGUI(float frameRate)
 {
-    distribution = QStringLiteral("Analytical");
+    showKeys<SSS>(*this, keys, nullptr);
+    nbElements.enabled = nbElementsStepperEnabled = true;
     Dictionary none;
-    showingRow = true;
-    coordinates.setViewWithProperties(none);
-    showingRow = false;
-    nbElements = {QStringLiteral("50"), 50.0};
-    nbElementsStepperEnabled = true;
-    orientationJitter = {QStringLiteral("10."), 10.0};
-    coherentRotation = QStringLiteral("0.");
-    spatialJitter = {QStringLiteral("0.1"), 0.1};
-    spatialJitterType = QStringLiteral("Uniform");
-    orientationJitterType = QStringLiteral("Uniform");
-    dynamicModeTitle = QStringLiteral("Async Dyn");
-    lifetimeModeTitle = QStringLiteral("On-Off Async");
+    showPosition(coordinates, none);
+    Dictionary shape = defaultShape();
+    showPosition(distributionCoordinates, shape);
     setDefaultTimes(frameRate);
-}
-
-void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow, float frameRate)
-{
-    setFrameRate(frameRate);
-    setStimuliGUI(shownRow);
 }
 
 void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow)
 {
     Dictionary row = shownRow;
+    showKeys<SSS>(*this, keys, &row);
     const bool unlocked = !locked();
     const QString number = row.stringValue(QStringLiteral("NbElements"));
     nbElements.text = number;
@@ -184,94 +181,30 @@ void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow)
     nbElementsStepperEnabled = unlocked && isOneNumber(number);
     if (isOneNumber(number))
         nbElements.stepper = double(number.toInt());
-    spatialJitter.text = row.stringValue(QStringLiteral("SpatialJitter"));
-    spatialJitter.stepper = spatialJitter.text.toFloat();
-    orientationJitter.text = row.stringValue(QStringLiteral("OrientationJitter"));
-    orientationJitter.stepper = orientationJitter.text.toFloat();
-    coherentRotation = row.stringValue(QStringLiteral("CoherentRotation"));
-    if (row.contains(QStringLiteral("SpatialJitterType")))
-        spatialJitterType = row.stringValue(QStringLiteral("SpatialJitterType"));
-    if (row.contains(QStringLiteral("OrientationJitterType")))
-        orientationJitterType = row.stringValue(QStringLiteral("OrientationJitterType"));
-    showingRow = true;
-    coordinates.setViewWithProperties(row);
-    distribution = row.stringValue(QStringLiteral("Distribution"));
+    showPosition(coordinates, row);
     if (row.value(kShapeKey).isDictionary()) {
         Dictionary shape = row.dictionaryValue(kShapeKey);
-        distributionCoordinates.setViewWithProperties(shape);
+        showPosition(distributionCoordinates, shape);
     }
-    showingRow = false;
-    showLifetime(row.stringValue(QStringLiteral("Lifetime")));
-    lifetimeModeTitle = lifetimeModeShown(row.stringValue(QStringLiteral("LifetimeMode")));
-    dynamicModeTitle = row.stringValue(QStringLiteral("DynamicMode"));
-    duration.secsText = row.stringValue(QStringLiteral("Duration"));
-    updateDuration(TimeSender::SecsField);
+    showLifetimeOf(row);
+    showDurationOf(row);
 }
 
 void SSSListDataSource::updateParameters(Sender sender)
 {
-    QString key;
-    Value value;
-    switch (sender) {
-    case Sender::NumberStepper:
-        nbElements.enabled = true;
-        nbElements.text = QString::number(nbElements.stepper);
-        key = QStringLiteral("NbElements");
-        value = nbElements.text;
-        break;
-    case Sender::NumberField:
-        nbElementsStepperEnabled = isOneNumber(nbElements.text);
-        if (nbElementsStepperEnabled)
-            nbElements.stepper = nbElements.text.toDouble();
-        key = QStringLiteral("NbElements");
-        value = nbElements.text;
-        break;
-    case Sender::SpatialJitterField:
-    case Sender::SpatialJitterStepper:
-        followEdit(spatialJitter, sender == Sender::SpatialJitterStepper);
-        key = QStringLiteral("SpatialJitter");
-        value = spatialJitter.text;
-        break;
-    case Sender::OrientationJitterField:
-    case Sender::OrientationJitterStepper:
-        followEdit(orientationJitter, sender == Sender::OrientationJitterStepper);
-        key = QStringLiteral("OrientationJitter");
-        value = orientationJitter.text;
-        break;
-    case Sender::Distribution:
-        key = QStringLiteral("Distribution");
-        value = distribution;
-        break;
-    case Sender::CoherentRotation:
-        key = QStringLiteral("CoherentRotation");
-        value = coherentRotation;
-        break;
-    case Sender::LifetimeMode:
-        key = QStringLiteral("LifetimeMode");
-        value = lifetimeModeTitle;
-        break;
-    case Sender::DynamicMode:
-        key = QStringLiteral("DynamicMode");
-        value = dynamicModeTitle;
-        break;
-    case Sender::SpatialJitterType:
-        key = QStringLiteral("SpatialJitterType");
-        value = spatialJitterType;
-        break;
-    case Sender::OrientationJitterType:
-        key = QStringLiteral("OrientationJitterType");
-        value = orientationJitterType;
-        break;
-    }
-    writeToSelectedRows(key, value);
-    // Only what moves or turns the sampled points rebuilds the preview.
-    if (sender == Sender::CoherentRotation || sender == Sender::NumberField || sender == Sender::NumberStepper)
-        updatePreview();
+    applyEdit<SSS>(*this, keys, edits, sender);
+}
+
+void SSSListDataSource::countTyped()
+{
+    nbElementsStepperEnabled = isOneNumber(nbElements.text);
+    if (nbElementsStepperEnabled)
+        nbElements.stepper = nbElements.text.toDouble();
 }
 
 void SSSListDataSource::updateCoordinateSpace(CoordinateModel& view)
 {
-    if (showingRow)
+    if (isShowingPosition())
         return;
     const bool centre = &view == &coordinates;
     const std::vector<int>& selected = selectedRows();
@@ -289,13 +222,6 @@ void SSSListDataSource::updateCoordinateSpace(CoordinateModel& view)
         view.getViewProperties(shape);
     }
     updatePreview();
-}
-
-void SSSListDataSource::tableViewAction(std::vector<int> selected, int clicked)
-{
-    setSelection(std::move(selected), clicked);
-    if (shownRow() >= 0)
-        setStimuliGUI(rows().at(shownRow()).toDictionary());
 }
 
 bool SSSListDataSource::isEditableColumn(const QString& column)

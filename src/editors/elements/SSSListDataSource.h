@@ -19,15 +19,7 @@ public:
     // the run is not limited by it.
     static constexpr int kPreviewElementLimit = 10000;
 
-    // The fourteen element keys whose defaults are texts ("DistributionCoordinates" and "Overlap"
-    // are made by setDefaultStimuli).
-    static const std::vector<std::pair<QString, QString>>& elementDefaults();
-
-    struct Control {
-        QString text;
-        double stepper = 0.0;
-        bool enabled = true;
-    };
+    // The control the user changed, and how: a typed text or a step of a number field, or a title.
     enum class Sender {
         NumberStepper,
         NumberField,
@@ -47,7 +39,6 @@ public:
     void FillTableWithElementsEvents(const TreeNode::List& children, float frameRate, float duration);
     void setDefaultStimuliGUI(float frameRate);
     void setStimuliGUI(const Dictionary& row);
-    void setStimuliGUI(const Dictionary& row, float frameRate);
     // The lock changes nothing in this pane beyond what showing a row reads.
     void syncLockedProperties(bool) {}
 
@@ -55,7 +46,6 @@ public:
     void updateParameters(Sender sender);
     // Either position view changed: the centre or the shape of the selected rows.
     void updateCoordinateSpace(CoordinateModel& view) override;
-    void tableViewAction(std::vector<int> selected, int clicked);
 
     // ---- Table ----
     // The cell of a column: "OverlapName" and "StepperName" show "Overlap", the others the row's
@@ -66,10 +56,10 @@ public:
     void setObjectValue(const Value& value, const QString& column, int row);
 
     // ---- Control values ----
-    Control nbElements{QStringLiteral("50"), 50};
+    NumberControl nbElements{QStringLiteral("50"), 50};
     bool nbElementsStepperEnabled = true;
-    Control spatialJitter{QStringLiteral("0.1"), 0.1};
-    Control orientationJitter{QStringLiteral("10."), 10.0};
+    NumberControl spatialJitter{QStringLiteral("0.1"), 0.1};
+    NumberControl orientationJitter{QStringLiteral("10."), 10.0};
     QString coherentRotation = QStringLiteral("0.");
     QString spatialJitterType = QStringLiteral("Uniform");
     QString orientationJitterType = QStringLiteral("Uniform");
@@ -77,7 +67,6 @@ public:
     CoordinateModel coordinates;
     CoordinateModel distributionCoordinates;
 
-    const Array& previewItems() const { return preview; }
     // How many times the preview was rebuilt.
     int previewBuilds() const { return builds; }
 
@@ -89,12 +78,15 @@ public:
     void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
 
 private:
+    static const ElementKey<SSSListDataSource> keys[];
+    static const ElementEdit<SSSListDataSource> edits[];
+
+    // The rules of the count: a typed count, a stepped one.
+    void countTyped();
+    void countStepped() { nbElements.enabled = true; }
     Dictionary previewItem(const Dictionary& row, bool selected) const;
 
-    Array preview;
     int builds = 0;
-    // Set while a row or the defaults are shown: the position views then tell nothing to the rows.
-    bool showingRow = false;
 };
 
 }  // namespace tp

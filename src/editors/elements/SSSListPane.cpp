@@ -104,7 +104,7 @@ QGroupBox* SSSListPane::buildElements(QWidget* parent)
     const auto shown = [this] { showLogic(); };
     auto* elementsBox = new QGroupBox(QStringLiteral("Elements"), parent);
     auto* elements = new QFormLayout(elementsBox);
-    const auto numberEdit = [this](SSSListDataSource::Control SSSListDataSource::*control, Sender fieldSender,
+    const auto numberEdit = [this](NumberControl SSSListDataSource::*control, Sender fieldSender,
                                    Sender stepperSender) {
         return elementpane::storeInto(logic.*control, [this, fieldSender, stepperSender](bool stepped) {
             logic.updateParameters(stepped ? stepperSender : fieldSender);
