@@ -1,24 +1,16 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 
-#include "editors/base/DesignerServices.h"
-#include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
-#include "editors/visual/VisualProperties.h"
-#include "model/colour/ColourSpaces.h"
+#include "editors/stimuli/PaneRows_p.h"
 #include "stimuli/previews/CheckerPreview.h"
-#include "stimuli/previews/ScaledParameters.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
-#include "widgets/views/PreviewImageView.h"
 
 #include <QDial>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace tp {
 
@@ -32,9 +24,21 @@ constexpr CheckerboardStimulus::KeyDefault kCheckerDefaults[] = {
     {"ThetaYAxisModulation", "Square-Wave"}, {"ShiftMode", "C-C"},
 };
 
-const QStringList kCheckerModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
-                                          "Dark Luminance"};
+// Unlike the grating's, the board's still picture is made for the custom colour kind (5) too.
+constexpr PatternStimulus::Pattern kCheckerboard{
+    .editor = "CheckerboardStimulus",
+    .defaults = kCheckerDefaults,
+    .functions = "checkerstimulus",
+    .frames = &createCheckerStimulusPreview,
+    .glslParameters = &createGLSLCheckerStimulusParamsList,
+    .highestColourKind = 5,
+    .avoidsUnitMagnification = false,
+};
+
 const QStringList kAxisModulations{"Square-Wave", "Sinusoidal"};
+constexpr stimuluspane::Steps kCountSteps{0, 1000, 1, 0};
+constexpr stimuluspane::Steps kBoardSizeSteps{0, 1000, 0.1, 3};
+constexpr stimuluspane::Steps kPositionSteps{-1000, 1000, 0.1, 3};
 
 }  // namespace
 
@@ -44,74 +48,34 @@ std::span<const CheckerboardStimulus::KeyDefault> CheckerboardStimulus::keyDefau
 }
 
 CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCount screenCount, QWidget* parent)
-    : ShaderStimulus(designer, {QStringLiteral("Image")}, std::move(screenCount), parent)
-{
-    buildControls();
-    registerActions();
-    applyCheckerType(QStringLiteral("Cartesian"));
-    setPreviewMenu(true);
-    initGLSLPreviewWithFunctions(QStringLiteral("checkerstimulus"));
-}
-
-void CheckerboardStimulus::buildControls()
+    : PatternStimulus(designer, std::move(screenCount), kCheckerboard, parent)
 {
     QGroupBox* board = buildBoard();
     QGroupBox* axes = buildAxes();
     layOutWithPreview({board, axes}, previewColumn());
-
-    fields = {{"NbRowRings", stimNbRowRings},     {"NbColumnWedges", stimNbColumnWedges},
-              {"RingRowSize", stimRingRowSize},   {"ColumnWedgeSize", stimColumnWedgeSize},
-              {"RXPhase", stimRXPhase},           {"ThetaYPhase", stimThetaYPhase},
-              {"RXShift", stimRXShift},           {"ThetaYShift", stimThetaYShift},
-              {"RingRowPos", stimRingRowPos},     {"ColumnWedgePos", stimColumnWedgePos}};
-    popUps = {{"CheckerType", stimType},
-              {"RXAxisModulation", stimRXAxisModulation},
-              {"ThetaYAxisModulation", stimThetaYAxisModulation},
-              {"ShiftMode", stimShiftMode}};
+    finishPane();
+    applyCheckerType(QStringLiteral("Cartesian"));
 }
 
 // The board: its type, its rows or rings and columns or wedges, their sizes and positions.
 QGroupBox* CheckerboardStimulus::buildBoard()
 {
     auto* board = new QGroupBox(QStringLiteral("Checkerboard"), this);
-    auto* grid = new QGridLayout(board);
-    int row = 0;
-    const auto addPair = [&](QWidget* label, QLineEdit* field, QWidget* partner, QWidget* extra = nullptr) {
-        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(field, row, 1);
-        grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-        if (extra)
-            grid->addWidget(extra, row, 3, Qt::AlignLeft | Qt::AlignVCenter);
-        ++row;
-    };
-
-    stimType = popUp<MWGradientPopUpButton>(board, {QStringLiteral("Cartesian"), QStringLiteral("Polar")});
-    grid->addWidget(new QLabel(QStringLiteral("Type:")), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(stimType, row, 1, 1, 2);
-    ++row;
-
-    stimRingRowText = new QLabel(board);
-    stimNbRowRings = numberField(board, stimuluspane::fieldWidth);
-    stimNbRowRingsStepper = stepper(board, 0, 1000, 1, 0);
-    addPair(stimRingRowText, stimNbRowRings, stimNbRowRingsStepper);
-    stimColumnWedgeText = new QLabel(board);
-    stimNbColumnWedges = numberField(board, stimuluspane::fieldWidth);
-    stimNbColumnWedgesStepper = stepper(board, 0, 1000, 1, 0);
-    addPair(stimColumnWedgeText, stimNbColumnWedges, stimNbColumnWedgesStepper);
-    stimRingRowSize = numberField(board, stimuluspane::fieldWidth);
-    stimRingRowSizeStepper = stepper(board, 0, 1000, 0.1, 3);
-    addPair(new QLabel(QStringLiteral("Row/ring size (deg):")), stimRingRowSize, stimRingRowSizeStepper);
-    stimColumnWedgeSize = numberField(board, stimuluspane::fieldWidth);
-    stimColumnWedgeSizeStepper = stepper(board, 0, 1000, 0.1, 3);
-    addPair(new QLabel(QStringLiteral("Column/wedge size:")), stimColumnWedgeSize, stimColumnWedgeSizeStepper);
-    stimRingRowPos = numberField(board, stimuluspane::fieldWidth);
-    stimRingRowPosStepper = stepper(board, -1000, 1000, 0.1, 3);
-    addPair(new QLabel(QStringLiteral("Radial position (deg):")), stimRingRowPos, stimRingRowPosStepper);
-    stimColumnWedgePos = numberField(board, stimuluspane::fieldWidth);
-    stimColumnWedgePosStepper = stepper(board, -1000, 1000, 0.1, 3);
-    stimColumnWedgePosSlider = stimuluspane::angleDial(board);
-    addPair(new QLabel(QStringLiteral("Angular position (deg):")), stimColumnWedgePos, stimColumnWedgePosStepper,
-            stimColumnWedgePosSlider);
+    stimuluspane::PaneRows(new QGridLayout(board), board, keyed)
+        .add({{.label = "Type:", .key = "CheckerType", .popUp = &stimType, .titles = {"Cartesian", "Polar"},
+               .wide = true, .rule = [this] { applyCheckerType(stimType->currentText()); }},
+              {.key = "NbRowRings", .field = &stimNbRowRings, .stepper = &stimNbRowRingsStepper, .steps = kCountSteps,
+               .count = true, .caption = &stimRingRowText},
+              {.key = "NbColumnWedges", .field = &stimNbColumnWedges, .stepper = &stimNbColumnWedgesStepper,
+               .steps = kCountSteps, .count = true, .caption = &stimColumnWedgeText},
+              {.label = "Row/ring size (deg):", .key = "RingRowSize", .field = &stimRingRowSize,
+               .stepper = &stimRingRowSizeStepper, .steps = kBoardSizeSteps},
+              {.label = "Column/wedge size:", .key = "ColumnWedgeSize", .field = &stimColumnWedgeSize,
+               .stepper = &stimColumnWedgeSizeStepper, .steps = kBoardSizeSteps},
+              {.label = "Radial position (deg):", .key = "RingRowPos", .field = &stimRingRowPos,
+               .stepper = &stimRingRowPosStepper, .steps = kPositionSteps},
+              {.label = "Angular position (deg):", .key = "ColumnWedgePos", .field = &stimColumnWedgePos,
+               .stepper = &stimColumnWedgePosStepper, .steps = kPositionSteps, .dial = &stimColumnWedgePosSlider}});
     return board;
 }
 
@@ -128,77 +92,34 @@ QGroupBox* CheckerboardStimulus::buildAxes()
     axesGrid->addWidget(stimRXAxisModulation, 1, 1, 1, 2);
     axesGrid->addWidget(stimThetaYAxisModulation, 1, 3, 1, 2);
     // An angle of each axis on one row: its field and its dial, R/X first.
-    const auto angleRow = [&](const QString& label, int row, QLineEdit*& rx, QDial*& rxDial, QLineEdit*& thetaY,
-                              QDial*& thetaYDial) {
-        rx = numberField(axes, stimuluspane::fieldWidth);
-        rxDial = stimuluspane::angleDial(axes);
-        thetaY = numberField(axes, stimuluspane::fieldWidth);
-        thetaYDial = stimuluspane::angleDial(axes);
+    const auto angleRow = [&](const QString& label, int row, std::initializer_list<FieldKey> angles) {
         axesGrid->addWidget(new QLabel(label), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        axesGrid->addWidget(rx, row, 1);
-        axesGrid->addWidget(rxDial, row, 2);
-        axesGrid->addWidget(thetaY, row, 3);
-        axesGrid->addWidget(thetaYDial, row, 4);
+        int column = 1;
+        for (const FieldKey& angle : angles) {
+            axesGrid->addWidget(angle.field, row, column++);
+            axesGrid->addWidget(angle.dial, row, column++);
+            keyed.fields.push_back(angle);
+        }
     };
-    angleRow(QStringLiteral("Phase (deg):"), 2, stimRXPhase, stimRXPhaseSlider, stimThetaYPhase, stimThetaYPhaseSlider);
+    const auto angle = [axes](const char* key, QLineEdit*& field, QDial*& dial) {
+        field = numberField(axes, stimuluspane::fieldWidth);
+        dial = stimuluspane::angleDial(axes);
+        return FieldKey{key, field, nullptr, dial};
+    };
+    angleRow(QStringLiteral("Phase (deg):"), 2,
+             {angle("RXPhase", stimRXPhase, stimRXPhaseSlider),
+              angle("ThetaYPhase", stimThetaYPhase, stimThetaYPhaseSlider)});
     stimShiftMode = popUp<MWGradientPopUpButton>(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
                                                QStringLiteral("D-C"), QStringLiteral("D-D")});
     axesGrid->addWidget(new QLabel(QStringLiteral("Shift mode:")), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     axesGrid->addWidget(stimShiftMode, 3, 1, 1, 2);
-    angleRow(QStringLiteral("Shift (deg):"), 4, stimRXShift, stimRXShiftSlider, stimThetaYShift, stimThetaYShiftSlider);
+    angleRow(QStringLiteral("Shift (deg):"), 4,
+             {angle("RXShift", stimRXShift, stimRXShiftSlider),
+              angle("ThetaYShift", stimThetaYShift, stimThetaYShiftSlider)});
+    keyed.popUps.insert(keyed.popUps.end(), {{"RXAxisModulation", stimRXAxisModulation},
+                                             {"ThetaYAxisModulation", stimThetaYAxisModulation},
+                                             {"ShiftMode", stimShiftMode}});
     return axes;
-}
-
-void CheckerboardStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)
-{
-    onAction(field, [field, stepper] { stepperFollowsFieldAsInteger(stepper, field); });
-    onAction(stepper, [field, stepper] { fieldFollowsStepperAsInteger(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
-}
-
-void CheckerboardStimulus::pairPosition()
-{
-    QLineEdit* field = stimColumnWedgePos;
-    ValueStepper* stepper = stimColumnWedgePosStepper;
-    QDial* dial = stimColumnWedgePosSlider;
-    onAction(field, [field, stepper, dial] {
-        stepperFollowsField(stepper, field);
-        dialFollowsField(dial, field);
-    });
-    onAction(stepper, [field, stepper, dial] {
-        fieldFollowsStepper(field, stepper);
-        dialFollowsField(dial, field);
-    });
-    onAction(dial, [field, stepper, dial] {
-        fieldFollowsDial(field, dial);
-        stepperFollowsField(stepper, field);
-    });
-    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
-    connect(dial, &QDial::valueChanged, &lambdaScope, [this, dial] { updateStimulusParameter(dial); });
-}
-
-void CheckerboardStimulus::registerActions()
-{
-    pairCount(stimNbRowRings, stimNbRowRingsStepper);
-    pairCount(stimNbColumnWedges, stimNbColumnWedgesStepper);
-    pairWithStepper(stimRingRowSize, stimRingRowSizeStepper);
-    pairWithStepper(stimColumnWedgeSize, stimColumnWedgeSizeStepper);
-    pairWithStepper(stimRingRowPos, stimRingRowPosStepper);
-    pairWithDial(stimRXPhase, stimRXPhaseSlider);
-    pairWithDial(stimThetaYPhase, stimThetaYPhaseSlider);
-    pairWithDial(stimRXShift, stimRXShiftSlider);
-    pairWithDial(stimThetaYShift, stimThetaYShiftSlider);
-    pairPosition();
-    for (const PopUpKey& entry : popUps) {
-        MWGradientPopUpButton* popUp = entry.popUp;
-        if (popUp == stimType)
-            onAction(popUp, [this] { applyCheckerType(stimType->currentText()); });
-        else
-            onAction(popUp, [] {});
-        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateStimulusParameter(popUp); });
-    }
 }
 
 void CheckerboardStimulus::applyCheckerType(const QString& type)
@@ -217,103 +138,9 @@ void CheckerboardStimulus::applyCheckerType(const QString& type)
         stimColumnWedgePosStepper->setVisible(false);
 }
 
-void CheckerboardStimulus::syncDials()
+void CheckerboardStimulus::showRules(const Dictionary& event)
 {
-    for (const auto& [field, dial] : {std::pair{stimRXPhase, stimRXPhaseSlider},
-                                      std::pair{stimThetaYPhase, stimThetaYPhaseSlider},
-                                      std::pair{stimRXShift, stimRXShiftSlider},
-                                      std::pair{stimThetaYShift, stimThetaYShiftSlider},
-                                      std::pair{stimColumnWedgePos, stimColumnWedgePosSlider}})
-        dialFollowsField(dial, field);
-}
-
-void CheckerboardStimulus::setDefaultGUI(bool all)
-{
-    if (all) {
-        for (const FieldKey& entry : fields)
-            entry.field->setText(defaultOf(kCheckerDefaults, entry.key));
-        stepperFollowsFieldAsInteger(stimNbRowRingsStepper, stimNbRowRings);
-        stepperFollowsFieldAsInteger(stimNbColumnWedgesStepper, stimNbColumnWedges);
-        stepperFollowsField(stimRingRowSizeStepper, stimRingRowSize);
-        stepperFollowsField(stimColumnWedgeSizeStepper, stimColumnWedgeSize);
-        stepperFollowsField(stimRingRowPosStepper, stimRingRowPos);
-        stepperFollowsField(stimColumnWedgePosStepper, stimColumnWedgePos);
-        syncDials();
-        for (const PopUpKey& entry : popUps)
-            stimuluspane::selectTitle(entry.popUp, defaultOf(kCheckerDefaults, entry.key));
-    }
-    resetVisualProperties();
-}
-
-void CheckerboardStimulus::setDefault(Dictionary& event)
-{
-    addMissingKeys(event, kCheckerDefaults);
-    completeVisualProperties(event);
-    addTextureMode(event);
-}
-
-void CheckerboardStimulus::setProperties(Dictionary& event)
-{
-    for (const FieldKey& entry : fields)
-        entry.field->setText(event.stringValue(QString::fromLatin1(entry.key)));
-    stepperFollowsField(stimNbRowRingsStepper, stimNbRowRings);
-    stepperFollowsField(stimNbColumnWedgesStepper, stimNbColumnWedges);
-    stepperFollowsField(stimRingRowSizeStepper, stimRingRowSize);
-    stepperFollowsField(stimColumnWedgeSizeStepper, stimColumnWedgeSize);
-    stepperFollowsField(stimRingRowPosStepper, stimRingRowPos);
-    stepperFollowsField(stimColumnWedgePosStepper, stimColumnWedgePos);
-    syncDials();
-    for (const PopUpKey& entry : popUps)
-        stimuluspane::selectTitle(entry.popUp, event.stringValue(QString::fromLatin1(entry.key)));
     applyCheckerType(event.stringValue(QStringLiteral("CheckerType")));
-    showVisualProperties(event);
-}
-
-void CheckerboardStimulus::getProperties(Dictionary& event)
-{
-    commitEditing();
-    writeKeyedControls(event, fields, popUps);
-    writeVisualProperties(event);
-}
-
-QStringList CheckerboardStimulus::modulationTypes() const
-{
-    return kCheckerModulationTypes;
-}
-
-void CheckerboardStimulus::enableContinuousPreview(bool continuous)
-{
-    for (QDial* dial : {stimColumnWedgePosSlider, stimRXPhaseSlider, stimThetaYPhaseSlider, stimRXShiftSlider,
-                        stimThetaYShiftSlider})
-        dial->setTracking(continuous);
-}
-
-void CheckerboardStimulus::createStimulusPreview(int size, const QString& fileName)
-{
-    // Unlike the grating's, the board's picture is made for the custom colour kind (5) too.
-    drawChromaticPreview(size, previewMagnification(size, fileName), fileName, &createCheckerStimulusPreview, 5);
-}
-
-bool CheckerboardStimulus::createMoviePreview(int size, float frameRate, const QString& codec,
-                                              std::optional<long> quality, const QString& fileName)
-{
-    return writeChromaticPreviewMovie(size, frameRate, codec, quality, fileName, &createCheckerStimulusPreview);
-}
-
-void CheckerboardStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)
-{
-    (void)fullScreen;
-    Dictionary properties;
-    getProperties(properties);
-    Array params;
-    const QString expression = createGLSLCheckerStimulusParamsList(params, properties);
-    long status = 0;
-    const Dictionary variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}};
-    const Array scaled = CreateScaledParamsList(int(size), scaling, &status, params, variables);
-    logScalingStatus(status);
-    logGLSLError(updateGLSLPreviewWithExpression(
-        expression, scaled, {}, ContrastLuminanceType(properties.stringValue(QStringLiteral("ContrastLuminanceType"))),
-        designer.getChromaticMode()));
 }
 
 }  // namespace tp

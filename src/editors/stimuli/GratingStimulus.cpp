@@ -1,21 +1,13 @@
 #include "editors/stimuli/GratingStimulus.h"
 
-#include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/PaneRows_p.h"
 #include "editors/stimuli/RadioMatrix.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
-#include "editors/visual/VisualProperties.h"
-#include "model/colour/ColourSpaces.h"
-#include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "stimuli/previews/GratingPreview.h"
-#include "stimuli/previews/ScaledParameters.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
-#include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
-#include "widgets/views/PreviewImageView.h"
 
-#include <QDial>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tp {
@@ -38,24 +29,34 @@ constexpr GratingStimulus::KeyDefault kGratingDefaults[] = {
     {"EnvelopSigma", "0.0"},         {"EnvelopOrientation", "0"},    {"EnvelopAspectRatio", "1"},
 };
 
+constexpr PatternStimulus::Pattern kGrating{
+    .editor = "GratingStimulus",
+    .defaults = kGratingDefaults,
+    .functions = "gratingstimulus",
+    .frames = &createGratingStimulusPreview,
+    .glslParameters = [](Array& params, const Dictionary& properties) {
+        return createGLSLGratingStimulusParamsList(params, properties).value_or(QString());
+    },
+    .highestColourKind = 4,
+    .avoidsUnitMagnification = true,
+};
+
 const QStringList kCarrierShapes{"Grating", "Radial", "Angular", "Noise", "Mask"};
 const QStringList kCarrierShapeIcons{"grating16.tif", "radial16.tif", "angular16.tif", "noise16.tif"};
-const QStringList kGratingModulationTypes{"Contrast", "Light Contrast", "Dark Contrast", "Light Luminance",
-                                          "Dark Luminance"};
 
 // The grating's fields are wider than the other stimulus panes' fields.
 constexpr int kGratingFieldWidth = 70;
+constexpr stimuluspane::Steps kGratingSteps{0.0, 1000.0, 0.1, 3};
 
-// One labelled row of a grid: label, field, partner.
-void addRow(QGridLayout* grid, const QString& label, QLineEdit* field, QWidget* partner)
+// A page of the carrier's choices, side by side at the top.
+QWidget* choicePage(std::initializer_list<RadioMatrix*> matrices, QWidget* page)
 {
-    const int row = grid->rowCount();
-    auto* caption = new QLabel(label);
-    // The label names the field for a screen reader too.
-    caption->setBuddy(field);
-    grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(field, row, 1);
-    grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (RadioMatrix* matrix : matrices)
+        layout->addWidget(matrix, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    return page;
 }
 
 }  // namespace
@@ -66,12 +67,10 @@ std::span<const GratingStimulus::KeyDefault> GratingStimulus::keyDefaults()
 }
 
 GratingStimulus::GratingStimulus(DesignerServices& designer, ScreenCount screenCount, QWidget* parent)
-    : ShaderStimulus(designer, {QStringLiteral("Image")}, std::move(screenCount), parent)
+    : PatternStimulus(designer, std::move(screenCount), kGrating, parent)
 {
     buildControls();
-    registerActions();
-    setPreviewMenu(true);
-    initGLSLPreviewWithFunctions(QStringLiteral("gratingstimulus"));
+    finishPane();
 }
 
 void GratingStimulus::buildControls()
@@ -83,6 +82,7 @@ void GratingStimulus::buildControls()
     // and libtiff complains of it in the log.
     for (int i = 0; i < kCarrierShapeIcons.size(); ++i)
         stimType->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i]))));
+    keyed.popUps.push_back({"CarrierShape", stimType, [this] { applyCarrierShape(stimType->currentText()); }});
 
     auto* carrier = new QGroupBox(QStringLiteral("Carrier"), this);
     auto* carrierLayout = new QVBoxLayout(carrier);
@@ -93,66 +93,29 @@ void GratingStimulus::buildControls()
     carrierLayout->addWidget(buildCarrierPages());
 
     layOutWithPreview({carrier, buildEnvelope()}, previewColumn());
-
-    fields = {{"CarrierSF", stimCarrierSF},
-              {"CarrierOrientation", stimCarrierOrientation},
-              {"CarrierPhase", stimCarrierPhase},
-              {"EnvelopRadius", stimEnvelopRadius},
-              {"EnvelopSigma", stimEnvelopSigma},
-              {"EnvelopOrientation", stimEnvelopOrientation},
-              {"EnvelopAspectRatio", stimEnvelopAspectRatio}};
-    matrices = {{"CarrierType", stimCarrierType}, {"MaskFunction", stimMaskFunction},
-                {"NoiseDim", stimNoiseDim},       {"NoiseType", stimNoiseType},
-                {"NoiseColor", stimNoiseColor},   {"EnvelopType", stimEnvelopType},
-                {"EnvelopShape", stimEnvelopShape}};
 }
 
+// The carrier's pages: a grating's wave, frequency, phase and orientation, a noise's kind, a mask's use.
 QWidget* GratingStimulus::buildCarrierPages()
 {
     stimCarrierShapeTabView = new QStackedWidget(this);
-
-    auto* grating = new QWidget;
-    auto* gratingLayout = new QHBoxLayout(grating);
-    gratingLayout->setContentsMargins(0, 0, 0, 0);
-    stimCarrierType = new RadioMatrix({QStringLiteral("Square-Wave"), QStringLiteral("Sinusoidal")}, grating);
-    gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
-    auto* values = new QVBoxLayout;
-    auto* sfGrid = new QGridLayout;
-    stimCarrierSF = numberField(grating, kGratingFieldWidth);
-    stimCarrierSFStepper = stepper(grating, 0.0, 1000.0, 0.1, 3);
-    addRow(sfGrid, QStringLiteral("Frequency (cpd):"), stimCarrierSF, stimCarrierSFStepper);
-    stimCarrierPhase = numberField(grating, kGratingFieldWidth);
-    stimCarrierPhaseSlider = stimuluspane::angleDial(grating);
-    addRow(sfGrid, QStringLiteral("Phase (deg):"), stimCarrierPhase, stimCarrierPhaseSlider);
-    values->addLayout(sfGrid);
-    stimCarrierOrientationBox = new QGroupBox(grating);
-    auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
-    orientationGrid->setContentsMargins(4, 4, 4, 4);
-    stimCarrierOrientation = numberField(stimCarrierOrientationBox, kGratingFieldWidth);
-    stimCarrierOrientationSlider = stimuluspane::angleDial(stimCarrierOrientationBox);
-    addRow(orientationGrid, QStringLiteral("Orientation (deg):"), stimCarrierOrientation,
-           stimCarrierOrientationSlider);
-    values->addWidget(stimCarrierOrientationBox);
-    gratingLayout->addLayout(values, 1);
+    QWidget* grating = buildGratingPage();
 
     auto* noise = new QWidget;
-    auto* noiseLayout = new QHBoxLayout(noise);
-    noiseLayout->setContentsMargins(0, 0, 0, 0);
     stimNoiseDim = new RadioMatrix({QStringLiteral("1D"), QStringLiteral("2D")}, noise);
     stimNoiseType = new RadioMatrix({QStringLiteral("Binary"), QStringLiteral("Uniform"), QStringLiteral("Gaussian")},
                                     noise);
     stimNoiseColor = new RadioMatrix({QStringLiteral("White"), QStringLiteral("Pink")}, noise);
-    for (RadioMatrix* matrix : {stimNoiseDim, stimNoiseType, stimNoiseColor})
-        noiseLayout->addWidget(matrix, 0, Qt::AlignTop);
-    noiseLayout->addStretch(1);
+    choicePage({stimNoiseDim, stimNoiseType, stimNoiseColor}, noise);
 
     auto* mask = new QWidget;
-    auto* maskLayout = new QHBoxLayout(mask);
-    maskLayout->setContentsMargins(0, 0, 0, 0);
     stimMaskFunction = new RadioMatrix({QStringLiteral("Selection"), QStringLiteral("Removal")}, mask);
-    maskLayout->addWidget(stimMaskFunction, 0, Qt::AlignTop);
-    maskLayout->addStretch(1);
+    choicePage({stimMaskFunction}, mask);
 
+    keyed.matrices.insert(keyed.matrices.end(), {{"MaskFunction", stimMaskFunction},
+                                                 {"NoiseDim", stimNoiseDim},
+                                                 {"NoiseType", stimNoiseType},
+                                                 {"NoiseColor", stimNoiseColor}});
     const std::pair<const char*, QWidget*> pages[] = {{"Grating", grating}, {"Noise", noise}, {"Mask", mask}};
     for (const auto& [name, page] : pages) {
         page->setObjectName(QString::fromLatin1(name));
@@ -160,6 +123,34 @@ QWidget* GratingStimulus::buildCarrierPages()
         carrierPages.insert(QString::fromLatin1(name), page);
     }
     return stimCarrierShapeTabView;
+}
+
+QWidget* GratingStimulus::buildGratingPage()
+{
+    using stimuluspane::PaneRows;
+    auto* grating = new QWidget;
+    auto* gratingLayout = new QHBoxLayout(grating);
+    gratingLayout->setContentsMargins(0, 0, 0, 0);
+    stimCarrierType = new RadioMatrix({QStringLiteral("Square-Wave"), QStringLiteral("Sinusoidal")}, grating);
+    keyed.matrices.push_back({"CarrierType", stimCarrierType});
+    gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
+    auto* values = new QVBoxLayout;
+    auto* sfGrid = new QGridLayout;
+    PaneRows(sfGrid, grating, keyed, kGratingFieldWidth)
+        .add({{.label = "Frequency (cpd):", .key = "CarrierSF", .field = &stimCarrierSF,
+               .stepper = &stimCarrierSFStepper, .steps = kGratingSteps},
+              {.label = "Phase (deg):", .key = "CarrierPhase", .field = &stimCarrierPhase,
+               .dial = &stimCarrierPhaseSlider}});
+    values->addLayout(sfGrid);
+    stimCarrierOrientationBox = new QGroupBox(grating);
+    auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
+    orientationGrid->setContentsMargins(4, 4, 4, 4);
+    PaneRows(orientationGrid, stimCarrierOrientationBox, keyed, kGratingFieldWidth)
+        .add({{.label = "Orientation (deg):", .key = "CarrierOrientation", .field = &stimCarrierOrientation,
+               .dial = &stimCarrierOrientationSlider}});
+    values->addWidget(stimCarrierOrientationBox);
+    gratingLayout->addLayout(values, 1);
+    return grating;
 }
 
 QWidget* GratingStimulus::buildEnvelope()
@@ -176,44 +167,22 @@ QWidget* GratingStimulus::buildEnvelope()
     stimEnvelopShape = new RadioMatrix({QStringLiteral("Circular"), QStringLiteral("Square")},
                                        stimFullfieldEnvelopeBox);
     boxLayout->addWidget(stimEnvelopShape, 0, Qt::AlignTop);
+    keyed.matrices.push_back({"EnvelopType", stimEnvelopType,
+                              [this] { applyEnvelopeType(stimEnvelopType->selectedRow()); }});
+    keyed.matrices.push_back({"EnvelopShape", stimEnvelopShape});
     auto* grid = new QGridLayout;
-    stimEnvelopRadius = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopRadiusStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
-    addRow(grid, QStringLiteral("Radius (deg):"), stimEnvelopRadius, stimEnvelopRadiusStepper);
-    stimEnvelopSigma = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopSigmaStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 1000.0, 0.1, 3);
-    addRow(grid, QStringLiteral("Sigma (deg):"), stimEnvelopSigma, stimEnvelopSigmaStepper);
-    stimEnvelopAspectRatio = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopAspectRatioStepper = stepper(stimFullfieldEnvelopeBox, 0.0, 100.0, 0.1, 3);
-    addRow(grid, QStringLiteral("Aspect ratio:"), stimEnvelopAspectRatio, stimEnvelopAspectRatioStepper);
-    stimEnvelopOrientation = numberField(stimFullfieldEnvelopeBox, kGratingFieldWidth);
-    stimEnvelopOrientationSlider = stimuluspane::angleDial(stimFullfieldEnvelopeBox);
-    addRow(grid, QStringLiteral("Orientation (deg):"), stimEnvelopOrientation, stimEnvelopOrientationSlider);
+    stimuluspane::PaneRows(grid, stimFullfieldEnvelopeBox, keyed, kGratingFieldWidth)
+        .add({{.label = "Radius (deg):", .key = "EnvelopRadius", .field = &stimEnvelopRadius,
+               .stepper = &stimEnvelopRadiusStepper, .steps = kGratingSteps},
+              {.label = "Sigma (deg):", .key = "EnvelopSigma", .field = &stimEnvelopSigma,
+               .stepper = &stimEnvelopSigmaStepper, .steps = kGratingSteps},
+              {.label = "Aspect ratio:", .key = "EnvelopAspectRatio", .field = &stimEnvelopAspectRatio,
+               .stepper = &stimEnvelopAspectRatioStepper, .steps = {0.0, 100.0, 0.1, 3}},
+              {.label = "Orientation (deg):", .key = "EnvelopOrientation", .field = &stimEnvelopOrientation,
+               .dial = &stimEnvelopOrientationSlider}});
     boxLayout->addLayout(grid, 1);
     layout->addWidget(stimFullfieldEnvelopeBox, 1);
     return envelope;
-}
-
-void GratingStimulus::registerActions()
-{
-    pairWithStepper(stimCarrierSF, stimCarrierSFStepper);
-    pairWithStepper(stimEnvelopRadius, stimEnvelopRadiusStepper);
-    pairWithStepper(stimEnvelopSigma, stimEnvelopSigmaStepper);
-    pairWithStepper(stimEnvelopAspectRatio, stimEnvelopAspectRatioStepper);
-    pairWithDial(stimCarrierOrientation, stimCarrierOrientationSlider);
-    pairWithDial(stimCarrierPhase, stimCarrierPhaseSlider);
-    pairWithDial(stimEnvelopOrientation, stimEnvelopOrientationSlider);
-
-    onAction(stimType, [this] { applyCarrierShape(stimType->currentText()); });
-    connect(stimType, &QComboBox::activated, &lambdaScope, [this] { updateStimulusParameter(stimType); });
-    for (const MatrixKey& choice : matrices) {
-        RadioMatrix* matrix = choice.matrix;
-        if (matrix == stimEnvelopType)
-            onAction(matrix, [this] { applyEnvelopeType(stimEnvelopType->selectedRow()); });
-        else
-            onAction(matrix, [] {});
-        connect(matrix, &RadioMatrix::rowChosen, &lambdaScope, [this, matrix] { updateStimulusParameter(matrix); });
-    }
 }
 
 QString GratingStimulus::selectedCarrierTab() const
@@ -284,116 +253,16 @@ void GratingStimulus::showEnvelopeType(const QString& type)
     setSigmaEnabled(type != QLatin1String("Hard Edge"));
 }
 
-void GratingStimulus::syncPartners()
+void GratingStimulus::applyDefaultRules()
 {
-    stepperFollowsField(stimCarrierSFStepper, stimCarrierSF);
-    stepperFollowsField(stimEnvelopRadiusStepper, stimEnvelopRadius);
-    stepperFollowsField(stimEnvelopSigmaStepper, stimEnvelopSigma);
-    stepperFollowsField(stimEnvelopAspectRatioStepper, stimEnvelopAspectRatio);
-    dialFollowsField(stimCarrierOrientationSlider, stimCarrierOrientation);
-    dialFollowsField(stimCarrierPhaseSlider, stimCarrierPhase);
-    dialFollowsField(stimEnvelopOrientationSlider, stimEnvelopOrientation);
+    runAction(stimType);
+    runAction(stimEnvelopType);
 }
 
-void GratingStimulus::setDefaultGUI(bool all)
+void GratingStimulus::showRules(const Dictionary& event)
 {
-    if (all) {
-        stimType->setCurrentIndex(stimType->findText(defaultOf(kGratingDefaults, "CarrierShape")));
-        for (const FieldKey& entry : fields)
-            entry.field->setText(defaultOf(kGratingDefaults, entry.key));
-        for (const MatrixKey& entry : matrices)
-            entry.matrix->selectTitle(defaultOf(kGratingDefaults, entry.key));
-        syncPartners();
-        // The rules of the two choices apply; the preview waits for the event, whose common part
-        // the pane does not hold yet.
-        runAction(stimType);
-        runAction(stimEnvelopType);
-    }
-    resetVisualProperties();
-}
-
-void GratingStimulus::setDefault(Dictionary& event)
-{
-    addMissingKeys(event, kGratingDefaults);
-    completeVisualProperties(event);
-    addTextureMode(event);
-}
-
-void GratingStimulus::setProperties(Dictionary& event)
-{
-    for (const FieldKey& entry : fields)
-        entry.field->setText(event.stringValue(QString::fromLatin1(entry.key)));
-    syncPartners();
-    const QString shape = event.stringValue(QStringLiteral("CarrierShape"));
-    if (const int item = stimType->findText(shape); item >= 0)
-        stimType->setCurrentIndex(item);
-    for (const MatrixKey& entry : matrices)
-        entry.matrix->selectTitle(event.stringValue(QString::fromLatin1(entry.key)));
-    showCarrierShape(shape);
+    showCarrierShape(event.stringValue(QStringLiteral("CarrierShape")));
     showEnvelopeType(event.stringValue(QStringLiteral("EnvelopType")));
-    showVisualProperties(event);
-}
-
-void GratingStimulus::getProperties(Dictionary& event)
-{
-    commitEditing();
-    for (const FieldKey& entry : fields)
-        event.setValue(QString::fromLatin1(entry.key), entry.field->text());
-    event.setValue(QStringLiteral("CarrierShape"), stimType->currentText());
-    for (const MatrixKey& entry : matrices) {
-        const int row = entry.matrix->selectedRow();
-        const QString title = entry.matrix->titleOfRow(row);
-        if (title.isNull()) {
-            appLog(QStringLiteral("Error in Selected %1 in GratingStimulus getProperties: %2 does not exist!")
-                       .arg(QString::fromLatin1(entry.key))
-                       .arg(row));
-            continue;
-        }
-        event.setValue(QString::fromLatin1(entry.key), title);
-    }
-    writeVisualProperties(event);
-}
-
-QStringList GratingStimulus::modulationTypes() const
-{
-    return kGratingModulationTypes;
-}
-
-void GratingStimulus::enableContinuousPreview(bool continuous)
-{
-    for (QDial* dial : {stimCarrierOrientationSlider, stimCarrierPhaseSlider, stimEnvelopOrientationSlider})
-        dial->setTracking(continuous);
-}
-
-void GratingStimulus::createStimulusPreview(int size, const QString& fileName)
-{
-    float magnification = previewMagnification(size, fileName);
-    // The grating's still preview is never computed at a magnification of exactly 1.
-    if (magnification == 1.0f)
-        magnification = 1.01f;
-    drawChromaticPreview(size, magnification, fileName, &createGratingStimulusPreview, 4);
-}
-
-bool GratingStimulus::createMoviePreview(int size, float frameRate, const QString& codec,
-                                         std::optional<long> quality, const QString& fileName)
-{
-    return writeChromaticPreviewMovie(size, frameRate, codec, quality, fileName, &createGratingStimulusPreview);
-}
-
-void GratingStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)
-{
-    (void)fullScreen;
-    Dictionary properties;
-    getProperties(properties);
-    Array params;
-    const QString expression = createGLSLGratingStimulusParamsList(params, properties).value_or(QString());
-    long status = 0;
-    const Dictionary variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}};
-    const Array scaled = CreateScaledParamsList(int(size), scaling, &status, params, variables);
-    logScalingStatus(status);
-    logGLSLError(updateGLSLPreviewWithExpression(
-        expression, scaled, {}, ContrastLuminanceType(properties.stringValue(QStringLiteral("ContrastLuminanceType"))),
-        designer.getChromaticMode()));
 }
 
 }  // namespace tp

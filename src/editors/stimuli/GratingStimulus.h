@@ -4,9 +4,7 @@
 // value is kept as a string in the event; text fields hold parameters as typed, each with a stepper
 // or a dial that follows its leading number.
 
-#include "editors/stimuli/ShaderStimulus.h"
-#include "model/services/ConnectionScope.h"
-#include "model/values/KeyDefaults.h"
+#include "editors/stimuli/PatternStimulus.h"
 
 #include <QHash>
 
@@ -23,27 +21,15 @@ class MWGradientPopUpButton;
 class RadioMatrix;
 class ValueStepper;
 
-class GratingStimulus : public ShaderStimulus {
+class GratingStimulus : public PatternStimulus {
     Q_OBJECT
 
 public:
-    using KeyDefault = tp::KeyDefault;
     // The keys of a grating event with their defaults, "TextureMode" apart.
     static std::span<const KeyDefault> keyDefaults();
 
     explicit GratingStimulus(DesignerServices& designer, ScreenCount screenCount = screensOfTheDisplay,
                              QWidget* parent = nullptr);
-
-    void setDefaultGUI(bool all) override;
-    void setDefault(Dictionary& event) override;
-    void setProperties(Dictionary& event) override;
-    void getProperties(Dictionary& event) override;
-    void createStimulusPreview(int size, const QString& fileName) override;
-    bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
-                            const QString& fileName) override;
-    void updateGLSLPreview(float size, float scaling, bool fullScreen) override;
-    void enableContinuousPreview(bool continuous) override;
-    QStringList modulationTypes() const override;
 
     // ---- The controls, for the tests ----
     MWGradientPopUpButton* stimType = nullptr;
@@ -75,20 +61,16 @@ public:
     // The page of the carrier controls shown: "Grating", "Noise" or "Mask".
     QString selectedCarrierTab() const;
 
-private:
-    struct FieldKey {
-        const char* key;
-        QLineEdit* field;
-    };
-    struct MatrixKey {
-        const char* key;
-        RadioMatrix* matrix;
-    };
+protected:
+    // The rules of the carrier shape and of the envelope.
+    void applyDefaultRules() override;
+    void showRules(const Dictionary& event) override;
 
+private:
     void buildControls();
     QWidget* buildCarrierPages();
+    QWidget* buildGratingPage();
     QWidget* buildEnvelope();
-    void registerActions();
     void selectCarrierTab(const QString& name);
     // The carrier-shape rule, from the pop-up and from a loaded event.
     void applyCarrierShape(const QString& shape);
@@ -97,12 +79,8 @@ private:
     void applyEnvelopeType(int row);
     void showEnvelopeType(const QString& type);
     void setSigmaEnabled(bool enabled);
-    void syncPartners();
 
-    std::vector<FieldKey> fields;
-    std::vector<MatrixKey> matrices;
     QHash<QString, QWidget*> carrierPages;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -351,9 +350,7 @@ void ShaderStimulus::showMovieFrameFlags(long flags)
 void ShaderStimulus::showFrameWarnings(long flags)
 {
     stimNyquistError->setVisible((flags & 2) != 0);
-    cautionShown = (flags & 4) != 0;
-    if (cautionShown)
-        stimPreview->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPreviewSize, kPreviewSize));
+    showCaution(flags);
 }
 
 void ShaderStimulus::setShaderColours(long colourKind, const float* rgb1, const float* rgb2,
@@ -406,7 +403,7 @@ void ShaderStimulus::drawChromaticPreview(int size, float magnification, const Q
     float rgb2[4] = {};
     const ElementBuffer image = generate(size, magnification, properties, &flags, rgb1, rgb2, &kind, 0.0f);
     showPreviewFlags(flags);
-    if (!image && !cautionShown) {
+    if (!image && !showsCaution()) {
         // A view left as it was would read as a black stimulus: it says that there is none.
         previewImageView()->setText(QStringLiteral("No preview can be made from these values"));
         previewImageView()->setToolTip(QStringLiteral("The stimulus could not be computed from the values of its "

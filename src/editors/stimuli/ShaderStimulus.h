@@ -90,8 +90,6 @@ public:
     bool isFullScreenTarget() const { return glslFullScreen; }
     const QString& functionLibrary() const { return glslFunctions; }
     QString selectedPreviewMode() const;
-    // Whether the last preview could not be made and shows the "Caution" image.
-    bool showsCaution() const { return cautionShown; }
 
 protected:
     double previewScaleValue() const override;
@@ -141,7 +139,6 @@ private:
     QString glslFunctions;
     bool glslFullScreen = false;
     GLSLView* glslView = nullptr;
-    bool cautionShown = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

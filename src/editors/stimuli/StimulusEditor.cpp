@@ -3,7 +3,9 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
+#include "editors/stimuli/KeyedControls_p.h"
 #include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -12,6 +14,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/media/MoviePreview.h"
 #include "presentation/media/MovieWriter.h"
+#include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -412,6 +416,52 @@ void StimulusEditor::pairWithDial(QLineEdit* field, QDial* dial)
     onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
     connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
     connect(dial, &QDial::valueChanged, &lambdaScope, [this, dial] { updateStimulusParameter(dial); });
+}
+
+void StimulusEditor::connectKeyedControls(const KeyedControls& controls)
+{
+    for (const FieldKey& entry : controls.fields) {
+        connect(entry.field, &QLineEdit::editingFinished, &lambdaScope,
+                [this, field = entry.field] { updateStimulusParameter(field); });
+        if (entry.stepper)
+            connect(entry.stepper, &ValueStepper::valueChanged, &lambdaScope,
+                    [this, stepper = entry.stepper] { updateStimulusParameter(stepper); });
+        if (entry.dial)
+            connect(entry.dial, &QDial::valueChanged, &lambdaScope,
+                    [this, dial = entry.dial] { updateStimulusParameter(dial); });
+    }
+    for (const PopUpKey& entry : controls.popUps)
+        connect(entry.popUp, &QComboBox::activated, &lambdaScope,
+                [this, popUp = entry.popUp] { updateStimulusParameter(popUp); });
+    for (const MatrixKey& entry : controls.matrices)
+        connect(entry.matrix, &RadioMatrix::rowChosen, &lambdaScope,
+                [this, matrix = entry.matrix] { updateStimulusParameter(matrix); });
+}
+
+void StimulusEditor::bindKeyedControls(const KeyedControls& controls)
+{
+    // A choice without a rule of its own is still a control of the pane: its action does nothing.
+    const auto ruleOf = [](const std::function<void()>& rule) { return rule ? rule : std::function<void()>([] {}); };
+    for (const FieldKey& entry : controls.fields) {
+        onAction(entry.field, [entry] { entry.partnersFollowField(); });
+        if (entry.stepper)
+            onAction(entry.stepper, [entry] { entry.followStepper(); });
+        if (entry.dial)
+            onAction(entry.dial, [entry] { entry.followDial(); });
+    }
+    for (const PopUpKey& entry : controls.popUps)
+        onAction(entry.popUp, ruleOf(entry.rule));
+    for (const MatrixKey& entry : controls.matrices)
+        onAction(entry.matrix, ruleOf(entry.rule));
+    connectKeyedControls(controls);
+}
+
+void StimulusEditor::showCaution(long flags)
+{
+    cautionShown = (flags & 4) != 0;
+    QLabel* view = previewImageView();
+    if (cautionShown)
+        view->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(view->width(), view->height()));
 }
 
 }  // namespace tp

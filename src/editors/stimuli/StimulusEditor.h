@@ -6,9 +6,9 @@
 // The designer keeps one editor per kind for its life, picks it by the event's "VisualName"
 // (editorKindForVisualName) and drives it in a fixed order: loadEvent when the event is shown,
 // storeEvent when its sheet closes, copyPreview for its "Copy Preview" action. A new editor derives
-// from this class (or from ShaderStimulus when it has a GLSL preview), builds its pane in its
-// constructor, answers the pure virtual operations and hands previewImageView() and
-// previewScaleValue() to the save flow. Main thread only.
+// from this class (or from ShaderStimulus when it has a GLSL preview; PatternStimulus holds what the
+// contrast patterns share), builds its pane in its constructor, answers the pure virtual operations
+// and hands previewImageView() and previewScaleValue() to the save flow. Main thread only.
 
 #include "editors/visual/StimulusController_p.h"
 #include "model/services/ConnectionScope.h"
@@ -35,6 +35,7 @@ class QSlider;
 namespace tp {
 
 class DesignerServices;
+struct KeyedControls;
 class SavePreviewPanel;
 class ValueStepper;
 class VisualProperties;
@@ -127,6 +128,8 @@ public:
 
     // ---- Parts, for the designer and the tests ----
     VisualProperties* visualProperties() const { return visual; }
+    // Whether the last preview could not be made and shows the "Caution" image.
+    bool showsCaution() const { return cautionShown; }
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
     virtual QLabel* previewImageView() const = 0;
 
@@ -186,6 +189,13 @@ protected:
         QSlider* scale;
     };
     PreviewColumn makePreviewColumn(const QString& viewName, int size, int scaleSteps);
+    // Each keyed control runs updateStimulusParameter for itself when the user changes it.
+    void connectKeyedControls(const KeyedControls& controls);
+    // The same, each control's action registered too: a field's partners follow it, a stepper or a
+    // dial moves its field (and the field's other partner), a choice applies its rule.
+    void bindKeyedControls(const KeyedControls& controls);
+    // Bit 4 of a preview's flags: the preview could not be made and shows the "Caution" image.
+    void showCaution(long flags);
     // The editor's layout: its controls with the preview column beside them at the top, the visual
     // properties pane under both. The boxes form the controls, stacked at the top; a layout of
     // controls is taken as it is, and stretch is what the top row takes of the height.
@@ -205,6 +215,7 @@ private:
     std::function<void()> beep;
     QHash<QObject*, std::function<void()>> actions;
     bool resetting = false;
+    bool cautionShown = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
