@@ -8,6 +8,7 @@
 #include "app/sheets/SheetObservers_p.h"
 #include "app/sheets/SheetsHost_p.h"
 #include "data/SessionInformationDataSource.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
 #include <QCheckBox>
@@ -157,27 +158,26 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    const struct {
-        const char* label;
-        const char* control;
-    } fields[] = {{"Author:", authorName},   {"Contact:", authorContact}, {"Affiliation:", authorAffiliation},
-                  {"Title:", expTitle},      {"Version:", expVersion}};
-    for (const auto& field : fields) {
-        auto* edit = new QLineEdit(page);
-        binder->lineEdit(edit, QLatin1String(field.control));
-        form->addRow(QLatin1String(field.label), edit);
-    }
-    auto* id = new QLineEdit(page);
-    id->setMaxLength(ExperimentSheet::expIDLength);
-    id->setMaximumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16);
-    binder->lineEdit(id, QLatin1String(expID));
-    auto* modified = new QLabel(page);
-    binder->label(modified, QLatin1String(expLastModified));
-    form->addRow(QStringLiteral("Identifier:"),
-                 row(page, {id, new QLabel(QStringLiteral("Last modified:"), page), modified}, true));
-    auto* description = new QPlainTextEdit(page);
-    binder->plainTextEdit(description, QLatin1String(expDescription));
-    form->addRow(QStringLiteral("Description:"), description);
+    FormRows(*binder).add(
+        form, {{.label = "Author:", .name = authorName},
+               {.label = "Contact:", .name = authorContact},
+               {.label = "Affiliation:", .name = authorAffiliation},
+               {.label = "Title:", .name = expTitle},
+               {.label = "Version:", .name = expVersion},
+               {.label = "Identifier:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                    auto* id = new QLineEdit(parent);
+                    id->setMaxLength(ExperimentSheet::expIDLength);
+                    id->setMaximumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16);
+                    binder->lineEdit(id, QLatin1String(expID));
+                    auto* modified = new QLabel(parent);
+                    binder->label(modified, QLatin1String(expLastModified));
+                    return row(parent, {id, new QLabel(QStringLiteral("Last modified:"), parent), modified}, true);
+                }},
+               {.label = "Description:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                    auto* description = new QPlainTextEdit(parent);
+                    binder->plainTextEdit(description, QLatin1String(expDescription));
+                    return description;
+                }}});
     return page;
 }
 
@@ -198,28 +198,28 @@ QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
     ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* setup = new QGroupBox(QStringLiteral("Display and Calibration"), page);
     auto* grid = new QGridLayout(setup);
-    const struct {
-        const char* label;
-        const char* popUp;
-        const char* mark;
-        ExperimentDisplaySettings::Sender sender;
-    } popUps[] = {{"Display:", displays, displaysError, ExperimentDisplaySettings::Sender::Display},
-                  {"Resolution:", resolutions, resolutionError, ExperimentDisplaySettings::Sender::Resolution},
-                  {"Calibration:", calibrationName, calibrationError, ExperimentDisplaySettings::Sender::Calibration}};
-    int line = 0;
-    for (const auto& entry : popUps) {
-        auto* box = new QComboBox(setup);
+    // Each pop-up's warning mark shows while its choice does not match this workstation.
+    const auto popUp = [this, &display](const char* label, const char* name, const char* mark,
+                                        ExperimentDisplaySettings::Sender sender) {
+        return FormRow{.label = label,
+                       .name = name,
+                       .kind = FieldKind::PopUp,
+                       .changed = [&display, sender] { display.changeExperimentDisplaySettings(sender); },
+                       .beside = [this, mark](QWidget* parent) {
+                           QLabel* warning = warningMark(parent);
+                           binder->shownOnly(warning, QLatin1String(mark));
+                           return warning;
+                       }};
+    };
+    using Sender = ExperimentDisplaySettings::Sender;
+    const int line = FormRows(*binder).add(
+        grid, 0, 0,
+        {popUp("Display:", displays, displaysError, Sender::Display),
+         popUp("Resolution:", resolutions, resolutionError, Sender::Resolution),
+         popUp("Calibration:", calibrationName, calibrationError, Sender::Calibration)});
+    // The lists change with the display chosen: each pop-up keeps the width of its items.
+    for (QComboBox* box : setup->findChildren<QComboBox*>())
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        const ExperimentDisplaySettings::Sender sender = entry.sender;
-        binder->comboBox(box, QLatin1String(entry.popUp),
-                         [&display, sender] { display.changeExperimentDisplaySettings(sender); });
-        QLabel* mark = warningMark(setup);
-        binder->shownOnly(mark, QLatin1String(entry.mark));
-        grid->addWidget(new QLabel(QLatin1String(entry.label), setup), line, 0);
-        grid->addWidget(box, line, 1);
-        grid->addWidget(mark, line, 2);
-        ++line;
-    }
     auto* reset = new QPushButton(QStringLiteral("Use Display Preferences"), setup);
     binder->enabledOnly(reset, QLatin1String(calibrationReset));
     connect(reset, &QPushButton::clicked, &lambdaScope, [&display] { display.resetExperimentDisplaySettings(); });
@@ -232,34 +232,44 @@ QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
 {
     using namespace displaytab;
     auto* geometry = new QGroupBox(QStringLiteral("Viewing Geometry"), page);
-    auto* geometryGrid = new QGridLayout(geometry);
-    const struct {
-        const char* label;
-        const char* field;
-        const char* unit;
-    } fields[] = {{"Width:", displaytab::widthMM, "mm"}, {"Height:", displaytab::heightMM, "mm"},
-                  {"Viewing distance:", viewingDistance, "mm"}, {"Field of view:", widthFOV, "deg (h)"},
-                  {"", heightFOV, "deg (v)"},         {"Nyquist frequency:", nyquist, "cycles/deg"}};
-    for (int i = 0; i < 6; ++i) {
-        auto* edit = new QLineEdit(geometry);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12);
-        binder->lineEdit(edit, QLatin1String(fields[i].field));
-        if (i < 2) {
-            // The display's size comes from the chosen calibration's geometry (or the Display
-            // preferences without one): it is shown here, not typed.
-            edit->setReadOnly(true);
-            edit->setFocusPolicy(Qt::NoFocus);
-            edit->setFrame(false);
-            edit->setToolTip(QStringLiteral("Measured by the geometry calibration of the chosen calibration "
-                                            "(Calibration panel, Geometry tab), or the screen size of the Display "
-                                            "preferences when it has none; it cannot be typed here."));
-        }
-        const int r = i % 3, c = (i / 3) * 3;
-        geometryGrid->addWidget(new QLabel(QLatin1String(fields[i].label), geometry), r, c);
-        geometryGrid->addWidget(edit, r, c + 1);
-        geometryGrid->addWidget(new QLabel(QLatin1String(fields[i].unit), geometry), r, c + 2);
-    }
-    geometryGrid->setColumnStretch(6, 1);
+    auto* grid = new QGridLayout(geometry);
+    const int width = geometry->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12;
+    const auto field = [width](const char* label, const char* name, const char* unit) {
+        return FormRow{.label = label,
+                       .name = name,
+                       .kind = FieldKind::Number,
+                       .width = width,
+                       .fixedWidth = true,
+                       .beside = [unit](QWidget* parent) { return new QLabel(QLatin1String(unit), parent); }};
+    };
+    // The display's size comes from the chosen calibration's geometry (or the Display preferences
+    // without one): it is shown here, not typed.
+    const auto measured = [this, width](const char* label, const char* name) {
+        return FormRow{.label = label,
+                       .kind = FieldKind::Custom,
+                       .custom = [this, width, name](QWidget* parent) {
+                           auto* edit = new QLineEdit(parent);
+                           edit->setFixedWidth(width);
+                           binder->lineEdit(edit, QLatin1String(name));
+                           edit->setReadOnly(true);
+                           edit->setFocusPolicy(Qt::NoFocus);
+                           edit->setFrame(false);
+                           edit->setToolTip(QStringLiteral(
+                               "Measured by the geometry calibration of the chosen calibration (Calibration panel, "
+                               "Geometry tab), or the screen size of the Display preferences when it has none; it "
+                               "cannot be typed here."));
+                           return edit;
+                       },
+                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); }};
+    };
+    FormRows rows(*binder);
+    rows.add(grid, 0, 0,
+             {measured("Width:", displaytab::widthMM), measured("Height:", displaytab::heightMM),
+              field("Viewing distance:", viewingDistance, "mm")});
+    rows.add(grid, 0, 3,
+             {field("Field of view:", widthFOV, "deg (h)"), field("", heightFOV, "deg (v)"),
+              field("Nyquist frequency:", nyquist, "cycles/deg")});
+    grid->setColumnStretch(6, 1);
     return geometry;
 }
 
@@ -268,30 +278,31 @@ QWidget* ExperimentSheetWidget::makeColourAndRendering(QWidget* page)
     using namespace displaytab;
     ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* modes = new QGroupBox(QStringLiteral("Colour and Rendering"), page);
-    auto* modesForm = new QGridLayout(modes);
-    auto* well = new QPushButton(modes);
-    well->setFixedSize(48, 22);
-    binder->colourWell(well, QLatin1String(backgroundColor), [&display] { display.backgroundColorChanged(); });
-    auto* luminance = new QLabel(modes);
-    binder->label(luminance, QLatin1String(backgroundLuminance));
-    auto* chromatic = new QComboBox(modes);
-    binder->comboBox(chromatic, QLatin1String(chromaticMode), [&display] { display.backgroundColorChanged(); });
-    auto* renderingBox = new QComboBox(modes);
-    binder->comboBox(renderingBox, QLatin1String(rendering));
-    auto* cursor = new QCheckBox(QStringLiteral("Show the cursor"), modes);
-    binder->checkBox(cursor, QLatin1String(cursorShown));
-    auto* gpu = new QCheckBox(QStringLiteral("Compute on the GPU"), modes);
-    binder->checkBox(gpu, QLatin1String(useGPU));
-    modesForm->addWidget(new QLabel(QStringLiteral("Background:"), modes), 0, 0);
-    modesForm->addWidget(
-        row(modes, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), modes), luminance}, true), 0, 1, 1,
-        3);
-    modesForm->addWidget(new QLabel(QStringLiteral("Chromatic mode:"), modes), 1, 0);
-    modesForm->addWidget(chromatic, 1, 1);
-    modesForm->addWidget(new QLabel(QStringLiteral("Rendering:"), modes), 1, 2);
-    modesForm->addWidget(renderingBox, 1, 3);
-    modesForm->addWidget(row(modes, {cursor, gpu}, true), 2, 0, 1, 4);
-    modesForm->setColumnStretch(4, 1);
+    auto* grid = new QGridLayout(modes);
+    FormRows rows(*binder);
+    rows.add(grid, 0, 0,
+             {{.label = "Background:",
+               .kind = FieldKind::Custom,
+               .span = 3,
+               .custom = [this, &display](QWidget* parent) {
+                   auto* well = new QPushButton(parent);
+                   well->setFixedSize(48, 22);
+                   binder->colourWell(well, QLatin1String(backgroundColor),
+                                      [&display] { display.backgroundColorChanged(); });
+                   auto* luminance = new QLabel(parent);
+                   binder->label(luminance, QLatin1String(backgroundLuminance));
+                   return row(parent, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), parent), luminance},
+                              true);
+               }},
+              {.label = "Chromatic mode:", .name = chromaticMode, .kind = FieldKind::PopUp,
+               .changed = [&display] { display.backgroundColorChanged(); }}});
+    rows.add(grid, 1, 2, {{.label = "Rendering:", .name = rendering, .kind = FieldKind::PopUp}});
+    grid->addWidget(row(modes,
+                        {rows.make(modes, {.label = "Show the cursor", .name = cursorShown, .kind = FieldKind::Check}),
+                         rows.make(modes, {.label = "Compute on the GPU", .name = useGPU, .kind = FieldKind::Check})},
+                        true),
+                    2, 0, 1, 4);
+    grid->setColumnStretch(4, 1);
     return modes;
 }
 
@@ -310,59 +321,54 @@ QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
 {
     auto* marks = new QGroupBox(QStringLiteral("Fixation"), page);
     auto* grid = new QGridLayout(marks);
-    auto* x = new QLineEdit(marks);
-    binder->lineEdit(x, QLatin1String(fixationXPos));
-    auto* y = new QLineEdit(marks);
-    binder->lineEdit(y, QLatin1String(fixationYPos));
-    auto* font = new QPushButton(marks);
-    binder->titleButton(font, QLatin1String(fixationFontButton), [this, font] {
-        bool chosen = false;
-        const QFont picked = QFontDialog::getFont(&chosen, sheet.fontButtonClicked(), font);
-        if (chosen)
-            sheet.changeFont(picked);
-    });
-    grid->addWidget(new QLabel(QStringLiteral("Position (deg) x:"), marks), 0, 0);
-    grid->addWidget(x, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("y:"), marks), 0, 2);
-    grid->addWidget(y, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Font:"), marks), 0, 4);
-    grid->addWidget(font, 0, 5);
-    const struct {
-        const char* label;
-        const char* mark;
-        const char* colour;
-    } kinds[] = {{"Fixation:", fixationMark, fixationColor},
-                 {"Pre-fixation:", preFixationMark, preFixationColor},
-                 {"Post-fixation:", postFixationMark, postFixationColor}};
-    for (int i = 0; i < 3; ++i) {
-        auto* mark = new QLineEdit(marks);
-        binder->lineEdit(mark, QLatin1String(kinds[i].mark));
-        auto* well = new QPushButton(marks);
-        well->setFixedSize(48, 22);
-        binder->colourWell(well, QLatin1String(kinds[i].colour));
-        grid->addWidget(new QLabel(QLatin1String(kinds[i].label), marks), 1, i * 2);
-        grid->addWidget(row(marks, {mark, well}), 1, i * 2 + 1);
-    }
+    FormRows rows(*binder);
+    rows.across(grid, 0, 0,
+                {{.label = "Position (deg) x:", .name = fixationXPos},
+                 {.label = "y:", .name = fixationYPos},
+                 {.label = "Font:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                      auto* font = new QPushButton(parent);
+                      binder->titleButton(font, QLatin1String(fixationFontButton), [this, font] {
+                          bool chosen = false;
+                          const QFont picked = QFontDialog::getFont(&chosen, sheet.fontButtonClicked(), font);
+                          if (chosen)
+                              sheet.changeFont(picked);
+                      });
+                      return font;
+                  }}});
+    // A mark's text and its colour well, in one cell.
+    const auto mark = [this](const char* label, const char* text, const char* colour) {
+        return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, text, colour](QWidget* parent) {
+                           auto* mark = new QLineEdit(parent);
+                           binder->lineEdit(mark, QLatin1String(text));
+                           auto* well = new QPushButton(parent);
+                           well->setFixedSize(48, 22);
+                           binder->colourWell(well, QLatin1String(colour));
+                           return row(parent, {mark, well});
+                       }};
+    };
+    rows.across(grid, 1, 0,
+                {mark("Fixation:", fixationMark, fixationColor), mark("Pre-fixation:", preFixationMark, preFixationColor),
+                 mark("Post-fixation:", postFixationMark, postFixationColor)});
     return marks;
 }
 
 QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
 {
     auto* sounds = new QGroupBox(QStringLiteral("Feedback Sounds"), page);
-    auto* soundGrid = new QGridLayout(sounds);
-    const struct {
-        const char* label;
-        const char* popUp;
-    } soundPopUps[] = {{"Correct:", sndCorrect}, {"Incorrect:", sndIncorrect}, {"Indicator:", sndIndicator}};
-    for (int i = 0; i < 3; ++i) {
-        auto* box = new QComboBox(sounds);
-        binder->comboBox(box, QLatin1String(soundPopUps[i].popUp));
-        auto* play = new QPushButton(QStringLiteral("Play"), sounds);
-        const QString name = QLatin1String(soundPopUps[i].popUp);
-        connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
-        soundGrid->addWidget(new QLabel(QLatin1String(soundPopUps[i].label), sounds), 0, i * 2);
-        soundGrid->addWidget(row(sounds, {box, play}), 0, i * 2 + 1);
-    }
+    auto* grid = new QGridLayout(sounds);
+    // A sound's pop-up and the button that plays the chosen sound, in one cell.
+    const auto sound = [this](const char* label, const char* popUp) {
+        return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, popUp](QWidget* parent) {
+                           auto* box = new QComboBox(parent);
+                           binder->comboBox(box, QLatin1String(popUp));
+                           auto* play = new QPushButton(QStringLiteral("Play"), parent);
+                           const QString name = QLatin1String(popUp);
+                           connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
+                           return row(parent, {box, play});
+                       }};
+    };
+    FormRows(*binder).across(
+        grid, 0, 0, {sound("Correct:", sndCorrect), sound("Incorrect:", sndIncorrect), sound("Indicator:", sndIndicator)});
     return sounds;
 }
 

@@ -104,7 +104,9 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     case FieldKind::Number:
     case FieldKind::Integer: {
         auto* edit = new QLineEdit(parent);
-        if (row.width > 0)
+        if (row.fixedWidth)
+            edit->setFixedWidth(row.width);
+        else if (row.width > 0)
             edit->setMinimumWidth(row.width);
         if (row.maximumWidth > 0)
             edit->setMaximumWidth(row.maximumWidth);
@@ -195,24 +197,37 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     return holder;
 }
 
-int FormRows::add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows)
+int FormRows::place(QGridLayout* grid, int line, int column, const FormRow& row)
 {
     QWidget* parent = grid->parentWidget();
-    int at = first;
-    for (const FormRow& row : rows) {
-        QLabel* label = nullptr;
-        if (row.kind != FieldKind::Check && row.label) {
-            label = new QLabel(QString::fromUtf8(row.label), parent);
-            grid->addWidget(label, at, column);
-        }
-        QWidget* control = make(parent, row);
-        if (label)
-            nameControl(label, control, parent);
-        grid->addWidget(control, at, column + 1);
-        if (row.beside)
-            grid->addWidget(row.beside(parent), at, column + 2);
-        ++at;
+    QLabel* label = nullptr;
+    if (row.kind != FieldKind::Check && row.label) {
+        label = new QLabel(QString::fromUtf8(row.label), parent);
+        grid->addWidget(label, line, column);
     }
+    QWidget* control = make(parent, row);
+    if (label)
+        nameControl(label, control, parent);
+    grid->addWidget(control, line, column + 1, 1, row.span);
+    int next = column + 1 + row.span;
+    if (row.beside)
+        grid->addWidget(row.beside(parent), line, next++);
+    return next;
+}
+
+int FormRows::add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows)
+{
+    int at = first;
+    for (const FormRow& row : rows)
+        place(grid, at++, column, row);
+    return at;
+}
+
+int FormRows::across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows)
+{
+    int at = first;
+    for (const FormRow& row : rows)
+        at = place(grid, line, at, row);
     return at;
 }
 

@@ -47,12 +47,14 @@ struct FormRow {
     FieldKind kind = FieldKind::Text;
     int width = 0;                   // a field's least width, a pop-up's least characters; 0: its own
     int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
+    bool fixedWidth = false;         // a field exactly `width` wide, neither narrower nor wider
     QString stepper = {};            // a stepper control of the form's steppers, beside the field
     std::function<void()> changed = {};  // after a choice, a check, a colour or the end of a field's editing
     std::function<void()> stepped = {};  // after a click on the stepper
     std::optional<NumberRange> range = {};
     const char* unit = nullptr;
     const char* tooltip = nullptr;
+    int span = 1;  // in a grid, the columns the control spans
     std::function<QWidget*(QWidget* parent)> custom = {};
     std::function<QWidget*(QWidget* parent)> beside = {};  // a control after the row's own, in the next column
     int decimals = 0;    // a spin box's
@@ -66,9 +68,12 @@ public:
     explicit FormRows(SheetBinder& binder, SheetSteppers* steppers = nullptr) : binder(binder), steppers(steppers) {}
 
     // Lays the rows out from the grid's row `first`: each label in `column` (right of nothing for a
-    // check box), the control in the next column, a control beside it in the one after. Answers the
-    // row after the last.
+    // check box), the control in the next column (or the next `span` columns), a control beside it
+    // in the one after. Answers the row after the last.
     int add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows);
+    // Lays the rows out side by side on the grid's row `line` from column `first`, each taking the
+    // columns of its label, control and control beside. Answers the column after the last.
+    int across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows);
     // Adds the rows to a form layout set on its widget (or within one that is): each label beside
     // its control, with the control beside it in the same field. A row without a label, and a check
     // box, span the form's width.
@@ -77,6 +82,9 @@ public:
     QWidget* make(QWidget* parent, const FormRow& row);
 
 private:
+    // One row's label, control and control beside on a grid's line; answers the column after them.
+    int place(QGridLayout* grid, int line, int column, const FormRow& row);
+
     SheetBinder& binder;
     SheetSteppers* steppers;
 };

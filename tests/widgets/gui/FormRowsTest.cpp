@@ -256,6 +256,51 @@ TEST_F(FormRowsTest, RowsAreLaidOutLabelControlAndBesideWithStepperUnitAndCustom
     EXPECT_EQ(stepper->value(), 7.0);
 }
 
+// A control may span grid columns, the control beside it following; a field may be held at its width.
+TEST_F(FormRowsTest, AControlSpansItsColumnsAndAFieldKeepsAFixedWidth)
+{
+    rows.add(grid, 0, 0,
+             {{.label = "Size:", .name = "size", .kind = FieldKind::Number, .width = 90, .fixedWidth = true,
+               .beside = [](QWidget* parent) { return new QLabel("mm", parent); }},
+              {.label = "Name:", .name = "name", .span = 2,
+               .beside = [](QWidget* parent) { return new QPushButton("Choose…", parent); }}});
+    auto* size = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 1)->widget());
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->minimumWidth(), 90);
+    EXPECT_EQ(size->maximumWidth(), 90);
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->itemAtPosition(0, 2)->widget())->text(), "mm");
+
+    QWidget* name = grid->itemAtPosition(1, 1)->widget();
+    EXPECT_EQ(grid->itemAtPosition(1, 2)->widget(), name) << "the name's field spans two columns";
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(name), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(columnSpan, 2);
+    EXPECT_NE(qobject_cast<QPushButton*>(grid->itemAtPosition(1, 3)->widget()), nullptr);
+}
+
+// Rows side by side on one grid line, each taking its label's, control's and beside's columns.
+TEST_F(FormRowsTest, RowsLaidAcrossALineTakeTheirColumnsInTurn)
+{
+    const int next = rows.across(grid, 1, 0,
+                                 {{.label = "x:", .name = "x", .kind = FieldKind::Number},
+                                  {.label = "Colour:", .name = "colour", .kind = FieldKind::Colour,
+                                   .beside = [](QWidget* parent) { return new QLabel("RGB", parent); }},
+                                  {.label = "Shown", .name = "shown", .kind = FieldKind::Check}});
+    EXPECT_EQ(next, 7);
+    const auto textAt = [this](int column) {
+        auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(1, column)->widget());
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(textAt(0), "x:");
+    EXPECT_NE(qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget()), nullptr);
+    EXPECT_EQ(textAt(2), "Colour:");
+    EXPECT_NE(qobject_cast<QPushButton*>(grid->itemAtPosition(1, 3)->widget()), nullptr);
+    EXPECT_EQ(textAt(4), "RGB");
+    // A check box is titled by its own label: the label's column stays empty, as in a column of rows.
+    EXPECT_EQ(grid->itemAtPosition(1, 5), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(1, 6)->widget()->metaObject()->className(), QByteArray("QCheckBox"));
+}
+
 TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBesideInItsField)
 {
     auto* layout = new QFormLayout(&pane);
