@@ -194,7 +194,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     helpActions = std::make_unique<ApplicationHelp>(*defaults);
     helpActions->setViewer(this);
     suupdater = std::make_unique<UpdateChecker>();
-    connect(suupdater.get(), &UpdateChecker::checkDone, this, &App::postUpdateReport);
+    connect(suupdater.get(), &UpdateChecker::checkDone, this, &App::postUpdateCheck);
 
     window = std::make_unique<QMainWindow>();
     window->setWindowTitle(QString::fromLatin1(paths::applicationName));
@@ -674,7 +674,7 @@ void App::applicationDidFinishLaunching()
     if (CrashReporter::newCrashLogExists()) {
         splash->closeSplashScreen();
         CrashReporter::submitCrashReport();
-        postCrashReport();
+        postSplashScreen();
     } else {
         postSplashScreen();
     }

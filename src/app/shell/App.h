@@ -113,8 +113,6 @@ public:
     // The update check's due rule at a given time.
     void postSplashScreen(const QDateTime& now);
     void statusChecker(const QString& foundVersion, bool isNewVersion);
-    void postUpdateReport() { postUpdateCheck(); }
-    void postCrashReport() { postSplashScreen(); }
     void postUpdateCheck();
     void calibrationWarning();
     // The sessions whose run ended without its close are recovered from their journals: one alert
@@ -173,7 +171,6 @@ public:
     bool bitstealing = false;
 
     void showFirstPanel() { toolBar->showHelpPanel(); }
-    void hideFirstPanel() { toolBar->hideWindow(); }
     void showCalibrationPanel() { toolBar->showCalibrationPanel(); }
     void showPlotterPanel() { toolBar->showPlotterPanel(); }
     void restoreMenu();
@@ -190,8 +187,6 @@ public:
     bool checkUnlockAuthorization() { return lock->checkUnlockAuthorization(); }
     // The end of the editing of the password sheet's field: stops the sheet's modal run.
     void closePasswordCheck();
-    void setPassword(const QString& text) { lock->setPassword(text); }
-    void changeLockingAuthorization(bool on) { lock->changeLockingAuthorization(on); }
     // The password sheet on the active window, with the "Experiments" menu off meanwhile; the sheet
     // is made the first time it is asked for.
     QString runPasswordSheet() override;
@@ -216,7 +211,6 @@ private:
     std::map<QString, QWidget*> makeCalibrationPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     std::map<QString, QWidget*> makeiOSIntegrationPanels();
-    bool isFirstStart() const { return firstStart; }
     // Writes the experiments store when the first start was completed; at quit the write is
     // logged. True when the first start was completed.
     bool saveHeldState(bool atQuit);

@@ -165,18 +165,18 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
 {
     auto* box = new QGroupBox(QStringLiteral("Every Trial"), this);
     auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("Temporal modulation:"), box), 0, 0);
-    grid->addWidget(popUp(box, tempModType, [this] { sheet.updateTrialTemporalModulation(); }), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Duration (s):"), box), 1, 0);
-    grid->addWidget(steppedField(box, tempDuration), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Width (s):"), box), 2, 0);
-    grid->addWidget(steppedField(box, tempSigma), 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Inter-stimulus interval (s):"), box), 3, 0);
-    grid->addWidget(steppedField(box, isi), 3, 1);
+    const int checks = FormRows(binder(), &sheet.steppers())
+                           .add(grid, 0, 0,
+                                {{.label = "Temporal modulation:",
+                                  .name = tempModType,
+                                  .kind = FieldKind::PopUp,
+                                  .changed = [this] { sheet.updateTrialTemporalModulation(); }},
+                                 steppedRow("Duration (s):", tempDuration), steppedRow("Width (s):", tempSigma),
+                                 steppedRow("Inter-stimulus interval (s):", isi)});
     grid->addWidget(row(box, {checkBox(box, auditoryInd, QStringLiteral("Auditory indicator")),
                               checkBox(box, feedback, QStringLiteral("Feedback")),
                               checkBox(box, fixationMark, QStringLiteral("Fixation mark"))}),
-                    4, 0, 1, 2);
+                    checks, 0, 1, 2);
 
     devices = popUp(box, responseDevice, [this] {
         sheet.updateIntervalInputWithResponseDevice();
@@ -244,15 +244,13 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
 
     auto* pedestal = new QGroupBox(QStringLiteral("Pedestal"), page);
     auto* pedestalGrid = new QGridLayout(pedestal);
-    auto* parameter = new QComboBox(pedestal);
-    bindVariableComboBox(parameter, designer, sheet.form(), QLatin1String(afcPedestalParameter));
-    pedestalGrid->addWidget(new QLabel(QStringLiteral("Variable:"), pedestal), 0, 0);
-    pedestalGrid->addWidget(parameter, 0, 1);
-    pedestalGrid->addWidget(new QLabel(QStringLiteral("Value:"), pedestal), 1, 0);
-    pedestalGrid->addWidget(steppedField(pedestal, afcPedestalValue), 1, 1);
-    pedestalGrid->addWidget(new QLabel(QStringLiteral("Range:"), pedestal), 2, 0);
-    pedestalGrid->addWidget(steppedField(pedestal, afcPedestalRange), 2, 1);
-    pedestalGrid->addWidget(binder().radioMatrix(pedestal, QLatin1String(afcPedestalType), {}), 3, 1);
+    const int types = FormRows(binder(), &sheet.steppers())
+                          .add(pedestalGrid, 0, 0,
+                               {{.label = "Variable:",
+                                 .kind = FieldKind::Custom,
+                                 .custom = variableComboBoxMaker(designer, sheet.form(), afcPedestalParameter)},
+                                steppedRow("Value:", afcPedestalValue), steppedRow("Range:", afcPedestalRange)});
+    pedestalGrid->addWidget(binder().radioMatrix(pedestal, QLatin1String(afcPedestalType), {}), types, 1);
     grid->addWidget(pedestal, 0, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(4, 1);
@@ -279,11 +277,10 @@ QWidget* ProcedureSheetWidget::makeYesNoTab()
     orderGrid->addWidget(checkBox(order, randomizeStandardTest, QStringLiteral("Random order"),
                                   [this] { sheet.updateWithStandardTestRandomization(); }),
                          0, 0, 1, 2);
-    orderGrid->addWidget(new QLabel(QStringLiteral("Standard:"), order), 1, 0);
-    orderGrid->addWidget(popUp(order, standardEvent), 1, 1);
-    orderGrid->addWidget(new QLabel(QStringLiteral("Test:"), order), 2, 0);
-    orderGrid->addWidget(popUp(order, testEvent), 2, 1);
-    orderGrid->addWidget(checkBox(order, insertISI, QStringLiteral("Interval between them")), 3, 0, 1, 2);
+    const int between = FormRows(binder()).add(orderGrid, 1, 0,
+                                                {{.label = "Standard:", .name = standardEvent, .kind = FieldKind::PopUp},
+                                                 {.label = "Test:", .name = testEvent, .kind = FieldKind::PopUp}});
+    orderGrid->addWidget(checkBox(order, insertISI, QStringLiteral("Interval between them")), between, 0, 1, 2);
     grid->addWidget(order, 1, 0, Qt::AlignTop);
 
     auto* decision = new QGroupBox(QStringLiteral("Decision"), page);
