@@ -109,7 +109,10 @@ void SheetBinder::lineEdit(QLineEdit* edit, const QString& name)
         if (observers)
             observers->textFieldDidChange(form, name);
     });
-    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, name] {
+    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, edit, name] {
+        // A text put in the field without typing (a completion, a paste by a script) ends its
+        // editing as typed text does.
+        form.control(name).text = edit->text();
         if (observers)
             observers->textFieldDidEndEditing(form, name);
     });

@@ -8,23 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include "data/SessionInformationDataSource.h"
+#include "data/analysis/AnalysisPanes.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphDrawing.h"
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
+#include "data/SessionInformationDataSource.h"
 #include "methods/PsychometricFunctions.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "support/ChooseItem.h"
 #include "support/data/SubjectDatabaseFixture.h"
-#include "data/analysis/AnalysisPanes.h"
 #include "support/methods/ConstantStimuliSettings.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/WholeRunFixture.h"
+#include "support/UserEdits.h"
 
 #include <QAction>
 #include <QComboBox>

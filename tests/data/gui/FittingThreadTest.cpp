@@ -11,10 +11,10 @@
 #include "data/results/FittingWorker.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
-#include "support/ChooseItem.h"
-#include "support/PreferenceValues.h"
-#include "support/editors/PanePictures.h"
 #include "support/data/FittingData.h"
+#include "support/editors/PanePictures.h"
+#include "support/PreferenceValues.h"
+#include "support/UserEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>

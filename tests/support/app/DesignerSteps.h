@@ -5,7 +5,7 @@
 
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineView_p.h"
-#include "support/ChooseItem.h"
+#include "support/UserEdits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,18 +67,6 @@ inline bool chooseKind(OutlineView& view, const TreeNode::Ptr& node, const QStri
     popUp->close();
     QCoreApplication::processEvents();
     return chosen != nullptr;
-}
-
-// Replaces a field's text by typing, and confirms it with Return.
-inline void typeInto(QLineEdit* field, const QString& text)
-{
-    ASSERT_TRUE(field);
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-    QCoreApplication::processEvents();
 }
 
 // Picks an item of a submenu of a button's pop-up menu once the menu is up, as a click would. The

@@ -345,6 +345,14 @@ TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBe
     EXPECT_EQ(form.text(QStringLiteral("count")), "4");
     type(count, QStringLiteral("7"));
     EXPECT_EQ(form.text(QStringLiteral("count")), "7");
+    // A text put in the field without typing ends its editing as typed text does.
+    count->setText(QStringLiteral("12"));
+    Q_EMIT count->editingFinished();
+    EXPECT_EQ(form.text(QStringLiteral("count")), "7");
+    EXPECT_EQ(count->text(), "7");
+    count->setText(QStringLiteral("9"));
+    Q_EMIT count->editingFinished();
+    EXPECT_EQ(form.text(QStringLiteral("count")), "9");
 
     // A check box spans the form, or stands under the fields when indented.
     EXPECT_NE(qobject_cast<QCheckBox*>(widgetAt(1, QFormLayout::SpanningRole)), nullptr);
