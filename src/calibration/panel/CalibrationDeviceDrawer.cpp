@@ -11,6 +11,7 @@
 #include "model/files/Paths.h"
 #include "model/services/DialogService.h"
 #include "widgets/controls/ControlSync.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -94,39 +95,35 @@ QWidget* CalibrationPanel::buildDeviceDrawer()
     calibrationdeviceImage->setFixedSize(96, 96);
     calibrationdeviceImage->setScaledContents(true);
     layout->addWidget(calibrationdeviceImage, 0, Qt::AlignHCenter);
-    auto* form = new QFormLayout;
-    const auto field = [drawer, form](const char* name, const char* title) {
-        auto* label = new QLabel(drawer);
-        label->setObjectName(QLatin1String(name));
-        label->setWordWrap(true);
-        form->addRow(QLatin1String(title), label);
-        return label;
-    };
-    calibrationdeviceName = field("calibrationdeviceName", "Device:");
-    calibrationdeviceManufacturer = field("calibrationdeviceManufacturer", "Maker:");
-    calibrationdeviceType = field("calibrationdeviceType", "Type:");
-    calibrationdeviceStatus = field("calibrationdeviceStatus", "Status:");
-    calibrationdeviceURL = field("calibrationdeviceURL", "Web:");
-    calibrationdeviceInfo = field("calibrationdeviceInfo", "Info:");
-    layout->addLayout(form);
+    auto* description = new QFormLayout;
+    layout->addLayout(description);
+    FormRows rows(*binder);
+    rows.add(description, {panel::labelRow(*binder, "Device:", "calibrationdeviceName", true),
+                           panel::labelRow(*binder, "Maker:", "calibrationdeviceManufacturer", true),
+                           panel::labelRow(*binder, "Type:", "calibrationdeviceType", true),
+                           panel::labelRow(*binder, "Status:", "calibrationdeviceStatus", true),
+                           // The link is shown as the desktop opens it, not as the form's text.
+                           {.label = "Web:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                                calibrationdeviceURL = new QLabel(parent);
+                                calibrationdeviceURL->setObjectName(QStringLiteral("calibrationdeviceURL"));
+                                calibrationdeviceURL->setWordWrap(true);
+                                return calibrationdeviceURL;
+                            }},
+                           panel::labelRow(*binder, "Info:", "calibrationdeviceInfo", true)});
     calibrationdeviceBox = new QGroupBox(QStringLiteral("Options"), drawer);
     calibrationdeviceBox->setObjectName(QStringLiteral("calibrationdeviceBox"));
-    auto* options = new QFormLayout(calibrationdeviceBox);
-    EyeOneScreenType = new QComboBox(calibrationdeviceBox);
-    EyeOneScreenType->setObjectName(QStringLiteral("EyeOneScreenType"));
-    EyeOneMeasurementMode = new QComboBox(calibrationdeviceBox);
-    EyeOneMeasurementMode->setObjectName(QStringLiteral("EyeOneMeasurementMode"));
     for (const char* mode : kMeasurementModes)
-        EyeOneMeasurementMode->addItem(QLatin1String(mode));
-    options->addRow(QStringLiteral("Screen:"), EyeOneScreenType);
-    options->addRow(QStringLiteral("Mode:"), EyeOneMeasurementMode);
+        form->addItem(QStringLiteral("EyeOneMeasurementMode"), QLatin1String(mode));
+    form->selectItemAtIndex(QStringLiteral("EyeOneMeasurementMode"), 0);
+    rows.add(new QFormLayout(calibrationdeviceBox),
+             {{.label = "Screen:", .name = "EyeOneScreenType", .kind = FieldKind::PopUp, .changed = [this] { setDisplayType(); }},
+              {.label = "Mode:", .name = "EyeOneMeasurementMode", .kind = FieldKind::PopUp}});
     layout->addWidget(calibrationdeviceBox);
     selfCalibrationButton = new QPushButton(QStringLiteral("Self-Calibrate"), drawer);
     selfCalibrationButton->setObjectName(QStringLiteral("selfCalibrationButton"));
     selfCalibrationButton->setEnabled(false);
     layout->addWidget(selfCalibrationButton);
     layout->addStretch();
-    connect(EyeOneScreenType, &QComboBox::textActivated, this, &CalibrationPanel::setDisplayType);
     connect(selfCalibrationButton, &QPushButton::clicked, this, &CalibrationPanel::selfCalibrate);
     return drawer;
 }
@@ -136,16 +133,17 @@ void CalibrationPanel::initCalibrationDeviceInfo(const Dictionary& info)
 {
     selfCalibrationButton->setEnabled(false);
     const QString name = info.stringValue(QStringLiteral("DeviceName"));
-    calibrationdeviceName->setText(name);
-    calibrationdeviceManufacturer->setText(info.stringValue(QStringLiteral("DeviceManufacturer")));
-    calibrationdeviceType->setText(info.stringValue(QStringLiteral("DeviceType")));
+    form->setText(QStringLiteral("calibrationdeviceName"), name);
+    form->setText(QStringLiteral("calibrationdeviceManufacturer"), info.stringValue(QStringLiteral("DeviceManufacturer")));
+    form->setText(QStringLiteral("calibrationdeviceType"), info.stringValue(QStringLiteral("DeviceType")));
     const QString url = info.stringValue(QStringLiteral("DeviceURL"));
     setHyperlinkWithTextField(url, url, calibrationdeviceURL, Qt::AlignLeft);
-    calibrationdeviceInfo->setText(info.stringValue(QStringLiteral("DeviceInfo")));
+    form->setText(QStringLiteral("calibrationdeviceInfo"), info.stringValue(QStringLiteral("DeviceInfo")));
     calibrationdeviceImage->setPixmap(
         QPixmap(paths::resource(QStringLiteral("images/calibration/") + info.stringValue(QStringLiteral("DeviceImage")))));
     const bool connected = info.boolValue(QStringLiteral("DeviceStatus"));
-    calibrationdeviceStatus->setText(connected ? QStringLiteral("connection Ok") : QStringLiteral("device not connected"));
+    form->setText(QStringLiteral("calibrationdeviceStatus"),
+                  connected ? QStringLiteral("connection Ok") : QStringLiteral("device not connected"));
     calibrationdeviceBox->setVisible(connected);
     calibrationdeviceDrawer->open();
     discloseButton->setChecked(false);
@@ -156,7 +154,7 @@ void CalibrationPanel::initCalibrationDeviceInfo(const Dictionary& info)
     for (const ScreenTypes& row : kScreenTypes)
         if (name == QLatin1String(row.device))
             types = row.types();
-    panel::fillPopUp(EyeOneScreenType, types, QString());
+    panel::fillPopUp(*form, QStringLiteral("EyeOneScreenType"), types, QString());
     Colorimeter* driver = colorimeterNamed(name);
     if (!panel::needsZeroCalibration(name) || !driver || !driver->needsCalibrate(1))
         return;
@@ -176,8 +174,8 @@ void CalibrationPanel::initCalibrationDeviceOption()
     if (!info || !panel::isKnownDevice(info->stringValue(QStringLiteral("DeviceName"))))
         return;
     info->setValue(QStringLiteral("DeviceOptions"),
-                   Dictionary{{"ScreenType", EyeOneScreenType->currentText()},
-                              {"MeasurementMode", EyeOneMeasurementMode->currentText()}});
+                   Dictionary{{"ScreenType", form->titleOfSelectedItem(QStringLiteral("EyeOneScreenType"))},
+                              {"MeasurementMode", form->titleOfSelectedItem(QStringLiteral("EyeOneMeasurementMode"))}});
 }
 
 void CalibrationPanel::updateColorDeviceDrawer()
@@ -200,18 +198,24 @@ void CalibrationPanel::updateColorDeviceDrawer()
     initCalibrationDeviceInfo(driver->init());
     if (!manager.isLocked())
         calibrate->setEnabled(true);
+    selectScreenType();
+}
+
+void CalibrationPanel::selectScreenType()
+{
+    const QString screenType = QStringLiteral("EyeOneScreenType");
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
     const QString type = record ? record->stringValue(QLatin1String(calibration::kType)) : QString();
     if (!type.isEmpty())
-        panel::selectTitle(EyeOneScreenType, type);
-    if (EyeOneScreenType->currentText().isEmpty() && EyeOneScreenType->count() > 0)
-        EyeOneScreenType->setCurrentIndex(0);
+        form->selectItemWithTitle(screenType, type);
+    if (form->titleOfSelectedItem(screenType).isEmpty() && !form->items(screenType).isEmpty())
+        form->selectItemAtIndex(screenType, 0);
 }
 
 void CalibrationPanel::setDisplayType()
 {
     if (std::optional<Dictionary> record = manager.getCurrentCalibration())
-        record->setValue(QLatin1String(calibration::kType), EyeOneScreenType->currentText());
+        record->setValue(QLatin1String(calibration::kType), form->titleOfSelectedItem(QStringLiteral("EyeOneScreenType")));
 }
 
 void CalibrationPanel::selfCalibrate()

@@ -17,7 +17,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
-#include "widgets/controls/ColourWell.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +26,7 @@
 
 namespace tp {
 
-void CalibrationPanel::connectGammaPage()
+void CalibrationPanel::makeGammaProcedure()
 {
     gammaRuns = std::make_unique<GammaRunOnExperiment>(
         manager, GammaRunOnExperiment::PanelSide{
@@ -37,46 +37,6 @@ void CalibrationPanel::connectGammaPage()
                          updateCompletionLevel(manager.getCurrentCalibration());
                      }});
     gammaProcedure = std::make_unique<GammaCalibrationProcedure>(manager, *gammaModel, *gammaRuns);
-
-    GammaCalibrationTab& tab = *gammaTab;
-    GammaPage& values = manager.pages().gamma;
-    connect(tab.backcolorGammaCal, &ColourWell::colourChanged, &lambdaScope,
-            [&values, &tab] { values.backgroundColor = setStringfromColor(tab.backcolorGammaCal->colour()); });
-    connect(tab.nbpixelsGammaCal, &QLineEdit::editingFinished, &lambdaScope,
-            [&values, &tab] { values.squarePixelSize = tab.nbpixelsGammaCal->text(); });
-    connect(tab.nbreadingsGammaCal, &QLineEdit::editingFinished, &lambdaScope,
-            [&values, &tab] { values.nbReadings = tab.nbreadingsGammaCal->text(); });
-    connect(tab.gunsGammaCal, &QComboBox::textActivated, &lambdaScope, [this, &values](const QString& title) {
-        values.guns = title;
-        gammaModel->changeGammaGun();
-        refreshGamma();
-    });
-    connect(tab.gammaValue, &QLineEdit::editingFinished, &lambdaScope, [this, &tab] {
-        gammaModel->updateGammaValue(tab.gammaValue->text());
-        refreshGamma();
-    });
-    connect(tab.gammaValueStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, &values, &tab](double value) {
-        if (refreshing || values.measurementType != QLatin1String("Gamma"))
-            return;
-        gammaModel->updateGammaValue(QString::number(value));
-        refreshGamma();
-    });
-    for (int box = 0; box < 4; ++box) {
-        QCheckBox* check = std::array<QCheckBox*, 4>{tab.gammaLCheck, tab.gammaRCheck, tab.gammaGCheck, tab.gammaBCheck}[size_t(box)];
-        connect(check, &QCheckBox::toggled, &lambdaScope, [this, box](bool on) {
-            if (refreshing)
-                return;
-            gammaModel->controls().plotted[size_t(box)] = on;
-            plotGammaCalibration();
-        });
-    }
-    connect(tab.doGammaCal, &QComboBox::activated, &lambdaScope, [this, &tab](int index) {
-        if (index <= 0)
-            return;
-        const QString action = tab.doGammaCal->itemText(index);
-        tab.doGammaCal->setCurrentIndex(0);
-        gammaCalibrate(action);
-    });
 }
 
 GammaPageModel& CalibrationPanel::gammaPage()
@@ -131,15 +91,10 @@ void CalibrationPanel::updateGammaDeviceDrawer(const QString& measurementType)
         discloseButton->setChecked(true);
         return;
     }
-    gammaTab->doGammaCal->setEnabled(false);
+    form->setEnabled(QStringLiteral("doGammaCal"), false);
     initCalibrationDeviceInfo(driver->init());
-    gammaTab->doGammaCal->setEnabled(true);
-    const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    const QString type = record ? record->stringValue(QLatin1String(calibration::kType)) : QString();
-    if (!type.isEmpty())
-        panel::selectTitle(EyeOneScreenType, type);
-    if (EyeOneScreenType->currentText().isEmpty() && EyeOneScreenType->count() > 0)
-        EyeOneScreenType->setCurrentIndex(0);
+    form->setEnabled(QStringLiteral("doGammaCal"), true);
+    selectScreenType();
 }
 
 void CalibrationPanel::showGammaRecord(const std::optional<Dictionary>& record)
@@ -169,22 +124,16 @@ void CalibrationPanel::plotGammaCalibration()
 void CalibrationPanel::refreshGamma()
 {
     const GammaPage& values = manager.pages().gamma;
-    panel::selectTitle(measurementypeGammaCal, values.measurementType);
-    panel::selectTitle(gammaChromaticMode,
-                values.chromaticMode.isEmpty() ? appServices().getDefaultChromaticMode() : values.chromaticMode);
-    GammaCalibrationTab& tab = *gammaTab;
-    const bool wasRefreshing = refreshing;
-    refreshing = true;
-    tab.backcolorGammaCal->setColour(getRGBAfromString(values.backgroundColor));
-    panel::setText(tab.nbpixelsGammaCal, values.squarePixelSize);
-    panel::setText(tab.nbreadingsGammaCal, values.nbReadings);
-    panel::selectTitle(tab.gunsGammaCal, values.guns);
-    {
-        const QSignalBlocker blocker(tab.gammaValueStepper);
-        tab.gammaValueStepper->setValue(values.gammaValue);
-    }
-    tab.show(gammaModel->controls(), manager.isLocked());
-    refreshing = wasRefreshing;
+    form->selectItemWithTitle(QStringLiteral("measurementypeGammaCal"), values.measurementType);
+    form->selectItemWithTitle(QStringLiteral("gammaChromaticMode"), values.chromaticMode.isEmpty()
+                                                                        ? appServices().getDefaultChromaticMode()
+                                                                        : values.chromaticMode);
+    form->setText(QStringLiteral("backcolorGammaCal"), values.backgroundColor);
+    form->setText(QStringLiteral("nbpixelsGammaCal"), values.squarePixelSize);
+    form->setText(QStringLiteral("nbreadingsGammaCal"), values.nbReadings);
+    form->selectItemWithTitle(QStringLiteral("gunsGammaCal"), values.guns);
+    form->setText(QStringLiteral("gammaValueStepper"), QString::number(values.gammaValue, 'g', 10));
+    gammaTab->show(gammaModel->controls(), manager.isLocked());
     plotGammaCalibration();
 }
 

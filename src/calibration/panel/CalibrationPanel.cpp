@@ -19,7 +19,8 @@
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/values/ValueStrings.h"
-#include "widgets/controls/ColourWell.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,8 @@ QPixmap calibrationImage(const QString& name)
 }  // namespace
 
 CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* parent)
-    : QWidget(parent), manager(manager), colorModel(manager), geometryModel(manager),
+    : QWidget(parent), manager(manager), form(std::make_unique<SheetForm>()),
+      binder(std::make_unique<SheetBinder>(*form, nullptr)), colorModel(manager), geometryModel(manager),
       readings(new GammaReadingsModel(this)), gammaModel(std::make_unique<GammaPageModel>(manager)),
       fileOpener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
@@ -83,7 +85,10 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     theTabView->addTab(scrolled(buildAboutPage()), QStringLiteral("About"));
     theTabView->addTab(scrolled(buildGeometryPage()), QStringLiteral("Geometry"));
     theTabView->addTab(scrolled(buildGammaPage()), QStringLiteral("Gamma"));
-    colorTabView = new ColorCalibrationTab(this);
+    colorTabView = new ColorCalibrationTab(*binder,
+                                           {colorModel, [this] { refresh(); }, [this] { updateSPDGraph(); },
+                                            [this] { updateColorDeviceDrawer(); }, [this] { colorCalibrate(); }},
+                                           this);
     theTabView->addTab(scrolled(colorTabView), QStringLiteral("Color"));
 
     auto* top = new QHBoxLayout;
@@ -106,8 +111,7 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
 
     calibrationdeviceDrawer = new PanelDrawer(buildDeviceDrawer(), drawers, QStringLiteral("Colorimeter"), this);
     readingsDrawer = new PanelDrawer(buildReadingsView(), drawers, QStringLiteral("Gamma Readings"), this);
-    connectColorPage();
-    connectGammaPage();
+    makeGammaProcedure();
     awakeFromNib();
 }
 
@@ -118,14 +122,9 @@ void CalibrationPanel::awakeFromNib()
 {
     // Without Bits# the ColorCAL II is offered on neither page.
     const bool bitsSharp = appServices().isBitsSharpEnabled();
-    if (bitsSharp) {
-        gammaChromaticMode->insertItem(6, QStringLiteral("Mono Bits#"));
-        gammaChromaticMode->insertItem(7, QStringLiteral("Color Bits#"));
-    } else {
-        measurementypeGammaCal->removeItem(measurementypeGammaCal->findText(QStringLiteral("ColorCal 2")));
-    }
-    panel::fillPopUp(colorTabView->predefinedLXYforRGBWMatrix, ColorPageModel::chromaticitySourceTitles(bitsSharp),
-              colorModel.page().chromaticitySource);
+    fillGammaPopUps(bitsSharp);
+    panel::fillPopUp(*form, QStringLiteral("predefinedLXYforRGBWMatrix"),
+                     ColorPageModel::chromaticitySourceTitles(bitsSharp), colorModel.page().chromaticitySource);
     showCloseCalibrationButton(false);
     connect(&manager, &CalibrationController::panelChanged, this, &CalibrationPanel::onPanelChanged);
     connect(&manager, &CalibrationController::lockingChanged, this, &CalibrationPanel::setCustomLocking);
@@ -278,13 +277,13 @@ void CalibrationPanel::markAsExpired(const QStringList& names)
 void CalibrationPanel::refreshGeometry()
 {
     const GeometryPage& values = manager.pages().geometry;
-    colorGeometryCal->setColour(getRGBAfromString(values.squareColor));
-    backcolorGeometryCal->setColour(getRGBAfromString(values.backgroundColor));
-    panel::setText(nbpixelsGeometryCal, values.squarePixelSize);
-    panel::setText(sizeGeometryCal, values.squareUnitSize);
-    panel::selectTitle(unitGeometryCal, values.unit);
+    form->setText(QStringLiteral("colorGeometryCal"), values.squareColor);
+    form->setText(QStringLiteral("backcolorGeometryCal"), values.backgroundColor);
+    form->setText(QStringLiteral("nbpixelsGeometryCal"), values.squarePixelSize);
+    form->setText(QStringLiteral("sizeGeometryCal"), values.squareUnitSize);
+    form->selectItemWithTitle(QStringLiteral("unitGeometryCal"), values.unit);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    lastGeometrycalibrationDate->setText(GeometryPageModel::lastCalibrationLine(
+    form->setText(QStringLiteral("lastGeometrycalibrationDate"), GeometryPageModel::lastCalibrationLine(
         record ? record->dictionaryValue(QLatin1String(calibration::kGeometry)) : Dictionary(),
         QDateTime::currentDateTimeUtc()));
 }
@@ -302,16 +301,17 @@ void CalibrationPanel::updateGeometryCalibrationGUI(const Dictionary& geometry)
 
 void CalibrationPanel::updateSizeGeometry()
 {
-    if (sizeGeometryCal->text() == manager.pages().geometry.squareUnitSize)
+    const QString typed = form->text(QStringLiteral("sizeGeometryCal"));
+    if (typed == manager.pages().geometry.squareUnitSize)
         return;
-    geometryModel.updateSizeGeometry(sizeGeometryCal->text());
+    geometryModel.updateSizeGeometry(typed);
     refresh();
 }
 
 void CalibrationPanel::changeMeasuredUnit()
 {
-    manager.pages().geometry.squareUnitSize = sizeGeometryCal->text();
-    geometryModel.changeMeasuredUnit(unitGeometryCal->currentText());
+    manager.pages().geometry.squareUnitSize = form->text(QStringLiteral("sizeGeometryCal"));
+    geometryModel.changeMeasuredUnit(form->titleOfSelectedItem(QStringLiteral("unitGeometryCal")));
     refresh();
 }
 
@@ -333,35 +333,34 @@ void CalibrationPanel::refreshColor()
     ColorCalibrationTab& tab = *colorTabView;
     const ColorPage& values = colorModel.page();
     const bool radiometric = values.measurementType == QLatin1String(ColorPageModel::kRadiometric);
-    panel::selectTitle(tab.measurementypeColorCal, values.measurementType);
+    form->selectItemWithTitle(QStringLiteral("measurementypeColorCal"), values.measurementType);
     tab.colorCalibrationBox->setCurrentWidget(radiometric ? tab.LMStoRGBView : tab.LxyforRGBView);
-    panel::selectTitle(tab.predefinedLXYforRGBWMatrix, values.chromaticitySource);
-    panel::selectTitle(tab.cieDiagramPopup, values.diagram);
-    tab.cieDiagramLabel->setText(colorModel.diagramCaption());
+    form->selectItemWithTitle(QStringLiteral("predefinedLXYforRGBWMatrix"), values.chromaticitySource);
+    form->selectItemWithTitle(QStringLiteral("cieDiagramPopup"), values.diagram);
+    form->setText(QStringLiteral("cieDiagramLabel"), colorModel.diagramCaption());
     for (int row = 0; row < 3; ++row)
-        tab.rowLabels[size_t(row)]->setText(colorModel.rowLabel(row));
+        form->setText(tab.rowLabels[size_t(row)]->objectName(), colorModel.rowLabel(row));
     for (int tag = 0; tag < 12; ++tag) {
-        panel::setText(tab.LxyMatrix4x3[size_t(tag)], colorModel.shownChromaticity(tag));
+        form->setText(ColorCalibrationTab::chromaticityCell(tag), colorModel.shownChromaticity(tag));
         tab.LxyMatrix4x3[size_t(tag)]->setReadOnly(!colorModel.isChromaticityEditable());
     }
-    panel::fillPopUp(tab.predefinedLMStoRGBMatrix, colorModel.coneSourceTitles(), values.coneSource);
-    panel::fillPopUp(tab.coneFundamentalsPopUpButton, colorModel.fundamentalsTitles(), values.fundamentals);
-    tab.spdfileName->setText(colorModel.spdfileName());
+    panel::fillPopUp(*form, QStringLiteral("predefinedLMStoRGBMatrix"), colorModel.coneSourceTitles(), values.coneSource);
+    panel::fillPopUp(*form, QStringLiteral("coneFundamentalsPopUpButton"), colorModel.fundamentalsTitles(),
+                     values.fundamentals);
+    form->setText(QStringLiteral("spdfileName"), colorModel.spdfileName());
     for (int tag = 0; tag < 9; ++tag) {
-        panel::setText(tab.colorMatrix3x3[size_t(tag)], values.coneCells.value(tag));
+        form->setText(ColorCalibrationTab::coneCell(tag), values.coneCells.value(tag));
         tab.colorMatrix3x3[size_t(tag)]->setReadOnly(!colorModel.isConeMatrixEditable());
     }
-    tab.backColorCal->setColour(getRGBAfromString(values.backgroundColor));
-    panel::setText(tab.nbpixelsColorCal, values.squarePixelSize);
-    panel::selectTitle(tab.gunsColorCal, values.guns);
-    if (tab.gunsColorCal->currentIndex() < 0) {
-        const QSignalBlocker blocker(tab.gunsColorCal);
-        tab.gunsColorCal->setCurrentIndex(0);
-    }
+    form->setText(QStringLiteral("backColorCal"), values.backgroundColor);
+    form->setText(QStringLiteral("nbpixelsColorCal"), values.squarePixelSize);
+    if (!form->selectItemWithTitle(QStringLiteral("gunsColorCal"), values.guns))
+        form->selectItemAtIndex(QStringLiteral("gunsColorCal"), 0);
     const std::optional<Dictionary> record = manager.getCurrentCalibration();
-    tab.lastColorcalibrationDate->setText(GeometryPageModel::lastCalibrationLine(
-        record ? record->dictionaryValue(QLatin1String(calibration::kColor)) : Dictionary(),
-        QDateTime::currentDateTimeUtc()));
+    form->setText(QStringLiteral("lastColorcalibrationDate"),
+                  GeometryPageModel::lastCalibrationLine(
+                      record ? record->dictionaryValue(QLatin1String(calibration::kColor)) : Dictionary(),
+                      QDateTime::currentDateTimeUtc()));
     if (!radiometric)
         chromaticityDiagram();
 }
@@ -381,8 +380,8 @@ void CalibrationPanel::updateSPDGraph()
 {
     DataGraphView* plot = colorTabView->spdGraphView;
     plot->resetData();
-    const QList<Dictionary> sets =
-        colorModel.spectraDataSets(colorTabView->conesCheck->isChecked(), colorTabView->phosphorsCheck->isChecked());
+    const QList<Dictionary> sets = colorModel.spectraDataSets(form->isChecked(QStringLiteral("conesCheck")),
+                                                              form->isChecked(QStringLiteral("phosphorsCheck")));
     if (colorModel.page().fundamentals != QLatin1String(ColorPageModel::kNoFundamentals)) {
         for (const Dictionary& set : sets)
             plot->addData(set);
@@ -509,27 +508,27 @@ void CalibrationPanel::applyLocking()
         lockButton->setChecked(!open);
         lockButton->setText(open ? QStringLiteral("Lock") : QStringLiteral("Unlock"));
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             calibrationNameTextField, addCalibration, removeCalibration, colorGeometryCal, backcolorGeometryCal,
-             nbpixelsGeometryCal, sizeGeometryCal, unitGeometryCal, doGeometryCal, measurementypeGammaCal,
-             gammaChromaticMode, colorTabView->measurementypeColorCal, colorTabView->predefinedLXYforRGBWMatrix,
-             colorTabView->predefinedLMStoRGBMatrix, colorTabView->backColorCal, colorTabView->nbpixelsColorCal,
-             colorTabView->gunsColorCal, colorTabView->doColorCal, EyeOneScreenType, EyeOneMeasurementMode,
-             gammaTab->backcolorGammaCal, gammaTab->nbpixelsGammaCal, gammaTab->nbreadingsGammaCal,
-             gammaTab->gunsGammaCal})
+    for (QWidget* control : std::initializer_list<QWidget*>{calibrationNameTextField, addCalibration, removeCalibration,
+                                                            doGeometryCal, colorTabView->doColorCal})
         control->setEnabled(open);
+    for (const char* name :
+         {"colorGeometryCal", "backcolorGeometryCal", "nbpixelsGeometryCal", "sizeGeometryCal", "unitGeometryCal",
+          "measurementypeGammaCal", "gammaChromaticMode", "measurementypeColorCal", "predefinedLXYforRGBWMatrix",
+          "predefinedLMStoRGBMatrix", "backColorCal", "nbpixelsColorCal", "gunsColorCal", "EyeOneScreenType",
+          "EyeOneMeasurementMode", "backcolorGammaCal", "nbpixelsGammaCal", "nbreadingsGammaCal", "gunsGammaCal"})
+        form->setEnabled(QLatin1String(name), open);
     // Unlocked, the typed gamma and the measurements follow the measurement type.
     const GammaPageControls& gamma = gammaModel->controls();
-    gammaTab->gammaValue->setEnabled(open && gamma.gammaFieldEnabled);
-    gammaTab->gammaValueStepper->setEnabled(open && gamma.gammaFieldEnabled);
-    gammaTab->doGammaCal->setEnabled(open && gamma.doCalibrationEnabled);
-    colorTabView->coneFundamentalsPopUpButton->setEnabled(open && colorModel.areSpectraControlsEnabled());
-    for (QCheckBox* check : {colorTabView->phosphorsCheck, colorTabView->conesCheck})
-        check->setEnabled(colorModel.areSpectraControlsEnabled());
-    for (QLineEdit* cell : colorTabView->LxyMatrix4x3)
-        cell->setEnabled(open);
-    for (QLineEdit* cell : colorTabView->colorMatrix3x3)
-        cell->setEnabled(open);
+    form->setEnabled(QStringLiteral("gammaValue"), open && gamma.gammaFieldEnabled);
+    form->setEnabled(QStringLiteral("gammaValueStepper"), open && gamma.gammaFieldEnabled);
+    form->setEnabled(QStringLiteral("doGammaCal"), open && gamma.doCalibrationEnabled);
+    form->setEnabled(QStringLiteral("coneFundamentalsPopUpButton"), open && colorModel.areSpectraControlsEnabled());
+    for (const char* check : {"phosphorsCheck", "conesCheck"})
+        form->setEnabled(QLatin1String(check), colorModel.areSpectraControlsEnabled());
+    for (int tag = 0; tag < 12; ++tag)
+        form->setEnabled(ColorCalibrationTab::chromaticityCell(tag), open);
+    for (int tag = 0; tag < 9; ++tag)
+        form->setEnabled(ColorCalibrationTab::coneCell(tag), open);
     if (!open)
         selfCalibrationButton->setEnabled(false);
 }

@@ -8,8 +8,8 @@
 // with its options, and the table of the gamma readings. The controls that edit or measure follow
 // the manager's lock; choosing a display or a calibration stays open. The logic lives in the plain
 // models beside it (CalibrationCompletion, ColorPageModel, GeometryPageModel, GammaPageModel,
-// GammaReadingsModel); the gamma measurements run through GammaCalibrationProcedure.
-// Main thread only.
+// GammaReadingsModel); the gamma measurements run through GammaCalibrationProcedure. The pages'
+// controls are rows of one form, which the panel fills from the models. Main thread only.
 
 #include "calibration/panel/ColorPageModel_p.h"
 #include "calibration/panel/GeometryPageModel_p.h"
@@ -38,13 +38,14 @@ namespace tp {
 
 class CalibrationController;
 class ColorCalibrationTab;
-class ColourWell;
 class GammaCalibrationProcedure;
 class GammaCalibrationTab;
 class GammaPageModel;
 class GammaReadingsModel;
 class GammaRunOnExperiment;
 class PanelDrawer;
+class SheetBinder;
+class SheetForm;
 
 class CalibrationPanel : public QWidget {
     Q_OBJECT
@@ -145,8 +146,10 @@ private:
     QWidget* buildGammaPage();
     QWidget* buildDeviceDrawer();
     QWidget* buildReadingsView();
-    void connectColorPage();
-    void connectGammaPage();
+    void fillGammaPopUps(bool bitsSharp);
+    void makeGammaProcedure();
+    // The screen type of the current record in the device drawer's options, else the first.
+    void selectScreenType();
     void showGammaRecord(const std::optional<Dictionary>& record);
     void onPanelChanged();
     void refreshChoosers();
@@ -160,6 +163,8 @@ private:
     void runProgress(const std::function<void()>& run);
 
     CalibrationController& manager;
+    std::unique_ptr<SheetForm> form;
+    std::unique_ptr<SheetBinder> binder;
     ColorPageModel colorModel;
     GeometryPageModel geometryModel;
     GammaReadingsModel* readings;
@@ -193,35 +198,20 @@ private:
     QTabWidget* theTabView;
     QWidget* statusBox;
 
-    // Geometry page.
-    ColourWell* colorGeometryCal;
-    ColourWell* backcolorGeometryCal;
-    QLineEdit* nbpixelsGeometryCal;
-    QLineEdit* sizeGeometryCal;
-    QComboBox* unitGeometryCal;
-    QLabel* lastGeometrycalibrationDate;
+    // Geometry page (its controls are the form's).
     QPushButton* doGeometryCal;
 
-    // Gamma page (its measurement settings; the readings table).
-    QComboBox* measurementypeGammaCal;
-    QComboBox* gammaChromaticMode;
+    // Gamma page (its measurement settings are the form's; the readings table).
     QPushButton* openReadings;
     GammaCalibrationTab* gammaTab;
     QTableView* gammaReadingsTableview;
 
     ColorCalibrationTab* colorTabView;
 
-    // Device drawer.
-    QLabel* calibrationdeviceName;
-    QLabel* calibrationdeviceManufacturer;
-    QLabel* calibrationdeviceType;
-    QLabel* calibrationdeviceStatus;
+    // Device drawer (its description and options are the form's but for the link and the image).
     QLabel* calibrationdeviceURL;
-    QLabel* calibrationdeviceInfo;
     QLabel* calibrationdeviceImage;
     QGroupBox* calibrationdeviceBox;
-    QComboBox* EyeOneScreenType;
-    QComboBox* EyeOneMeasurementMode;
     QPushButton* selfCalibrationButton;
     PanelDrawer* calibrationdeviceDrawer;
     PanelDrawer* readingsDrawer;

@@ -10,6 +10,8 @@
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "widgets/controls/ColourWell.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +41,48 @@ constexpr const char* kChromaticModes[] = {"Achromatic", "RGB", "Mono Bits++", "
                                            "2x2 Dithering", "4x4 Dithering", "8x8 Dithering"};
 
 }  // namespace
+
+namespace panel {
+
+FormRow colourWellRow(SheetBinder& binder, const char* label, const char* name, std::function<void()> changed, int width)
+{
+    return {.label = label, .kind = FieldKind::Custom, .custom = [&binder, name, changed, width](QWidget* parent) {
+                auto* well = new ColourWell(parent);
+                if (width > 0)
+                    well->setFixedWidth(width);
+                binder.custom(well, QLatin1String(name),
+                              [well](const FormControl& control) { well->setColour(getRGBAfromString(control.text)); });
+                // A colour shown again in the well is stored as the well gives it back.
+                QObject::connect(well, &ColourWell::colourChanged, well, [&binder, well, name, changed] {
+                    binder.formModel().control(QLatin1String(name)).text = setStringfromColor(well->colour());
+                    if (changed)
+                        changed();
+                });
+                return well;
+            }};
+}
+
+FormRow labelRow(SheetBinder& binder, const char* label, const char* name, bool wordWrap)
+{
+    return {.label = label, .kind = FieldKind::Custom, .custom = [&binder, name, wordWrap](QWidget* parent) {
+                auto* shown = new QLabel(parent);
+                shown->setWordWrap(wordWrap);
+                binder.label(shown, QLatin1String(name));
+                return shown;
+            }};
+}
+
+void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, const QString& selected)
+{
+    if (form.items(name) != titles) {
+        form.removeAllItems(name);
+        for (const QString& title : titles)
+            form.addItem(name, title);
+    }
+    form.selectItemWithTitle(name, selected);
+}
+
+}  // namespace panel
 
 void CalibrationPanel::buildChoosers()
 {
@@ -178,53 +222,47 @@ QWidget* CalibrationPanel::buildGeometryPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    colorGeometryCal = new ColourWell(page);
-    colorGeometryCal->setObjectName(QStringLiteral("colorGeometryCal"));
-    backcolorGeometryCal = new ColourWell(page);
-    backcolorGeometryCal->setObjectName(QStringLiteral("backcolorGeometryCal"));
-    nbpixelsGeometryCal = new QLineEdit(page);
-    nbpixelsGeometryCal->setObjectName(QStringLiteral("nbpixelsGeometryCal"));
-    sizeGeometryCal = new QLineEdit(page);
-    sizeGeometryCal->setObjectName(QStringLiteral("sizeGeometryCal"));
-    for (QLineEdit* field : {nbpixelsGeometryCal, sizeGeometryCal})
-        field->setFixedWidth(90);
-    for (ColourWell* well : {colorGeometryCal, backcolorGeometryCal})
-        well->setFixedWidth(60);
-    unitGeometryCal = new QComboBox(page);
-    unitGeometryCal->setObjectName(QStringLiteral("unitGeometryCal"));
-    unitGeometryCal->addItems({QStringLiteral("cm"), QStringLiteral("in")});
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(sizeGeometryCal);
-    sizeRow->addWidget(unitGeometryCal);
-    form->addRow(QStringLiteral("Square colour:"), colorGeometryCal);
-    form->addRow(QStringLiteral("Background colour:"), backcolorGeometryCal);
-    form->addRow(QStringLiteral("Square side (pixels):"), nbpixelsGeometryCal);
-    form->addRow(QStringLiteral("Measured side:"), sizeRow);
-    layout->addLayout(form);
+    auto* rows = new QFormLayout;
+    layout->addLayout(rows);
+    rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    GeometryPage& values = manager.pages().geometry;
+    SheetForm& shown = *form;
+    form->addItem(QStringLiteral("unitGeometryCal"), QStringLiteral("cm"));
+    form->addItem(QStringLiteral("unitGeometryCal"), QStringLiteral("in"));
+    FormRows(*binder).add(
+        rows,
+        {panel::colourWellRow(
+             *binder, "Square colour:", "colorGeometryCal",
+             [&values, &shown] { values.squareColor = shown.text(QStringLiteral("colorGeometryCal")); }, 60),
+         panel::colourWellRow(
+             *binder, "Background colour:", "backcolorGeometryCal",
+             [&values, &shown] { values.backgroundColor = shown.text(QStringLiteral("backcolorGeometryCal")); }, 60),
+         {.label = "Square side (pixels):",
+          .name = "nbpixelsGeometryCal",
+          .width = 90,
+          .maximumWidth = 90,
+          .changed = [&values, &shown] { values.squarePixelSize = shown.text(QStringLiteral("nbpixelsGeometryCal")); }},
+         {.label = "Measured side:",
+          .name = "sizeGeometryCal",
+          .width = 90,
+          .maximumWidth = 90,
+          .changed = [this] { updateSizeGeometry(); },
+          .beside = [this](QWidget* parent) {
+              return FormRows(*binder).make(
+                  parent, {.name = "unitGeometryCal", .kind = FieldKind::PopUp, .changed = [this] { changeMeasuredUnit(); }});
+          }}});
     layout->addStretch();
     auto* bottom = new QHBoxLayout;
-    lastGeometrycalibrationDate = new QLabel(page);
-    lastGeometrycalibrationDate->setObjectName(QStringLiteral("lastGeometrycalibrationDate"));
+    auto* lastGeometrycalibrationDate = new QLabel(page);
     lastGeometrycalibrationDate->setToolTip(QStringLiteral("Days since the size was measured; ? when not measured "
                                                            "yet (the calibration then counts as expired)."));
+    binder->label(lastGeometrycalibrationDate, QStringLiteral("lastGeometrycalibrationDate"));
     doGeometryCal = new QPushButton(QStringLiteral("Calibrate"), page);
     doGeometryCal->setObjectName(QStringLiteral("doGeometryCal"));
     bottom->addWidget(lastGeometrycalibrationDate);
     bottom->addStretch();
     bottom->addWidget(doGeometryCal);
     layout->addLayout(bottom);
-
-    GeometryPage& values = manager.pages().geometry;
-    connect(colorGeometryCal, &ColourWell::colourChanged, &lambdaScope,
-            [this, &values] { values.squareColor = setStringfromColor(colorGeometryCal->colour()); });
-    connect(backcolorGeometryCal, &ColourWell::colourChanged, &lambdaScope,
-            [this, &values] { values.backgroundColor = setStringfromColor(backcolorGeometryCal->colour()); });
-    connect(nbpixelsGeometryCal, &QLineEdit::editingFinished, &lambdaScope,
-            [this, &values] { values.squarePixelSize = nbpixelsGeometryCal->text(); });
-    connect(sizeGeometryCal, &QLineEdit::editingFinished, this, &CalibrationPanel::updateSizeGeometry);
-    connect(unitGeometryCal, &QComboBox::textActivated, this, &CalibrationPanel::changeMeasuredUnit);
     connect(doGeometryCal, &QPushButton::clicked, this, &CalibrationPanel::geometryCalibrate);
     return page;
 }
@@ -233,19 +271,26 @@ QWidget* CalibrationPanel::buildGammaPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    measurementypeGammaCal = new QComboBox(page);
-    measurementypeGammaCal->setObjectName(QStringLiteral("measurementypeGammaCal"));
-    measurementypeGammaCal->addItem(QStringLiteral("Gamma"));
-    measurementypeGammaCal->addItems(ColorPage::colorimeterTitles());
-    gammaChromaticMode = new QComboBox(page);
-    gammaChromaticMode->setObjectName(QStringLiteral("gammaChromaticMode"));
-    for (const char* mode : kChromaticModes)
-        gammaChromaticMode->addItem(QLatin1String(mode));
-    form->addRow(QStringLiteral("Measurement:"), measurementypeGammaCal);
-    form->addRow(QStringLiteral("Chromatic mode:"), gammaChromaticMode);
-    layout->addLayout(form);
-    gammaTab = new GammaCalibrationTab(page);
+    auto* rows = new QFormLayout;
+    layout->addLayout(rows);
+    FormRows(*binder).add(rows, {{.label = "Measurement:",
+                                  .name = "measurementypeGammaCal",
+                                  .kind = FieldKind::PopUp,
+                                  .changed =
+                                      [this] {
+                                          changeGammaMeasurementType(
+                                              form->titleOfSelectedItem(QStringLiteral("measurementypeGammaCal")));
+                                      }},
+                                 {.label = "Chromatic mode:",
+                                  .name = "gammaChromaticMode",
+                                  .kind = FieldKind::PopUp,
+                                  .changed = [this] {
+                                      changeGammaChromaticMode(form->titleOfSelectedItem(QStringLiteral("gammaChromaticMode")));
+                                  }}});
+    gammaTab = new GammaCalibrationTab(*binder,
+                                       {*gammaModel, [this] { refreshGamma(); }, [this] { plotGammaCalibration(); },
+                                        [this](const QString& action) { gammaCalibrate(action); }},
+                                       page);
     gammaTab->setObjectName(QStringLiteral("gammaTab"));
     layout->addWidget(gammaTab, 1);
     openReadings = new QPushButton(QStringLiteral("Readings…"), page);
@@ -254,11 +299,26 @@ QWidget* CalibrationPanel::buildGammaPage()
     bottom->addStretch();
     bottom->addWidget(openReadings);
     layout->addLayout(bottom);
-
-    connect(measurementypeGammaCal, &QComboBox::textActivated, this, &CalibrationPanel::changeGammaMeasurementType);
-    connect(gammaChromaticMode, &QComboBox::textActivated, this, &CalibrationPanel::changeGammaChromaticMode);
     connect(openReadings, &QPushButton::clicked, this, &CalibrationPanel::openGammaReadingsDrawer);
     return page;
+}
+
+// The measurement types and chromatic modes: with Bits#, its modes and the ColorCAL II besides.
+void CalibrationPanel::fillGammaPopUps(bool bitsSharp)
+{
+    QStringList types{QStringLiteral("Gamma")};
+    for (const QString& title : ColorPage::colorimeterTitles())
+        if (bitsSharp || title != QLatin1String("ColorCal 2"))
+            types << title;
+    QStringList modes;
+    for (const char* mode : kChromaticModes)
+        modes << QLatin1String(mode);
+    if (bitsSharp) {
+        modes.insert(6, QStringLiteral("Mono Bits#"));
+        modes.insert(7, QStringLiteral("Color Bits#"));
+    }
+    panel::fillPopUp(*form, QStringLiteral("measurementypeGammaCal"), types, QString());
+    panel::fillPopUp(*form, QStringLiteral("gammaChromaticMode"), modes, QString());
 }
 
 QWidget* CalibrationPanel::buildReadingsView()
@@ -285,73 +345,6 @@ QWidget* CalibrationPanel::buildReadingsView()
     connect(excel, &QPushButton::clicked, this, &CalibrationPanel::excelDataSummary);
     connect(numbers, &QPushButton::clicked, this, &CalibrationPanel::numbersDataSummary);
     return view;
-}
-
-void CalibrationPanel::connectColorPage()
-{
-    ColorCalibrationTab& tab = *colorTabView;
-    const auto startWhenAsked = [this](bool start) {
-        refresh();
-        if (start)
-            updateColorDeviceDrawer();
-    };
-    connect(tab.measurementypeColorCal, &QComboBox::textActivated, &lambdaScope,
-            [this, startWhenAsked](const QString& type) {
-                startWhenAsked(colorModel.changeMetrics(type));
-                updateSPDGraph();
-            });
-    connect(tab.predefinedLXYforRGBWMatrix, &QComboBox::textActivated, &lambdaScope,
-            [this, startWhenAsked](const QString& title) {
-                colorModel.page().chromaticitySource = title;
-                startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
-            });
-    connect(tab.cieDiagramPopup, &QComboBox::textActivated, &lambdaScope, [this, startWhenAsked](const QString& title) {
-        colorModel.page().diagram = title;
-        startWhenAsked(colorModel.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User));
-    });
-    for (int tag = 0; tag < 12; ++tag) {
-        QLineEdit* cell = tab.LxyMatrix4x3[size_t(tag)];
-        connect(cell, &QLineEdit::editingFinished, &lambdaScope, [this, cell, tag] {
-            if (!colorModel.isChromaticityEditable() || cell->text() == colorModel.readLXYforRGBW().value(tag))
-                return;
-            colorModel.typeChromaticity(tag, cell->text());
-            colorModel.updateChromaticityDiagram(ColorPageModel::Sender::User);
-            refresh();
-        });
-    }
-    for (int tag = 0; tag < 9; ++tag) {
-        QLineEdit* cell = tab.colorMatrix3x3[size_t(tag)];
-        connect(cell, &QLineEdit::editingFinished, &lambdaScope, [this, cell, tag] {
-            QStringList cells = colorModel.readLMStoRGB();
-            if (!colorModel.isConeMatrixEditable() || tag >= cells.size() || cells[tag] == cell->text())
-                return;
-            cells[tag] = cell->text();
-            colorModel.writeLMStoRGB(cells);
-            colorModel.updateColorCalibrationDate();
-            refresh();
-        });
-    }
-    connect(tab.predefinedLMStoRGBMatrix, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        colorModel.page().coneSource = title;
-        colorModel.setCustomLMStoRGBMatrix(ColorPageModel::Sender::User);
-        refresh();
-        updateSPDGraph();
-    });
-    connect(tab.coneFundamentalsPopUpButton, &QComboBox::textActivated, &lambdaScope, [this](const QString& title) {
-        colorModel.page().fundamentals = title;
-        colorModel.changeConeFundamentals(ColorPageModel::Sender::User);
-        refresh();
-        updateSPDGraph();
-    });
-    connect(tab.phosphorsCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
-    connect(tab.conesCheck, &QCheckBox::toggled, this, &CalibrationPanel::updateSPDGraph);
-    connect(tab.gunsColorCal, &QComboBox::textActivated, &lambdaScope,
-            [this](const QString& title) { colorModel.changeColorGun(title); });
-    connect(tab.backColorCal, &ColourWell::colourChanged, &lambdaScope,
-            [this] { colorModel.page().backgroundColor = setStringfromColor(colorTabView->backColorCal->colour()); });
-    connect(tab.nbpixelsColorCal, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { colorModel.page().squarePixelSize = colorTabView->nbpixelsColorCal->text(); });
-    connect(tab.doColorCal, &QPushButton::clicked, this, &CalibrationPanel::colorCalibrate);
 }
 
 }  // namespace tp

@@ -1,27 +1,40 @@
 #pragma once
-// What the calibration panel's files share: the pop-up and field helpers that change a control
-// without its signals, and the colorimeter names of the colour page's sources.
+// What the calibration panel's files share: the rows of its pages that the form builder does not
+// make alone (a colour well, a label), the pop-up and field helpers that change a control without
+// its signals, and the colorimeter names of the colour page's sources.
+
+#include "widgets/forms/FormRows.h"
 
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+namespace tp {
+class SheetBinder;
+class SheetForm;
+}
+
 namespace tp::panel {
 
-inline void selectTitle(QComboBox* popup, const QString& title)
+// A colour well showing the form's control (its text the colour), at a fixed width when one is
+// given; the user's colour is stored in the control, then changed runs.
+FormRow colourWellRow(SheetBinder& binder, const char* label, const char* name, std::function<void()> changed,
+                      int width = 0);
+// A label showing the form's control's text.
+FormRow labelRow(SheetBinder& binder, const char* label, const char* name, bool wordWrap = false);
+// The control the binder named, below the widget.
+template <class Widget>
+Widget* boundControl(const QWidget* in, const char* name)
 {
-    const QSignalBlocker blocker(popup);
-    popup->setCurrentIndex(popup->findText(title));
+    auto* control = in->findChild<Widget*>(QLatin1String(name));
+    Q_ASSERT(control);
+    return control;
 }
 
-inline void fillPopUp(QComboBox* popup, const QStringList& titles, const QString& selected)
-{
-    const QSignalBlocker blocker(popup);
-    popup->clear();
-    popup->addItems(titles);
-    popup->setCurrentIndex(popup->findText(selected));
-}
+// The pop-up offers the titles (the same ones are left alone) and selects one, or none when it
+// has no such title.
+void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, const QString& selected);
 
 inline void setText(QLineEdit* field, const QString& text)
 {

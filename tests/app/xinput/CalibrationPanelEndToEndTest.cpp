@@ -28,6 +28,7 @@
 #include "support/calibration/ExperimenterKeyboard.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +82,7 @@ TEST(CalibrationPanelEndToEnd, TheColourPageMeasuresThePrimariesAndTheListKeepsT
         ASSERT_NE(panel, nullptr);
         panel->getCalibrationTabView()->setCurrentIndex(3);
         ColorCalibrationTab& tab = panel->colorTab();
-        const int source = tab.predefinedLXYforRGBWMatrix->findText(QStringLiteral("ColorCal 2"));
-        ASSERT_GE(source, 0);
-        tab.predefinedLXYforRGBWMatrix->setCurrentIndex(source);
-        Q_EMIT tab.predefinedLXYforRGBWMatrix->textActivated(QStringLiteral("ColorCal 2"));
+        ASSERT_TRUE(test::chooseItem(tab.predefinedLXYforRGBWMatrix, QStringLiteral("ColorCal 2")));
         deviceStatus = panel->findChild<QLabel*>(QStringLiteral("calibrationdeviceStatus"))->text();
 
         keyboard.keys->press(kUsageEscape, [&log] { return log.contains("InitCalibrationDevice:"); });

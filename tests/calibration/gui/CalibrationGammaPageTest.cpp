@@ -6,6 +6,7 @@
 #include "calibration/panel/GammaCalibrationTab_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/calibration/CalibrationManagerFixture.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,7 @@ protected:
     }
     void activate(QComboBox* popup, const QString& title)
     {
-        const int index = popup->findText(title);
-        ASSERT_GE(index, 0) << title.toStdString();
-        popup->setCurrentIndex(index);
-        Q_EMIT popup->textActivated(title);
+        ASSERT_TRUE(test::chooseItem(popup, title)) << title.toStdString();
     }
     QComboBox* chromaticMode() const { return panel->findChild<QComboBox*>(QStringLiteral("gammaChromaticMode")); }
     void save(const char* name)

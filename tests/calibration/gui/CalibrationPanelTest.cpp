@@ -8,6 +8,7 @@
 #include "calibration/panel/PanelDrawer_p.h"
 #include "support/calibration/CalibrationManagerFixture.h"
 #include "support/editors/PanePictures.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,7 @@ protected:
     }
     void activate(QComboBox* popup, const QString& title)
     {
-        const int index = popup->findText(title);
-        ASSERT_GE(index, 0) << title.toStdString();
-        popup->setCurrentIndex(index);
-        Q_EMIT popup->textActivated(title);
+        ASSERT_TRUE(test::chooseItem(popup, title)) << title.toStdString();
     }
 
     std::unique_ptr<CalibrationPanel> panel;
@@ -267,6 +265,7 @@ TEST_F(CalibrationPanelTest, AColorimeterThatIsNotFoundLeavesTheDrawerSayingSo)
     EXPECT_EQ(control<QLabel>("calibrationdeviceStatus")->text(), QStringLiteral("device not connected"));
     EXPECT_FALSE(control<QWidget>("calibrationdeviceBox")->isVisible());
     EXPECT_FALSE(control<QPushButton>("discloseButton")->isChecked());
+    test::keepPicture(*control<QWidget>("calibrationdeviceDrawer"), QStringLiteral("CalibrationPanel-ColorimeterDrawer"));
     // A colour run then does not start.
     panel->colorCalibrate();
     EXPECT_EQ(dialogs.progressShown, 0);

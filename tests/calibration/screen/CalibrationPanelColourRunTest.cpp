@@ -22,8 +22,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 #include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
+#include "support/editors/PanePictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,13 +95,12 @@ TEST_F(CalibrationPanelColourRun, AllPhosphorsMeasuredWithTheColorCal2FillTheCel
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     ColorCalibrationTab& tab = panel.colorTab();
 
-    const int source = tab.predefinedLXYforRGBWMatrix->findText(QStringLiteral("ColorCal 2"));
-    ASSERT_GE(source, 0);
-    tab.predefinedLXYforRGBWMatrix->setCurrentIndex(source);
-    Q_EMIT tab.predefinedLXYforRGBWMatrix->textActivated(QStringLiteral("ColorCal 2"));
+    ASSERT_TRUE(test::chooseItem(tab.predefinedLXYforRGBWMatrix, QStringLiteral("ColorCal 2")));
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("calibrationdeviceStatus"))->text(),
               QStringLiteral("connection Ok"));
     EXPECT_EQ(tab.LxyMatrix4x3[0]->text(), QStringLiteral("0"));  // not measured with this device yet
+    test::keepPicture(*panel.findChild<QWidget*>(QStringLiteral("calibrationdeviceDrawer")),
+                      QStringLiteral("CalibrationPanel-ColorimeterOptions"));
 
     keyboard.keys->press(kUsageEscape, [this] { return log.contains("InitCalibrationDevice:"); });
     keyboard.keys->press(kUsageEscape, [this] { return device.measurements >= 4; });

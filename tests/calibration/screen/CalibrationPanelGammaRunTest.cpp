@@ -25,6 +25,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 #include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
 
@@ -103,8 +104,7 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         panel->getCalibrationTabView()->setCurrentIndex(2);
         auto* type = panel->findChild<QComboBox*>(QStringLiteral("measurementypeGammaCal"));
-        type->setCurrentIndex(type->findText(QStringLiteral("ColorCal 2")));
-        Q_EMIT type->textActivated(QStringLiteral("ColorCal 2"));
+        ASSERT_TRUE(test::chooseItem(type, QStringLiteral("ColorCal 2")));
         ASSERT_EQ(panel->findChild<QLabel*>(QStringLiteral("calibrationdeviceStatus"))->text(),
                   QStringLiteral("connection Ok"));
     }
@@ -180,7 +180,8 @@ TEST_F(CalibrationPanelGammaRun, BothForAllGunsMeasuresAndChecksRedGreenAndBlue)
     // Each gun's plot tells its linearisation.
     int legends = 0;
     for (QCheckBox* box : {page.gammaRCheck, page.gammaGCheck, page.gammaBCheck})
-        box->setChecked(true);
+        if (!box->isChecked())
+            box->click();
     const Array plotted = page.graphView->graph().dataSets();
     for (qsizetype i = 0; i < plotted.count(); ++i) {
         const Dictionary set = plotted.at(i).toDictionary();
