@@ -103,8 +103,7 @@ ExperimentSheetWidget::ExperimentSheetWidget(SheetsHost& designer, InputOutputDa
     lock->setCheckable(true);
     connect(lock, &QPushButton::clicked, &lambdaScope, [this, &sheets](bool locked) {
         sheets.lockunlockProperties(locked);
-        lock->setChecked(sheets.lockingStatus());
-        lock->setText(sheets.lockingStatus() ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
+        showLock();
     });
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -149,9 +148,16 @@ void ExperimentSheetWidget::refresh()
 {
     binder->refresh();
     parametersModel->reload();
+    showLock();
+}
+
+void ExperimentSheetWidget::showLock()
+{
     const bool locked = designer.propertySheets().lockingStatus();
     lock->setChecked(locked);
     lock->setText(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->widget(i)->setEnabled(!locked);
 }
 
 QWidget* ExperimentSheetWidget::makeAuthorshipTab()

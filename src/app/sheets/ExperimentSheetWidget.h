@@ -46,6 +46,9 @@ public:
     void reject() override;
 
 private:
+    // The lock button's state and title; while locked the sections can be looked through but not
+    // edited, as on the other sheets.
+    void showLock();
     QWidget* makeAuthorshipTab();
     QWidget* makeDisplayTab();
     QWidget* makeDisplaySetup(QWidget* page);

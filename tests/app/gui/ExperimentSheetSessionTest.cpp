@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 using namespace tp;
 
 namespace {
@@ -129,4 +131,47 @@ TEST(ExperimentSheetSession, TheAuthorAndCalibrationChosenOnTheSheetReadBackAfte
     EXPECT_EQ(stored.stringValue("CalibrationName"), calibration);
     EXPECT_TRUE(stored.value("ExpLastModified").isDate());
     EXPECT_EQ(stored.stringValue("ExpTitle"), "Study");
+}
+
+// The lock protects the experiment's properties on its own sheet as on the others: while locked,
+// every section can still be looked at but none of its controls takes an edit; unlocked (no
+// password set), they take edits again.
+TEST(ExperimentSheetSession, ALockedSheetShowsItsSectionsButTakesNoEdit)
+{
+    test::StartedHome home;
+    const int status = test::runApplication([](App& app) {
+        const std::unique_ptr<App, void (*)(App*)> ending(&app, [](App* running) { running->terminate(); });
+        app.mainToolBar().showDesignerPanel();
+        DesignerPage& page = *app.designerPage();
+        OutlineView& view = *page.outlineView();
+        view.clearSelection();
+        page.outlineEditor()->addGroup();
+        page.outlineEditor()->selectCategorySubtype(QStringLiteral("Experiment"), QString());
+        typeName(view, QStringLiteral("Locked"));
+        page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+        auto* sheet = page.findChild<ExperimentSheetWidget*>();
+        ASSERT_NE(sheet, nullptr);
+        auto* lock = sheet->findChild<QPushButton*>(QStringLiteral("lockingExperimentButton"));
+        auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("experimentAuthorName"));
+        ASSERT_NE(lock, nullptr);
+        ASSERT_NE(author, nullptr);
+        QTabWidget* tabs = sheet->tabView();
+        ASSERT_TRUE(author->isEnabled());
+
+        lock->click();
+        EXPECT_EQ(lock->text(), "Unlock");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            EXPECT_EQ(tabs->currentIndex(), i) << "a locked sheet's sections can still be looked at";
+            EXPECT_FALSE(tabs->widget(i)->isEnabled()) << tabs->tabText(i).toStdString();
+        }
+        EXPECT_FALSE(author->isEnabled());
+
+        lock->click();
+        EXPECT_EQ(lock->text(), "Lock");
+        EXPECT_TRUE(author->isEnabled());
+        EXPECT_TRUE(tabs->widget(1)->isEnabled());
+        sheet->reject();
+    });
+    EXPECT_EQ(status, 0);
 }
