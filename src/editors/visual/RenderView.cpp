@@ -17,6 +17,30 @@ namespace tp {
 
 RenderView::RenderView(QWidget* parent) : QWidget(parent)
 {
+    makeControls();
+    layOutControls();
+
+    connect(renderMode, &QComboBox::activated, this, &RenderView::updateRenderMode);
+    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] { updateParameter(alphaTextField); });
+    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this] { updateParameter(alphaSlider); });
+    connect(orientationTextField, &QLineEdit::editingFinished, &lambdaScope,
+            [this] { updateParameter(orientationTextField); });
+    connect(orientationSlider, &QDial::valueChanged, &lambdaScope, [this] { updateParameter(orientationSlider); });
+
+    renderMode->setCurrentIndex(0);
+    textureMode->setCurrentIndex(0);
+    alphaTextField->setText(QStringLiteral("100.0"));
+    orientationTextField->setText(QStringLiteral("0.0"));
+    scalingTextField->setText(QStringLiteral("1.0"));
+    updateRenderMode();
+    updateParameter(alphaTextField);
+    updateParameter(orientationTextField);
+    createdSize = sizeHint();
+    resize(createdSize);
+}
+
+void RenderView::makeControls()
+{
     renderMode = new QComboBox(this);
     renderMode->setObjectName(QStringLiteral("renderMode"));
     renderMode->addItems(renderModeTitles());
@@ -51,7 +75,10 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     scalingTextField->setMaximumWidth(80);
     useGPUButton = new QCheckBox(tr("Compute on the graphics processor"), this);
     useGPUButton->setObjectName(QStringLiteral("useGPUButton"));
+}
 
+void RenderView::layOutControls()
+{
     auto* grid = new QGridLayout(this);
     int row = 0;
     grid->addWidget(new QLabel(tr("Render mode:"), this), row, 0);
@@ -73,24 +100,6 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     grid->addWidget(useGPUButton, row++, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
-
-    connect(renderMode, &QComboBox::activated, this, &RenderView::updateRenderMode);
-    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] { updateParameter(alphaTextField); });
-    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this] { updateParameter(alphaSlider); });
-    connect(orientationTextField, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { updateParameter(orientationTextField); });
-    connect(orientationSlider, &QDial::valueChanged, &lambdaScope, [this] { updateParameter(orientationSlider); });
-
-    renderMode->setCurrentIndex(0);
-    textureMode->setCurrentIndex(0);
-    alphaTextField->setText(QStringLiteral("100.0"));
-    orientationTextField->setText(QStringLiteral("0.0"));
-    scalingTextField->setText(QStringLiteral("1.0"));
-    updateRenderMode();
-    updateParameter(alphaTextField);
-    updateParameter(orientationTextField);
-    createdSize = sizeHint();
-    resize(createdSize);
 }
 
 void RenderView::setViewWithProperties(const Dictionary& properties)

@@ -58,6 +58,10 @@ public:
     QCheckBox* useGPUCheckBox() const { return useGPUButton; }
 
 private:
+    // The controls, then their grid: a label and its control per row, the orientation dial over two.
+    void makeControls();
+    void layOutControls();
+
     QSize createdSize;
     QComboBox* dstMode;
     QComboBox* renderMode;

@@ -82,7 +82,11 @@ void VisualProperties::buildControls()
     buttons->addWidget(addonButton);
     layout->addLayout(buttons);
     layout->addStretch(1);
+    connectControls();
+}
 
+void VisualProperties::connectControls()
+{
     using Sender = VisualPropertiesModel::Sender;
     connect(modulationType, &QComboBox::activated, &lambdaScope, [this](int index) {
         logic.chooseModulationType(modulationType->itemText(index));

@@ -55,6 +55,8 @@ public:
 
 private:
     void buildControls();
+    // What each control's edit hands to the logic, and what is shown again after it.
+    void connectControls();
     void buildAddonProperties();
     void parameterEdited(VisualPropertiesModel::Sender sender);
     void toggleAttachedProperties();
