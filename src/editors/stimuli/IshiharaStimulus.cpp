@@ -1,35 +1,22 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 
-#include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
-#include "editors/visual/VisualProperties.h"
-#include "model/files/Log.h"
+#include "editors/stimuli/PaneRows_p.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
-#include "widgets/controls/SmallControls.h"
-#include "widgets/controls/ValueStepper.h"
 
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tp {
 
@@ -52,6 +39,12 @@ const QString kDefaultTarget = QStringLiteral("Single Digit");
 const QString kDefaultSymbols = QStringLiteral("ABC");
 const QStringList kImageFilters{QStringLiteral("Images (*.tiff *.tif *.png *.jpg *.jpeg *.gif *.bmp)")};
 
+constexpr DrawnStimulus::Preview kPlatePreview{.viewName = "stimPreview",
+                                               .size = IshiharaStimulus::kPreviewSize,
+                                               .magnifiedForFile = false,
+                                               .operation = "createPreview"};
+constexpr stimuluspane::Steps kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
+constexpr stimuluspane::Steps kVariationSteps{0.0, 100.0, 1.0, 2};
 
 }  // namespace
 
@@ -60,80 +53,58 @@ std::span<const IshiharaStimulus::KeyDefault> IshiharaStimulus::keyDefaults()
     return kPlateDefaults;
 }
 
-IshiharaStimulus::IshiharaStimulus(DesignerServices& designer, QWidget* parent) : StimulusEditor(designer, parent)
+IshiharaStimulus::IshiharaStimulus(DesignerServices& designer, QWidget* parent)
+    : DrawnStimulus(designer, kPlatePreview, parent)
 {
-    buildControls();
+    QGroupBox* plate = buildPlate();
+    QGroupBox* target = buildTarget();
+    layOutWithPreview({plate, target}, previewColumn());
+    stimPreview = previewImageView();
+    stimPreviewScale = previewScale();
+
+    connectKeyedControls(keyed);
+    connect(stimTarget, &QComboBox::activated, &lambdaScope, [this] { updateStimulusParameter(stimTarget); });
+    for (QLineEdit* field : {targetFontSize, targetCustomSymbols})
+        connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
+    connect(selectFontButton, &QPushButton::clicked, &lambdaScope, [this] { chooseFont(); });
     setPreviewMenu(true, PreviewMenuItems::ImageOnly);
 }
 
 IshiharaStimulus::~IshiharaStimulus() = default;
 
-void IshiharaStimulus::buildControls()
+// The plate: the condition it is meant for, its outline, the sizes and the shade variations.
+QGroupBox* IshiharaStimulus::buildPlate()
 {
     auto* plate = new QGroupBox(QStringLiteral("Plate"), this);
-    auto* grid = new QGridLayout(plate);
-    int row = 0;
-    const auto addRow = [&](const QString& label, QWidget* control, QWidget* partner = nullptr) {
-        grid->addWidget(new QLabel(label, plate), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(control, row, 1, 1, partner ? 1 : 2);
-        if (partner)
-            grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-        ++row;
-    };
-    stimCondition = popUp<MWGradientPopUpButton>(plate, kConditions);
-    addRow(QStringLiteral("Condition:"), stimCondition);
-    stimBackground = popUp<MWGradientPopUpButton>(plate, kBackgrounds);
-    addRow(QStringLiteral("Background:"), stimBackground);
-    const auto addPair = [&](const char* key, const QString& label, QLineEdit*& field, ValueStepper*& stepper,
-                             double maximum, double increment) {
-        field = numberField(plate, stimuluspane::fieldWidth);
-        stepper = tp::stepper(plate, 0.0, maximum, increment, 2);
-        addRow(label, field, stepper);
-        pairs.push_back({key, field, stepper});
-    };
-    addPair("GroundSize", QStringLiteral("Plate size (deg):"), groundSize, groundSizeStepper, 1000, 0.5);
-    addPair("TargetSize", QStringLiteral("Target size (deg):"), targetSize, targetSizeStepper, 1000, 0.5);
-    addPair("GroundVar", QStringLiteral("Plate shade variation (%):"), groundVar, groundVarStepper, 100, 1);
-    addPair("TargetVar", QStringLiteral("Target shade variation (%):"), targetVar, targetVarStepper, 100, 1);
+    stimuluspane::PaneRows(new QGridLayout(plate), plate, keyed)
+        .add({{.label = "Condition:", .key = "Condition", .popUp = &stimCondition, .titles = kConditions, .wide = true},
+              {.label = "Background:", .key = "Background", .popUp = &stimBackground, .titles = kBackgrounds,
+               .wide = true},
+              {.label = "Plate size (deg):", .key = "GroundSize", .field = &groundSize, .stepper = &groundSizeStepper,
+               .steps = kPlateSizeSteps},
+              {.label = "Target size (deg):", .key = "TargetSize", .field = &targetSize,
+               .stepper = &targetSizeStepper, .steps = kPlateSizeSteps},
+              {.label = "Plate shade variation (%):", .key = "GroundVar", .field = &groundVar,
+               .stepper = &groundVarStepper, .steps = kVariationSteps},
+              {.label = "Target shade variation (%):", .key = "TargetVar", .field = &targetVar,
+               .stepper = &targetVarStepper, .steps = kVariationSteps}});
+    return plate;
+}
 
+// The target: what it is, its symbols or image, and its font.
+QGroupBox* IshiharaStimulus::buildTarget()
+{
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
-    auto* targetGrid = new QGridLayout(target);
-    stimTarget = popUp<MWGradientPopUpButton>(target, kTargets);
-    targetGrid->addWidget(new QLabel(QStringLiteral("Target:"), target), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    targetGrid->addWidget(stimTarget, 0, 1, 1, 2);
+    stimuluspane::PaneRows rows(new QGridLayout(target), target, keyed);
+    rows.add({{.label = "Target:", .popUp = &stimTarget, .titles = kTargets, .wide = true}});
     targetCustomSymbols = new QLineEdit(target);
-    targetGrid->addWidget(new QLabel(QStringLiteral("Symbols:"), target), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    targetGrid->addWidget(targetCustomSymbols, 1, 1, 1, 2);
+    rows.place(QStringLiteral("Symbols:"), targetCustomSymbols, {}, true);
     targetFontSize = new QLineEdit(target);
     targetFontSize->setMinimumWidth(140);
     selectFontButton = new QPushButton(QStringLiteral("Font..."), target);
-    targetGrid->addWidget(new QLabel(QStringLiteral("Font:"), target), 2, 0, Qt::AlignRight | Qt::AlignVCenter);
-    targetGrid->addWidget(targetFontSize, 2, 1);
-    targetGrid->addWidget(selectFontButton, 2, 2);
-
-    layOutWithPreview({plate, target}, buildPreviewColumn());
-
-    for (const FieldPair& pair : pairs) {
-        connect(pair.field, &QLineEdit::editingFinished, &lambdaScope, [this, field = pair.field] {
-            updateStimulusParameter(field);
-        });
-        connect(pair.stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper = pair.stepper] {
-            updateStimulusParameter(stepper);
-        });
-    }
-    for (MWGradientPopUpButton* popUp : {stimCondition, stimBackground, stimTarget})
-        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateStimulusParameter(popUp); });
-    for (QLineEdit* field : {targetFontSize, targetCustomSymbols})
-        connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
-    connect(selectFontButton, &QPushButton::clicked, &lambdaScope, [this] { chooseFont(); });
-}
-
-QWidget* IshiharaStimulus::buildPreviewColumn()
-{
-    const PreviewColumn made = makePreviewColumn(QStringLiteral("stimPreview"), kPreviewSize, kScaleSteps);
-    stimPreview = made.view;
-    stimPreviewScale = made.scale;
-    return made.column;
+    // The button fills its column, whether the font field beside it is shown or not.
+    rows.place(QStringLiteral("Font:"), targetFontSize, {selectFontButton}, false, {});
+    return target;
 }
 
 void IshiharaStimulus::showTargetControls(const QString& target)
@@ -147,12 +118,7 @@ void IshiharaStimulus::showTargetControls(const QString& target)
 void IshiharaStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        for (const FieldPair& pair : pairs) {
-            pair.field->setText(defaultOf(kPlateDefaults, pair.key));
-            stepperFollowsField(pair.stepper, pair.field);
-        }
-        stimuluspane::selectTitle(stimCondition, defaultOf(kPlateDefaults, "Condition"));
-        stimuluspane::selectTitle(stimBackground, defaultOf(kPlateDefaults, "Background"));
+        keyed.showDefaults(kPlateDefaults);
         stimuluspane::selectTitle(stimTarget, defaultOf(kPlateDefaults, "Target"));
         targetFontSize->setText(appServices().getDefaultFont());
         targetCustomSymbols->setText(kDefaultSymbols);
@@ -176,12 +142,7 @@ void IshiharaStimulus::setDefault(Dictionary& event)
 
 void IshiharaStimulus::setProperties(Dictionary& event)
 {
-    for (const FieldPair& pair : pairs) {
-        pair.field->setText(event.stringValue(QString::fromLatin1(pair.key)));
-        stepperFollowsField(pair.stepper, pair.field);
-    }
-    stimuluspane::selectTitle(stimCondition, event.stringValue(QStringLiteral("Condition")));
-    stimuluspane::selectTitle(stimBackground, event.stringValue(QStringLiteral("Background")));
+    keyed.show(event);
     if (!stimuluspane::selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
         stimuluspane::selectTitle(stimTarget, kDefaultTarget);
     const QString target = stimTarget->currentText();
@@ -203,10 +164,7 @@ void IshiharaStimulus::setProperties(Dictionary& event)
 void IshiharaStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    for (const FieldPair& pair : pairs)
-        event.setValue(QString::fromLatin1(pair.key), pair.field->text());
-    event.setValue(QStringLiteral("Condition"), stimCondition->currentText());
-    event.setValue(QStringLiteral("Background"), stimBackground->currentText());
+    keyed.write(event, "IshiharaStimulus");
     const QString target = stimTarget->currentIndex() < 0 ? kDefaultTarget : stimTarget->currentText();
     event.setValue(QStringLiteral("Target"), target);
     event.setValue(QStringLiteral("TargetFont"), targetFontSize->text());
@@ -233,47 +191,18 @@ void IshiharaStimulus::updateStimulusParameter(QObject* sender)
             return;
         }
     }
-    for (const FieldPair& pair : pairs) {
-        if (sender == pair.field)
-            stepperFollowsField(pair.stepper, pair.field);
-        else if (sender == pair.stepper)
-            fieldFollowsStepper(pair.field, pair.stepper);
-    }
+    keyed.followChange(sender);
     updateStimulusPreview(nullptr);
 }
 
-void IshiharaStimulus::updateStimulusPreview(QObject* sender)
+QImage IshiharaStimulus::drawPicture(int size, float magnification, const Dictionary& properties,
+                                     const RGBAColor& background, long* flags)
 {
-    (void)sender;
-    createPreview(kPreviewSize, QString());
-}
-
-double IshiharaStimulus::previewScaleValue() const
-{
-    return double(stimPreviewScale->value()) / kScaleSteps;
-}
-
-void IshiharaStimulus::createPreview(int size, const QString& fileName)
-{
-    const RGBAColor background = getRGBAfromString(designer.getCurrentBackgroundColor());
-    const float scale = float(std::pow(10.0, previewScaleValue()));
-    Dictionary properties;
-    getProperties(properties);
-    long flags = 0;
     long kind = 0;
     float targetColour[4] = {};
     float groundColour[4] = {};
-    const QImage picture = createIshiharaStimulusPreview(size, scale, properties, &flags, targetColour, groundColour,
-                                                         &kind, background);
-    visualProperties()->setOverflowIndicator((flags & 1) != 0);
-    cautionShown = (flags & 4) != 0;
-    if (cautionShown)
-        stimPreview->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPreviewSize, kPreviewSize));
-    if (picture.isNull())
-        return;
-    if (!fileName.isEmpty() && !writeTIFFPicture(picture, fileName))
-        logError(QStringLiteral("createPreview"), QStringLiteral("cannot write '%1'").arg(fileName));
-    stimPreview->setPixmap(QPixmap::fromImage(picture));
+    return createIshiharaStimulusPreview(size, magnification, properties, flags, targetColour, groundColour, &kind,
+                                         background);
 }
 
 bool IshiharaStimulus::createMoviePreview(int, float, const QString&, std::optional<long>, const QString&)

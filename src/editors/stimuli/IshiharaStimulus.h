@@ -4,16 +4,16 @@
 // symbols in a font or an image), the outline of the field and the condition the plate is meant
 // for, which is stored and shown only. Its preview is painted at 256 pixels.
 
-#include "editors/stimuli/StimulusEditor.h"
+#include "editors/stimuli/DrawnStimulus.h"
 #include "editors/visual/StimulusController_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/KeyDefaults.h"
 
 #include <span>
-#include <vector>
 
 class QFont;
 class QFontDialog;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +24,7 @@ namespace tp {
 class MWGradientPopUpButton;
 class ValueStepper;
 
-class IshiharaStimulus : public StimulusEditor, public CoordinateSpaceClient {
+class IshiharaStimulus : public DrawnStimulus, public CoordinateSpaceClient {
     Q_OBJECT
 
 public:
@@ -43,11 +43,9 @@ public:
     // writes neither "ImageName" nor "ImagePath".
     void getProperties(Dictionary& event) override;
     void updateStimulusParameter(QObject* sender) override;
-    void updateStimulusPreview(QObject* sender) override;
-    void createStimulusPreview(int size, const QString& fileName) override { createPreview(size, fileName); }
     // The plate over the designer's background at 10^scale (the plate fills the picture at scale
     // 1), shown in the preview and, with a file name, written there as TIFF.
-    void createPreview(int size, const QString& fileName);
+    void createPreview(int size, const QString& fileName) { createStimulusPreview(size, fileName); }
     // A plate is still: its save sheet writes images only.
     bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
                             const QString& fileName) override;
@@ -64,10 +62,8 @@ public:
     // A position change needs no new plate.
     void updateCoordinateSpace(CoordinateModel& view) override { (void)view; }
 
-    QLabel* previewImageView() const override { return stimPreview; }
     QString imagePath() const { return chosenImagePath; }
     QFontDialog* fontPanel() const { return fontDialog; }
-    bool showsCaution() const { return cautionShown; }
 
     // ---- The controls, for the tests ----
     MWGradientPopUpButton* stimCondition = nullptr;
@@ -88,25 +84,18 @@ public:
     QSlider* stimPreviewScale = nullptr;
 
 protected:
-    double previewScaleValue() const override;
+    QImage drawPicture(int size, float magnification, const Dictionary& properties, const RGBAColor& background,
+                       long* flags) override;
 
 private:
-    struct FieldPair {
-        const char* key;
-        QLineEdit* field;
-        ValueStepper* stepper;
-    };
-
-    void buildControls();
-    QWidget* buildPreviewColumn();
+    QGroupBox* buildPlate();
+    QGroupBox* buildTarget();
     // Shows the symbols field for "Custom" and "Image", and the font controls for every target
     // drawn in a font.
     void showTargetControls(const QString& target);
 
-    std::vector<FieldPair> pairs;
     QString chosenImagePath;
     QFontDialog* fontDialog = nullptr;
-    bool cautionShown = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -69,10 +69,4 @@ struct KeyedControls {
     std::vector<QDial*> dials() const;
 };
 
-inline void writeKeyedControls(Dictionary& event, const std::vector<FieldKey>& fields,
-                               const std::vector<PopUpKey>& popUps)
-{
-    KeyedControls{fields, popUps, {}}.write(event, "");
-}
-
 }  // namespace tp

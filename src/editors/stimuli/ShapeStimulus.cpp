@@ -2,8 +2,7 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
-#include "editors/visual/VisualProperties.h"
+#include "editors/stimuli/PaneRows_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/parameters/ParameterFormat.h"
@@ -12,20 +11,14 @@
 #include "stimuli/previews/ShapePreview.h"
 #include "widgets/controls/CustomTextFieldFormatter.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
-#include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
 
-#include <QDial>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QStyle>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -52,6 +45,10 @@ const QStringList kShapeTypes{"Regular Polygon"};
 const QStringList kSizeModes{"Radius", "Side Size"};
 const QStringList kDrawingModes{"Fill", "Points", "Lines", "Stippled Lines"};
 
+constexpr DrawnStimulus::Preview kShapePreview{
+    .viewName = "shapeView", .magnifiedForFile = true, .operation = "createShapePreview"};
+constexpr stimuluspane::Steps kShapeSizeSteps{0, 1000, 0.1, 3};
+
 // A movie draws lines and points this many times thinner than the still preview.
 constexpr float kMovieLineWidthDivisor = 25.0f;
 // A plain number, as whatIsParameter tells it from variables, lists and expressions.
@@ -66,6 +63,17 @@ QString sizeText(float value)
 int sidesOf(const QLineEdit* field)
 {
     return int(std::trunc(leadingNumber(field->text())));
+}
+
+// The shape as the preview draws it: for a movie, at its time and with thinner lines and points.
+QImage drawShape(int size, float magnification, const Dictionary& properties, const RGBAColor& background,
+                 long* flags, float time = 0.0f, float lineWidthDivisor = 1.0f)
+{
+    long kind = 0;
+    float rgb1[4] = {};
+    float rgb2[4] = {};
+    return createShapeStimulusPreview(size, magnification, properties, flags, rgb1, rgb2, &kind, background, time,
+                                      lineWidthDivisor);
 }
 
 void setPairShown(QLineEdit* field, ValueStepper* stepper, bool shown)
@@ -83,63 +91,37 @@ std::span<const ShapeStimulus::KeyDefault> ShapeStimulus::keyDefaults()
     return kShapeDefaults;
 }
 
-ShapeStimulus::ShapeStimulus(DesignerServices& designer, QWidget* parent) : StimulusEditor(designer, parent)
-{
-    buildControls();
-    registerActions();
-    setPreviewMenu(true);
-}
-
-void ShapeStimulus::buildControls()
+ShapeStimulus::ShapeStimulus(DesignerServices& designer, QWidget* parent)
+    : DrawnStimulus(designer, kShapePreview, parent)
 {
     QGroupBox* shapeBox = buildShapeBox();
     QGroupBox* drawingBox = buildDrawingBox();
-    layOutWithPreview({shapeBox, drawingBox}, buildPreviewColumn());
-
-    fields = {{"NbSides", shapeNbSides},           {"Radius", shapeRadius},
-              {"SideSize", shapeSideSize},         {"Orientation", shapeOrientation},
-              {"AspectRatio", shapeAspectRatio},   {"StippledScale", shapeStippledScale},
-              {"StippledPattern", shapeStippledPattern}, {"ShapeModeSize", shapeModeSize}};
-    popUps = {{"ShapeType", shapeType}, {"ShapeMode", shapeMode}, {"RadiusSizeMode", shapeRadiusSizeMode}};
+    layOutWithPreview({shapeBox, drawingBox}, previewColumn());
+    shapeView = previewImageView();
+    shapePreviewScale = previewScale();
+    bindKeyedControls(keyed);
+    setPreviewMenu(true);
 }
 
 // The shape: its type, its sides, its size as a radius or a side, its orientation and aspect ratio.
 QGroupBox* ShapeStimulus::buildShapeBox()
 {
     auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), this);
-    auto* grid = new QGridLayout(shapeBox);
-    int row = 0;
-    const auto addRow = [&](const QString& label, QWidget* control, QWidget* partner = nullptr) {
-        grid->addWidget(new QLabel(label, shapeBox), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(control, row, 1);
-        if (partner)
-            grid->addWidget(partner, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-        ++row;
-    };
-    shapeType = popUp<MWGradientPopUpButton>(shapeBox, kShapeTypes);
-    addRow(QStringLiteral("Type:"), shapeType);
-    shapeNbSides = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeNbSidesStepper = stepper(shapeBox, 3, 1000, 1, 0);
-    addRow(QStringLiteral("Nb sides:"), shapeNbSides, shapeNbSidesStepper);
-    shapeRadiusSizeMode = popUp<MWGradientPopUpButton>(shapeBox, kSizeModes);
-    addRow(QStringLiteral("Size given as:"), shapeRadiusSizeMode);
-    // The radius and side pairs share one row; only the pair of the size mode is shown.
-    shapeRadius = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeRadiusStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
-    shapeSideSize = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeSideSizeStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Size (deg):"), shapeBox), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(shapeRadius, row, 1);
-    grid->addWidget(shapeSideSize, row, 1);
-    grid->addWidget(shapeRadiusStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(shapeSideSizeStepper, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
-    ++row;
-    shapeOrientation = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeOrientationSlider = stimuluspane::angleDial(shapeBox);
-    addRow(QStringLiteral("Orientation (deg):"), shapeOrientation, shapeOrientationSlider);
-    shapeAspectRatio = numberField(shapeBox, stimuluspane::fieldWidth);
-    shapeAspectRatioStepper = stepper(shapeBox, 0, 1000, 0.1, 3);
-    addRow(QStringLiteral("Aspect ratio:"), shapeAspectRatio, shapeAspectRatioStepper);
+    stimuluspane::PaneRows(new QGridLayout(shapeBox), shapeBox, keyed)
+        .add({{.label = "Type:", .key = "ShapeType", .popUp = &shapeType, .titles = kShapeTypes},
+              {.label = "Nb sides:", .key = "NbSides", .field = &shapeNbSides, .stepper = &shapeNbSidesStepper,
+               .steps = {3, 1000, 1, 0}, .count = true},
+              {.label = "Size given as:", .key = "RadiusSizeMode", .popUp = &shapeRadiusSizeMode, .titles = kSizeModes,
+               .rule = [this] { applyRadiusSizeModeChoice(); }},
+              // The radius and side pairs share one row; only the pair of the size mode is shown.
+              {.label = "Size (deg):", .key = "Radius", .field = &shapeRadius, .stepper = &shapeRadiusStepper,
+               .steps = kShapeSizeSteps},
+              {.key = "SideSize", .field = &shapeSideSize, .stepper = &shapeSideSizeStepper, .steps = kShapeSizeSteps,
+               .sharesRowAbove = true},
+              {.label = "Orientation (deg):", .key = "Orientation", .field = &shapeOrientation,
+               .dial = &shapeOrientationSlider},
+              {.label = "Aspect ratio:", .key = "AspectRatio", .field = &shapeAspectRatio,
+               .stepper = &shapeAspectRatioStepper, .steps = kShapeSizeSteps}});
     setPairShown(shapeSideSize, shapeSideSizeStepper, false);
     return shapeBox;
 }
@@ -148,67 +130,22 @@ QGroupBox* ShapeStimulus::buildShapeBox()
 QGroupBox* ShapeStimulus::buildDrawingBox()
 {
     auto* drawingBox = new QGroupBox(QStringLiteral("Drawing"), this);
-    auto* drawing = new QGridLayout(drawingBox);
-    shapeMode = popUp<MWGradientPopUpButton>(drawingBox, kDrawingModes);
-    drawing->addWidget(new QLabel(QStringLiteral("Mode:"), drawingBox), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    drawing->addWidget(shapeMode, 0, 1);
-    shapeModeSize = numberField(drawingBox, stimuluspane::fieldWidth);
-    shapeModeSizeStepper = stepper(drawingBox, 0, 1000, 1, 3);
-    drawing->addWidget(new QLabel(QStringLiteral("Point size / line width:"), drawingBox), 1, 0,
-                       Qt::AlignRight | Qt::AlignVCenter);
-    drawing->addWidget(shapeModeSize, 1, 1);
-    drawing->addWidget(shapeModeSizeStepper, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    stimuluspane::PaneRows rows(new QGridLayout(drawingBox), drawingBox, keyed);
+    rows.add({{.label = "Mode:", .key = "ShapeMode", .popUp = &shapeMode, .titles = kDrawingModes,
+               .rule = [this] { applyDrawingMode(); }},
+              {.label = "Point size / line width:", .key = "ShapeModeSize", .field = &shapeModeSize,
+               .stepper = &shapeModeSizeStepper, .steps = {0, 1000, 1, 3}}});
     shapeStippledPattern = new QLineEdit(drawingBox);
     auto* formatter = new CustomTextFieldFormatter(shapeStippledPattern);
     formatter->setMinimumLength(1);
     formatter->setMaximumLength(16);
     shapeStippledPattern->setValidator(formatter);
     shapeStippledPattern->setMinimumWidth(150);
-    drawing->addWidget(new QLabel(QStringLiteral("Stipple pattern:"), drawingBox), 2, 0,
-                       Qt::AlignRight | Qt::AlignVCenter);
-    drawing->addWidget(shapeStippledPattern, 2, 1, 1, 2);
-    shapeStippledScale = numberField(drawingBox, stimuluspane::fieldWidth);
-    shapeStippledScaleStepper = stepper(drawingBox, 1, 256, 1, 0);
-    drawing->addWidget(new QLabel(QStringLiteral("Stipple scale:"), drawingBox), 3, 0,
-                       Qt::AlignRight | Qt::AlignVCenter);
-    drawing->addWidget(shapeStippledScale, 3, 1);
-    drawing->addWidget(shapeStippledScaleStepper, 3, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    rows.place(QStringLiteral("Stipple pattern:"), shapeStippledPattern, {}, true);
+    keyed.fields.push_back({"StippledPattern", shapeStippledPattern});
+    rows.add({{.label = "Stipple scale:", .key = "StippledScale", .field = &shapeStippledScale,
+               .stepper = &shapeStippledScaleStepper, .steps = {1, 256, 1, 0}, .count = true}});
     return drawingBox;
-}
-
-QWidget* ShapeStimulus::buildPreviewColumn()
-{
-    const PreviewColumn made = makePreviewColumn(QStringLiteral("shapeView"), kPreviewSize, kScaleSteps);
-    shapeView = made.view;
-    shapePreviewScale = made.scale;
-    return made.column;
-}
-
-void ShapeStimulus::pairCount(QLineEdit* field, ValueStepper* stepper)
-{
-    onAction(field, [field, stepper] { stepperFollowsFieldAsInteger(stepper, field); });
-    onAction(stepper, [field, stepper] { fieldFollowsStepperAsInteger(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateShapeParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateShapeParameter(stepper); });
-}
-
-void ShapeStimulus::registerActions()
-{
-    pairCount(shapeNbSides, shapeNbSidesStepper);
-    pairCount(shapeStippledScale, shapeStippledScaleStepper);
-    pairWithStepper(shapeRadius, shapeRadiusStepper);
-    pairWithStepper(shapeSideSize, shapeSideSizeStepper);
-    pairWithStepper(shapeAspectRatio, shapeAspectRatioStepper);
-    pairWithStepper(shapeModeSize, shapeModeSizeStepper);
-    pairWithDial(shapeOrientation, shapeOrientationSlider);
-    onAction(shapeStippledPattern, [] {});
-    connect(shapeStippledPattern, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { updateShapeParameter(shapeStippledPattern); });
-    onAction(shapeType, [] {});
-    onAction(shapeRadiusSizeMode, [this] { applyRadiusSizeModeChoice(); });
-    onAction(shapeMode, [this] { applyDrawingMode(); });
-    for (MWGradientPopUpButton* popUp : {shapeType, shapeRadiusSizeMode, shapeMode})
-        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp] { updateShapeParameter(popUp); });
 }
 
 void ShapeStimulus::updateShapeParameter(QObject* sender)
@@ -280,26 +217,9 @@ void ShapeStimulus::applyDrawingMode()
 void ShapeStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        for (QLineEdit* field : {shapeRadius, shapeSideSize, shapeAspectRatio, shapeModeSize, shapeStippledScale})
-            field->setText(QStringLiteral("1"));
-        shapeOrientation->setText(QStringLiteral("0"));
-        dialFollowsField(shapeOrientationSlider, shapeOrientation);
-        shapeNbSides->setText(QStringLiteral("3"));
-        shapeStippledPattern->setText(defaultOf(kShapeDefaults, "StippledPattern"));
+        keyed.showDefaults(kShapeDefaults);
         shapeSideSize->setText(
             sizeText(convertRadiusToSide(float(leadingNumber(shapeRadius->text())), sidesOf(shapeNbSides))));
-        for (ValueStepper* stepper : {shapeRadiusStepper, shapeSideSizeStepper, shapeAspectRatioStepper,
-                                      shapeModeSizeStepper}) {
-            const QSignalBlocker blocker(stepper);
-            stepper->setValue(1.0);
-        }
-        {
-            const QSignalBlocker blocker(shapeNbSidesStepper);
-            shapeNbSidesStepper->setValue(3.0);
-        }
-        stimuluspane::selectTitle(shapeType, QStringLiteral("Regular Polygon"));
-        stimuluspane::selectTitle(shapeMode, QStringLiteral("Fill"));
-        stimuluspane::selectTitle(shapeRadiusSizeMode, QStringLiteral("Radius"));
         currentRadiusSizeMode = 1;
     }
     resetVisualProperties();
@@ -315,14 +235,7 @@ void ShapeStimulus::setDefault(Dictionary& event)
 
 void ShapeStimulus::setProperties(Dictionary& event)
 {
-    for (const FieldKey& entry : fields)
-        if (entry.field != shapeModeSize)
-            entry.field->setText(event.stringValue(QString::fromLatin1(entry.key)));
-    stepperFollowsField(shapeRadiusStepper, shapeRadius);
-    stepperFollowsField(shapeSideSizeStepper, shapeSideSize);
-    stepperFollowsField(shapeAspectRatioStepper, shapeAspectRatio);
-    dialFollowsField(shapeOrientationSlider, shapeOrientation);
-    stepperFollowsFieldAsInteger(shapeNbSidesStepper, shapeNbSides);
+    keyed.showFields(event);
 
     const QString type = event.stringValue(QStringLiteral("ShapeType"));
     if (!stimuluspane::selectTitle(shapeType, type) || type != QLatin1String("Regular Polygon"))
@@ -338,7 +251,7 @@ void ShapeStimulus::setProperties(Dictionary& event)
     if (!stimuluspane::selectTitle(shapeMode, mode))
         appLog(QStringLiteral("Error: ShapeMode '%1' in populateVisualProperties unknown").arg(mode));
     updateShapeParameter(shapeMode);
-    shapeModeSize->setText(event.stringValue(QStringLiteral("ShapeModeSize")));
+    // The drawing mode gives the size stepper its range: the stepper follows its field within it.
     stepperFollowsField(shapeModeSizeStepper, shapeModeSize);
     showVisualProperties(event);
 }
@@ -346,7 +259,7 @@ void ShapeStimulus::setProperties(Dictionary& event)
 void ShapeStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    writeKeyedControls(event, fields, popUps);
+    keyed.write(event, "ShapeStimulus");
     writeVisualProperties(event);
 }
 
@@ -355,44 +268,10 @@ QStringList ShapeStimulus::modulationTypes() const
     return kShapeModulationTypes;
 }
 
-double ShapeStimulus::previewScaleValue() const
+QImage ShapeStimulus::drawPicture(int size, float magnification, const Dictionary& properties,
+                                  const RGBAColor& background, long* flags)
 {
-    return double(shapePreviewScale->value()) / kScaleSteps;
-}
-
-void ShapeStimulus::updateStimulusPreview(QObject* sender)
-{
-    (void)sender;
-    createShapePreview(kPreviewSize, QString());
-}
-
-void ShapeStimulus::showPreviewFlags(long flags, bool movie)
-{
-    if (!movie || (flags & 1))
-        visualProperties()->setOverflowIndicator((flags & 1) != 0);
-    cautionShown = (flags & 4) != 0;
-    if (cautionShown)
-        shapeView->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kPreviewSize, kPreviewSize));
-}
-
-void ShapeStimulus::createShapePreview(int size, const QString& fileName)
-{
-    const RGBAColor background = getRGBAfromString(designer.getCurrentBackgroundColor());
-    const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
-    long flags = 0;
-    long kind = 0;
-    float rgb1[4] = {};
-    float rgb2[4] = {};
-    const QImage picture =
-        createShapeStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind, background);
-    showPreviewFlags(flags, false);
-    if (picture.isNull())
-        return;
-    if (!fileName.isEmpty() && !writeTIFFPicture(picture, fileName))
-        logError(QStringLiteral("createShapePreview"), QStringLiteral("cannot write '%1'").arg(fileName));
-    shapeView->setPixmap(QPixmap::fromImage(picture));
+    return drawShape(size, magnification, properties, background, flags);
 }
 
 bool ShapeStimulus::createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
@@ -404,15 +283,11 @@ bool ShapeStimulus::createMoviePreview(int size, float frameRate, const QString&
     getProperties(properties);
     const auto frameAt = [&](float time, QImage& picture) {
         long flags = 0;
-        long kind = 0;
-        float rgb1[4] = {};
-        float rgb2[4] = {};
-        picture = createShapeStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind, background,
-                                             time, kMovieLineWidthDivisor);
+        picture = drawShape(size, magnification, properties, background, &flags, time, kMovieLineWidthDivisor);
         showPreviewFlags(flags, true);
         if (picture.isNull())
             return MovieFrame::NotMade;
-        shapeView->setPixmap(QPixmap::fromImage(picture));
+        previewImageView()->setPixmap(QPixmap::fromImage(picture));
         return MovieFrame::Made;
     };
     return writePreviewMovie(size, frameRate, codec, quality, fileName,

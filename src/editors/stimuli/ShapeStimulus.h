@@ -4,13 +4,10 @@
 // lines or as stippled lines. Its preview is drawn, not computed, and it has no GLSL preview. Values
 // are kept as strings in the event, text fields as typed.
 
-#include "editors/stimuli/KeyedControls_p.h"
-#include "editors/stimuli/StimulusEditor.h"
-#include "model/services/ConnectionScope.h"
+#include "editors/stimuli/DrawnStimulus.h"
 #include "model/values/KeyDefaults.h"
 
 #include <span>
-#include <vector>
 
 class QDial;
 class QGroupBox;
@@ -23,7 +20,7 @@ namespace tp {
 class MWGradientPopUpButton;
 class ValueStepper;
 
-class ShapeStimulus : public StimulusEditor {
+class ShapeStimulus : public DrawnStimulus {
     Q_OBJECT
 
 public:
@@ -49,20 +46,15 @@ public:
     // (mode 2); with convert, the shown field takes the other's size converted when that is one
     // plain number and the polygon has at least three sides.
     void updateRadiusSizeMode(bool convert);
-    void updateStimulusPreview(QObject* sender) override;
-    void createStimulusPreview(int size, const QString& fileName) override { createShapePreview(size, fileName); }
     // The shape drawn over the designer's background into shapeView; with a file name also written
     // there as TIFF.
-    void createShapePreview(int size, const QString& fileName);
+    void createShapePreview(int size, const QString& fileName) { createStimulusPreview(size, fileName); }
     // Frames drawn as the preview draws them, lines and points 25 times thinner.
     bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
                             const QString& fileName) override;
     QStringList modulationTypes() const override;
 
-    QLabel* previewImageView() const override { return shapeView; }
     int radiusSizeMode() const { return currentRadiusSizeMode; }
-    // Whether the last preview could not be made and shows the "Caution" image.
-    bool showsCaution() const { return cautionShown; }
 
     // ---- The controls, for the tests ----
     MWGradientPopUpButton* shapeType = nullptr;
@@ -87,25 +79,17 @@ public:
     QSlider* shapePreviewScale = nullptr;
 
 protected:
-    double previewScaleValue() const override;
+    QImage drawPicture(int size, float magnification, const Dictionary& properties, const RGBAColor& background,
+                       long* flags) override;
 
 private:
-    void buildControls();
     QGroupBox* buildShapeBox();
     QGroupBox* buildDrawingBox();
-    QWidget* buildPreviewColumn();
-    void registerActions();
-    void pairCount(QLineEdit* field, ValueStepper* stepper);
     void applyRadiusSizeModeChoice();
     // The drawing-mode rule for the selected mode.
     void applyDrawingMode();
-    void showPreviewFlags(long flags, bool movie);
 
-    std::vector<FieldKey> fields;
-    std::vector<PopUpKey> popUps;
     int currentRadiusSizeMode = 1;
-    bool cautionShown = false;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
 }  // namespace tp

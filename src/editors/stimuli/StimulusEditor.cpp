@@ -4,7 +4,6 @@
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/stimuli/KeyedControls_p.h"
-#include "editors/stimuli/PairedControls_p.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
@@ -29,7 +28,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
-#include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -347,32 +345,6 @@ bool StimulusEditor::runAction(QObject* sender, const char* operation)
     return true;
 }
 
-StimulusEditor::PreviewColumn StimulusEditor::makePreviewColumn(const QString& viewName, int size, int scaleSteps)
-{
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new QLabel(column);
-    view->setObjectName(viewName);
-    view->setFixedSize(size, size);
-    view->setAlignment(Qt::AlignCenter);
-    view->setScaledContents(true);
-    view->setFrameShape(QFrame::Box);
-    layout->addWidget(view, 0, Qt::AlignHCenter);
-    auto* scaleRow = new QHBoxLayout;
-    auto* scale = new QSlider(Qt::Horizontal, column);
-    scale->setRange(-scaleSteps, scaleSteps);
-    scale->setValue(0);
-    scale->setTracking(false);
-    scale->setMinimumWidth(80);
-    connect(scale, &QSlider::valueChanged, &lambdaScope, [this, scale] { updateStimulusPreview(scale); });
-    scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
-    scaleRow->addWidget(scale, 1);
-    layout->addLayout(scaleRow);
-    layout->addStretch(1);
-    return {column, view, scale};
-}
-
 void StimulusEditor::layOutWithPreview(std::initializer_list<QWidget*> boxes, QWidget* preview)
 {
     auto* controls = new QVBoxLayout;
@@ -400,22 +372,6 @@ bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& file
     if (!picture.save(&buffer, "TIFF"))
         return false;
     return plist::replaceFileWhole(paths::resolve(fileName), tiff);
-}
-
-void StimulusEditor::pairWithStepper(QLineEdit* field, ValueStepper* stepper)
-{
-    onAction(field, [field, stepper] { stepperFollowsField(stepper, field); });
-    onAction(stepper, [field, stepper] { fieldFollowsStepper(field, stepper); });
-    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
-    connect(stepper, &ValueStepper::valueChanged, &lambdaScope, [this, stepper] { updateStimulusParameter(stepper); });
-}
-
-void StimulusEditor::pairWithDial(QLineEdit* field, QDial* dial)
-{
-    onAction(field, [field, dial] { dialFollowsField(dial, field); });
-    onAction(dial, [field, dial] { fieldFollowsDial(field, dial); });
-    connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
-    connect(dial, &QDial::valueChanged, &lambdaScope, [this, dial] { updateStimulusParameter(dial); });
 }
 
 void StimulusEditor::connectKeyedControls(const KeyedControls& controls)

@@ -6,9 +6,10 @@
 // The designer keeps one editor per kind for its life, picks it by the event's "VisualName"
 // (editorKindForVisualName) and drives it in a fixed order: loadEvent when the event is shown,
 // storeEvent when its sheet closes, copyPreview for its "Copy Preview" action. A new editor derives
-// from this class (or from ShaderStimulus when it has a GLSL preview; PatternStimulus holds what the
-// contrast patterns share), builds its pane in its constructor, answers the pure virtual operations
-// and hands previewImageView() and previewScaleValue() to the save flow. Main thread only.
+// from this class (or from ShaderStimulus when it has a GLSL preview; PatternStimulus and
+// DrawnStimulus hold what the contrast patterns and the drawn stimuli share), builds its pane in its
+// constructor, answers the pure virtual operations and hands previewImageView() and
+// previewScaleValue() to the save flow. Main thread only.
 
 #include "editors/visual/StimulusController_p.h"
 #include "model/services/ConnectionScope.h"
@@ -24,20 +25,16 @@
 #include <initializer_list>
 #include <optional>
 
-class QDial;
 class QImage;
 class QLabel;
 class QLayout;
-class QLineEdit;
 class QMenu;
-class QSlider;
 
 namespace tp {
 
 class DesignerServices;
 struct KeyedControls;
 class SavePreviewPanel;
-class ValueStepper;
 class VisualProperties;
 
 // The editors, by the "VisualName" of the events they edit.
@@ -177,18 +174,6 @@ protected:
     bool runAction(QObject* sender, const char* operation = "updateStimulusParameter");
     // Writes a picture as TIFF to fileName (tilde expanded), whole or not at all.
     static bool writeTIFFPicture(const QImage& picture, const QString& fileName);
-    // A field and its stepper (or dial) kept in step, each change also running
-    // updateStimulusParameter for its control.
-    void pairWithStepper(QLineEdit* field, ValueStepper* stepper);
-    void pairWithDial(QLineEdit* field, QDial* dial);
-    // The column of a drawn preview: a framed square view of size pixels named viewName, with a
-    // "Zoom:" slider from -scaleSteps to scaleSteps under it that redraws the preview when let go.
-    struct PreviewColumn {
-        QWidget* column;
-        QLabel* view;
-        QSlider* scale;
-    };
-    PreviewColumn makePreviewColumn(const QString& viewName, int size, int scaleSteps);
     // Each keyed control runs updateStimulusParameter for itself when the user changes it.
     void connectKeyedControls(const KeyedControls& controls);
     // The same, each control's action registered too: a field's partners follow it, a stepper or a

@@ -3,6 +3,8 @@
 
 #include "editors/stimuli/CheckerboardStimulus.h"
 #include "editors/stimuli/GratingStimulus.h"
+#include "editors/stimuli/IshiharaStimulus.h"
+#include "editors/stimuli/ShapeStimulus.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/StimulusEditorFixture.h"
@@ -24,6 +26,8 @@ protected:
 
     GratingStimulus grating{designer, test::oneScreen};
     CheckerboardStimulus checkerboard{designer, test::oneScreen};
+    ShapeStimulus shape{designer};
+    IshiharaStimulus plate{designer};
 };
 
 TEST_F(StimulusPaneRowsTest, EachLabelNamesItsControl)
@@ -37,6 +41,10 @@ TEST_F(StimulusPaneRowsTest, EachLabelNamesItsControl)
         {grating, "Sigma (deg):", grating.stimEnvelopSigma},
         {checkerboard, "Type:", checkerboard.stimType},
         {checkerboard, "Angular position (deg):", checkerboard.stimColumnWedgePos},
+        {shape, "Size (deg):", shape.shapeRadius},
+        {shape, "Stipple pattern:", shape.shapeStippledPattern},
+        {plate, "Target shade variation (%):", plate.targetVar},
+        {plate, "Font:", plate.targetFontSize},
     };
     for (const auto& c : cases) {
         const QLabel* label = labelTitled(c.pane, QString::fromLatin1(c.label));
@@ -57,6 +65,8 @@ TEST_F(StimulusPaneRowsTest, ALoadedCountSetsItsStepperToItsIntegerPartAndStepsO
     } cases[] = {
         {checkerboard, "NbRowRings", checkerboard.stimNbRowRings, checkerboard.stimNbRowRingsStepper},
         {checkerboard, "NbColumnWedges", checkerboard.stimNbColumnWedges, checkerboard.stimNbColumnWedgesStepper},
+        {shape, "NbSides", shape.shapeNbSides, shape.shapeNbSidesStepper},
+        {shape, "StippledScale", shape.shapeStippledScale, shape.shapeStippledScaleStepper},
     };
     for (const auto& c : cases) {
         Dictionary event = fullContrast({{QString::fromLatin1(c.key), "5.7"}});
