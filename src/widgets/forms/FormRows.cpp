@@ -182,6 +182,8 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     auto* holder = new QWidget(parent);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (stepperSpacing >= 0)
+        layout->setSpacing(stepperSpacing);
     control->setParent(holder);
     layout->addWidget(control);
     if (!row.stepper.isEmpty()) {
@@ -246,7 +248,7 @@ void FormRows::add(QFormLayout* form, std::initializer_list<FormRow> rows)
             layout->addWidget(control, 1);
             layout->addWidget(row.beside(field));
         }
-        if (row.kind == FieldKind::Check && row.indented) {
+        if (row.indented && (row.kind == FieldKind::Check || !row.label)) {
             form->addRow(new QLabel(parent), field);
         } else if (row.kind == FieldKind::Check || !row.label) {
             form->addRow(field);

@@ -59,7 +59,8 @@ struct FormRow {
     std::function<QWidget*(QWidget* parent)> beside = {};  // a control after the row's own, in the next column
     int decimals = 0;    // a spin box's
     double step = 1.0;   // a spin box's single step
-    bool indented = false;  // in a form layout, a check box under the fields rather than across the form
+    bool indented = false;  // in a form layout, a check box or a row without a label under the fields
+                            // rather than across the form
 };
 
 class FormRows {
@@ -80,6 +81,8 @@ public:
     void add(QFormLayout* form, std::initializer_list<FormRow> rows);
     // The row's control, with its stepper and unit when it has them, in parent.
     QWidget* make(QWidget* parent, const FormRow& row);
+    // The gap in pixels between a field and its stepper or unit; the style's when not set.
+    void setStepperSpacing(int pixels) { stepperSpacing = pixels; }
 
 private:
     // One row's label, control and control beside on a grid's line; answers the column after them.
@@ -87,6 +90,7 @@ private:
 
     SheetBinder& binder;
     SheetSteppers* steppers;
+    int stepperSpacing = -1;
 };
 
 }  // namespace tp

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 using namespace tp;
@@ -395,4 +396,43 @@ TEST_F(FormRowsTest, ACustomControlIsShownByItsOwnFunctionAndItsStatesByTheBinde
     EXPECT_FALSE(title->isEnabled());
     form.setVisible(QStringLiteral("title"), false);
     EXPECT_TRUE(title->isHidden());
+}
+
+TEST_F(FormRowsTest, AnIndentedRowWithoutALabelStandsUnderTheFieldsAndAStepperKeepsTheGapSet)
+{
+    // The editors' rows keep their field 2 pixels from its stepper; the sheets' keep the style's gap.
+    auto* layout = new QFormLayout(&pane);
+    FormRows editorRows(binder, &steppers);
+    editorRows.setStepperSpacing(2);
+    editorRows.add(layout, {{.label = "Count:", .name = "count", .kind = FieldKind::Number, .stepper = "countStepper"},
+                            {.name = "shape", .kind = FieldKind::PopUp, .indented = true}});
+    rows.add(layout, {{.label = "Total:", .name = "total", .kind = FieldKind::Number, .stepper = "countStepper"}});
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const auto fieldAt = [layout](int row) {
+        QLayoutItem* item = layout->itemAt(row, QFormLayout::FieldRole);
+        return item ? item->widget() : nullptr;
+    };
+
+    QWidget* count = fieldAt(0);
+    ASSERT_NE(count, nullptr);
+    auto* field = count->findChild<QLineEdit*>();
+    auto* stepper = count->findChild<ValueStepper*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(stepper, nullptr);
+    count->layout()->activate();
+    EXPECT_EQ(stepper->x() - (field->x() + field->width()), 2);
+    const int styleGap = pane.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    EXPECT_EQ(fieldAt(2)->layout()->spacing(), styleGap);
+    EXPECT_NE(styleGap, 2) << "the two gaps are told apart";
+
+    // The pop-up stands in the field column, under the count, its label cell empty.
+    auto* shape = qobject_cast<QComboBox*>(fieldAt(1));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->x(), count->x());
+    QLayoutItem* emptyCell = layout->itemAt(1, QFormLayout::LabelRole);
+    ASSERT_NE(emptyCell, nullptr);
+    auto* empty = qobject_cast<QLabel*>(emptyCell->widget());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->text().isEmpty());
 }
