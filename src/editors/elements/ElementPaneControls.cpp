@@ -1,98 +1,260 @@
 #include "editors/elements/ElementPaneControls_p.h"
 
-#include "editors/base/FileChooser.h"
-#include "editors/base/SavePreviewPanel.h"
-#include "editors/elements/PreviewView.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <climits>
 
 namespace tp::elementpane {
 
-QTableWidget* rowTable(QWidget* pane, TableColumns columns, QAbstractItemView::EditTriggers edits)
+namespace {
+
+// Where a row of a time keeps its values, and how the user changes them.
+template <class Stepper>
+struct TimePart {
+    const char* label;
+    const char* suffix;  // of the control's name
+    QString TimeControls::*text;
+    Stepper TimeControls::*stepper;
+    bool TimeControls::*enabled;
+    bool TimeControls::*stepperEnabled;
+    TimeSender typed;
+    TimeSender stepped;
+    StepperRange range;
+    bool stepsByFrame;  // the stepper's increment is the frame duration
+};
+constexpr TimePart<double> kSecondsRow{"Seconds:",
+                                    "Secs",
+                                    &TimeControls::secsText,
+                                    &TimeControls::secsStepper,
+                                    &TimeControls::secsEnabled,
+                                    &TimeControls::secsStepperEnabled,
+                                    TimeSender::SecsField,
+                                    TimeSender::SecsStepper,
+                                    {0, 100000, 1.0 / 60.0},
+                                    true};
+constexpr TimePart<long> kFramesRow{"Frames:",
+                                 "Frames",
+                                 &TimeControls::framesText,
+                                 &TimeControls::framesStepper,
+                                 &TimeControls::framesEnabled,
+                                 &TimeControls::framesStepperEnabled,
+                                 TimeSender::FramesField,
+                                 TimeSender::FramesStepper,
+                                 {0, INT_MAX, 1},
+                                 false};
+
+// The seconds or the frames of the list's lifetime or duration, with their stepper.
+template <class Stepper>
+FormRow elementTimeRow(PaneForm& fields, ElementListFrame& list, bool lifetime, const TimePart<Stepper>& part,
+                       const char* prefix)
 {
-    auto* table = new QTableWidget(0, int(columns.size()), pane);
-    for (int c = 0; c < table->columnCount(); ++c)
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(columns[std::size_t(c)].second)));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(edits);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(90);
-    table->setMinimumWidth(300);
-    return table;
+    const QString name = QLatin1String(prefix) + QLatin1String(part.suffix);
+    const QString stepper = name + QLatin1String("Stepper");
+    SheetForm& form = fields.model();
+    SheetSteppers& steppers = fields.stepperTable();
+    steppers.define(stepper, part.range);
+    const auto time = [&list, lifetime]() -> TimeControls& { return lifetime ? list.lifetime : list.duration; };
+    const auto update = [&list, lifetime](TimeSender sender) {
+        if (lifetime)
+            list.updateLifetime(sender);
+        else
+            list.updateDuration(sender);
+    };
+    return fields.tie(
+        {.label = part.label,
+         .name = name,
+         .kind = FieldKind::Number,
+         .width = 70,
+         .stepper = stepper,
+         .changed =
+             [&form, &part, name, time, update] {
+                 time().*part.text = form.text(name);
+                 update(part.typed);
+             },
+         .stepped =
+             [&steppers, &part, stepper, time, update] {
+                 time().*part.stepper = Stepper(steppers.value(stepper));
+                 update(part.stepped);
+             }},
+        [&form, &steppers, &list, &part, name, stepper, time] {
+            const TimeControls& shown = time();
+            form.setText(name, shown.*part.text);
+            form.setEnabled(name, shown.*part.enabled);
+            if (part.stepsByFrame)
+                steppers.setIncrement(stepper, list.frameDuration());
+            steppers.setValue(stepper, double(shown.*part.stepper));
+            form.setEnabled(stepper, shown.*part.stepperEnabled);
+        });
 }
 
-void showRows(QTableWidget* table, const ElementListFrame& frame, const CellText& text,
-              const std::function<Qt::ItemFlags(int c)>& flags)
+QGroupBox* groupBoxOf(QFormLayout* layout)
 {
-    const QSignalBlocker block(table);
-    const Array& rows = frame.rows();
-    table->setRowCount(int(rows.count()));
-    for (int r = 0; r < int(rows.count()); ++r) {
-        const Dictionary row = rows.at(r).toDictionary();
-        for (int c = 0; c < table->columnCount(); ++c) {
-            QTableWidgetItem* item = table->item(r, c);
-            if (!item)
-                table->setItem(r, c, item = new QTableWidgetItem);
-            item->setText(text(r, row, c));
-            if (flags)
-                item->setFlags(flags(c));
-        }
-    }
-    table->horizontalHeaderItem(0)->setText(frame.itemsNumberTitle());
-    table->resizeColumnsToContents();
-    table->clearSelection();
-    for (int r : frame.selectedRows())
-        table->selectionModel()->select(table->model()->index(r, 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return qobject_cast<QGroupBox*>(layout->parentWidget());
 }
 
-std::vector<int> selectedRows(const QTableWidget* table)
-{
-    std::vector<int> selected;
-    const QModelIndexList rows = table->selectionModel()->selectedRows();
-    for (const QModelIndex& index : rows)
-        selected.push_back(index.row());
-    return selected;
-}
+}  // namespace
 
-QSlider* scaleSlider(QWidget* pane, ElementListFrame& frame, std::function<void()> shown)
+QFormLayout* PaneForm::box(QWidget* parent, const QString& title, std::initializer_list<FormRow> rows)
 {
-    auto* scale = new QSlider(Qt::Horizontal, pane);
-    scale->setRange(1, 60);
-    scale->setValue(int(frame.scalingFactor));
-    QObject::connect(scale, &QSlider::valueChanged, pane, [&frame, shown](int value) {
-        frame.updateScalingFactor(float(value));
-        shown();
-    });
-    return scale;
-}
-
-QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview, QSlider* scale)
-{
-    auto* left = new QVBoxLayout;
-    left->addWidget(table, 1);
-    left->addWidget(preview, 2);
-    left->addWidget(scale);
-    auto* layout = new QHBoxLayout(pane);
-    layout->addLayout(left, 1);
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QFormLayout(box);
+    add(layout, rows);
     return layout;
+}
+
+void PaneForm::add(QFormLayout* layout, std::initializer_list<FormRow> rows)
+{
+    FormRows made(binder, &steppers);
+    made.setStepperSpacing(2);
+    made.add(layout, rows);
+}
+
+std::function<void()> PaneForm::thenShown(std::function<void()> action)
+{
+    if (!action)
+        return {};
+    return [alive = QPointer<QObject>(&scope), this, action = std::move(action)] {
+        if (!alive)
+            return;
+        action();
+        shown();
+    };
+}
+
+FormRow PaneForm::tie(FormRow row, std::function<void()> show)
+{
+    row.changed = thenShown(std::move(row.changed));
+    row.stepped = thenShown(std::move(row.stepped));
+    shows.push_back(std::move(show));
+    return row;
+}
+
+void PaneForm::show()
+{
+    for (const std::function<void()>& shown : shows)
+        shown();
+}
+
+FormRow PaneForm::number(const char* label, const char* name, NumberControl& control, StepperRange range,
+                         std::function<void(bool stepped)> edited, const bool* stepperEnabled)
+{
+    const QString field = QLatin1String(name);
+    const QString stepper = field + QLatin1String("Stepper");
+    steppers.define(stepper, range);
+    return tie({.label = label,
+                .name = field,
+                .kind = FieldKind::Number,
+                .width = 70,
+                .stepper = stepper,
+                .changed =
+                    [this, field, &control, edited] {
+                        control.text = form.text(field);
+                        edited(false);
+                    },
+                .stepped =
+                    [this, stepper, &control, edited] {
+                        control.stepper = steppers.value(stepper);
+                        edited(true);
+                    }},
+               [this, field, stepper, &control, stepperEnabled] {
+                   form.setText(field, control.text);
+                   form.setEnabled(field, control.enabled);
+                   steppers.setValue(stepper, control.stepper);
+                   form.setEnabled(stepper, stepperEnabled ? *stepperEnabled : control.enabled);
+               });
+}
+
+FormRow PaneForm::field(const char* label, const char* name, NumberControl& control, std::function<void()> edited)
+{
+    const QString field = QLatin1String(name);
+    return tie({.label = label,
+                .name = field,
+                .kind = FieldKind::Number,
+                .width = 70,
+                .changed =
+                    [this, field, &control, edited] {
+                        control.text = form.text(field);
+                        edited();
+                    }},
+               [this, field, &control] {
+                   form.setText(field, control.text);
+                   form.setEnabled(field, control.enabled);
+               });
+}
+
+FormRow PaneForm::field(const char* label, const char* name, QString& text, std::function<void()> edited,
+                        const char* tooltip)
+{
+    FormRow row = this->text(label, name, text, std::move(edited));
+    row.kind = FieldKind::Number;
+    row.width = 70;
+    row.tooltip = tooltip;
+    return row;
+}
+
+FormRow PaneForm::text(const char* label, const char* name, QString& text, std::function<void()> edited)
+{
+    const QString field = QLatin1String(name);
+    return tie({.label = label,
+                .name = field,
+                .changed =
+                    [this, field, &text, edited] {
+                        text = form.text(field);
+                        if (edited)
+                            edited();
+                    }},
+               [this, field, &text] { form.setText(field, text); });
+}
+
+FormRow PaneForm::popUp(const char* label, const char* name, QString& title, const QStringList& titles,
+                        std::function<void()> chosen, const bool* enabled)
+{
+    const QString popUp = QLatin1String(name);
+    for (const QString& item : titles)
+        form.addItem(popUp, item);
+    return tie({.label = label,
+                .name = popUp,
+                .kind = FieldKind::PopUp,
+                .changed =
+                    [this, popUp, &title, chosen] {
+                        title = form.titleOfSelectedItem(popUp);
+                        chosen();
+                    },
+                .indented = !label},
+               [this, popUp, &title, enabled] {
+                   form.selectItemWithTitle(popUp, title);
+                   if (enabled)
+                       form.setEnabled(popUp, *enabled);
+               });
+}
+
+QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, const QStringList& modes,
+                       const QStringList& dynamicModes, std::function<void()> modeChosen,
+                       std::function<void()> dynamicModeChosen)
+{
+    return groupBoxOf(fields.box(
+        parent, QStringLiteral("Lifetime"),
+        {elementTimeRow(fields, list, true, kSecondsRow, "Lifetime"),
+         elementTimeRow(fields, list, true, kFramesRow, "Lifetime"),
+         fields.popUp("Lifetime mode:", "LifetimeMode", list.lifetimeModeTitle, modes, std::move(modeChosen),
+                      &list.lifetimeModeEnabled),
+         fields.popUp("Dynamic mode:", "DynamicMode", list.dynamicModeTitle, dynamicModes,
+                      std::move(dynamicModeChosen))}));
+}
+
+QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list)
+{
+    return groupBoxOf(fields.box(parent, QStringLiteral("Duration"),
+                            {elementTimeRow(fields, list, false, kSecondsRow, "Duration"),
+                             elementTimeRow(fields, list, false, kFramesRow, "Duration")}));
 }
 
 void showText(QLineEdit* field, const QString& text, bool enabled)
@@ -102,128 +264,10 @@ void showText(QLineEdit* field, const QString& text, bool enabled)
     field->setEnabled(enabled);
 }
 
-void showStepper(ValueStepper* stepper, double value, bool enabled)
-{
-    const QSignalBlocker block(stepper);
-    stepper->setValue(value);
-    stepper->setEnabled(enabled);
-}
-
 void selectTitle(QComboBox* popUp, const QString& title)
 {
     const QSignalBlocker block(popUp);
     popUp->setCurrentIndex(popUp->findText(title));
-}
-
-void addNumberRow(QObject* owner, QFormLayout* form, const char* label, QLineEdit*& field, ValueStepper*& stepper,
-                  double maximum, double increment, NumberEdit edit, std::function<void()> shown)
-{
-    QWidget* parent = form->parentWidget();
-    field = numberField(parent);
-    stepper = new ValueStepper(parent);
-    stepper->setStepper(0.0, maximum, increment, 0.0);
-    form->addRow(QString::fromLatin1(label), withStepper(field, stepper, parent));
-    QLineEdit* f = field;
-    QObject::connect(field, &QLineEdit::editingFinished, owner, [f, edit, shown] {
-        edit(f->text(), std::nullopt);
-        shown();
-    });
-    ValueStepper* s = stepper;
-    QObject::connect(stepper, &ValueStepper::valueChanged, owner, [s, edit, shown] {
-        edit(QString(), s->value());
-        shown();
-    });
-}
-
-TimeRow addTimeRows(QObject* owner, QFormLayout* form, ElementListFrame& frame, bool lifetime,
-                    std::function<void()> shown)
-{
-    const auto action = [&frame, lifetime](bool frames) {
-        return [&frame, lifetime, frames](const QString& text, std::optional<double> stepped) {
-            TimeControls& controls = lifetime ? frame.lifetime : frame.duration;
-            TimeSender sender;
-            if (frames) {
-                if (stepped)
-                    controls.framesStepper = long(*stepped);
-                else
-                    controls.framesText = text;
-                sender = stepped ? TimeSender::FramesStepper : TimeSender::FramesField;
-            } else {
-                if (stepped)
-                    controls.secsStepper = *stepped;
-                else
-                    controls.secsText = text;
-                sender = stepped ? TimeSender::SecsStepper : TimeSender::SecsField;
-            }
-            if (lifetime)
-                frame.updateLifetime(sender);
-            else
-                frame.updateDuration(sender);
-        };
-    };
-    TimeRow row;
-    addNumberRow(owner, form, "Seconds:", row.secs, row.secsStepper, 100000, 1.0 / 60.0, action(false), shown);
-    addNumberRow(owner, form, "Frames:", row.frames, row.framesStepper, INT_MAX, 1, action(true), shown);
-    return row;
-}
-
-QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame, LifetimeControls& made,
-                       const QStringList& modes, const QStringList& dynamicModes, TitleChosen modeChosen,
-                       TitleChosen dynamicModeChosen, std::function<void()> shown)
-{
-    auto* box = new QGroupBox(QStringLiteral("Lifetime"), parent);
-    auto* form = new QFormLayout(box);
-    made.time = addTimeRows(owner, form, frame, true, std::move(shown));
-    made.mode = popUp(box, modes);
-    QObject::connect(made.mode, &QComboBox::textActivated, owner, std::move(modeChosen));
-    made.dynamicMode = popUp(box, dynamicModes);
-    QObject::connect(made.dynamicMode, &QComboBox::textActivated, owner, std::move(dynamicModeChosen));
-    form->addRow(QStringLiteral("Lifetime mode:"), made.mode);
-    form->addRow(QStringLiteral("Dynamic mode:"), made.dynamicMode);
-    return box;
-}
-
-void showLifetime(const LifetimeControls& controls, const ElementListFrame& frame)
-{
-    showTime(controls.time, frame.lifetime, frame.frameDuration());
-    selectTitle(controls.mode, frame.lifetimeModeTitle);
-    selectTitle(controls.dynamicMode, frame.dynamicModeTitle);
-}
-
-TitleChosen storeTitle(QString& title, std::function<void()> edited)
-{
-    return [&title, edited](const QString& chosen) {
-        title = chosen;
-        edited();
-    };
-}
-
-QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
-                       std::function<void()> shown)
-{
-    auto* box = new QGroupBox(QStringLiteral("Duration"), parent);
-    auto* form = new QFormLayout(box);
-    made = addTimeRows(owner, form, frame, false, std::move(shown));
-    return box;
-}
-
-void showTime(const TimeRow& row, const TimeControls& time, float frameDuration)
-{
-    showText(row.secs, time.secsText, time.secsEnabled);
-    showStepper(row.secsStepper, time.secsStepper, time.secsStepperEnabled);
-    row.secsStepper->setSingleStep(frameDuration);
-    showText(row.frames, time.framesText, time.framesEnabled);
-    showStepper(row.framesStepper, double(time.framesStepper), time.framesStepperEnabled);
-}
-
-QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> doPreview,
-                   std::function<void()> doSaveMovieAs)
-{
-    auto* menu = new QMenu(QStringLiteral("My Context Menu"), owner);
-    menu->addAction(QStringLiteral("OpenGL Preview"), owner, std::move(doPreview));
-    menu->addAction(QStringLiteral("Save OpenGL Movie As..."), owner, std::move(doSaveMovieAs));
-    preview->setContextMenu(menu);
-    return menu;
 }
 
 void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> shown)
@@ -233,37 +277,6 @@ void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> s
         QObject::connect(view->positionField(entry), &QLineEdit::editingFinished, owner, shown);
         QObject::connect(view->positionStepper(entry), &ValueStepper::valueChanged, owner, shown);
     }
-}
-
-void runPreview(QWidget* pane, ElementListFrame& frame)
-{
-    commitTyping(pane);
-    frame.doPreview();
-}
-
-void saveMovieAs(QWidget* pane, SavePreviewPanel* panel, ElementListFrame& frame)
-{
-    commitTyping(pane);
-    panel->setMovieMode();
-    beginSheet(panel, pane->window(), [panel, &frame](int code) {
-        panel->hide();
-        frame.savepreviewSheetDidEnd(panel->choices(), code);
-    });
-}
-
-void showPreview(PreviewView* preview, const Array& items)
-{
-    preview->resetPreview();
-    for (qsizetype i = 0; i < items.count(); ++i)
-        preview->addPreview(items.at(i));
-    preview->update();
-}
-
-void commitTyping(QWidget* pane)
-{
-    if (QWidget* focused = pane->focusWidget())
-        if (auto* field = qobject_cast<QLineEdit*>(focused))
-            Q_EMIT field->editingFinished();
 }
 
 }  // namespace tp::elementpane

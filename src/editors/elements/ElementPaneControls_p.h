@@ -1,129 +1,113 @@
 #pragma once
-// What the element-list panes share in their widgets: the table of rows, the layout preview with
-// its scale slider and the pane's layout around them, number fields beside their steppers, the
-// display of a logic value in a control without echoing it back, the seconds-and-frames rows of a
-// time, and the preview's context menu with its OpenGL preview and movie.
+// What the element-list panes build alike: the pane's controls as a form whose rows show values of
+// the pane's logic, the seconds-and-frames rows of a time, the "Lifetime" and "Duration" boxes, the
+// display of a logic value in a special control without echoing it back, and the position views
+// that redraw the preview.
 
 #include "editors/elements/ElementListFrame.h"
-
-#include <QAbstractItemView>
+#include "model/services/ConnectionScope.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <functional>
-#include <optional>
-#include <span>
-#include <utility>
+#include <initializer_list>
 #include <vector>
 
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
-class QHBoxLayout;
 class QLineEdit;
-class QMenu;
-class QSlider;
-class QTableWidget;
 class QWidget;
 
 namespace tp {
 
 class CoordinateView;
-class PreviewView;
-class SavePreviewPanel;
-class ValueStepper;
 
 namespace elementpane {
 
-// A pane's table columns: the identifier each shows (a row key, or one the member reads itself),
-// and its header.
-using TableColumns = std::span<const std::pair<const char*, const char*>>;
-// The table of rows: whole rows selected, several at once, without row numbers.
-QTableWidget* rowTable(QWidget* pane, TableColumns columns, QAbstractItemView::EditTriggers edits);
-// The text of column c of row r (the row's dictionary given).
-using CellText = std::function<QString(int r, const Dictionary& row, int c)>;
-// Shows the frame's rows in the table without a signal: each cell's text, its flags where flags
-// is given, the count in the first header, and the frame's selection.
-void showRows(QTableWidget* table, const ElementListFrame& frame, const CellText& text,
-              const std::function<Qt::ItemFlags(int c)>& flags = {});
-// The rows selected in the table.
-std::vector<int> selectedRows(const QTableWidget* table);
+// A pane's controls as a form: the rows are made by the one builder and bound to the form by name,
+// and each shows a value of the pane's logic. At each show the form takes the logic's values; the
+// user's edit gives the form's value back to the logic and runs the row's action, then the pane
+// shows its logic again.
+class PaneForm {
+public:
+    explicit PaneForm(std::function<void()> shown) : shown(std::move(shown)) {}
 
-// The layout preview's scale slider: a move rescales the frame's preview, then calls shown.
-QSlider* scaleSlider(QWidget* pane, ElementListFrame& frame, std::function<void()> shown);
-// Lays the table, preview and slider out in the pane's left column; the pane adds its control
-// columns to the row given back.
-QHBoxLayout* layOutPane(QWidget* pane, QTableWidget* table, PreviewView* preview, QSlider* scale);
+    // A group box titled title in parent, its form layout holding the rows (the editors' 2 pixels
+    // between a field and its stepper).
+    QFormLayout* box(QWidget* parent, const QString& title, std::initializer_list<FormRow> rows);
+    void add(QFormLayout* layout, std::initializer_list<FormRow> rows);
 
+    // A field 70 pixels wide at least with its stepper (the form's control name, and name +
+    // "Stepper") showing a number control: a typed text or a step is kept in the control, then
+    // edited(stepped) runs. The stepper is enabled with the field, or as stepperEnabled says.
+    FormRow number(const char* label, const char* name, NumberControl& control, StepperRange range,
+                   std::function<void(bool stepped)> edited, const bool* stepperEnabled = nullptr);
+    // A number field alone, 70 pixels wide at least, showing a number control's text (and enabled
+    // state) or a text.
+    FormRow field(const char* label, const char* name, NumberControl& control, std::function<void()> edited);
+    FormRow field(const char* label, const char* name, QString& text, std::function<void()> edited,
+                  const char* tooltip = nullptr);
+    // A text field of its own width showing a text.
+    FormRow text(const char* label, const char* name, QString& text, std::function<void()> edited = {});
+    // A pop-up of the titles showing the logic's title (enabled as enabled says, when given); without
+    // a label it stands under the fields.
+    FormRow popUp(const char* label, const char* name, QString& title, const QStringList& titles,
+                  std::function<void()> chosen, const bool* enabled = nullptr);
+    // A row of the caller's making: show puts the logic's value into the form, the row's own actions
+    // take it back (each then followed by the pane's show).
+    FormRow tie(FormRow row, std::function<void()> show);
+
+    // Every control shows its logic value.
+    void show();
+
+    SheetForm& model() { return form; }
+    SheetSteppers& stepperTable() { return steppers; }
+
+private:
+    // The action, then the pane's show; nothing once the form is gone (a child of the pane still
+    // signals while the pane is destroyed).
+    std::function<void()> thenShown(std::function<void()> action);
+
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
+    std::vector<std::function<void()>> shows;
+    std::function<void()> shown;
+    ConnectionScope scope;  // last: see ConnectionScope.h
+};
+
+// The "Lifetime" box: the lifetime's seconds and frames, then the lifetime modes and the dynamic
+// modes offered, in the pane's order; a choice is kept in the list's title, then its action runs.
+// The controls are named "LifetimeSecs", "LifetimeFrames", "LifetimeMode" and "DynamicMode".
+QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, const QStringList& modes,
+                       const QStringList& dynamicModes, std::function<void()> modeChosen,
+                       std::function<void()> dynamicModeChosen);
+// The "Duration" box: the seconds and frames of the duration ("DurationSecs", "DurationFrames").
+QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list);
+
+// A number field's edits go to the list as its typed or its stepped sender.
+template <class List>
+std::function<void(bool stepped)> edits(List& list, typename List::Sender typed, typename List::Sender stepped)
+{
+    return [&list, typed, stepped](bool step) { list.updateParameters(step ? stepped : typed); };
+}
+template <class List>
+std::function<void()> edit(List& list, typename List::Sender sender)
+{
+    return [&list, sender] { list.updateParameters(sender); };
+}
+
+// A special control shows a logic value without a signal.
 void showText(QLineEdit* field, const QString& text, bool enabled = true);
-void showStepper(ValueStepper* stepper, double value, bool enabled = true);
 // Selects the item of the title (none for an unknown title) without a signal.
 void selectTitle(QComboBox* popUp, const QString& title);
 
-// The user typed a text (the stepper value unset) or stepped to a value.
-using NumberEdit = std::function<void(const QString& text, std::optional<double> stepped)>;
-// An edit that stores the typed text or the stepped value in a text control with its stepper
-// (any type with text and stepper), then calls changed(true) after a step, changed(false) after
-// typing.
-template <class Control, class Changed>
-NumberEdit storeInto(Control& control, Changed changed)
-{
-    return [&control, changed](const QString& text, std::optional<double> stepped) {
-        if (stepped)
-            control.stepper = *stepped;
-        else
-            control.text = text;
-        changed(stepped.has_value());
-    };
-}
-// Adds a labelled field and stepper to the form; each edit calls edit, then shown.
-void addNumberRow(QObject* owner, QFormLayout* form, const char* label, QLineEdit*& field, ValueStepper*& stepper,
-                  double maximum, double increment, NumberEdit edit, std::function<void()> shown);
-
-// The seconds and frames controls of one time.
-struct TimeRow {
-    QLineEdit* secs = nullptr;
-    ValueStepper* secsStepper = nullptr;
-    QLineEdit* frames = nullptr;
-    ValueStepper* framesStepper = nullptr;
-};
-// Adds the two rows of a time; an edit goes to the frame's lifetime or duration.
-TimeRow addTimeRows(QObject* owner, QFormLayout* form, ElementListFrame& frame, bool lifetime,
-                    std::function<void()> shown);
-void showTime(const TimeRow& row, const TimeControls& time, float frameDuration);
-
-// The "Lifetime" box: the lifetime's seconds and frames, then the lifetime modes and the dynamic
-// modes offered, in the pane's order; a choice goes to its action.
-struct LifetimeControls {
-    TimeRow time;
-    QComboBox* mode = nullptr;
-    QComboBox* dynamicMode = nullptr;
-};
-using TitleChosen = std::function<void(const QString& title)>;
-QGroupBox* lifetimeBox(QObject* owner, QWidget* parent, ElementListFrame& frame, LifetimeControls& made,
-                       const QStringList& modes, const QStringList& dynamicModes, TitleChosen modeChosen,
-                       TitleChosen dynamicModeChosen, std::function<void()> shown);
-// The frame's lifetime and its two modes, shown without a signal.
-void showLifetime(const LifetimeControls& controls, const ElementListFrame& frame);
-// A choice kept as the title, then the pane's edit.
-TitleChosen storeTitle(QString& title, std::function<void()> edited);
-// The "Duration" box: the seconds and frames of the duration.
-QGroupBox* durationBox(QObject* owner, QWidget* parent, ElementListFrame& frame, TimeRow& made,
-                       std::function<void()> shown);
-
-// "My Context Menu" with the OpenGL preview and the movie, set on the preview.
-QMenu* previewMenu(QWidget* owner, PreviewView* preview, std::function<void()> doPreview,
-                   std::function<void()> doSaveMovieAs);
 // Calls shown after each edit of the view's position. The view tells the logic first (it connected
 // first), so the pane then shows the new preview.
 void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> shown);
-// The pending edit is taken, then the frame runs its OpenGL preview.
-void runPreview(QWidget* pane, ElementListFrame& frame);
-// The pending edit is taken, then the movie sheet opens; its end goes to the frame.
-void saveMovieAs(QWidget* pane, SavePreviewPanel* panel, ElementListFrame& frame);
-// The preview shows the items.
-void showPreview(PreviewView* preview, const Array& items);
-
-// Ends the typing in the focused field of the pane, so that a pending edit is taken first.
-void commitTyping(QWidget* pane);
 
 }  // namespace elementpane
 }  // namespace tp

@@ -5,96 +5,50 @@
 // MEFListDataSource; the pane shows the logic's values after every change and hands it the user's
 // edits.
 
-#include "editors/elements/ElementPaneControls_p.h"
+#include "editors/elements/ElementListPane.h"
 #include "editors/elements/MEFListDataSource.h"
-#include "model/services/ConnectionScope.h"
-
-#include <QWidget>
 
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
-class QMenu;
-class QSlider;
-class QTableWidget;
 
 namespace tp {
 
 class CoordinateView;
-class PreviewView;
-class SavePreviewPanel;
 class ValueStepper;
 
-class MEFListPane : public QWidget {
+class MEFListPane : public ElementListPane {
     Q_OBJECT
 public:
     explicit MEFListPane(DesignerServices& designer, QWidget* parent = nullptr);
 
     MEFListDataSource& dataSource() { return logic; }
-    // Shows the logic's rows, controls and preview.
-    void showLogic();
-
-    // ---- Context menu of the preview ----
-    void doPreview();
-    void doSaveMovieAs();
+    void showLogic() override;
 
     // ---- The controls, for the tests ----
-    QTableWidget* stimulusTableView() const { return table; }
-    QLineEdit* percentElementsField() const { return percent; }
-    ValueStepper* percentElementsStepper() const { return percentStepper; }
-    QLineEdit* nbElementsField() const { return number; }
-    QComboBox* distributionPopUp() const { return distribution; }
-    QLineEdit* coherentRotationField() const { return rotation; }
-    QComboBox* lifetimeModePopUp() const { return lifetime.mode; }
-    QLineEdit* lifetimeSecsField() const { return lifetime.time.secs; }
-    QLineEdit* lifetimeFramesField() const { return lifetime.time.frames; }
-    QComboBox* gridTypePopUp() const { return gridType; }
-    QLineEdit* gridSizeField() const { return gridSize; }
-    QLineEdit* gridNbSamplesField() const { return gridSamples; }
-    QLineEdit* gridNbRingsField() const { return gridRings; }
-    QLineEdit* gridSeedField() const { return gridSeed; }
-    QLineEdit* durationSecsField() const { return duration.secs; }
-    PreviewView* preView() const { return preview; }
-    QSlider* scalingSlider() const { return scale; }
-    QMenu* contextMenu() const { return menu; }
+    QLineEdit* percentElementsField() const { return control<QLineEdit>("PercentElements"); }
+    ValueStepper* percentElementsStepper() const;
+    QLineEdit* nbElementsField() const { return control<QLineEdit>("NbElements"); }
+    QComboBox* distributionPopUp() const { return control<QComboBox>("Distribution"); }
+    QLineEdit* coherentRotationField() const { return control<QLineEdit>("CoherentRotation"); }
+    QComboBox* lifetimeModePopUp() const { return control<QComboBox>("LifetimeMode"); }
+    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
+    QLineEdit* lifetimeFramesField() const { return control<QLineEdit>("LifetimeFrames"); }
+    QComboBox* gridTypePopUp() const { return control<QComboBox>("GridType"); }
+    QLineEdit* gridSizeField() const { return control<QLineEdit>("GridSize"); }
+    QLineEdit* gridNbSamplesField() const { return control<QLineEdit>("GridNbSamples"); }
+    QLineEdit* gridNbRingsField() const { return control<QLineEdit>("GridNbRings"); }
+    QLineEdit* gridSeedField() const { return control<QLineEdit>("GridSeed"); }
+    QLineEdit* durationSecsField() const { return control<QLineEdit>("DurationSecs"); }
 
 private:
     QWidget* buildElementControls();
-    QGroupBox* buildElements(QWidget* parent);
-    QGroupBox* buildDistribution(QWidget* parent);
     QWidget* buildGridControls();
-    void selectionChanged();
-    void edited(MEFListDataSource::Sender sender);
+    // A grid field and its stepper, kept together (a whole number for a count), then the grid is
+    // recounted.
+    FormRow gridRow(const char* label, const char* name, NumberControl& control, double increment, bool whole);
 
     MEFListDataSource logic;
-    QTableWidget* table;
-    QLineEdit* percent;
-    ValueStepper* percentStepper;
-    QLineEdit* number;
-    QLineEdit* spatialJitter;
-    ValueStepper* spatialJitterStepper;
-    QComboBox* spatialJitterType;
-    QLineEdit* orientationJitter;
-    ValueStepper* orientationJitterStepper;
-    QComboBox* orientationJitterType;
-    QComboBox* distribution;
-    QComboBox* glassStructure;
-    QLineEdit* rotation;
-    elementpane::LifetimeControls lifetime;
-    QComboBox* gridType;
-    QLineEdit* gridSize;
-    ValueStepper* gridSizeStepper;
-    QLineEdit* gridSamples;
-    ValueStepper* gridSamplesStepper;
-    QLineEdit* gridRings;
-    ValueStepper* gridRingsStepper;
-    QLineEdit* gridSeed;
-    CoordinateView* coordinates;
-    elementpane::TimeRow duration;
-    PreviewView* preview;
-    QSlider* scale;
-    QMenu* menu;
-    SavePreviewPanel* savePanel;
+    CoordinateView* coordinates = nullptr;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

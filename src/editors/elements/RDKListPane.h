@@ -4,92 +4,51 @@
 // context menu and scale slider. Its logic is RDKListDataSource; the pane shows the logic's values
 // after every change and hands it the user's edits.
 
-#include "editors/elements/ElementPaneControls_p.h"
+#include "editors/elements/ElementListPane.h"
 #include "editors/elements/RDKListDataSource.h"
-#include "model/services/ConnectionScope.h"
-
-#include <QWidget>
 
 class QComboBox;
 class QDial;
-class QGroupBox;
 class QLineEdit;
-class QMenu;
-class QSlider;
-class QTableWidget;
 
 namespace tp {
 
 class CoordinateView;
-class PreviewView;
-class SavePreviewPanel;
-class ValueStepper;
 
-class RDKListPane : public QWidget {
+class RDKListPane : public ElementListPane {
     Q_OBJECT
 public:
     explicit RDKListPane(DesignerServices& designer, QWidget* parent = nullptr);
 
     RDKListDataSource& dataSource() { return logic; }
-    // Shows the logic's rows, controls and preview.
-    void showLogic();
-
-    // ---- Context menu of the preview ----
-    void doPreview();
-    void doSaveMovieAs();
+    void showLogic() override;
 
     // ---- The controls, for the tests ----
-    QTableWidget* stimulusTableView() const { return table; }
     QComboBox* motionTypePopUp() const { return motionType; }
     QLineEdit* coherentDirectionField() const { return direction; }
     QComboBox* radialDirectionPopUp() const { return radial; }
     QComboBox* angularDirectionPopUp() const { return angular; }
-    QLineEdit* nbDotsField() const { return nbDots; }
-    QLineEdit* zoneSizeField() const { return zoneSize; }
-    QLineEdit* zoneHoleSizeField() const { return zoneHole; }
-    QLineEdit* lifetimeSecsField() const { return lifetime.time.secs; }
-    QLineEdit* lifetimeFramesField() const { return lifetime.time.frames; }
-    QLineEdit* durationSecsField() const { return duration.secs; }
-    PreviewView* preView() const { return preview; }
-    QMenu* contextMenu() const { return menu; }
-    SavePreviewPanel* savePreviewPanel() const { return savePanel; }
+    QLineEdit* nbDotsField() const { return control<QLineEdit>("DotsNumber"); }
+    QLineEdit* zoneSizeField() const { return control<QLineEdit>("ZoneSize"); }
+    QLineEdit* zoneHoleSizeField() const { return control<QLineEdit>("ZoneHoleSize"); }
+    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
+    QLineEdit* lifetimeFramesField() const { return control<QLineEdit>("LifetimeFrames"); }
+    QLineEdit* durationSecsField() const { return control<QLineEdit>("DurationSecs"); }
 
 private:
     QWidget* buildControls();
-    QGroupBox* buildMotion(QWidget* parent);
-    QGroupBox* buildDots(QWidget* parent);
-    QGroupBox* buildZone(QWidget* parent);
-    // Stores a typed or stepped number into the control, then has the list update from it.
-    elementpane::NumberEdit numberAction(NumberControl& control, RDKListDataSource::Sender typed,
-                                         RDKListDataSource::Sender stepped);
-    void edited(RDKListDataSource::Sender sender);
-    void selectionChanged();
+    QWidget* buildMotionType(QWidget* parent);
+    // The direction: its field and dial for a uniform motion, its menus for a radial or an angular one.
+    QWidget* buildDirection(QWidget* parent);
+    void showDirection();
 
     RDKListDataSource logic;
-    QTableWidget* table;
-    QComboBox* motionType;
-    QLineEdit* direction;
-    QDial* directionSlider;
-    QComboBox* radial;
-    QComboBox* angular;
-    QLineEdit* nbDots;
-    ValueStepper* nbDotsStepper;
-    QLineEdit* coherence;
-    ValueStepper* coherenceStepper;
-    QLineEdit* speed;
-    ValueStepper* speedStepper;
-    elementpane::LifetimeControls lifetime;
-    QComboBox* zoneShape;
-    QLineEdit* zoneSize;
-    ValueStepper* zoneSizeStepper;
-    QLineEdit* zoneHole;
-    ValueStepper* zoneHoleStepper;
-    CoordinateView* coordinates;
-    elementpane::TimeRow duration;
-    PreviewView* preview;
-    QSlider* scale;
-    QMenu* menu;
-    SavePreviewPanel* savePanel;
+    QComboBox* motionType = nullptr;
+    QLineEdit* direction = nullptr;
+    QDial* directionSlider = nullptr;
+    QComboBox* radial = nullptr;
+    QComboBox* angular = nullptr;
+    CoordinateView* coordinates = nullptr;
     bool showing = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
