@@ -1,11 +1,13 @@
 // The random-dot kinematogram pane offscreen: the motion type shows its own direction control, a
-// hole typed past the zone comes back clamped, and the preview shows the selected zone filled.
+// hole typed past the zone comes back clamped, a step reaches its field and the rows, and the
+// preview shows the selected zone filled.
 
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/RDKListPane.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,26 @@ TEST_F(RDKListPaneTest, TheLifetimeInFramesFollowsTheSeconds)
     EXPECT_EQ(pane.lifetimeFramesField()->text(), "7");
     EXPECT_TRUE(pane.lifetimeFramesField()->isEnabled());
     EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("Lifetime"), "0.117");
+}
+
+TEST_F(RDKListPaneTest, AStepShowsInItsFieldAndReachesTheRows)
+{
+    const auto stepperBeside = [](QLineEdit* field) {
+        return field ? field->parentWidget()->findChild<ValueStepper*>() : nullptr;
+    };
+    ValueStepper* dots = stepperBeside(pane.nbDotsField());
+    ASSERT_NE(dots, nullptr);
+    dots->stepBy(1);
+    EXPECT_EQ(pane.nbDotsField()->text(), "51");
+    EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("DotsNumber"), "51");
+
+    // A frame more of the duration: the seconds follow, in every row and in the event.
+    ValueStepper* frames = stepperBeside(pane.findChild<QLineEdit*>(QStringLiteral("DurationFrames")));
+    ASSERT_NE(frames, nullptr);
+    frames->stepBy(1);
+    EXPECT_EQ(pane.durationSecsField()->text(), "1.017");
+    EXPECT_EQ(pane.dataSource().rows().at(0).toDictionary().stringValue("Duration"), "1.017");
+    EXPECT_EQ(designer.eventDuration, "1.017");
 }
 
 }  // namespace
