@@ -23,12 +23,12 @@ CategorySheetDialog::CategorySheetDialog(SheetsHost& designer, SheetForm& form, 
       kind(kind),
       sheetBinder(new SheetBinder(form, designer.sheetObservers(), this)),
       tabs(new QTabWidget(this)),
-      lock(new QPushButton(QStringLiteral("Lock"), this))
+      lock(new QPushButton(QStringLiteral("Lock"), this)),
+      help(new QPushButton(QStringLiteral("?"), this))
 {
     setWindowModality(Qt::WindowModal);
     PropertySheets& sheets = designer.propertySheets();
 
-    auto* help = new QPushButton(QStringLiteral("?"), this);
     help->setToolTip(QStringLiteral("Help on this tab"));
     connect(help, &QPushButton::clicked, &lambdaScope, [this, helpTag] {
         if (localhelp)
@@ -77,7 +77,7 @@ void CategorySheetDialog::finishTabs()
         tabs, [&sheets](const QString& tab) { return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab); },
         [this, &sheets](const QString& tab) {
             sheets.didSelectTabViewItem(PropertySheets::TabView::Category, tab);
-            refresh();
+            tabChosen();
         });
     // Every text field edits with the variables menu.
     for (QLineEdit* field : findChildren<QLineEdit*>())

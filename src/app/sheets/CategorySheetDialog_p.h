@@ -1,8 +1,8 @@
 #pragma once
-// The window of a category's property sheet: its tab view over the sheet's form model (a click on
-// another tab asks the framework's guard), and the help, lock, Cancel and OK buttons. It opens
-// window-modal over the designer window; while the sheet is locked its tabs take no input. The
-// sheet's own window fills the tabs.
+// The window of a property sheet: its tab view over the sheet's form model (a click on another tab
+// asks the framework's guard), and the help, lock, Cancel and OK buttons. It opens window-modal over
+// the designer window; while the sheet is locked its tabs can be looked through but take no input.
+// The sheet's own window (a category's, the experiment's) fills the tabs.
 
 #include "model/services/ConnectionScope.h"
 
@@ -33,6 +33,7 @@ public:
     virtual void refresh();
 
     QTabWidget* tabView() const { return tabs; }
+    QPushButton* helpButton() const { return help; }
     QPushButton* lockButton() const { return lock; }
     SheetBinder& binder() const { return *sheetBinder; }
 
@@ -42,8 +43,11 @@ public:
 protected:
     // Adds a tab whose identifier is its title.
     void addTab(QWidget* page, const QString& identifier);
-    // Connects the tab view to the framework, once every tab is added.
+    // Connects the tab view to the framework, once every tab is added, and gives every text field
+    // the variables menu.
     void finishTabs();
+    // After the user chose another tab: the form may now hold another kind, shown again.
+    virtual void tabChosen() { refresh(); }
     // A page of wrapped explanatory text, as the sheets' "Examples" tabs show.
     static QWidget* makeTextPage(const QString& text);
 
@@ -57,6 +61,7 @@ private:
     SheetBinder* sheetBinder;
     QTabWidget* tabs;
     QPushButton* lock;
+    QPushButton* help;
     std::function<void(int, const QString&)> localhelp;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };

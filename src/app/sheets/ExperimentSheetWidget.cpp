@@ -58,113 +58,39 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stre
 }  // namespace
 
 ExperimentSheetWidget::ExperimentSheetWidget(SheetsHost& designer, InputOutputDataSource* devices, QWidget* parent)
-    : QDialog(parent),
-      designer(designer),
+    : CategorySheetDialog(designer, designer.experimentSheet()->form(), QStringLiteral("Experiment"), helpTag, parent),
       sheet(*designer.experimentSheet()),
       devices(devices),
-      binder(new SheetBinder(sheet.form(), designer.sheetObservers(), this)),
-      tabs(new QTabWidget(this)),
-      lock(new QPushButton(QStringLiteral("Lock"), this)),
       parameters(new QTableView(this)),
       parametersModel(new ExperimentParametersModel(designer.getSessionInformationDataSource(), this))
 {
-    setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("experimentSheet"));
-    PropertySheets& sheets = designer.propertySheets();
-
-    tabs->setObjectName(QStringLiteral("experimentTabView"));
-    struct Tab {
-        const char* identifier;
-        QWidget* page;
-    };
-    const Tab pages[] = {{"Authorship", makeAuthorshipTab()},
-                         {"Display", makeDisplayTab()},
-                         {"Control Settings", makeControlTab()},
-                         {"Input/Output", makeIOTab()}};
-    for (const Tab& tab : pages) {
-        tab.page->setObjectName(QLatin1String(tab.identifier));
-        tabs->addTab(tab.page, QLatin1String(tab.identifier));
-    }
-    binder->tabs(
-        tabs,
-        [&sheets](const QString& tab) {
-            return sheets.shouldSelectTabViewItem(PropertySheets::TabView::Category, tab);
-        },
-        [&sheets](const QString& tab) { sheets.didSelectTabViewItem(PropertySheets::TabView::Category, tab); });
-
-    auto* help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("experimentHelpButton"));
-    help->setToolTip(QStringLiteral("Help on this tab"));
-    connect(help, &QPushButton::clicked, &lambdaScope, [this] {
-        if (localhelp)
-            localhelp(helpTag, sheet.form().selectedTab());
-    });
-    lock->setObjectName(QStringLiteral("lockingExperimentButton"));
-    lock->setCheckable(true);
-    connect(lock, &QPushButton::clicked, &lambdaScope, [this, &sheets](bool locked) {
-        sheets.lockunlockProperties(locked);
-        showLock();
-    });
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &ExperimentSheetWidget::reject);
-    connect(ok, &QPushButton::clicked, &lambdaScope, [this, &sheets] {
-        // Ends editing in the field that has the focus first, so that its observer runs.
-        if (QWidget* focused = focusWidget())
-            focused->clearFocus();
-        sheets.theSheetOK();
-        accept();
-    });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
-    buttons->addWidget(lock);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addLayout(buttons);
-    resize(sizeHint().expandedTo(QSize(640, 520)));
-
-    // Every text field and the parameter table edit with the variables menu.
-    for (QLineEdit* field : findChildren<QLineEdit*>())
-        designer.windowWillReturnFieldEditor(field);
+    tabView()->setObjectName(QStringLiteral("experimentTabView"));
+    helpButton()->setObjectName(QStringLiteral("experimentHelpButton"));
+    lockButton()->setObjectName(QStringLiteral("lockingExperimentButton"));
+    addTab(makeAuthorshipTab(), QStringLiteral("Authorship"));
+    addTab(makeDisplayTab(), QStringLiteral("Display"));
+    addTab(makeControlTab(), QStringLiteral("Control Settings"));
+    addTab(makeIOTab(), QStringLiteral("Input/Output"));
+    finishTabs();
+    // The parameter table's cells edit with the variables menu too.
     designer.windowWillReturnFieldEditor(parameters);
+    resize(sizeHint().expandedTo(QSize(640, 520)));
 }
 
 ExperimentSheetWidget::~ExperimentSheetWidget() = default;
 
-void ExperimentSheetWidget::reject()
-{
-    PropertySheets& sheets = designer.propertySheets();
-    if (sheets.currentPropertiesSheet() == QLatin1String("Experiment"))
-        sheets.theSheetCancel();
-    QDialog::reject();
-}
-
 void ExperimentSheetWidget::refresh()
 {
-    binder->refresh();
+    CategorySheetDialog::refresh();
     parametersModel->reload();
-    showLock();
-}
-
-void ExperimentSheetWidget::showLock()
-{
-    const bool locked = designer.propertySheets().lockingStatus();
-    lock->setChecked(locked);
-    lock->setText(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->widget(i)->setEnabled(!locked);
 }
 
 QWidget* ExperimentSheetWidget::makeAuthorshipTab()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    FormRows(*binder).add(
+    FormRows(binder()).add(
         form, {{.label = "Author:", .name = authorName},
                {.label = "Contact:", .name = authorContact},
                {.label = "Affiliation:", .name = authorAffiliation},
@@ -174,14 +100,14 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
                     auto* id = new QLineEdit(parent);
                     id->setMaxLength(ExperimentSheet::expIDLength);
                     id->setMaximumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16);
-                    binder->lineEdit(id, QLatin1String(expID));
+                    binder().lineEdit(id, QLatin1String(expID));
                     auto* modified = new QLabel(parent);
-                    binder->label(modified, QLatin1String(expLastModified));
+                    binder().label(modified, QLatin1String(expLastModified));
                     return row(parent, {id, new QLabel(QStringLiteral("Last modified:"), parent), modified}, true);
                 }},
                {.label = "Description:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
                     auto* description = new QPlainTextEdit(parent);
-                    binder->plainTextEdit(description, QLatin1String(expDescription));
+                    binder().plainTextEdit(description, QLatin1String(expDescription));
                     return description;
                 }}});
     return page;
@@ -213,12 +139,12 @@ QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
                        .changed = [&display, sender] { display.changeExperimentDisplaySettings(sender); },
                        .beside = [this, mark](QWidget* parent) {
                            QLabel* warning = warningMark(parent);
-                           binder->shownOnly(warning, QLatin1String(mark));
+                           binder().shownOnly(warning, QLatin1String(mark));
                            return warning;
                        }};
     };
     using Sender = ExperimentDisplaySettings::Sender;
-    const int line = FormRows(*binder).add(
+    const int line = FormRows(binder()).add(
         grid, 0, 0,
         {popUp("Display:", displays, displaysError, Sender::Display),
          popUp("Resolution:", resolutions, resolutionError, Sender::Resolution),
@@ -227,7 +153,7 @@ QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
     for (QComboBox* box : setup->findChildren<QComboBox*>())
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* reset = new QPushButton(QStringLiteral("Use Display Preferences"), setup);
-    binder->enabledOnly(reset, QLatin1String(calibrationReset));
+    binder().enabledOnly(reset, QLatin1String(calibrationReset));
     connect(reset, &QPushButton::clicked, &lambdaScope, [&display] { display.resetExperimentDisplaySettings(); });
     grid->addWidget(reset, line, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
@@ -256,7 +182,7 @@ QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
                        .custom = [this, width, name](QWidget* parent) {
                            auto* edit = new QLineEdit(parent);
                            edit->setFixedWidth(width);
-                           binder->lineEdit(edit, QLatin1String(name));
+                           binder().lineEdit(edit, QLatin1String(name));
                            edit->setReadOnly(true);
                            edit->setFocusPolicy(Qt::NoFocus);
                            edit->setFrame(false);
@@ -268,7 +194,7 @@ QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
                        },
                        .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); }};
     };
-    FormRows rows(*binder);
+    FormRows rows(binder());
     rows.add(grid, 0, 0,
              {measured("Width:", displaytab::widthMM), measured("Height:", displaytab::heightMM),
               field("Viewing distance:", viewingDistance, "mm")});
@@ -285,7 +211,7 @@ QWidget* ExperimentSheetWidget::makeColourAndRendering(QWidget* page)
     ExperimentDisplaySettings& display = sheet.displaySettings();
     auto* modes = new QGroupBox(QStringLiteral("Colour and Rendering"), page);
     auto* grid = new QGridLayout(modes);
-    FormRows rows(*binder);
+    FormRows rows(binder());
     rows.add(grid, 0, 0,
              {{.label = "Background:",
                .kind = FieldKind::Custom,
@@ -293,10 +219,10 @@ QWidget* ExperimentSheetWidget::makeColourAndRendering(QWidget* page)
                .custom = [this, &display](QWidget* parent) {
                    auto* well = new QPushButton(parent);
                    well->setFixedSize(48, 22);
-                   binder->colourWell(well, QLatin1String(backgroundColor),
+                   binder().colourWell(well, QLatin1String(backgroundColor),
                                       [&display] { display.backgroundColorChanged(); });
                    auto* luminance = new QLabel(parent);
-                   binder->label(luminance, QLatin1String(backgroundLuminance));
+                   binder().label(luminance, QLatin1String(backgroundLuminance));
                    return row(parent, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), parent), luminance},
                               true);
                }},
@@ -327,13 +253,13 @@ QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
 {
     auto* marks = new QGroupBox(QStringLiteral("Fixation"), page);
     auto* grid = new QGridLayout(marks);
-    FormRows rows(*binder);
+    FormRows rows(binder());
     rows.across(grid, 0, 0,
                 {{.label = "Position (deg) x:", .name = fixationXPos},
                  {.label = "y:", .name = fixationYPos},
                  {.label = "Font:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
                       auto* font = new QPushButton(parent);
-                      binder->titleButton(font, QLatin1String(fixationFontButton), [this, font] {
+                      binder().titleButton(font, QLatin1String(fixationFontButton), [this, font] {
                           bool chosen = false;
                           const QFont picked = QFontDialog::getFont(&chosen, sheet.fontButtonClicked(), font);
                           if (chosen)
@@ -345,10 +271,10 @@ QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
     const auto mark = [this](const char* label, const char* text, const char* colour) {
         return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, text, colour](QWidget* parent) {
                            auto* mark = new QLineEdit(parent);
-                           binder->lineEdit(mark, QLatin1String(text));
+                           binder().lineEdit(mark, QLatin1String(text));
                            auto* well = new QPushButton(parent);
                            well->setFixedSize(48, 22);
-                           binder->colourWell(well, QLatin1String(colour));
+                           binder().colourWell(well, QLatin1String(colour));
                            return row(parent, {mark, well});
                        }};
     };
@@ -366,14 +292,14 @@ QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
     const auto sound = [this](const char* label, const char* popUp) {
         return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, popUp](QWidget* parent) {
                            auto* box = new QComboBox(parent);
-                           binder->comboBox(box, QLatin1String(popUp));
+                           binder().comboBox(box, QLatin1String(popUp));
                            auto* play = new QPushButton(QStringLiteral("Play"), parent);
                            const QString name = QLatin1String(popUp);
                            connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
                            return row(parent, {box, play});
                        }};
     };
-    FormRows(*binder).across(
+    FormRows(binder()).across(
         grid, 0, 0, {sound("Correct:", sndCorrect), sound("Incorrect:", sndIncorrect), sound("Indicator:", sndIndicator)});
     return sounds;
 }
@@ -383,15 +309,15 @@ QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
     auto* next = new QGroupBox(QStringLiteral("Next Trial"), page);
     auto* nextLayout = new QHBoxLayout(next);
     auto* trigger = new QComboBox(next);
-    binder->comboBox(trigger, QLatin1String(nextTrialTrigger),
+    binder().comboBox(trigger, QLatin1String(nextTrialTrigger),
                      [this] { sheet.changeExperimentControlSettings(QLatin1String(nextTrialTrigger)); });
     auto* device = new QComboBox(next);
-    binder->comboBox(device, QLatin1String(nextTrialDevice),
+    binder().comboBox(device, QLatin1String(nextTrialDevice),
                      [this] { sheet.changeExperimentControlSettings(QLatin1String(nextTrialDevice)); });
     auto* input = new QComboBox(next);
     input->setEditable(true);
     input->setMinimumContentsLength(12);
-    binder->comboBox(input, QLatin1String(nextTrialInput));
+    binder().comboBox(input, QLatin1String(nextTrialInput));
     nextLayout->addWidget(new QLabel(QStringLiteral("Trigger:"), next));
     nextLayout->addWidget(trigger);
     nextLayout->addWidget(device);

@@ -1,16 +1,10 @@
 #pragma once
-// The experiment sheet's window: four tabs over the experiment sheet's form model, the parameter
-// and device tables, the help and lock buttons, Cancel and OK. It opens window-modal over the
-// designer window; its buttons call the property-sheet framework.
+// The experiment sheet's window: the property sheets' window with four tabs over the experiment
+// sheet's form model and the parameter and device tables. Its tabs are sections of one sheet.
 
+#include "app/sheets/CategorySheetDialog_p.h"
 #include "model/services/ConnectionScope.h"
 
-#include <QDialog>
-
-#include <functional>
-
-class QPushButton;
-class QTabWidget;
 class QTableView;
 
 namespace tp {
@@ -20,9 +14,8 @@ class ExperimentParametersModel;
 class ExperimentSheet;
 class InputOutputDataSource;
 class InputOutputTableModel;
-class SheetBinder;
 
-class ExperimentSheetWidget : public QDialog {
+class ExperimentSheetWidget : public CategorySheetDialog {
     Q_OBJECT
 
 public:
@@ -33,22 +26,16 @@ public:
     ExperimentSheetWidget(SheetsHost& designer, InputOutputDataSource* devices, QWidget* parent = nullptr);
     ~ExperimentSheetWidget() override;
 
-    // The designer's context help with the tag and the selected tab.
-    void setHelp(std::function<void(int, const QString&)> help) { localhelp = std::move(help); }
-    // Shows the form as it stands (after a fill).
-    void refresh();
+    // Shows the form and the parameter table as they stand (after a fill).
+    void refresh() override;
 
-    QTabWidget* tabView() const { return tabs; }
-    QPushButton* lockButton() const { return lock; }
     QTableView* parametersTable() const { return parameters; }
 
-    // Escape and the window's close button cancel the sheet.
-    void reject() override;
+protected:
+    // The tabs are sections of one sheet: choosing one changes nothing to show again.
+    void tabChosen() override {}
 
 private:
-    // The lock button's state and title; while locked the sections can be looked through but not
-    // edited, as on the other sheets.
-    void showLock();
     QWidget* makeAuthorshipTab();
     QWidget* makeDisplayTab();
     QWidget* makeDisplaySetup(QWidget* page);
@@ -63,16 +50,11 @@ private:
     void addParameter();
     void removeParameter();
 
-    SheetsHost& designer;
     ExperimentSheet& sheet;
     InputOutputDataSource* devices;
-    SheetBinder* binder;
-    QTabWidget* tabs;
-    QPushButton* lock;
     QTableView* parameters;
     ExperimentParametersModel* parametersModel;
     InputOutputTableModel* devicesModel = nullptr;
-    std::function<void(int, const QString&)> localhelp;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
