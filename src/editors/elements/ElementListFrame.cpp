@@ -18,9 +18,9 @@ namespace tp {
 
 namespace {
 
-constexpr ElementListTraits kRandomDots{"RDK", false, true, true, false, true, true, false};
-constexpr ElementListTraits kField{"MEF", true, false, false, true, false, false, true};
-constexpr ElementListTraits kSampledShapes{"SSS", true, false, true, true, false, false, true};
+constexpr ElementListTraits kRandomDots{"RDK", false, true, true, true, true, false};
+constexpr ElementListTraits kField{"MEF", true, false, false, false, false, true};
+constexpr ElementListTraits kSampledShapes{"SSS", true, false, true, false, false, true};
 
 QString secondsText(float seconds)
 {
@@ -279,8 +279,6 @@ void ElementListFrame::enableLifetimeFrames(bool enabled)
 
 void ElementListFrame::applyLifetimeModeRule()
 {
-    if (!traits().infiniteLifetimeDisablesMode)
-        return;
     lifetimeModeEnabled = !isInfiniteLifetime(lifetime.secsText) && !locked();
 }
 

@@ -39,8 +39,6 @@ struct ElementListTraits {
     bool selectLastRowAfterFill;
     // The duration's frame controls stay disabled while the properties are locked.
     bool durationHonoursLock;
-    // A lifetime of "∞", "inf" or "infinity" disables the lifetime-mode menu.
-    bool infiniteLifetimeDisablesMode;
     // A save also sets the child's own top-level "Duration" from its row.
     bool childTakesRowDuration;
     // A new selection rebuilds the layout preview (a preview that draws the selected rows filled
@@ -146,6 +144,8 @@ public:
     void setFrameRate(float frameRate) { frameDurationSecs = frameDurationOfRate(frameRate); }
     TimeControls lifetime;
     TimeControls duration;
+    // A lifetime of "∞", "inf" or "infinity" never ends: no element is replotted, and its mode is
+    // disabled.
     bool lifetimeModeEnabled = true;
     QString lifetimeModeTitle = QStringLiteral("On-Off Async");
     QString dynamicModeTitle = QStringLiteral("Async Dyn");

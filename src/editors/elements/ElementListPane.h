@@ -8,6 +8,8 @@
 #include "model/services/ConnectionScope.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +51,10 @@ public:
     QSlider* scalingSlider() const { return scale; }
     QMenu* contextMenu() const { return menu; }
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
+    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
+    QLineEdit* lifetimeFramesField() const { return control<QLineEdit>("LifetimeFrames"); }
+    QComboBox* lifetimeModePopUp() const { return control<QComboBox>("LifetimeMode"); }
+    QLineEdit* durationSecsField() const { return control<QLineEdit>("DurationSecs"); }
 
 protected:
     explicit ElementListPane(QWidget* parent) : QWidget(parent) {}

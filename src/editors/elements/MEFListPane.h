@@ -30,15 +30,11 @@ public:
     QLineEdit* nbElementsField() const { return control<QLineEdit>("NbElements"); }
     QComboBox* distributionPopUp() const { return control<QComboBox>("Distribution"); }
     QLineEdit* coherentRotationField() const { return control<QLineEdit>("CoherentRotation"); }
-    QComboBox* lifetimeModePopUp() const { return control<QComboBox>("LifetimeMode"); }
-    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
-    QLineEdit* lifetimeFramesField() const { return control<QLineEdit>("LifetimeFrames"); }
     QComboBox* gridTypePopUp() const { return control<QComboBox>("GridType"); }
     QLineEdit* gridSizeField() const { return control<QLineEdit>("GridSize"); }
     QLineEdit* gridNbSamplesField() const { return control<QLineEdit>("GridNbSamples"); }
     QLineEdit* gridNbRingsField() const { return control<QLineEdit>("GridNbRings"); }
     QLineEdit* gridSeedField() const { return control<QLineEdit>("GridSeed"); }
-    QLineEdit* durationSecsField() const { return control<QLineEdit>("DurationSecs"); }
 
 private:
     QWidget* buildElementControls();

@@ -31,9 +31,6 @@ public:
     QLineEdit* nbDotsField() const { return control<QLineEdit>("DotsNumber"); }
     QLineEdit* zoneSizeField() const { return control<QLineEdit>("ZoneSize"); }
     QLineEdit* zoneHoleSizeField() const { return control<QLineEdit>("ZoneHoleSize"); }
-    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
-    QLineEdit* lifetimeFramesField() const { return control<QLineEdit>("LifetimeFrames"); }
-    QLineEdit* durationSecsField() const { return control<QLineEdit>("DurationSecs"); }
 
 private:
     QWidget* buildControls();

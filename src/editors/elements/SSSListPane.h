@@ -28,8 +28,6 @@ public:
     QLineEdit* nbElementsField() const { return control<QLineEdit>("NbElements"); }
     QLineEdit* coherentRotationField() const { return control<QLineEdit>("CoherentRotation"); }
     QComboBox* distributionPopUp() const { return control<QComboBox>("Distribution"); }
-    QComboBox* lifetimeModePopUp() const { return control<QComboBox>("LifetimeMode"); }
-    QLineEdit* lifetimeSecsField() const { return control<QLineEdit>("LifetimeSecs"); }
     CoordinateView* distributionCoordinatesView() const { return shape; }
     CoordinateView* coordinatesView() const { return centre; }
     // The table's column of an identifier, -1 for none.

@@ -1,7 +1,7 @@
 // The three element-list members side by side: the row keys each control's edit writes into the
 // selected rows (and what the other rows keep), a new element given the same keys by the controls
-// as by its stored defaults, the defaults shown in every control, and a row shown without being
-// written back.
+// as by its stored defaults, the defaults shown in every control, a row shown without being written
+// back, and the lifetime mode that an endless lifetime leaves without effect.
 
 #include "editors/elements/MEFListDataSource.h"
 #include "editors/elements/RDKListDataSource.h"
@@ -218,6 +218,30 @@ TEST_F(ElementListKinds, ARowShownWritesNothingIntoTheSelectedRows)
         member.list->tableViewAction({0}, 0);
         member.list->tableViewAction({0, 1}, 1);
         EXPECT_EQ(member.list->rows(), before);
+    }
+}
+
+TEST_F(ElementListKinds, AnEndlessLifetimeDisablesTheLifetimeMode)
+{
+    struct Case {
+        const char* lifetime;
+        bool locked;
+        bool modeEnabled;
+    };
+    const Case cases[] = {{"infinity", false, false}, {"INF", false, false}, {"∞", false, false},
+                          {"0.5", false, true},       {"[L]", false, true},  {"0.5", true, false}};
+    fillThree();
+    for (const ListMember& member : members) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2%3")
+                             .arg(QLatin1String(member.name), QString::fromUtf8(c.lifetime),
+                                  c.locked ? QStringLiteral(", locked") : QString())
+                             .toStdString());
+            designer.locked = c.locked;
+            member.list->lifetime.secsText = QString::fromUtf8(c.lifetime);
+            member.list->updateLifetime(TimeSender::SecsField);
+            EXPECT_EQ(member.list->lifetimeModeEnabled, c.modeEnabled);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The random-dot kinematogram pane offscreen: the motion type shows its own direction control, a
-// hole typed past the zone comes back clamped, a step reaches its field and the rows, and the
-// preview shows the selected zone filled.
+// hole typed past the zone comes back clamped, a step reaches its field and the rows, an endless
+// lifetime disables its mode, and the preview shows the selected zone filled.
 
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/RDKListPane.h"
@@ -116,6 +116,13 @@ TEST_F(RDKListPaneTest, AStepShowsInItsFieldAndReachesTheRows)
     EXPECT_EQ(pane.durationSecsField()->text(), "1.017");
     EXPECT_EQ(pane.dataSource().rows().at(0).toDictionary().stringValue("Duration"), "1.017");
     EXPECT_EQ(designer.eventDuration, "1.017");
+}
+
+TEST_F(RDKListPaneTest, AnEndlessLifetimeDisablesItsMode)
+{
+    EXPECT_FALSE(pane.lifetimeModePopUp()->isEnabled()) << "infinity";
+    type(pane.lifetimeSecsField(), "0.5");
+    EXPECT_TRUE(pane.lifetimeModePopUp()->isEnabled());
 }
 
 }  // namespace
