@@ -63,6 +63,7 @@ QWidget* RDKListPane::buildControls()
                        edits(logic, Sender::ZoneHoleSizeField, Sender::ZoneHoleSizeStepper))});
     coordinates = new CoordinateView(logic.zoneCoordinates, zone->parentWidget());
     zone->addRow(coordinates);
+    elementpane::watchPosition(&lambdaScope, coordinates, [this] { showLogic(); });
     return boxColumn({motion->parentWidget(), dots->parentWidget(), lifetime, zone->parentWidget(),
                       elementpane::durationBox(fields, this, logic)});
 }

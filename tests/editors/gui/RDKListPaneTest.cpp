@@ -1,9 +1,11 @@
 // The random-dot kinematogram pane offscreen: the motion type shows its own direction control, a
 // hole typed past the zone comes back clamped, a step reaches its field and the rows, an endless
-// lifetime disables its mode, and the preview shows the selected zone filled.
+// lifetime disables its mode, and the preview shows the selected zone filled where its position
+// puts it.
 
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/RDKListPane.h"
+#include "editors/visual/CoordinateView_p.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -116,6 +118,22 @@ TEST_F(RDKListPaneTest, AStepShowsInItsFieldAndReachesTheRows)
     EXPECT_EQ(pane.durationSecsField()->text(), "1.017");
     EXPECT_EQ(pane.dataSource().rows().at(0).toDictionary().stringValue("Duration"), "1.017");
     EXPECT_EQ(designer.eventDuration, "1.017");
+}
+
+TEST_F(RDKListPaneTest, APositionTypedMovesTheZoneInThePreview)
+{
+    // The selected zone, 5 deg wide at 10 points per degree, moves 2 deg to the right.
+    auto* position = pane.findChild<CoordinateView*>();
+    ASSERT_NE(position, nullptr);
+    const auto grey = [this](int dx) {
+        const QImage image = pane.preView()->grab().toImage();
+        return qGray(image.pixel(QPoint(image.width() / 2 + dx, image.height() / 2)));
+    };
+    EXPECT_EQ(grey(-22), 255);
+    type(position->positionField(0), "2");
+    EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("PositionXR"), "2");
+    EXPECT_EQ(grey(-22), 0) << "left behind";
+    EXPECT_EQ(grey(40), 255) << "the moved zone";
 }
 
 TEST_F(RDKListPaneTest, AnEndlessLifetimeDisablesItsMode)
