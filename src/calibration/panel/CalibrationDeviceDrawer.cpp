@@ -13,7 +13,6 @@
 #include "widgets/controls/ControlSync.h"
 #include "widgets/forms/SheetForm.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>

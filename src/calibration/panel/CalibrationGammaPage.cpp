@@ -19,10 +19,7 @@
 #include "model/values/ValueStrings.h"
 #include "widgets/forms/SheetForm.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
+#include <QPushButton>
 
 namespace tp {
 
