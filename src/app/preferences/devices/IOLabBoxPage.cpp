@@ -2,6 +2,7 @@
 
 #include "devices/buttonbox/ioLabBoxController.h"
 #include "devices/tables/USBDevicesDataSource.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,20 +25,20 @@ const QString kLitBoxButtonStyle = QStringLiteral("QPushButton:checked { backgro
 IOLabBoxPage::IOLabBoxPage(USBDevicesDataSource& table, QWidget* parent) : QWidget(parent), table(table)
 {
     setObjectName(QStringLiteral("ioLab Button Box"));
-    drift = new QLineEdit(this);
-    drift->setObjectName(QStringLiteral("driftingClock"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    // The drift's row is made first, so that the focus keeps its order (the drift, then the keys), and
+    // is shown under the matrices.
+    auto* driftRow = new QFormLayout();
+    layout->addLayout(driftRow);
+    FormRows(binder).add(driftRow, {{.label = "Clock drift:", .name = "driftingClock", .width = 150}});
+    drift = findChild<QLineEdit*>(QStringLiteral("driftingClock"));
     drift->setReadOnly(true);
-    drift->setMinimumWidth(150);
     auto* matrices = new QHBoxLayout();
     matrices->addWidget(makeMatrices(QStringLiteral("Keys reported"), maskCells, true));
     matrices->addWidget(makeMatrices(QStringLiteral("Keys held"), statusCells, false));
     matrices->addStretch();
-    auto* driftRow = new QFormLayout();
-    driftRow->addRow(QStringLiteral("Clock drift:"), drift);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(matrices);
-    layout->addLayout(driftRow);
+    layout->insertLayout(0, matrices);
     layout->addStretch();
     showPanel();
 }
@@ -89,7 +90,7 @@ void IOLabBoxPage::showPanel()
         statusCells[row]->setChecked(state.keys1to4Status[row]);
         statusCells[row + kMatrixRows]->setChecked(state.keys5to8Status[row]);
     }
-    drift->setText(state.driftingClock);
+    form.setText(QStringLiteral("driftingClock"), state.driftingClock);
 }
 
 }  // namespace tp

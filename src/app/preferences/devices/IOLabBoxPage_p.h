@@ -5,6 +5,8 @@
 // mask cell clicked goes to the table, which has the controller update the entry's settings.
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
@@ -38,6 +40,9 @@ private:
     USBDevicesDataSource& table;
     std::array<QPushButton*, 8> maskCells{};
     std::array<QPushButton*, 8> statusCells{};
+    // The drift is a row of the page's form.
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     QLineEdit* drift;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };

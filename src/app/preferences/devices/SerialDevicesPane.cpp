@@ -4,6 +4,7 @@
 #include "app/preferences/devices/DeviceTableView_p.h"
 #include "editors/devices/CedrusView.h"
 #include "editors/devices/DevicePropertiesBox.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -125,27 +125,35 @@ SerialDevicesPane::~SerialDevicesPane()
 QWidget* SerialDevicesPane::makeSettings()
 {
     auto* box = new QGroupBox(QStringLiteral("Settings"), this);
-    auto* form = new QFormLayout(box);
+    auto* rowsLayout = new QFormLayout(box);
+    FormRows rows(binder);
     for (const SettingPopUp& setting : kSettingPopUps) {
-        auto* popUp = new QComboBox(box);
-        popUp->setObjectName(QLatin1String(setting.name));
-        popUp->addItems(QString::fromLatin1(setting.choices).split(u'|'));
-        connect(popUp, &QComboBox::activated, &lambdaScope, [this, popUp, control = setting.control] {
-            table.updateSerialSettings(control, popUp->currentText());
-            if (control == SerialSettingControl::DeviceType)
-                table.updateSerialType();
-            showPanel();
-        });
-        popUps[setting.control] = popUp;
-        form->addRow(QLatin1String(setting.label), popUp);
+        const QString name = QLatin1String(setting.name);
+        for (const QString& choice : QString::fromLatin1(setting.choices).split(u'|'))
+            form.addItem(name, choice);
+        form.selectItemAtIndex(name, 0);
+        rows.add(rowsLayout, {{.label = setting.label,
+                               .name = name,
+                               .kind = FieldKind::PopUp,
+                               .changed = [this, name, control = setting.control] {
+                                   table.updateSerialSettings(control, form.titleOfSelectedItem(name));
+                                   if (control == SerialSettingControl::DeviceType)
+                                       table.updateSerialType();
+                                   showPanel();
+                               }}});
+        popUps[setting.control] = box->findChild<QComboBox*>(name);
     }
-    localEcho = new QCheckBox(QStringLiteral("Local echo"), box);
-    localEcho->setObjectName(QStringLiteral("localechoSettings"));
-    connect(localEcho, &QCheckBox::clicked, &lambdaScope, [this](bool on) {
-        table.updateSerialSettings(SerialSettingControl::LocalEcho, on);
-        showPanel();
-    });
-    form->addRow(QString(), localEcho);
+    rows.add(rowsLayout, {{.label = "Local echo",
+                           .name = "localechoSettings",
+                           .kind = FieldKind::Check,
+                           .changed =
+                               [this] {
+                                   table.updateSerialSettings(SerialSettingControl::LocalEcho,
+                                                              form.isChecked(QStringLiteral("localechoSettings")));
+                                   showPanel();
+                               },
+                           .indented = true}});
+    localEcho = box->findChild<QCheckBox*>(QStringLiteral("localechoSettings"));
     return box;
 }
 
@@ -218,13 +226,13 @@ void SerialDevicesPane::showPanel()
 void SerialDevicesPane::showSettings()
 {
     const SerialPanelState& state = table.panel();
-    for (const auto& [control, popUp] : popUps) {
-        const QSignalBlocker block(popUp);
-        popUp->setCurrentIndex(popUp->findText(shownSetting(control, state)));
-        popUp->setEnabled(state.settingsEnabled);
+    for (const SettingPopUp& setting : kSettingPopUps) {
+        const QString name = QLatin1String(setting.name);
+        form.selectItemWithTitle(name, shownSetting(setting.control, state));
+        form.setEnabled(name, state.settingsEnabled);
     }
-    localEcho->setChecked(state.localEcho);
-    localEcho->setEnabled(state.settingsEnabled);
+    form.setChecked(QStringLiteral("localechoSettings"), state.localEcho);
+    form.setEnabled(QStringLiteral("localechoSettings"), state.settingsEnabled);
 }
 
 void SerialDevicesPane::showPage()

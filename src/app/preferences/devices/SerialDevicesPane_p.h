@@ -7,6 +7,8 @@
 
 #include "devices/tables/SerialDevicesDataSource.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
@@ -64,6 +66,9 @@ private:
     void showPage();
 
     SerialDevicesDataSource& table;
+    // The line settings, type and use are rows of the pane's form.
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     DeviceTableView* tableView;
     std::map<SerialSettingControl, QComboBox*> popUps;
     QCheckBox* localEcho = nullptr;
