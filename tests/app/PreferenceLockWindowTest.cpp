@@ -99,6 +99,14 @@ TEST_F(AdminPageTest, TheSwitchAndTheFieldShowEachStateOfTheLock)
     EXPECT_FALSE(lock.hasStoredPassword());
 }
 
+TEST_F(AdminPageTest, TabGoesFromThePasswordFieldToTheSwitchUnderIt)
+{
+    QWidget* next = field()->nextInFocusChain();
+    while (next && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, lockSwitch());
+}
+
 TEST_F(AdminPageTest, AStartWithAStoredPasswordShowsTheLockClosedAndTheFieldEmpty)
 {
     lock.setPassword("lab");

@@ -5,6 +5,7 @@
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(PreferencesWindowTest, ChangingAControlChangesItsGetterAtOnce)
              QTest::keyClicks(field, "Courier 18");
          },
          [&] { return preferences.getDefaultFont() == "Courier 18"; }},
-        {"pop-up", [&] { control<QComboBox>("Rendering")->setCurrentText("Red-Cyan Anaglyph"); },
+        {"pop-up", [&] { test::chooseItem(control<QComboBox>("Rendering"), "Red-Cyan Anaglyph"); },
          [&] { return preferences.getDefaultRendering() == "Red-Cyan Anaglyph"; }},
         {"slider", [&] { qobject_cast<QSlider*>(window.control("PrecisionFrameDurationSlider"))->setValue(200); },
          [&] { return qFuzzyCompare(preferences.getPrecisionFrameDuration(), 1.2f); }},
@@ -114,8 +115,8 @@ TEST_F(PreferencesWindowTest, WhatThePreferencesChangeShowsInTheControls)
     EXPECT_EQ(window.control("BackgroundColor")->property("colourText").toString(), "1.000000;0.000000;0.000000;1.000000");
 
     // Choosing a monochrome default mode shows the achromatic colour space at once.
-    control<QComboBox>("ColorSpace")->setCurrentText("RGB");
-    control<QComboBox>("ChromaticMode")->setCurrentText("Mono Bits++");
+    test::chooseItem(control<QComboBox>("ColorSpace"), "RGB");
+    test::chooseItem(control<QComboBox>("ChromaticMode"), "Mono Bits++");
     EXPECT_EQ(control<QComboBox>("ColorSpace")->currentText(), "Achromatic");
 
     // A reset followed by the defaults shows the defaults again; a title no item bears shows none.

@@ -6,25 +6,21 @@
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "widgets/controls/ControlSync.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -118,19 +114,21 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
         pages[QLatin1String(identifier)] = new QFormLayout(page);
         tabs->addTab(page, QLatin1String(identifier));
     }
-    pages[QStringLiteral("Admin")]->addRow(QStringLiteral("Data folder"), makeDataFolderRow());
-    for (const Placement& placement : placements) {
-        const PreferenceKey* row = findPreferenceKey(QLatin1String(placement.key));
-        QWidget* widget = makeControl(*row, placement.label);
-        controls[QLatin1String(placement.key)] = widget;
-        QFormLayout* form = pages[QLatin1String(placement.page)];
-        if (row->control == PreferenceControl::CheckBox)
-            form->addRow(widget);
-        else
-            form->addRow(QLatin1String(placement.label), widget);
-    }
+    FormRows rows(binder);
+    rows.add(pages[QStringLiteral("Admin")],
+             {{.label = "Data folder",
+               .name = "defaultdirectory",
+               .beside = button(QStringLiteral("Choose…"), &PreferencesWindow::selectDataFolder)}});
+    qobject_cast<QLineEdit*>(control(QStringLiteral("defaultdirectory")))->setReadOnly(true);
+    for (const Placement& placement : placements)
+        rows.add(pages[QLatin1String(placement.page)],
+                 {preferenceRow(*findPreferenceKey(QLatin1String(placement.key)), placement.label)});
     if (lock)
         addLockRows(pages[QStringLiteral("Admin")]);
+    // The Bits# modes join the list; every item then looks alike.
+    if (auto* modes = qobject_cast<QComboBox*>(control(QStringLiteral("ChromaticMode")));
+        modes->findText(getChromaticModeForCode(10)) >= 0)
+        setSameAttributesForPopupMenu(modes);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &PreferencesWindow::closePrefs);
@@ -157,255 +155,240 @@ PreferencesWindow::~PreferencesWindow() = default;
 
 // ---- Controls ----
 
-QWidget* PreferencesWindow::makeControl(const PreferenceKey& row, const char* label)
+FormRow PreferencesWindow::preferenceRow(const PreferenceKey& row, const char* label)
 {
     const QString key = QLatin1String(row.key);
     switch (row.control) {
-    case PreferenceControl::CheckBox: return makeCheckBox(key, label);
-    case PreferenceControl::TextField: return makeTextField(key);
-    case PreferenceControl::PopUp: return makePopUp(key);
-    case PreferenceControl::ColourWell: return makeColourWell(key);
-    case PreferenceControl::Slider: return makeSlider(key);
-    case PreferenceControl::Matrix: return makeMatrix(key);
-    case PreferenceControl::ComboBox: return makeItemList(key);
+    case PreferenceControl::CheckBox:
+        return {.label = label, .name = key, .kind = FieldKind::Check, .changed = [this, key] {
+                    preferences.setControlValue(key, form.isChecked(key));
+                }};
+    case PreferenceControl::TextField: return textFieldRow(key, label);
+    case PreferenceControl::PopUp:
+        for (const QString& item : preferences.popUpItems(key))
+            form.addItem(key, item);
+        return {.label = label, .name = key, .kind = FieldKind::PopUp, .changed = [this, key] {
+                    preferences.setControlValue(key, form.titleOfSelectedItem(key));
+                    if (key == QLatin1String("ChromaticMode"))
+                        preferences.changeChromaticPrefs();
+                }};
+    case PreferenceControl::ColourWell: return colourWellRow(key, label);
+    case PreferenceControl::Slider: return sliderRow(key, label);
+    case PreferenceControl::Matrix: return matrixRow(key, label);
+    // A list the preferences keep: shown, not edited.
+    case PreferenceControl::ComboBox: return {.label = label, .name = key, .kind = FieldKind::PopUp};
     case PreferenceControl::External:
     case PreferenceControl::None: break;
     }
-    return new QWidget(this);
+    return {.label = label, .kind = FieldKind::Custom, .custom = [](QWidget* parent) { return new QWidget(parent); }};
 }
 
-QWidget* PreferencesWindow::makeCheckBox(const QString& key, const char* label)
+// A field whose typing reaches its preference at once; a number field is a spin box.
+FormRow PreferencesWindow::textFieldRow(const QString& key, const char* label)
 {
-    auto* box = new QCheckBox(QLatin1String(label), this);
-    connect(box, &QCheckBox::toggled, &lambdaScope,
-            [this, key](bool on) { preferences.setControlValue(key, on); });
-    refreshers.push_back([this, box, key] {
-        const QSignalBlocker block(box);
-        box->setChecked(preferences.controlValue(key).toBool());
-        if (key == QLatin1String("doUseGPU"))
-            box->setVisible(preferences.isUseGPUShown());
-    });
-    return box;
+    if (const NumberField* number = findNumberField(key))
+        return {.label = label,
+                .name = key,
+                .kind = FieldKind::SpinBox,
+                .changed = [this, key] { preferences.setControlValue(key, form.text(key).toDouble()); },
+                .range = NumberRange{0.0, double(number->maximum)},
+                .decimals = number->decimals};
+    if (key == QLatin1String("DefaultFont"))
+        return {.label = label, .name = key, .beside = button(QStringLiteral("Font…"), &PreferencesWindow::chooseFont)};
+    if (key == QLatin1String("PreviewSize"))
+        return {.label = label, .name = key, .beside = [this](QWidget* parent) {
+                    return FormRows(binder).make(
+                        parent, {.name = "PreviewSizeStepper",
+                                 .kind = FieldKind::IntegerSpinBox,
+                                 .changed =
+                                     [this] {
+                                         preferences.changePreviewSizePrefs(
+                                             form.text(QStringLiteral("PreviewSizeStepper")).toInt());
+                                     },
+                                 .range = NumberRange{1, maximumPreviewMultiplier},
+                                 .unit = "× 128"});
+                }};
+    return {.label = label, .name = key};
 }
 
-QWidget* PreferencesWindow::makeTextField(const QString& key)
+// A button filled with the preference's colour; a click opens the colour chooser beside the window.
+FormRow PreferencesWindow::colourWellRow(const QString& key, const char* label)
 {
-    if (const NumberField* number = findNumberField(key)) {
-        auto* field = new QDoubleSpinBox(this);
-        field->setRange(0, number->maximum);
-        field->setDecimals(number->decimals);
-        connect(field, &QDoubleSpinBox::valueChanged, &lambdaScope,
-                [this, key](double value) { preferences.setControlValue(key, value); });
-        refreshers.push_back([this, field, key, number] {
-            // A whole-number field shows the whole part, the value its readers take.
-            const double value = preferences.controlValue(key).toDouble();
-            const QSignalBlocker block(field);
-            field->setValue(number->decimals == 0 ? std::trunc(value) : value);
-        });
-        return field;
-    }
-    auto* field = new QLineEdit(this);
-    connect(field, &QLineEdit::textEdited, &lambdaScope,
-            [this, key](const QString& text) { preferences.setControlValue(key, text); });
-    refreshers.push_back([this, field, key] {
-        const QString text = preferences.controlValue(key).toString();
-        if (field->text() != text)
-            field->setText(text);
-    });
-    if (key == QLatin1String("DefaultFont")) {
-        refreshers.push_back([this, field] {
-            const QString family = preferences.drawnDefaultFontFamily();
-            field->setToolTip(family.isEmpty() ? QStringLiteral("No installed font has this name")
-                                               : QStringLiteral("Drawn in %1").arg(family));
-        });
-        return withButton(field, QStringLiteral("Font…"), [this] { chooseFont(); });
-    }
-    if (key == QLatin1String("PreviewSize")) {
-        auto* stepper = new QSpinBox(this);
-        stepper->setRange(1, maximumPreviewMultiplier);
-        stepper->setSuffix(QStringLiteral(" × 128"));
-        stepper->setObjectName(QStringLiteral("PreviewSizeStepper"));
-        connect(stepper, &QSpinBox::valueChanged, &lambdaScope,
-                [this](int value) { preferences.changePreviewSizePrefs(value); });
-        refreshers.push_back([this, stepper] {
-            const QSignalBlocker block(stepper);
-            stepper->setValue(std::max(1, preferences.getDefaultPreviewSize() / 128));
-        });
-        auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(field);
-        layout->addWidget(stepper);
-        return row;
-    }
-    return field;
+    return {.label = label, .kind = FieldKind::Custom, .custom = [this, key](QWidget* parent) {
+                auto* well = new QPushButton(parent);
+                well->setFixedWidth(64);
+                binder.custom(well, key, [well](const FormControl& control) { showColour(well, control.text); });
+                connect(well, &QPushButton::clicked, &lambdaScope, [this, well, key] {
+                    auto* chooser =
+                        new QColorDialog(getRGBAfromString(well->property("colourText").toString()).toQColor(), this);
+                    chooser->setOption(QColorDialog::ShowAlphaChannel);
+                    chooser->setAttribute(Qt::WA_DeleteOnClose);
+                    connect(chooser, &QColorDialog::colorSelected, &lambdaScope, [this, key](const QColor& colour) {
+                        preferences.setControlValue(key, setStringfromColor(RGBAColor::fromQColor(colour)));
+                    });
+                    chooser->open();
+                });
+                return well;
+            }};
 }
 
-QWidget* PreferencesWindow::makePopUp(const QString& key)
+// The report's choices as radio buttons in a box; a value of no button checks none.
+FormRow PreferencesWindow::matrixRow(const QString& key, const char* label)
 {
-    auto* popUp = new QComboBox(this);
-    popUp->addItems(preferences.popUpItems(key));
-    // The Bits# modes join the list; every item then looks alike.
-    if (key == QLatin1String("ChromaticMode") && popUp->findText(getChromaticModeForCode(10)) >= 0)
-        setSameAttributesForPopupMenu(popUp);
-    connect(popUp, &QComboBox::currentTextChanged, &lambdaScope, [this, key](const QString& title) {
-        preferences.setControlValue(key, title);
-        if (key == QLatin1String("ChromaticMode"))
-            preferences.changeChromaticPrefs();
-    });
-    refreshers.push_back([this, popUp, key] {
-        const QSignalBlocker block(popUp);
-        popUp->setCurrentIndex(popUp->findText(preferences.controlValue(key).toString()));
-    });
-    return popUp;
+    return {.label = label, .kind = FieldKind::Custom, .custom = [this, key](QWidget* parent) {
+                auto* box = new QGroupBox(parent);
+                auto* layout = new QVBoxLayout(box);
+                auto* group = new QButtonGroup(box);
+                int id = 0;
+                for (const char* title : eventsReportRows) {
+                    auto* button = new QRadioButton(QLatin1String(title), box);
+                    group->addButton(button, id++);
+                    layout->addWidget(button);
+                }
+                binder.custom(box, key, [group](const FormControl& control) {
+                    const int row = control.text.toInt();
+                    // Nothing checked needs the group open for a moment: an exclusive group keeps one checked.
+                    group->setExclusive(false);
+                    for (QAbstractButton* button : group->buttons())
+                        button->setChecked(group->id(button) == row);
+                    group->setExclusive(true);
+                });
+                connect(group, &QButtonGroup::idClicked, &lambdaScope,
+                        [this, key](int row) { preferences.setControlValue(key, row); });
+                return box;
+            }};
 }
 
-QWidget* PreferencesWindow::makeColourWell(const QString& key)
+// A slider over the preference's range, with its value shown beside.
+FormRow PreferencesWindow::sliderRow(const QString& key, const char* label)
 {
-    auto* well = new QPushButton(this);
-    well->setFixedWidth(64);
-    connect(well, &QPushButton::clicked, &lambdaScope, [this, well, key] {
-        auto* chooser = new QColorDialog(getRGBAfromString(well->property("colourText").toString()).toQColor(), this);
-        chooser->setOption(QColorDialog::ShowAlphaChannel);
-        chooser->setAttribute(Qt::WA_DeleteOnClose);
-        connect(chooser, &QColorDialog::colorSelected, &lambdaScope, [this, key](const QColor& colour) {
-            preferences.setControlValue(key, setStringfromColor(RGBAColor::fromQColor(colour)));
-        });
-        chooser->open();
-    });
-    refreshers.push_back(
-        [this, well, key] { showColour(well, preferences.controlValue(key).toString()); });
-    return well;
+    return {.label = label,
+            .name = key + QStringLiteral("Slider"),
+            .kind = FieldKind::Slider,
+            .changed =
+                [this, key] {
+                    const SliderRange* range = findSliderRange(key);
+                    const int position = form.text(key + QStringLiteral("Slider")).toInt();
+                    preferences.setControlValue(
+                        key, range->minimum + (range->maximum - range->minimum) * position / sliderSteps);
+                },
+            .range = NumberRange{0, sliderSteps},
+            .beside = [this, key](QWidget* parent) {
+                auto* value = new QLabel(parent);
+                value->setMinimumWidth(48);
+                binder.label(value, key);
+                return value;
+            }};
 }
 
-QWidget* PreferencesWindow::makeSlider(const QString& key)
+std::function<QWidget*(QWidget*)> PreferencesWindow::button(const QString& title, void (PreferencesWindow::*action)())
 {
-    const SliderRange* range = findSliderRange(key);
-    auto* slider = new QSlider(Qt::Horizontal, this);
-    slider->setRange(0, sliderSteps);
-    auto* value = new QLabel(this);
-    value->setMinimumWidth(48);
-    const double span = range->maximum - range->minimum;
-    connect(slider, &QSlider::valueChanged, &lambdaScope, [this, key, range, span](int position) {
-        preferences.setControlValue(key, range->minimum + span * position / sliderSteps);
-    });
-    refreshers.push_back([this, slider, value, key, range, span] {
-        const double number = preferences.controlValue(key).toDouble();
-        const QSignalBlocker block(slider);
-        slider->setValue(int(std::lround((number - range->minimum) / span * sliderSteps)));
-        value->setText(QString::number(number, 'g', 4));
-    });
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slider);
-    layout->addWidget(value);
-    controls[key + QStringLiteral("Slider")] = slider;
-    return row;
-}
-
-QWidget* PreferencesWindow::makeMatrix(const QString& key)
-{
-    auto* box = new QGroupBox(this);
-    auto* layout = new QVBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    int id = 0;
-    for (const char* title : eventsReportRows) {
-        auto* button = new QRadioButton(QLatin1String(title), box);
-        group->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    connect(group, &QButtonGroup::idClicked, &lambdaScope,
-            [this, key](int row) { preferences.setControlValue(key, row); });
-    refreshers.push_back([this, group, key] {
-        const int row = preferences.controlValue(key).toInt();
-        // Nothing selected needs the group open for a moment: an exclusive group keeps one checked.
-        group->setExclusive(false);
-        for (QAbstractButton* button : group->buttons())
-            button->setChecked(group->id(button) == row);
-        group->setExclusive(true);
-    });
-    return box;
-}
-
-QWidget* PreferencesWindow::makeItemList(const QString& key)
-{
-    auto* list = new QComboBox(this);
-    refreshers.push_back([this, list, key] {
-        const QStringList items = preferences.controlValue(key).toArray().toStringList();
-        QStringList shownItems;
-        for (int i = 0; i < list->count(); ++i)
-            shownItems << list->itemText(i);
-        if (shownItems == items)
-            return;
-        list->clear();
-        list->addItems(items);
-    });
-    return list;
-}
-
-QWidget* PreferencesWindow::withButton(QWidget* field, const QString& title, std::function<void()> action)
-{
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QPushButton(title, row);
-    connect(button, &QPushButton::clicked, &lambdaScope, std::move(action));
-    layout->addWidget(field);
-    layout->addWidget(button);
-    return row;
-}
-
-QWidget* PreferencesWindow::makeDataFolderRow()
-{
-    sessionDataFolder = new QLineEdit(this);
-    sessionDataFolder->setReadOnly(true);
-    controls[QStringLiteral("defaultdirectory")] = sessionDataFolder;
-    refreshers.push_back([this] { sessionDataFolder->setText(preferences.getSessionDataFolder()); });
-    return withButton(sessionDataFolder, QStringLiteral("Choose…"), [this] { selectDataFolder(); });
+    return [this, title, action](QWidget* parent) {
+        auto* button = new QPushButton(title, parent);
+        connect(button, &QPushButton::clicked, &lambdaScope, [this, action] { (this->*action)(); });
+        return button;
+    };
 }
 
 // The lock's switch and password field. The field's text reaches the lock as it is typed, so the
 // switch, which stores it, never misses a change; Return sets or changes the password.
-void PreferencesWindow::addLockRows(QFormLayout* form)
+void PreferencesWindow::addLockRows(QFormLayout* page)
 {
-    auto* authorizationLocking = new QCheckBox(QStringLiteral("Lock the preferences"), this);
-    authorizationLocking->setObjectName(QStringLiteral("authorizationLocking"));
-    auto* customPasswdTextField = new QLineEdit(this);
-    customPasswdTextField->setObjectName(QStringLiteral("customPasswdTextField"));
-    customPasswdTextField->setEchoMode(QLineEdit::Password);
-    connect(authorizationLocking, &QCheckBox::clicked, &lambdaScope,
-            [this](bool on) { lock->changeLockingAuthorization(on); });
-    connect(customPasswdTextField, &QLineEdit::textEdited, &lambdaScope,
-            [this](const QString& text) { lock->setCustomPasswdText(text); });
-    connect(customPasswdTextField, &QLineEdit::returnPressed, &lambdaScope,
-            [this, customPasswdTextField] { lock->setPassword(customPasswdTextField->text()); });
-    refreshers.push_back([this, authorizationLocking, customPasswdTextField] {
-        const QSignalBlocker blockSwitch(authorizationLocking);
-        authorizationLocking->setChecked(lock->authorizationLocking());
-        authorizationLocking->setEnabled(lock->authorizationLockingEnabled());
-        customPasswdTextField->setEnabled(lock->customPasswdEnabled());
-        customPasswdTextField->setPlaceholderText(
-            lock->customPasswdEnabled() ? QStringLiteral("Type it, then press Return") : QString());
-        if (customPasswdTextField->text() != lock->customPasswdText())
-            customPasswdTextField->setText(lock->customPasswdText());
-    });
-    controls[QStringLiteral("authorizationLocking")] = authorizationLocking;
-    controls[QStringLiteral("customPasswdTextField")] = customPasswdTextField;
-    form->addRow(QStringLiteral("Lock password"), customPasswdTextField);
-    form->addRow(authorizationLocking);
+    FormRows(binder).add(page, {{.label = "Lock password", .name = "customPasswdTextField"},
+                                {.label = "Lock the preferences",
+                                 .name = "authorizationLocking",
+                                 .kind = FieldKind::Check,
+                                 .changed = [this] {
+                                     lock->changeLockingAuthorization(form.isChecked(QStringLiteral("authorizationLocking")));
+                                 }}});
+    auto* password = qobject_cast<QLineEdit*>(control(QStringLiteral("customPasswdTextField")));
+    password->setEchoMode(QLineEdit::Password);
+    connect(password, &QLineEdit::returnPressed, &lambdaScope,
+            [this] { lock->setPassword(form.text(QStringLiteral("customPasswdTextField"))); });
+}
+
+void PreferencesWindow::textFieldDidChange(SheetForm&, const QString& control)
+{
+    if (control == QLatin1String("customPasswdTextField"))
+        lock->setCustomPasswdText(form.text(control));
+    else
+        preferences.setControlValue(control, form.text(control));
 }
 
 void PreferencesWindow::refresh()
 {
-    for (const auto& refreshControl : refreshers)
-        refreshControl();
+    for (const Placement& placement : placements)
+        showPreference(*findPreferenceKey(QLatin1String(placement.key)));
+    form.setText(QStringLiteral("defaultdirectory"), preferences.getSessionDataFolder());
+    const QString family = preferences.drawnDefaultFontFamily();
+    control(QStringLiteral("DefaultFont"))
+        ->setToolTip(family.isEmpty() ? QStringLiteral("No installed font has this name")
+                                      : QStringLiteral("Drawn in %1").arg(family));
+    form.setText(QStringLiteral("PreviewSizeStepper"), QString::number(std::max(1, preferences.getDefaultPreviewSize() / 128)));
+    form.setVisible(QStringLiteral("doUseGPU"), preferences.isUseGPUShown());
+    if (lock)
+        showLock();
+}
+
+void PreferencesWindow::showPreference(const PreferenceKey& row)
+{
+    const QString key = QLatin1String(row.key);
+    const Value value = preferences.controlValue(key);
+    switch (row.control) {
+    case PreferenceControl::CheckBox: form.setChecked(key, value.toBool()); return;
+    case PreferenceControl::TextField:
+        if (const NumberField* number = findNumberField(key)) {
+            // A whole-number field shows the whole part, the value its readers take.
+            const double shown = number->decimals == 0 ? std::trunc(value.toDouble()) : value.toDouble();
+            form.setText(key, QString::number(shown, 'g', 10));
+        } else {
+            form.setText(key, value.toString());
+        }
+        return;
+    case PreferenceControl::PopUp: form.selectItemWithTitle(key, value.toString()); return;
+    case PreferenceControl::ColourWell:
+    case PreferenceControl::Matrix: form.setText(key, value.toString()); return;
+    case PreferenceControl::Slider: {
+        const SliderRange* range = findSliderRange(key);
+        const double number = value.toDouble();
+        const double position = (number - range->minimum) / (range->maximum - range->minimum) * sliderSteps;
+        form.setText(key + QStringLiteral("Slider"), QString::number(std::lround(position)));
+        form.setText(key, QString::number(number, 'g', 4));
+        return;
+    }
+    case PreferenceControl::ComboBox: {
+        const QStringList items = value.toArray().toStringList();
+        if (form.items(key) == items)
+            return;
+        form.removeAllItems(key);
+        for (const QString& item : items)
+            form.addItem(key, item);
+        form.selectItemAtIndex(key, 0);
+        return;
+    }
+    case PreferenceControl::External:
+    case PreferenceControl::None: return;
+    }
+}
+
+void PreferencesWindow::showLock()
+{
+    const QString password = QStringLiteral("customPasswdTextField");
+    const QString locking = QStringLiteral("authorizationLocking");
+    form.setChecked(locking, lock->authorizationLocking());
+    form.setEnabled(locking, lock->authorizationLockingEnabled());
+    form.control(password).placeholder =
+        lock->customPasswdEnabled() ? QStringLiteral("Type it, then press Return") : QString();
+    form.setEnabled(password, lock->customPasswdEnabled());
+    form.setText(password, lock->customPasswdText());
 }
 
 QWidget* PreferencesWindow::control(const QString& key) const
 {
-    const auto found = controls.find(key);
-    return found == controls.end() ? nullptr : found->second;
+    for (const char* identifier : pageIdentifiers)
+        if (auto* found = page(QLatin1String(identifier))->findChild<QWidget*>(key))
+            return found;
+    return nullptr;
 }
 
 // ---- Pages ----
@@ -486,7 +469,7 @@ void PreferencesWindow::selectDataFolder()
 
 void PreferencesWindow::openPanelPath()
 {
-    auto* chooser = new QFileDialog(this, QString(), paths::resolve(sessionDataFolder->text()));
+    auto* chooser = new QFileDialog(this, QString(), paths::resolve(form.text(QStringLiteral("defaultdirectory"))));
     chooser->setObjectName(QStringLiteral("DataFolderChooser"));
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);

@@ -1,28 +1,27 @@
 #pragma once
-// The preferences window: one page per concern, each control bound to its preference. A change of
-// a control reaches the preferences at once, and every change of the preferences shows at once.
+// The preferences window: one page per concern, each control a row of the window's form, bound to
+// its preference. A change of a control reaches the preferences at once, and every change of the
+// preferences shows at once.
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-#include <map>
-#include <vector>
-
 class QFontDialog;
 class QFormLayout;
-class QLineEdit;
 class QTabWidget;
 
 namespace tp {
 
 class PreferenceLock;
 class Preferences;
+struct FormRow;
 struct PreferenceKey;
 
-class PreferencesWindow : public QDialog {
+class PreferencesWindow : public QDialog, private FormObserver {
     Q_OBJECT
 
 public:
@@ -64,26 +63,28 @@ Q_SIGNALS:
     void helpRequested(int tag);
 
 private:
-    QWidget* makeControl(const PreferenceKey& row, const char* label);
-    QWidget* makeCheckBox(const QString& key, const char* label);
-    QWidget* makeTextField(const QString& key);
-    QWidget* makePopUp(const QString& key);
-    QWidget* makeColourWell(const QString& key);
-    QWidget* makeSlider(const QString& key);
-    QWidget* makeMatrix(const QString& key);
-    QWidget* makeItemList(const QString& key);
-    QWidget* withButton(QWidget* field, const QString& title, std::function<void()> action);
-    QWidget* makeDataFolderRow();
-    void addLockRows(QFormLayout* form);
+    // The row of a preference's control, by its kind.
+    FormRow preferenceRow(const PreferenceKey& row, const char* label);
+    FormRow textFieldRow(const QString& key, const char* label);
+    FormRow colourWellRow(const QString& key, const char* label);
+    FormRow matrixRow(const QString& key, const char* label);
+    FormRow sliderRow(const QString& key, const char* label);
+    // A button after a row's control.
+    std::function<QWidget*(QWidget*)> button(const QString& title, void (PreferencesWindow::*action)());
+    void addLockRows(QFormLayout* page);
     void refresh();
+    void showPreference(const PreferenceKey& row);
+    void showLock();
+    // Typing in a text field reaches its preference (or the lock) at once.
+    void textFieldDidChange(SheetForm& changed, const QString& control) override;
+    void textFieldDidEndEditing(SheetForm&, const QString&) override {}
 
     Preferences& preferences;
     PreferenceLock* lock;
+    SheetForm form;
+    SheetBinder binder{form, this};
     QTabWidget* tabs = nullptr;
-    QLineEdit* sessionDataFolder = nullptr;
     QFontDialog* fontPanel = nullptr;
-    std::map<QString, QWidget*> controls;
-    std::vector<std::function<void()>> refreshers;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
