@@ -2,6 +2,8 @@
 
 #include "editors/methods/LevelsTableModel_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,11 +25,17 @@ constexpr double kMostLevels = 100.0;
 
 }  // namespace
 
-ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(parent)
+ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent)
+    : QWidget(parent), binder(new SheetBinder(form, nullptr, this))
 {
-    makeControls();
-    layOutControls();
-    connectControls();
+    auto* rows = new QFormLayout;
+    auto* list = new QVBoxLayout;
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(rows);
+    layout->addLayout(list, 1);
+    makeRows(rows);
+    makeList(list);
+    connectList();
     logic.setCountText(QStringLiteral("5"));
     logic.setStepperValue(5);
     logic.setMinimumText(QStringLiteral("0"));
@@ -35,25 +43,62 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent) : QWidget(
     showModel();
 }
 
-void ConstantStimuliLevelsPane::makeControls()
+void ConstantStimuliLevelsPane::makeRows(QFormLayout* rows)
 {
-    spacingPopUp = new QComboBox(this);
-    spacingPopUp->setObjectName(QStringLiteral("selectionLevel"));
     for (const LevelSpacingRow& row : kLevelSpacings)
-        spacingPopUp->addItem(QString::fromLatin1(row.text));
-    countField = new QLineEdit(this);
-    countField->setObjectName(QStringLiteral("nbLevels"));
-    countField->setValidator(new QIntValidator(2, int(kMostLevels), countField));
-    countField->setMaximumWidth(60);
-    countStepper = new ValueStepper(this);
-    countStepper->setObjectName(QStringLiteral("nbLevelsStepper"));
-    countStepper->setDecimals(0);
+        form.addItem(QStringLiteral("selectionLevel"), QString::fromLatin1(row.text));
     // The generated spacings divide by the count less one: two levels at least.
-    countStepper->setStepper(2.0, kMostLevels, 1.0, 5.0);
-    minimumField = new QLineEdit(this);
-    minimumField->setObjectName(QStringLiteral("minLevel"));
-    maximumField = new QLineEdit(this);
-    maximumField->setObjectName(QStringLiteral("maxLevel"));
+    steppers.define(QStringLiteral("nbLevelsStepper"), {2.0, kMostLevels, 1.0});
+    FormRows made(*binder, &steppers);
+    made.setStepperSpacing(2);
+    made.add(rows,
+             {{.label = "Spacing:",
+               .name = QStringLiteral("selectionLevel"),
+               .kind = FieldKind::PopUp,
+               .changed =
+                   [this] {
+                       logic.setSpacingItem(form.indexOfSelectedItem(QStringLiteral("selectionLevel")));
+                       levelsChanged(LevelsSender::SpacingPopup);
+                   }},
+              {.label = "Levels:",
+               .name = QStringLiteral("nbLevels"),
+               .maximumWidth = 60,
+               .stepper = QStringLiteral("nbLevelsStepper"),
+               .changed =
+                   [this] {
+                       logic.setCountText(form.text(QStringLiteral("nbLevels")));
+                       levelsChanged(LevelsSender::CountField);
+                   },
+               .stepped =
+                   [this] {
+                       logic.setStepperValue(int(steppers.value(QStringLiteral("nbLevelsStepper"))));
+                       levelsChanged(LevelsSender::CountStepper);
+                   }},
+              {.label = "Minimum:",
+               .name = QStringLiteral("minLevel"),
+               .changed =
+                   [this] {
+                       logic.setMinimumText(form.text(QStringLiteral("minLevel")));
+                       levelsChanged(LevelsSender::MinimumField);
+                   }},
+              {.label = "Maximum:",
+               .name = QStringLiteral("maxLevel"),
+               .changed = [this] {
+                   logic.setMaximumText(form.text(QStringLiteral("maxLevel")));
+                   levelsChanged(LevelsSender::MaximumField);
+               }}});
+    spacingPopUp = findChild<QComboBox*>(QStringLiteral("selectionLevel"));
+    countField = findChild<QLineEdit*>(QStringLiteral("nbLevels"));
+    countStepper = findChild<ValueStepper*>(QStringLiteral("nbLevelsStepper"));
+    minimumField = findChild<QLineEdit*>(QStringLiteral("minLevel"));
+    maximumField = findChild<QLineEdit*>(QStringLiteral("maxLevel"));
+    // A count is a whole number of levels, typed as such.
+    countField->setValidator(new QIntValidator(2, int(kMostLevels), countField));
+    countStepper->setDecimals(0);
+}
+
+void ConstantStimuliLevelsPane::makeList(QVBoxLayout* list)
+{
     table = new QTableView(this);
     table->setObjectName(QStringLiteral("levelsTableView"));
     levelsModel = new LevelsTableModel(logic, table);
@@ -70,57 +115,19 @@ void ConstantStimuliLevelsPane::makeControls()
     remove = new QPushButton(QStringLiteral("\u2212"), this);
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setToolTip(tr("Remove the selected level"));
-    for (QPushButton* button : {add, remove})
-        button->setFixedSize(28, 24);
-}
-
-void ConstantStimuliLevelsPane::layOutControls()
-{
-    auto* countRow = new QHBoxLayout;
-    countRow->setSpacing(2);
-    countRow->addWidget(countField);
-    countRow->addWidget(countStepper);
-    countRow->addStretch(1);
-    auto* form = new QFormLayout;
-    form->addRow(tr("Spacing:"), spacingPopUp);
-    form->addRow(tr("Levels:"), countRow);
-    form->addRow(tr("Minimum:"), minimumField);
-    form->addRow(tr("Maximum:"), maximumField);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
+    for (QPushButton* button : {add, remove}) {
+        button->setFixedSize(28, 24);
+        buttons->addWidget(button);
+    }
     buttons->addStretch(1);
-    auto* list = new QVBoxLayout;
     list->addWidget(table, 1);
     list->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(list, 1);
 }
 
-void ConstantStimuliLevelsPane::connectControls()
+void ConstantStimuliLevelsPane::connectList()
 {
-    connect(spacingPopUp, &QComboBox::activated, &lambdaScope, [this](int item) {
-        logic.setSpacingItem(item);
-        levelsChanged(LevelsSender::SpacingPopup);
-    });
-    connect(countField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.setCountText(countField->text());
-        levelsChanged(LevelsSender::CountField);
-    });
-    connect(countStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
-        logic.setStepperValue(int(value));
-        levelsChanged(LevelsSender::CountStepper);
-    });
-    connect(minimumField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.setMinimumText(minimumField->text());
-        levelsChanged(LevelsSender::MinimumField);
-    });
-    connect(maximumField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.setMaximumText(maximumField->text());
-        levelsChanged(LevelsSender::MaximumField);
-    });
     connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         table->setFocus();
         logic.addLevel();
@@ -160,20 +167,14 @@ ConstantStimuliLevelsPane::~ConstantStimuliLevelsPane()
 void ConstantStimuliLevelsPane::showModel()
 {
     showing = true;
-    spacingPopUp->setCurrentIndex(logic.getSpacingItem());
-    if (countField->text() != logic.getCountText())
-        countField->setText(logic.getCountText());
-    {
-        const QSignalBlocker blocker(countStepper);
-        countStepper->setValue(logic.getStepperValue());
-    }
-    if (minimumField->text() != logic.getMinimumText())
-        minimumField->setText(logic.getMinimumText());
-    if (maximumField->text() != logic.getMaximumText())
-        maximumField->setText(logic.getMaximumText());
+    form.selectItemAtIndex(QStringLiteral("selectionLevel"), logic.getSpacingItem());
+    form.setText(QStringLiteral("nbLevels"), logic.getCountText());
+    steppers.setValue(QStringLiteral("nbLevelsStepper"), logic.getStepperValue());
+    form.setText(QStringLiteral("minLevel"), logic.getMinimumText());
+    form.setText(QStringLiteral("maxLevel"), logic.getMaximumText());
     const LevelControls enabled = logic.enabledControls();
-    minimumField->setEnabled(enabled.minimumField);
-    maximumField->setEnabled(enabled.maximumField);
+    form.setEnabled(QStringLiteral("minLevel"), enabled.minimumField);
+    form.setEnabled(QStringLiteral("maxLevel"), enabled.maximumField);
     add->setEnabled(enabled.addButton);
     remove->setEnabled(enabled.removeButton);
     table->setEnabled(enabled.levelsTable);

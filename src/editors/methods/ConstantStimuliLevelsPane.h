@@ -7,17 +7,22 @@
 
 #include "methods/editors/ConstantStimuliLevels.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace tp {
 
 class LevelsTableModel;
+class SheetBinder;
 class ValueStepper;
 
 class ConstantStimuliLevelsPane : public QWidget {
@@ -43,13 +48,17 @@ public:
     QPushButton* removeButton() const { return remove; }
 
 private:
-    void makeControls();
-    void layOutControls();
-    void connectControls();
+    // The spacing, count and limits as rows of the pane's form; the list and its buttons beside.
+    void makeRows(QFormLayout* rows);
+    void makeList(QVBoxLayout* list);
+    void connectList();
     void levelsChanged(LevelsSender sender);
     void showSelection();
 
     ConstantStimuliLevels logic;
+    SheetForm form;
+    SheetSteppers steppers{form};
+    SheetBinder* binder;
     QComboBox* spacingPopUp;
     QLineEdit* countField;
     ValueStepper* countStepper;
