@@ -469,18 +469,7 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
                               this);
     auto* rowsLayout = new QFormLayout(box);
     FormRows rows(binder);
-    const auto changed = [this](int control) {
-        if (onChanged)
-            onChanged(control);
-    };
-    const FormRow reversals{.label = "Reversals",
-                            .name = "peakTroughReversals",
-                            .kind = FieldKind::PopUp,
-                            .changed = [this, changed] {
-                                this->choices.peakTroughReversals =
-                                    form.titleOfSelectedItem(QStringLiteral("peakTroughReversals"));
-                                changed(0);
-                            }};
+    const FormRow reversals = choiceRow("Reversals", "peakTroughReversals", this->choices.peakTroughReversals, 0);
     if (withReversalChoice) {
         rows.add(rowsLayout, {reversals});
     } else {
@@ -488,29 +477,21 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
         form.setVisible(QStringLiteral("peakTroughReversals"), false);
         rows.make(box, reversals);
     }
-    rows.add(rowsLayout,
-             {{.label = "Mean",
-               .name = "meanComputation",
-               .kind = FieldKind::PopUp,
-               .changed =
-                   [this, changed] {
-                       this->choices.meanComputation = form.titleOfSelectedItem(QStringLiteral("meanComputation"));
-                       changed(1);
-                   }},
-              {.label = "Show reversals",
-               .name = "showReversals",
-               .kind = FieldKind::Check,
-               .changed =
-                   [this, changed] {
-                       this->choices.showReversals = form.isChecked(QStringLiteral("showReversals"));
-                       changed(2);
-                   }},
-              {.kind = FieldKind::Custom, .custom = [this, changed](QWidget* parent) {
-                   auto* button = new QPushButton(QStringLiteral("Original Estimation"), parent);
-                   button->setObjectName(QStringLiteral("showOriginalEstimation"));
-                   connect(button, &QPushButton::clicked, &lambdaScope, [changed] { changed(3); });
-                   return button;
-               }}});
+    rows.add(rowsLayout, {choiceRow("Mean", "meanComputation", this->choices.meanComputation, 1),
+                          {.label = "Show reversals",
+                           .name = "showReversals",
+                           .kind = FieldKind::Check,
+                           .changed =
+                               [this] {
+                                   this->choices.showReversals = form.isChecked(QStringLiteral("showReversals"));
+                                   report(2);
+                               }},
+                          {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                               auto* button = new QPushButton(QStringLiteral("Original Estimation"), parent);
+                               button->setObjectName(QStringLiteral("showOriginalEstimation"));
+                               connect(button, &QPushButton::clicked, &lambdaScope, [this] { report(3); });
+                               return button;
+                           }}});
     layout->addWidget(box);
     layout->addStretch(1);
     peakTroughReversals = findChild<QComboBox*>(QStringLiteral("peakTroughReversals"));
@@ -518,6 +499,20 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     showReversals = findChild<QCheckBox*>(QStringLiteral("showReversals"));
     showOriginalEstimation = findChild<QPushButton*>(QStringLiteral("showOriginalEstimation"));
     show(choices);
+}
+
+FormRow ReversalPropertiesView::choiceRow(const char* label, const char* name, QString& into, int control)
+{
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name, &into, control] {
+                into = form.titleOfSelectedItem(QLatin1String(name));
+                report(control);
+            }};
+}
+
+void ReversalPropertiesView::report(int control)
+{
+    if (onChanged)
+        onChanged(control);
 }
 
 void ReversalPropertiesView::show(const ReversalChoices& values)

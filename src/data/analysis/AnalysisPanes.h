@@ -134,6 +134,10 @@ public:
     QPushButton* showOriginalEstimation = nullptr;
 
 private:
+    // A pop-up whose title is stored in `into`; the change is reported as `control`.
+    FormRow choiceRow(const char* label, const char* name, QString& into, int control);
+    void report(int control);
+
     ReversalChoices& choices;
     SheetForm form;
     SheetBinder binder{form, nullptr};

@@ -1,8 +1,8 @@
 #include "data/analysis/GraphViewProperties_p.h"
 
 #include "model/values/ValueStrings.h"
+#include "widgets/forms/FormRows.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,11 +43,10 @@ const PanelSection sections[] = {
 
 bool isColourKey(const QString& key) { return key.endsWith(QLatin1String("Color")); }
 
-void paintWell(QPushButton* well, const QString& colourText)
-{
-    const QColor colour = getRGBAfromString(colourText).toQColor();
-    well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
-}
+QString stepperOf(const QString& key) { return key + QStringLiteral("Stepper"); }
+
+const QString stylesPopupName = QStringLiteral("stylesPopup");
+const QString styleNameField = QStringLiteral("styleName");
 
 }  // namespace
 
@@ -56,29 +54,17 @@ GraphViewProperties::GraphViewProperties(QWidget* parent) : QWidget(parent, Qt::
 {
     setWindowTitle(QStringLiteral("Graph Styles"));
     auto* layout = new QVBoxLayout(this);
-
-    auto* styleRow = new QHBoxLayout;
-    popup = new QComboBox;
-    nameField = new QLineEdit;
-    lockButton = new QToolButton;
-    lockButton->setCheckable(true);
-    lockButton->setText(QStringLiteral("Lock"));
-    lockButton->setToolTip(QStringLiteral("A locked style keeps its settings when new data are plotted"));
-    styleRow->addWidget(new QLabel(QStringLiteral("Style")));
-    styleRow->addWidget(popup, 1);
-    styleRow->addWidget(nameField, 1);
-    styleRow->addWidget(lockButton);
-    layout->addLayout(styleRow);
+    layout->addWidget(makeStyleRow());
 
     for (const PanelSection& section : sections) {
-        auto* box = new QGroupBox(QString::fromLatin1(section.title));
+        auto* box = new QGroupBox(QString::fromLatin1(section.title), this);
         auto* grid = new QGridLayout(box);
         int row = 0;
         for (const PanelRow& panelRow : section.rows) {
-            grid->addWidget(new QLabel(QString::fromLatin1(panelRow.label)), row, 0);
+            grid->addWidget(new QLabel(QString::fromLatin1(panelRow.label), box), row, 0);
             auto* controls = new QHBoxLayout;
             for (const char* key : panelRow.keys)
-                controls->addWidget(makeControl(QString::fromLatin1(key)), 1);
+                controls->addWidget(makeControl(QString::fromLatin1(key), box), 1);
             grid->addLayout(controls, row, 1);
             ++row;
         }
@@ -86,70 +72,95 @@ GraphViewProperties::GraphViewProperties(QWidget* parent) : QWidget(parent, Qt::
         layout->addWidget(box);
     }
     layout->addStretch(1);
-
-    connect(popup, &QComboBox::activated, &lambdaScope, [this](int item) { presets.chooseItem(item); });
-    connect(nameField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (nameField->isModified())
-            presets.rename(nameField->text());
-        nameField->setModified(false);
-    });
-    connect(lockButton, &QToolButton::toggled, &lambdaScope, [this](bool on) {
-        if (!showing)
-            presets.setLocked(on);
-    });
     presets.setChangeObserver([this] { showState(); });
     showState();
 }
 
-QWidget* GraphViewProperties::makeControl(const QString& key)
+// The preset's pop-up, its name and its lock.
+QWidget* GraphViewProperties::makeStyleRow()
+{
+    auto* styleRow = new QWidget(this);
+    auto* layout = new QHBoxLayout(styleRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Style"), styleRow));
+    popup = qobject_cast<QComboBox*>(FormRows(binder).make(
+        styleRow, {.name = stylesPopupName, .kind = FieldKind::PopUp, .changed = [this] {
+                       presets.chooseItem(form.indexOfSelectedItem(stylesPopupName));
+                   }}));
+    layout->addWidget(popup, 1);
+    nameField = makeField(styleNameField, styleRow, [this](const QString& name) { presets.rename(name); });
+    layout->addWidget(nameField, 1);
+    lockButton = new QToolButton(styleRow);
+    lockButton->setCheckable(true);
+    lockButton->setText(QStringLiteral("Lock"));
+    lockButton->setToolTip(QStringLiteral("A locked style keeps its settings when new data are plotted"));
+    layout->addWidget(lockButton);
+    connect(lockButton, &QToolButton::toggled, &lambdaScope, [this](bool on) {
+        if (!showing)
+            presets.setLocked(on);
+    });
+    return styleRow;
+}
+
+QWidget* GraphViewProperties::makeControl(const QString& key, QWidget* parent)
 {
     if (const QStringList* names = GraphStyles::itemsOfControl(key)) {
-        auto* combo = new QComboBox;
-        combo->addItems(*names);
+        for (const QString& name : *names)
+            form.addItem(key, name);
+        form.selectItemAtIndex(key, 0);
+        auto* combo = qobject_cast<QComboBox*>(FormRows(binder).make(
+            parent, {.name = key, .kind = FieldKind::PopUp, .changed = [this, key] {
+                         presets.editControl(key, form.titleOfSelectedItem(key));
+                     }}));
         items[key] = combo;
-        connect(combo, &QComboBox::activated, &lambdaScope,
-                [this, key, combo](int) { presets.editControl(key, combo->currentText()); });
         return combo;
     }
     if (isColourKey(key)) {
-        auto* well = new QPushButton;
+        auto* well = new QPushButton(parent);
         well->setFixedWidth(48);
         well->setToolTip(QStringLiteral("Colour"));
-        wells[key] = well;
-        connect(well, &QPushButton::clicked, &lambdaScope, [this, key] {
-            const QColor chosen = QColorDialog::getColor(
-                getRGBAfromString(presets.controls().stringValue(key)).toQColor(), this, QString(),
-                QColorDialog::ShowAlphaChannel);
-            if (chosen.isValid())
-                presets.editControl(key, setStringfromColor(chosen));
-        });
+        binder.colourWell(well, key, [this, key] { presets.editControl(key, form.text(key)); });
         return well;
     }
-    auto* edit = new QLineEdit;
-    fields[key] = edit;
-    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, key, edit] {
+    if (GraphStyles::hasStepper(key))
+        return makeFieldWithStepper(key, parent);
+    return makeField(key, parent, [this, key](const QString& text) { presets.editControl(key, text); });
+}
+
+QLineEdit* GraphViewProperties::makeField(const QString& key, QWidget* parent,
+                                          std::function<void(const QString&)> edited)
+{
+    auto* edit = qobject_cast<QLineEdit*>(FormRows(binder).make(parent, {.name = key}));
+    if (key != styleNameField)
+        fields[key] = edit;
+    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, edit, key, edited] {
         if (edit->isModified())
-            presets.editControl(key, edit->text());
+            edited(form.text(key));
         edit->setModified(false);
     });
-    if (!GraphStyles::hasStepper(key))
-        return edit;
-    auto* pair = new QWidget;
+    return edit;
+}
+
+// A field and a narrow stepper beside it: either moves the value.
+QWidget* GraphViewProperties::makeFieldWithStepper(const QString& key, QWidget* parent)
+{
+    auto* pair = new QWidget(parent);
     auto* row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto* spin = new QDoubleSpinBox;
-    spin->setRange(0, 1000);
-    spin->setDecimals(GraphStyles::stepsInWholeNumbers(key) ? 0 : 1);
-    spin->setSingleStep(GraphStyles::stepsInWholeNumbers(key) ? 1.0 : 0.5);
+    QLineEdit* edit = makeField(key, pair, [this, key](const QString& text) { presets.editControl(key, text); });
+    edit->setMinimumWidth(40);
+    const bool whole = GraphStyles::stepsInWholeNumbers(key);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(FormRows(binder).make(
+        pair, {.name = stepperOf(key),
+               .kind = FieldKind::SpinBox,
+               .changed = [this, key] { presets.stepControl(key, form.text(stepperOf(key)).toDouble()); },
+               .range = NumberRange{0, 1000},
+               .decimals = whole ? 0 : 1,
+               .step = whole ? 1.0 : 0.5}));
     spin->setFixedWidth(spin->sizeHint().height());
     spin->setToolTip(key);
     steppers[key] = spin;
-    connect(spin, &QDoubleSpinBox::valueChanged, &lambdaScope, [this, key](double value) {
-        if (!showing)
-            presets.stepControl(key, value);
-    });
-    edit->setMinimumWidth(40);
     row->addWidget(edit, 1);
     row->addWidget(spin);
     return pair;
@@ -177,39 +188,30 @@ void GraphViewProperties::showState()
 {
     showing = true;
     const QStringList names = presets.popupItems();
-    {
-        const QSignalBlocker blocker(popup);
-        popup->clear();
-        for (int i = 0; i < names.size(); ++i) {
-            if (i == GraphStyles::firstPresetItem - 1)
-                popup->insertSeparator(i);
-            else
-                popup->addItem(names.at(i));
-        }
-        popup->setCurrentIndex(presets.selectedItem());
+    if (form.items(stylesPopupName) != names) {
+        form.removeAllItems(stylesPopupName);
+        for (const QString& name : names)
+            form.addItem(stylesPopupName, name);
     }
+    form.selectItemAtIndex(stylesPopupName, presets.selectedItem());
     if (!nameField->hasFocus())
-        nameField->setText(presets.nameField());
+        form.setText(styleNameField, presets.nameField());
     nameField->setReadOnly(!presets.isNameEditable());
     lockButton->setChecked(presets.isLocked());
     const bool editable = presets.arePropertiesEditable();
     const Dictionary& controls = presets.controls();
-    for (auto& [key, edit] : fields) {
-        if (!edit->hasFocus() || !edit->isModified())
-            edit->setText(controls.stringValue(key));
-        edit->setEnabled(editable);
-    }
-    for (auto& [key, combo] : items) {
-        combo->setCurrentText(controls.stringValue(key));
-        combo->setEnabled(editable);
-    }
-    for (auto& [key, spin] : steppers) {
-        spin->setValue(presets.stepperValue(key));
-        spin->setEnabled(editable);
-    }
-    for (auto& [key, well] : wells) {
-        paintWell(well, controls.stringValue(key));
-        well->setEnabled(editable);
+    for (const QString& key : GraphStyles::propertyKeys) {
+        const QString value = controls.stringValue(key);
+        QLineEdit* edit = field(key);
+        if (items.count(key) && form.items(key).contains(value))
+            form.selectItemWithTitle(key, value);
+        else if (!items.count(key) && (!edit || !edit->hasFocus() || !edit->isModified()))
+            form.setText(key, value);
+        form.setEnabled(key, editable);
+        if (steppers.count(key)) {
+            form.setText(stepperOf(key), QString::number(presets.stepperValue(key), 'g', 10));
+            form.setEnabled(stepperOf(key), editable);
+        }
     }
     showing = false;
 }

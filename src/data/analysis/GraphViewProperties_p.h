@@ -1,13 +1,18 @@
 #pragma once
 // The graph style panel of the analysis window: a floating tool window over the presets
 // (GraphStyles) that shows the selected preset's title, legend, axis, symbol and line settings and
-// passes every edit to the presets, which hand it on to the analysis window. Main thread only.
+// passes every edit to the presets, which hand it on to the analysis window. Its controls are made
+// by the form builder and show the panel's form, which showState() fills from the presets.
+// Main thread only.
 
 #include "data/analysis/GraphStyles_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 class QComboBox;
@@ -40,17 +45,22 @@ public:
     QDoubleSpinBox* stepper(const QString& key) const;
 
 private:
-    QWidget* makeControl(const QString& key);
+    QWidget* makeStyleRow();
+    QWidget* makeControl(const QString& key, QWidget* parent);
+    QWidget* makeFieldWithStepper(const QString& key, QWidget* parent);
+    // A field's text is handed on at the end of its editing, when the user changed it.
+    QLineEdit* makeField(const QString& key, QWidget* parent, std::function<void(const QString&)> edited);
     void showState();
 
     GraphStyles presets;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     QComboBox* popup = nullptr;
     QLineEdit* nameField = nullptr;
     QToolButton* lockButton = nullptr;
     std::map<QString, QLineEdit*> fields;
     std::map<QString, QComboBox*> items;
     std::map<QString, QDoubleSpinBox*> steppers;
-    std::map<QString, QPushButton*> wells;
     bool showing = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };

@@ -3,16 +3,20 @@
 
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/AnalysisPanes.h"
+#include "data/analysis/GraphViewProperties_p.h"
 #include "data/analysis/ResultTreeModel.h"
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/PreferenceValues.h"
+#include "support/UserEdits.h"
 #include "support/editors/PanePictures.h"
 #include "support/data/ResultRecords.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -202,6 +206,35 @@ TEST_F(AnalysisWindowTest, TheReversalsPopUpIsTheStaircaseViewsAndTheAdjustmentV
         EXPECT_TRUE(view->isAncestorOf(reversals)) << "the pop-up belongs to its view and goes with it";
         EXPECT_EQ(!reversals->isHidden(), offered);
     }
+}
+
+// The graph style panel, drawn when TP_PANE_PICTURES names a folder: what the user types, steps and
+// chooses reaches the presets, and a new preset is shown with its values.
+TEST_F(AnalysisWindowTest, TheGraphStylesPanelHandsEachEditToThePresetsAndShowsThem)
+{
+    GraphViewProperties& panel = *window.graphpropertiesPanel();
+    panel.show();
+    test::keepPicture(panel, "AnalysisWindow-GraphStyles");
+    const GraphStyles& styles = panel.styles();
+
+    test::typeInto(panel.field("Title"), "Thresholds");
+    EXPECT_EQ(styles.controls().stringValue("Title"), "Thresholds");
+    panel.stepper("TitleSize")->stepBy(2);
+    EXPECT_EQ(styles.controls().stringValue("TitleSize"), "16");
+    EXPECT_EQ(panel.field("TitleSize")->text(), "16");
+    test::typeInto(panel.field("SymbolSize"), "7.5");
+    EXPECT_EQ(panel.stepper("SymbolSize")->value(), 7.5);
+    ASSERT_TRUE(test::chooseItem(panel.itemControl("XScale"), "Log"));
+    EXPECT_EQ(styles.controls().stringValue("XScale"), "Log");
+
+    // "Add New" makes a preset of the values shown, named in the field and editable there.
+    ASSERT_TRUE(test::chooseItem(panel.stylesPopup(), "Add New"));
+    EXPECT_EQ(panel.stylesPopup()->currentIndex(), styles.selectedItem());
+    EXPECT_EQ(panel.styleCurrentTextField()->text(), styles.nameField());
+    EXPECT_FALSE(panel.styleCurrentTextField()->isReadOnly());
+    EXPECT_EQ(panel.field("Title")->text(), "Thresholds");
+    EXPECT_EQ(panel.itemControl("XScale")->currentText(), "Log");
+    test::keepPicture(panel, "AnalysisWindow-GraphStyles-NewPreset");
 }
 
 }  // namespace
