@@ -1,145 +1,181 @@
 #include "editors/visual/OffsetView.h"
 
 #include "editors/visual/DrawerTables.h"
-#include "model/values/StringExtensions.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "model/values/StringExtensions.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace tp {
+namespace {
+
+const QString kType = QStringLiteral("typePopUpButton");
+const QString kDevice = QStringLiteral("devicePopUpMenu");
+const QString kEvents = QStringLiteral("eventsPopUpInput");
+const QString kRelease = QStringLiteral("deviceRelease");
+const QString kDurationGroup = QStringLiteral("durationBox");
+const QString kDeviceGroup = QStringLiteral("deviceBox");
+const QString kEventsGroup = QStringLiteral("eventsPopUpMenuBox");
+
+}  // namespace
 
 OffsetView::OffsetView(QWidget* parent) : QWidget(parent)
 {
-    typePopUp = new QComboBox(this);
-    typePopUp->setObjectName(QStringLiteral("typePopUpButton"));
-    typePopUp->addItems(stringListOf(kTerminationTypes));
-
-    durationGroup = new QGroupBox(tr("Duration"), this);
-    durationGroup->setObjectName(QStringLiteral("durationBox"));
-    auto* durationText = new QLabel(tr("The event ends when its duration has elapsed."), durationGroup);
-    durationText->setWordWrap(true);
-    (new QVBoxLayout(durationGroup))->addWidget(durationText);
-
-    deviceGroup = new QGroupBox(tr("Input device"), this);
-    deviceGroup->setObjectName(QStringLiteral("deviceBox"));
-    devicePopUp = new QComboBox(deviceGroup);
-    devicePopUp->setObjectName(QStringLiteral("devicePopUpMenu"));
-    deviceRelease = new QCheckBox(tr("Wait for release"), deviceGroup);
-    deviceRelease->setObjectName(QStringLiteral("deviceRelease"));
-    auto* deviceLayout = new QFormLayout(deviceGroup);
-    deviceLayout->addRow(tr("Device:"), devicePopUp);
-    deviceLayout->addRow(QString(), deviceRelease);
-
-    eventsGroup = new QGroupBox(tr("Input events"), this);
-    eventsGroup->setObjectName(QStringLiteral("eventsPopUpMenuBox"));
-    eventsInput = new QComboBox(eventsGroup);
-    eventsInput->setObjectName(QStringLiteral("eventsPopUpInput"));
-    eventsInput->setEditable(true);
-    eventsInput->setInsertPolicy(QComboBox::NoInsert);
-    eventsInput->setMinimumContentsLength(12);
-    (new QVBoxLayout(eventsGroup))->addWidget(eventsInput);
-
-    auto* typeRow = new QFormLayout;
-    typeRow->addRow(tr("Ends with:"), typePopUp);
+    for (const QString& type : stringListOf(kTerminationTypes))
+        form.addItem(kType, type);
+    form.selectItemAtIndex(kType, 0);
+    FormRows rows(binder);
     auto* layout = new QVBoxLayout(this);
+    auto* typeRow = new QFormLayout;
     layout->addLayout(typeRow);
-    layout->addWidget(durationGroup);
-    layout->addWidget(deviceGroup);
-    layout->addWidget(eventsGroup);
-    layout->addStretch(1);
+    rows.add(typeRow, {{.label = "Ends with:", .name = kType, .kind = FieldKind::PopUp, .changed = [this] {
+                            selectType();
+                        }}});
 
-    connect(typePopUp, &QComboBox::activated, this, &OffsetView::selectType);
-    connect(devicePopUp, &QComboBox::activated, this, &OffsetView::selectDevice);
+    QGroupBox* duration = makeGroup(tr("Duration"), kDurationGroup);
+    auto* durationText = new QLabel(tr("The event ends when its duration has elapsed."), duration);
+    durationText->setWordWrap(true);
+    (new QVBoxLayout(duration))->addWidget(durationText);
+
+    QGroupBox* device = makeGroup(tr("Input device"), kDeviceGroup);
+    rows.add(new QFormLayout(device),
+             {{.label = "Device:", .name = kDevice, .kind = FieldKind::PopUp, .changed = [this] { selectDevice(); }},
+              {.label = "Wait for release", .name = kRelease, .kind = FieldKind::Check, .indented = true}});
+
+    QGroupBox* events = makeGroup(tr("Input events"), kEventsGroup);
+    (new QVBoxLayout(events))->addWidget(rows.make(events, {.name = kEvents, .kind = FieldKind::ComboBox, .width = 12}));
+
+    for (QWidget* group : {duration, device, events})
+        layout->addWidget(group);
+    layout->addStretch(1);
 
     createdSize = sizeHint();
     resize(createdSize);
-    showGroupsOfType(typePopUp->currentText());
+    showGroupsOfType(form.titleOfSelectedItem(kType));
 }
 
-void OffsetView::selectTitle(QComboBox* popUp, const QString& title)
+QGroupBox* OffsetView::makeGroup(const QString& title, const QString& name)
 {
-    int index = popUp->findText(title);
-    if (index < 0 && !title.isEmpty()) {
-        popUp->addItem(title);
-        index = popUp->count() - 1;
+    auto* group = new QGroupBox(title, this);
+    binder.shownOnly(group, name);
+    return group;
+}
+
+QComboBox* OffsetView::typePopUpButton() const
+{
+    return findChild<QComboBox*>(kType);
+}
+
+QComboBox* OffsetView::devicePopUpMenu() const
+{
+    return findChild<QComboBox*>(kDevice);
+}
+
+QComboBox* OffsetView::eventsPopUpInput() const
+{
+    return findChild<QComboBox*>(kEvents);
+}
+
+QCheckBox* OffsetView::deviceReleaseBox() const
+{
+    return findChild<QCheckBox*>(kRelease);
+}
+
+QGroupBox* OffsetView::deviceBox() const
+{
+    return findChild<QGroupBox*>(kDeviceGroup);
+}
+
+QGroupBox* OffsetView::durationBox() const
+{
+    return findChild<QGroupBox*>(kDurationGroup);
+}
+
+QGroupBox* OffsetView::eventsPopUpMenuBox() const
+{
+    return findChild<QGroupBox*>(kEventsGroup);
+}
+
+void OffsetView::selectTitle(const QString& name, const QString& title)
+{
+    if (!form.selectItemWithTitle(name, title) && !title.isEmpty()) {
+        form.addItem(name, title);
+        form.selectItemWithTitle(name, title);
     }
-    popUp->setCurrentIndex(index);
 }
 
 void OffsetView::showGroupsOfType(const QString& type)
 {
     const TerminationGroups groups = groupsForTerminationType(type);
-    deviceGroup->setVisible(groups.device);
-    eventsGroup->setVisible(groups.events);
-    durationGroup->setVisible(groups.duration);
+    form.setVisible(kDeviceGroup, groups.device);
+    form.setVisible(kEventsGroup, groups.events);
+    form.setVisible(kDurationGroup, groups.duration);
 }
 
-void OffsetView::offerEvents(const QStringList& entries)
+void OffsetView::offerEvents(const QStringList& entries, const QString& text)
 {
-    const QString text = eventsInput->currentText();
-    const QSignalBlocker blocker(eventsInput);
-    eventsInput->clear();
-    eventsInput->addItems(entries);
-    eventsInput->setEditText(text);
+    FormControl& events = form.control(kEvents);
+    events.items = entries;
+    events.marks.clear();
+    // As a pop-up given items shows its first, the text then typed over it.
+    events.selected = entries.isEmpty() ? -1 : 0;
+    form.setText(kEvents, text);
 }
 
 void OffsetView::setViewWithProperties(const Dictionary& properties)
 {
-    devicePopUp->clear();
-    devicePopUp->addItems(appServices().getValidInputDevicesList());
+    form.removeAllItems(kDevice);
+    for (const QString& device : appServices().getValidInputDevicesList())
+        form.addItem(kDevice, device);
     // The run reads any other type as "Duration", so that is what an unknown type shows.
     const QString type = properties.stringValue(QStringLiteral("TerminationType"));
-    typePopUp->setCurrentIndex(std::max(0, typePopUp->findText(type)));
+    form.selectItemAtIndex(kType, std::max(0, int(form.items(kType).indexOf(type))));
     const QString device = properties.stringValue(QStringLiteral("TerminationDevice"));
-    selectTitle(devicePopUp, device);
-    showGroupsOfType(typePopUp->currentText());
-    if (typePopUp->currentText() == QLatin1String("Duration"))
+    selectTitle(kDevice, device);
+    showGroupsOfType(form.titleOfSelectedItem(kType));
+    if (form.titleOfSelectedItem(kType) == QLatin1String("Duration"))
         return;
-    offerEvents({});
     if (const std::optional<DeviceEvents> events = eventsForLoadedDevice(device)) {
-        offerEvents(events->entries);
-        eventsInput->setEditText(properties.stringValue(events->key));
+        offerEvents(events->entries, properties.stringValue(events->key));
     } else {
+        offerEvents({}, form.text(kEvents));
         appLog(QStringLiteral("Device '%1' not supported yet in OffsetView setViewWithProperties").arg(device));
     }
-    eventsInput->setEditable(true);
-    deviceRelease->setChecked(properties.boolValue(QStringLiteral("TerminationWaitRelease")));
+    form.setChecked(kRelease, properties.boolValue(QStringLiteral("TerminationWaitRelease")));
 }
 
 Dictionary OffsetView::getViewProperties() const
 {
-    Dictionary properties{{"TerminationType", typePopUp->currentText()},
-                          {"TerminationDevice", devicePopUp->currentText()},
-                          {"TerminationWaitRelease", deviceRelease->isChecked()}};
+    Dictionary properties{{"TerminationType", form.titleOfSelectedItem(kType)},
+                          {"TerminationDevice", form.titleOfSelectedItem(kDevice)},
+                          {"TerminationWaitRelease", form.isChecked(kRelease)}};
     for (const char* key : kTerminationEventsKeys)
-        properties.setValue(QLatin1String(key), eventsInput->currentText());
+        properties.setValue(QLatin1String(key), form.text(kEvents));
     return properties;
 }
 
 void OffsetView::selectType()
 {
-    const QString type = typePopUp->currentText();
+    const QString type = form.titleOfSelectedItem(kType);
     showGroupsOfType(type);
     if (type != QLatin1String("Duration"))
-        deviceRelease->setChecked(false);
+        form.setChecked(kRelease, false);
 }
 
 void OffsetView::selectDevice()
 {
-    const DeviceEvents events = eventsForChosenDevice(devicePopUp->currentText());
-    eventsGroup->setVisible(true);
-    offerEvents(events.entries);
-    eventsInput->setEditText(events.entries.value(0));
+    const DeviceEvents events = eventsForChosenDevice(form.titleOfSelectedItem(kDevice));
+    form.setVisible(kEventsGroup, true);
+    offerEvents(events.entries, events.entries.value(0));
 }
 
 }  // namespace tp

@@ -1,12 +1,14 @@
 #pragma once
 // The offset view of the stimulus-control drawer: how the event ends (after its duration, on a
 // subject input, or on whichever comes first), with the input device, the input events that end it
-// (free text with suggestions per device) and whether the run waits for the input's release. It
-// holds nothing besides its controls: the designer shows an event's offset keys with
-// setViewWithProperties and reads them back with getViewProperties. The device pop-up offers the
-// application's valid input devices.
+// (free text with suggestions per device) and whether the run waits for the input's release. Its
+// controls are rows of one form, which holds what they show: the designer shows an event's offset
+// keys with setViewWithProperties and reads them back with getViewProperties. The device pop-up
+// offers the application's valid input devices.
 
 #include "model/values/PropertyList.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QSize>
 #include <QWidget>
@@ -35,28 +37,26 @@ public:
     void selectType();
     void selectDevice();
 
-    QComboBox* typePopUpButton() const { return typePopUp; }
-    QComboBox* devicePopUpMenu() const { return devicePopUp; }
-    QComboBox* eventsPopUpInput() const { return eventsInput; }
-    QCheckBox* deviceReleaseBox() const { return deviceRelease; }
-    QGroupBox* deviceBox() const { return deviceGroup; }
-    QGroupBox* durationBox() const { return durationGroup; }
-    QGroupBox* eventsPopUpMenuBox() const { return eventsGroup; }
+    QComboBox* typePopUpButton() const;
+    QComboBox* devicePopUpMenu() const;
+    QComboBox* eventsPopUpInput() const;
+    QCheckBox* deviceReleaseBox() const;
+    QGroupBox* deviceBox() const;
+    QGroupBox* durationBox() const;
+    QGroupBox* eventsPopUpMenuBox() const;
 
 private:
+    // A group box shown as the form's control of that name.
+    QGroupBox* makeGroup(const QString& title, const QString& name);
     void showGroupsOfType(const QString& type);
-    void offerEvents(const QStringList& entries);
+    // The events pop-up's suggestions, with the text shown in its field.
+    void offerEvents(const QStringList& entries, const QString& text);
     // Selects the title, adding it first when the pop-up lacks it so a stored value is kept.
-    static void selectTitle(QComboBox* popUp, const QString& title);
+    void selectTitle(const QString& name, const QString& title);
 
     QSize createdSize;
-    QGroupBox* deviceGroup;
-    QComboBox* devicePopUp;
-    QGroupBox* durationGroup;
-    QComboBox* eventsInput;
-    QGroupBox* eventsGroup;
-    QComboBox* typePopUp;
-    QCheckBox* deviceRelease;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

@@ -1,14 +1,14 @@
 #include "editors/visual/OnsetView.h"
 
+#include "widgets/forms/FormRows.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleValidator>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -16,6 +16,13 @@
 
 namespace tp {
 namespace {
+
+const QString kClearScreen = QStringLiteral("clearScreen");
+const QString kClearColor = QStringLiteral("clearColor");
+const QString kAlphaSlider = QStringLiteral("alphaSlider");
+const QString kAlphaTextField = QStringLiteral("alphaTextField");
+const QString kKeepAsFixation = QStringLiteral("keepAsFixation");
+const QString kRemoveStandardFixation = QStringLiteral("removeStandardFixation");
 
 QString yesNo(bool on)
 {
@@ -31,53 +38,47 @@ bool isYes(const Dictionary& properties, const char* key)
 
 OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
 {
-    clearScreen = new QCheckBox(tr("Clear screen at onset"), this);
-    clearScreen->setObjectName(QStringLiteral("clearScreen"));
-    clearColor = new QPushButton(this);
-    clearColor->setObjectName(QStringLiteral("clearColor"));
-    clearColor->setFixedSize(44, 22);
-    clearColor->setToolTip(tr("Colour the screen is cleared to"));
-    alphaSlider = new QSlider(Qt::Horizontal, this);
-    alphaSlider->setObjectName(QStringLiteral("alphaSlider"));
-    alphaSlider->setRange(0, 100);
-    alphaSlider->setMinimumWidth(80);
-    alphaTextField = new QLineEdit(this);
-    alphaTextField->setObjectName(QStringLiteral("alphaTextField"));
-    alphaTextField->setValidator(new QDoubleValidator(0.0, 100.0, 3, alphaTextField));
-    alphaTextField->setMaximumWidth(60);
-    alphaTextField->setMinimumWidth(44);
-    keepAsFixation = new QCheckBox(tr("Keep on screen as fixation"), this);
-    keepAsFixation->setObjectName(QStringLiteral("keepAsFixation"));
-    removeStandardFixation = new QCheckBox(tr("Remove the standard fixation mark"), this);
-    removeStandardFixation->setObjectName(QStringLiteral("removeStandardFixation"));
+    // Made in the order of the focus chain: the clearing box, its colour and opacity, the two fixation boxes.
+    FormRows rows(binder);
+    QWidget* clear = rows.make(this, {.label = "Clear screen at onset",
+                                      .name = kClearScreen,
+                                      .kind = FieldKind::Check,
+                                      .changed = [this] { updateClearScreen(); }});
+    QPushButton* well = makeColourWell(this);
+    QWidget* slider = rows.make(this, {.name = kAlphaSlider,
+                                       .kind = FieldKind::Slider,
+                                       .changed = [this] { form.setText(kAlphaTextField, form.text(kAlphaSlider)); },
+                                       .range = NumberRange{0, 100}});
+    slider->setMinimumWidth(80);
+    auto* field = static_cast<QLineEdit*>(rows.make(
+        this, {.name = kAlphaTextField, .kind = FieldKind::Text, .width = 44, .changed = [this] {
+                   form.setText(kAlphaSlider, QString::number(std::lround(form.text(kAlphaTextField).toDouble())));
+               }}));
+    field->setValidator(new QDoubleValidator(0.0, 100.0, 3, field));
+    field->setMaximumWidth(60);
+    QWidget* keep = rows.make(this, {.label = "Keep on screen as fixation",
+                                     .name = kKeepAsFixation,
+                                     .kind = FieldKind::Check,
+                                     .changed = [this] { updateKeepAsFixation(); }});
+    QWidget* remove =
+        rows.make(this, {.label = "Remove the standard fixation mark", .name = kRemoveStandardFixation, .kind = FieldKind::Check});
 
     auto* colourRow = new QHBoxLayout;
     colourRow->setContentsMargins(20, 0, 0, 0);
     colourRow->addWidget(new QLabel(tr("Colour:"), this));
-    colourRow->addWidget(clearColor);
+    colourRow->addWidget(well);
     colourRow->addSpacing(8);
     colourRow->addWidget(new QLabel(tr("Opacity:"), this));
-    colourRow->addWidget(alphaSlider, 1);
-    colourRow->addWidget(alphaTextField);
+    colourRow->addWidget(slider, 1);
+    colourRow->addWidget(field);
     colourRow->addWidget(new QLabel(tr("%"), this));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(clearScreen);
+    layout->addWidget(clear);
     layout->addLayout(colourRow);
-    layout->addWidget(keepAsFixation);
-    layout->addWidget(removeStandardFixation);
+    layout->addWidget(keep);
+    layout->addWidget(remove);
     layout->addStretch(1);
 
-    connect(clearScreen, &QCheckBox::clicked, this, &OnsetView::updateClearScreen);
-    connect(keepAsFixation, &QCheckBox::clicked, this, &OnsetView::updateKeepAsFixation);
-    connect(clearColor, &QPushButton::clicked, this, &OnsetView::chooseColour);
-    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
-        const QSignalBlocker blocker(alphaTextField);
-        alphaTextField->setText(QString::number(value));
-    });
-    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        const QSignalBlocker blocker(alphaSlider);
-        alphaSlider->setValue(int(std::lround(alphaTextField->text().toDouble())));
-    });
     setClearColorValue(wellColour);
     createdSize = sizeHint();
     resize(createdSize);
@@ -85,19 +86,60 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
     updateClearScreen();
 }
 
+// The well is the view's own: its dialog offers no opacity, the slider being the one source of it.
+QPushButton* OnsetView::makeColourWell(QWidget* parent)
+{
+    auto* well = new QPushButton(parent);
+    well->setFixedSize(44, 22);
+    well->setToolTip(tr("Colour the screen is cleared to"));
+    binder.custom(well, kClearColor, [well](const FormControl& control) {
+        well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(control.text));
+    });
+    connect(well, &QPushButton::clicked, this, &OnsetView::chooseColour);
+    return well;
+}
+
+QCheckBox* OnsetView::keepAsFixationBox() const
+{
+    return findChild<QCheckBox*>(kKeepAsFixation);
+}
+
+QCheckBox* OnsetView::removeStandardFixationBox() const
+{
+    return findChild<QCheckBox*>(kRemoveStandardFixation);
+}
+
+QCheckBox* OnsetView::clearScreenBox() const
+{
+    return findChild<QCheckBox*>(kClearScreen);
+}
+
+QPushButton* OnsetView::clearColorWell() const
+{
+    return findChild<QPushButton*>(kClearColor);
+}
+
+QSlider* OnsetView::alphaSliderControl() const
+{
+    return findChild<QSlider*>(kAlphaSlider);
+}
+
+QLineEdit* OnsetView::alphaTextFieldControl() const
+{
+    return findChild<QLineEdit*>(kAlphaTextField);
+}
+
 void OnsetView::setClearColorValue(const RGBAColor& colour)
 {
     wellColour = colour;
     wellColour.alpha = 1.0;
-    clearColor->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;")
-                                  .arg(colour.toQColor().name(QColor::HexRgb)));
+    form.setText(kClearColor, colour.toQColor().name(QColor::HexRgb));
 }
 
 void OnsetView::showOpacity(double percent)
 {
-    const QSignalBlocker blocker(alphaSlider);
-    alphaSlider->setValue(int(std::lround(percent)));
-    alphaTextField->setText(QString::number(percent, 'g', 6));
+    form.setText(kAlphaSlider, QString::number(std::lround(percent)));
+    form.setText(kAlphaTextField, QString::number(percent, 'g', 6));
 }
 
 void OnsetView::setViewWithProperties(const Dictionary& properties)
@@ -105,55 +147,53 @@ void OnsetView::setViewWithProperties(const Dictionary& properties)
     const RGBAColor colour = getRGBAfromString(properties.stringValue(QStringLiteral("ClearColor")));
     setClearColorValue(colour);
     showOpacity(colour.alpha * 100.0);
-    if (isYes(properties, "ClearScreen")) {
-        clearScreen->setChecked(true);
-        keepAsFixation->setChecked(false);
-    } else {
-        clearScreen->setChecked(false);
-        keepAsFixation->setChecked(isYes(properties, "KeepAsFixation"));
-    }
-    removeStandardFixation->setChecked(isYes(properties, "RemoveStandardFixation"));
+    const bool clear = isYes(properties, "ClearScreen");
+    form.setChecked(kClearScreen, clear);
+    form.setChecked(kKeepAsFixation, !clear && isYes(properties, "KeepAsFixation"));
+    form.setChecked(kRemoveStandardFixation, isYes(properties, "RemoveStandardFixation"));
     updateKeepAsFixation();
     updateClearScreen();
 }
 
 Dictionary OnsetView::getViewProperties() const
 {
-    return Dictionary{{"ClearScreen", yesNo(clearScreen->isChecked())},
-                      {"KeepAsFixation", yesNo(keepAsFixation->isChecked())},
-                      {"RemoveStandardFixation", yesNo(removeStandardFixation->isChecked())},
-                      {"ClearColor", setStringfromColorwithAlpha(wellColour, alphaSlider->value() / 100.0)}};
+    return Dictionary{
+        {"ClearScreen", yesNo(form.isChecked(kClearScreen))},
+        {"KeepAsFixation", yesNo(form.isChecked(kKeepAsFixation))},
+        {"RemoveStandardFixation", yesNo(form.isChecked(kRemoveStandardFixation))},
+        {"ClearColor", setStringfromColorwithAlpha(wellColour, form.text(kAlphaSlider).toInt() / 100.0)}};
+}
+
+void OnsetView::enableClearColour(bool enabled)
+{
+    for (const QString& name : {kClearColor, kAlphaTextField, kAlphaSlider})
+        form.setEnabled(name, enabled);
 }
 
 void OnsetView::updateClearScreen()
 {
-    const bool on = clearScreen->isChecked();
+    const bool on = form.isChecked(kClearScreen);
     if (on) {
-        clearScreen->setEnabled(true);
-        keepAsFixation->setChecked(false);
+        form.setEnabled(kClearScreen, true);
+        form.setChecked(kKeepAsFixation, false);
     }
-    clearColor->setEnabled(on);
-    alphaTextField->setEnabled(on);
-    alphaSlider->setEnabled(on);
-    keepAsFixation->setEnabled(!on);
+    enableClearColour(on);
+    form.setEnabled(kKeepAsFixation, !on);
 }
 
 void OnsetView::updateKeepAsFixation()
 {
-    const bool keep = keepAsFixation->isChecked();
+    const bool keep = form.isChecked(kKeepAsFixation);
     if (keep) {
-        keepAsFixation->setEnabled(true);
-        clearScreen->setChecked(false);
+        form.setEnabled(kKeepAsFixation, true);
+        form.setChecked(kClearScreen, false);
     }
-    clearScreen->setEnabled(!keep);
-    clearColor->setEnabled(!keep);
-    alphaTextField->setEnabled(!keep);
-    alphaSlider->setEnabled(!keep);
+    form.setEnabled(kClearScreen, !keep);
+    enableClearColour(!keep);
 }
 
 void OnsetView::chooseColour()
 {
-    // The dialog offers no opacity: the slider is the one source of it.
     const QColor chosen = QColorDialog::getColor(wellColour.toQColor(), this, tr("Clear Colour"));
     if (chosen.isValid())
         setClearColorValue(RGBAColor::fromQColor(chosen));

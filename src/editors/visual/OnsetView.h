@@ -2,12 +2,13 @@
 // The onset view of the stimulus-control drawer: whether the screen is cleared at the event's onset
 // and to which colour and opacity, whether the event stays on screen as the fixation mark, and
 // whether the standard fixation mark is removed. Clearing and keeping as fixation exclude each other.
-// It holds nothing besides its controls: the designer shows an event's onset keys with
-// setViewWithProperties and reads them back with getViewProperties.
+// Its controls are rows of one form, which holds what it shows: the designer shows an event's onset
+// keys with setViewWithProperties and reads them back with getViewProperties.
 
-#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QSize>
 #include <QWidget>
@@ -42,26 +43,23 @@ public:
     RGBAColor clearColorValue() const { return wellColour; }
     void setClearColorValue(const RGBAColor& colour);
 
-    QCheckBox* keepAsFixationBox() const { return keepAsFixation; }
-    QCheckBox* removeStandardFixationBox() const { return removeStandardFixation; }
-    QCheckBox* clearScreenBox() const { return clearScreen; }
-    QPushButton* clearColorWell() const { return clearColor; }
-    QSlider* alphaSliderControl() const { return alphaSlider; }
-    QLineEdit* alphaTextFieldControl() const { return alphaTextField; }
+    QCheckBox* keepAsFixationBox() const;
+    QCheckBox* removeStandardFixationBox() const;
+    QCheckBox* clearScreenBox() const;
+    QPushButton* clearColorWell() const;
+    QSlider* alphaSliderControl() const;
+    QLineEdit* alphaTextFieldControl() const;
 
 private:
+    QPushButton* makeColourWell(QWidget* parent);
     void chooseColour();
     void showOpacity(double percent);
+    void enableClearColour(bool enabled);
 
     QSize createdSize;
     RGBAColor wellColour{0.5, 0.5, 0.5, 1.0};
-    QCheckBox* keepAsFixation;
-    QCheckBox* removeStandardFixation;
-    QCheckBox* clearScreen;
-    QPushButton* clearColor;
-    QSlider* alphaSlider;
-    QLineEdit* alphaTextField;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

@@ -10,6 +10,7 @@
 #include "widgets/controls/ValueStepper.h"
 
 #include "support/RecordingEvent.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST_F(DrawerViewsTest, OffsetWritesOneEventsTextUnderAllFourKeys)
 {
     OffsetView view;
     view.setViewWithProperties(keypadEvent());
-    view.eventsPopUpInput()->setEditText("enter_keypad");
+    test::typeInto(view.eventsPopUpInput()->lineEdit(), "enter_keypad");
     const Dictionary stored = storedOffset(view.getViewProperties());
     for (const char* key : {"TerminationMouse", "TerminationBBox", "TerminationGaming", "TerminationKeys"})
         EXPECT_EQ(stored.stringValue(key), "enter_keypad") << key;
