@@ -211,7 +211,7 @@ void CalibrationPanel::refreshChoosers()
         }
         calibrationPopUpMenu->setCurrentIndex(choices.selectedName);
     }
-    panel::setText(calibrationNameTextField, choices.nameField);
+    form->setText(QStringLiteral("calibrationNameTextField"), choices.nameField);
     calibrationNameTextField->setStyleSheet(choices.nameFieldExpired
                                                 ? QStringLiteral("QLineEdit { color: white; background: #c0392b; }")
                                                 : QString());
@@ -507,11 +507,11 @@ void CalibrationPanel::applyLocking()
         lockButton->setChecked(!open);
         lockButton->setText(open ? QStringLiteral("Lock") : QStringLiteral("Unlock"));
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{calibrationNameTextField, addCalibration, removeCalibration,
-                                                            doGeometryCal, colorTabView->doColorCal})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{addCalibration, removeCalibration, doGeometryCal, colorTabView->doColorCal})
         control->setEnabled(open);
     for (const char* name :
-         {"colorGeometryCal", "backcolorGeometryCal", "nbpixelsGeometryCal", "sizeGeometryCal", "unitGeometryCal",
+         {"calibrationNameTextField", "colorGeometryCal", "backcolorGeometryCal", "nbpixelsGeometryCal", "sizeGeometryCal", "unitGeometryCal",
           "measurementypeGammaCal", "gammaChromaticMode", "measurementypeColorCal", "predefinedLXYforRGBWMatrix",
           "predefinedLMStoRGBMatrix", "backColorCal", "nbpixelsColorCal", "gunsColorCal", "EyeOneScreenType",
           "EyeOneMeasurementMode", "backcolorGammaCal", "nbpixelsGammaCal", "nbreadingsGammaCal", "gunsGammaCal"})

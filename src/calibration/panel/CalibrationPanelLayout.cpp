@@ -94,8 +94,10 @@ void CalibrationPanel::buildChoosers()
     calibrationPopUpMenu->setObjectName(QStringLiteral("calibrationPopUpMenu"));
     calibrationPopUpMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     calibrationPopUpMenu->setMinimumContentsLength(8);
-    calibrationNameTextField = new QLineEdit(this);
-    calibrationNameTextField->setObjectName(QStringLiteral("calibrationNameTextField"));
+    calibrationNameTextField = qobject_cast<QLineEdit*>(
+        FormRows(*binder).make(this, {.name = "calibrationNameTextField", .changed = [this] {
+                                          manager.renameCalibration(form->text(QStringLiteral("calibrationNameTextField")));
+                                      }}));
     addCalibration = new QPushButton(QStringLiteral("+"), this);
     addCalibration->setObjectName(QStringLiteral("addCalibration"));
     addCalibration->setToolTip(QStringLiteral("Add a calibration (with Control: duplicate the current one)"));
@@ -117,8 +119,6 @@ void CalibrationPanel::buildChoosers()
             [this](const QString& title) { manager.setDisplayResolutionWithSelection(title); });
     connect(calibrationPopUpMenu, &QComboBox::textActivated, &lambdaScope,
             [this](const QString& title) { manager.setCalibrationNameWithSelection(title); });
-    connect(calibrationNameTextField, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { manager.renameCalibration(calibrationNameTextField->text()); });
     connect(addCalibration, &QPushButton::clicked, &lambdaScope, [this] {
         const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
         manager.addremoveCalibration(CalibrationController::ListButton::Add, control);

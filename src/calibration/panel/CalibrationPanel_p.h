@@ -1,14 +1,12 @@
 #pragma once
 // What the calibration panel's files share: the rows of its pages that the form builder does not
-// make alone (a colour well, a label), the pop-up and field helpers that change a control without
-// its signals, and the colorimeter names of the colour page's sources.
+// make alone (a colour well, a label), the filling of the form's pop-ups, the choosers' items drawn
+// in colours, and the colorimeter names of the colour page's sources.
 
 #include "widgets/forms/FormRows.h"
 
 #include <QColor>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace tp {
 class SheetBinder;
@@ -35,14 +33,6 @@ Widget* boundControl(const QWidget* in, const char* name)
 // The pop-up offers the titles (the same ones are left alone) and selects one, or none when it
 // has no such title.
 void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, const QString& selected);
-
-inline void setText(QLineEdit* field, const QString& text)
-{
-    if (field->text() != text) {
-        const QSignalBlocker blocker(field);
-        field->setText(text);
-    }
-}
 
 // A pop-up item's text with a foreground colour over its whole length, in bold when asked.
 struct AttributedString {
