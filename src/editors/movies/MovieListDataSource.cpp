@@ -11,7 +11,7 @@ namespace tp {
 
 namespace {
 
-constexpr KeyDefault kDefaults[] = {
+constexpr KeyDefault kMovieListDefaults[] = {
     {"Duration", "0."},        {"PositionCoordinates", "Cartesian"}, {"PositionXR", "0."},
     {"PositionYTheta", "0."},  {"UnitScaling", "Deg"},               {"ModeScaling", "Scale"},
     {"WidthScaling", "10."},   {"HeightScaling", "10."},             {"PresentationMode", "Random"},
@@ -33,7 +33,7 @@ void MovieListDataSource::setDefaultDict(Dictionary properties) const
 {
     if (!properties.contains(QStringLiteral("MovieList")))
         properties.setValue(QStringLiteral("MovieList"), Array());
-    addMissingKeys(properties, kDefaults);
+    addMissingKeys(properties, kMovieListDefaults);
 }
 
 Dictionary MovieListDataSource::checkedEntry(const Dictionary& given)

@@ -14,7 +14,7 @@ namespace tp {
 
 namespace {
 
-constexpr KeyDefault kDefaults[] = {
+constexpr KeyDefault kSoundListDefaults[] = {
     {"Duration", "0."}, {"SoundVolume", "50"}, {"PresentationMode", "Random"}};
 
 }  // namespace
@@ -34,7 +34,7 @@ void SoundListDataSource::setDefaultDict(Dictionary properties) const
 {
     if (!properties.contains(QStringLiteral("SoundList")))
         properties.setValue(QStringLiteral("SoundList"), Array());
-    addMissingKeys(properties, kDefaults);
+    addMissingKeys(properties, kSoundListDefaults);
 }
 
 Dictionary SoundListDataSource::checkedEntry(const Dictionary& given)
