@@ -1,6 +1,7 @@
 #include "editors/devices/ActivewireView_p.h"
 
 #include "devices/boards/PinBoard.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,16 +17,8 @@ namespace tp {
 namespace {
 
 constexpr int kCellsPerRow = 8;
-
-QLineEdit* pinsField(const char* name, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[01]{0,8}")), field));
-    field->setPlaceholderText(QStringLiteral("00000000"));
-    field->setMaximumWidth(110);
-    return field;
-}
+constexpr const char* kLowPins = "lowPinsValue";
+constexpr const char* kHighPins = "highPinsValue";
 
 }  // namespace
 
@@ -34,6 +27,18 @@ ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
 {
     setObjectName(QStringLiteral("ActivewireView"));
     resize(size);
+    for (const char* pins : {kLowPins, kHighPins})
+        form.control(QLatin1String(pins)).placeholder = QStringLiteral("00000000");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(makePinCells());
+    makeLevels(layout);
+    layout->addStretch();
+}
+
+// The pins' directions: a cell per pin, on when the pin is an output.
+QGroupBox* ActivewireView::makePinCells()
+{
     auto* directions = new QGroupBox(QStringLiteral("Outputs"), this);
     directions->setObjectName(QStringLiteral("pinsConfiguration"));
     auto* grid = new QGridLayout(directions);
@@ -50,32 +55,35 @@ ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
         cells[std::size_t(tag)] = cell;
         grid->addWidget(cell, tag / kCellsPerRow, tag % kCellsPerRow);
     }
-    lowPins = pinsField("lowPinsValue", this);
-    highPins = pinsField("highPinsValue", this);
-    connect(lowPins, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) { state.lowPins = text; });
-    connect(highPins, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) { state.highPins = text; });
+    return directions;
+}
+
+// The fields of the pins' levels as binary digits, and the read and write buttons beside them.
+void ActivewireView::makeLevels(QVBoxLayout* page)
+{
+    auto* levels = new QHBoxLayout();
+    page->addLayout(levels);
+    auto* fields = new QFormLayout();
+    levels->addLayout(fields);
+    FormRows(binder).add(fields,
+                         {{.label = "Pins 0-7:", .name = kLowPins}, {.label = "Pins 8-15:", .name = kHighPins}});
+    lowPins = findChild<QLineEdit*>(QLatin1String(kLowPins));
+    highPins = findChild<QLineEdit*>(QLatin1String(kHighPins));
+    for (QLineEdit* field : {lowPins, highPins}) {
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[01]{0,8}")), field));
+        field->setMaximumWidth(110);
+    }
     read = new QPushButton(QStringLiteral("Read"), this);
     read->setObjectName(QStringLiteral("ReadButton"));
     write = new QPushButton(QStringLiteral("Write"), this);
     write->setObjectName(QStringLiteral("WriteButton"));
     connect(read, &QPushButton::clicked, this, &ActivewireView::testPinsRead);
     connect(write, &QPushButton::clicked, this, &ActivewireView::testPinsWrite);
-
-    auto* fields = new QFormLayout();
-    fields->addRow(QStringLiteral("Pins 0-7:"), lowPins);
-    fields->addRow(QStringLiteral("Pins 8-15:"), highPins);
     auto* buttons = new QVBoxLayout();
     buttons->addWidget(read);
     buttons->addWidget(write);
-    auto* levels = new QHBoxLayout();
-    levels->addLayout(fields);
     levels->addLayout(buttons);
     levels->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(directions);
-    layout->addLayout(levels);
-    layout->addStretch();
 }
 
 void ActivewireView::setPinsConfiguration()
@@ -85,8 +93,13 @@ void ActivewireView::setPinsConfiguration()
 
 void ActivewireView::showLevels()
 {
-    lowPins->setText(state.lowPins);
-    highPins->setText(state.highPins);
+    form.setText(QLatin1String(kLowPins), state.lowPins);
+    form.setText(QLatin1String(kHighPins), state.highPins);
+}
+
+void ActivewireView::takeEdit(const QString& control)
+{
+    (control == QLatin1String(kLowPins) ? state.lowPins : state.highPins) = form.text(control);
 }
 
 void ActivewireView::testPinsRead()

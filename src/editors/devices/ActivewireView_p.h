@@ -2,24 +2,29 @@
 // The pins view of a digital I/O board (the ActiveWire board's and the LabJack U3's): 16 direction
 // cells tagged 0-15 (on: the pin is an output), the fields of pins 0-7 and 8-15 as eight binary
 // digits, first pin first, and the read and write buttons that run the board's tests. The view keeps
-// its controls in a PinsPanelState, which the board's tests read and fill.
+// its controls in a PinsPanelState, which the board's tests read and fill: the fields are rows of
+// the view's form, filled from the state and handing each typed change back to it.
 
 #include "devices/boards/PinsPanelState.h"
 #include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
 #include <array>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tp {
 
 class PinBoard;
 
-class ActivewireView : public QWidget, public DevicePropertiesView {
+class ActivewireView : public QWidget, public DevicePropertiesView, private FormObserver {
     Q_OBJECT
 
 public:
@@ -42,12 +47,20 @@ public:
     QPushButton* writeButton() const { return write; }
 
 private:
+    QGroupBox* makePinCells();
+    void makeLevels(QVBoxLayout* page);
     void setPinsConfiguration();
     void showLevels();
+    // The form's text of a pins field, into the state.
+    void takeEdit(const QString& control);
+    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
+    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
 
     PinBoard& board;
     QSize creationSize;
     PinsPanelState state;
+    SheetForm form;
+    SheetBinder binder{form, this};
     std::array<QPushButton*, kBoardPinCount> cells{};
     QLineEdit* lowPins;
     QLineEdit* highPins;

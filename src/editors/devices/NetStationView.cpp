@@ -2,8 +2,9 @@
 
 #include "devices/network/NetStationController.h"
 #include "devices/network/NetStationEvents.h"
+#include "editors/devices/DeviceViewParts_p.h"
 #include "widgets/controls/CustomTextFieldFormatter.h"
-#include "widgets/tables/DataSourceCellDelegate.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/tables/DataSourceTableModel.h"
 
 #include <QDoubleValidator>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,83 +26,102 @@ namespace {
 // The code and a key's name go to the station as four characters.
 constexpr int kFourCharacters = 4;
 
+constexpr const char* kStationCode = "codeField";
+constexpr const char* kStationLabel = "labelField";
+constexpr const char* kStationDuration = "durationField";
+constexpr const char* kStationDescription = "descriptionField";
+
 }  // namespace
 
 NetStationView::NetStationView(QSize size, QWidget* parent) : QWidget(parent), creationSize(size)
 {
     setObjectName(QStringLiteral("NetStationView"));
     resize(size);
-    code = new QLineEdit(this);
-    code->setObjectName(QStringLiteral("codeField"));
-    auto* formatter = new CustomTextFieldFormatter(code);
-    formatter->setMaximumLength(kFourCharacters);
-    code->setValidator(formatter);
-    code->setMinimumWidth(60);
-    code->setMaximumWidth(80);
-    label = new QLineEdit(this);
-    label->setObjectName(QStringLiteral("labelField"));
-    duration = new QLineEdit(this);
-    duration->setObjectName(QStringLiteral("durationField"));
-    duration->setValidator(new QDoubleValidator(0.0, 1e9, 3, duration));
-    duration->setMinimumWidth(60);
-    duration->setMaximumWidth(80);
-    description = new QPlainTextEdit(this);
-    description->setObjectName(QStringLiteral("descriptionField"));
-    description->setFixedHeight(48);
-
-    keys = new QTableView(this);
-    keys->setObjectName(QStringLiteral("keyTableView"));
-    keys->setSelectionBehavior(QAbstractItemView::SelectRows);
-    keys->setSelectionMode(QAbstractItemView::SingleSelection);
-    keys->verticalHeader()->hide();
-    keys->setItemDelegate(new DataSourceCellDelegate(keys));
-    add = new QPushButton(QStringLiteral("+"), this);
-    add->setObjectName(QStringLiteral("addKey"));
-    remove = new QPushButton(QStringLiteral("-"), this);
-    remove->setObjectName(QStringLiteral("removeKey"));
-    for (QPushButton* button : {add, remove})
-        button->setFixedWidth(32);
-
-    auto* codeRow = new QHBoxLayout();
-    codeRow->addWidget(code);
-    codeRow->addSpacing(12);
-    auto* durationForm = new QFormLayout();
-    durationForm->addRow(QStringLiteral("Duration (ms):"), duration);
-    codeRow->addLayout(durationForm);
-    codeRow->addStretch();
-    auto* form = new QFormLayout();
-    form->addRow(QStringLiteral("Code:"), codeRow);
-    form->addRow(QStringLiteral("Label:"), label);
-    form->addRow(QStringLiteral("Description:"), description);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    makeEventRows(layout);
+    keys = deviceview::rowsTable("keyTableView", this);
+    add = deviceview::rowButton("+", "addKey", this);
+    remove = deviceview::rowButton("-", "removeKey", this);
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(form);
     layout->addWidget(keys, 1);
     layout->addLayout(buttons);
-
     connect(add, &QPushButton::clicked, this, &NetStationView::addKey);
     connect(remove, &QPushButton::clicked, this, &NetStationView::removeKey);
-    connect(code, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
-        if (NetStationEventEditor* e = editor())
-            e->code = text;
-    });
-    connect(label, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
-        if (NetStationEventEditor* e = editor())
-            e->label = text;
-    });
-    connect(duration, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
-        if (NetStationEventEditor* e = editor())
-            e->duration = text.toDouble();
-    });
-    connect(description, &QPlainTextEdit::textChanged, &lambdaScope, [this] {
-        if (NetStationEventEditor* e = editor())
-            e->description = description->toPlainText();
-    });
     setEnabled(false);
+}
+
+// The code with the duration beside it, the label and the description.
+void NetStationView::makeEventRows(QVBoxLayout* page)
+{
+    auto* rows = new QFormLayout();
+    page->addLayout(rows);
+    FormRows(binder).add(rows, {{.label = "Code:",
+                                 .kind = FieldKind::Custom,
+                                 .custom = [this](QWidget* parent) { return makeCodeRow(parent); }},
+                                {.label = "Label:", .name = kStationLabel},
+                                {.label = "Description:",
+                                 .kind = FieldKind::Custom,
+                                 .custom = [this](QWidget* parent) { return makeDescription(parent); }}});
+    code = findChild<QLineEdit*>(QLatin1String(kStationCode));
+    label = findChild<QLineEdit*>(QLatin1String(kStationLabel));
+    duration = findChild<QLineEdit*>(QLatin1String(kStationDuration));
+}
+
+// The code of four characters at most, then the duration in milliseconds.
+QWidget* NetStationView::makeCodeRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FormRows rows(binder);
+    auto* codeField = qobject_cast<QLineEdit*>(rows.make(row, {.name = kStationCode}));
+    auto* formatter = new CustomTextFieldFormatter(codeField);
+    formatter->setMaximumLength(kFourCharacters);
+    codeField->setValidator(formatter);
+    layout->addWidget(codeField);
+    layout->addSpacing(12);
+    auto* durationRow = new QFormLayout();
+    layout->addLayout(durationRow);
+    rows.add(durationRow, {{.label = "Duration (ms):", .name = kStationDuration}});
+    auto* durationField = row->findChild<QLineEdit*>(QLatin1String(kStationDuration));
+    durationField->setValidator(new QDoubleValidator(0.0, 1e9, 3, durationField));
+    layout->addStretch();
+    for (QLineEdit* field : {codeField, durationField}) {
+        field->setMinimumWidth(60);
+        field->setMaximumWidth(80);
+    }
+    return row;
+}
+
+// The description's text reaches the editor at each change, as the fields' do.
+QWidget* NetStationView::makeDescription(QWidget* parent)
+{
+    description = new QPlainTextEdit(parent);
+    description->setFixedHeight(48);
+    binder.plainTextEdit(description, QLatin1String(kStationDescription));
+    connect(description, &QPlainTextEdit::textChanged, &lambdaScope,
+            [this] { takeEdit(QLatin1String(kStationDescription)); });
+    return description;
+}
+
+void NetStationView::takeEdit(const QString& control)
+{
+    NetStationEventEditor* e = editor();
+    if (!e)
+        return;
+    const QString text = form.text(control);
+    if (control == QLatin1String(kStationCode))
+        e->code = text;
+    else if (control == QLatin1String(kStationLabel))
+        e->label = text;
+    else if (control == QLatin1String(kStationDuration))
+        e->duration = text.toDouble();
+    else if (control == QLatin1String(kStationDescription))
+        e->description = text;
 }
 
 NetStationView::~NetStationView() = default;
@@ -155,11 +174,10 @@ void NetStationView::showEditor()
     if (!e)
         return;
     model->reloadData();
-    code->setText(e->code);
-    label->setText(e->label);
-    duration->setText(QString::number(e->duration));
-    const QSignalBlocker block(description);
-    description->setPlainText(e->description);
+    form.setText(QLatin1String(kStationCode), e->code);
+    form.setText(QLatin1String(kStationLabel), e->label);
+    form.setText(QLatin1String(kStationDuration), QString::number(e->duration));
+    form.setText(QLatin1String(kStationDescription), e->description);
     selectEditorRow();
 }
 

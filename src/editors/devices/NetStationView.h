@@ -3,10 +3,13 @@
 // network devices pane: the event's code (four characters at most), label, duration in
 // milliseconds and description, and the table of typed keys (a key's name four characters at
 // most, its type one of the seven key types) with the add and remove buttons. Its logic is the
-// controller's NetStationEventEditor; the view shows it and hands every change over.
+// controller's NetStationEventEditor; the view fills its form from the editor, and each change of
+// the form's texts is handed over to the editor at once.
 
 #include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
@@ -14,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace tp {
 
@@ -21,7 +25,7 @@ class DataSourceTableModel;
 class NetStationController;
 class NetStationEventEditor;
 
-class NetStationView : public QWidget, public DevicePropertiesView {
+class NetStationView : public QWidget, public DevicePropertiesView, private FormObserver {
     Q_OBJECT
 
 public:
@@ -49,9 +53,18 @@ public:
 
 private:
     NetStationEventEditor* editor() const;
+    void makeEventRows(QVBoxLayout* page);
+    QWidget* makeCodeRow(QWidget* parent);
+    QWidget* makeDescription(QWidget* parent);
+    // The form's text of the control, into the editor.
+    void takeEdit(const QString& control);
+    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
+    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
     void selectEditorRow();
 
     QSize creationSize;
+    SheetForm form;
+    SheetBinder binder{form, this};
     NetStationController* controller = nullptr;
     QLineEdit* code;
     QLineEdit* label;

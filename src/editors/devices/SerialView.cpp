@@ -1,7 +1,8 @@
 #include "editors/devices/SerialView.h"
 
 #include "devices/serial/SerialController.h"
-#include "widgets/tables/DataSourceCellDelegate.h"
+#include "editors/devices/DeviceViewParts_p.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/tables/DataSourceTableModel.h"
 
 #include <QCheckBox>
@@ -13,13 +14,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace tp {
 
 namespace {
+
+constexpr const char* kSerialConcatenate = "concatenateCheckBox";
+constexpr const char* kSerialSeparator = "concatenateSeparator";
+constexpr const char* kSerialEndianness = "sendEndianness";
 
 QString commandOf(const SerialCommandEditor& editor, int row)
 {
@@ -34,29 +38,37 @@ SerialView::SerialView(QSize size, QWidget* parent) : QWidget(parent), creationS
 {
     setObjectName(QStringLiteral("SerialView"));
     resize(size);
-    commandsTableView = new QTableView(this);
-    commandsTableView->setObjectName(QStringLiteral("commandsTableView"));
-    commandsTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    commandsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const QString& order : SerialCommandEditor::endiannessChoices())
+        form.addItem(QLatin1String(kSerialEndianness), order);
+    form.selectItemAtIndex(QLatin1String(kSerialEndianness), 0);
+    commandsTableView = deviceview::rowsTable("commandsTableView", this);
     commandsTableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                        | QAbstractItemView::EditKeyPressed);
-    commandsTableView->verticalHeader()->hide();
-    commandsTableView->setItemDelegate(new DataSourceCellDelegate(commandsTableView));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(commandsTableView);
+    layout->addLayout(makeControls());
+    connect(add, &QPushButton::clicked, this, &SerialView::addData);
+    connect(remove, &QPushButton::clicked, this, &SerialView::removeData);
+    setEnabled(false);
+}
 
-    add = new QPushButton(QStringLiteral("+"), this);
-    add->setObjectName(QStringLiteral("addData"));
-    remove = new QPushButton(QStringLiteral("-"), this);
-    remove->setObjectName(QStringLiteral("removeData"));
-    for (QPushButton* button : {add, remove})
-        button->setFixedWidth(32);
-    concatenate = new QCheckBox(QStringLiteral("Concatenate, separator:"), this);
-    concatenate->setObjectName(QStringLiteral("concatenateCheckBox"));
-    separator = new QLineEdit(this);
-    separator->setObjectName(QStringLiteral("concatenateSeparator"));
+// The add and remove buttons, then the concatenation box with its separator, and the byte order at
+// the right.
+QHBoxLayout* SerialView::makeControls()
+{
+    add = deviceview::rowButton("+", "addData", this);
+    remove = deviceview::rowButton("-", "removeData", this);
+    FormRows rows(binder);
+    const auto taken = [this](const char* control) { return [this, control] { takeEdit(QLatin1String(control)); }; };
+    concatenate = qobject_cast<QCheckBox*>(rows.make(this, {.label = "Concatenate, separator:",
+                                                            .name = kSerialConcatenate,
+                                                            .kind = FieldKind::Check,
+                                                            .changed = taken(kSerialConcatenate)}));
+    separator = qobject_cast<QLineEdit*>(rows.make(this, {.name = kSerialSeparator}));
     separator->setMaximumWidth(60);
-    endianness = new QComboBox(this);
-    endianness->setObjectName(QStringLiteral("sendEndianness"));
-    endianness->addItems(SerialCommandEditor::endiannessChoices());
+    endianness = qobject_cast<QComboBox*>(
+        rows.make(this, {.name = kSerialEndianness, .kind = FieldKind::PopUp, .changed = taken(kSerialEndianness)}));
 
     auto* controls = new QHBoxLayout();
     controls->addWidget(add);
@@ -67,29 +79,23 @@ SerialView::SerialView(QSize size, QWidget* parent) : QWidget(parent), creationS
     controls->addStretch();
     controls->addWidget(new QLabel(QStringLiteral("Byte order:"), this));
     controls->addWidget(endianness);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(commandsTableView);
-    layout->addLayout(controls);
+    return controls;
+}
 
-    connect(add, &QPushButton::clicked, this, &SerialView::addData);
-    connect(remove, &QPushButton::clicked, this, &SerialView::removeData);
-    connect(concatenate, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
-        if (SerialCommandEditor* e = editor()) {
-            e->concatenate = on;
-            controller->enableSeparator();
-            separator->setEnabled(e->separatorEnabled);
-        }
-    });
-    connect(separator, &QLineEdit::textChanged, &lambdaScope, [this](const QString& text) {
-        if (SerialCommandEditor* e = editor())
-            e->separator = text;
-    });
-    connect(endianness, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
-        if (SerialCommandEditor* e = editor())
-            e->endianness = title;
-    });
-    setEnabled(false);
+void SerialView::takeEdit(const QString& control)
+{
+    SerialCommandEditor* e = editor();
+    if (!e)
+        return;
+    if (control == QLatin1String(kSerialConcatenate)) {
+        e->concatenate = form.isChecked(control);
+        e->enableSeparator();
+        form.setEnabled(QLatin1String(kSerialSeparator), e->separatorEnabled);
+    } else if (control == QLatin1String(kSerialSeparator)) {
+        e->separator = form.text(control);
+    } else if (control == QLatin1String(kSerialEndianness)) {
+        e->endianness = form.titleOfSelectedItem(control);
+    }
 }
 
 SerialView::~SerialView() = default;
@@ -151,12 +157,12 @@ void SerialView::showEditor()
     if (!e)
         return;
     model->reloadData();
-    const QSignalBlocker blockBox(concatenate);
-    const QSignalBlocker blockOrder(endianness);
-    concatenate->setChecked(e->concatenate);
-    separator->setText(e->separator);
-    separator->setEnabled(e->separatorEnabled);
-    endianness->setCurrentText(e->endianness);
+    form.setChecked(QLatin1String(kSerialConcatenate), e->concatenate);
+    form.setText(QLatin1String(kSerialSeparator), e->separator);
+    form.setEnabled(QLatin1String(kSerialSeparator), e->separatorEnabled);
+    // A byte order the pop-up does not offer leaves its choice.
+    if (form.items(QLatin1String(kSerialEndianness)).contains(e->endianness))
+        form.selectItemWithTitle(QLatin1String(kSerialEndianness), e->endianness);
     selectEditorRow();
 }
 

@@ -3,15 +3,19 @@
 // "Remote PC" page of the serial devices pane: the table of commands (command and type as pop-ups,
 // the type's choices those of the row's command, the value as text), the add and remove buttons,
 // the concatenation box with its separator and the byte-order pop-up. Its logic is the controller's
-// SerialCommandEditor; the view shows it and hands every change over.
+// SerialCommandEditor; the view fills its form from the editor, and each change of the form's
+// controls, a typed text at once, is handed over to the editor.
 
 #include "model/services/ConnectionScope.h"
 #include "model/services/IODeviceController.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -22,7 +26,7 @@ class DataSourceTableModel;
 class SerialCommandEditor;
 class SerialController;
 
-class SerialView : public QWidget, public DevicePropertiesView {
+class SerialView : public QWidget, public DevicePropertiesView, private FormObserver {
     Q_OBJECT
 
 public:
@@ -51,9 +55,16 @@ public:
 
 private:
     SerialCommandEditor* editor() const;
+    QHBoxLayout* makeControls();
+    // The form's value of the control, into the editor.
+    void takeEdit(const QString& control);
+    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
+    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
     void selectEditorRow();
 
     QSize creationSize;
+    SheetForm form;
+    SheetBinder binder{form, this};
     SerialController* controller = nullptr;
     QTableView* commandsTableView;
     DataSourceTableModel* model = nullptr;

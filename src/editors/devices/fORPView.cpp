@@ -1,5 +1,7 @@
 #include "editors/devices/fORPView.h"
 
+#include "widgets/forms/FormRows.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,20 +71,26 @@ fORPView::fORPView(QWidget* parent) : QWidget(parent)
         fORPmatrix[std::size_t(tag)] = cell;
         grid->addWidget(cell, tag / kPadColumns, tag % kPadColumns);
     }
-    fORPprogram = new QComboBox(this);
-    fORPprogram->setObjectName(QStringLiteral("fORPprogram"));
-    fORPprogram->setPlaceholderText(QStringLiteral("None: set on the pad itself"));
-    fORPprogram->setToolTip(QStringLiteral("The pad's program is chosen on the pad itself; none is chosen here."));
-    fORPprogram->setEnabled(false);
-    auto* programRow = new QHBoxLayout;
-    programRow->addWidget(new QLabel(QStringLiteral("Program:"), this));
-    programRow->addWidget(fORPprogram);
-    programRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(note);
     layout->addLayout(grid, 1);
-    layout->addLayout(programRow);
+    layout->addLayout(makeProgramRow());
+}
+
+QLayout* fORPView::makeProgramRow()
+{
+    form.setEnabled(QStringLiteral("fORPprogram"), false);
+    fORPprogram = qobject_cast<QComboBox*>(
+        FormRows(binder).make(this, {.name = "fORPprogram",
+                                     .kind = FieldKind::PopUp,
+                                     .tooltip = "The pad's program is chosen on the pad itself; none is chosen here."}));
+    fORPprogram->setPlaceholderText(QStringLiteral("None: set on the pad itself"));
+    auto* programRow = new QHBoxLayout;
+    programRow->addWidget(new QLabel(QStringLiteral("Program:"), this));
+    programRow->addWidget(fORPprogram);
+    programRow->addStretch();
+    return programRow;
 }
 
 QSize fORPView::sizeHint() const

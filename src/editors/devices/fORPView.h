@@ -2,13 +2,17 @@
 // The view of a fibre-optic response pad in the device sheet: eight button cells tagged 0-7, each
 // with its image and alternate (pressed) image at 64 x 64 points that scale with the view, and the
 // pop-up of the pad's programs. The pad is not driven from here: a selection changes nothing, and the
-// view says so.
+// view says so. The programs' pop-up is a row of the view's form, which keeps it disabled.
+
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
 #include <array>
 
 class QComboBox;
+class QLayout;
 class QToolButton;
 
 namespace tp {
@@ -31,8 +35,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLayout* makeProgramRow();
+
     std::array<QToolButton*, kCells> fORPmatrix{};
     QComboBox* fORPprogram;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

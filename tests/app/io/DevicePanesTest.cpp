@@ -471,7 +471,9 @@ TEST_F(NetworkPane, TheUserConnectsSendsTheEditorsEventAndClosingDisconnects)
 
     editor->codeField()->clear();
     QTest::keyClicks(editor->codeField(), "test");
-    editor->labelField()->clear();
+    // The label emptied as a user does, by deleting its text.
+    editor->labelField()->selectAll();
+    QTest::keyClick(editor->labelField(), Qt::Key_Backspace);
     editor->descriptionField()->clear();
     editor->durationField()->clear();
     QTest::keyClicks(editor->durationField(), "5");

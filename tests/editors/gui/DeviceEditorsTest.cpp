@@ -19,6 +19,7 @@
 
 #include "fakes/FakeIOLabBox.h"
 #include "fakes/ScriptedIOBoards.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(SerialViewTest, TheSeparatorFollowsTheConcatenationBox)
     ASSERT_TRUE(view.concatenateSeparator()->isEnabled());
     view.concatenateSeparator()->clear();
     QTest::keyClicks(view.concatenateSeparator(), ";");
-    view.sendEndianness()->setCurrentText("Big");
+    ASSERT_TRUE(test::chooseItem(view.sendEndianness(), "Big"));
     Dictionary settings = controller.getEventProperties();
     EXPECT_EQ(settings.value("ConcatenateData"), Value(true));
     EXPECT_EQ(settings.value("ConcatenateSeparator"), Value(";"));
