@@ -2,16 +2,15 @@
 
 #include "editors/base/FileChooser.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -21,6 +20,13 @@ namespace {
 constexpr int kLargestSize = 4096;
 constexpr int kSizeStep = 16;
 constexpr int kLargestFrameRate = 240;
+
+constexpr const char* kPreviewSize = "previewSizeStepper";
+constexpr const char* kPreviewWidth = "previewWidth";
+constexpr const char* kPreviewHeight = "previewHeight";
+constexpr const char* kPreviewFramerate = "previewFramerate";
+constexpr const char* kPreviewCodec = "previewCodec";
+constexpr const char* kPreviewQuality = "previewQuality";
 
 }  // namespace
 
@@ -33,86 +39,98 @@ SavePreviewPanel::SavePreviewPanel(QWidget* parent) : QDialog(parent)
 
 void SavePreviewPanel::buildControls()
 {
-    sizeStepper = new QSpinBox(this);
-    sizeStepper->setRange(1, kLargestSize);
-    sizeStepper->setSingleStep(kSizeStep);
-    sizeStepper->setSuffix(tr(" px"));
-    // A typed size counts once confirmed: each keystroke would move the proportion.
-    sizeStepper->setKeyboardTracking(false);
-    widthField = new QLineEdit(this);
-    widthField->setReadOnly(true);
-    heightField = new QLineEdit(this);
-    heightField->setReadOnly(true);
-    for (QLineEdit* field : {widthField, heightField}) {
-        field->setAlignment(Qt::AlignRight);
-        field->setMaximumWidth(64);
-    }
-    frameRateStepper = new QSpinBox(this);
-    frameRateStepper->setRange(1, kLargestFrameRate);
-    frameRateStepper->setSuffix(tr(" fps"));
-    codecButton = new MWGradientPopUpButton(this);
-    codecButton->addItems(SavePreviewSettings::codecTitles());
-    qualityButton = new MWGradientPopUpButton(this);
-    qualityButton->addItems(SavePreviewSettings::qualityTitles());
-
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(sizeStepper);
-    sizeRow->addSpacing(8);
-    sizeRow->addWidget(widthField);
-    sizeRow->addWidget(new QLabel(QStringLiteral("×"), this));
-    sizeRow->addWidget(heightField);
-    sizeRow->addStretch();
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("Size:"), sizeRow);
-    form->addRow(tr("Frame rate:"), frameRateStepper);
-    form->addRow(tr("Codec:"), codecButton);
-    form->addRow(tr("Quality:"), qualityButton);
+    for (const QString& codec : SavePreviewSettings::codecTitles())
+        form.addItem(QLatin1String(kPreviewCodec), codec);
+    for (const QString& quality : SavePreviewSettings::qualityTitles())
+        form.addItem(QLatin1String(kPreviewQuality), quality);
+    auto* layout = new QVBoxLayout(this);
+    auto* rows = new QFormLayout;
+    layout->addLayout(rows);
+    FormRows(binder).add(rows, {{.label = "Size:",
+                                 .kind = FieldKind::Custom,
+                                 .custom = [this](QWidget* parent) { return makeSizeRow(parent); }},
+                                {.label = "Frame rate:",
+                                 .name = kPreviewFramerate,
+                                 .kind = FieldKind::IntegerSpinBox,
+                                 .changed =
+                                     [this] {
+                                         settings.setFrameRate(form.text(QLatin1String(kPreviewFramerate)).toInt());
+                                     },
+                                 .range = NumberRange{1, kLargestFrameRate},
+                                 .unit = "fps"},
+                                popUpRow("Codec:", kPreviewCodec, &SavePreviewSettings::selectCodecTitle),
+                                popUpRow("Quality:", kPreviewQuality, &SavePreviewSettings::selectQualityTitle)});
+    frameRateStepper = findChild<QSpinBox*>(QLatin1String(kPreviewFramerate));
+    codecButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewCodec));
+    qualityButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewQuality));
 
     auto* buttons = new QDialogButtonBox(this);
     chooseButton = buttons->addButton(tr("Save..."), QDialogButtonBox::AcceptRole);
     dismissButton = buttons->addButton(QDialogButtonBox::Cancel);
     chooseButton->setDefault(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
     layout->addWidget(buttons);
-
-    connect(sizeStepper, &QSpinBox::valueChanged, &lambdaScope, [this](int value) {
-        if (!showing)
-            updateSize(value);
-    });
-    connect(frameRateStepper, &QSpinBox::valueChanged, &lambdaScope, [this](int value) {
-        if (!showing)
-            settings.setFrameRate(value);
-    });
-    connect(codecButton, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
-        if (!showing)
-            settings.selectCodecTitle(title);
-    });
-    connect(qualityButton, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
-        if (!showing)
-            settings.selectQualityTitle(title);
-    });
     connect(chooseButton, &QPushButton::clicked, this, &SavePreviewPanel::selectSaveName);
     connect(dismissButton, &QPushButton::clicked, this, &SavePreviewPanel::cancelSave);
 }
 
+// The size stepper, then the width and height it gives, shown only.
+QWidget* SavePreviewPanel::makeSizeRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FormRows rows(binder);
+    const FormRow size{.name = kPreviewSize,
+                       .kind = FieldKind::IntegerSpinBox,
+                       .changed = [this] { updateSize(form.text(QLatin1String(kPreviewSize)).toInt()); },
+                       .range = NumberRange{1, kLargestSize},
+                       .unit = "px",
+                       .step = kSizeStep};
+    sizeStepper = qobject_cast<QSpinBox*>(rows.make(row, size));
+    // A typed size counts once confirmed: each keystroke would move the proportion.
+    sizeStepper->setKeyboardTracking(false);
+    widthField = qobject_cast<QLineEdit*>(rows.make(row, {.name = kPreviewWidth}));
+    heightField = qobject_cast<QLineEdit*>(rows.make(row, {.name = kPreviewHeight}));
+    for (QLineEdit* field : {widthField, heightField}) {
+        field->setReadOnly(true);
+        field->setAlignment(Qt::AlignRight);
+        field->setMaximumWidth(64);
+    }
+    layout->addWidget(sizeStepper);
+    layout->addSpacing(8);
+    layout->addWidget(widthField);
+    layout->addWidget(new QLabel(QStringLiteral("×"), row));
+    layout->addWidget(heightField);
+    layout->addStretch();
+    return row;
+}
+
+// A pop-up of the gradient style whose chosen title goes to the settings.
+FormRow SavePreviewPanel::popUpRow(const char* label, const char* name,
+                                   void (SavePreviewSettings::*select)(const QString&))
+{
+    return {.label = label, .kind = FieldKind::Custom, .custom = [this, name, select](QWidget* parent) {
+                auto* button = new MWGradientPopUpButton(parent);
+                binder.comboBox(button, QLatin1String(name), [this, name, select] {
+                    (settings.*select)(form.titleOfSelectedItem(QLatin1String(name)));
+                });
+                return button;
+            }};
+}
+
 void SavePreviewPanel::showSettings()
 {
-    showing = true;
-    sizeStepper->setValue(settings.getPreviewSize());
-    widthField->setText(QString::number(settings.previewWidth()));
-    heightField->setText(QString::number(settings.previewHeight()));
-    frameRateStepper->setValue(settings.getPreviewFramerate());
-    codecButton->setCurrentIndex(codecButton->findText(settings.codecTitleChosen()));
-    qualityButton->setCurrentIndex(qualityButton->findText(settings.qualityTitleChosen()));
-    for (QWidget* size : std::initializer_list<QWidget*>{sizeStepper, widthField, heightField})
-        size->setEnabled(settings.sizeEnabled());
-    frameRateStepper->setEnabled(settings.frameRateEnabled());
-    codecButton->setEnabled(settings.movieControlsEnabled());
-    qualityButton->setEnabled(settings.movieControlsEnabled());
-    showing = false;
+    form.setText(QLatin1String(kPreviewSize), QString::number(settings.getPreviewSize()));
+    form.setText(QLatin1String(kPreviewWidth), QString::number(settings.previewWidth()));
+    form.setText(QLatin1String(kPreviewHeight), QString::number(settings.previewHeight()));
+    form.setText(QLatin1String(kPreviewFramerate), QString::number(settings.getPreviewFramerate()));
+    form.selectItemWithTitle(QLatin1String(kPreviewCodec), settings.codecTitleChosen());
+    form.selectItemWithTitle(QLatin1String(kPreviewQuality), settings.qualityTitleChosen());
+    for (const char* size : {kPreviewSize, kPreviewWidth, kPreviewHeight})
+        form.setEnabled(QLatin1String(size), settings.sizeEnabled());
+    form.setEnabled(QLatin1String(kPreviewFramerate), settings.frameRateEnabled());
+    form.setEnabled(QLatin1String(kPreviewCodec), settings.movieControlsEnabled());
+    form.setEnabled(QLatin1String(kPreviewQuality), settings.movieControlsEnabled());
 }
 
 void SavePreviewPanel::setImageMode()

@@ -8,10 +8,12 @@
 // The owner picks the mode, then opens the panel as a sheet on its window:
 //     panel.setMovieMode();
 //     beginSheet(&panel, window, [this](int code) { savePreviewSheetDidEnd(code); });
-// The choices and their rules are SavePreviewSettings; this is their view. Main thread only.
+// The choices and their rules are SavePreviewSettings; this is their view, whose controls are rows
+// of a form that the panel fills from the settings. Main thread only.
 
 #include "editors/base/SavePreviewSettings_p.h"
-#include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDialog>
 
@@ -21,6 +23,7 @@ class QSpinBox;
 
 namespace tp {
 
+struct FormRow;
 class MWGradientPopUpButton;
 
 class SavePreviewPanel : public QDialog {
@@ -63,6 +66,8 @@ public:
 
 private:
     void buildControls();
+    QWidget* makeSizeRow(QWidget* parent);
+    FormRow popUpRow(const char* label, const char* name, void (SavePreviewSettings::*select)(const QString&));
     // Shows the settings in the controls.
     void showSettings();
 
@@ -75,8 +80,8 @@ private:
     MWGradientPopUpButton* qualityButton;
     QPushButton* chooseButton;
     QPushButton* dismissButton;
-    bool showing = false;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

@@ -81,10 +81,10 @@ fORPView::fORPView(QWidget* parent) : QWidget(parent)
 QLayout* fORPView::makeProgramRow()
 {
     form.setEnabled(QStringLiteral("fORPprogram"), false);
-    fORPprogram = qobject_cast<QComboBox*>(
-        FormRows(binder).make(this, {.name = "fORPprogram",
-                                     .kind = FieldKind::PopUp,
-                                     .tooltip = "The pad's program is chosen on the pad itself; none is chosen here."}));
+    const FormRow program{.name = "fORPprogram",
+                          .kind = FieldKind::PopUp,
+                          .tooltip = "The pad's program is chosen on the pad itself; none is chosen here."};
+    fORPprogram = qobject_cast<QComboBox*>(FormRows(binder).make(this, program));
     fORPprogram->setPlaceholderText(QStringLiteral("None: set on the pad itself"));
     auto* programRow = new QHBoxLayout;
     programRow->addWidget(new QLabel(QStringLiteral("Program:"), this));

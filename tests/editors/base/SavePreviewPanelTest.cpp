@@ -4,8 +4,10 @@
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "model/files/Log.h"
+#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
+#include "support/UserEdits.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ TEST_F(SavePreviewPanelTest, AFreshPanelAnswersTheDefaults)
     EXPECT_FALSE(panel.previewFramerate()->isEnabled());
     EXPECT_FALSE(panel.previewCodec()->isEnabled());
     EXPECT_FALSE(panel.previewQuality()->isEnabled());
+    keepPicture(panel, QStringLiteral("SavePreviewPanel-image"));
 }
 
 TEST_F(SavePreviewPanelTest, EveryCodecAndQualityTitleAnswersItsCode)
@@ -56,14 +59,14 @@ TEST_F(SavePreviewPanelTest, EveryCodecAndQualityTitleAnswersItsCode)
     panel.setMovieMode();
     for (int i = 0; i < codecs.size(); ++i) {
         EXPECT_EQ(panel.previewCodec()->itemText(i), codecs[i]);
-        panel.previewCodec()->setCurrentIndex(i);
+        ASSERT_TRUE(chooseItem(panel.previewCodec(), codecs[i]));
         EXPECT_EQ(panel.getPreviewCodec(), codes[i]);
     }
     const QStringList qualities{"Minimum", "Low", "Normal", "High", "Maximum", "Lossless"};
     const long numbers[] = {0, 256, 512, 768, 1023, 1024};
     for (int i = 0; i < qualities.size(); ++i) {
         EXPECT_EQ(panel.previewQuality()->itemText(i), qualities[i]);
-        panel.previewQuality()->setCurrentIndex(i);
+        ASSERT_TRUE(chooseItem(panel.previewQuality(), qualities[i]));
         EXPECT_EQ(panel.getPreviewQuality(), numbers[i]);
     }
     EXPECT_TRUE(SavePreviewSettings::codecForTitle("Cinepak").isNull());
@@ -111,6 +114,7 @@ TEST_F(SavePreviewPanelTest, SteppingTheSizeKeepsTheProportions)
     EXPECT_EQ(panel.previewWidth()->text(), "256");
     EXPECT_EQ(panel.previewHeight()->text(), "192");
     EXPECT_EQ(panel.getPreviewSize(), 256);
+    keepPicture(panel, QStringLiteral("SavePreviewPanel-movie"));
     // Typed into the stepper's field and confirmed, the same.
     panel.previewSizeStepper()->selectAll();
     QTest::keyClicks(panel.previewSizeStepper(), "64");
@@ -172,8 +176,8 @@ TEST_F(SavePreviewPanelTest, TheOwnerReadsTheChoicesBackWhenTheSheetEndsWithOne)
                                  panel.getPreviewCodec(), panel.getPreviewQuality(), panel.getPreviewFileName());
     };
     panel.setMovieMode();
-    panel.previewCodec()->setCurrentText("H.264");
-    panel.previewQuality()->setCurrentText("High");
+    ASSERT_TRUE(chooseItem(panel.previewCodec(), "H.264"));
+    ASSERT_TRUE(chooseItem(panel.previewQuality(), "High"));
     beginSheet(&panel, &window, owner);
     panel.cancelSave();
     EXPECT_TRUE(designer.calls.isEmpty());
