@@ -3,101 +3,136 @@
 #include "editors/media/MediaListFrame_p.h"
 #include "editors/stimuli/RadioMatrix.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace tp {
 
-ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent)
-    : QWidget(parent),
-      frame(frame),
-      width(new QLineEdit(this)),
-      widthStep(new ValueStepper(this)),
-      height(new QLineEdit(this)),
-      heightStep(new ValueStepper(this)),
-      unit(new RadioMatrix(MediaListFrame::unitTitles(), this)),
-      mode(new QComboBox(this)),
-      constrain(new QCheckBox(tr("Constrain"), this)),
-      reset(new QPushButton(tr("Reset"), this))
-{
-    widthStep->setStepper(0.0, 100000.0, 1.0, 10.0);
-    heightStep->setStepper(0.0, 100000.0, 1.0, 10.0);
-    mode->addItems(MediaListFrame::modeTitles());
-    width->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")));
-    height->setMinimumWidth(width->minimumWidth());
+namespace {
 
+constexpr const char* kScalingWidth = "scalingWidth";
+constexpr const char* kScalingWidthStepper = "scalingWidthStepper";
+constexpr const char* kScalingHeight = "scalingHeight";
+constexpr const char* kScalingHeightStepper = "scalingHeightStepper";
+constexpr const char* kScalingUnit = "scalingUnit";
+constexpr const char* kScalingMode = "scalingMode";
+constexpr const char* kScalingConstrain = "scalingConstrain";
+
+}  // namespace
+
+ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent) : QWidget(parent), frame(frame)
+{
+    for (const QString& title : MediaListFrame::modeTitles())
+        form.addItem(QLatin1String(kScalingMode), title);
+    form.selectItemAtIndex(QLatin1String(kScalingMode), 0);
+    for (const QString& title : MediaListFrame::unitTitles())
+        form.addItem(QLatin1String(kScalingUnit), title);
+    for (const char* stepper : {kScalingWidthStepper, kScalingHeightStepper})
+        steppers.define(QLatin1String(stepper), {0.0, 100000.0, 1.0});
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mode, 0, 0, 1, 3);
-    layout->addWidget(new QLabel(tr("Width:"), this), 1, 0);
-    layout->addWidget(width, 1, 1);
-    layout->addWidget(widthStep, 1, 2);
-    layout->addWidget(new QLabel(tr("Height:"), this), 2, 0);
-    layout->addWidget(height, 2, 1);
-    layout->addWidget(heightStep, 2, 2);
-    layout->addWidget(unit, 1, 3, 2, 1);
-    layout->addWidget(constrain, 3, 0, 1, 2);
+    FormRows rows(binder, &steppers);
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000.000000"));
+    rows.add(layout, 1, 0,
+             {sizeRow({"Width:", kScalingWidth, kScalingWidthStepper, &ScalingControls::widthText,
+                       &ScalingControls::widthStepper, &MediaListFrame::updateWidthScaling},
+                      fieldWidth),
+              sizeRow({"Height:", kScalingHeight, kScalingHeightStepper, &ScalingControls::heightText,
+                       &ScalingControls::heightStepper, &MediaListFrame::updateHeightScaling},
+                      fieldWidth)});
+    layout->addWidget(makeUnitMatrix(), 1, 3, 2, 1);
+    layout->addWidget(rows.make(this, {.name = kScalingMode,
+                                       .kind = FieldKind::PopUp,
+                                       .changed =
+                                           [this] {
+                                               this->frame.scaling.modeTitle =
+                                                   form.titleOfSelectedItem(QLatin1String(kScalingMode));
+                                               this->frame.updateModeScaling();
+                                           }}),
+                      0, 0, 1, 3);
+    layout->addWidget(rows.make(this, {.label = "Constrain",
+                                       .name = kScalingConstrain,
+                                       .kind = FieldKind::Check,
+                                       .changed =
+                                           [this] {
+                                               this->frame.scaling.constrain =
+                                                   form.isChecked(QLatin1String(kScalingConstrain));
+                                           }}),
+                      3, 0, 1, 2);
+    reset = new QPushButton(tr("Reset"), this);
     layout->addWidget(reset, 3, 2, 1, 2);
     layout->setColumnStretch(1, 1);
-
-    connect(width, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (this->frame.scaling.widthText == width->text())
-            return;
-        this->frame.scaling.widthText = width->text();
-        this->frame.updateWidthScaling(ScalingSender::Field);
-        showFrame();
-    });
-    connect(height, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (this->frame.scaling.heightText == height->text())
-            return;
-        this->frame.scaling.heightText = height->text();
-        this->frame.updateHeightScaling(ScalingSender::Field);
-        showFrame();
-    });
-    connect(widthStep, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
-        this->frame.scaling.widthStepper = value;
-        this->frame.updateWidthScaling(ScalingSender::Stepper);
-        showFrame();
-    });
-    connect(heightStep, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
-        this->frame.scaling.heightStepper = value;
-        this->frame.updateHeightScaling(ScalingSender::Stepper);
-        showFrame();
-    });
-    connect(unit, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
-        this->frame.updateUnitScaling(row);
-        showFrame();
-    });
-    connect(mode, &QComboBox::activated, &lambdaScope, [this] {
-        this->frame.scaling.modeTitle = mode->currentText();
-        this->frame.updateModeScaling();
-    });
-    connect(constrain, &QCheckBox::toggled, &lambdaScope, [this](bool on) { this->frame.scaling.constrain = on; });
     connect(reset, &QPushButton::clicked, &lambdaScope, [this] {
         this->frame.resetScaling();
         showFrame();
     });
+    width = findChild<QLineEdit*>(QLatin1String(kScalingWidth));
+    widthStep = findChild<ValueStepper*>(QLatin1String(kScalingWidthStepper));
+    height = findChild<QLineEdit*>(QLatin1String(kScalingHeight));
+    heightStep = findChild<ValueStepper*>(QLatin1String(kScalingHeightStepper));
+    mode = findChild<QComboBox*>(QLatin1String(kScalingMode));
+    constrain = findChild<QCheckBox*>(QLatin1String(kScalingConstrain));
     showFrame();
+}
+
+// A size's field, and its stepper in the column beside; a change of either is the frame's to scale.
+FormRow ScalingControlsView::sizeRow(const ScalingSize& size, int fieldWidth)
+{
+    const auto update = [this, size](ScalingSender sender) {
+        (frame.*size.update)(sender);
+        showFrame();
+    };
+    return {.label = size.label,
+            .name = size.field,
+            .width = fieldWidth,
+            .changed =
+                [this, size, update] {
+                    const QString text = form.text(QLatin1String(size.field));
+                    if (frame.scaling.*size.text == text)
+                        return;
+                    frame.scaling.*size.text = text;
+                    update(ScalingSender::Field);
+                },
+            .beside = [this, size, update](QWidget* parent) {
+                auto* stepper = new ValueStepper(parent);
+                binder.stepper(stepper, steppers, QLatin1String(size.stepper), [this, size, update] {
+                    frame.scaling.*size.stepperValue = steppers.value(QLatin1String(size.stepper));
+                    update(ScalingSender::Stepper);
+                });
+                return stepper;
+            }};
+}
+
+// The units of both sizes, a matrix of their titles.
+RadioMatrix* ScalingControlsView::makeUnitMatrix()
+{
+    unit = new RadioMatrix(MediaListFrame::unitTitles(), this);
+    binder.custom(unit, QLatin1String(kScalingUnit),
+                  [this](const FormControl& control) { unit->selectRow(control.selected); });
+    connect(unit, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
+        frame.updateUnitScaling(row);
+        showFrame();
+    });
+    return unit;
 }
 
 void ScalingControlsView::showFrame()
 {
     const ScalingControls& shown = frame.scaling;
-    width->setText(shown.widthText);
-    height->setText(shown.heightText);
-    widthStep->setStepper(widthStep->minimum(), widthStep->maximum(), widthStep->singleStep(), shown.widthStepper);
-    heightStep->setStepper(heightStep->minimum(), heightStep->maximum(), heightStep->singleStep(), shown.heightStepper);
-    unit->selectRow(shown.unitRow);
-    const QSignalBlocker modeBlocker(mode);
-    mode->setCurrentText(shown.modeTitle);
-    const QSignalBlocker constrainBlocker(constrain);
-    constrain->setChecked(shown.constrain);
+    form.setText(QLatin1String(kScalingWidth), shown.widthText);
+    form.setText(QLatin1String(kScalingHeight), shown.heightText);
+    steppers.setValue(QLatin1String(kScalingWidthStepper), shown.widthStepper);
+    steppers.setValue(QLatin1String(kScalingHeightStepper), shown.heightStepper);
+    form.selectItemAtIndex(QLatin1String(kScalingUnit), shown.unitRow);
+    // A mode the pop-up does not offer leaves its choice.
+    if (form.items(QLatin1String(kScalingMode)).contains(shown.modeTitle))
+        form.selectItemWithTitle(QLatin1String(kScalingMode), shown.modeTitle);
+    form.setChecked(QLatin1String(kScalingConstrain), shown.constrain);
 }
 
 }  // namespace tp

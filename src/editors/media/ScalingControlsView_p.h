@@ -1,10 +1,14 @@
 #pragma once
 // The scaling controls of the image and movie panes: the width and height fields with their
 // steppers, the unit matrix ("Deg", "Pix"), the mode pop-up ("Scale to:", "Crop to:"), the
-// constrain check box and the reset button. They show MediaListFrame::scaling and hand every edit to
-// the frame's scaling actions.
+// constrain check box and the reset button. They are rows of a form filled from
+// MediaListFrame::scaling; each edit goes to the frame's scaling actions.
 
+#include "editors/media/MediaListFrame_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -15,7 +19,7 @@ class QPushButton;
 
 namespace tp {
 
-class MediaListFrame;
+struct FormRow;
 class RadioMatrix;
 class ValueStepper;
 
@@ -38,7 +42,22 @@ public:
     QPushButton* resetButton() const { return reset; }
 
 private:
+    // A size's row: its field and stepper, where the frame keeps their values, and its update.
+    struct ScalingSize {
+        const char* label;
+        const char* field;
+        const char* stepper;
+        QString ScalingControls::*text;
+        double ScalingControls::*stepperValue;
+        void (MediaListFrame::*update)(ScalingSender);
+    };
+    FormRow sizeRow(const ScalingSize& size, int fieldWidth);
+    RadioMatrix* makeUnitMatrix();
+
     MediaListFrame& frame;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     QLineEdit* width;
     ValueStepper* widthStep;
     QLineEdit* height;

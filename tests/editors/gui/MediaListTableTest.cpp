@@ -106,7 +106,7 @@ TEST_F(MediaListTableTest, ScalingControlsWriteTheSelectedEntries)
     ScalingControlsView controls(frame);
     controls.showFrame();
     EXPECT_EQ(controls.widthField()->text(), QStringLiteral("640"));
-    controls.constrainBox()->setChecked(true);
+    controls.constrainBox()->click();
     controls.widthField()->setText("320");
     Q_EMIT controls.widthField()->editingFinished();
     EXPECT_EQ(controls.heightField()->text(), QStringLiteral("240.000000"));
