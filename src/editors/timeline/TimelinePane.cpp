@@ -5,7 +5,8 @@
 #include "editors/composed/PopUpDelegate_p.h"
 #include "editors/timeline/TimelineEventCell_p.h"
 #include "editors/timeline/TimelineTableModel_p.h"
-#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSlider>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,18 +22,25 @@ namespace tp {
 
 namespace {
 constexpr int kSliderSteps = 100;
+// The form's controls.
+const QString kWholeDuration = QStringLiteral("timelineDuration");
+const QString kWholeDurationStepper = QStringLiteral("timelineDurationStepper");
+const QString kOnset = QStringLiteral("timelineOnset");
+const QString kDuration = QStringLiteral("timelineStimDuration");
+const QString kPreviewScale = QStringLiteral("timelinePreviewScale");
 }
 
-TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent) : QWidget(parent), logic(designer)
+TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent)
+    : QWidget(parent), logic(designer), binder(new SheetBinder(form, nullptr, this))
 {
     logic.endEditing = [this] { commitTyping(); };
     makeTable();
-    makeFields();
-    connectControls();
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table, 1);
-    layout->addLayout(layOutFields());
+    auto* fields = new QGridLayout;
+    layout->addLayout(fields);
+    makeFields(fields);
+    connectControls();
     resize(620, 300);
     showControls();
 }
@@ -64,25 +71,61 @@ void TimelinePane::makeTable()
     header->setSectionResizeMode(TimelineTableModel::columnOf("OnsetName"), QHeaderView::Stretch);
 }
 
-void TimelinePane::makeFields()
+void TimelinePane::makeFields(QGridLayout* fields)
 {
-    wholeDuration = new QLineEdit(this);
-    wholeDuration->setMinimumWidth(50);
-    wholeDuration->setMaximumWidth(80);
-    wholeDurationStepper = new ValueStepper(this);
-    wholeDurationStepper->setStepper(0.0, 1.0e6, 0.5, logic.timelineDurationStepper);
-    onset = new QLineEdit(this);
-    onset->setMinimumWidth(60);
-    onset->setMaximumWidth(90);
-    duration = new QLineEdit(this);
-    duration->setMinimumWidth(60);
-    duration->setMaximumWidth(90);
-    previewScale = new QSlider(Qt::Horizontal, this);
-    previewScale->setRange(-kSliderSteps, kSliderSteps);
-    previewScale->setToolTip(tr("Preview scale (log10 of the factor)"));
+    steppers.define(kWholeDurationStepper, {0.0, 1.0e6, 0.5});
+    FormRows rows(*binder, &steppers);
+    rows.across(fields, 0, 0,
+                {{.label = "Whole duration (s):",
+                  .name = kWholeDuration,
+                  .width = 50,
+                  .maximumWidth = 80,
+                  .stepper = kWholeDurationStepper,
+                  .changed = [this] { logic.ChangeWholeDuration(form.text(kWholeDuration).toDouble()); },
+                  .stepped =
+                      [this] {
+                          if (!showing)
+                              logic.ChangeWholeDuration(steppers.value(kWholeDurationStepper));
+                      }},
+                 {.label = "Preview scale:",
+                  .name = kPreviewScale,
+                  .kind = FieldKind::Slider,
+                  .changed = [this] { logic.timelinePreviewScale = form.text(kPreviewScale).toFloat() / kSliderSteps; },
+                  .range = NumberRange{-kSliderSteps, kSliderSteps},
+                  .tooltip = "Preview scale (log10 of the factor)"}});
+    // The selected row's onset and duration share a cell, the preview pop-up the two after it.
+    rows.across(fields, 1, 0, {{.label = "Onset (s):", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                                    return makeTimesRow(parent);
+                                }}});
     previewMode = new QComboBox(this);
     previewMode->addItems({tr("Preview"), QString::fromLatin1(TimelineDataSource::kOpenGLPreview),
                            QString::fromLatin1(TimelineDataSource::kSaveMovie)});
+    fields->addWidget(previewMode, 1, 2, 1, 2);
+    fields->setColumnStretch(3, 1);
+    wholeDuration = findChild<QLineEdit*>(kWholeDuration);
+}
+
+QWidget* TimelinePane::makeTimesRow(QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto field = [this, holder](const QString& name, void (TimelineDataSource::*change)(const QString&)) {
+        auto* edit = new QLineEdit(holder);
+        edit->setMinimumWidth(60);
+        edit->setMaximumWidth(90);
+        binder->lineEdit(edit, name);
+        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
+                [this, name, change] { (logic.*change)(form.text(name)); });
+        return edit;
+    };
+    onset = field(kOnset, &TimelineDataSource::ChangeOnsetName);
+    row->addWidget(onset);
+    row->addWidget(new QLabel(tr("Duration (s):"), holder));
+    duration = field(kDuration, &TimelineDataSource::ChangeDurationName);
+    row->addWidget(duration);
+    row->addStretch();
+    return holder;
 }
 
 void TimelinePane::connectControls()
@@ -95,17 +138,6 @@ void TimelinePane::connectControls()
     connect(&logic, &TimelineDataSource::selectionCleared, &lambdaScope, [this] { table->clearSelection(); });
     connect(&logic, &TimelineDataSource::controlsChanged, this, &TimelinePane::showControls);
     connect(&logic, &TimelineDataSource::tableReloaded, table->viewport(), qOverload<>(&QWidget::update));
-    connect(wholeDuration, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { logic.ChangeWholeDuration(wholeDuration->text().toDouble()); });
-    connect(wholeDurationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
-        if (!showing)
-            logic.ChangeWholeDuration(value);
-    });
-    connect(onset, &QLineEdit::editingFinished, &lambdaScope, [this] { logic.ChangeOnsetName(onset->text()); });
-    connect(duration, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { logic.ChangeDurationName(duration->text()); });
-    connect(previewScale, &QSlider::valueChanged, &lambdaScope,
-            [this](int value) { logic.timelinePreviewScale = float(value) / float(kSliderSteps); });
     connect(previewMode, &QComboBox::activated, &lambdaScope, [this] {
         const QString title = previewMode->currentText();
         previewMode->setCurrentIndex(0);
@@ -114,29 +146,6 @@ void TimelinePane::connectControls()
         else
             logic.selectPreviewMode(title);
     });
-}
-
-QGridLayout* TimelinePane::layOutFields()
-{
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(tr("Whole duration (s):"), this), 0, 0);
-    auto* wholeRow = new QHBoxLayout;
-    wholeRow->addWidget(wholeDuration);
-    wholeRow->addWidget(wholeDurationStepper);
-    wholeRow->addStretch();
-    fields->addLayout(wholeRow, 0, 1);
-    fields->addWidget(new QLabel(tr("Preview scale:"), this), 0, 2);
-    fields->addWidget(previewScale, 0, 3);
-    fields->addWidget(new QLabel(tr("Onset (s):"), this), 1, 0);
-    auto* timesRow = new QHBoxLayout;
-    timesRow->addWidget(onset);
-    timesRow->addWidget(new QLabel(tr("Duration (s):"), this));
-    timesRow->addWidget(duration);
-    timesRow->addStretch();
-    fields->addLayout(timesRow, 1, 1);
-    fields->addWidget(previewMode, 1, 2, 1, 2);
-    fields->setColumnStretch(3, 1);
-    return fields;
 }
 
 TimelinePane::~TimelinePane()
@@ -148,12 +157,12 @@ TimelinePane::~TimelinePane()
 void TimelinePane::showControls()
 {
     showing = true;
-    wholeDuration->setText(logic.timelineDuration);
-    wholeDurationStepper->setValue(logic.timelineDurationStepper);
-    onset->setText(logic.timelineOnset);
-    duration->setText(logic.timelineStimDuration);
-    duration->setEnabled(logic.stimDurationEnabled);
-    onset->setEnabled(logic.onsetEnabled);
+    form.setText(kWholeDuration, logic.timelineDuration);
+    steppers.setValue(kWholeDurationStepper, logic.timelineDurationStepper);
+    form.setText(kOnset, logic.timelineOnset);
+    form.setText(kDuration, logic.timelineStimDuration);
+    form.setEnabled(kDuration, logic.stimDurationEnabled);
+    form.setEnabled(kOnset, logic.onsetEnabled);
     showing = false;
 }
 

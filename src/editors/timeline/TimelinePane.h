@@ -7,13 +7,14 @@
 
 #include "editors/timeline/TimelineDataSource.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
-class QSlider;
 class QTableView;
 
 namespace tp {
@@ -22,7 +23,7 @@ class DesignerServices;
 class SavePreviewPanel;
 class TimelineEventCell;
 class TimelineTableModel;
-class ValueStepper;
+class SheetBinder;
 
 class TimelinePane : public QWidget {
     Q_OBJECT
@@ -47,21 +48,24 @@ public:
 
 private:
     void makeTable();
-    void makeFields();
+    // The whole duration with its stepper, the preview scale, the selected row's onset and duration
+    // and the preview pop-up, as rows of the pane's form under the table.
+    void makeFields(QGridLayout* fields);
+    QWidget* makeTimesRow(QWidget* parent);
     void connectControls();
-    QGridLayout* layOutFields();
     void showControls();
     void commitTyping();
 
     TimelineDataSource logic;
+    SheetForm form;
+    SheetSteppers steppers{form};
+    SheetBinder* binder;
     QTableView* table;
     TimelineTableModel* model;
     TimelineEventCell* cell;
     QLineEdit* wholeDuration;
-    ValueStepper* wholeDurationStepper;
     QLineEdit* onset;
     QLineEdit* duration;
-    QSlider* previewScale;
     QComboBox* previewMode;
     SavePreviewPanel* savePanel;
     bool showing = false;
