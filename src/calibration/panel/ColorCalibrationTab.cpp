@@ -78,6 +78,17 @@ ColorCalibrationTab::ColorCalibrationTab(SheetBinder& binder, ColorTabLogic logi
     page->addLayout(makeRunRow(logic));
 }
 
+// A pop-up whose title is the page's choice; the model then takes it.
+FormRow ColorCalibrationTab::choiceRow(const char* label, const char* name, QString ColorPage::*choice,
+                                       ColorPageModel& model, std::function<void()> taken)
+{
+    SheetForm& form = binder.formModel();
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [&form, &model, name, choice, taken] {
+                model.page().*choice = form.titleOfSelectedItem(QLatin1String(name));
+                taken();
+            }};
+}
+
 // A cell of a table: its text the form's control; the end of its editing runs typed.
 QLineEdit* ColorCalibrationTab::cell(QWidget* parent, const QString& name, std::function<void()> typed)
 {
@@ -98,20 +109,17 @@ QWidget* ColorCalibrationTab::makeChromaticityView(const ColorTabLogic& logic)
     lxy->addLayout(tableSide);
     auto* sources = new QFormLayout;
     tableSide->addLayout(sources);
-    SheetForm& form = binder.formModel();
     ColorPageModel& model = logic.model;
     // A new source or diagram shows its table; a colorimeter source is started.
-    const auto sourceRow = [&form, &model, logic](const char* label, const char* name, QString ColorPage::*choice) {
-        return FormRow{.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [&form, &model, logic, name, choice] {
-                           model.page().*choice = form.titleOfSelectedItem(QLatin1String(name));
-                           const bool start = model.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User);
-                           logic.refresh();
-                           if (start)
-                               logic.startDevice();
-                       }};
+    const auto shown = [&model, logic] {
+        const bool start = model.setCustomLXYforRGBWMatrix(ColorPageModel::Sender::User);
+        logic.refresh();
+        if (start)
+            logic.startDevice();
     };
-    FormRows(binder).add(sources, {sourceRow("Chromaticities:", "predefinedLXYforRGBWMatrix", &ColorPage::chromaticitySource),
-                                   sourceRow("Diagram:", "cieDiagramPopup", &ColorPage::diagram)});
+    FormRows(binder).add(sources, {choiceRow("Chromaticities:", "predefinedLXYforRGBWMatrix",
+                                             &ColorPage::chromaticitySource, model, shown),
+                                   choiceRow("Diagram:", "cieDiagramPopup", &ColorPage::diagram, model, shown)});
     predefinedLXYforRGBWMatrix = panel::boundControl<QComboBox>(LxyforRGBView, "predefinedLXYforRGBWMatrix");
     cieDiagramPopup = panel::boundControl<QComboBox>(LxyforRGBView, "cieDiagramPopup");
 
@@ -169,24 +177,21 @@ QWidget* ColorCalibrationTab::makeConeMatrixView(const ColorTabLogic& logic)
     lms->addLayout(matrixSide);
     auto* coneSources = new QFormLayout;
     matrixSide->addLayout(coneSources);
-    SheetForm& form = binder.formModel();
     ColorPageModel& model = logic.model;
     // A new source of the spectra shows its matrix and plot.
-    const auto spectraRow = [&form, &model, logic](const char* label, const char* name, QString ColorPage::*choice,
-                                                   void (ColorPageModel::*apply)(ColorPageModel::Sender)) {
-        return FormRow{.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [&form, &model, logic, name, choice, apply] {
-                           model.page().*choice = form.titleOfSelectedItem(QLatin1String(name));
-                           (model.*apply)(ColorPageModel::Sender::User);
-                           logic.refresh();
-                           logic.drawSpectra();
-                       }};
+    const auto shown = [&model, logic](void (ColorPageModel::*apply)(ColorPageModel::Sender)) {
+        return [&model, logic, apply] {
+            (model.*apply)(ColorPageModel::Sender::User);
+            logic.refresh();
+            logic.drawSpectra();
+        };
     };
     FormRows rows(binder);
-    rows.add(coneSources, {spectraRow("Display spectra:", "predefinedLMStoRGBMatrix", &ColorPage::coneSource,
-                                      &ColorPageModel::setCustomLMStoRGBMatrix),
+    rows.add(coneSources, {choiceRow("Display spectra:", "predefinedLMStoRGBMatrix", &ColorPage::coneSource, model,
+                                     shown(&ColorPageModel::setCustomLMStoRGBMatrix)),
                            panel::labelRow(binder, "File:", "spdfileName"),
-                           spectraRow("Cone fundamentals:", "coneFundamentalsPopUpButton", &ColorPage::fundamentals,
-                                      &ColorPageModel::changeConeFundamentals)});
+                           choiceRow("Cone fundamentals:", "coneFundamentalsPopUpButton", &ColorPage::fundamentals,
+                                     model, shown(&ColorPageModel::changeConeFundamentals))});
     predefinedLMStoRGBMatrix = panel::boundControl<QComboBox>(LMStoRGBView, "predefinedLMStoRGBMatrix");
     coneFundamentalsPopUpButton = panel::boundControl<QComboBox>(LMStoRGBView, "coneFundamentalsPopUpButton");
 

@@ -24,6 +24,8 @@ namespace tp {
 class ColorPageModel;
 class DataGraphView;
 class SheetBinder;
+struct ColorPage;
+struct FormRow;
 
 // What the page's controls change, and what the panel does after.
 struct ColorTabLogic {
@@ -74,6 +76,8 @@ private:
     QWidget* makeConeMatrixView(const ColorTabLogic& logic);
     QGridLayout* makeConeMatrix(const ColorTabLogic& logic);
     QHBoxLayout* makeRunRow(const ColorTabLogic& logic);
+    FormRow choiceRow(const char* label, const char* name, QString ColorPage::*choice, ColorPageModel& model,
+                      std::function<void()> taken);
     QLineEdit* cell(QWidget* parent, const QString& name, std::function<void()> typed);
 
     SheetBinder& binder;
