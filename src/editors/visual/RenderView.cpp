@@ -3,6 +3,8 @@
 #include "editors/visual/DrawerTables.h"
 #include "model/values/StringExtensions.h"
 #include "widgets/controls/ControlSync.h"
+#include "widgets/forms/FormKeys.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,207 +12,282 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSlider>
 
 namespace tp {
+namespace {
+
+const QString kRenderMode = QStringLiteral("renderMode");
+const QString kSrcMode = QStringLiteral("srcMode");
+const QString kDstMode = QStringLiteral("dstMode");
+const QString kRenderAlphaSlider = QStringLiteral("alphaSlider");
+const QString kRenderAlphaField = QStringLiteral("alphaTextField");
+const QString kTextureModeText = QStringLiteral("textureModeText");
+const QString kTextureMode = QStringLiteral("textureMode");
+const QString kOrientationSlider = QStringLiteral("orientationSlider");
+const QString kOrientationTextField = QStringLiteral("orientationTextField");
+const QString kScalingTextField = QStringLiteral("scalingTextField");
+const QString kUseGPU = QStringLiteral("useGPUButton");
+
+}  // namespace
 
 RenderView::RenderView(QWidget* parent) : QWidget(parent)
 {
-    makeControls();
-    layOutControls();
-
-    connect(renderMode, &QComboBox::activated, this, &RenderView::updateRenderMode);
-    connect(alphaTextField, &QLineEdit::editingFinished, &lambdaScope, [this] { updateParameter(alphaTextField); });
-    connect(alphaSlider, &QSlider::valueChanged, &lambdaScope, [this] { updateParameter(alphaSlider); });
-    connect(orientationTextField, &QLineEdit::editingFinished, &lambdaScope,
-            [this] { updateParameter(orientationTextField); });
-    connect(orientationSlider, &QDial::valueChanged, &lambdaScope, [this] { updateParameter(orientationSlider); });
-
-    renderMode->setCurrentIndex(0);
-    textureMode->setCurrentIndex(0);
-    alphaTextField->setText(QStringLiteral("100.0"));
-    orientationTextField->setText(QStringLiteral("0.0"));
-    scalingTextField->setText(QStringLiteral("1.0"));
+    const QStringList factors = stringListOf(kBlendingFactors);
+    const PopUpItems popUps[] = {{"renderMode", renderModeTitles()},
+                                 {"srcMode", factors},
+                                 {"dstMode", factors},
+                                 {"textureMode", stringListOf(kTextureModes)}};
+    fillPopUps(form, popUps);
+    form.setText(kRenderAlphaField, QStringLiteral("100.0"));
+    form.setText(kOrientationTextField, QStringLiteral("0.0"));
+    form.setText(kScalingTextField, QStringLiteral("1.0"));
+    layOutRows();
     updateRenderMode();
-    updateParameter(alphaTextField);
-    updateParameter(orientationTextField);
+    syncParameter(kRenderAlphaField);
+    syncParameter(kOrientationTextField);
     createdSize = sizeHint();
     resize(createdSize);
 }
 
-void RenderView::makeControls()
+QWidget* RenderView::narrowField(QWidget* parent, const QString& name)
 {
-    renderMode = new QComboBox(this);
-    renderMode->setObjectName(QStringLiteral("renderMode"));
-    renderMode->addItems(renderModeTitles());
-    srcMode = new QComboBox(this);
-    srcMode->setObjectName(QStringLiteral("srcMode"));
-    srcMode->addItems(stringListOf(kBlendingFactors));
-    dstMode = new QComboBox(this);
-    dstMode->setObjectName(QStringLiteral("dstMode"));
-    dstMode->addItems(stringListOf(kBlendingFactors));
-    alphaSlider = new QSlider(Qt::Horizontal, this);
-    alphaSlider->setObjectName(QStringLiteral("alphaSlider"));
-    alphaSlider->setRange(0, 100);
-    alphaTextField = new QLineEdit(this);
-    alphaTextField->setObjectName(QStringLiteral("alphaTextField"));
-    alphaTextField->setMaximumWidth(80);
-    textureModeText = new QLabel(tr("Texture mode:"), this);
-    textureMode = new QComboBox(this);
-    textureMode->setObjectName(QStringLiteral("textureMode"));
-    textureMode->addItems(stringListOf(kTextureModes));
-    orientationSlider = new QDial(this);
-    orientationSlider->setObjectName(QStringLiteral("orientationSlider"));
-    orientationSlider->setRange(0, 359);
-    orientationSlider->setWrapping(true);
-    orientationSlider->setNotchesVisible(true);
-    orientationSlider->setNotchTarget(15);
-    orientationSlider->setFixedSize(56, 56);
-    orientationTextField = new QLineEdit(this);
-    orientationTextField->setObjectName(QStringLiteral("orientationTextField"));
-    orientationTextField->setMaximumWidth(80);
-    scalingTextField = new QLineEdit(this);
-    scalingTextField->setObjectName(QStringLiteral("scalingTextField"));
-    scalingTextField->setMaximumWidth(80);
-    useGPUButton = new QCheckBox(tr("Compute on the graphics processor"), this);
-    useGPUButton->setObjectName(QStringLiteral("useGPUButton"));
+    QWidget* field = FormRows(binder).make(
+        parent, {.name = name, .kind = FieldKind::Text, .changed = [this, name] { syncParameter(name); }});
+    field->setMaximumWidth(80);
+    return field;
 }
 
-void RenderView::layOutControls()
+// The orientation is turned on a dial, which wraps at a full turn.
+QWidget* RenderView::makeDial(QWidget* parent)
+{
+    auto* dial = new QDial(parent);
+    dial->setRange(0, 359);
+    dial->setWrapping(true);
+    dial->setNotchesVisible(true);
+    dial->setNotchTarget(15);
+    dial->setFixedSize(56, 56);
+    binder.slider(dial, kOrientationSlider, [this] { syncParameter(kOrientationSlider); });
+    return dial;
+}
+
+void RenderView::layOutRows()
 {
     auto* grid = new QGridLayout(this);
-    int row = 0;
-    grid->addWidget(new QLabel(tr("Render mode:"), this), row, 0);
-    grid->addWidget(renderMode, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Source:"), this), row, 0);
-    grid->addWidget(srcMode, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Destination:"), this), row, 0);
-    grid->addWidget(dstMode, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Opacity (%):"), this), row, 0);
-    grid->addWidget(alphaSlider, row, 1, 1, 2);
-    grid->addWidget(alphaTextField, row++, 3);
-    grid->addWidget(textureModeText, row, 0);
-    grid->addWidget(textureMode, row++, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Orientation (deg):"), this), row, 0);
-    grid->addWidget(orientationSlider, row, 1, 2, 1);
-    grid->addWidget(orientationTextField, row++, 3);
-    grid->addWidget(new QLabel(tr("Scaling:"), this), row, 2, Qt::AlignRight);
-    grid->addWidget(scalingTextField, row++, 3);
-    grid->addWidget(useGPUButton, row++, 0, 1, 4);
+    FormRows rows(binder);
+    rows.add(grid, 0, 0,
+             {{.label = "Render mode:",
+               .name = kRenderMode,
+               .kind = FieldKind::PopUp,
+               .changed = [this] { updateRenderMode(); },
+               .span = 3},
+              {.label = "Source:", .name = kSrcMode, .kind = FieldKind::PopUp, .span = 3},
+              {.label = "Destination:", .name = kDstMode, .kind = FieldKind::PopUp, .span = 3},
+              {.label = "Opacity (%):",
+               .name = kRenderAlphaSlider,
+               .kind = FieldKind::Slider,
+               .changed = [this] { syncParameter(kRenderAlphaSlider); },
+               .range = NumberRange{0, 100},
+               .span = 2,
+               .beside = [this](QWidget* parent) { return narrowField(parent, kRenderAlphaField); }},
+              {.label = "Texture mode:", .name = kTextureMode, .kind = FieldKind::PopUp, .span = 3}});
+    // The texture mode's label comes and goes with its pop-up.
+    binder.custom(grid->itemAtPosition(4, 0)->widget(), kTextureModeText, [](const FormControl&) {});
+    // The dial spans the orientation's and the scaling's lines, the scaling's label beside it.
+    grid->addWidget(new QLabel(tr("Orientation (deg):"), this), 5, 0);
+    grid->addWidget(makeDial(this), 5, 1, 2, 1);
+    grid->addWidget(narrowField(this, kOrientationTextField), 5, 3);
+    grid->addWidget(new QLabel(tr("Scaling:"), this), 6, 2, Qt::AlignRight);
+    grid->addWidget(narrowField(this, kScalingTextField), 6, 3);
+    grid->addWidget(rows.make(this, {.label = "Compute on the graphics processor", .name = kUseGPU, .kind = FieldKind::Check}),
+                    7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(8, 1);
+}
+
+QComboBox* RenderView::renderModePopUp() const
+{
+    return findChild<QComboBox*>(kRenderMode);
+}
+
+QComboBox* RenderView::srcModePopUp() const
+{
+    return findChild<QComboBox*>(kSrcMode);
+}
+
+QComboBox* RenderView::dstModePopUp() const
+{
+    return findChild<QComboBox*>(kDstMode);
+}
+
+QSlider* RenderView::alphaSliderControl() const
+{
+    return findChild<QSlider*>(kRenderAlphaSlider);
+}
+
+QLineEdit* RenderView::alphaTextFieldControl() const
+{
+    return findChild<QLineEdit*>(kRenderAlphaField);
+}
+
+QLabel* RenderView::textureModeLabel() const
+{
+    return findChild<QLabel*>(kTextureModeText);
+}
+
+QComboBox* RenderView::textureModePopUp() const
+{
+    return findChild<QComboBox*>(kTextureMode);
+}
+
+QDial* RenderView::orientationSliderControl() const
+{
+    return findChild<QDial*>(kOrientationSlider);
+}
+
+QLineEdit* RenderView::orientationTextFieldControl() const
+{
+    return findChild<QLineEdit*>(kOrientationTextField);
+}
+
+QLineEdit* RenderView::scalingTextFieldControl() const
+{
+    return findChild<QLineEdit*>(kScalingTextField);
+}
+
+QCheckBox* RenderView::useGPUCheckBox() const
+{
+    return findChild<QCheckBox*>(kUseGPU);
 }
 
 void RenderView::setViewWithProperties(const Dictionary& properties)
 {
-    renderMode->setCurrentIndex(renderMode->findText(properties.stringValue(QStringLiteral("RenderMode"))));
-    if (renderMode->currentIndex() >= 0) {
-        if (renderMode->currentText() == QLatin1String("Custom")) {
-            srcMode->setCurrentIndex(srcMode->findText(properties.stringValue(QStringLiteral("SrcMode"))));
-            dstMode->setCurrentIndex(dstMode->findText(properties.stringValue(QStringLiteral("DstMode"))));
+    const auto text = [&properties](const char* key) { return properties.stringValue(QLatin1String(key)); };
+    form.selectItemWithTitle(kRenderMode, text("RenderMode"));
+    if (form.indexOfSelectedItem(kRenderMode) >= 0) {
+        if (form.titleOfSelectedItem(kRenderMode) == QLatin1String("Custom")) {
+            form.selectItemWithTitle(kSrcMode, text("SrcMode"));
+            form.selectItemWithTitle(kDstMode, text("DstMode"));
         }
         updateRenderMode();
         if (properties.contains(QStringLiteral("Alpha"))) {
-            alphaTextField->setText(properties.stringValue(QStringLiteral("Alpha")));
-            updateParameter(alphaTextField);
+            form.setText(kRenderAlphaField, text("Alpha"));
+            syncParameter(kRenderAlphaField);
         }
     }
     const bool withTextureMode = properties.contains(QStringLiteral("TextureMode"));
-    textureMode->setCurrentIndex(
-        withTextureMode ? textureMode->findText(properties.stringValue(QStringLiteral("TextureMode"))) : -1);
-    textureMode->setEnabled(withTextureMode);
-    textureMode->setVisible(withTextureMode);
-    textureModeText->setVisible(withTextureMode);
+    if (withTextureMode)
+        form.selectItemWithTitle(kTextureMode, text("TextureMode"));
+    else
+        form.selectItemAtIndex(kTextureMode, -1);
+    offerTextureMode(withTextureMode);
     if (properties.contains(QStringLiteral("TextureOrientation"))) {
-        orientationTextField->setText(properties.stringValue(QStringLiteral("TextureOrientation")));
-        updateParameter(orientationTextField);
+        form.setText(kOrientationTextField, text("TextureOrientation"));
+        syncParameter(kOrientationTextField);
     }
     if (properties.contains(QStringLiteral("TextureScaling")))
-        scalingTextField->setText(properties.stringValue(QStringLiteral("TextureScaling")));
-    useGPUButton->setChecked(properties.boolValue(QStringLiteral("UseGPU")));
+        form.setText(kScalingTextField, text("TextureScaling"));
+    form.setChecked(kUseGPU, properties.boolValue(QStringLiteral("UseGPU")));
 }
 
 Dictionary RenderView::getViewProperties() const
 {
     Dictionary properties;
-    if (renderMode->currentIndex() >= 0) {
-        const QString mode = renderMode->currentText();
+    if (form.indexOfSelectedItem(kRenderMode) >= 0) {
+        const QString mode = form.titleOfSelectedItem(kRenderMode);
         properties.setValue(QStringLiteral("RenderMode"), mode);
         if (const RenderModeFactors* fixed = fixedFactorsOf(mode)) {
             properties.setValue(QStringLiteral("SrcMode"), QString::fromLatin1(fixed->source));
             properties.setValue(QStringLiteral("DstMode"), QString::fromLatin1(fixed->destination));
         } else if (mode == QLatin1String("Custom")) {
-            if (srcMode->currentIndex() >= 0)
-                properties.setValue(QStringLiteral("SrcMode"), srcMode->currentText());
-            if (dstMode->currentIndex() >= 0)
-                properties.setValue(QStringLiteral("DstMode"), dstMode->currentText());
+            if (form.indexOfSelectedItem(kSrcMode) >= 0)
+                properties.setValue(QStringLiteral("SrcMode"), form.titleOfSelectedItem(kSrcMode));
+            if (form.indexOfSelectedItem(kDstMode) >= 0)
+                properties.setValue(QStringLiteral("DstMode"), form.titleOfSelectedItem(kDstMode));
         }
-        properties.setValue(QStringLiteral("Alpha"), alphaTextField->text());
+        properties.setValue(QStringLiteral("Alpha"), form.text(kRenderAlphaField));
     }
-    if (textureMode->currentIndex() >= 0)
-        properties.setValue(QStringLiteral("TextureMode"), textureMode->currentText());
-    properties.setValue(QStringLiteral("TextureOrientation"), orientationTextField->text());
-    properties.setValue(QStringLiteral("TextureScaling"), scalingTextField->text());
-    properties.setValue(QStringLiteral("UseGPU"), useGPUButton->isChecked());
+    if (form.indexOfSelectedItem(kTextureMode) >= 0)
+        properties.setValue(QStringLiteral("TextureMode"), form.titleOfSelectedItem(kTextureMode));
+    properties.setValue(QStringLiteral("TextureOrientation"), form.text(kOrientationTextField));
+    properties.setValue(QStringLiteral("TextureScaling"), form.text(kScalingTextField));
+    properties.setValue(QStringLiteral("UseGPU"), form.isChecked(kUseGPU));
     return properties;
+}
+
+void RenderView::enable(std::initializer_list<QString> names, bool enabled)
+{
+    for (const QString& name : names)
+        form.setEnabled(name, enabled);
 }
 
 void RenderView::showTextureMode(bool texture, bool blending, bool alpha, bool orientation)
 {
-    textureMode->setEnabled(texture);
-    textureModeText->setEnabled(texture);
-    renderMode->setEnabled(blending);
-    srcMode->setEnabled(blending);
-    dstMode->setEnabled(blending);
-    alphaTextField->setEnabled(alpha);
-    alphaSlider->setEnabled(alpha);
-    orientationTextField->setEnabled(orientation);
-    orientationSlider->setEnabled(orientation);
-    scalingTextField->setEnabled(orientation);
+    enable({kTextureMode, kTextureModeText}, texture);
+    enable({kRenderMode, kSrcMode, kDstMode}, blending);
+    enable({kRenderAlphaField, kRenderAlphaSlider}, alpha);
+    enable({kOrientationTextField, kOrientationSlider, kScalingTextField}, orientation);
+}
+
+void RenderView::offerTextureMode(bool offered)
+{
+    form.setEnabled(kTextureMode, offered);
+    form.setVisible(kTextureMode, offered);
+    form.setVisible(kTextureModeText, offered);
 }
 
 void RenderView::enabledTextureMode(bool enabled)
 {
-    textureMode->setEnabled(enabled);
-    textureMode->setVisible(enabled);
-    textureModeText->setVisible(enabled);
-    updateParameter(alphaTextField);
-    updateParameter(orientationTextField);
+    offerTextureMode(enabled);
+    syncParameter(kRenderAlphaField);
+    syncParameter(kOrientationTextField);
 }
 
 QString RenderView::getTextureMode() const
 {
-    return textureMode->currentIndex() >= 0 ? textureMode->currentText() : QString();
+    return form.indexOfSelectedItem(kTextureMode) >= 0 ? form.titleOfSelectedItem(kTextureMode) : QString();
 }
 
 void RenderView::updateRenderMode()
 {
-    srcMode->setEnabled(false);
-    dstMode->setEnabled(false);
-    const QString mode = renderMode->currentText();
-    if (mode == QLatin1String("Custom")) {
-        srcMode->setEnabled(true);
-        dstMode->setEnabled(true);
-    } else if (const RenderModeFactors* fixed = fixedFactorsOf(mode)) {
-        srcMode->setCurrentIndex(srcMode->findText(QLatin1String(fixed->source)));
-        dstMode->setCurrentIndex(dstMode->findText(QLatin1String(fixed->destination)));
+    const QString mode = form.titleOfSelectedItem(kRenderMode);
+    enable({kSrcMode, kDstMode}, mode == QLatin1String("Custom"));
+    if (const RenderModeFactors* fixed = fixedFactorsOf(mode)) {
+        form.selectItemWithTitle(kSrcMode, QLatin1String(fixed->source));
+        form.selectItemWithTitle(kDstMode, QLatin1String(fixed->destination));
     }
 }
 
 void RenderView::updateParameter(QWidget* control)
 {
-    if (control == orientationTextField) {
-        const QSignalBlocker blocker(orientationSlider);
-        syncOrientationSlider(orientationSlider, orientationTextField);
-    } else if (control == orientationSlider) {
-        orientationTextField->setText(QString::number(synchedTextFieldOrientation(orientationSlider->value())));
-    } else if (control == alphaTextField) {
-        const QSignalBlocker blocker(alphaSlider);
-        syncOrientationSlider(alphaSlider, alphaTextField);
-    } else if (control == alphaSlider) {
-        alphaTextField->setText(QString::number(alphaSlider->value()));
+    if (control)
+        syncParameter(control->objectName());
+}
+
+void RenderView::syncParameter(const QString& name)
+{
+    if (name == kOrientationTextField)
+        followField(kOrientationSlider, kOrientationTextField, true);
+    else if (name == kOrientationSlider)
+        form.setText(kOrientationTextField,
+                     QString::number(synchedTextFieldOrientation(form.text(kOrientationSlider).toInt())));
+    else if (name == kRenderAlphaField)
+        followField(kRenderAlphaSlider, kRenderAlphaField, false);
+    else if (name == kRenderAlphaSlider)
+        form.setText(kRenderAlphaField, form.text(kRenderAlphaSlider));
+}
+
+void RenderView::followField(const QString& slider, const QString& field, bool circular)
+{
+    const std::optional<SliderPosition> position = sliderPositionFor(form.text(field), circular);
+    if (!position) {
+        form.setEnabled(slider, false);
+        return;
     }
+    if (circular)
+        form.setText(field, position->text);
+    form.setText(slider, QString::number(position->value));
+    form.setEnabled(slider, true);
 }
 
 }  // namespace tp

@@ -3,13 +3,16 @@
 // screen (the render mode and its blending factors), its opacity, the texture environment mode, the
 // texture's orientation and scaling, and whether it is computed on the graphics processor. The four
 // fixed render modes have fixed factor pairs (DrawerTables.h); only "Custom" reads the factor
-// pop-ups. It holds nothing besides its controls.
+// pop-ups. Its controls are rows of one form, which holds what they show.
 
-#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QSize>
 #include <QWidget>
+
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -45,36 +48,34 @@ public:
     // The action of the opacity and orientation fields and sliders: each keeps its partner in step.
     void updateParameter(QWidget* control);
 
-    QComboBox* renderModePopUp() const { return renderMode; }
-    QComboBox* srcModePopUp() const { return srcMode; }
-    QComboBox* dstModePopUp() const { return dstMode; }
-    QSlider* alphaSliderControl() const { return alphaSlider; }
-    QLineEdit* alphaTextFieldControl() const { return alphaTextField; }
-    QLabel* textureModeLabel() const { return textureModeText; }
-    QComboBox* textureModePopUp() const { return textureMode; }
-    QDial* orientationSliderControl() const { return orientationSlider; }
-    QLineEdit* orientationTextFieldControl() const { return orientationTextField; }
-    QLineEdit* scalingTextFieldControl() const { return scalingTextField; }
-    QCheckBox* useGPUCheckBox() const { return useGPUButton; }
+    QComboBox* renderModePopUp() const;
+    QComboBox* srcModePopUp() const;
+    QComboBox* dstModePopUp() const;
+    QSlider* alphaSliderControl() const;
+    QLineEdit* alphaTextFieldControl() const;
+    QLabel* textureModeLabel() const;
+    QComboBox* textureModePopUp() const;
+    QDial* orientationSliderControl() const;
+    QLineEdit* orientationTextFieldControl() const;
+    QLineEdit* scalingTextFieldControl() const;
+    QCheckBox* useGPUCheckBox() const;
 
 private:
-    // The controls, then their grid: a label and its control per row, the orientation dial over two.
-    void makeControls();
-    void layOutControls();
+    // The rows in their grid: a label and its control per line, the orientation dial over two.
+    void layOutRows();
+    QWidget* narrowField(QWidget* parent, const QString& name);
+    QWidget* makeDial(QWidget* parent);
+    void enable(std::initializer_list<QString> names, bool enabled);
+    // The texture-mode pop-up and its label, shown and enabled, or withdrawn.
+    void offerTextureMode(bool offered);
+    // The opacity or orientation control of that name keeps its partner in step.
+    void syncParameter(const QString& name);
+    // The slider shows the field's one number, disabled when the field holds anything else.
+    void followField(const QString& slider, const QString& field, bool circular);
 
     QSize createdSize;
-    QComboBox* dstMode;
-    QComboBox* renderMode;
-    QComboBox* srcMode;
-    QSlider* alphaSlider;
-    QLineEdit* alphaTextField;
-    QLabel* textureModeText;
-    QComboBox* textureMode;
-    QDial* orientationSlider;
-    QLineEdit* orientationTextField;
-    QLineEdit* scalingTextField;
-    QCheckBox* useGPUButton;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

@@ -47,24 +47,33 @@ bool holdsOneNumber(const QLineEdit* field)
 
 }  // namespace
 
+std::optional<SliderPosition> sliderPositionFor(const QString& text, bool circular)
+{
+    if (whatIsParameter(text) != SingleNumber)
+        return std::nullopt;
+    const double value = doubleValueOf(text);
+    if (!circular)
+        return SliderPosition{text, static_cast<int>(std::lround(value))};
+    const double a = normalisedAngle(value);
+    return SliderPosition{numberText(a > 180.0 ? a - 360.0 : a),
+                          static_cast<int>(std::lround(synchedSliderOrientation(a)))};
+}
+
 void syncOrientationSlider(QAbstractSlider* slider, QLineEdit* field)
 {
     if (!slider || !field)
         return;
-    if (!holdsOneNumber(field)) {
+    const bool circular = qobject_cast<QDial*>(slider) != nullptr;
+    const std::optional<SliderPosition> position = sliderPositionFor(field->text(), circular);
+    if (!position) {
         setEnabled(slider, false);
         return;
     }
-    const double value = doubleValueOf(field->text());
-    if (qobject_cast<QDial*>(slider)) {
-        const double a = normalisedAngle(value);
-        field->setText(numberText(a > 180.0 ? a - 360.0 : a));
-        slider->setValue(static_cast<int>(std::lround(synchedSliderOrientation(a))));
-    } else if (qobject_cast<QSlider*>(slider)) {
-        slider->setValue(static_cast<int>(std::lround(value)));
-    } else {
+    if (!circular && !qobject_cast<QSlider*>(slider))
         return;
-    }
+    if (circular)
+        field->setText(position->text);
+    slider->setValue(position->value);
     setEnabled(slider, true);
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include <optional>
+
 class QAbstractSlider;
 class QComboBox;
 class QLabel;
@@ -16,6 +18,13 @@ namespace tp {
 // the angle in (-180, 180]), a linear slider the number; the slider is enabled. Otherwise (an
 // expression, a list, a range, a variable) the slider is disabled.
 void syncOrientationSlider(QAbstractSlider* slider, QLineEdit* field);
+// The same for a field's text without its widgets: the text the field then shows and the slider's
+// position, or none when the text is not one plain number.
+struct SliderPosition {
+    QString text;
+    int value;
+};
+std::optional<SliderPosition> sliderPositionFor(const QString& text, bool circular);
 // A linear slider and its field both take the field's number limited to [minimum, maximum].
 void syncLinearSlider(QAbstractSlider* slider, QLineEdit* field, double minimum, double maximum);
 

@@ -38,8 +38,9 @@ bool isAccepted(const QString& text, bool integer, const std::optional<NumberRan
     return !range || (value >= range->minimum && value <= range->maximum);
 }
 
-// Gives a field back the form's last accepted text when the user ends editing with a refused one.
-void refuseOutOfRange(QLineEdit* edit, SheetForm& form, const QString& name, bool integer,
+// Gives a field back the form's last accepted text when the user ends editing with a refused one,
+// while the scope (the binder, which goes with the form) lives.
+void refuseOutOfRange(QLineEdit* edit, QObject* scope, SheetForm& form, const QString& name, bool integer,
                       std::optional<NumberRange> range)
 {
     auto accepted = std::make_shared<QString>(form.text(name));
@@ -47,7 +48,7 @@ void refuseOutOfRange(QLineEdit* edit, SheetForm& form, const QString& name, boo
         if (changed == name)
             *accepted = form.text(name);
     });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, &form, name, integer, range, accepted] {
+    QObject::connect(edit, &QLineEdit::editingFinished, scope, [edit, &form, name, integer, range, accepted] {
         if (isAccepted(edit->text(), integer, range)) {
             *accepted = edit->text();
             return;
@@ -111,10 +112,10 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
         if (row.maximumWidth > 0)
             edit->setMaximumWidth(row.maximumWidth);
         if (row.kind != FieldKind::Text || row.range)
-            refuseOutOfRange(edit, binder.formModel(), name, row.kind == FieldKind::Integer, row.range);
+            refuseOutOfRange(edit, &binder, binder.formModel(), name, row.kind == FieldKind::Integer, row.range);
         binder.lineEdit(edit, name);
         if (row.changed)
-            QObject::connect(edit, &QLineEdit::editingFinished, edit, row.changed);
+            QObject::connect(edit, &QLineEdit::editingFinished, &binder, row.changed);
         control = edit;
         break;
     }
@@ -135,7 +136,7 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
         auto* box = new QCheckBox(row.label ? QString::fromUtf8(row.label) : QString(), parent);
         binder.checkBox(box, name);
         if (row.changed)
-            QObject::connect(box, &QCheckBox::clicked, box, row.changed);
+            QObject::connect(box, &QCheckBox::clicked, &binder, row.changed);
         control = box;
         break;
     }

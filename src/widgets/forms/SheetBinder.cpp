@@ -265,7 +265,7 @@ void SheetBinder::spinBox(QSpinBox* box, const QString& name, Action changed)
     numberControl(box, name, std::move(changed));
 }
 
-void SheetBinder::slider(QSlider* slider, const QString& name, Action changed)
+void SheetBinder::slider(QAbstractSlider* slider, const QString& name, Action changed)
 {
     numberControl(slider, name, std::move(changed));
 }

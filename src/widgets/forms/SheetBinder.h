@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
+class QAbstractSlider;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
@@ -57,11 +57,11 @@ public:
     // chooser.
     void colourWell(QPushButton* well, const QString& name, Action changed = {});
     void label(QLabel* label, const QString& name);
-    // A spin box or a slider whose value is the control's text (a number); the user's change runs
+    // A spin box or a slider (a dial too) whose value is the control's text (a number); the user's change runs
     // changed.
     void spinBox(QDoubleSpinBox* box, const QString& name, Action changed = {});
     void spinBox(QSpinBox* box, const QString& name, Action changed = {});
-    void slider(QSlider* slider, const QString& name, Action changed = {});
+    void slider(QAbstractSlider* slider, const QString& name, Action changed = {});
     // A control of a pane's own kind, shown by its own function whenever the model changes (its
     // enabled and shown states by the binder); it hands the user's edits to the model itself.
     void custom(QWidget* widget, const QString& name, std::function<void(const FormControl&)> show);

@@ -116,10 +116,8 @@ TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterA
         palette->groupBox(QStringLiteral("Rendering"))->click();
         auto* render = palette->findChild<RenderView*>();
         ASSERT_TRUE(render);
-        render->renderModePopUp()->setCurrentText(QStringLiteral("Add"));
-        render->updateRenderMode();
-        render->alphaTextFieldControl()->setText(QStringLiteral("50"));
-        render->updateParameter(render->alphaTextFieldControl());
+        ASSERT_TRUE(test::chooseItem(render->renderModePopUp(), QStringLiteral("Add")));
+        test::typeInto(render->alphaTextFieldControl(), QStringLiteral("50"));
         palette->groupBox(QStringLiteral("Onset"))->click();
         drawPaletteTabs(*palette, QStringLiteral("palette"));
 

@@ -332,12 +332,11 @@ TEST_F(DrawerViewsTest, RenderFixedModesSaveTheirPairWhateverTheFactorPopUpsShow
     EXPECT_EQ(run.TextMode, 0x2100u);
 
     // "Transparent" is chosen; the factor pop-ups are then set back to other factors by hand.
-    view.renderModePopUp()->setCurrentIndex(view.renderModePopUp()->findText("Transparent"));
-    view.updateRenderMode();
+    ASSERT_TRUE(test::chooseItem(view.renderModePopUp(), "Transparent"));
     EXPECT_FALSE(view.srcModePopUp()->isEnabled());
     EXPECT_EQ(view.srcModePopUp()->currentText(), "GL_SRC_ALPHA");
-    view.srcModePopUp()->setCurrentIndex(0);
-    view.dstModePopUp()->setCurrentIndex(0);
+    ASSERT_TRUE(test::chooseItem(view.srcModePopUp(), "GL_ZERO"));
+    ASSERT_TRUE(test::chooseItem(view.dstModePopUp(), "GL_ZERO"));
     saved = view.getViewProperties();
     EXPECT_EQ(saved.stringValue("SrcMode"), "GL_SRC_ALPHA");
     EXPECT_EQ(saved.stringValue("DstMode"), "GL_ONE_MINUS_SRC_ALPHA");
@@ -390,7 +389,7 @@ TEST_F(DrawerViewsTest, RenderWithoutModeOrTextureModeShowsAndSavesNeither)
     EXPECT_EQ(saved.stringValue("TextureScaling"), "1.0");
 
     view.enabledTextureMode(true);
-    view.textureModePopUp()->setCurrentIndex(1);
+    ASSERT_TRUE(test::chooseItem(view.textureModePopUp(), "GL_DECAL"));
     EXPECT_EQ(view.getTextureMode(), "GL_DECAL");
     view.showTextureMode(true, false, false, true);
     EXPECT_FALSE(view.renderModePopUp()->isEnabled());

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
+
+#include <memory>
 
 using namespace tp;
 
@@ -435,4 +438,52 @@ TEST_F(FormRowsTest, AnIndentedRowWithoutALabelStandsUnderTheFieldsAndAStepperKe
     auto* empty = qobject_cast<QLabel*>(emptyCell->widget());
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->text().isEmpty());
+}
+
+// A dial is bound as a slider is: it shows the form's number and hands its turns back.
+TEST_F(FormRowsTest, ADialIsBoundAsASliderIs)
+{
+    auto* dial = new QDial(&pane);
+    dial->setRange(0, 359);
+    binder.slider(dial, QStringLiteral("angle"), [this] { ++changes; });
+    form.setText(QStringLiteral("angle"), QStringLiteral("45"));
+    EXPECT_EQ(dial->value(), 45);
+    EXPECT_EQ(changes, 0) << "the form's own change is not the user's";
+    dial->setValue(90);
+    EXPECT_EQ(form.text(QStringLiteral("angle")), "90");
+    EXPECT_EQ(changes, 1);
+}
+
+// A row's action and its range check run only while the binder (and the form it goes with) lives:
+// a field still ends its editing when its pane, hidden as it goes, takes its focus after both are gone.
+TEST(FormRowsLifetimeTest, ARowsActionsRunOnlyWhileItsBinderLives)
+{
+    QWidget pane;
+    auto* grid = new QGridLayout(&pane);
+    int changes = 0;
+    const auto countChange = [&changes] { ++changes; };
+    auto form = std::make_unique<SheetForm>();
+    auto binder = std::make_unique<SheetBinder>(*form, nullptr);
+    FormRows(*binder).add(grid, 0, 0,
+                          {{.label = "Name:", .name = "name", .changed = countChange},
+                           {.label = "Count:", .name = "count", .kind = FieldKind::Integer, .changed = countChange,
+                            .range = NumberRange{0, 10}},
+                           {.label = "Shown", .name = "shown", .kind = FieldKind::Check, .changed = countChange}});
+    const QList<QLineEdit*> fields = pane.findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    auto* box = pane.findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    const auto userActs = [&] {
+        for (QLineEdit* field : fields) {
+            field->setText(QStringLiteral("12"));
+            Q_EMIT field->editingFinished();
+        }
+        box->click();
+    };
+    userActs();
+    EXPECT_EQ(changes, 3);
+    binder.reset();
+    form.reset();
+    userActs();
+    EXPECT_EQ(changes, 3);
 }
