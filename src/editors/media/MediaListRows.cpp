@@ -1,15 +1,24 @@
 #include "editors/media/MediaListRows_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
-#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace tp {
+
+namespace {
+
+constexpr const char* kListOrder = "presentationOrder";
+constexpr const char* kListDuration = "listDuration";
+constexpr const char* kListDurationStepper = "listDurationStepper";
+
+}  // namespace
 
 QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
 {
@@ -22,30 +31,28 @@ QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
     return buttons;
 }
 
-OrderAndDuration addOrderAndDuration(QFormLayout* form, QObject* scope, QString& order)
+void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetForm& form, SheetSteppers& steppers,
+                         QString& order)
 {
-    OrderAndDuration rows;
-    rows.order = new QComboBox;
-    rows.order->addItems(MediaListFrame::presentationModes());
-    QObject::connect(rows.order, &QComboBox::textActivated, scope, [&order](const QString& title) { order = title; });
-    form->addRow(QStringLiteral("Order:"), rows.order);
-    auto* duration = new QHBoxLayout;
-    rows.duration = new QLineEdit;
-    rows.duration->setReadOnly(true);
-    rows.durationStepper = new ValueStepper;
-    rows.durationStepper->setEnabled(false);
-    duration->addWidget(rows.duration, 1);
-    duration->addWidget(rows.durationStepper);
-    form->addRow(QStringLiteral("Duration (s):"), duration);
-    return rows;
+    for (const QString& mode : MediaListFrame::presentationModes())
+        form.addItem(QLatin1String(kListOrder), mode);
+    form.selectItemAtIndex(QLatin1String(kListOrder), 0);
+    steppers.define(QLatin1String(kListDurationStepper), {0, 100000, 0.1});
+    form.setEnabled(QLatin1String(kListDurationStepper), false);
+    rows.add(layout, {{.label = "Order:",
+                       .name = kListOrder,
+                       .kind = FieldKind::PopUp,
+                       .changed = [&form, &order] { order = form.titleOfSelectedItem(QLatin1String(kListOrder)); }},
+                      {.label = "Duration (s):", .name = kListDuration, .stepper = kListDurationStepper}});
+    layout->parentWidget()->findChild<QLineEdit*>(QLatin1String(kListDuration))->setReadOnly(true);
 }
 
-void showOrderAndDuration(const OrderAndDuration& rows, const QString& order, const QString& durationText,
-                          double durationStepper)
+void showOrderAndDuration(SheetForm& form, SheetSteppers& steppers, const QString& order,
+                          const QString& durationText, double durationStepper)
 {
-    rows.order->setCurrentIndex(rows.order->findText(order));
-    rows.duration->setText(durationText);
-    rows.durationStepper->setStepper(0, 100000, 0.1, durationStepper);
+    form.selectItemWithTitle(QLatin1String(kListOrder), order);
+    form.setText(QLatin1String(kListDuration), durationText);
+    steppers.setValue(QLatin1String(kListDurationStepper), durationStepper);
 }
 
 }  // namespace tp

@@ -5,17 +5,15 @@
 #include "editors/media/ScalingControlsView_p.h"
 #include "editors/movies/MoviePlayerView_p.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,10 +49,6 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
         source.addMovie(window(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
     connect(removeButton, &QPushButton::clicked, &lambdaScope, [this] { source.removeMovie(); });
-    connect(loopMovie, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateLoopSetting(on); });
-    connect(backandforthMovie, &QCheckBox::clicked, &lambdaScope,
-            [this](bool on) { source.updateBackAndForthSetting(on); });
-    connect(muteMovie, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateMuteSetting(on); });
     source.setDefaultGUI();
     showFields();
 }
@@ -90,30 +84,55 @@ QWidget* MovieListPane::buildInformation()
 QWidget* MovieListPane::buildSettings()
 {
     auto* box = new QGroupBox(QStringLiteral("Presentation"));
-    auto* form = new QFormLayout(box);
-    coordinatesView = new CoordinateView(source.coordinates());
-    form->addRow(coordinatesView);
-    scalingView = new ScalingControlsView(source);
-    form->addRow(QStringLiteral("Size:"), scalingView);
-    auto* options = new QHBoxLayout;
-    loopMovie = new QCheckBox(QStringLiteral("Loop"));
-    backandforthMovie = new QCheckBox(QStringLiteral("Back and forth"));
-    muteMovie = new QCheckBox(QStringLiteral("Mute"));
-    options->addWidget(loopMovie);
-    options->addWidget(backandforthMovie);
-    options->addWidget(muteMovie);
-    options->addStretch(1);
-    form->addRow(QStringLiteral("Playing:"), options);
-    orderAndDuration = addOrderAndDuration(form, &lambdaScope, source.presentationMode);
+    auto* settings = new QFormLayout(box);
+    FormRows rows(binder, &steppers);
+    rows.add(settings, {{.kind = FieldKind::Custom,
+                         .custom =
+                             [this](QWidget* parent) {
+                                 coordinatesView = new CoordinateView(source.coordinates(), parent);
+                                 return coordinatesView;
+                             }},
+                        {.label = "Size:",
+                         .kind = FieldKind::Custom,
+                         .custom =
+                             [this](QWidget* parent) {
+                                 scalingView = new ScalingControlsView(source, parent);
+                                 return scalingView;
+                             }},
+                        {.label = "Playing:",
+                         .kind = FieldKind::Custom,
+                         .custom = [this](QWidget* parent) { return makePlayingRow(parent); }}});
+    addOrderAndDuration(rows, settings, form, steppers, source.presentationMode);
     return box;
+}
+
+// The three playing options side by side, each handed to the data source when clicked.
+QWidget* MovieListPane::makePlayingRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* options = new QHBoxLayout(row);
+    options->setContentsMargins(0, 0, 0, 0);
+    const auto option = [this, row](const char* label, const char* name, void (MovieListDataSource::*update)(bool)) {
+        return qobject_cast<QCheckBox*>(FormRows(binder).make(
+            row, {.label = label, .name = name, .kind = FieldKind::Check, .changed = [this, name, update] {
+                      (source.*update)(form.isChecked(QLatin1String(name)));
+                  }}));
+    };
+    loopMovie = option("Loop", "loopMovie", &MovieListDataSource::updateLoopSetting);
+    backandforthMovie = option("Back and forth", "backandforthMovie", &MovieListDataSource::updateBackAndForthSetting);
+    muteMovie = option("Mute", "muteMovie", &MovieListDataSource::updateMuteSetting);
+    for (QCheckBox* box : {loopMovie, backandforthMovie, muteMovie})
+        options->addWidget(box);
+    options->addStretch(1);
+    return row;
 }
 
 void MovieListPane::showDataSource()
 {
-    loopMovie->setChecked(source.loopMovie);
-    backandforthMovie->setChecked(source.backandforthMovie);
-    muteMovie->setChecked(source.muteMovie);
-    showOrderAndDuration(orderAndDuration, source);
+    form.setChecked(QStringLiteral("loopMovie"), source.loopMovie);
+    form.setChecked(QStringLiteral("backandforthMovie"), source.backandforthMovie);
+    form.setChecked(QStringLiteral("muteMovie"), source.muteMovie);
+    showOrderAndDuration(form, steppers, source);
     coordinatesView->showModel();
     scalingView->showFrame();
 }

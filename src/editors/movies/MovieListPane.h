@@ -1,19 +1,20 @@
 #pragma once
 // The movie-list pane of the designer's property sheet: the table of movies, the preview with its
 // information fields, the position, the scaling controls, the playing options, the presentation
-// order and the duration. It shows MovieListDataSource's values and hands the user's edits there.
+// order and the duration. Its settings are rows of a form, which it fills from
+// MovieListDataSource's values; each row hands the user's edits there.
 
-#include "editors/media/MediaListRows_p.h"
 #include "editors/movies/MovieListDataSource_p.h"
 #include "editors/movies/MyMovieController_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace tp {
@@ -22,7 +23,6 @@ class CoordinateView;
 class MediaListTable;
 class MoviePlayerView;
 class ScalingControlsView;
-class ValueStepper;
 
 class MovieListPane : public QWidget {
     Q_OBJECT
@@ -51,16 +51,18 @@ public:
     QCheckBox* muteMovie = nullptr;
     CoordinateView* coordinatesView = nullptr;
     ScalingControlsView* scalingView = nullptr;
-    OrderAndDuration orderAndDuration;
 
 private:
     QWidget* buildInformation();
     QWidget* buildSettings();
+    QWidget* makePlayingRow(QWidget* parent);
     void showFields();
 
     MyMovieController controller;
     MovieListDataSource source;
-    bool showing = false;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -3,11 +3,11 @@
 #include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/sounds/ToneGeneratorBox.h"
-#include "widgets/controls/ControlSync.h"
-#include "widgets/controls/ValueStepper.h"
+#include "model/parameters/ParameterFormat.h"
+#include "model/values/PropertyList.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -23,6 +23,14 @@
 #include <cmath>
 
 namespace tp {
+
+namespace {
+
+constexpr const char* kSoundVolumeSlider = "volumeSlider";
+constexpr const char* kSoundVolumeField = "volumeTextField";
+constexpr const char* kSoundLoop = "loopSound";
+
+}  // namespace
 
 SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWidget(parent), source(designer)
 {
@@ -60,17 +68,6 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
     connect(removeButton, &QPushButton::clicked, &lambdaScope, [this] { source.removeSound(); });
     connect(playButton, &QPushButton::clicked, &lambdaScope, [this] { source.playSound(); });
     connect(stopButton, &QPushButton::clicked, &lambdaScope, [this] { source.stopSound(); });
-    connect(volumeSlider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
-        if (showing)
-            return;
-        source.volumeSlider = value;
-        source.updateVolume(SoundListDataSource::VolumeSender::Slider);
-    });
-    connect(volumeTextField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        source.volumeText = volumeTextField->text();
-        source.updateVolume(SoundListDataSource::VolumeSender::Field);
-    });
-    connect(loopSound, &QCheckBox::clicked, &lambdaScope, [this](bool on) { source.updateLoopSetting(on); });
     source.setDefaultGUI();
     showPlayer();
     generator->awake();
@@ -103,29 +100,59 @@ QWidget* SoundListPane::buildPlayer()
 QWidget* SoundListPane::buildSettings()
 {
     auto* box = new QGroupBox(QStringLiteral("Settings"));
-    auto* form = new QFormLayout(box);
-    auto* volume = new QHBoxLayout;
-    volumeSlider = new QSlider(Qt::Horizontal);
-    volumeSlider->setRange(0, 100);
-    volumeTextField = new QLineEdit;
+    auto* settings = new QFormLayout(box);
+    FormRows rows(binder, &steppers);
+    rows.add(settings,
+             {{.label = "Volume (%):",
+               .name = kSoundVolumeSlider,
+               .kind = FieldKind::Slider,
+               .changed =
+                   [this] {
+                       source.volumeSlider = form.text(QLatin1String(kSoundVolumeSlider)).toInt();
+                       source.updateVolume(SoundListDataSource::VolumeSender::Slider);
+                   },
+               .range = NumberRange{0, 100},
+               .beside =
+                   [this, rows](QWidget* parent) mutable {
+                       return rows.make(parent, {.name = kSoundVolumeField, .changed = [this] {
+                                                     source.volumeText = form.text(QLatin1String(kSoundVolumeField));
+                                                     source.updateVolume(SoundListDataSource::VolumeSender::Field);
+                                                 }});
+                   }},
+              {.label = "Loop",
+               .name = kSoundLoop,
+               .kind = FieldKind::Check,
+               .changed = [this] { source.updateLoopSetting(form.isChecked(QLatin1String(kSoundLoop))); },
+               .indented = true}});
+    addOrderAndDuration(rows, settings, form, steppers, source.presentationMode);
+    volumeSlider = box->findChild<QSlider*>(QLatin1String(kSoundVolumeSlider));
+    volumeTextField = box->findChild<QLineEdit*>(QLatin1String(kSoundVolumeField));
     volumeTextField->setMaximumWidth(56);
-    volume->addWidget(volumeSlider, 1);
-    volume->addWidget(volumeTextField);
-    form->addRow(QStringLiteral("Volume (%):"), volume);
-    loopSound = new QCheckBox(QStringLiteral("Loop"));
-    form->addRow(QString(), loopSound);
-    orderAndDuration = addOrderAndDuration(form, &lambdaScope, source.presentationMode);
+    loopSound = box->findChild<QCheckBox*>(QLatin1String(kSoundLoop));
     return box;
 }
 
 void SoundListPane::showDataSource()
 {
-    showing = true;
-    volumeTextField->setText(source.volumeText);
-    syncLinearSlider(volumeSlider, volumeTextField, 0.0, 100.0);
-    loopSound->setChecked(source.loopSound);
-    showOrderAndDuration(orderAndDuration, source);
-    showing = false;
+    showVolume();
+    form.setChecked(QLatin1String(kSoundLoop), source.loopSound);
+    showOrderAndDuration(form, steppers, source);
+}
+
+// A volume of one number moves the slider, both held within 0-100; an expression or a variable
+// disables it.
+void SoundListPane::showVolume()
+{
+    const QString& text = source.volumeText;
+    const bool oneNumber = whatIsParameter(text) == SingleNumber;
+    if (oneNumber) {
+        const double volume = std::clamp(doubleValueOf(text), 0.0, 100.0);
+        form.setText(QLatin1String(kSoundVolumeField), QString::number(volume, 'g', 10));
+        form.setText(QLatin1String(kSoundVolumeSlider), QString::number(std::lround(volume)));
+    } else {
+        form.setText(QLatin1String(kSoundVolumeField), text);
+    }
+    form.setEnabled(QLatin1String(kSoundVolumeSlider), oneNumber);
 }
 
 void SoundListPane::showPlayer()

@@ -1,17 +1,18 @@
 #pragma once
 // The sound-list pane of the designer's property sheet: the table of sounds (files may be dropped
 // on it), the player with its progress, the volume and loop of the selected sounds, the
-// presentation order and the duration, and the tone generator. It shows SoundListDataSource's
-// values and hands the user's edits there.
+// presentation order and the duration, and the tone generator. Its settings are rows of a form,
+// which it fills from SoundListDataSource's values; each row hands the user's edits there.
 
-#include "editors/media/MediaListRows_p.h"
 #include "editors/sounds/SoundListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -21,7 +22,6 @@ namespace tp {
 
 class MediaListTable;
 class ToneGeneratorBox;
-class ValueStepper;
 
 class SoundListPane : public QWidget {
     Q_OBJECT
@@ -44,7 +44,6 @@ public:
     QPushButton* playButton = nullptr;
     QPushButton* stopButton = nullptr;
     QProgressBar* progressIndicator = nullptr;
-    OrderAndDuration orderAndDuration;
     QSlider* volumeSlider = nullptr;
     QLineEdit* volumeTextField = nullptr;
     QCheckBox* loopSound = nullptr;
@@ -53,10 +52,13 @@ public:
 private:
     QWidget* buildPlayer();
     QWidget* buildSettings();
+    void showVolume();
     void showPlayer();
 
     SoundListDataSource source;
-    bool showing = false;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
