@@ -2,6 +2,8 @@
 
 #include "app/common/DesignerDialogs.h"
 #include "app/wizard/WizardHost_p.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,59 +19,73 @@
 
 namespace tp {
 
+namespace {
+
+// The form's controls.
+const QString kNameField = QStringLiteral("wizardNewName");
+const QString kMethodField = QStringLiteral("wizardMethodPopUpMenu");
+const QString kInterleavingField = QStringLiteral("wizardMethodInterleaving");
+const QString kMethodParameterField = QStringLiteral("wizardMethodParameter");
+const QString kProcedureField = QStringLiteral("wizardProcedurePopUpMenu");
+const QString kProcedureParameterField = QStringLiteral("wizardProcedureParameter");
+const QString kConditionalField = QStringLiteral("wizardStimulusConditional");
+
+// A group box of rows in a form layout.
+QGroupBox* rowsBox(FormRows& rows, const QString& title, std::initializer_list<FormRow> shown)
+{
+    auto* box = new QGroupBox(title);
+    rows.add(new QFormLayout(box), shown);
+    return box;
+}
+
+}  // namespace
+
 WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* designerWindow, bool ishiharaFeature)
-    : QDialog(mainWindow), designer(designer), wizard(designer), designerWindow(designerWindow), ishihara(ishiharaFeature)
+    : QDialog(mainWindow),
+      designer(designer),
+      wizard(designer),
+      designerWindow(designerWindow),
+      ishihara(ishiharaFeature),
+      binder(new SheetBinder(form, nullptr, this))
 {
     setWindowTitle(QStringLiteral("New Experiment Wizard"));
     setObjectName(QStringLiteral("wizardSheet"));
     setWindowModality(Qt::WindowModal);
+    fillForm();
 
-    newName = new QLineEdit(QStringLiteral("New Experiment"));
-    methodPopUp = new QComboBox;
-    methodPopUp->addItems(wizardMethodTitles());
-    interleaving = new QCheckBox(QStringLiteral("Interleave conditions"));
-    methodParameter = new QLineEdit(QStringLiteral("level"));
-    methodParameter->setPlaceholderText(QStringLiteral("dependent variable"));
-    procedurePopUp = new QComboBox;
-    procedurePopUp->addItems(wizardProcedureTitles());
-    procedureParameter = new QLineEdit(QStringLiteral("condition"));
-    procedureParameter->setPlaceholderText(QStringLiteral("independent variable"));
-    stimulusPopUp = new QPushButton(kNoWizardChoice);
-    stimulusPopUp->setObjectName(QStringLiteral("wizardStimulusPopUpMenu"));
-    conditional = new QCheckBox(QStringLiteral("Bind conditions to stimuli"));
-
-    auto* intro = new QLabel(QStringLiteral("Each part is made with its default settings;\nthe log then tells what to "
-                                            "check."));
-
-    auto* methodBox = new QGroupBox(QStringLiteral("Method"));
-    auto* methodForm = new QFormLayout(methodBox);
-    methodForm->addRow(QStringLiteral("Method:"), methodPopUp);
-    methodForm->addRow(QStringLiteral("Level variable:"), methodParameter);
-    methodForm->addRow(QString(), interleaving);
-    auto* procedureBox = new QGroupBox(QStringLiteral("Procedure"));
-    auto* procedureForm = new QFormLayout(procedureBox);
-    procedureForm->addRow(QStringLiteral("Procedure:"), procedurePopUp);
-    procedureForm->addRow(QStringLiteral("Decision variable:"), procedureParameter);
-    auto* stimulusBox = new QGroupBox(QStringLiteral("Stimulus"));
-    auto* stimulusForm = new QFormLayout(stimulusBox);
-    stimulusForm->addRow(QStringLiteral("Stimulus:"), stimulusPopUp);
-    stimulusForm->addRow(QString(), conditional);
-
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->addWidget(new QLabel(QStringLiteral("Each part is made with its default settings;\nthe log then tells "
+                                                "what to check.")));
+    auto* nameForm = new QFormLayout;
+    layout->addLayout(nameForm);
+    FormRows rows(*binder);
+    rows.add(nameForm, {{.label = "Experiment name:", .name = kNameField}});
+    layout->addWidget(rowsBox(rows, QStringLiteral("Method"),
+                              {{.label = "Method:", .name = kMethodField, .kind = FieldKind::PopUp},
+                               {.label = "Level variable:", .name = kMethodParameterField},
+                               {.label = "Interleave conditions",
+                                .name = kInterleavingField,
+                                .kind = FieldKind::Check,
+                                .indented = true}}));
+    layout->addWidget(rowsBox(rows, QStringLiteral("Procedure"),
+                              {{.label = "Procedure:", .name = kProcedureField, .kind = FieldKind::PopUp},
+                               {.label = "Decision variable:", .name = kProcedureParameterField}}));
+    layout->addWidget(rowsBox(
+        rows, QStringLiteral("Stimulus"),
+        {{.label = "Stimulus:",
+          .kind = FieldKind::Custom,
+          .custom = [this](QWidget* parent) {
+              stimulusPopUp = new QPushButton(kNoWizardChoice, parent);
+              stimulusPopUp->setObjectName(QStringLiteral("wizardStimulusPopUpMenu"));
+              return stimulusPopUp;
+          }},
+         {.label = "Bind conditions to stimuli", .name = kConditionalField, .kind = FieldKind::Check, .indented = true}}));
+    layout->addStretch();
     auto* buttons = new QDialogButtonBox;
     ok = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
     cancel = buttons->addButton(QDialogButtonBox::Cancel);
     ok->setDefault(true);
-
-    auto* nameForm = new QFormLayout;
-    nameForm->addRow(QStringLiteral("Experiment name:"), newName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    layout->addWidget(intro);
-    layout->addLayout(nameForm);
-    layout->addWidget(methodBox);
-    layout->addWidget(procedureBox);
-    layout->addWidget(stimulusBox);
-    layout->addStretch();
     layout->addWidget(buttons);
 
     connect(ok, &QPushButton::clicked, this, &WizardSheet::wizardSheetOK);
@@ -77,6 +93,29 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
     connect(this, &QDialog::finished, this, &WizardSheet::wizardSheetDidEnd);
     initWizardPanel();
 }
+
+void WizardSheet::fillForm()
+{
+    form.setText(kNameField, QStringLiteral("New Experiment"));
+    for (const QString& title : wizardMethodTitles())
+        form.addItem(kMethodField, title);
+    form.selectItemAtIndex(kMethodField, 0);
+    form.setText(kMethodParameterField, QStringLiteral("level"));
+    form.control(kMethodParameterField).placeholder = QStringLiteral("dependent variable");
+    for (const QString& title : wizardProcedureTitles())
+        form.addItem(kProcedureField, title);
+    form.selectItemAtIndex(kProcedureField, 0);
+    form.setText(kProcedureParameterField, QStringLiteral("condition"));
+    form.control(kProcedureParameterField).placeholder = QStringLiteral("independent variable");
+}
+
+QLineEdit* WizardSheet::wizardNewName() const { return findChild<QLineEdit*>(kNameField); }
+QComboBox* WizardSheet::wizardMethodPopUpMenu() const { return findChild<QComboBox*>(kMethodField); }
+QCheckBox* WizardSheet::wizardMethodInterleaving() const { return findChild<QCheckBox*>(kInterleavingField); }
+QLineEdit* WizardSheet::wizardMethodParameter() const { return findChild<QLineEdit*>(kMethodParameterField); }
+QComboBox* WizardSheet::wizardProcedurePopUpMenu() const { return findChild<QComboBox*>(kProcedureField); }
+QLineEdit* WizardSheet::wizardProcedureParameter() const { return findChild<QLineEdit*>(kProcedureParameterField); }
+QCheckBox* WizardSheet::wizardStimulusConditional() const { return findChild<QCheckBox*>(kConditionalField); }
 
 void WizardSheet::initWizardPanel()
 {
@@ -106,20 +145,20 @@ void WizardSheet::openWizardSheet()
     if (designerWindow)
         designerWindow->setWindowTitle(QStringLiteral("Wizard Designer"));
     open();
-    newName->setFocus();
+    wizardNewName()->setFocus();
 }
 
 WizardChoices WizardSheet::choices() const
 {
     WizardChoices chosen;
-    chosen.name = newName->text();
-    chosen.method = methodPopUp->currentText();
-    chosen.interleaving = interleaving->isChecked();
-    chosen.methodParameter = methodParameter->text();
-    chosen.procedure = procedurePopUp->currentText();
-    chosen.procedureParameter = procedureParameter->text();
+    chosen.name = form.text(kNameField);
+    chosen.method = form.titleOfSelectedItem(kMethodField);
+    chosen.interleaving = form.isChecked(kInterleavingField);
+    chosen.methodParameter = form.text(kMethodParameterField);
+    chosen.procedure = form.titleOfSelectedItem(kProcedureField);
+    chosen.procedureParameter = form.text(kProcedureParameterField);
     chosen.stimulus = stimulusPopUp->text();
-    chosen.conditional = conditional->isChecked();
+    chosen.conditional = form.isChecked(kConditionalField);
     return chosen;
 }
 

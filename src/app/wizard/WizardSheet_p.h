@@ -7,6 +7,7 @@
 
 #include "app/wizard/WizardBuilder_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +20,7 @@ class QPushButton;
 
 namespace tp {
 
+class SheetBinder;
 class WizardHost;
 
 class WizardSheet : public QDialog {
@@ -42,30 +44,28 @@ public:
     WizardBuilder& builder() { return wizard; }
 
     // ---- The controls, for the tests ----
-    QLineEdit* wizardNewName() const { return newName; }
-    QComboBox* wizardMethodPopUpMenu() const { return methodPopUp; }
-    QCheckBox* wizardMethodInterleaving() const { return interleaving; }
-    QLineEdit* wizardMethodParameter() const { return methodParameter; }
-    QComboBox* wizardProcedurePopUpMenu() const { return procedurePopUp; }
-    QLineEdit* wizardProcedureParameter() const { return procedureParameter; }
+    QLineEdit* wizardNewName() const;
+    QComboBox* wizardMethodPopUpMenu() const;
+    QCheckBox* wizardMethodInterleaving() const;
+    QLineEdit* wizardMethodParameter() const;
+    QComboBox* wizardProcedurePopUpMenu() const;
+    QLineEdit* wizardProcedureParameter() const;
     QPushButton* wizardStimulusPopUpMenu() const { return stimulusPopUp; }
-    QCheckBox* wizardStimulusConditional() const { return conditional; }
+    QCheckBox* wizardStimulusConditional() const;
     QPushButton* okButton() const { return ok; }
     QPushButton* cancelButton() const { return cancel; }
 
 private:
+    void fillForm();
+
     WizardHost& designer;
     WizardBuilder wizard;
     QPointer<QWidget> designerWindow;
     bool ishihara;
-    QLineEdit* newName;
-    QComboBox* methodPopUp;
-    QCheckBox* interleaving;
-    QLineEdit* methodParameter;
-    QComboBox* procedurePopUp;
-    QLineEdit* procedureParameter;
-    QPushButton* stimulusPopUp;
-    QCheckBox* conditional;
+    // The choices, shown and edited by the rows of the sheet.
+    SheetForm form;
+    SheetBinder* binder;
+    QPushButton* stimulusPopUp = nullptr;
     QPushButton* ok;
     QPushButton* cancel;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -61,6 +61,11 @@ TEST_F(WizardSheetTest, TheStimulusPopUpShowsTheChosenItemAndCancelCreatesNothin
     mainWindow.show();
     WizardSheet sheet(designer, &mainWindow, &designerWindow, false);
     EXPECT_EQ(sheet.wizardStimulusPopUpMenu()->text(), "None");
+    // The sheet opens on its first method and procedure, and they are what it builds with.
+    EXPECT_EQ(sheet.wizardMethodPopUpMenu()->currentText(), wizardMethodTitles().first());
+    EXPECT_EQ(sheet.choices().method, wizardMethodTitles().first());
+    EXPECT_EQ(sheet.choices().procedure, wizardProcedureTitles().first());
+    EXPECT_EQ(sheet.choices().name, "New Experiment");
     sheet.openWizardSheet();
     EXPECT_EQ(designerWindow.windowTitle(), "Wizard Designer");
 
