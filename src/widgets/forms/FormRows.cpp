@@ -98,82 +98,7 @@ void setUpSpinBox(Box* box, const FormRow& row)
 
 QWidget* FormRows::make(QWidget* parent, const FormRow& row)
 {
-    const QString& name = row.name;
-    QWidget* control = nullptr;
-    switch (row.kind) {
-    case FieldKind::Text:
-    case FieldKind::Number:
-    case FieldKind::Integer: {
-        auto* edit = new QLineEdit(parent);
-        if (row.fixedWidth)
-            edit->setFixedWidth(row.width);
-        else if (row.width > 0)
-            edit->setMinimumWidth(row.width);
-        if (row.maximumWidth > 0)
-            edit->setMaximumWidth(row.maximumWidth);
-        if (row.kind != FieldKind::Text || row.range)
-            refuseOutOfRange(edit, &binder, binder.formModel(), name, row.kind == FieldKind::Integer, row.range);
-        binder.lineEdit(edit, name);
-        if (row.changed)
-            QObject::connect(edit, &QLineEdit::editingFinished, &binder, row.changed);
-        control = edit;
-        break;
-    }
-    case FieldKind::PopUp:
-    case FieldKind::ComboBox: {
-        auto* box = new QComboBox(parent);
-        if (row.kind == FieldKind::ComboBox) {
-            box->setEditable(true);
-            box->setInsertPolicy(QComboBox::NoInsert);
-        }
-        if (row.width > 0)
-            box->setMinimumContentsLength(row.width);
-        binder.comboBox(box, name, row.changed);
-        control = box;
-        break;
-    }
-    case FieldKind::Check: {
-        auto* box = new QCheckBox(row.label ? QString::fromUtf8(row.label) : QString(), parent);
-        binder.checkBox(box, name);
-        if (row.changed)
-            QObject::connect(box, &QCheckBox::clicked, &binder, row.changed);
-        control = box;
-        break;
-    }
-    case FieldKind::Colour: {
-        auto* well = new QPushButton(parent);
-        well->setFixedSize(48, 22);
-        binder.colourWell(well, name, row.changed);
-        control = well;
-        break;
-    }
-    case FieldKind::Custom:
-        control = row.custom(parent);
-        break;
-    case FieldKind::SpinBox: {
-        auto* box = new QDoubleSpinBox(parent);
-        box->setDecimals(row.decimals);
-        setUpSpinBox<QDoubleSpinBox, double>(box, row);
-        binder.spinBox(box, name, row.changed);
-        control = box;
-        break;
-    }
-    case FieldKind::IntegerSpinBox: {
-        auto* box = new QSpinBox(parent);
-        setUpSpinBox<QSpinBox, int>(box, row);
-        binder.spinBox(box, name, row.changed);
-        control = box;
-        break;
-    }
-    case FieldKind::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
-        if (row.range)
-            slider->setRange(int(row.range->minimum), int(row.range->maximum));
-        binder.slider(slider, name, row.changed);
-        control = slider;
-        break;
-    }
-    }
+    QWidget* control = makeControl(parent, row);
     if (row.tooltip)
         control->setToolTip(QString::fromUtf8(row.tooltip));
     const bool unitAfter = row.unit && !isSpinBox(row.kind);
@@ -198,6 +123,84 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     if (row.maximumWidth > 0)
         layout->addStretch();
     return holder;
+}
+
+QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
+{
+    switch (row.kind) {
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Integer: return makeField(parent, row);
+    case FieldKind::PopUp:
+    case FieldKind::ComboBox: {
+        auto* box = new QComboBox(parent);
+        if (row.kind == FieldKind::ComboBox) {
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+        }
+        if (row.width > 0)
+            box->setMinimumContentsLength(row.width);
+        binder.comboBox(box, row.name, row.changed);
+        return box;
+    }
+    case FieldKind::Check: {
+        auto* box = new QCheckBox(row.label ? QString::fromUtf8(row.label) : QString(), parent);
+        binder.checkBox(box, row.name);
+        if (row.changed)
+            QObject::connect(box, &QCheckBox::clicked, &binder, row.changed);
+        return box;
+    }
+    case FieldKind::Colour: {
+        auto* well = new QPushButton(parent);
+        well->setFixedSize(48, 22);
+        binder.colourWell(well, row.name, row.changed);
+        return well;
+    }
+    case FieldKind::Custom: return row.custom(parent);
+    case FieldKind::SpinBox:
+    case FieldKind::IntegerSpinBox:
+    case FieldKind::Slider: return makeNumberControl(parent, row);
+    }
+    return nullptr;
+}
+
+QWidget* FormRows::makeField(QWidget* parent, const FormRow& row)
+{
+    auto* edit = new QLineEdit(parent);
+    if (row.fixedWidth)
+        edit->setFixedWidth(row.width);
+    else if (row.width > 0)
+        edit->setMinimumWidth(row.width);
+    if (row.maximumWidth > 0)
+        edit->setMaximumWidth(row.maximumWidth);
+    if (row.kind != FieldKind::Text || row.range)
+        refuseOutOfRange(edit, &binder, binder.formModel(), row.name, row.kind == FieldKind::Integer, row.range);
+    binder.lineEdit(edit, row.name);
+    if (row.changed)
+        QObject::connect(edit, &QLineEdit::editingFinished, &binder, row.changed);
+    return edit;
+}
+
+QWidget* FormRows::makeNumberControl(QWidget* parent, const FormRow& row)
+{
+    if (row.kind == FieldKind::SpinBox) {
+        auto* box = new QDoubleSpinBox(parent);
+        box->setDecimals(row.decimals);
+        setUpSpinBox<QDoubleSpinBox, double>(box, row);
+        binder.spinBox(box, row.name, row.changed);
+        return box;
+    }
+    if (row.kind == FieldKind::IntegerSpinBox) {
+        auto* box = new QSpinBox(parent);
+        setUpSpinBox<QSpinBox, int>(box, row);
+        binder.spinBox(box, row.name, row.changed);
+        return box;
+    }
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    if (row.range)
+        slider->setRange(int(row.range->minimum), int(row.range->maximum));
+    binder.slider(slider, row.name, row.changed);
+    return slider;
 }
 
 int FormRows::place(QGridLayout* grid, int line, int column, const FormRow& row)

@@ -87,6 +87,10 @@ public:
 private:
     // One row's label, control and control beside on a grid's line; answers the column after them.
     int place(QGridLayout* grid, int line, int column, const FormRow& row);
+    // The row's own control, by its kind.
+    QWidget* makeControl(QWidget* parent, const FormRow& row);
+    QWidget* makeField(QWidget* parent, const FormRow& row);
+    QWidget* makeNumberControl(QWidget* parent, const FormRow& row);
 
     SheetBinder& binder;
     SheetSteppers* steppers;
