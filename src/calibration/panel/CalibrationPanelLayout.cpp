@@ -53,7 +53,7 @@ FormRow colourWellRow(SheetBinder& binder, const char* label, const char* name, 
                 binder.custom(well, QLatin1String(name),
                               [well](const FormControl& control) { well->setColour(getRGBAfromString(control.text)); });
                 // A colour shown again in the well is stored as the well gives it back.
-                QObject::connect(well, &ColourWell::colourChanged, well, [&binder, well, name, changed] {
+                QObject::connect(well, &ColourWell::colourChanged, &binder, [&binder, well, name, changed] {
                     binder.formModel().control(QLatin1String(name)).text = setStringfromColor(well->colour());
                     if (changed)
                         changed();

@@ -89,14 +89,15 @@ FormRow ColorCalibrationTab::choiceRow(const char* label, const char* name, QStr
             }};
 }
 
-// A cell of a table: its text the form's control; the end of its editing runs typed.
+// A cell of a table: its text the form's control; the end of its editing runs typed while the
+// binder, and so the form, lives.
 QLineEdit* ColorCalibrationTab::cell(QWidget* parent, const QString& name, std::function<void()> typed)
 {
     auto* field = new QLineEdit(parent);
     field->setAlignment(Qt::AlignRight);
     field->setMinimumWidth(56);
     binder.lineEdit(field, name);
-    connect(field, &QLineEdit::editingFinished, field, std::move(typed));
+    connect(field, &QLineEdit::editingFinished, &binder, std::move(typed));
     return field;
 }
 
