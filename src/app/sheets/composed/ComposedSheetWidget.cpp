@@ -8,6 +8,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/timeline/TimelinePane.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
 #include <QComboBox>
@@ -133,13 +134,10 @@ QWidget* ComposedSheetWidget::makeDynamicExtras()
     auto* loop = new QGroupBox(QStringLiteral("Loop"), extras);
     auto* loopLayout = new QHBoxLayout(loop);
     loopLayout->addWidget(binder().radioMatrix(loop, QLatin1String(dynamicLoop), {}));
-    auto* count = new QLineEdit(loop);
-    count->setMinimumWidth(60);
-    count->setToolTip(QStringLiteral("Number of loops"));
-    binder().lineEdit(count, QLatin1String(dynamicNbLoop));
     auto* countColumn = new QFormLayout;
-    countColumn->addRow(QStringLiteral("Loops:"), count);
     loopLayout->addLayout(countColumn);
+    FormRows(binder()).add(countColumn,
+                           {{.label = "Loops:", .name = dynamicNbLoop, .width = 60, .tooltip = "Number of loops"}});
     row->addWidget(loop);
     auto* order = new QGroupBox(QStringLiteral("Order"), extras);
     auto* orderLayout = new QVBoxLayout(order);
