@@ -1,19 +1,21 @@
 #include "editors/visual/ColorSpaceView_p.h"
 
 #include "editors/visual/ColorSpaceModel_p.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tp {
 namespace {
+
+const QString kSpacePopUp = QStringLiteral("ColorSpace");
+const QString kPages = QStringLiteral("spaceTabView");
+const QString kCalibrationMissing = QStringLiteral("indicatorColorCalibrationMissing");
 
 // The labels of the three components of each space, in the order of ColorSpaceModel::kSpaces.
 constexpr std::array<std::array<const char*, 3>, 9> kComponentLabels{{
@@ -28,36 +30,24 @@ constexpr std::array<std::array<const char*, 3>, 9> kComponentLabels{{
     {"x", "y", "Y"},
 }};
 
+QString fieldName(int space, int component)
+{
+    return QString::fromLatin1(ColorSpaceModel::kSpaces[space].fields[component]);
+}
+
 }  // namespace
 
-ColorSpaceView::ColorSpaceView(ColorSpaceModel& model, QWidget* parent) : QWidget(parent), model(model)
+ColorSpaceView::ColorSpaceView(ColorSpaceModel& model, QWidget* parent)
+    : QWidget(parent), model(model), typing([this](const QString& field) { fieldEdited(field); })
 {
-    popUp = new QComboBox(this);
-    popUp->setObjectName(QStringLiteral("ColorSpace"));
-    popUp->addItems(ColorSpaceModel::spaceNames());
-    mark = new QLabel(QStringLiteral("\u26A0"), this);
-    mark->setObjectName(QStringLiteral("indicatorColorCalibrationMissing"));
+    for (const QString& space : ColorSpaceModel::spaceNames())
+        form.addItem(kSpacePopUp, space);
+    QWidget* popUp = FormRows(binder).make(
+        this, {.name = kSpacePopUp, .kind = FieldKind::PopUp, .changed = [this] { selectColorSpace(); }});
+    auto* mark = new QLabel(QStringLiteral("\u26A0"), this);
     mark->setToolTip(tr("The colour calibration lacks what this conversion needs"));
     mark->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
-    pages = new QStackedWidget(this);
-    pages->setObjectName(QStringLiteral("spaceTabView"));
-    for (int s = 0; s < 9; ++s) {
-        auto* page = new QWidget(pages);
-        auto* row = new QHBoxLayout(page);
-        row->setContentsMargins(0, 0, 0, 0);
-        for (int k = 0; k < 3; ++k) {
-            auto* field = new QLineEdit(page);
-            field->setObjectName(QString::fromLatin1(ColorSpaceModel::kSpaces[s].fields[k]));
-            field->setMinimumWidth(56);
-            auto* label = new QLabel(QString::fromUtf8(kComponentLabels[s][k]), page);
-            label->setBuddy(field);
-            row->addWidget(label);
-            row->addWidget(field, 1);
-            fields[s][k] = field;
-            connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, s, k] { fieldEdited(s, k); });
-        }
-        pages->addWidget(page);
-    }
+    binder.shownOnly(mark, kCalibrationMissing);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(tr("Colour space:"), this));
     top->addWidget(popUp, 1);
@@ -65,56 +55,87 @@ ColorSpaceView::ColorSpaceView(ColorSpaceModel& model, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
-    layout->addWidget(pages);
-    connect(popUp, &QComboBox::activated, this, &ColorSpaceView::selectColorSpace);
+    layout->addWidget(makePages());
     showModel();
+}
+
+// A page of the three component fields per space; the form's page control names the space shown.
+QStackedWidget* ColorSpaceView::makePages()
+{
+    auto* pages = new QStackedWidget(this);
+    FormRows rows(binder);
+    for (int s = 0; s < 9; ++s) {
+        auto* page = new QWidget(pages);
+        auto* row = new QHBoxLayout(page);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (int k = 0; k < 3; ++k) {
+            QWidget* field = rows.make(page, {.name = fieldName(s, k), .kind = FieldKind::Text, .width = 56});
+            auto* label = new QLabel(QString::fromUtf8(kComponentLabels[s][k]), page);
+            label->setBuddy(field);
+            row->addWidget(label);
+            row->addWidget(field, 1);
+        }
+        pages->addWidget(page);
+    }
+    binder.custom(pages, kPages, [pages](const FormControl& control) {
+        const int shown = int(ColorSpaceModel::spaceNames().indexOf(control.text));
+        if (shown >= 0)
+            pages->setCurrentIndex(shown);
+    });
+    return pages;
+}
+
+QComboBox* ColorSpaceView::colorSpacePopUp() const
+{
+    return findChild<QComboBox*>(kSpacePopUp);
+}
+
+QLineEdit* ColorSpaceView::componentField(int space, int component) const
+{
+    return findChild<QLineEdit*>(fieldName(space, component));
+}
+
+QLabel* ColorSpaceView::calibrationMissingMark() const
+{
+    return findChild<QLabel*>(kCalibrationMissing);
 }
 
 void ColorSpaceView::showModel()
 {
-    const QSignalBlocker blocker(popUp);
-    auto* items = qobject_cast<QStandardItemModel*>(popUp->model());
-    for (int s = 0; s < popUp->count(); ++s) {
-        QStandardItem* item = items->item(s);
-        item->setEnabled(model.validateMenuItem(item->text()));
-    }
-    const int selected = popUp->findText(model.selectedColorSpace());
-    popUp->setCurrentIndex(selected);
-    if (selected >= 0)
-        pages->setCurrentIndex(selected);
+    typing.forget();
+    const QStringList spaces = form.items(kSpacePopUp);
+    for (int s = 0; s < spaces.size(); ++s)
+        form.setMark(kSpacePopUp, s, model.validateMenuItem(spaces[s]) ? ItemMark::Plain : ItemMark::Unavailable);
+    if (form.selectItemWithTitle(kSpacePopUp, model.selectedColorSpace()))
+        form.setText(kPages, model.selectedColorSpace());
     const bool enabled = model.areTrichromaticParametersEnabled();
-    popUp->setEnabled(enabled);
+    form.setEnabled(kSpacePopUp, enabled);
     for (int s = 0; s < 9; ++s) {
         for (int k = 0; k < 3; ++k) {
-            if (fields[s][k]->text() != model.field(s, k))
-                fields[s][k]->setText(model.field(s, k));
-            fields[s][k]->setModified(false);
-            fields[s][k]->setEnabled(enabled);
+            form.setText(fieldName(s, k), model.field(s, k));
+            form.setEnabled(fieldName(s, k), enabled);
         }
     }
-    mark->setVisible(model.isCalibrationMissing());
+    form.setVisible(kCalibrationMissing, model.isCalibrationMissing());
 }
 
-void ColorSpaceView::fieldEdited(int space, int component)
+void ColorSpaceView::fieldEdited(const QString& field)
 {
-    QLineEdit* field = fields[space][component];
-    if (!field->isModified())
-        return;
-    field->setModified(false);
-    model.setField(space, component, field->text());
+    for (int s = 0; s < 9; ++s)
+        for (int k = 0; k < 3; ++k)
+            if (fieldName(s, k) == field)
+                model.setField(s, k, form.text(field));
     model.controlTextDidEndEditing(true);
     showModel();
     Q_EMIT edited();
 }
 
-void ColorSpaceView::selectColorSpace(int index)
+void ColorSpaceView::selectColorSpace()
 {
+    const QString chosen = form.titleOfSelectedItem(kSpacePopUp);
     // A field still being typed in counts before the switch.
-    for (int s = 0; s < 9; ++s)
-        for (int k = 0; k < 3; ++k)
-            if (fields[s][k]->isModified())
-                fieldEdited(s, k);
-    model.selectSpace(popUp->itemText(index));
+    typing.endTyping();
+    model.selectSpace(chosen);
     model.selectColorSpace(true);
     showModel();
     Q_EMIT edited();

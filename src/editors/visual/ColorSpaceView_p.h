@@ -1,14 +1,15 @@
 #pragma once
 // The colour entry: a pop-up of the nine colour spaces (those outside the allowed list disabled),
 // a page of three component fields per space, and the mark shown when a conversion found the
-// calibration lacking. Its logic is ColorSpaceModel, owned by the containing pane; the view shows
-// the model and hands it the user's edits, then emits edited() so the pane shows what changed.
+// calibration lacking, as rows of one form. Its logic is ColorSpaceModel, owned by the containing
+// pane; showModel fills the form from the model, the user's edits go back to the model, then edited()
+// tells the pane to show what changed.
 
-#include "model/services/ConnectionScope.h"
+#include "editors/visual/TypedEdits_p.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
-
-#include <array>
 
 class QComboBox;
 class QLabel;
@@ -28,23 +29,22 @@ public:
     // Shows the model's spaces, fields, enabled state and mark.
     void showModel();
 
-    QComboBox* colorSpacePopUp() const { return popUp; }
-    QLineEdit* componentField(int space, int component) const { return fields[space][component]; }
-    QLabel* calibrationMissingMark() const { return mark; }
+    QComboBox* colorSpacePopUp() const;
+    QLineEdit* componentField(int space, int component) const;
+    QLabel* calibrationMissingMark() const;
 
 Q_SIGNALS:
     void edited();
 
 private:
-    void selectColorSpace(int index);
-    void fieldEdited(int space, int component);
+    QStackedWidget* makePages();
+    void selectColorSpace();
+    void fieldEdited(const QString& field);
 
     ColorSpaceModel& model;
-    QComboBox* popUp;
-    QStackedWidget* pages;
-    std::array<std::array<QLineEdit*, 3>, 9> fields{};
-    QLabel* mark;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    TypedEdits typing;
+    SheetBinder binder{form, &typing};
 };
 
 }  // namespace tp

@@ -2,81 +2,112 @@
 
 #include "editors/visual/CoordinateModel_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace tp {
+namespace {
 
-CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent) : QWidget(parent), model(model)
+const QString kCoordinates = QStringLiteral("positionCoordinates");
+
+// The form's controls of one position entry.
+struct EntryNames {
+    QString field;
+    QString stepper;
+    QString label;
+};
+const EntryNames& namesOf(int entry)
 {
-    popUp = new QComboBox(this);
-    popUp->setObjectName(QStringLiteral("positionCoordinates"));
-    popUp->addItems(CoordinateModel::coordinateTitles());
+    static const EntryNames names[2] = {
+        {QStringLiteral("positionXR"), QStringLiteral("positionXRStepper"), QStringLiteral("positionXRText")},
+        {QStringLiteral("positionYTheta"), QStringLiteral("positionYThetaStepper"), QStringLiteral("positionYThetaText")}};
+    return names[entry];
+}
+
+}  // namespace
+
+CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent)
+    : QWidget(parent), model(model), typing([this](const QString& field) { fieldEdited(field == namesOf(0).field ? 0 : 1); })
+{
+    for (const QString& title : CoordinateModel::coordinateTitles())
+        form.addItem(kCoordinates, title);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(tr("Position:"), this), 0, 0);
-    grid->addWidget(popUp, 0, 1, 1, 3);
-    const char* names[2][3] = {{"positionXR", "positionXRStepper", "positionXRText"},
-                               {"positionYTheta", "positionYThetaStepper", "positionYThetaText"}};
+    FormRows rows(binder, &steppers);
+    rows.setStepperSpacing(2);
+    rows.add(grid, 0, 0,
+             {{.label = "Position:", .name = kCoordinates, .kind = FieldKind::PopUp, .changed = [this] {
+                   this->model.selectCoordinates(form.titleOfSelectedItem(kCoordinates));
+                   this->model.selectCoordinateSpace();
+                   showModel();
+               }, .span = 3}});
+    // Each entry's label names what it holds in the chosen system.
     for (int e = 0; e < 2; ++e) {
-        labels[e] = new QLabel(this);
-        labels[e]->setObjectName(QString::fromLatin1(names[e][2]));
-        labels[e]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        fields[e] = new QLineEdit(this);
-        fields[e]->setObjectName(QString::fromLatin1(names[e][0]));
-        fields[e]->setMinimumWidth(64);
-        steppers[e] = new ValueStepper(this);
-        steppers[e]->setObjectName(QString::fromLatin1(names[e][1]));
-        auto* entry = new QHBoxLayout;
-        entry->setSpacing(2);
-        entry->addWidget(fields[e], 1);
-        entry->addWidget(steppers[e]);
-        grid->addWidget(labels[e], 1, 2 * e);
-        grid->addLayout(entry, 1, 2 * e + 1);
-        connect(fields[e], &QLineEdit::editingFinished, &lambdaScope, [this, e] { fieldEdited(e); });
-        connect(steppers[e], &QDoubleSpinBox::valueChanged, &lambdaScope, [this, e](double value) {
-            this->model.setStepperValue(e, value);
-            showModel();
-        });
+        const EntryNames& names = namesOf(e);
+        auto* label = new QLabel(this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        binder.label(label, names.label);
+        steppers.define(names.stepper, {});
+        grid->addWidget(label, 1, 2 * e);
+        grid->addWidget(rows.make(this, {.name = names.field,
+                                         .kind = FieldKind::Text,
+                                         .width = 64,
+                                         .stepper = names.stepper,
+                                         .stepped =
+                                             [this, e] {
+                                                 this->model.setStepperValue(e, steppers.value(namesOf(e).stepper));
+                                                 showModel();
+                                             }}),
+                        1, 2 * e + 1);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    connect(popUp, &QComboBox::activated, &lambdaScope, [this](int index) {
-        this->model.selectCoordinates(popUp->itemText(index));
-        this->model.selectCoordinateSpace();
-        showModel();
-    });
     showModel();
+}
+
+QComboBox* CoordinateView::positionCoordinates() const
+{
+    return findChild<QComboBox*>(kCoordinates);
+}
+
+QLineEdit* CoordinateView::positionField(int entry) const
+{
+    return findChild<QLineEdit*>(namesOf(entry).field);
+}
+
+ValueStepper* CoordinateView::positionStepper(int entry) const
+{
+    return findChild<ValueStepper*>(namesOf(entry).stepper);
+}
+
+QLabel* CoordinateView::positionLabel(int entry) const
+{
+    return findChild<QLabel*>(namesOf(entry).label);
 }
 
 void CoordinateView::showModel()
 {
-    {
-        const QSignalBlocker blocker(popUp);
-        popUp->setCurrentIndex(popUp->findText(model.selectedCoordinates()));
-    }
+    typing.forget();
+    form.selectItemWithTitle(kCoordinates, model.selectedCoordinates());
     for (int e = 0; e < 2; ++e) {
-        const auto& entry = model.entry(e);
-        labels[e]->setText(entry.label);
-        if (fields[e]->text() != entry.text)
-            fields[e]->setText(entry.text);
-        fields[e]->setModified(false);
-        steppers[e]->setStepper(entry.range.minimum, entry.range.maximum, entry.range.increment, entry.stepperValue);
-        fields[e]->setEnabled(model.fieldsEnabled());
-        steppers[e]->setEnabled(model.fieldsEnabled());
+        const CoordinateModel::Entry& entry = model.entry(e);
+        const EntryNames& names = namesOf(e);
+        form.setText(names.label, entry.label);
+        form.setText(names.field, entry.text);
+        steppers.define(names.stepper, {entry.range.minimum, entry.range.maximum, entry.range.increment});
+        steppers.setValue(names.stepper, entry.stepperValue);
+        form.setEnabled(names.field, model.fieldsEnabled());
+        form.setEnabled(names.stepper, model.fieldsEnabled());
     }
 }
 
 void CoordinateView::fieldEdited(int e)
 {
-    if (!fields[e]->isModified())
-        return;
-    model.setFieldText(e, fields[e]->text());
+    model.setFieldText(e, form.text(namesOf(e).field));
     showModel();
 }
 

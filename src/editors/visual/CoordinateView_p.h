@@ -1,9 +1,13 @@
 #pragma once
 // The position entry: the coordinate system pop-up ("Cartesian", "Polar", "Mouse-Driven"), the two
-// position fields with their labels and steppers. Its logic is CoordinateModel, owned by whoever
-// embeds the view; every change reaches the model's data source.
+// position fields with their labels and steppers, as rows of one form. Its logic is
+// CoordinateModel, owned by whoever embeds the view: showModel fills the form from the model, and
+// every change the user makes reaches the model and its data source.
 
-#include "model/services/ConnectionScope.h"
+#include "editors/visual/TypedEdits_p.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -24,20 +28,19 @@ public:
 
     void showModel();
 
-    QComboBox* positionCoordinates() const { return popUp; }
-    QLineEdit* positionField(int entry) const { return fields[entry]; }
-    ValueStepper* positionStepper(int entry) const { return steppers[entry]; }
-    QLabel* positionLabel(int entry) const { return labels[entry]; }
+    QComboBox* positionCoordinates() const;
+    QLineEdit* positionField(int entry) const;
+    ValueStepper* positionStepper(int entry) const;
+    QLabel* positionLabel(int entry) const;
 
 private:
     void fieldEdited(int entry);
 
     CoordinateModel& model;
-    QComboBox* popUp;
-    QLineEdit* fields[2];
-    ValueStepper* steppers[2];
-    QLabel* labels[2];
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    TypedEdits typing;
+    SheetBinder binder{form, &typing};
+    SheetSteppers steppers{form};
 };
 
 }  // namespace tp

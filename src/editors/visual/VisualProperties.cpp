@@ -4,6 +4,7 @@
 #include "editors/visual/ColorSpaceView_p.h"
 #include "editors/visual/CoordinateView_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,32 +12,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tp {
 namespace {
 
-constexpr double kLongestDuration = 3600.0;
-constexpr double kDurationStep = 0.1;
-constexpr double kStrengthStep = 1.0;
+const QString kDurationField = QStringLiteral("durationTextField");
+const QString kDurationStepper = QStringLiteral("durationStepper");
+const QString kModulationPopUp = QStringLiteral("modulationType");
+const QString kStrengthField = QStringLiteral("modulationTextField");
+const QString kStrengthStepper = QStringLiteral("modulationStepper");
+const QString kOverflow = QStringLiteral("indicatorOverflow");
+const QString kAddon = QStringLiteral("addonProperties");
+const QString kResolutionLabel = QStringLiteral("csResolutionLabel");
+const QString kResolution = QStringLiteral("csResolutionTextField");
+const QString kBits = QStringLiteral("bitsResolutionTextField");
 
-QHBoxLayout* fieldWithStepper(QLineEdit* field, ValueStepper* stepper)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    row->addWidget(field, 1);
-    row->addWidget(stepper);
-    return row;
-}
+constexpr StepperRange kDurationRange{0.0, 3600.0, 0.1};
+constexpr StepperRange kStrengthRange{VisualPropertiesModel::kStrengthMinimum, VisualPropertiesModel::kStrengthMaximum,
+                                      1.0};
 
 }  // namespace
 
 VisualProperties::VisualProperties(DesignerServices& designer, QWidget* parent)
-    : QWidget(parent), designer(designer), logic(designer)
+    : QWidget(parent), designer(designer), logic(designer), typing([this](const QString& field) { fieldEdited(field); })
 {
+    for (const QString& type : VisualPropertiesModel::allModulationTypes())
+        form.addItem(kModulationPopUp, type);
+    steppers.define(kDurationStepper, kDurationRange);
+    steppers.define(kStrengthStepper, kStrengthRange);
     buildControls();
     buildAddonProperties();
     showModel();
@@ -44,37 +49,33 @@ VisualProperties::VisualProperties(DesignerServices& designer, QWidget* parent)
 
 void VisualProperties::buildControls()
 {
-    durationField = new QLineEdit(this);
-    durationField->setObjectName(QStringLiteral("durationTextField"));
-    durationStepper = new ValueStepper(this);
-    durationStepper->setObjectName(QStringLiteral("durationStepper"));
-    modulationType = new QComboBox(this);
-    modulationType->setObjectName(QStringLiteral("modulationType"));
-    modulationType->addItems(VisualPropertiesModel::allModulationTypes());
-    strengthField = new QLineEdit(this);
-    strengthField->setObjectName(QStringLiteral("modulationTextField"));
-    strengthStepper = new ValueStepper(this);
-    strengthStepper->setObjectName(QStringLiteral("modulationStepper"));
-    overflow = new QToolButton(this);
-    overflow->setObjectName(QStringLiteral("indicatorOverflow"));
-    overflow->setText(QStringLiteral("\u26A0"));
-    overflow->setToolTip(tr("The colour exceeds the display's range: lower the strength to the largest that fits"));
-    overflow->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
+    using Sender = VisualPropertiesModel::Sender;
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    layout->addLayout(fields);
+    FormRows rows(binder, &steppers);
+    rows.setStepperSpacing(2);
+    rows.add(fields, {{.label = "Duration:",
+                     .name = kDurationField,
+                     .kind = FieldKind::Text,
+                     .stepper = kDurationStepper,
+                     .stepped = [this] { parameterEdited(Sender::DurationStepper); },
+                     .unit = "s"},
+                    {.label = "Modulation:",
+                     .name = kModulationPopUp,
+                     .kind = FieldKind::PopUp,
+                     .changed =
+                         [this] {
+                             logic.chooseModulationType(form.titleOfSelectedItem(kModulationPopUp));
+                             showModel();
+                         }},
+                    {.label = "Strength:",
+                     .kind = FieldKind::Custom,
+                     .custom = [this](QWidget* parent) { return makeStrengthRow(parent); }}});
     addonButton = new QPushButton(tr("Resolution..."), this);
     colourView = new ColorSpaceView(logic.colorspaceView(), this);
     positionView = new CoordinateView(logic.coordinateView(), this);
-
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto* durationRow = fieldWithStepper(durationField, durationStepper);
-    durationRow->addWidget(new QLabel(tr("s"), this));
-    form->addRow(tr("Duration:"), durationRow);
-    auto* strengthRow = fieldWithStepper(strengthField, strengthStepper);
-    strengthRow->addWidget(overflow);
-    form->addRow(tr("Modulation:"), modulationType);
-    form->addRow(tr("Strength:"), strengthRow);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
     layout->addWidget(colourView);
     layout->addWidget(positionView);
     auto* buttons = new QHBoxLayout;
@@ -82,65 +83,120 @@ void VisualProperties::buildControls()
     buttons->addWidget(addonButton);
     layout->addLayout(buttons);
     layout->addStretch(1);
-    connectControls();
+    connect(addonButton, &QPushButton::clicked, this, &VisualProperties::toggleAttachedProperties);
+    connect(colourView, &ColorSpaceView::edited, this, &VisualProperties::showModel);
 }
 
-void VisualProperties::connectControls()
+// The strength's field and stepper, then the mark of a strength beyond the display's range, as
+// close as the stepper; a click on the mark lowers the strength to the largest that fits.
+QWidget* VisualProperties::makeStrengthRow(QWidget* parent)
 {
     using Sender = VisualPropertiesModel::Sender;
-    connect(modulationType, &QComboBox::activated, &lambdaScope, [this](int index) {
-        logic.chooseModulationType(modulationType->itemText(index));
-        showModel();
-    });
-    // A field's edit is taken once: the preview it redraws reads the properties back, which would
-    // take a field still marked as modified again, without end.
-    connect(strengthField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (!strengthField->isModified())
-            return;
-        strengthField->setModified(false);
-        logic.setStrengthFieldText(strengthField->text());
-        parameterEdited(Sender::StrengthField);
-    });
-    connect(strengthStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
-        logic.setStrengthStepperValue(value);
-        parameterEdited(Sender::StrengthStepper);
-    });
-    connect(durationField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (!durationField->isModified())
-            return;
-        durationField->setModified(false);
-        logic.setDurationFieldText(durationField->text());
-        parameterEdited(Sender::DurationField);
-    });
-    connect(durationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
-        logic.setDurationStepperValue(value);
-        parameterEdited(Sender::DurationStepper);
-    });
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    FormRows rows(binder, &steppers);
+    rows.setStepperSpacing(2);
+    layout->addWidget(rows.make(row, {.name = kStrengthField,
+                                      .kind = FieldKind::Text,
+                                      .stepper = kStrengthStepper,
+                                      .stepped = [this] { parameterEdited(Sender::StrengthStepper); }}),
+                      1);
+    auto* overflow = new QToolButton(row);
+    overflow->setText(QStringLiteral("\u26A0"));
+    overflow->setToolTip(tr("The colour exceeds the display's range: lower the strength to the largest that fits"));
+    overflow->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
+    binder.custom(overflow, kOverflow, [](const FormControl&) {});
     connect(overflow, &QToolButton::clicked, &lambdaScope, [this] {
         logic.fixOverflow();
         showModel();
     });
-    connect(addonButton, &QPushButton::clicked, this, &VisualProperties::toggleAttachedProperties);
-    connect(colourView, &ColorSpaceView::edited, this, &VisualProperties::showModel);
+    layout->addWidget(overflow);
+    return row;
 }
 
 void VisualProperties::buildAddonProperties()
 {
     addon = new QWidget(this);
-    addon->setObjectName(QStringLiteral("addonProperties"));
+    addon->setObjectName(kAddon);
     addon->hide();
-    csResolutionLabel = new QLabel(addon);
-    csResolutionTextField = new QLineEdit(addon);
-    bitsResolutionTextField = new QLineEdit(addon);
-    for (QLineEdit* field : {csResolutionTextField, bitsResolutionTextField})
+    auto* resolutionLabel = new QLabel(addon);
+    binder.label(resolutionLabel, kResolutionLabel);
+    auto* layout = new QFormLayout(addon);
+    FormRows rows(binder);
+    layout->addRow(resolutionLabel, rows.make(addon, {.name = kResolution, .kind = FieldKind::Text}));
+    rows.add(layout, {{.label = "Bits:", .name = kBits, .kind = FieldKind::Text}});
+    for (QLineEdit* field : addon->findChildren<QLineEdit*>())
         field->setReadOnly(true);
-    auto* form = new QFormLayout(addon);
-    form->addRow(csResolutionLabel, csResolutionTextField);
-    form->addRow(tr("Bits:"), bitsResolutionTextField);
+}
+
+QLineEdit* VisualProperties::durationTextField() const
+{
+    return findChild<QLineEdit*>(kDurationField);
+}
+
+ValueStepper* VisualProperties::durationStepperControl() const
+{
+    return findChild<ValueStepper*>(kDurationStepper);
+}
+
+QComboBox* VisualProperties::modulationTypePopUp() const
+{
+    return findChild<QComboBox*>(kModulationPopUp);
+}
+
+QLineEdit* VisualProperties::modulationTextField() const
+{
+    return findChild<QLineEdit*>(kStrengthField);
+}
+
+ValueStepper* VisualProperties::modulationStepper() const
+{
+    return findChild<ValueStepper*>(kStrengthStepper);
+}
+
+QToolButton* VisualProperties::indicatorOverflow() const
+{
+    return findChild<QToolButton*>(kOverflow);
+}
+
+QLabel* VisualProperties::resolutionLabel() const
+{
+    return findChild<QLabel*>(kResolutionLabel);
+}
+
+QLineEdit* VisualProperties::resolutionTextField() const
+{
+    return findChild<QLineEdit*>(kResolution);
+}
+
+QLineEdit* VisualProperties::bitsTextField() const
+{
+    return findChild<QLineEdit*>(kBits);
+}
+
+// A field's edit is taken once: the preview it redraws reads the properties back, which must not
+// take the same typing again.
+void VisualProperties::fieldEdited(const QString& name)
+{
+    using Sender = VisualPropertiesModel::Sender;
+    if (name == kDurationField) {
+        logic.setDurationFieldText(form.text(name));
+        parameterEdited(Sender::DurationField);
+    } else if (name == kStrengthField) {
+        logic.setStrengthFieldText(form.text(name));
+        parameterEdited(Sender::StrengthField);
+    }
 }
 
 void VisualProperties::parameterEdited(VisualPropertiesModel::Sender sender)
 {
+    using Sender = VisualPropertiesModel::Sender;
+    if (sender == Sender::DurationStepper)
+        logic.setDurationStepperValue(steppers.value(kDurationStepper));
+    else if (sender == Sender::StrengthStepper)
+        logic.setStrengthStepperValue(steppers.value(kStrengthStepper));
     logic.updateStimulusParameter(sender);
     showModel();
 }
@@ -162,9 +218,7 @@ void VisualProperties::setViewWithProperties(Dictionary& event, const std::optio
 void VisualProperties::getViewProperties(Dictionary& event)
 {
     // A field still being typed in counts.
-    for (QLineEdit* field : {durationField, strengthField})
-        if (field->isModified())
-            Q_EMIT field->editingFinished();
+    typing.endTyping();
     logic.getViewProperties(event);
 }
 
@@ -176,30 +230,23 @@ void VisualProperties::setOverflowIndicator(bool shown)
 
 void VisualProperties::showModel()
 {
-    {
-        const QSignalBlocker blocker(modulationType);
-        auto* items = qobject_cast<QStandardItemModel*>(modulationType->model());
-        for (int i = 0; i < modulationType->count(); ++i)
-            items->item(i)->setEnabled(logic.validateMenuItem(items->item(i)->text()));
-        modulationType->setCurrentIndex(modulationType->findText(logic.getContrastLuminanceType()));
-    }
-    if (durationField->text() != logic.durationFieldText())
-        durationField->setText(logic.durationFieldText());
-    durationField->setModified(false);
-    durationStepper->setStepper(0.0, kLongestDuration, kDurationStep, logic.durationStepperValue());
-    if (strengthField->text() != logic.strengthFieldText())
-        strengthField->setText(logic.strengthFieldText());
-    strengthField->setModified(false);
-    strengthField->setPlaceholderText(logic.strengthPlaceholder());
-    strengthStepper->setStepper(VisualPropertiesModel::kStrengthMinimum, VisualPropertiesModel::kStrengthMaximum,
-                                kStrengthStep, logic.strengthStepperValue());
-    strengthField->setEnabled(logic.strengthEnabled());
-    strengthStepper->setEnabled(logic.strengthEnabled());
-    overflow->setVisible(logic.isOverflowShown());
-    overflow->setEnabled(logic.isOverflowShown());
-    csResolutionLabel->setText(logic.resolutionLabel());
-    csResolutionTextField->setText(logic.resolutionText());
-    bitsResolutionTextField->setText(logic.bitsText());
+    typing.forget();
+    const QStringList types = form.items(kModulationPopUp);
+    for (int i = 0; i < types.size(); ++i)
+        form.setMark(kModulationPopUp, i, logic.validateMenuItem(types[i]) ? ItemMark::Plain : ItemMark::Unavailable);
+    form.selectItemWithTitle(kModulationPopUp, logic.getContrastLuminanceType());
+    form.setText(kDurationField, logic.durationFieldText());
+    steppers.setValue(kDurationStepper, logic.durationStepperValue());
+    form.control(kStrengthField).placeholder = logic.strengthPlaceholder();
+    form.setText(kStrengthField, logic.strengthFieldText());
+    steppers.setValue(kStrengthStepper, logic.strengthStepperValue());
+    form.setEnabled(kStrengthField, logic.strengthEnabled());
+    form.setEnabled(kStrengthStepper, logic.strengthEnabled());
+    form.setVisible(kOverflow, logic.isOverflowShown());
+    form.setEnabled(kOverflow, logic.isOverflowShown());
+    form.setText(kResolutionLabel, logic.resolutionLabel());
+    form.setText(kResolution, logic.resolutionText());
+    form.setText(kBits, logic.bitsText());
     colourView->showModel();
     positionView->showModel();
 }

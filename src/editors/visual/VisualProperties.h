@@ -1,11 +1,16 @@
 #pragma once
 // The visual properties pane that every visual stimulus editor embeds: duration, position,
 // modulation type, colour and strength, the overflow indicator and, in the designer's attached
-// window, the colour resolution. Its logic is VisualPropertiesModel; the pane shows the model after
-// every edit and hands it the user's changes. The stimulus editor drives it through model().
+// window, the colour resolution, as rows of one form. Its logic is VisualPropertiesModel: the pane
+// fills the form from the model after every edit and hands it the user's changes. The stimulus
+// editor drives it through model().
 
+#include "editors/visual/TypedEdits_p.h"
 #include "editors/visual/VisualPropertiesModel_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -39,43 +44,39 @@ public:
     void setOverflowIndicator(bool shown);
 
     // ---- The controls, for the tests ----
-    QLineEdit* durationTextField() const { return durationField; }
-    ValueStepper* durationStepperControl() const { return durationStepper; }
-    QComboBox* modulationTypePopUp() const { return modulationType; }
-    QLineEdit* modulationTextField() const { return strengthField; }
-    ValueStepper* modulationStepper() const { return strengthStepper; }
-    QToolButton* indicatorOverflow() const { return overflow; }
+    QLineEdit* durationTextField() const;
+    ValueStepper* durationStepperControl() const;
+    QComboBox* modulationTypePopUp() const;
+    QLineEdit* modulationTextField() const;
+    ValueStepper* modulationStepper() const;
+    QToolButton* indicatorOverflow() const;
     QPushButton* attachedPropertiesButton() const { return addonButton; }
     QWidget* addonProperties() const { return addon; }
     ColorSpaceView* colorspaceView() const { return colourView; }
     CoordinateView* coordinateView() const { return positionView; }
-    QLabel* resolutionLabel() const { return csResolutionLabel; }
-    QLineEdit* resolutionTextField() const { return csResolutionTextField; }
-    QLineEdit* bitsTextField() const { return bitsResolutionTextField; }
+    QLabel* resolutionLabel() const;
+    QLineEdit* resolutionTextField() const;
+    QLineEdit* bitsTextField() const;
 
 private:
     void buildControls();
-    // What each control's edit hands to the logic, and what is shown again after it.
-    void connectControls();
+    QWidget* makeStrengthRow(QWidget* parent);
     void buildAddonProperties();
+    // The end of the user's typing in a field: its text goes to the logic.
+    void fieldEdited(const QString& name);
     void parameterEdited(VisualPropertiesModel::Sender sender);
     void toggleAttachedProperties();
 
     DesignerServices& designer;
     VisualPropertiesModel logic;
-    QLineEdit* durationField;
-    ValueStepper* durationStepper;
-    QComboBox* modulationType;
-    QLineEdit* strengthField;
-    ValueStepper* strengthStepper;
-    QToolButton* overflow;
+    SheetForm form;
+    TypedEdits typing;
+    SheetBinder binder{form, &typing};
+    SheetSteppers steppers{form};
     QPushButton* addonButton;
     ColorSpaceView* colourView;
     CoordinateView* positionView;
     QWidget* addon;
-    QLabel* csResolutionLabel;
-    QLineEdit* csResolutionTextField;
-    QLineEdit* bitsResolutionTextField;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -37,6 +37,28 @@ QColor markColour(ItemMark mark)
     return mark == ItemMark::Red ? QColor(Qt::red) : mark == ItemMark::Blue ? QColor(Qt::blue) : QColor();
 }
 
+// The items the binder greyed as unavailable; any other greyed item is its pop-up's own doing.
+constexpr int kUnavailableRole = Qt::UserRole + 0x7A0;
+
+// Each item's colour, and whether it can be chosen, from its mark (a separator keeps its own state).
+void showMarks(QComboBox* box, const FormControl& control)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    for (int i = 0; i < box->count() && i < control.marks.size(); ++i) {
+        const ItemMark mark = control.marks[i];
+        const QColor colour = markColour(mark);
+        box->setItemData(i, colour.isValid() ? QVariant(colour) : QVariant(), Qt::ForegroundRole);
+        QStandardItem* item = model && !control.items[i].isEmpty() ? model->item(i) : nullptr;
+        if (!item)
+            continue;
+        const bool unavailable = mark == ItemMark::Unavailable;
+        if (unavailable || item->data(kUnavailableRole).toBool()) {
+            item->setEnabled(!unavailable);
+            item->setData(unavailable ? QVariant(true) : QVariant(), kUnavailableRole);
+        }
+    }
+}
+
 void showStates(QWidget* widget, const FormControl& control)
 {
     widget->setEnabled(control.enabled);
@@ -149,10 +171,7 @@ void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
                 box->addItem(control.items[i]);
             }
         }
-        for (int i = 0; i < box->count() && i < control.marks.size(); ++i)
-            box->setItemData(i,
-                             control.marks[i] == ItemMark::Plain ? QVariant() : QVariant(markColour(control.marks[i])),
-                             Qt::ForegroundRole);
+        showMarks(box, control);
         box->setCurrentIndex(control.selected);
         if (box->isEditable() && box->currentText() != control.text)
             box->setEditText(control.text);

@@ -90,6 +90,15 @@ ItemMark SheetForm::markOf(const QString& name, int item) const
     return c && item >= 0 && item < c->marks.size() ? c->marks[item] : ItemMark::Plain;
 }
 
+void SheetForm::setMark(const QString& name, int item, ItemMark mark)
+{
+    FormControl& c = control(name);
+    if (item < 0 || item >= c.marks.size() || c.marks[item] == mark)
+        return;
+    c.marks[item] = mark;
+    Q_EMIT controlChanged(name);
+}
+
 int SheetForm::indexOfSelectedItem(const QString& name) const
 {
     const FormControl* c = find(name);

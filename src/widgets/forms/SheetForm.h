@@ -1,7 +1,7 @@
 #pragma once
 // The form model of a property sheet: every control of the sheet by its name, with the value it
 // shows (text, check state, items and the selected item), whether it is enabled and shown, and the
-// mark of each item (a title drawn in red or blue). A sheet's fill and write-back work on this model
+// mark of each item (a title drawn in red or blue, or greyed as one that cannot be chosen). A sheet's fill and write-back work on this model
 // alone, so they run and are tested without a widget; the sheet's widgets show it and hand the
 // user's edits back to it. Main thread only.
 
@@ -13,7 +13,7 @@
 
 namespace tp {
 
-enum class ItemMark { Plain, Red, Blue };
+enum class ItemMark { Plain, Red, Blue, Unavailable };
 
 struct FormControl {
     QString text;  // a field's text, a combo box's text, a button's title
@@ -50,6 +50,7 @@ public:
     void removeAllItems(const QString& name);
     void addItem(const QString& name, const QString& title, ItemMark mark = ItemMark::Plain);
     ItemMark markOf(const QString& name, int item) const;
+    void setMark(const QString& name, int item, ItemMark mark);
     int indexOfSelectedItem(const QString& name) const;
     // Out of range selects nothing.
     void selectItemAtIndex(const QString& name, int index);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTest>
 
@@ -486,4 +487,24 @@ TEST(FormRowsLifetimeTest, ARowsActionsRunOnlyWhileItsBinderLives)
     form.reset();
     userActs();
     EXPECT_EQ(changes, 3);
+}
+
+// An item marked unavailable is greyed and cannot be chosen until its mark goes; an item its pop-up
+// greyed itself is left so.
+TEST_F(FormRowsTest, AnUnavailableItemIsGreyedWhileItsMarkLasts)
+{
+    form.addItem(QStringLiteral("shape"), QStringLiteral("Ring"));
+    auto* popUp = qobject_cast<QComboBox*>(show({.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp}));
+    ASSERT_NE(popUp, nullptr);
+    auto* items = qobject_cast<QStandardItemModel*>(popUp->model());
+    ASSERT_NE(items, nullptr);
+    items->item(2)->setEnabled(false);
+    form.setMark(QStringLiteral("shape"), 1, ItemMark::Unavailable);
+    EXPECT_EQ(form.markOf(QStringLiteral("shape"), 1), ItemMark::Unavailable);
+    EXPECT_TRUE(items->item(0)->isEnabled());
+    EXPECT_FALSE(items->item(1)->isEnabled());
+    EXPECT_FALSE(items->item(2)->isEnabled());
+    form.setMark(QStringLiteral("shape"), 1, ItemMark::Plain);
+    EXPECT_TRUE(items->item(1)->isEnabled());
+    EXPECT_FALSE(items->item(2)->isEnabled()) << "the pop-up's own greying stays";
 }
