@@ -24,14 +24,17 @@ const EntryNames& namesOf(int entry)
 {
     static const EntryNames names[2] = {
         {QStringLiteral("positionXR"), QStringLiteral("positionXRStepper"), QStringLiteral("positionXRText")},
-        {QStringLiteral("positionYTheta"), QStringLiteral("positionYThetaStepper"), QStringLiteral("positionYThetaText")}};
+        {QStringLiteral("positionYTheta"), QStringLiteral("positionYThetaStepper"),
+         QStringLiteral("positionYThetaText")}};
     return names[entry];
 }
 
 }  // namespace
 
 CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent)
-    : QWidget(parent), model(model), typing([this](const QString& field) { fieldEdited(field == namesOf(0).field ? 0 : 1); })
+    : QWidget(parent),
+      model(model),
+      typing([this](const QString& field) { fieldEdited(field == namesOf(0).field ? 0 : 1); })
 {
     for (const QString& title : CoordinateModel::coordinateTitles())
         form.addItem(kCoordinates, title);

@@ -52,7 +52,8 @@ OffsetView::OffsetView(QWidget* parent) : QWidget(parent)
               {.label = "Wait for release", .name = kRelease, .kind = FieldKind::Check, .indented = true}});
 
     QGroupBox* events = makeGroup(tr("Input events"), kEventsGroup);
-    (new QVBoxLayout(events))->addWidget(rows.make(events, {.name = kEvents, .kind = FieldKind::ComboBox, .width = 12}));
+    QWidget* input = rows.make(events, {.name = kEvents, .kind = FieldKind::ComboBox, .width = 12});
+    (new QVBoxLayout(events))->addWidget(input);
 
     for (QWidget* group : {duration, device, events})
         layout->addWidget(group);

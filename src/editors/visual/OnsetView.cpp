@@ -40,10 +40,32 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
 {
     // Made in the order of the focus chain: the clearing box, its colour and opacity, the two fixation boxes.
     FormRows rows(binder);
-    QWidget* clear = rows.make(this, {.label = "Clear screen at onset",
-                                      .name = kClearScreen,
-                                      .kind = FieldKind::Check,
-                                      .changed = [this] { updateClearScreen(); }});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rows.make(this, {.label = "Clear screen at onset",
+                                       .name = kClearScreen,
+                                       .kind = FieldKind::Check,
+                                       .changed = [this] { updateClearScreen(); }}));
+    layout->addLayout(makeColourRow(rows));
+    layout->addWidget(rows.make(this, {.label = "Keep on screen as fixation",
+                                       .name = kKeepAsFixation,
+                                       .kind = FieldKind::Check,
+                                       .changed = [this] { updateKeepAsFixation(); }}));
+    layout->addWidget(rows.make(this, {.label = "Remove the standard fixation mark",
+                                       .name = kRemoveStandardFixation,
+                                       .kind = FieldKind::Check}));
+    layout->addStretch(1);
+
+    setClearColorValue(wellColour);
+    createdSize = sizeHint();
+    resize(createdSize);
+    updateKeepAsFixation();
+    updateClearScreen();
+}
+
+// The clearing colour's well, then its opacity on a slider and in a field kept in step, indented
+// under the clearing box.
+QHBoxLayout* OnsetView::makeColourRow(FormRows& rows)
+{
     QPushButton* well = makeColourWell(this);
     QWidget* slider = rows.make(this, {.name = kAlphaSlider,
                                        .kind = FieldKind::Slider,
@@ -56,12 +78,6 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
                }}));
     field->setValidator(new QDoubleValidator(0.0, 100.0, 3, field));
     field->setMaximumWidth(60);
-    QWidget* keep = rows.make(this, {.label = "Keep on screen as fixation",
-                                     .name = kKeepAsFixation,
-                                     .kind = FieldKind::Check,
-                                     .changed = [this] { updateKeepAsFixation(); }});
-    QWidget* remove =
-        rows.make(this, {.label = "Remove the standard fixation mark", .name = kRemoveStandardFixation, .kind = FieldKind::Check});
 
     auto* colourRow = new QHBoxLayout;
     colourRow->setContentsMargins(20, 0, 0, 0);
@@ -72,18 +88,7 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
     colourRow->addWidget(slider, 1);
     colourRow->addWidget(field);
     colourRow->addWidget(new QLabel(tr("%"), this));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(clear);
-    layout->addLayout(colourRow);
-    layout->addWidget(keep);
-    layout->addWidget(remove);
-    layout->addStretch(1);
-
-    setClearColorValue(wellColour);
-    createdSize = sizeHint();
-    resize(createdSize);
-    updateKeepAsFixation();
-    updateClearScreen();
+    return colourRow;
 }
 
 // The well is the view's own: its dialog offers no opacity, the slider being the one source of it.

@@ -14,11 +14,14 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 
 namespace tp {
+
+class FormRows;
 
 class OnsetView : public QWidget {
     Q_OBJECT
@@ -51,6 +54,7 @@ public:
     QLineEdit* alphaTextFieldControl() const;
 
 private:
+    QHBoxLayout* makeColourRow(FormRows& rows);
     QPushButton* makeColourWell(QWidget* parent);
     void chooseColour();
     void showOpacity(double percent);

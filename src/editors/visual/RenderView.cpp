@@ -99,8 +99,9 @@ void RenderView::layOutRows()
     grid->addWidget(narrowField(this, kOrientationTextField), 5, 3);
     grid->addWidget(new QLabel(tr("Scaling:"), this), 6, 2, Qt::AlignRight);
     grid->addWidget(narrowField(this, kScalingTextField), 6, 3);
-    grid->addWidget(rows.make(this, {.label = "Compute on the graphics processor", .name = kUseGPU, .kind = FieldKind::Check}),
-                    7, 0, 1, 4);
+    QWidget* useGPU =
+        rows.make(this, {.label = "Compute on the graphics processor", .name = kUseGPU, .kind = FieldKind::Check});
+    grid->addWidget(useGPU, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(8, 1);
 }
