@@ -1,11 +1,12 @@
 #include "editors/media/ImageListPane.h"
 
 #include "editors/composed/PreviewPictureView_p.h"
+#include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/media/ScalingControlsView_p.h"
-#include "editors/stimuli/PairedControls_p.h"
 #include "editors/visual/CoordinateView_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,10 +17,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tp {
+
+namespace {
+
+constexpr const char* kImageRSVP = "imageRSVP";
+constexpr const char* kImageRSVPNumber = "imageRSVPNumber";
+constexpr const char* kImageRSVPStepper = "imageRSVPStepper";
+constexpr const char* kImageConversion = "imageConversion";
+constexpr const char* kImageContrastMode = "imageContrastMode";
+constexpr const char* kImageContrast = "imageContrast";
+
+}  // namespace
 
 ImageListPane::ImageListPane(DesignerServices& designer, QWidget* parent)
     : QWidget(parent),
@@ -34,6 +45,7 @@ ImageListPane::ImageListPane(DesignerServices& designer, QWidget* parent)
     add->setToolTip(tr("Add pictures or folders (with Control: relocate the list into a folder)"));
     remove->setToolTip(tr("Remove the selected entries"));
     size->setAlignment(Qt::AlignCenter);
+    fillForm();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
@@ -63,6 +75,27 @@ ImageListPane::ImageListPane(DesignerServices& designer, QWidget* parent)
     showLogic();
 }
 
+// The pop-ups' items and the steppers' ranges.
+void ImageListPane::fillForm()
+{
+    const std::pair<const char*, QStringList> popUps[] = {
+        {kImageConversion, ImageListDataSource::conversionTitles()},
+        {kImageContrastMode, ImageListDataSource::contrastTitles()}};
+    for (const auto& [name, items] : popUps) {
+        for (const QString& item : items)
+            form.addItem(QLatin1String(name), item);
+        form.selectItemAtIndex(QLatin1String(name), 0);
+    }
+    steppers.define(QLatin1String(kImageRSVPStepper), {0.0, double(ImageListDataSource::kRSVPStepperMaximum), 1.0});
+}
+
+// A title the pop-up does not offer leaves its choice.
+void ImageListPane::selectOfferedTitle(const char* name, const QString& title)
+{
+    if (form.items(QLatin1String(name)).contains(title))
+        form.selectItemWithTitle(QLatin1String(name), title);
+}
+
 ImageListPane::~ImageListPane()
 {
     logic.setShownHandler({});
@@ -71,76 +104,76 @@ ImageListPane::~ImageListPane()
     delete palette;
 }
 
+// The position and size boxes, then the duration, the presentation, the RSVP row and the palette's
+// button as rows of the form; the controls are made in the order the keyboard visits them.
 QWidget* ImageListPane::buildSettings()
 {
     auto* settings = new QWidget(this);
-    coordinates = new CoordinateView(logic.coordinates(), settings);
-    duration = new QLineEdit(settings);
-    durationStepper = new ValueStepper(settings);
-    durationStepper->setStepper(0.0, 100000.0, 0.1, 1.0);
-    scalingView = new ScalingControlsView(logic, settings);
-    presentation = new QComboBox(settings);
-    presentation->addItems(MediaListFrame::presentationModes());
-    rsvp = new QCheckBox(tr("RSVP"), settings);
-    rsvpNumber = new QLineEdit(settings);
-    rsvpStepper = new ValueStepper(settings);
-    rsvpStepper->setDecimals(0);
-    rsvpStepper->setStepper(0.0, ImageListDataSource::kRSVPStepperMaximum, 1.0, 0.0);
-    paletteButton = new QPushButton(tr("Conversion…"), settings);
-
-    auto* durationRow = new QHBoxLayout;
-    durationRow->addWidget(duration, 1);
-    durationRow->addWidget(durationStepper);
-    auto* rsvpRow = new QHBoxLayout;
-    rsvpRow->addWidget(rsvp);
-    rsvpRow->addWidget(rsvpNumber, 1);
-    rsvpRow->addWidget(rsvpStepper);
-
     auto* position = new QGroupBox(tr("Position"), settings);
-    (new QVBoxLayout(position))->addWidget(coordinates);
     auto* sizeBox = new QGroupBox(tr("Size"), settings);
-    (new QVBoxLayout(sizeBox))->addWidget(scalingView);
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("Duration:"), durationRow);
-    form->addRow(tr("Presentation:"), presentation);
-    form->addRow(rsvpRow);
-    form->addRow(paletteButton);
-
+    auto* rows = new QFormLayout;
     auto* layout = new QVBoxLayout(settings);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(position);
     layout->addWidget(sizeBox);
-    layout->addLayout(form);
+    layout->addLayout(rows);
     layout->addStretch();
 
-    connect(duration, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.showDuration(duration->text());
-        stepperFollowsField(durationStepper, duration);
-    });
-    connect(durationStepper, &ValueStepper::valueChanged, &lambdaScope, [this] {
-        fieldFollowsStepper(duration, durationStepper);
-        logic.showDuration(duration->text());
-    });
-    connect(presentation, &QComboBox::activated, &lambdaScope,
-            [this] { logic.presentationMode = presentation->currentText(); });
-    connect(rsvp, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
-        logic.rsvpOn = on;
-        logic.updateRSVPMode(ImageListDataSource::RSVPSender::CheckBox);
-        showLogic();
-    });
-    connect(rsvpNumber, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.rsvpNumberText = rsvpNumber->text();
-        logic.updateRSVPMode(ImageListDataSource::RSVPSender::Field);
-        showLogic();
-    });
-    connect(rsvpStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
-        logic.rsvpStepper = int(value);
-        logic.updateRSVPMode(ImageListDataSource::RSVPSender::Stepper);
-        showLogic();
-    });
-    connect(paletteButton, &QPushButton::clicked, this, &ImageListPane::toggleConversionPalette);
+    coordinates = new CoordinateView(logic.coordinates(), position);
+    (new QVBoxLayout(position))->addWidget(coordinates);
+    FormRows builder(binder, &steppers);
+    builder.add(rows, {frameDurationRow(logic, form, steppers)});
+    scalingView = new ScalingControlsView(logic, sizeBox);
+    (new QVBoxLayout(sizeBox))->addWidget(scalingView);
+    builder.add(rows, {presentationRow("Presentation:", form, logic.presentationMode),
+                       {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) { return makeRSVPRow(parent); }},
+                       {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                            paletteButton = new QPushButton(tr("Conversion…"), parent);
+                            connect(paletteButton, &QPushButton::clicked, this,
+                                    &ImageListPane::toggleConversionPalette);
+                            return paletteButton;
+                        }}});
+    duration = settings->findChild<QLineEdit*>(QStringLiteral("frameDuration"));
+    presentation = settings->findChild<QComboBox*>(QStringLiteral("presentationOrder"));
     return settings;
+}
+
+// The RSVP box, then the number of pictures shown in a stream with its stepper.
+QWidget* ImageListPane::makeRSVPRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FormRows builder(binder, &steppers);
+    const auto updated = [this](ImageListDataSource::RSVPSender sender) {
+        logic.updateRSVPMode(sender);
+        showLogic();
+    };
+    rsvp = qobject_cast<QCheckBox*>(builder.make(row, {.label = "RSVP",
+                                                       .name = kImageRSVP,
+                                                       .kind = FieldKind::Check,
+                                                       .changed =
+                                                           [this, updated] {
+                                                               logic.rsvpOn = form.isChecked(QLatin1String(kImageRSVP));
+                                                               updated(ImageListDataSource::RSVPSender::CheckBox);
+                                                           }}));
+    const FormRow number{.name = kImageRSVPNumber,
+                         .stepper = kImageRSVPStepper,
+                         .changed =
+                             [this, updated] {
+                                 logic.rsvpNumberText = form.text(QLatin1String(kImageRSVPNumber));
+                                 updated(ImageListDataSource::RSVPSender::Field);
+                             },
+                         .stepped =
+                             [this, updated] {
+                                 logic.rsvpStepper = int(steppers.value(QLatin1String(kImageRSVPStepper)));
+                                 updated(ImageListDataSource::RSVPSender::Stepper);
+                             }};
+    layout->addWidget(rsvp);
+    layout->addWidget(builder.make(row, number), 1);
+    rsvpNumber = row->findChild<QLineEdit*>(QLatin1String(kImageRSVPNumber));
+    row->findChild<ValueStepper*>(QLatin1String(kImageRSVPStepper))->setDecimals(0);
+    return row;
 }
 
 void ImageListPane::buildPalette()
@@ -148,38 +181,40 @@ void ImageListPane::buildPalette()
     // A floating tool window of its own, kept beside the sheet.
     palette = new QWidget(nullptr, Qt::Tool);
     palette->setWindowTitle(tr("Image Conversion"));
-    conversion = new QComboBox(palette);
-    conversion->addItems(ImageListDataSource::conversionTitles());
-    contrastMode = new QComboBox(palette);
-    contrastMode->addItems(ImageListDataSource::contrastTitles());
-    contrast = new QLineEdit(palette);
-    auto* contrastRow = new QHBoxLayout;
-    contrastRow->addWidget(contrast, 1);
-    contrastRow->addWidget(new QLabel(QStringLiteral("%"), palette));
-    auto* form = new QFormLayout(palette);
-    form->addRow(tr("Conversion:"), conversion);
-    form->addRow(tr("Normalisation:"), contrastMode);
-    form->addRow(tr("Contrast:"), contrastRow);
+    FormRows(binder).add(
+        new QFormLayout(palette),
+        {conversionPopUpRow("Conversion:", kImageConversion, logic.conversionTitle,
+                            ImageListDataSource::ConversionSender::ConversionPopUp),
+         conversionPopUpRow("Normalisation:", kImageContrastMode, logic.contrastTitle,
+                            ImageListDataSource::ConversionSender::ContrastPopUp),
+         {.label = "Contrast:",
+          .name = kImageContrast,
+          .changed =
+              [this] {
+                  const QString text = form.text(QLatin1String(kImageContrast));
+                  if (logic.contrastText == text)
+                      return;
+                  logic.contrastText = text;
+                  logic.updateConversion(ImageListDataSource::ConversionSender::ContrastField);
+                  showLogic();
+              },
+          .unit = "%"}});
+    conversion = palette->findChild<QComboBox*>(QLatin1String(kImageConversion));
+    contrastMode = palette->findChild<QComboBox*>(QLatin1String(kImageContrastMode));
+    contrast = palette->findChild<QLineEdit*>(QLatin1String(kImageContrast));
+}
 
-    connect(conversion, &QComboBox::activated, &lambdaScope, [this] {
-        commitTyping();
-        logic.conversionTitle = conversion->currentText();
-        logic.updateConversion(ImageListDataSource::ConversionSender::ConversionPopUp);
-        showLogic();
-    });
-    connect(contrastMode, &QComboBox::activated, &lambdaScope, [this] {
-        commitTyping();
-        logic.contrastTitle = contrastMode->currentText();
-        logic.updateConversion(ImageListDataSource::ConversionSender::ContrastPopUp);
-        showLogic();
-    });
-    connect(contrast, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        if (logic.contrastText == contrast->text())
-            return;
-        logic.contrastText = contrast->text();
-        logic.updateConversion(ImageListDataSource::ConversionSender::ContrastField);
-        showLogic();
-    });
+// A pop-up of the palette: a field being typed in hands its text over, then the chosen title goes
+// to `into` and the conversion is made again.
+FormRow ImageListPane::conversionPopUpRow(const char* label, const char* name, QString& into,
+                                          ImageListDataSource::ConversionSender sender)
+{
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name, &into, sender] {
+                commitTyping();
+                into = form.titleOfSelectedItem(QLatin1String(name));
+                logic.updateConversion(sender);
+                showLogic();
+            }};
 }
 
 void ImageListPane::toggleConversionPalette()
@@ -205,29 +240,19 @@ void ImageListPane::commitTyping()
 void ImageListPane::showLogic()
 {
     coordinates->showModel();
-    duration->setText(logic.durationText);
-    stepperFollowsField(durationStepper, duration);
+    showFrameDuration(logic, form, steppers);
     scalingView->showFrame();
-    {
-        const QSignalBlocker blocker(presentation);
-        presentation->setCurrentText(logic.presentationMode);
-    }
-    {
-        const QSignalBlocker blocker(rsvp);
-        rsvp->setChecked(logic.rsvpOn);
-    }
-    rsvpNumber->setText(logic.rsvpNumberText);
-    rsvpNumber->setEnabled(logic.rsvpNumberEnabled);
-    {
-        const QSignalBlocker blocker(rsvpStepper);
-        rsvpStepper->setValue(logic.rsvpStepper);
-    }
-    rsvpStepper->setEnabled(logic.rsvpNumberEnabled);
-    conversion->setCurrentText(logic.conversionTitle);
-    contrastMode->setCurrentText(logic.contrastTitle);
-    contrastMode->setEnabled(logic.contrastPopUpEnabled);
-    contrast->setText(logic.contrastText);
-    contrast->setEnabled(logic.contrastFieldEnabled);
+    showOfferedPresentation(form, logic.presentationMode);
+    form.setChecked(QLatin1String(kImageRSVP), logic.rsvpOn);
+    form.setText(QLatin1String(kImageRSVPNumber), logic.rsvpNumberText);
+    steppers.setValue(QLatin1String(kImageRSVPStepper), logic.rsvpStepper);
+    for (const char* rsvpControl : {kImageRSVPNumber, kImageRSVPStepper})
+        form.setEnabled(QLatin1String(rsvpControl), logic.rsvpNumberEnabled);
+    selectOfferedTitle(kImageConversion, logic.conversionTitle);
+    selectOfferedTitle(kImageContrastMode, logic.contrastTitle);
+    form.setEnabled(QLatin1String(kImageContrastMode), logic.contrastPopUpEnabled);
+    form.setText(QLatin1String(kImageContrast), logic.contrastText);
+    form.setEnabled(QLatin1String(kImageContrast), logic.contrastFieldEnabled);
     preview->showPicture(logic.previewPicture().isNull() ? nullptr : &logic.previewPicture());
     size->setText(logic.previewSizeText());
     remove->setEnabled(!logic.selectedRows().empty());

@@ -3,10 +3,14 @@
 // remove buttons, the position view, the duration, the scaling controls, the presentation pop-up,
 // the RSVP controls, the preview of the selected picture with its size, and the conversion palette
 // (a floating tool window with the conversion pop-up, the contrast pop-up and the contrast field).
-// Its logic is ImageListDataSource; the pane shows the logic's values after every change.
+// Its logic is ImageListDataSource; the controls are rows of the pane's form, which shows the
+// logic's values after every change.
 
 #include "editors/media/ImageListDataSource.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -19,10 +23,10 @@ class QPushButton;
 namespace tp {
 
 class CoordinateView;
+struct FormRow;
 class MediaListTable;
 class PreviewPictureView;
 class ScalingControlsView;
-class ValueStepper;
 
 class ImageListPane : public QWidget {
     Q_OBJECT
@@ -53,9 +57,14 @@ public:
     QLabel* sizeLabel() const { return size; }
 
 private:
+    void fillForm();
     QWidget* buildSettings();
+    QWidget* makeRSVPRow(QWidget* parent);
     void buildPalette();
+    FormRow conversionPopUpRow(const char* label, const char* name, QString& into,
+                               ImageListDataSource::ConversionSender sender);
     void commitTyping();
+    void selectOfferedTitle(const char* name, const QString& title);
 
     ImageListDataSource logic;
     MediaListTable* table;
@@ -63,12 +72,10 @@ private:
     QPushButton* remove;
     CoordinateView* coordinates;
     QLineEdit* duration;
-    ValueStepper* durationStepper;
     ScalingControlsView* scalingView;
     QComboBox* presentation;
     QCheckBox* rsvp;
     QLineEdit* rsvpNumber;
-    ValueStepper* rsvpStepper;
     QPushButton* paletteButton;
     QWidget* palette;
     QComboBox* conversion;
@@ -76,6 +83,9 @@ private:
     QLineEdit* contrast;
     PreviewPictureView* preview;
     QLabel* size;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -1,6 +1,7 @@
 #include "editors/media/MediaListRows_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
+#include "editors/stimuli/PairedControls_p.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -17,8 +18,58 @@ namespace {
 constexpr const char* kListOrder = "presentationOrder";
 constexpr const char* kListDuration = "listDuration";
 constexpr const char* kListDurationStepper = "listDurationStepper";
+constexpr const char* kFrameDuration = "frameDuration";
+constexpr const char* kFrameDurationStepper = "frameDurationStepper";
+
+void stepperFollowsDuration(SheetForm& form, SheetSteppers& steppers)
+{
+    steppers.setValue(QLatin1String(kFrameDurationStepper), leadingNumber(form.text(QLatin1String(kFrameDuration))));
+}
 
 }  // namespace
+
+FormRow presentationRow(const char* label, SheetForm& form, QString& mode)
+{
+    for (const QString& title : MediaListFrame::presentationModes())
+        form.addItem(QLatin1String(kListOrder), title);
+    form.selectItemAtIndex(QLatin1String(kListOrder), 0);
+    return {.label = label,
+            .name = kListOrder,
+            .kind = FieldKind::PopUp,
+            .changed = [&form, &mode] { mode = form.titleOfSelectedItem(QLatin1String(kListOrder)); }};
+}
+
+void showOfferedPresentation(SheetForm& form, const QString& mode)
+{
+    if (form.items(QLatin1String(kListOrder)).contains(mode))
+        form.selectItemWithTitle(QLatin1String(kListOrder), mode);
+}
+
+FormRow frameDurationRow(MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers)
+{
+    steppers.define(QLatin1String(kFrameDurationStepper), {0.0, 100000.0, 0.1});
+    steppers.setValue(QLatin1String(kFrameDurationStepper), 1.0);
+    return {.label = "Duration:",
+            .name = kFrameDuration,
+            .stepper = kFrameDurationStepper,
+            .changed =
+                [&frame, &form, &steppers] {
+                    frame.showDuration(form.text(QLatin1String(kFrameDuration)));
+                    stepperFollowsDuration(form, steppers);
+                },
+            .stepped =
+                [&frame, &form, &steppers] {
+                    form.setText(QLatin1String(kFrameDuration),
+                                 stepperText(steppers.value(QLatin1String(kFrameDurationStepper))));
+                    frame.showDuration(form.text(QLatin1String(kFrameDuration)));
+                }};
+}
+
+void showFrameDuration(const MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers)
+{
+    form.setText(QLatin1String(kFrameDuration), frame.durationText);
+    stepperFollowsDuration(form, steppers);
+}
 
 QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
 {
@@ -34,15 +85,9 @@ QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
 void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetForm& form, SheetSteppers& steppers,
                          QString& order)
 {
-    for (const QString& mode : MediaListFrame::presentationModes())
-        form.addItem(QLatin1String(kListOrder), mode);
-    form.selectItemAtIndex(QLatin1String(kListOrder), 0);
     steppers.define(QLatin1String(kListDurationStepper), {0, 100000, 0.1});
     form.setEnabled(QLatin1String(kListDurationStepper), false);
-    rows.add(layout, {{.label = "Order:",
-                       .name = kListOrder,
-                       .kind = FieldKind::PopUp,
-                       .changed = [&form, &order] { order = form.titleOfSelectedItem(QLatin1String(kListOrder)); }},
+    rows.add(layout, {presentationRow("Order:", form, order),
                       {.label = "Duration (s):", .name = kListDuration, .stepper = kListDurationStepper}});
     layout->parentWidget()->findChild<QLineEdit*>(QLatin1String(kListDuration))->setReadOnly(true);
 }

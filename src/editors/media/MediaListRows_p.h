@@ -1,7 +1,8 @@
 #pragma once
-// What the movie and sound lists' panes build alike: the Add... and Remove buttons under the list,
-// and the rows their settings end with, the order of presentation and the duration (shown only:
-// the list's entries give it), as rows of the pane's form.
+// What the media lists' panes build alike: the movie and sound lists' Add... and Remove buttons
+// under the list and the rows their settings end with, the order of presentation and the duration
+// (shown only: the list's entries give it); the image and text lists' duration with its stepper;
+// and the pop-up of the order of presentation they all have. The rows are rows of the pane's form.
 
 class QFormLayout;
 class QHBoxLayout;
@@ -10,12 +11,24 @@ class QString;
 
 namespace tp {
 
+struct FormRow;
 class FormRows;
+class MediaListFrame;
 class SheetForm;
 class SheetSteppers;
 
 // The two buttons, left-aligned on a row.
 QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove);
+
+// The pop-up of the presentation modes, the chosen one going to mode.
+FormRow presentationRow(const char* label, SheetForm& form, QString& mode);
+// Selects the mode when the pop-up offers it; otherwise the pop-up keeps its choice.
+void showOfferedPresentation(SheetForm& form, const QString& mode);
+
+// The "Duration:" row of a frame's list: the duration as typed, which the frame shows, and a
+// stepper that follows its leading number and sets it when clicked.
+FormRow frameDurationRow(MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers);
+void showFrameDuration(const MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers);
 
 // Adds the "Order:" and "Duration (s):" rows to the form layout; a choice of order goes to order
 // (the list's presentation mode).

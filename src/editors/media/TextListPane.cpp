@@ -1,9 +1,9 @@
 #include "editors/media/TextListPane.h"
 
+#include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
-#include "editors/stimuli/PairedControls_p.h"
 #include "editors/visual/CoordinateView_p.h"
-#include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,6 +18,13 @@
 #include <QVBoxLayout>
 
 namespace tp {
+
+namespace {
+
+constexpr const char* kTextFontField = "textFont";
+constexpr const char* kTextColourWell = "textColour";
+
+}  // namespace
 
 TextPreviewView::TextPreviewView(const TextListDataSource& logic, QWidget* parent) : QWidget(parent), logic(logic)
 {
@@ -38,58 +45,27 @@ TextListPane::TextListPane(DesignerServices& designer, QWidget* parent)
       add(new QPushButton(QStringLiteral("+"), this)),
       remove(new QPushButton(QStringLiteral("-"), this)),
       load(new QPushButton(tr("Load…"), this)),
-      lock(new QPushButton(tr("Lock"), this)),
-      font(new QLineEdit(this)),
-      fontChooser(new QPushButton(tr("Font…"), this)),
-      colour(new QPushButton(this)),
-      coordinates(new CoordinateView(logic.coordinates(), this)),
-      duration(new QLineEdit(this)),
-      durationStepper(new ValueStepper(this)),
-      presentation(new QComboBox(this)),
-      preview(new TextPreviewView(logic, this))
+      lock(new QPushButton(tr("Lock"), this))
 {
     lock->setCheckable(true);
     lock->setToolTip(tr("While on, the texts cannot be edited in the table"));
     load->setToolTip(tr("Replace the list by the lines of a rich-text file"));
-    font->setReadOnly(true);
-    font->setMinimumWidth(font->fontMetrics().horizontalAdvance(QStringLiteral("LiberationSerif-Bold 100")) + 12);
-    colour->setToolTip(tr("Text colour"));
-    colour->setMinimumWidth(48);
-    durationStepper->setStepper(0.0, 100000.0, 0.1, 1.0);
-    presentation->addItems(MediaListFrame::presentationModes());
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
+    buildSettings(right);
+    preview = new TextPreviewView(logic, this);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {add, remove, load})
         buttons->addWidget(button);
     buttons->addStretch();
     buttons->addWidget(lock);
-
-    auto* left = new QVBoxLayout;
     left->addWidget(table, 2);
     left->addLayout(buttons);
     left->addWidget(preview, 1);
-
-    auto* fontRow = new QHBoxLayout;
-    fontRow->addWidget(font, 1);
-    fontRow->addWidget(fontChooser);
-    auto* durationRow = new QHBoxLayout;
-    durationRow->addWidget(duration, 1);
-    durationRow->addWidget(durationStepper);
-    auto* position = new QGroupBox(tr("Position"), this);
-    (new QVBoxLayout(position))->addWidget(coordinates);
-    auto* form = new QFormLayout;
-    form->addRow(tr("Font:"), fontRow);
-    form->addRow(tr("Colour:"), colour);
-    form->addRow(tr("Duration:"), durationRow);
-    form->addRow(tr("Presentation:"), presentation);
-    auto* right = new QVBoxLayout;
-    right->addWidget(position);
-    right->addLayout(form);
-    right->addStretch();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 3);
-    layout->addLayout(right, 2);
 
     connect(add, &QPushButton::clicked, &lambdaScope, [this] {
         endEditing();
@@ -104,21 +80,54 @@ TextListPane::TextListPane(DesignerServices& designer, QWidget* parent)
         endEditing();
         logic.locked = on;
     });
-    connect(colour, &QPushButton::clicked, this, &TextListPane::chooseColour);
-    connect(fontChooser, &QPushButton::clicked, this, &TextListPane::chooseFont);
-    connect(duration, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.showDuration(duration->text());
-        stepperFollowsField(durationStepper, duration);
-    });
-    connect(durationStepper, &ValueStepper::valueChanged, &lambdaScope, [this] {
-        fieldFollowsStepper(duration, durationStepper);
-        logic.showDuration(duration->text());
-    });
-    connect(presentation, &QComboBox::activated, &lambdaScope,
-            [this] { logic.presentationMode = presentation->currentText(); });
     logic.setShownHandler([this] { showLogic(); });
     logic.setDefaultGUI();
     showLogic();
+}
+
+// The position box, then the font, colour, duration and presentation as rows of the form; the
+// controls are made in the order the keyboard visits them.
+void TextListPane::buildSettings(QVBoxLayout* right)
+{
+    auto* position = new QGroupBox(tr("Position"), this);
+    auto* rows = new QFormLayout;
+    right->addWidget(position);
+    right->addLayout(rows);
+    right->addStretch();
+    FormRows builder(binder, &steppers);
+    builder.add(rows, {{.label = "Font:",
+                        .name = kTextFontField,
+                        .beside =
+                            [this](QWidget* parent) {
+                                fontChooser = new QPushButton(tr("Font…"), parent);
+                                connect(fontChooser, &QPushButton::clicked, this, &TextListPane::chooseFont);
+                                return fontChooser;
+                            }},
+                       {.label = "Colour:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                            return makeColourWell(parent);
+                        }}});
+    font = findChild<QLineEdit*>(QLatin1String(kTextFontField));
+    font->setReadOnly(true);
+    font->setMinimumWidth(font->fontMetrics().horizontalAdvance(QStringLiteral("LiberationSerif-Bold 100")) + 12);
+    coordinates = new CoordinateView(logic.coordinates(), position);
+    (new QVBoxLayout(position))->addWidget(coordinates);
+    builder.add(rows, {frameDurationRow(logic, form, steppers),
+                       presentationRow("Presentation:", form, logic.presentationMode)});
+    duration = findChild<QLineEdit*>(QStringLiteral("frameDuration"));
+    presentation = findChild<QComboBox*>(QStringLiteral("presentationOrder"));
+}
+
+// The text colour as a button filled with it; a click opens the colour panel.
+QPushButton* TextListPane::makeColourWell(QWidget* parent)
+{
+    colour = new QPushButton(parent);
+    colour->setToolTip(tr("Text colour"));
+    colour->setMinimumWidth(48);
+    binder.custom(colour, QLatin1String(kTextColourWell), [this](const FormControl& control) {
+        colour->setStyleSheet(QStringLiteral("background-color: %1;").arg(control.text));
+    });
+    connect(colour, &QPushButton::clicked, this, &TextListPane::chooseColour);
+    return colour;
 }
 
 TextListPane::~TextListPane()
@@ -168,15 +177,11 @@ void TextListPane::fontChosen(const QFont& chosen)
 
 void TextListPane::showLogic()
 {
-    font->setText(logic.fontText);
-    colour->setStyleSheet(QStringLiteral("background-color: %1;").arg(logic.textColor.name()));
+    form.setText(QLatin1String(kTextFontField), logic.fontText);
+    form.setText(QLatin1String(kTextColourWell), logic.textColor.name());
     coordinates->showModel();
-    duration->setText(logic.durationText);
-    stepperFollowsField(durationStepper, duration);
-    {
-        const QSignalBlocker blocker(presentation);
-        presentation->setCurrentText(logic.presentationMode);
-    }
+    showFrameDuration(logic, form, steppers);
+    showOfferedPresentation(form, logic.presentationMode);
     {
         const QSignalBlocker blocker(lock);
         lock->setChecked(logic.locked);

@@ -2,22 +2,26 @@
 // The text-list pane of the designer's sheet: the table of texts (typed into in place unless the
 // lock button is on) with its add, remove and load buttons, the font field with its chooser, the
 // colour button, the position view, the duration, the presentation pop-up and the preview of the
-// selected text on the display's background colour. Its logic is TextListDataSource.
+// selected text on the display's background colour. Its logic is TextListDataSource; the settings
+// are rows of the pane's form, which shows the logic's values after every change.
 
 #include "editors/media/TextListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tp {
 
 class CoordinateView;
 class MediaListTable;
-class ValueStepper;
 
 // The selected text drawn as the logic asks.
 class TextPreviewView : public QWidget {
@@ -59,6 +63,8 @@ public:
     TextPreviewView* previewView() const { return preview; }
 
 private:
+    void buildSettings(QVBoxLayout* right);
+    QPushButton* makeColourWell(QWidget* parent);
     void endEditing();
     void chooseColour();
     void chooseFont();
@@ -74,9 +80,11 @@ private:
     QPushButton* colour;
     CoordinateView* coordinates;
     QLineEdit* duration;
-    ValueStepper* durationStepper;
     QComboBox* presentation;
     TextPreviewView* preview;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
