@@ -7,6 +7,8 @@
 #include "editors/stimuli/RadioMatrix.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormKeys.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,78 +25,62 @@ namespace tp {
 
 namespace {
 
-QWidget* pairRow(QLineEdit*& field, ValueStepper*& stepper, double minimum, double maximum, double increment,
-                 double value)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    field = new QLineEdit(stepperText(value));
-    field->setMinimumWidth(64);
-    stepper = new ValueStepper;
-    stepper->setStepper(minimum, maximum, increment, value);
-    layout->addWidget(field, 1);
-    layout->addWidget(stepper);
-    return row;
-}
+constexpr const char* kToneType = "generatorType";
+constexpr const char* kToneChannels = "generatorChannels";
+constexpr const char* kToneSampling = "generatorSampling";
+constexpr const char* kToneDuration = "generatorDuration";
+constexpr const char* kToneDurationStepper = "generatorDurationStepper";
+constexpr const char* kToneFrequency = "generatorFrequency";
+constexpr const char* kToneFrequencyStepper = "generatorFrequencyStepper";
+constexpr const char* kToneNoise = "generatorNoise";
+constexpr const char* kToneGraphUnit = "generatorGraphUnit";
+
+const PopUpItems kToneItems[] = {
+    {kToneType, {"Sinewave Tone", "Noise"}},
+    {kToneChannels, {"Mono", "Stereo", "Left", "Right"}},
+    {kToneSampling, {"22050 Hz", "44100 Hz", "48000 Hz", "96000 Hz"}},
+    {kToneNoise, {"White", "Pink"}},
+    {kToneGraphUnit, {"Log", "Linear"}},
+};
 
 }  // namespace
 
 ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
 {
+    fillPopUps(form, kToneItems);
+    form.selectItemAtIndex(QLatin1String(kToneSampling), 1);
     auto* layout = new QHBoxLayout(this);
     auto* controls = new QVBoxLayout;
-    generatorType = new MWGradientPopUpButton;
-    generatorType->addItems({QStringLiteral("Sinewave Tone"), QStringLiteral("Noise")});
+    layout->addLayout(controls);
+    FormRows rows(binder);
+    generatorType = new MWGradientPopUpButton(this);
+    binder.comboBox(generatorType, QLatin1String(kToneType), graphFrom(generatorType));
     controls->addWidget(generatorType);
 
-    auto* form = new QFormLayout;
-    generatorChannels = new QComboBox;
-    generatorChannels->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo"), QStringLiteral("Left"),
-                                 QStringLiteral("Right")});
-    generatorSampling = new QComboBox;
-    generatorSampling->addItems({QStringLiteral("22050 Hz"), QStringLiteral("44100 Hz"), QStringLiteral("48000 Hz"),
-                                 QStringLiteral("96000 Hz")});
-    generatorSampling->setCurrentIndex(1);
-    form->addRow(QStringLiteral("Channels:"), generatorChannels);
-    form->addRow(QStringLiteral("Sampling:"), generatorSampling);
-    form->addRow(QStringLiteral("Duration (s):"),
-                 pairRow(generatorDuration, generatorDurationStepper, 0, 60, 0.1, 1.0));
-    controls->addLayout(form);
-
-    generatorTypeTab = new QStackedWidget;
-    auto* tone = new QWidget;
-    tone->setObjectName(QStringLiteral("Sinewave Tone"));
-    auto* toneForm = new QFormLayout(tone);
-    toneForm->setContentsMargins(0, 0, 0, 0);
-    toneForm->addRow(QStringLiteral("Frequency (Hz):"),
-                     pairRow(generatorFrequency, generatorFrequencyStepper, 0, 48000, 10, 440.0));
-    auto* noise = new QWidget;
-    noise->setObjectName(QStringLiteral("Noise"));
-    auto* noiseForm = new QFormLayout(noise);
-    noiseForm->setContentsMargins(0, 0, 0, 0);
-    generatorNoise = new RadioMatrix({QStringLiteral("White"), QStringLiteral("Pink")});
-    generatorNoise->selectRow(0);
-    noiseForm->addRow(QStringLiteral("Colour:"), generatorNoise);
-    generatorTypeTab->addWidget(tone);
-    generatorTypeTab->addWidget(noise);
-    controls->addWidget(generatorTypeTab);
+    auto* settingsRows = new QFormLayout;
+    controls->addLayout(settingsRows);
+    rows.add(settingsRows, {popUpRow("Channels:", kToneChannels), popUpRow("Sampling:", kToneSampling),
+                            pairRow("Duration (s):", kToneDuration, kToneDurationStepper, {0, 60, 0.1}, 1.0)});
+    generatorChannels = findChild<QComboBox*>(QLatin1String(kToneChannels));
+    generatorSampling = findChild<QComboBox*>(QLatin1String(kToneSampling));
+    generatorDuration = findChild<QLineEdit*>(QLatin1String(kToneDuration));
+    generatorDurationStepper = findChild<ValueStepper*>(QLatin1String(kToneDurationStepper));
+    controls->addWidget(makeTypeTab());
 
     auto* buttons = new QHBoxLayout;
-    generatorPlay = new QPushButton(QStringLiteral("Play"));
-    generatorSave = new QPushButton(QStringLiteral("Save..."));
+    generatorPlay = new QPushButton(QStringLiteral("Play"), this);
+    generatorSave = new QPushButton(QStringLiteral("Save..."), this);
     buttons->addWidget(generatorPlay);
     buttons->addWidget(generatorSave);
     controls->addLayout(buttons);
     controls->addStretch(1);
-    layout->addLayout(controls);
 
     auto* graphSide = new QVBoxLayout;
+    // Made without a parent, as the graph always was: one made inside the box draws its axes a few
+    // pixels apart.
     generatorGraph = new DataGraphView;
     generatorGraph->setMinimumSize(220, 150);
-    generatorGraphUnit = new QComboBox;
-    generatorGraphUnit->addItems({QStringLiteral("Log"), QStringLiteral("Linear")});
+    generatorGraphUnit = qobject_cast<QComboBox*>(rows.make(this, popUpRow(nullptr, kToneGraphUnit)));
     graphSide->addWidget(generatorGraph, 1);
     graphSide->addWidget(generatorGraphUnit, 0, Qt::AlignRight);
     layout->addLayout(graphSide, 1);
@@ -106,51 +92,107 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
     };
-    connectControls();
-}
-
-ToneGeneratorBox::~ToneGeneratorBox() = default;
-
-void ToneGeneratorBox::connectControls()
-{
-    const auto graphFrom = [this](QObject* sender) { return [this, sender] { updateGraph(sender); }; };
-    connect(generatorDuration, &QLineEdit::editingFinished, &lambdaScope, graphFrom(generatorDuration));
-    connect(generatorFrequency, &QLineEdit::editingFinished, &lambdaScope, graphFrom(generatorFrequency));
-    connect(generatorDurationStepper, &ValueStepper::valueChanged, &lambdaScope, graphFrom(generatorDurationStepper));
-    connect(generatorFrequencyStepper, &ValueStepper::valueChanged, &lambdaScope, graphFrom(generatorFrequencyStepper));
-    for (QComboBox* popup : {static_cast<QComboBox*>(generatorType), generatorChannels, generatorSampling,
-                             generatorGraphUnit})
-        connect(popup, &QComboBox::activated, &lambdaScope, graphFrom(popup));
-    connect(generatorNoise, &RadioMatrix::rowChosen, &lambdaScope, graphFrom(generatorNoise));
     connect(generatorPlay, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorPlay); });
     connect(generatorSave, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorSave); });
 }
 
+// The pages of the two types: the sine tone's frequency and the noise's colour.
+QStackedWidget* ToneGeneratorBox::makeTypeTab()
+{
+    generatorTypeTab = new QStackedWidget(this);
+    FormRows rows(binder);
+    auto* tone = new QWidget(generatorTypeTab);
+    tone->setObjectName(QStringLiteral("Sinewave Tone"));
+    auto* toneRows = new QFormLayout(tone);
+    toneRows->setContentsMargins(0, 0, 0, 0);
+    rows.add(toneRows, {pairRow("Frequency (Hz):", kToneFrequency, kToneFrequencyStepper, {0, 48000, 10}, 440.0)});
+    generatorFrequency = tone->findChild<QLineEdit*>(QLatin1String(kToneFrequency));
+    generatorFrequencyStepper = tone->findChild<ValueStepper*>(QLatin1String(kToneFrequencyStepper));
+    auto* noise = new QWidget(generatorTypeTab);
+    noise->setObjectName(QStringLiteral("Noise"));
+    auto* noiseRows = new QFormLayout(noise);
+    noiseRows->setContentsMargins(0, 0, 0, 0);
+    rows.add(noiseRows, {{.label = "Colour:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                              generatorNoise = new RadioMatrix(form.items(QLatin1String(kToneNoise)), parent);
+                              binder.custom(generatorNoise, QLatin1String(kToneNoise), [this](const FormControl& c) {
+                                  generatorNoise->selectRow(c.selected);
+                              });
+                              connect(generatorNoise, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
+                                  form.selectItemAtIndex(QLatin1String(kToneNoise), row);
+                                  updateGraph(generatorNoise);
+                              });
+                              return generatorNoise;
+                          }}});
+    generatorTypeTab->addWidget(tone);
+    generatorTypeTab->addWidget(noise);
+    return generatorTypeTab;
+}
+
+std::function<void()> ToneGeneratorBox::graphFrom(QObject* sender)
+{
+    return [this, sender] { updateGraph(sender); };
+}
+
+// A pop-up whose choice redraws the spectrum.
+FormRow ToneGeneratorBox::popUpRow(const char* label, const char* name)
+{
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name] {
+                updateGraph(findChild<QComboBox*>(QLatin1String(name)));
+            }};
+}
+
+// A field with its stepper close beside it: each follows the other, then the spectrum is redrawn.
+FormRow ToneGeneratorBox::pairRow(const char* label, const char* field, const char* stepper, StepperRange range,
+                                  double value)
+{
+    steppers.define(QLatin1String(stepper), range);
+    steppers.setValue(QLatin1String(stepper), value);
+    form.setText(QLatin1String(field), stepperText(value));
+    return {.label = label, .kind = FieldKind::Custom, .custom = [this, field, stepper](QWidget* parent) {
+                auto* row = new QWidget(parent);
+                auto* layout = new QHBoxLayout(row);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->setSpacing(2);
+                const FormRow typed{.name = field, .width = 64, .changed = [this, field] {
+                                        updateGraph(findChild<QLineEdit*>(QLatin1String(field)));
+                                    }};
+                QWidget* text = FormRows(binder).make(row, typed);
+                auto* arrows = new ValueStepper(row);
+                binder.stepper(arrows, steppers, QLatin1String(stepper), graphFrom(arrows));
+                layout->addWidget(text, 1);
+                layout->addWidget(arrows);
+                return row;
+            }};
+}
+
+ToneGeneratorBox::~ToneGeneratorBox() = default;
+
 void ToneGeneratorBox::awake()
 {
-    generatorType->setCurrentIndex(generatorType->findText(QStringLiteral("Sinewave Tone")));
+    form.selectItemWithTitle(QLatin1String(kToneType), QStringLiteral("Sinewave Tone"));
     showTypeTab();
-    generatorFrequency->setText(QStringLiteral("440"));
+    form.setText(QLatin1String(kToneFrequency), QStringLiteral("440"));
     updateGraph(generatorFrequency);
 }
 
 void ToneGeneratorBox::showTypeTab()
 {
+    const QString type = form.titleOfSelectedItem(QLatin1String(kToneType));
     for (int i = 0; i < generatorTypeTab->count(); ++i)
-        if (generatorTypeTab->widget(i)->objectName() == generatorType->currentText())
+        if (generatorTypeTab->widget(i)->objectName() == type)
             generatorTypeTab->setCurrentIndex(i);
 }
 
 ToneSettings ToneGeneratorBox::settings() const
 {
     ToneSettings s;
-    s.type = generatorType->currentText();
-    s.channels = generatorChannels->currentText();
-    s.rate = ToneSettings::rateFromTitle(generatorSampling->currentText());
-    s.duration = generatorDuration->text().toDouble();
-    s.frequency = generatorFrequency->text().toDouble();
-    s.noiseColour = generatorNoise->selectedRow() == 1 ? 1 : 0;
-    s.graphUnit = generatorGraphUnit->currentText();
+    s.type = form.titleOfSelectedItem(QLatin1String(kToneType));
+    s.channels = form.titleOfSelectedItem(QLatin1String(kToneChannels));
+    s.rate = ToneSettings::rateFromTitle(form.titleOfSelectedItem(QLatin1String(kToneSampling)));
+    s.duration = form.text(QLatin1String(kToneDuration)).toDouble();
+    s.frequency = form.text(QLatin1String(kToneFrequency)).toDouble();
+    s.noiseColour = form.indexOfSelectedItem(QLatin1String(kToneNoise)) == 1 ? 1 : 0;
+    s.graphUnit = form.titleOfSelectedItem(QLatin1String(kToneGraphUnit));
     return s;
 }
 
@@ -183,14 +225,20 @@ void ToneGeneratorBox::updateGraph(QObject* sender)
     if (following)
         return;
     following = true;
+    const auto stepperFollows = [this](const char* field, const char* stepper) {
+        steppers.setValue(QLatin1String(stepper), leadingNumber(form.text(QLatin1String(field))));
+    };
+    const auto fieldFollows = [this](const char* field, const char* stepper) {
+        form.setText(QLatin1String(field), stepperText(steppers.value(QLatin1String(stepper))));
+    };
     if (sender == generatorDuration)
-        stepperFollowsField(generatorDurationStepper, generatorDuration);
+        stepperFollows(kToneDuration, kToneDurationStepper);
     else if (sender == generatorDurationStepper)
-        fieldFollowsStepper(generatorDuration, generatorDurationStepper);
+        fieldFollows(kToneDuration, kToneDurationStepper);
     else if (sender == generatorFrequency)
-        stepperFollowsField(generatorFrequencyStepper, generatorFrequency);
+        stepperFollows(kToneFrequency, kToneFrequencyStepper);
     else if (sender == generatorFrequencyStepper)
-        fieldFollowsStepper(generatorFrequency, generatorFrequencyStepper);
+        fieldFollows(kToneFrequency, kToneFrequencyStepper);
     else if (sender == generatorType)
         showTypeTab();
     following = false;

@@ -3,10 +3,14 @@
 // channels, rate, duration and frequency (each field with its stepper), the noise colour, the graph
 // of the sound's spectrum with its unit, and the play and save buttons. Every change redraws the
 // spectrum (updateGraph); play and save make the sound (createTone), played from memory or saved
-// through the chooser, starting in the sounds folder. The logic is ToneGenerator's. Main thread only.
+// through the chooser, starting in the sounds folder. The logic is ToneGenerator's; the controls are
+// rows of the box's form, which holds the settings they show. Main thread only.
 
 #include "editors/sounds/ToneGenerator.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -21,6 +25,7 @@ class QStackedWidget;
 namespace tp {
 
 class DataGraphView;
+struct FormRow;
 class MWGradientPopUpButton;
 class RadioMatrix;
 class ValueStepper;
@@ -66,10 +71,16 @@ public:
     QComboBox* generatorGraphUnit = nullptr;
 
 private:
-    void connectControls();
+    QStackedWidget* makeTypeTab();
+    std::function<void()> graphFrom(QObject* sender);
+    FormRow popUpRow(const char* label, const char* name);
+    FormRow pairRow(const char* label, const char* field, const char* stepper, StepperRange range, double value);
     void showTypeTab();
 
     ToneGenerator tones;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    SheetSteppers steppers{form};
     AlertPresenter alertPresenter;
     bool following = false;  // a partner being set: its own action waits
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -7,6 +7,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/multimedia/SoundEvent.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/runs/MediaFixtures.h"
@@ -43,7 +44,7 @@ TEST_F(SoundPaneRun, AToneSavedInThePaneIsPlayedForItsDuration)
 {
     SoundListPane pane(designer);
     ToneGeneratorBox* generator = pane.generator;
-    generator->generatorChannels->setCurrentIndex(generator->generatorChannels->findText("Stereo"));
+    ASSERT_TRUE(test::chooseItem(generator->generatorChannels, "Stereo"));
     generator->generatorDuration->setText("0.75");
     Q_EMIT generator->generatorDuration->editingFinished();
     const QString path = QDir(SoundListDataSource::soundsFolder()).filePath("tone.aif");
