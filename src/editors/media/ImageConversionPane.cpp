@@ -21,32 +21,8 @@ ImageConversionPane::ImageConversionPane(QWidget* parent)
       remove(new QPushButton(QStringLiteral("-"), this)),
       functions(new QToolButton(this))
 {
-    table->setModel(model);
-    table->setItemDelegateForColumn(0, new CategoryPopUpDelegate(logic.functions(), table));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setVisible(false);
-    table->setDragEnabled(true);
-    table->setAcceptDrops(true);
-    table->setDropIndicatorShown(true);
-    table->setDragDropMode(QAbstractItemView::InternalMove);
-    table->setDragDropOverwriteMode(false);
-    table->setDefaultDropAction(Qt::MoveAction);
-
-    functions->setText(tr("Function"));
-    functions->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(functions);
-    for (const ImageConversionDataSource::FunctionMenu& category : ImageConversionDataSource::functionMenus()) {
-        QMenu* sub = menu->addMenu(category.category);
-        for (const QString& function : category.functions)
-            connect(sub->addAction(function), &QAction::triggered, &lambdaScope, [this, category, function] {
-                logic.selectSubMenu(category.category, function);
-                showLogic();
-            });
-    }
-    functions->setMenu(menu);
+    setUpTable();
+    makeFunctionsMenu();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
@@ -75,6 +51,42 @@ ImageConversionPane::ImageConversionPane(QWidget* parent)
         logic.tableViewSelectionDidChange(std::move(rows));
     });
     showLogic();
+}
+
+// The steps' table: whole rows selected, a step's function chosen in its first cell, the steps
+// reordered by dragging.
+void ImageConversionPane::setUpTable()
+{
+    table->setModel(model);
+    table->setItemDelegateForColumn(0, new CategoryPopUpDelegate(logic.functions(), table));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    table->setDragEnabled(true);
+    table->setAcceptDrops(true);
+    table->setDropIndicatorShown(true);
+    table->setDragDropMode(QAbstractItemView::InternalMove);
+    table->setDragDropOverwriteMode(false);
+    table->setDefaultDropAction(Qt::MoveAction);
+}
+
+// The functions button's menu: a sub-menu of functions per category.
+void ImageConversionPane::makeFunctionsMenu()
+{
+    functions->setText(tr("Function"));
+    functions->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(functions);
+    for (const ImageConversionDataSource::FunctionMenu& category : ImageConversionDataSource::functionMenus()) {
+        QMenu* sub = menu->addMenu(category.category);
+        for (const QString& function : category.functions)
+            connect(sub->addAction(function), &QAction::triggered, &lambdaScope, [this, category, function] {
+                logic.selectSubMenu(category.category, function);
+                showLogic();
+            });
+    }
+    functions->setMenu(menu);
 }
 
 ImageConversionPane::~ImageConversionPane()

@@ -33,6 +33,9 @@ public:
     QToolButton* functionsButton() const { return functions; }
 
 private:
+    void setUpTable();
+    void makeFunctionsMenu();
+
     ImageConversionDataSource logic;
     ImageConversionTableModel* model;
     QTableView* table;
