@@ -23,10 +23,8 @@ constexpr const char* kHighPins = "highPinsValue";
 }  // namespace
 
 ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
-    : QWidget(parent), board(board), creationSize(size)
+    : DeviceEditorView(QStringLiteral("ActivewireView"), size, parent), board(board)
 {
-    setObjectName(QStringLiteral("ActivewireView"));
-    resize(size);
     for (const char* pins : {kLowPins, kHighPins})
         form.control(QLatin1String(pins)).placeholder = QStringLiteral("00000000");
     auto* layout = new QVBoxLayout(this);

@@ -6,12 +6,8 @@
 // the view's form, filled from the state and handing each typed change back to it.
 
 #include "devices/boards/PinsPanelState.h"
+#include "editors/devices/DeviceEditorView.h"
 #include "model/services/ConnectionScope.h"
-#include "model/services/IODeviceController.h"
-#include "widgets/forms/SheetBinder.h"
-#include "widgets/forms/SheetForm.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -24,15 +20,11 @@ namespace tp {
 
 class PinBoard;
 
-class ActivewireView : public QWidget, public DevicePropertiesView, private FormObserver {
+class ActivewireView : public DeviceEditorView {
     Q_OBJECT
 
 public:
     ActivewireView(PinBoard& board, QSize size, QWidget* parent = nullptr);
-
-    QSize defaultSize() const override { return creationSize; }
-    QWidget* widget() override { return this; }
-    QSize sizeHint() const override { return creationSize; }
 
     // The read button: the board's levels in both fields; the write button: the fields' digits
     // written as the levels of the pins.
@@ -51,16 +43,10 @@ private:
     void makeLevels(QVBoxLayout* page);
     void setPinsConfiguration();
     void showLevels();
-    // The form's text of a pins field, into the state.
-    void takeEdit(const QString& control);
-    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
-    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
+    void takeEdit(const QString& control) override;
 
     PinBoard& board;
-    QSize creationSize;
     PinsPanelState state;
-    SheetForm form;
-    SheetBinder binder{form, this};
     std::array<QPushButton*, kBoardPinCount> cells{};
     QLineEdit* lowPins;
     QLineEdit* highPins;

@@ -33,10 +33,9 @@ constexpr const char* kStationDescription = "descriptionField";
 
 }  // namespace
 
-NetStationView::NetStationView(QSize size, QWidget* parent) : QWidget(parent), creationSize(size)
+NetStationView::NetStationView(QSize size, QWidget* parent)
+    : DeviceEditorView(QStringLiteral("NetStationView"), size, parent)
 {
-    setObjectName(QStringLiteral("NetStationView"));
-    resize(size);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     makeEventRows(layout);

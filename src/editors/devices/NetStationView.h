@@ -6,12 +6,8 @@
 // controller's NetStationEventEditor; the view fills its form from the editor, and each change of
 // the form's texts is handed over to the editor at once.
 
+#include "editors/devices/DeviceEditorView.h"
 #include "model/services/ConnectionScope.h"
-#include "model/services/IODeviceController.h"
-#include "widgets/forms/SheetBinder.h"
-#include "widgets/forms/SheetForm.h"
-
-#include <QWidget>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,7 +21,7 @@ class DataSourceTableModel;
 class NetStationController;
 class NetStationEventEditor;
 
-class NetStationView : public QWidget, public DevicePropertiesView, private FormObserver {
+class NetStationView : public DeviceEditorView {
     Q_OBJECT
 
 public:
@@ -38,10 +34,6 @@ public:
     void removeKey();
     // Shows the editor's event again.
     void showEditor();
-
-    QSize defaultSize() const override { return creationSize; }
-    QWidget* widget() override { return this; }
-    QSize sizeHint() const override { return creationSize; }
 
     QLineEdit* codeField() const { return code; }
     QLineEdit* labelField() const { return label; }
@@ -56,15 +48,9 @@ private:
     void makeEventRows(QVBoxLayout* page);
     QWidget* makeCodeRow(QWidget* parent);
     QWidget* makeDescription(QWidget* parent);
-    // The form's text of the control, into the editor.
-    void takeEdit(const QString& control);
-    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
-    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
+    void takeEdit(const QString& control) override;
     void selectEditorRow();
 
-    QSize creationSize;
-    SheetForm form;
-    SheetBinder binder{form, this};
     NetStationController* controller = nullptr;
     QLineEdit* code;
     QLineEdit* label;

@@ -34,10 +34,9 @@ QString commandOf(const SerialCommandEditor& editor, int row)
 
 }  // namespace
 
-SerialView::SerialView(QSize size, QWidget* parent) : QWidget(parent), creationSize(size)
+SerialView::SerialView(QSize size, QWidget* parent)
+    : DeviceEditorView(QStringLiteral("SerialView"), size, parent)
 {
-    setObjectName(QStringLiteral("SerialView"));
-    resize(size);
     for (const QString& order : SerialCommandEditor::endiannessChoices())
         form.addItem(QLatin1String(kSerialEndianness), order);
     form.selectItemAtIndex(QLatin1String(kSerialEndianness), 0);

@@ -6,12 +6,8 @@
 // SerialCommandEditor; the view fills its form from the editor, and each change of the form's
 // controls, a typed text at once, is handed over to the editor.
 
+#include "editors/devices/DeviceEditorView.h"
 #include "model/services/ConnectionScope.h"
-#include "model/services/IODeviceController.h"
-#include "widgets/forms/SheetBinder.h"
-#include "widgets/forms/SheetForm.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +22,7 @@ class DataSourceTableModel;
 class SerialCommandEditor;
 class SerialController;
 
-class SerialView : public QWidget, public DevicePropertiesView, private FormObserver {
+class SerialView : public DeviceEditorView {
     Q_OBJECT
 
 public:
@@ -43,10 +39,6 @@ public:
     // Shows the editor's rows and settings again.
     void showEditor();
 
-    QSize defaultSize() const override { return creationSize; }
-    QWidget* widget() override { return this; }
-    QSize sizeHint() const override { return creationSize; }
-
     QCheckBox* concatenateCheckBox() const { return concatenate; }
     QLineEdit* concatenateSeparator() const { return separator; }
     QComboBox* sendEndianness() const { return endianness; }
@@ -56,15 +48,9 @@ public:
 private:
     SerialCommandEditor* editor() const;
     QHBoxLayout* makeControls();
-    // The form's value of the control, into the editor.
-    void takeEdit(const QString& control);
-    void textFieldDidChange(SheetForm&, const QString& control) override { takeEdit(control); }
-    void textFieldDidEndEditing(SheetForm&, const QString& control) override { takeEdit(control); }
+    void takeEdit(const QString& control) override;
     void selectEditorRow();
 
-    QSize creationSize;
-    SheetForm form;
-    SheetBinder binder{form, this};
     SerialController* controller = nullptr;
     QTableView* commandsTableView;
     DataSourceTableModel* model = nullptr;
