@@ -83,29 +83,31 @@ ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent)
 // A size's field, and its stepper in the column beside; a change of either is the frame's to scale.
 FormRow ScalingControlsView::sizeRow(const ScalingSize& size, int fieldWidth)
 {
-    const auto update = [this, size](ScalingSender sender) {
-        (frame.*size.update)(sender);
-        showFrame();
-    };
     return {.label = size.label,
             .name = size.field,
             .width = fieldWidth,
             .changed =
-                [this, size, update] {
+                [this, size] {
                     const QString text = form.text(QLatin1String(size.field));
                     if (frame.scaling.*size.text == text)
                         return;
                     frame.scaling.*size.text = text;
-                    update(ScalingSender::Field);
+                    sizeChanged(size, ScalingSender::Field);
                 },
-            .beside = [this, size, update](QWidget* parent) {
+            .beside = [this, size](QWidget* parent) {
                 auto* stepper = new ValueStepper(parent);
-                binder.stepper(stepper, steppers, QLatin1String(size.stepper), [this, size, update] {
+                binder.stepper(stepper, steppers, QLatin1String(size.stepper), [this, size] {
                     frame.scaling.*size.stepperValue = steppers.value(QLatin1String(size.stepper));
-                    update(ScalingSender::Stepper);
+                    sizeChanged(size, ScalingSender::Stepper);
                 });
                 return stepper;
             }};
+}
+
+void ScalingControlsView::sizeChanged(const ScalingSize& size, ScalingSender sender)
+{
+    (frame.*size.update)(sender);
+    showFrame();
 }
 
 // The units of both sizes, a matrix of their titles.

@@ -52,6 +52,8 @@ private:
         void (MediaListFrame::*update)(ScalingSender);
     };
     FormRow sizeRow(const ScalingSize& size, int fieldWidth);
+    // After a size typed or stepped: the frame's rule for it, then the frame shown again.
+    void sizeChanged(const ScalingSize& size, ScalingSender sender);
     RadioMatrix* makeUnitMatrix();
 
     MediaListFrame& frame;

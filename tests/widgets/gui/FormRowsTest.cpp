@@ -308,7 +308,10 @@ TEST_F(FormRowsTest, RowsLaidAcrossALineTakeTheirColumnsInTurn)
 
 TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBesideInItsField)
 {
-    auto* layout = new QFormLayout(&pane);
+    // The fixture's pane already has its grid: the form layout goes on a widget of its own in it.
+    auto* formPane = new QWidget(&pane);
+    grid->addWidget(formPane, 0, 0);
+    auto* layout = new QFormLayout(formPane);
     QPushButton* made = nullptr;
     int pressed = 0;
     rows.add(layout,
@@ -364,7 +367,8 @@ TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBe
     auto* echo = qobject_cast<QCheckBox*>(widgetAt(2, QFormLayout::FieldRole));
     ASSERT_NE(echo, nullptr);
     EXPECT_EQ(echo->text(), "Local echo");
-    QTest::mouseClick(echo, Qt::LeftButton);
+    // On its box: the check box is as wide as the form's field column, its title at its left.
+    QTest::mouseClick(echo, Qt::LeftButton, {}, QPoint(6, echo->height() / 2));
     EXPECT_TRUE(form.isChecked(QStringLiteral("echo")));
 
     // The slider and the field beside it share the row's field; each shows its own control.
@@ -405,7 +409,10 @@ TEST_F(FormRowsTest, ACustomControlIsShownByItsOwnFunctionAndItsStatesByTheBinde
 TEST_F(FormRowsTest, AnIndentedRowWithoutALabelStandsUnderTheFieldsAndAStepperKeepsTheGapSet)
 {
     // The editors' rows keep their field 2 pixels from its stepper; the sheets' keep the style's gap.
-    auto* layout = new QFormLayout(&pane);
+    // The fixture's pane already has its grid: the form layout goes on a widget of its own in it.
+    auto* formPane = new QWidget(&pane);
+    grid->addWidget(formPane, 0, 0);
+    auto* layout = new QFormLayout(formPane);
     FormRows editorRows(binder, &steppers);
     editorRows.setStepperSpacing(2);
     editorRows.add(layout, {{.label = "Count:", .name = "count", .kind = FieldKind::Number, .stepper = "countStepper"},
