@@ -8,6 +8,7 @@
 #include "app/sheets/SheetObservers_p.h"
 #include "app/sheets/SheetsHost_p.h"
 #include "data/SessionInformationDataSource.h"
+#include "widgets/controls/SmallControls.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
@@ -33,15 +34,6 @@ namespace tp {
 namespace {
 
 using namespace experimenttab;
-
-QLabel* warningMark(QWidget* parent)
-{
-    auto* mark = new QLabel(parent);
-    const int side = parent->style()->pixelMetric(QStyle::PM_SmallIconSize);
-    mark->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
-    mark->setToolTip(QStringLiteral("These settings do not match this workstation"));
-    return mark;
-}
 
 QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stretch = false)
 {
@@ -138,7 +130,7 @@ QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
                        .kind = FieldKind::PopUp,
                        .changed = [&display, sender] { display.changeExperimentDisplaySettings(sender); },
                        .beside = [this, mark](QWidget* parent) {
-                           QLabel* warning = warningMark(parent);
+                           QLabel* warning = warningMark(parent, QStringLiteral("These settings do not match this workstation"));
                            binder().shownOnly(warning, QLatin1String(mark));
                            return warning;
                        }};

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace tp {
 
@@ -34,6 +35,15 @@ QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent, c
     if (!unit.isEmpty())
         row->addWidget(new QLabel(unit, box));
     return box;
+}
+
+QLabel* warningMark(QWidget* parent, const QString& why)
+{
+    auto* mark = new QLabel(parent);
+    const int side = parent->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    mark->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    mark->setToolTip(why);
+    return mark;
 }
 
 }  // namespace tp

@@ -1,11 +1,13 @@
 #pragma once
 // The small controls that panes build alike: a pop-up of titles, a field for a number as typed
-// (a value, a variable or an expression), the stepper beside it, and the two on one row.
+// (a value, a variable or an expression), the stepper beside it, the two on one row, and the
+// warning mark shown beside a choice that does not fit this workstation.
 
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -29,5 +31,7 @@ ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double in
 // The field with its stepper on one row, the field taking the room, and the unit after them when
 // there is one.
 QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent, const QString& unit = QString());
+// The style's warning icon at the small icon size, saying why in its tooltip.
+QLabel* warningMark(QWidget* parent, const QString& why);
 
 }  // namespace tp

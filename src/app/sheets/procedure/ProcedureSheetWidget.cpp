@@ -6,6 +6,7 @@
 #include "editors/variables/VariableListDataSource.h"
 #include "editors/visual/ReactionTimeView.h"
 #include "model/files/Paths.h"
+#include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
@@ -183,10 +184,7 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
         refresh();
     });
     devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* mark = new QLabel(box);
-    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    mark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
-    mark->setToolTip(QStringLiteral("This device is not enabled on this workstation"));
+    QLabel* mark = warningMark(box, QStringLiteral("This device is not enabled on this workstation"));
     binder().shownOnly(mark, QLatin1String(responseDeviceError));
     grid->addWidget(new QLabel(QStringLiteral("Response device:"), box), 0, 3);
     grid->addWidget(row(box, {devices, mark}), 0, 4);
