@@ -1,7 +1,7 @@
 #include "editors/media/MediaListFrame_p.h"
 
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 

@@ -1,7 +1,7 @@
 #include "editors/media/MediaListRows_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
-#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"

@@ -1,7 +1,7 @@
 #include "editors/media/ScalingControlsView_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
-#include "editors/stimuli/RadioMatrix.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
 

@@ -1,6 +1,6 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 
-#include "editors/stimuli/PaneRows_p.h"
+#include "editors/stimuli/controls/PaneRows_p.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"

@@ -2,7 +2,7 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/ExpressionColouring_p.h"
+#include "editors/stimuli/preview/ExpressionColouring_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/expression/ExpressionEval.h"

@@ -4,7 +4,7 @@
 // The program is checked and coloured as it is typed; the preview can show the image or the
 // magnitude or phase of its spectrum.
 
-#include "editors/stimuli/ExpressionParameters_p.h"
+#include "editors/stimuli/preview/ExpressionParameters_p.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/services/ConnectionScope.h"
 

@@ -5,7 +5,7 @@
 // overflow indicator and the "Caution" image from the drawing's flags. Their panes are keyed
 // controls, each holding one key of the event as a string.
 
-#include "editors/stimuli/KeyedControls_p.h"
+#include "editors/stimuli/controls/KeyedControls_p.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
 

@@ -1,8 +1,8 @@
 #include "editors/stimuli/GratingStimulus.h"
 
-#include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/PaneRows_p.h"
-#include "editors/stimuli/RadioMatrix.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
+#include "editors/stimuli/controls/PaneRows_p.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 #include "model/files/Paths.h"
 #include "stimuli/previews/GratingPreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"

@@ -1,7 +1,7 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/PaneRows_p.h"
+#include "editors/stimuli/controls/PaneRows_p.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/text/PlatformFont.h"

@@ -4,7 +4,7 @@
 // pattern's chromatic preview generator and whose GLSL preview runs the pattern's parameter list.
 // What tells one pattern from another is data (Pattern) and the pane's own controls and rules.
 
-#include "editors/stimuli/KeyedControls_p.h"
+#include "editors/stimuli/controls/KeyedControls_p.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/values/KeyDefaults.h"
 

@@ -1,8 +1,8 @@
 #include "editors/stimuli/ShapeStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/PaneRows_p.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
+#include "editors/stimuli/controls/PaneRows_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/parameters/ParameterFormat.h"

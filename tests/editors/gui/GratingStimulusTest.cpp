@@ -1,6 +1,6 @@
 #include "editors/base/SavePreviewPanel.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 #include "editors/stimuli/GratingStimulus.h"
-#include "editors/stimuli/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "editors/visual/VisualPropertiesModel_p.h"
 #include "support/ClipboardLock.h"

@@ -1,15 +1,15 @@
 #include "data/plot/DataGraphView.h"
-#include "editors/sounds/ToneGeneratorBox.h"
 #include "editors/sounds/AudioStimulus.h"
-#include "editors/stimuli/RadioMatrix.h"
-#include "support/editors/PanePictures.h"
-#include "widgets/controls/ValueStepper.h"
+#include "editors/sounds/ToneGeneratorBox.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 #include "presentation/media/SoundFile.h"
+#include "support/editors/PanePictures.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/ValueStepper.h"
 
-#include "support/TestEnvironment.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/runs/MediaFixtures.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "editors/stimuli/ExpressionColouring_p.h"
+#include "editors/stimuli/preview/ExpressionColouring_p.h"
 
 namespace tp {
 

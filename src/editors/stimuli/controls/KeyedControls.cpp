@@ -1,8 +1,8 @@
-#include "editors/stimuli/KeyedControls_p.h"
+#include "editors/stimuli/controls/KeyedControls_p.h"
 
-#include "editors/stimuli/PairedControls_p.h"
-#include "editors/stimuli/RadioMatrix.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
+#include "editors/stimuli/controls/StimulusPaneControls_p.h"
 #include "model/files/Log.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"

@@ -1,4 +1,4 @@
-#include "editors/stimuli/PairedControls_p.h"
+#include "editors/stimuli/controls/PairedControls_p.h"
 
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/ValueStepper.h"

@@ -5,8 +5,8 @@
 // right of the first column, the control in the second, over the third too when wide, each partner
 // at the left of a column after it) and lists the keyed controls for showing and storing.
 
-#include "editors/stimuli/KeyedControls_p.h"
-#include "editors/stimuli/StimulusPaneControls_p.h"
+#include "editors/stimuli/controls/KeyedControls_p.h"
+#include "editors/stimuli/controls/StimulusPaneControls_p.h"
 
 #include <QString>
 #include <Qt>

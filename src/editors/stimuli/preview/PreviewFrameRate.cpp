@@ -1,4 +1,4 @@
-#include "editors/stimuli/PreviewFrameRate_p.h"
+#include "editors/stimuli/preview/PreviewFrameRate_p.h"
 
 #include <chrono>
 

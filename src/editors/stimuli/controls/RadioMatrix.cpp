@@ -1,4 +1,4 @@
-#include "editors/stimuli/RadioMatrix.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

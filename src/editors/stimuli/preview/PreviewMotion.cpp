@@ -1,4 +1,4 @@
-#include "editors/stimuli/PreviewMotion_p.h"
+#include "editors/stimuli/preview/PreviewMotion_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editors/stimuli/ExpressionParameters_p.h"
+#include "editors/stimuli/preview/ExpressionParameters_p.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

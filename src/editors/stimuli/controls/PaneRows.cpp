@@ -1,4 +1,4 @@
-#include "editors/stimuli/PaneRows_p.h"
+#include "editors/stimuli/controls/PaneRows_p.h"
 
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
