@@ -7,7 +7,8 @@ function(tp_subsystem name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  # A program's or a loaded module's entry file belongs to its own target.
+  list(FILTER sources EXCLUDE REGEX "/(main|module)\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TP_WARNINGS}>)

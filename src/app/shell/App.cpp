@@ -35,6 +35,7 @@
 #include "app/shell/ApplicationServices_p.h"
 #include "app/shell/ApplicationStyle_p.h"
 #include "app/shell/BusyIndicator_p.h"
+#include "app/shell/FirstWindow_p.h"
 #include "app/shell/SetupAssistant_p.h"
 #include "app/shell/SplashScreenWindow_p.h"
 #include "app/shell/StartUp_p.h"
@@ -123,21 +124,13 @@ const PanelFileRow* panelFileRow(const QString& panel)
 
 }  // namespace
 
-int applicationMain(int argc, char** argv)
+namespace {
+
+// The application's life once it holds the experiments' store: its log, the ramps a crashed run
+// left, its subsystems, then the application in the main window until it quits.
+int runApplication(std::unique_ptr<QMainWindow> shownWindow)
 {
-    std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance())
-        owned = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(paths::applicationName));
     QApplication::setApplicationVersion(getAppVersion());
-    QApplication::setOrganizationDomain(QStringLiteral("morrowfield.com"));
-    ApplicationStyle::install();
-    // A second copy leaves everything of the first alone, its log included.
-    StoreLock storeLock;
-    if (!storeLock.acquire()) {
-        StoreLock::alertHeldElsewhere();
-        return 1;
-    }
     redirectStandardErrorTo(paths::applicationLog());
     // Before anything changes a ramp: what a crashed or killed run left changed comes back here only.
     restoreRampsLeftByAnEndedProcess(displayList());
@@ -146,7 +139,7 @@ int applicationMain(int argc, char** argv)
     int status = 0;
     {
         TerminationSignals signals;
-        App app;
+        App app(std::move(shownWindow));
         QObject::connect(&signals, &TerminationSignals::received, &app, &App::terminate);
         app.start();
         status = QApplication::exec();
@@ -155,12 +148,35 @@ int applicationMain(int argc, char** argv)
     return status;
 }
 
+}  // namespace
+
+int applicationMain(int argc, char** argv)
+{
+    std::unique_ptr<QApplication> owned;
+    if (!QCoreApplication::instance())
+        owned = std::make_unique<QApplication>(argc, argv);
+    nameApplication();
+    ApplicationStyle::install();
+    // A second copy leaves everything of the first alone, its log included.
+    StoreLock storeLock;
+    if (!storeLock.acquire()) {
+        StoreLock::alertHeldElsewhere();
+        return 1;
+    }
+    return runApplication(nullptr);
+}
+
+int runLoadedApplication(std::unique_ptr<QMainWindow> shownWindow)
+{
+    return runApplication(std::move(shownWindow));
+}
+
 App* App::instance()
 {
     return theApp;
 }
 
-App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
+App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdPublisherFactory())
 {
     Q_ASSERT(!theApp);
     theApp = this;
@@ -196,9 +212,7 @@ App::App() : remoteLinkPublishers(dnsSdPublisherFactory())
     suupdater = std::make_unique<UpdateChecker>();
     connect(suupdater.get(), &UpdateChecker::checkDone, this, &App::postUpdateCheck);
 
-    window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QString::fromLatin1(paths::applicationName));
-    window->resize(MainToolBar::openingSize(*window));
+    window = shownWindow ? std::move(shownWindow) : makeMainWindow();
     toolBar = new MainToolBar(*window, *defaults, *this, this);
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     setDialogService(dialogs.get());

@@ -65,6 +65,9 @@ class WidgetDesignerDialogs;
 // one exists (the tests make theirs), reopens standard error on the application log and returns
 // the exit status.
 int applicationMain(int argc, char** argv);
+// The same for the application loaded by the program after it has shown the main window and taken
+// the experiments' store: the application fills that window and owns it from now on.
+int runLoadedApplication(std::unique_ptr<QMainWindow> shownWindow);
 
 class App : public QObject, public PanelSource, public HelpViewer, public PasswordPrompt {
     Q_OBJECT
@@ -75,7 +78,8 @@ public:
     static constexpr const char* versionKey = "version";
     static constexpr const char* checkUpdateAtStartupKey = "CheckUpdateAtStartup";
 
-    App();
+    // Fills the window shown before the application was loaded, or a main window of its own.
+    explicit App(std::unique_ptr<QMainWindow> shownWindow = nullptr);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;

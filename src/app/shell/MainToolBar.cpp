@@ -1,6 +1,7 @@
 #include "app/shell/MainToolBar_p.h"
 
 #include "app/shell/BusyIndicator_p.h"
+#include "app/shell/FirstWindow_p.h"
 #include "model/files/UserDefaults.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -355,18 +355,6 @@ void MainToolBar::keepPanelSize()
             const QSize size = mainWindow.size();
             prefs.setObject(Array{size.width(), size.height()}, sizeKey(row.autosaveName));
         }
-}
-
-QSize MainToolBar::availableScreenSize(const QWidget& window)
-{
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize(1366, 768);
-}
-
-QSize MainToolBar::openingSize(const QWidget& window)
-{
-    // Large enough for the designer's outline beside its log, never larger than the screen.
-    return QSize(1280, 800).boundedTo(availableScreenSize(window));
 }
 
 }  // namespace tp

@@ -73,9 +73,6 @@ public:
     // Keeps the main window's size under the current panel's autosave name (at each switch and at
     // quit), so that the panel opens at that size again, in this run and the next.
     void keepPanelSize();
-    // The size the main window opens at before a panel has one of its own.
-    static QSize openingSize(const QWidget& window);
-    static QSize availableScreenSize(const QWidget& window);
 
     void hideWindow();
     // Makes the window the current panel; answers the previous panel's frame (empty with none).

@@ -8,6 +8,7 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
+#include "app/shell/FirstWindow_p.h"
 #include "app/shell/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
 #include "support/editors/PanePictures.h"
@@ -128,8 +129,8 @@ TEST(PanelsFit, TheMainWindowOpensLargeEnoughAndReopensEachPanelAtItsLastSize)
         App app;
         app.mainToolBar().awakeFromNib();
         app.mainWindow().show();
-        EXPECT_EQ(app.mainWindow().size(), MainToolBar::openingSize(app.mainWindow()));
-        EXPECT_GE(app.mainWindow().width(), std::min(1280, MainToolBar::availableScreenSize(app.mainWindow()).width()));
+        EXPECT_EQ(app.mainWindow().size(), openingSize(app.mainWindow()));
+        EXPECT_GE(app.mainWindow().width(), std::min(1280, availableScreenSize(app.mainWindow()).width()));
         app.mainToolBar().showDesignerPanel();
         app.mainWindow().resize(1500, 900);
         app.applicationWillTerminate();
