@@ -1,13 +1,12 @@
 #include "app/display/DisplayPane_p.h"
 
 #include "app/display/DisplayPreferences_p.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -19,12 +18,19 @@ namespace {
 
 using Field = DisplayPreferences::Field;
 
-struct FieldRow {
+constexpr const char* kDisplays = "displayComboBox";
+constexpr const char* kResolutions = "resolutionComboBox";
+constexpr const char* kBuffers = "nbBuffersFSAA";
+constexpr const char* kSamples = "nbSamplesFSAA";
+constexpr const char* kTechnique = "techniqueHintFSAA";
+constexpr const char* kQuality = "qualityHintFSAA";
+
+struct GeometryRow {
     Field field;
     const char* label;
     void (DisplayPreferences::*action)();
 };
-constexpr FieldRow fieldRows[] = {
+constexpr GeometryRow geometryRows[] = {
     {Field::Width, "Screen width (mm)", &DisplayPreferences::setWidthCal},
     {Field::Height, "Screen height (mm)", &DisplayPreferences::setHeightCal},
     {Field::ViewingDistance, "Viewing distance (mm)", &DisplayPreferences::setViewingDist},
@@ -32,6 +38,23 @@ constexpr FieldRow fieldRows[] = {
     {Field::HeightFOV, "Vertical field of view (deg)", &DisplayPreferences::setHeightFOVCal},
     {Field::Nyquist, "Nyquist frequency (cycles/deg)", &DisplayPreferences::setNyquistSF},
 };
+
+QString fieldName(Field field)
+{
+    return QStringLiteral("field%1").arg(int(field));
+}
+
+// The pop-up's items, replaced only when the preferences list others, and its selected item.
+void showDisplayChoices(SheetForm& form, const char* popUp, const QStringList& items, int selected)
+{
+    const QString name = QLatin1String(popUp);
+    if (form.items(name) != items) {
+        form.removeAllItems(name);
+        for (const QString& item : items)
+            form.addItem(name, item);
+    }
+    form.selectItemAtIndex(name, selected);
+}
 
 }  // namespace
 
@@ -51,36 +74,47 @@ DisplayPane::DisplayPane(DisplayPreferences& display, QWidget* parent) : QWidget
     refresh();
 }
 
+QComboBox* DisplayPane::displayComboBox() const
+{
+    return findChild<QComboBox*>(QLatin1String(kDisplays));
+}
+
+QComboBox* DisplayPane::resolutionComboBox() const
+{
+    return findChild<QComboBox*>(QLatin1String(kResolutions));
+}
+
+QLineEdit* DisplayPane::field(int which) const
+{
+    return findChild<QLineEdit*>(fieldName(Field(which)));
+}
+
 QWidget* DisplayPane::makeGeometry()
 {
     auto* page = new QWidget(this);
-    auto* form = new QFormLayout(page);
-    displays = new QComboBox(page);
-    displays->setObjectName(QStringLiteral("displayComboBox"));
-    resolutions = new QComboBox(page);
-    resolutions->setObjectName(QStringLiteral("resolutionComboBox"));
-    connect(displays, &QComboBox::activated, &lambdaScope, [this](int item) {
-        display.chooseDisplayItem(item);
-        display.selectStimulusDisplay(true);
-    });
-    connect(resolutions, &QComboBox::activated, &lambdaScope, [this](int item) {
-        display.chooseResolutionItem(item);
-        display.selectResolution(true);
-    });
-    form->addRow(QStringLiteral("Stimulus display"), displays);
-    form->addRow(QStringLiteral("Resolution"), resolutions);
-    for (const FieldRow& row : fieldRows) {
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(QStringLiteral("field%1").arg(int(row.field)));
-        const Field field = row.field;
-        const auto action = row.action;
-        connect(edit, &QLineEdit::textEdited, &lambdaScope,
-                [this, field](const QString& text) { display.setFieldText(field, text); });
+    auto* layout = new QFormLayout(page);
+    FormRows rows(binder);
+    rows.add(layout, {{.label = "Stimulus display",
+                       .name = kDisplays,
+                       .kind = FieldKind::PopUp,
+                       .changed =
+                           [this] {
+                               display.chooseDisplayItem(form.indexOfSelectedItem(QLatin1String(kDisplays)));
+                               display.selectStimulusDisplay(true);
+                           }},
+                      {.label = "Resolution",
+                       .name = kResolutions,
+                       .kind = FieldKind::PopUp,
+                       .changed = [this] {
+                           display.chooseResolutionItem(form.indexOfSelectedItem(QLatin1String(kResolutions)));
+                           display.selectResolution(true);
+                       }}});
+    for (const GeometryRow& row : geometryRows) {
         // The preferences, not this: GCC's vptr check misreads a captured this beside a pointer to member.
-        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
-                [&preferences = display, action] { (preferences.*action)(); });
-        fields[int(field)] = edit;
-        form->addRow(QLatin1String(row.label), edit);
+        rows.add(layout, {{.label = row.label,
+                           .name = fieldName(row.field),
+                           .kind = FieldKind::Number,
+                           .changed = [&preferences = display, action = row.action] { (preferences.*action)(); }}});
     }
     return page;
 }
@@ -95,68 +129,71 @@ QWidget* DisplayPane::makeOpenGL()
     edidInfo->setObjectName(QStringLiteral("edidInfo"));
     edidInfo->setMaximumHeight(120);
     auto* form = new QFormLayout();
-    nbBuffersFSAA = new QLineEdit(page);
-    nbSamplesFSAA = new QLineEdit(page);
-    for (QLineEdit* edit : {nbBuffersFSAA, nbSamplesFSAA}) {
-        edit->setValidator(new QIntValidator(0, 64, edit));
-        connect(edit, &QLineEdit::editingFinished, this, &DisplayPane::storeAntiAliasing);
-    }
-    techniqueHintFSAA = new QComboBox(page);
-    connect(techniqueHintFSAA, &QComboBox::activated, this, &DisplayPane::storeAntiAliasing);
-    qualityHintFSAA = new QSlider(Qt::Horizontal, page);
-    qualityHintFSAA->setRange(-1, 1);
-    qualityHintFSAA->setTickPosition(QSlider::TicksBelow);
-    connect(qualityHintFSAA, &QSlider::valueChanged, this, &DisplayPane::storeAntiAliasing);
-    form->addRow(QStringLiteral("Multisample buffers"), nbBuffersFSAA);
-    form->addRow(QStringLiteral("Samples per pixel"), nbSamplesFSAA);
-    form->addRow(QStringLiteral("Technique"), techniqueHintFSAA);
-    form->addRow(QStringLiteral("Quality (fastest to nicest)"), qualityHintFSAA);
     layout->addWidget(glRendererInfo, 1);
     layout->addWidget(edidInfo);
     layout->addLayout(form);
+    const auto store = [this] { storeAntiAliasing(); };
+    FormRows(binder).add(form, {{.label = "Multisample buffers", .name = kBuffers, .changed = store},
+                                {.label = "Samples per pixel", .name = kSamples, .changed = store},
+                                {.label = "Technique", .name = kTechnique, .kind = FieldKind::PopUp, .changed = store},
+                                {.label = "Quality (fastest to nicest)",
+                                 .name = kQuality,
+                                 .kind = FieldKind::Slider,
+                                 .changed = store,
+                                 .range = NumberRange{-1, 1}}});
+    // The counts are typed as whole numbers the renderer takes, nothing else.
+    for (const char* count : {kBuffers, kSamples}) {
+        auto* edit = page->findChild<QLineEdit*>(QLatin1String(count));
+        edit->setValidator(new QIntValidator(0, 64, edit));
+    }
+    page->findChild<QSlider*>(QLatin1String(kQuality))->setTickPosition(QSlider::TicksBelow);
     return page;
 }
 
 void DisplayPane::storeAntiAliasing()
 {
     DisplayPreferences::AntiAliasingControls controls = display.antiAliasing();
-    controls.buffers = nbBuffersFSAA->text();
-    controls.samples = nbSamplesFSAA->text();
-    controls.technique = techniqueHintFSAA->currentIndex();
-    controls.quality = qualityHintFSAA->value();
+    controls.buffers = form.text(QLatin1String(kBuffers));
+    controls.samples = form.text(QLatin1String(kSamples));
+    controls.technique = form.indexOfSelectedItem(QLatin1String(kTechnique));
+    controls.quality = form.text(QLatin1String(kQuality)).toInt();
     display.setAntiAliasing(controls);
+}
+
+void DisplayPane::showAntiAliasing()
+{
+    const DisplayPreferences::AntiAliasingControls& fsaa = display.antiAliasing();
+    for (const auto& [count, text] : {std::pair{kBuffers, fsaa.buffers}, std::pair{kSamples, fsaa.samples}}) {
+        form.setText(QLatin1String(count), text);
+        form.setEnabled(QLatin1String(count), fsaa.countsEnabled);
+    }
+    showDisplayChoices(form, kTechnique, fsaa.techniques, fsaa.technique);
+    form.setText(QLatin1String(kQuality), QString::number(fsaa.quality));
 }
 
 void DisplayPane::refresh()
 {
-    const auto fill = [](QComboBox* box, const QStringList& items, int selected) {
-        const QSignalBlocker block(box);
-        QStringList shown;
-        for (int i = 0; i < box->count(); ++i)
-            shown << box->itemText(i);
-        if (shown != items) {
-            box->clear();
-            box->addItems(items);
-        }
-        box->setCurrentIndex(selected);
-    };
-    fill(displays, display.displayItems(), display.displaySelection());
-    fill(resolutions, display.resolutionItems(), display.resolutionSelection());
-    for (int i = 0; i < 6; ++i)
-        if (!fields[i]->hasFocus() || !fields[i]->isModified())
-            fields[i]->setText(display.fieldText(Field(i)));
+    showDisplayChoices(form, kDisplays, display.displayItems(), display.displaySelection());
+    showDisplayChoices(form, kResolutions, display.resolutionItems(), display.resolutionSelection());
+    for (const GeometryRow& row : geometryRows)
+        form.setText(fieldName(row.field), display.fieldText(row.field));
     if (modesInfo->toHtml() != display.modesInfo())
         modesInfo->setHtml(display.modesInfo());
     glRendererInfo->setHtml(display.glRendererInfo());
     edidInfo->setHtml(display.edidInfo());
-    const DisplayPreferences::AntiAliasingControls& fsaa = display.antiAliasing();
-    nbBuffersFSAA->setText(fsaa.buffers);
-    nbSamplesFSAA->setText(fsaa.samples);
-    nbBuffersFSAA->setEnabled(fsaa.countsEnabled);
-    nbSamplesFSAA->setEnabled(fsaa.countsEnabled);
-    fill(techniqueHintFSAA, fsaa.techniques, fsaa.technique);
-    const QSignalBlocker block(qualityHintFSAA);
-    qualityHintFSAA->setValue(fsaa.quality);
+    showAntiAliasing();
+}
+
+void DisplayPane::textFieldDidChange(SheetForm&, const QString& control)
+{
+    for (const GeometryRow& row : geometryRows)
+        if (control == fieldName(row.field))
+            display.setFieldText(row.field, form.text(control));
+}
+
+void DisplayPane::textFieldDidEndEditing(SheetForm& changed, const QString& control)
+{
+    textFieldDidChange(changed, control);
 }
 
 }  // namespace tp

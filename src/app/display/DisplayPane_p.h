@@ -1,51 +1,49 @@
 #pragma once
 // The display part of the preferences' "Display" page: the stimulus display and its resolution, the
 // screen's size, the viewing distance and what follows from them, the list of every mode, and the
-// renderer's report with the anti-aliasing settings. It shows a DisplayPreferences and calls its
-// actions.
+// renderer's report with the anti-aliasing settings. Its controls are rows of one form, which the
+// pane fills from a DisplayPreferences and whose changes call its actions.
 
-#include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
 class QComboBox;
 class QLineEdit;
-class QSlider;
 class QTextBrowser;
 
 namespace tp {
 
 class DisplayPreferences;
 
-class DisplayPane : public QWidget {
+class DisplayPane : public QWidget, private FormObserver {
     Q_OBJECT
 
 public:
     explicit DisplayPane(DisplayPreferences& display, QWidget* parent = nullptr);
 
-    QComboBox* displayComboBox() const { return displays; }
-    QComboBox* resolutionComboBox() const { return resolutions; }
+    QComboBox* displayComboBox() const;
+    QComboBox* resolutionComboBox() const;
     // The field of a DisplayPreferences::Field.
-    QLineEdit* field(int which) const { return fields[which]; }
+    QLineEdit* field(int which) const;
 
 private:
     QWidget* makeGeometry();
     QWidget* makeOpenGL();
     void refresh();
+    void showAntiAliasing();
     void storeAntiAliasing();
+    // The typed text of a geometry field is the preferences' at once, so that a refresh keeps it.
+    void textFieldDidChange(SheetForm&, const QString& control) override;
+    void textFieldDidEndEditing(SheetForm&, const QString& control) override;
 
     DisplayPreferences& display;
-    QComboBox* displays = nullptr;
-    QComboBox* resolutions = nullptr;
-    QLineEdit* fields[6] = {};
     QTextBrowser* modesInfo = nullptr;
     QTextBrowser* glRendererInfo = nullptr;
     QTextBrowser* edidInfo = nullptr;
-    QLineEdit* nbBuffersFSAA = nullptr;
-    QLineEdit* nbSamplesFSAA = nullptr;
-    QComboBox* techniqueHintFSAA = nullptr;
-    QSlider* qualityHintFSAA = nullptr;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    SheetForm form;
+    SheetBinder binder{form, this};
 };
 
 }  // namespace tp

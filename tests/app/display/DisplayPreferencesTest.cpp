@@ -1,11 +1,18 @@
+#include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "model/files/UserDefaults.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/TestEnvironment.h"
 #include "support/presentation/FakeDisplayBackend.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
 
 using namespace tp;
 using Field = DisplayPreferences::Field;
@@ -183,6 +190,54 @@ TEST_F(DisplayPreferencesTest, AntiAliasingSettingsLeaveOutWhatIsNotChosen)
     controls.quality = -1;
     display.setAntiAliasing(controls);
     EXPECT_EQ(display.getOpenGLFSAASettings().stringValue("FSAAQualityHint"), "GL_FASTEST");
+}
+
+// The page as the user meets it: what is typed reaches the preferences key by key, so that a change
+// of the preferences meanwhile keeps it; a confirmed field runs its action and the page shows what
+// follows, a refused distance gives way to the one in force; choices and counts are stored.
+TEST_F(DisplayPreferencesTest, ThePaneHandsTheUsersEditsToThePreferences)
+{
+    DisplayPreferences::AntiAliasingControls controls;
+    controls.techniques = {"Multisampling", "Supersampling"};
+    display.setAntiAliasing(controls);
+    display.updateFOVinfo(std::nullopt);
+    DisplayPane pane(display);
+    pane.show();
+    QLineEdit* distance = pane.field(int(Field::ViewingDistance));
+    ASSERT_NE(distance, nullptr);
+    EXPECT_EQ(pane.field(int(Field::WidthFOV))->text(), "36.87");
+
+    distance->setFocus();
+    distance->selectAll();
+    QTest::keyClicks(distance, "1000");
+    EXPECT_EQ(display.fieldText(Field::ViewingDistance), "1000");
+    display.updateFOVinfo(std::nullopt);
+    EXPECT_EQ(distance->text(), "1000");
+    QTest::keyClick(distance, Qt::Key_Return);
+    EXPECT_EQ(display.viewingDistance(), 1000.0f);
+    EXPECT_EQ(pane.field(int(Field::WidthFOV))->text(), display.fieldText(Field::WidthFOV));
+    EXPECT_NE(display.fieldText(Field::WidthFOV), "36.87");
+    test::typeInto(distance, "0");
+    EXPECT_EQ(display.viewingDistance(), 1000.0f);
+    EXPECT_EQ(distance->text(), "1000");
+
+    ASSERT_TRUE(test::chooseItem(pane.resolutionComboBox(), "800 x 600  32 bits  75 Hz"));
+    EXPECT_EQ(display.selectedResolution(), "800 x 600  32 bits  75 Hz");
+    ASSERT_TRUE(test::chooseItem(pane.displayComboBox(), "External (1)"));
+    EXPECT_EQ(display.selectedDisplay(), "External (1)");
+    EXPECT_EQ(pane.resolutionComboBox()->currentText(), display.selectedResolution());
+
+    auto* buffers = pane.findChild<QLineEdit*>("nbBuffersFSAA");
+    ASSERT_NE(buffers, nullptr);
+    test::typeInto(buffers, "x4");
+    EXPECT_EQ(display.antiAliasing().buffers, "4");
+    ASSERT_TRUE(test::chooseItem(pane.findChild<QComboBox*>("techniqueHintFSAA"), "Supersampling"));
+    auto* quality = pane.findChild<QSlider*>("qualityHintFSAA");
+    quality->setFocus();
+    QTest::keyClick(quality, Qt::Key_End);
+    EXPECT_EQ(display.antiAliasing().technique, 1);
+    EXPECT_EQ(display.antiAliasing().quality, 1);
+    EXPECT_EQ(display.antiAliasing().buffers, "4");
 }
 
 namespace {
