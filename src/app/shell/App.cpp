@@ -36,6 +36,7 @@
 #include "app/shell/ApplicationStyle_p.h"
 #include "app/shell/BusyIndicator_p.h"
 #include "app/shell/FirstWindow_p.h"
+#include "app/shell/MainMenus_p.h"
 #include "app/shell/SetupAssistant_p.h"
 #include "app/shell/SplashScreenWindow_p.h"
 #include "app/shell/StartUp_p.h"
@@ -79,7 +80,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -276,74 +276,20 @@ App::~App()
 
 void App::makeMenus()
 {
-    QMenuBar* bar = window->menuBar();
-    // Each menu opens with Alt and the underlined letter of its title.
-    QMenu* applicationMenu = bar->addMenu(u'&' + QString::fromLatin1(paths::applicationName));
-    QAction* preferencesItem = applicationMenu->addAction(QStringLiteral("Preferences…"));
-    preferencesItem->setMenuRole(QAction::PreferencesRole);
-    connect(preferencesItem, &QAction::triggered, &lambdaScope, [this] { preferencesWindow().setupPreferences(); });
-    applicationMenu->addSeparator();
-    connect(applicationMenu->addAction(QStringLiteral("Customize Toolbar…")), &QAction::triggered,
-            toolBar, &MainToolBar::customize);
-    connect(applicationMenu->addAction(QStringLiteral("Show/Hide Toolbar")), &QAction::triggered,
-            toolBar, &MainToolBar::showhide);
-    applicationMenu->addSeparator();
-    QAction* quitItem = applicationMenu->addAction(QStringLiteral("Quit"));
-    quitItem->setShortcut(QKeySequence::Quit);
-    quitItem->setMenuRole(QAction::QuitRole);
-    connect(quitItem, &QAction::triggered, this, &App::terminate);
-
-    // The designer's edit commands join when the designer is made.
-    editMenu = bar->addMenu(QStringLiteral("&Edit"));
-    editMenu->menuAction()->setVisible(false);
-
-    AppController* designerController = appController.get();
-    experimentsMenu = bar->addMenu(QStringLiteral("E&xperiments"));
-    const auto addItem = [this, designerController](const char* title, void (AppController::*action)()) {
-        connect(experimentsMenu->addAction(QString::fromUtf8(title)), &QAction::triggered,
-                designerController, action);
-    };
-    addItem("Import Experiments…", &AppController::importExperiments);
-    QAction* download = experimentsMenu->addAction(QStringLiteral("Download Experiments…"));
-    download->setEnabled(designerController->canDownloadExperiments());
-    connect(download, &QAction::triggered, designerController, &AppController::downloadExperiments);
-    addItem("Export Experiments…", &AppController::exportExperiments);
-    experimentsMenu->addSeparator();
-    addItem("Backup Experiments…", &AppController::backupArchive);
-    addItem("Restore Experiments…", &AppController::restoreArchive);
-    experimentsMenu->addSeparator();
-    addItem("Open Log File", &AppController::openLogFile);
-    experimentsMenu->addSeparator();
-    connect(experimentsMenu->addAction(QStringLiteral("New Experiment Wizard…")), &QAction::triggered, this,
-            &App::openWizardSheet);
-    // The frames the last run captured while Escape was held; the item's title says how.
-    QMenu* frames = experimentsMenu->addMenu(QStringLiteral("Save Last Run's Frames"));
-    for (const char* title : {"Image", "Movie"}) {
-        QAction* item = frames->addAction(QString::fromLatin1(title));
-        connect(item, &QAction::triggered, designerController,
-                [designerController, item] { designerController->eventPreview().saveLastFrame(item->text()); });
-    }
-    // The experiments of the tree follow the commands.
-    experimentItems = new ExperimentsMenu(*experimentsMenu, experimentsMenu);
-    experimentItems->setRunAvailable(true);
-    connect(designerController, &AppController::experimentMenuChanged, experimentItems,
-            [items = experimentItems, designerController] {
-                items->updateExperimentMenu(designerController->treeData());
-            });
-    connect(experimentItems, &ExperimentsMenu::selectExperimentFromMenu, this, &App::selectExperimentFromMenu);
-
-    QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));
-    connect(helpMenu->addAction(QStringLiteral("%1 Help").arg(QString::fromLatin1(paths::applicationName))),
-            &QAction::triggered, toolBar, &MainToolBar::showHelpPanel);
-    helpActions->bindOnlineItems(helpMenu->addAction(QStringLiteral("Online Documentation")),
-                                 helpMenu->addAction(QStringLiteral("Forum")));
-    helpMenu->addSeparator();
-    connect(helpMenu->addAction(QStringLiteral("Send Feedback…")), &QAction::triggered, &lambdaScope, [this] {
-        if (!feedback)
-            feedback = std::make_unique<FeedbackController>(*dialogs);
-        feedback->sendFeedback();
-    });
-    mainMenu = bar;
+    menus = new MainMenus(*window, *appController, *helpActions,
+                          {.preferences = [this] { preferencesWindow().setupPreferences(); },
+                           .customizeToolbar = [this] { toolBar->customize(); },
+                           .showHideToolbar = [this] { toolBar->showhide(); },
+                           .quit = [this] { terminate(); },
+                           .newExperimentWizard = [this] { openWizardSheet(); },
+                           .showHelp = [this] { toolBar->showHelpPanel(); },
+                           .sendFeedback =
+                               [this] {
+                                   if (!feedback)
+                                       feedback = std::make_unique<FeedbackController>(*dialogs);
+                                   feedback->sendFeedback();
+                               }});
+    connect(menus, &MainMenus::experimentChosen, this, &App::selectExperimentFromMenu);
 }
 
 void App::openWizardSheet()
@@ -593,12 +539,11 @@ std::map<QString, QWidget*> App::makeDesignerPanels()
     designer = new DesignerPage(*appController, *defaults, *prefsModel);
     new PropertySheetWindows(*appController, *designer, experimentDevices.get(), [this](bool enabled) {
         doEnableMenu = enabled;
-        experimentsMenu->menuAction()->setEnabled(enabled);
+        menus->setExperimentsEnabled(enabled);
     });
     appController->stimulusSheets().setDeviceList([this] { return devices->getAllEnabledIODdevices(); });
     new StimulusSheetWindows(*appController, *designer);
-    editMenu->addActions(designer->editActions());
-    editMenu->menuAction()->setVisible(true);
+    menus->addEditActions(designer->editActions());
     appController->getSessionInformationDataSource().awakeFromNib();
     if (!appController->loadExperimentsAtSetUp()) {
         // Not even an empty tree: the designer cannot work, so the application ends.
@@ -671,7 +616,7 @@ void App::applicationWillFinishLaunching()
     const QString fullVersion = getAppFullVersion();
     if (!defaults->contains(QLatin1String(versionKey))) {
         firstStart = true;
-        mainMenu->hide();
+        menus->setShown(false);
         defaults->setObject(fullVersion, QLatin1String(versionKey));
         assistantController = new SetupAssistant(*this);
         assistantController->awakeFromNib();
@@ -797,12 +742,12 @@ BusyIndicator* App::getProgressIndicator() const
 
 bool App::hasMainMenu() const
 {
-    return !mainMenu->isHidden();
+    return menus->isShown();
 }
 
 void App::restoreMenu()
 {
-    mainMenu->show();
+    menus->setShown(true);
 }
 
 void App::selectExperimentFromMenu(QAction* item)
@@ -832,11 +777,11 @@ QString App::runPasswordSheet()
     if (!parent)
         parent = window.get();
     doEnableMenu = false;
-    experimentsMenu->menuAction()->setEnabled(false);
+    menus->setExperimentsEnabled(false);
     if (!passwordSheet)
         passwordSheet = new PasswordSheet(window.get());
     const QString typed = passwordSheet->run(parent);
-    experimentsMenu->menuAction()->setEnabled(true);
+    menus->setExperimentsEnabled(true);
     doEnableMenu = true;
     return typed;
 }

@@ -27,8 +27,6 @@
 class QAction;
 class QEventLoop;
 class QMainWindow;
-class QMenu;
-class QMenuBar;
 class QWidget;
 
 namespace tp {
@@ -43,6 +41,7 @@ class InputOutputDataSource;
 class DeviceSheet;
 class DisplayPreferences;
 class ExperimentsMenu;
+class MainMenus;
 class FeedbackController;
 class WizardSheet;
 class SoundPreferences;
@@ -247,10 +246,7 @@ private:
     HelpController* help = nullptr;
     DesignerPage* designer = nullptr;
     ExperimentsAutosave* autosave = nullptr;
-    QMenuBar* mainMenu = nullptr;
-    QMenu* editMenu = nullptr;
-    QMenu* experimentsMenu = nullptr;
-    ExperimentsMenu* experimentItems = nullptr;
+    MainMenus* menus = nullptr;
     WizardSheet* wizardSheet = nullptr;
     std::unique_ptr<FeedbackController> feedback;
     BonjourPublisherFactory remoteLinkPublishers;
