@@ -10,7 +10,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -192,4 +194,35 @@ TEST(SessionInformationSheet, TheButtonsEndTheSheetWithTheDesignersCodes)
     QTest::mouseClick(w.sheet.nextIDButton(), Qt::LeftButton);
     EXPECT_EQ(w.sheet.experimentIDField()->text(), "00007");
     EXPECT_FALSE(w.sheet.nextIDButton()->isEnabled());
+}
+
+// The sheet filled for a subject, at its own size and a small one; drawn for a look by eye (written to
+// TP_PANE_PNG_DIR when set). Every control stays inside the sheet.
+TEST(SessionInformationSheet, TheSheetKeepsItsControlsInsideAtItsDefaultAndASmallSize)
+{
+    SheetWindow w;
+    w.subject("Ann");
+    w.group("Controls");
+    w.source.setSessionInformation(Dictionary{{"ExpID", "0000C"},
+                                              {"ExpTitle", "Contrast"},
+                                              {"DisplayViewingDistance", "570"},
+                                              {"ExpParameters", Array{"Acuity"}}});
+    w.sheet.show();
+    w.chooseSubjectAndGroup("Ann", "Controls");
+    const QString folder = qEnvironmentVariable("TP_PANE_PNG_DIR");
+    for (const QSize size : {w.sheet.sizeHint(), QSize(420, 480)}) {
+        w.sheet.resize(size);
+        QCoreApplication::processEvents();
+        const QImage picture = w.sheet.grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        if (!folder.isEmpty())
+            picture.save(QDir(folder).filePath(QStringLiteral("SessionSheet-%1x%2.png").arg(size.width()).arg(size.height())));
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 w.sheet.experimentIDField(), w.sheet.nextIDButton(), w.sheet.subjectPopUp(), w.sheet.groupPopUp(),
+                 w.sheet.subjectHandednessField(), w.sheet.sessionIndexField(), w.sheet.chooseFolderButton(),
+                 w.sheet.notesField(), w.sheet.runButton()}) {
+            const QRect area(control->mapTo(&w.sheet, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(w.sheet.rect().contains(area)) << control->metaObject()->className() << " at " << size.width();
+        }
+    }
 }
