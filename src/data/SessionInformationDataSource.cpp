@@ -266,6 +266,45 @@ void SessionInformationDataSource::updateSessionIndex()
     Q_EMIT sheetChanged();
 }
 
+// ---- The sheet's form ----
+
+void SessionInformationDataSource::showIn(SheetForm& form) const
+{
+    const auto identifier = [](std::optional<qint64> id) { return id ? QString::number(*id) : QString(); };
+    const std::pair<const char*, QString> texts[] = {{"experimentID", experimentID},
+                                                     {"experimentTitle", experimentTitle},
+                                                     {"viewingDistance", viewingDistance},
+                                                     {"subject", identifier(currentlySelectedSubject)},
+                                                     {"group", identifier(currentlySelectedGroup)},
+                                                     {"subjectAge", getSubjectAge()},
+                                                     {"subjectGender", getSubjectGender()},
+                                                     {"subjectHandedness", getSubjectHandedness()},
+                                                     {"sessionIndex", sessionIndex},
+                                                     {"dataFolder", dataFolder},
+                                                     {"notes", notes},
+                                                     {"groupNotes", groupNotes},
+                                                     {"subjectNotes", subjectNotes},
+                                                     {"notesTab", notesTab}};
+    for (const auto& [control, text] : texts)
+        form.setText(QLatin1String(control), text);
+    form.setEnabled(QStringLiteral("nextID"), nextIDEnabled);
+    form.setVisible(QStringLiteral("sessionError"), warningShown);
+    form.setChecked(QStringLiteral("subjectFolder"), subjectFolder);
+    form.setEnabled(QStringLiteral("subjectFolder"), subjectFolderEnabled);
+}
+
+void SessionInformationDataSource::textFieldDidChange(SheetForm& form, const QString& control)
+{
+    using Setter = void (SessionInformationDataSource::*)(const QString&);
+    static constexpr std::pair<const char*, Setter> typed[] = {
+        {"experimentID", &SessionInformationDataSource::setExperimentID},
+        {"sessionIndex", &SessionInformationDataSource::setSessionIndex},
+        {"notes", &SessionInformationDataSource::setNotes}};
+    for (const auto& [name, set] : typed)
+        if (control == QLatin1String(name))
+            (this->*set)(form.text(control));
+}
+
 // ---- Step 5: experiment identifiers ----
 
 void SessionInformationDataSource::setExperimentID(const QString& text)

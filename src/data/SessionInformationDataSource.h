@@ -4,12 +4,14 @@
 // data folder, notes the session and gives the subject-specific parameter values. The check
 // registers the session (and, when new, the experiment) in the database at once; the session
 // dictionary then names the folders, which are made on disk, and goes to the runner. The sheet's
-// fields are held here as plain values, which the sheet's widget shows and edits
-// (SessionInformationSheet); questions go through the dialog service. It also keeps the
+// fields are held here as plain values, which this class puts into the sheet's form and takes the
+// user's typing back from (SessionInformationSheet shows the form); questions go through the
+// dialog service. It also keeps the
 // experiment-identifier generator of the designer. Main thread only.
 
 #include "data/database/DatabaseEntries_p.h"
 #include "runner/session/SessionInformationSource.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +25,7 @@ namespace tp {
 class DataController;
 class KeyedRowsModel;
 
-class SessionInformationDataSource : public QObject, public SessionInformationSource {
+class SessionInformationDataSource : public QObject, public SessionInformationSource, public FormObserver {
     Q_OBJECT
 
 public:
@@ -118,6 +120,14 @@ public:
     void pathChosenInPanel(int returnCode, const QString& path);
     // The next index judged from the files in the session folder instead of the database.
     quint64 getProbableSessionIndex();
+
+    // ---- The sheet's form ----
+    // Puts the sheet's fields into its form: the texts, the chosen subject and group by their
+    // identifiers, the notes tab in front, the warning mark, and the switch and button that may be off.
+    void showIn(SheetForm& form) const;
+    // The identifier, index and notes fields are taken at each change of their text.
+    void textFieldDidChange(SheetForm& form, const QString& control) override;
+    void textFieldDidEndEditing(SheetForm&, const QString&) override {}
 
     // ---- The sheet's fields ----
     QString getDataFolder() const { return dataFolder; }

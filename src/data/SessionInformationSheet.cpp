@@ -4,11 +4,13 @@
 #include "data/SessionInformationDataSource.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/SubjectListModel.h"
+#include "widgets/controls/SmallControls.h"
 #include "widgets/tables/KeyedRowsModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,19 +29,16 @@ namespace tp {
 
 namespace {
 
-QLineEdit* shownField(QWidget* parent)
+// Wide enough for the longest text a field holds, with the margin around it.
+int widthFor(const QWidget* widget, const char* longest, int margin)
 {
-    auto* field = new QLineEdit(parent);
-    field->setReadOnly(true);
-    field->setFocusPolicy(Qt::NoFocus);
-    return field;
+    return widget->fontMetrics().horizontalAdvance(QLatin1String(longest)) + margin;
 }
 
-// Sets a field's text unless it already holds it, so that typing is never disturbed.
-void showText(QLineEdit* field, const QString& text)
+template <class Widget>
+Widget* named(const QObject* sheet, const char* name)
 {
-    if (field->text() != text)
-        field->setText(text);
+    return sheet->findChild<Widget*>(QLatin1String(name));
 }
 
 void showText(QPlainTextEdit* view, const QString& text)
@@ -52,11 +50,27 @@ void showText(QPlainTextEdit* view, const QString& text)
 }  // namespace
 
 SessionInformationSheet::SessionInformationSheet(SessionInformationDataSource& source, QWidget* parent)
-    : QDialog(parent), source(source)
+    : QDialog(parent), source(source), binder(form, &source)
 {
     setWindowTitle(QStringLiteral("Session Information"));
     setWindowModality(Qt::WindowModal);
 
+    // The buttons are made first, so that they come first in the focus chain.
+    QLayout* buttons = makeButtons();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeExperimentBox());
+    layout->addWidget(makeSubjectBox(), 1);
+    layout->addWidget(makeSessionBox());
+    layout->addLayout(buttons);
+
+    connect(&source, &SessionInformationDataSource::sheetChanged, this, &SessionInformationSheet::refresh);
+    connect(&source, &SessionInformationDataSource::sessionInformationValidated, &lambdaScope,
+            [this] { done(RecordingRun); });
+    refresh();
+}
+
+QLayout* SessionInformationSheet::makeButtons()
+{
     run = new QPushButton(QStringLiteral("Run"), this);
     run->setDefault(true);
     testRun = new QPushButton(QStringLiteral("Test Run"), this);
@@ -64,204 +78,183 @@ SessionInformationSheet::SessionInformationSheet(SessionInformationDataSource& s
     testRun->setAutoDefault(false);
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(testRun);
-    buttons->addWidget(run);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeExperimentBox());
-    layout->addWidget(makeSubjectBox(), 1);
-    layout->addWidget(makeSessionBox());
-    layout->addLayout(buttons);
-
-    connectFields();
-    refresh();
-}
-
-QWidget* SessionInformationSheet::makeExperimentBox()
-{
-    auto* box = new QGroupBox(QStringLiteral("Experiment"), this);
-    experimentID = new QLineEdit(box);
-    // Five base-36 digits.
-    experimentID->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]{0,5}")), experimentID));
-    experimentID->setMaximumWidth(experimentID->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 12);
-    nextID = new QPushButton(QStringLiteral("Next ID"), box);
-    nextID->setAutoDefault(false);
-    experimentTitle = shownField(box);
-    viewingDistance = shownField(box);
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(experimentID);
-    idRow->addWidget(nextID);
-    idRow->addStretch(1);
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("ID:"), idRow);
-    form->addRow(QStringLiteral("Title:"), experimentTitle);
-    form->addRow(QStringLiteral("Viewing distance (mm):"), viewingDistance);
-    return box;
-}
-
-QWidget* SessionInformationSheet::makeSubjectBox()
-{
-    auto* box = new QGroupBox(QStringLiteral("Subject"), this);
-    subjectName = new QComboBox(box);
-    subjectName->setPlaceholderText(QStringLiteral("Choose a subject"));
-    subjectName->setMinimumContentsLength(16);
-    groupName = new QComboBox(box);
-    groupName->setPlaceholderText(QStringLiteral("Choose a group"));
-    groupName->setMinimumContentsLength(16);
-    if (DataController* database = source.dataController()) {
-        subjectName->setModel(&database->getSubjectsController());
-        subjectName->setModelColumn(SubjectListModel::Name);
-        groupName->setModel(&database->getGroupsController());
-        groupName->setModelColumn(GroupListModel::Name);
-    }
-    subjectAge = shownField(box);
-    subjectGender = shownField(box);
-    subjectHandedness = shownField(box);
-    // Wide enough for the longest texts they show.
-    const int margin = 16;
-    subjectAge->setMinimumWidth(subjectAge->fontMetrics().horizontalAdvance(QStringLiteral("999 m")) + margin);
-    subjectGender->setMinimumWidth(subjectGender->fontMetrics().horizontalAdvance(QStringLiteral("Female")) + margin);
-    subjectHandedness->setMinimumWidth(subjectHandedness->fontMetrics().horizontalAdvance(QStringLiteral("Right"))
-                                       + margin);
-    auto* attributes = new QHBoxLayout;
-    attributes->addWidget(new QLabel(QStringLiteral("Age:"), box));
-    attributes->addWidget(subjectAge);
-    attributes->addWidget(new QLabel(QStringLiteral("Gender:"), box));
-    attributes->addWidget(subjectGender);
-    attributes->addWidget(new QLabel(QStringLiteral("Handedness:"), box));
-    attributes->addWidget(subjectHandedness);
-
-    subjectValues = new QTableView(box);
-    subjectValues->setModel(&source.subjectValues());
-    subjectValues->verticalHeader()->hide();
-    subjectValues->horizontalHeader()->setStretchLastSection(true);
-    subjectValues->setMinimumHeight(80);
-
-    notesTabView = new QTabWidget(box);
-    groupNotes = new QPlainTextEdit(notesTabView);
-    groupNotes->setReadOnly(true);
-    subjectNotes = new QPlainTextEdit(notesTabView);
-    subjectNotes->setReadOnly(true);
-    notesTabView->addTab(groupNotes, QStringLiteral("Group"));
-    notesTabView->addTab(subjectNotes, QStringLiteral("Subject"));
-    notesTabView->setMinimumHeight(80);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Name:"), subjectName);
-    form->addRow(QString(), attributes);
-    form->addRow(QStringLiteral("Group:"), groupName);
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("Subject parameters:"), box));
-    layout->addWidget(subjectValues, 1);
-    layout->addWidget(notesTabView, 1);
-    return box;
-}
-
-QWidget* SessionInformationSheet::makeSessionBox()
-{
-    auto* box = new QGroupBox(QStringLiteral("Session"), this);
-    sessionIndex = new QLineEdit(box);
-    sessionIndex->setValidator(new QIntValidator(1, 999999, sessionIndex));
-    sessionIndex->setMaximumWidth(sessionIndex->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
-    sessionError = new QLabel(box);
-    sessionError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    sessionError->setToolTip(QStringLiteral("A file stands where a session folder should be"));
-    auto* indexRow = new QHBoxLayout;
-    indexRow->addWidget(sessionIndex);
-    indexRow->addWidget(sessionError);
-    indexRow->addStretch(1);
-
-    dataFolder = shownField(box);
-    chooseFolder = new QPushButton(QStringLiteral("Choose…"), box);
-    chooseFolder->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(dataFolder, 1);
-    folderRow->addWidget(chooseFolder);
-    subjectFolder = new QCheckBox(QStringLiteral("One folder per subject"), box);
-
-    notes = new QLineEdit(box);
-    resetNotes = new QPushButton(QStringLiteral("Clear"), box);
-    resetNotes->setAutoDefault(false);
-    auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(notes, 1);
-    notesRow->addWidget(resetNotes);
-
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Index:"), indexRow);
-    form->addRow(QStringLiteral("Data folder:"), folderRow);
-    form->addRow(QString(), subjectFolder);
-    form->addRow(QStringLiteral("Notes:"), notesRow);
-    return box;
-}
-
-void SessionInformationSheet::connectFields()
-{
-    connect(&source, &SessionInformationDataSource::sheetChanged, this, &SessionInformationSheet::refresh);
-    connect(&source, &SessionInformationDataSource::sessionInformationValidated, &lambdaScope,
-            [this] { done(RecordingRun); });
-    connect(experimentID, &QLineEdit::textEdited, &source, &SessionInformationDataSource::setExperimentID);
-    connect(nextID, &QPushButton::clicked, &source, &SessionInformationDataSource::generateNewExpID);
-    connect(sessionIndex, &QLineEdit::textEdited, &source, &SessionInformationDataSource::setSessionIndex);
-    connect(notes, &QLineEdit::textEdited, &source, &SessionInformationDataSource::setNotes);
-    connect(resetNotes, &QPushButton::clicked, &source, &SessionInformationDataSource::resetNotes);
-    connect(chooseFolder, &QPushButton::clicked, &source, &SessionInformationDataSource::selectDataFolder);
-    connect(subjectFolder, &QCheckBox::toggled, &source, &SessionInformationDataSource::setSubjectFolderOn);
-    connect(subjectName, &QComboBox::activated, &lambdaScope, [this](int row) {
-        const auto* list = qobject_cast<SubjectListModel*>(subjectName->model());
-        source.selectSubject(list && row >= 0 && row < list->rowCount() ? std::optional(list->subjectAt(row).id)
-                                                                         : std::nullopt);
-    });
-    connect(groupName, &QComboBox::activated, &lambdaScope, [this](int row) {
-        const auto* list = qobject_cast<GroupListModel*>(groupName->model());
-        source.selectGroup(list && row >= 0 && row < list->rowCount() ? std::optional(list->groupAt(row).id)
-                                                                       : std::nullopt);
-    });
-    // A list read again keeps the choice shown.
-    for (QComboBox* popUp : {subjectName, groupName}) {
-        connect(popUp->model(), &QAbstractItemModel::modelReset, this, &SessionInformationSheet::refresh);
-        connect(popUp->model(), &QAbstractItemModel::rowsInserted, this, &SessionInformationSheet::refresh);
-    }
     connect(run, &QPushButton::clicked, this, &SessionInformationSheet::runClicked);
     connect(testRun, &QPushButton::clicked, &lambdaScope, [this] {
         const bool repeat = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
         done(repeat ? RepeatedTestRun : TestRun);
     });
     connect(cancel, &QPushButton::clicked, &lambdaScope, [this] { done(Cancelled); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(testRun);
+    buttons->addWidget(run);
+    return buttons;
+}
+
+std::function<QWidget*(QWidget*)> SessionInformationSheet::actionButton(const char* title,
+                                                                      void (SessionInformationDataSource::*action)(),
+                                                                      const char* name)
+{
+    return [this, title, action, name](QWidget* parent) {
+        auto* button = new QPushButton(QString::fromUtf8(title), parent);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, &source, action);
+        binder.enabledOnly(button, QLatin1String(name));
+        return button;
+    };
+}
+
+QWidget* SessionInformationSheet::makeExperimentBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("Experiment"), this);
+    rows.add(new QFormLayout(box),
+             {{.label = "ID:",
+               .name = "experimentID",
+               .maximumWidth = widthFor(box, "WWWWWWW", 12),
+               .beside = actionButton("Next ID", &SessionInformationDataSource::generateNewExpID, "nextID"),
+               .validator =
+                   [](QObject* field) {
+                       // Five base-36 digits.
+                       const QRegularExpression digits(QStringLiteral("[0-9A-Za-z]{0,5}"));
+                       return new QRegularExpressionValidator(digits, field);
+                   }},
+              {.label = "Title:", .name = "experimentTitle", .readOnly = true},
+              {.label = "Viewing distance (mm):", .name = "viewingDistance", .readOnly = true}});
+    return box;
+}
+
+template <class List>
+FormRow SessionInformationSheet::entryRow(const char* label, const char* name, List* list, const char* placeholder,
+                                          void (SessionInformationDataSource::*select)(std::optional<qint64>))
+{
+    return {.label = label, .kind = FieldKind::Custom, .custom = [=, this](QWidget* parent) {
+                auto* popUp = new QComboBox(parent);
+                popUp->setPlaceholderText(QString::fromUtf8(placeholder));
+                popUp->setMinimumContentsLength(16);
+                if (list) {
+                    popUp->setModel(list);
+                    popUp->setModelColumn(List::Name);
+                    // A list read again keeps the choice shown.
+                    connect(list, &QAbstractItemModel::modelReset, this, &SessionInformationSheet::refresh);
+                    connect(list, &QAbstractItemModel::rowsInserted, this, &SessionInformationSheet::refresh);
+                }
+                binder.custom(popUp, QLatin1String(name), [popUp, list](const FormControl& chosen) {
+                    if (list)
+                        popUp->setCurrentIndex(chosen.text.isEmpty() ? -1 : list->rowOf(chosen.text.toLongLong()));
+                });
+                connect(popUp, &QComboBox::activated, &lambdaScope, [this, list, select](int row) {
+                    const bool listed = list && row >= 0 && row < list->rowCount();
+                    (source.*select)(listed ? std::optional(list->entryAt(row).id) : std::nullopt);
+                });
+                return popUp;
+            }};
+}
+
+QWidget* SessionInformationSheet::makeSubjectBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("Subject"), this);
+    auto* layout = new QVBoxLayout(box);
+    auto* fields = new QFormLayout;
+    layout->addLayout(fields);
+    DataController* database = source.dataController();
+    rows.add(fields, {entryRow("Name:", "subject", database ? &database->getSubjectsController() : nullptr,
+                               "Choose a subject", &SessionInformationDataSource::selectSubject),
+                      {.kind = FieldKind::Custom,
+                       .custom = [this](QWidget* parent) { return makeAttributes(parent); },
+                       .indented = true},
+                      entryRow("Group:", "group", database ? &database->getGroupsController() : nullptr,
+                               "Choose a group", &SessionInformationDataSource::selectGroup)});
+
+    subjectValues = new QTableView(box);
+    subjectValues->setModel(&source.subjectValues());
+    subjectValues->verticalHeader()->hide();
+    subjectValues->horizontalHeader()->setStretchLastSection(true);
+    subjectValues->setMinimumHeight(80);
+    QWidget* notes = makeNotesTabs(box);
+    layout->addWidget(new QLabel(QStringLiteral("Subject parameters:"), box));
+    layout->addWidget(subjectValues, 1);
+    layout->addWidget(notes, 1);
+    return box;
+}
+
+// The chosen subject's age, gender and handedness, on one line under the name.
+QWidget* SessionInformationSheet::makeAttributes(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* grid = new QGridLayout(line);
+    grid->setContentsMargins(0, 0, 0, 0);
+    // Wide enough for the longest texts they show.
+    const int margin = 16;
+    rows.across(grid, 0, 0,
+                {{.label = "Age:", .name = "subjectAge", .width = widthFor(parent, "999 m", margin), .readOnly = true},
+                 {.label = "Gender:", .name = "subjectGender", .width = widthFor(parent, "Female", margin),
+                  .readOnly = true},
+                 {.label = "Handedness:", .name = "subjectHandedness", .width = widthFor(parent, "Right", margin),
+                  .readOnly = true}});
+    return line;
+}
+
+// The group's and the subject's notes, each on a tab; the form names the tab in front. The pages
+// are shown by their tab view, so they are bound through it.
+QWidget* SessionInformationSheet::makeNotesTabs(QWidget* parent)
+{
+    auto* tabs = new QTabWidget(parent);
+    auto* groupNotes = new QPlainTextEdit(tabs);
+    groupNotes->setReadOnly(true);
+    auto* subjectNotes = new QPlainTextEdit(tabs);
+    subjectNotes->setReadOnly(true);
+    tabs->addTab(groupNotes, QStringLiteral("Group"));
+    tabs->addTab(subjectNotes, QStringLiteral("Subject"));
+    tabs->setMinimumHeight(80);
+    binder.custom(tabs, QStringLiteral("groupNotes"),
+                  [groupNotes](const FormControl& notes) { showText(groupNotes, notes.text); });
+    binder.custom(tabs, QStringLiteral("subjectNotes"),
+                  [subjectNotes](const FormControl& notes) { showText(subjectNotes, notes.text); });
+    binder.custom(tabs, QStringLiteral("notesTab"), [tabs, groupNotes, subjectNotes](const FormControl& tab) {
+        tabs->setCurrentWidget(tab.text == QLatin1String("Group") ? groupNotes : subjectNotes);
+    });
+    return tabs;
+}
+
+QWidget* SessionInformationSheet::makeSessionBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("Session"), this);
+    rows.add(new QFormLayout(box),
+             {{.label = "Index:",
+               .name = "sessionIndex",
+               .maximumWidth = widthFor(box, "00000000", 12),
+               .beside =
+                   [this](QWidget* parent) {
+                       QLabel* mark = tp::warningMark(parent, QStringLiteral("A file stands where a session "
+                                                                             "folder should be"));
+                       binder.shownOnly(mark, QStringLiteral("sessionError"));
+                       return mark;
+                   },
+               .validator = [](QObject* field) { return new QIntValidator(1, 999999, field); }},
+              {.label = "Data folder:",
+               .name = "dataFolder",
+               .beside = actionButton("Choose…", &SessionInformationDataSource::selectDataFolder, "chooseFolder"),
+               .readOnly = true},
+              {.label = "One folder per subject",
+               .name = "subjectFolder",
+               .kind = FieldKind::Check,
+               .changed = [this] { source.setSubjectFolderOn(form.isChecked(QStringLiteral("subjectFolder"))); },
+               .indented = true},
+              {.label = "Notes:",
+               .name = "notes",
+               .beside = actionButton("Clear", &SessionInformationDataSource::resetNotes, "resetNotes")}});
+    // The whole path, which the field may be too narrow to show.
+    QLineEdit* folder = dataFolderField();
+    binder.custom(folder, QStringLiteral("dataFolder"), [folder](const FormControl& path) {
+        folder->setToolTip(path.text);
+    });
+    return box;
 }
 
 void SessionInformationSheet::refresh()
 {
-    showText(experimentID, source.getExperimentID());
-    showText(experimentTitle, source.getExperimentTitle());
-    showText(viewingDistance, source.getViewingDistance());
-    nextID->setEnabled(source.isNextIDEnabled());
-    if (const auto* list = qobject_cast<SubjectListModel*>(subjectName->model())) {
-        const std::optional<qint64> chosen = source.selectedSubjectID();
-        subjectName->setCurrentIndex(chosen ? list->rowOf(*chosen) : -1);
-    }
-    if (const auto* list = qobject_cast<GroupListModel*>(groupName->model())) {
-        const std::optional<qint64> chosen = source.selectedGroupID();
-        groupName->setCurrentIndex(chosen ? list->rowOf(*chosen) : -1);
-    }
-    showText(subjectAge, source.getSubjectAge());
-    showText(subjectGender, source.getSubjectGender());
-    showText(subjectHandedness, source.getSubjectHandedness());
-    showText(sessionIndex, source.getSessionIndex());
-    sessionError->setVisible(source.isWarningShown());
-    showText(dataFolder, source.getDataFolder());
-    dataFolder->setToolTip(source.getDataFolder());
-    const QSignalBlocker quiet(subjectFolder);
-    subjectFolder->setChecked(source.isSubjectFolderOn());
-    subjectFolder->setEnabled(source.isSubjectFolderEnabled());
-    showText(notes, source.getNotes());
-    showText(groupNotes, source.getGroupNotes());
-    showText(subjectNotes, source.getSubjectNotes());
-    notesTabView->setCurrentWidget(source.getNotesTab() == QLatin1String("Group") ? groupNotes : subjectNotes);
+    source.showIn(form);
 }
 
 void SessionInformationSheet::runClicked()
@@ -270,5 +263,25 @@ void SessionInformationSheet::runClicked()
     run->setFocus();
     source.validateSessionInformation();
 }
+
+QLineEdit* SessionInformationSheet::experimentIDField() const { return named<QLineEdit>(this, "experimentID"); }
+QLineEdit* SessionInformationSheet::experimentTitleField() const { return named<QLineEdit>(this, "experimentTitle"); }
+QLineEdit* SessionInformationSheet::viewingDistanceField() const { return named<QLineEdit>(this, "viewingDistance"); }
+QPushButton* SessionInformationSheet::nextIDButton() const { return named<QPushButton>(this, "nextID"); }
+QComboBox* SessionInformationSheet::subjectPopUp() const { return named<QComboBox>(this, "subject"); }
+QComboBox* SessionInformationSheet::groupPopUp() const { return named<QComboBox>(this, "group"); }
+QLineEdit* SessionInformationSheet::subjectAgeField() const { return named<QLineEdit>(this, "subjectAge"); }
+QLineEdit* SessionInformationSheet::subjectGenderField() const { return named<QLineEdit>(this, "subjectGender"); }
+QLineEdit* SessionInformationSheet::subjectHandednessField() const
+{
+    return named<QLineEdit>(this, "subjectHandedness");
+}
+QLineEdit* SessionInformationSheet::sessionIndexField() const { return named<QLineEdit>(this, "sessionIndex"); }
+QLabel* SessionInformationSheet::warningMark() const { return named<QLabel>(this, "sessionError"); }
+QLineEdit* SessionInformationSheet::dataFolderField() const { return named<QLineEdit>(this, "dataFolder"); }
+QPushButton* SessionInformationSheet::chooseFolderButton() const { return named<QPushButton>(this, "chooseFolder"); }
+QCheckBox* SessionInformationSheet::subjectFolderSwitch() const { return named<QCheckBox>(this, "subjectFolder"); }
+QLineEdit* SessionInformationSheet::notesField() const { return named<QLineEdit>(this, "notes"); }
+QTabWidget* SessionInformationSheet::notesTabs() const { return named<QTabWidget>(this, "notesTab"); }
 
 }  // namespace tp

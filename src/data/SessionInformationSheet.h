@@ -1,18 +1,25 @@
 #pragma once
 // The session information sheet: a window-modal dialog over the designer that shows and edits the
-// fields of a SessionInformationDataSource. It ends with the designer's codes: 0 Cancel, 1 a
+// fields of a SessionInformationDataSource. Its rows are declared as a form, which the data source
+// fills and takes the user's typing back from. It ends with the designer's codes: 0 Cancel, 1 a
 // recording run (once the session is registered), 2 a test run, 3 a test run repeated until
 // aborted (the test-run button with Control held).
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDialog>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -29,22 +36,22 @@ public:
 
     explicit SessionInformationSheet(SessionInformationDataSource& source, QWidget* parent = nullptr);
 
-    QLineEdit* experimentIDField() const { return experimentID; }
-    QLineEdit* experimentTitleField() const { return experimentTitle; }
-    QLineEdit* viewingDistanceField() const { return viewingDistance; }
-    QPushButton* nextIDButton() const { return nextID; }
-    QComboBox* subjectPopUp() const { return subjectName; }
-    QComboBox* groupPopUp() const { return groupName; }
-    QLineEdit* subjectAgeField() const { return subjectAge; }
-    QLineEdit* subjectGenderField() const { return subjectGender; }
-    QLineEdit* subjectHandednessField() const { return subjectHandedness; }
-    QLineEdit* sessionIndexField() const { return sessionIndex; }
-    QLabel* warningMark() const { return sessionError; }
-    QLineEdit* dataFolderField() const { return dataFolder; }
-    QPushButton* chooseFolderButton() const { return chooseFolder; }
-    QCheckBox* subjectFolderSwitch() const { return subjectFolder; }
-    QLineEdit* notesField() const { return notes; }
-    QTabWidget* notesTabs() const { return notesTabView; }
+    QLineEdit* experimentIDField() const;
+    QLineEdit* experimentTitleField() const;
+    QLineEdit* viewingDistanceField() const;
+    QPushButton* nextIDButton() const;
+    QComboBox* subjectPopUp() const;
+    QComboBox* groupPopUp() const;
+    QLineEdit* subjectAgeField() const;
+    QLineEdit* subjectGenderField() const;
+    QLineEdit* subjectHandednessField() const;
+    QLineEdit* sessionIndexField() const;
+    QLabel* warningMark() const;
+    QLineEdit* dataFolderField() const;
+    QPushButton* chooseFolderButton() const;
+    QCheckBox* subjectFolderSwitch() const;
+    QLineEdit* notesField() const;
+    QTabWidget* notesTabs() const;
     QTableView* subjectValuesTable() const { return subjectValues; }
     QPushButton* runButton() const { return run; }
     QPushButton* testRunButton() const { return testRun; }
@@ -54,31 +61,24 @@ private:
     QWidget* makeExperimentBox();
     QWidget* makeSubjectBox();
     QWidget* makeSessionBox();
-    void connectFields();
+    QLayout* makeButtons();
+    // A pop-up of the database's subjects or groups, showing the entry the form names by identifier.
+    template <class List>
+    FormRow entryRow(const char* label, const char* name, List* list, const char* placeholder,
+                     void (SessionInformationDataSource::*select)(std::optional<qint64>));
+    QWidget* makeAttributes(QWidget* parent);
+    QWidget* makeNotesTabs(QWidget* parent);
+    // A button beside a field that runs the data source's action; the form enables it by its name.
+    std::function<QWidget*(QWidget*)> actionButton(const char* title, void (SessionInformationDataSource::*action)(),
+                                                   const char* name);
     // Shows the data source's fields; a field being typed in keeps its text and cursor.
     void refresh();
     void runClicked();
 
     SessionInformationDataSource& source;
-    QLineEdit* experimentID = nullptr;
-    QLineEdit* experimentTitle = nullptr;
-    QLineEdit* viewingDistance = nullptr;
-    QPushButton* nextID = nullptr;
-    QComboBox* subjectName = nullptr;
-    QComboBox* groupName = nullptr;
-    QLineEdit* subjectAge = nullptr;
-    QLineEdit* subjectGender = nullptr;
-    QLineEdit* subjectHandedness = nullptr;
-    QLineEdit* sessionIndex = nullptr;
-    QLabel* sessionError = nullptr;
-    QLineEdit* dataFolder = nullptr;
-    QPushButton* chooseFolder = nullptr;
-    QCheckBox* subjectFolder = nullptr;
-    QLineEdit* notes = nullptr;
-    QPushButton* resetNotes = nullptr;
-    QTabWidget* notesTabView = nullptr;
-    QPlainTextEdit* groupNotes = nullptr;
-    QPlainTextEdit* subjectNotes = nullptr;
+    SheetForm form;
+    SheetBinder binder;
+    FormRows rows{binder};
     QTableView* subjectValues = nullptr;
     QPushButton* run = nullptr;
     QPushButton* testRun = nullptr;

@@ -173,6 +173,12 @@ QWidget* FormRows::makeField(QWidget* parent, const FormRow& row)
         edit->setMinimumWidth(row.width);
     if (row.maximumWidth > 0)
         edit->setMaximumWidth(row.maximumWidth);
+    if (row.readOnly) {
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+    }
+    if (row.validator)
+        edit->setValidator(row.validator(edit));
     if (row.kind != FieldKind::Text || row.range)
         refuseOutOfRange(edit, &binder, binder.formModel(), row.name, row.kind == FieldKind::Integer, row.range);
     binder.lineEdit(edit, row.name);
@@ -244,7 +250,11 @@ void FormRows::add(QFormLayout* form, std::initializer_list<FormRow> rows)
     for (const FormRow& row : rows) {
         QWidget* control = make(parent, row);
         QWidget* field = control;
-        if (row.beside) {
+        if (row.beside && row.maximumWidth > 0) {
+            // Before the room that keeps the field at the left.
+            auto* layout = static_cast<QHBoxLayout*>(control->layout());
+            layout->insertWidget(layout->count() - 1, row.beside(control));
+        } else if (row.beside) {
             field = new QWidget(parent);
             auto* layout = new QHBoxLayout(field);
             layout->setContentsMargins(0, 0, 0, 0);

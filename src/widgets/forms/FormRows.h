@@ -14,6 +14,8 @@
 
 class QFormLayout;
 class QGridLayout;
+class QObject;
+class QValidator;
 class QWidget;
 
 namespace tp {
@@ -61,6 +63,8 @@ struct FormRow {
     double step = 1.0;   // a spin box's single step
     bool indented = false;  // in a form layout, a check box or a row without a label under the fields
                             // rather than across the form
+    bool readOnly = false;  // a field that only shows its text, passed over by the Tab key
+    std::function<QValidator*(QObject* parent)> validator = {};  // what a field lets be typed, key by key
 };
 
 class FormRows {
@@ -76,8 +80,8 @@ public:
     // columns of its label, control and control beside. Answers the column after the last.
     int across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows);
     // Adds the rows to a form layout set on its widget (or within one that is): each label beside
-    // its control, with the control beside it in the same field. A row without a label, and a check
-    // box, span the form's width.
+    // its control, with the control beside it in the same field (right after a field kept at the
+    // left). A row without a label, and a check box, span the form's width.
     void add(QFormLayout* form, std::initializer_list<FormRow> rows);
     // The row's control, with its stepper and unit when it has them, in parent.
     QWidget* make(QWidget* parent, const FormRow& row);

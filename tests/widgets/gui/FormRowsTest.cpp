@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -389,6 +390,47 @@ TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBe
     EXPECT_EQ(widgetAt(4, QFormLayout::SpanningRole), made);
     QTest::mouseClick(made, Qt::LeftButton);
     EXPECT_EQ(pressed, 1);
+}
+
+// A field may only show its text, or refuse keys its validator refuses; a field kept at the left of a
+// form keeps the control beside it right after it, the room after both.
+TEST_F(FormRowsTest, AFieldOnlyShownAValidatedFieldAndAFieldKeptAtTheLeftWithItsButton)
+{
+    auto* formPane = new QWidget(&pane);
+    grid->addWidget(formPane, 0, 0);
+    auto* layout = new QFormLayout(formPane);
+    rows.add(layout, {{.label = "Title:", .name = "title", .readOnly = true},
+                      {.label = "ID:",
+                       .name = "id",
+                       .maximumWidth = 60,
+                       .beside = [](QWidget* parent) { return new QPushButton(QStringLiteral("Next"), parent); },
+                       .validator = [](QObject* parent) {
+                           return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")),
+                                                                  parent);
+                       }}});
+    pane.resize(400, 120);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    auto* title = qobject_cast<QLineEdit*>(layout->itemAt(0, QFormLayout::FieldRole)->widget());
+    ASSERT_NE(title, nullptr);
+    form.setText(QStringLiteral("title"), QStringLiteral("Contrast"));
+    EXPECT_EQ(title->text(), "Contrast");
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_EQ(title->focusPolicy(), Qt::NoFocus);
+
+    QWidget* row = layout->itemAt(1, QFormLayout::FieldRole)->widget();
+    auto* id = row->findChild<QLineEdit*>();
+    auto* next = row->findChild<QPushButton*>();
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(layout->itemAt(1, QFormLayout::LabelRole)->widget())->buddy(), id);
+    type(id, QStringLiteral("12a34"));
+    EXPECT_EQ(form.text(QStringLiteral("id")), "123");
+    row->layout()->activate();
+    EXPECT_EQ(id->width(), 60);
+    EXPECT_GT(next->x(), id->x() + id->width());
+    EXPECT_LT(next->x() + next->width(), row->width() - 20) << "the room is after the button";
 }
 
 TEST_F(FormRowsTest, ACustomControlIsShownByItsOwnFunctionAndItsStatesByTheBinder)
