@@ -7,6 +7,7 @@
 #include "editors/composed/PopUpDelegate_p.h"
 #include "editors/composed/PreviewPictureView_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,18 +37,30 @@ namespace {
 // The scale sliders hold log10 of the preview's scale factor, in hundredths.
 constexpr int kSliderSteps = 100;
 
-QSlider* scaleSlider(QWidget* parent)
-{
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(-kSliderSteps, kSliderSteps);
-    slider->setValue(0);
-    slider->setToolTip(QObject::tr("Preview scale (log10 of the factor)"));
-    return slider;
-}
+// The form's controls.
+const QString kStaticComposition = QStringLiteral("staticComposition");
+const QString kStaticScale = QStringLiteral("staticScale");
+const QString kStaticDuration = QStringLiteral("staticDuration");
+const QString kStaticDurationStepper = QStringLiteral("staticDurationStepper");
+const QString kStaticWarning = QStringLiteral("staticDurationWarning");
+const QString kDynamicComposition = QStringLiteral("dynamicComposition");
+const QString kDynamicScale = QStringLiteral("dynamicScale");
+const QString kFlickerMode = QStringLiteral("flickerMode");
+const QString kFrequency = QStringLiteral("temporalFrequency");
+const QString kFrequencyArrows = QStringLiteral("temporalFrequencyArrows");
+const QString kFrequencyUnreliable = QStringLiteral("temporalFrequencyUnreliable");
+const QString kDynamicDuration = QStringLiteral("dynamicDuration");
+const QString kDurationArrows = QStringLiteral("dynamicDurationArrows");
+const QString kAdjustDuration = QStringLiteral("adjustDuration");
 
-float sliderValue(const QSlider* slider)
+FormRow scaleRow(const QString& name, std::function<void()> changed)
 {
-    return float(slider->value()) / float(kSliderSteps);
+    return {.label = "Scale",
+            .name = name,
+            .kind = FieldKind::Slider,
+            .changed = std::move(changed),
+            .range = NumberRange{-kSliderSteps, kSliderSteps},
+            .tooltip = "Preview scale (log10 of the factor)"};
 }
 
 QToolButton* arrow(Qt::ArrowType type, QWidget* parent)
@@ -57,17 +70,6 @@ QToolButton* arrow(Qt::ArrowType type, QWidget* parent)
     button->setAutoRaise(true);
     button->setFixedSize(18, 12);
     return button;
-}
-
-QWidget* stepperOf(QToolButton* up, QToolButton* down, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(up);
-    layout->addWidget(down);
-    return box;
 }
 
 // The first column takes the room left by the others, which keep the given widths in order.
@@ -83,13 +85,45 @@ void fitColumns(QTableView* view, std::initializer_list<int> widths)
         header->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-QLabel* cautionIcon(QWidget* parent, const QString& tip)
+// A caution mark shown when the form's control of that name is.
+QLabel* cautionIcon(QWidget* parent, SheetBinder& binder, const QString& name, const QString& tip)
 {
     auto* icon = new QLabel(parent);
     icon->setPixmap(QPixmap::fromImage(composed::cautionImage().scaled(18, 18, Qt::KeepAspectRatio,
                                                                        Qt::SmoothTransformation)));
     icon->setToolTip(tip);
+    binder.shownOnly(icon, name);
     return icon;
+}
+
+// A field kept narrow with its stepper, a unit and a control after them, on one line at the left:
+// the field is the row's, the others are made in turn by their makers.
+struct SteppedField {
+    FormRow field;
+    int maximumWidth;
+    std::function<QWidget*(QWidget* parent)> stepper;
+    const char* unit;
+    std::function<QWidget*(QWidget* parent)> after;
+};
+
+QWidget* steppedField(SheetBinder& binder, QWidget* parent, const SteppedField& row)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* field = FormRows(binder).make(holder, row.field);
+    field->setMaximumWidth(row.maximumWidth);
+    layout->addWidget(field);
+    layout->addWidget(row.stepper(holder));
+    if (row.unit) {
+        // Shown with its field.
+        auto* unit = new QLabel(QObject::tr(row.unit), holder);
+        binder.shownOnly(unit, row.field.name);
+        layout->addWidget(unit);
+    }
+    layout->addWidget(row.after(holder));
+    layout->addStretch();
+    return holder;
 }
 
 }  // namespace
@@ -98,6 +132,7 @@ ComposedStimuliPane::ComposedStimuliPane(DesignerServices& designer, QWidget* pa
     : QWidget(parent), logic(designer)
 {
     logic.endEditing = [this] { commitTyping(); };
+    form.setText(kAdjustDuration, tr("Adjust Durations"));
     savePanel = new SavePreviewPanel(this);
     pages = new QStackedWidget(this);
     pages->addWidget(buildStaticPage());
@@ -220,6 +255,28 @@ void ComposedStimuliPane::menuItemChosen(const PreviewMenuItem& item)
         doSaveOpenGLMovieAs(item);
 }
 
+QGridLayout* ComposedStimuliPane::layOutPage(QWidget* page, QTableView* view, PreviewPictureView* preview,
+                                             const FormRow& scale, const FormRow& check)
+{
+    FormRows rows(binder);
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(view, 0, 0);
+    auto* side = new QVBoxLayout;
+    layout->addLayout(side, 0, 1);
+    side->addWidget(preview, 1);
+    // The check box comes before the slider in the focus order.
+    QWidget* checkBox = rows.make(page, check);
+    auto* scaleRow = new QGridLayout;
+    side->addLayout(scaleRow);
+    rows.across(scaleRow, 0, 0, {scale});
+    side->addWidget(checkBox);
+    auto* controls = new QGridLayout;
+    layout->addLayout(controls, 1, 0, 1, 2);
+    layout->setColumnStretch(0, 5);
+    layout->setColumnStretch(1, 3);
+    return controls;
+}
+
 QWidget* ComposedStimuliPane::buildStaticPage()
 {
     auto* page = new QWidget(this);
@@ -228,58 +285,42 @@ QWidget* ComposedStimuliPane::buildStaticPage()
                                                          {"StrengthName", "Strength (%)"}});
     view->setItemDelegateForColumn(1, new PopUpDelegate([] { return composed::operationTitles(); }, view));
     fitColumns(view, {92, 90});
-
     staticPreview = new PreviewPictureView(page);
     staticPreview->setContextMenu(previewMenu(EventsDataSource::kStaticMenu, true));
-    staticComposition = new QCheckBox(tr("Composition"), page);
-    staticComposition->setChecked(logic.staticControls.composition);
-    staticScale = scaleSlider(page);
-    staticDuration = new QLineEdit(page);
-    staticDuration->setMaximumWidth(80);
-    staticDurationStepper = new ValueStepper(page);
-    staticDurationStepper->setStepper(0.0, 1.0e6, 0.1, 0.0);
-    staticWarning = cautionIcon(page, tr("The children's durations differ"));
 
-    connect(staticComposition, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
-        logic.staticControls.composition = on;
-        logic.previewStaticComposing();
+    const FormRow scale = scaleRow(kStaticScale, [this] {
+        logic.scaleUpdateStaticComposing(form.text(kStaticScale).toFloat() / kSliderSteps);
     });
-    connect(staticScale, &QSlider::valueChanged, &lambdaScope,
-            [this] { logic.scaleUpdateStaticComposing(sliderValue(staticScale)); });
-    connect(staticDuration, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.staticControls.durationText = staticDuration->text();
-        staticDuration->setModified(false);
-        logic.updateStaticDuration(true);
-    });
-    connect(staticDurationStepper, &QDoubleSpinBox::valueChanged, &lambdaScope, [this](double value) {
-        if (showing)
-            return;
-        logic.staticControls.durationStepper = value;
-        logic.updateStaticDuration(false);
-    });
-
-    auto* durationRow = new QHBoxLayout;
-    durationRow->addWidget(new QLabel(tr("Duration (s):"), page));
-    durationRow->addWidget(staticDuration);
-    durationRow->addWidget(staticDurationStepper);
-    durationRow->addWidget(staticWarning);
-    durationRow->addStretch();
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(staticPreview, 1);
-    auto* scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(new QLabel(tr("Scale"), page));
-    scaleRow->addWidget(staticScale);
-    side->addLayout(scaleRow);
-    side->addWidget(staticComposition);
-
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(view, 0, 0);
-    layout->addLayout(side, 0, 1);
-    layout->addLayout(durationRow, 1, 0, 1, 2);
-    layout->setColumnStretch(0, 5);
-    layout->setColumnStretch(1, 3);
+    const FormRow composition{.label = "Composition", .name = kStaticComposition, .kind = FieldKind::Check,
+                              .changed = [this] {
+                                  logic.staticControls.composition = form.isChecked(kStaticComposition);
+                                  logic.previewStaticComposing();
+                              }};
+    QGridLayout* controls = layOutPage(page, view, staticPreview, scale, composition);
+    FormRows(binder).across(controls, 0, 0, {{.label = "Duration (s):", .kind = FieldKind::Custom,
+                                              .custom = [this](QWidget* parent) { return makeStaticDuration(parent); }}});
     return page;
+}
+
+QWidget* ComposedStimuliPane::makeStaticDuration(QWidget* parent)
+{
+    steppers.define(kStaticDurationStepper, {0.0, 1.0e6, 0.1});
+    const FormRow field{.name = kStaticDuration, .changed = [this] {
+                            logic.staticControls.durationText = form.text(kStaticDuration);
+                            logic.updateStaticDuration(true);
+                        }};
+    const auto stepper = [this](QWidget* holder) {
+        auto* arrows = new ValueStepper(holder);
+        binder.stepper(arrows, steppers, kStaticDurationStepper, [this] {
+            logic.staticControls.durationStepper = steppers.value(kStaticDurationStepper);
+            logic.updateStaticDuration(false);
+        });
+        return arrows;
+    };
+    const auto warning = [this](QWidget* holder) {
+        return cautionIcon(holder, binder, kStaticWarning, tr("The children's durations differ"));
+    };
+    return steppedField(binder, parent, {field, 80, stepper, nullptr, warning});
 }
 
 QWidget* ComposedStimuliPane::buildDynamicPage()
@@ -289,149 +330,182 @@ QWidget* ComposedStimuliPane::buildDynamicPage()
                                                           {"NbFrameName", "Frames"},
                                                           {"DurationName", "Duration (s)"}});
     fitColumns(view, {52, 88});
-
     dynamicPreview = new PreviewPictureView(page);
     dynamicPreview->setContextMenu(previewMenu(EventsDataSource::kDynamicMenu, false));
-    dynamicComposition = new QCheckBox(tr("Animate"), page);
-    dynamicScale = scaleSlider(page);
-    flickerMode = new QComboBox(page);
-    flickerMode->addItems(dynamicmodes::titles());
-    temporalFrequency = new QLineEdit(page);
-    temporalFrequency->setMaximumWidth(70);
-    frequencyUp = arrow(Qt::UpArrow, page);
-    frequencyDown = arrow(Qt::DownArrow, page);
-    frequencyLabel = new QLabel(tr("Hz"), page);
-    frequencyUnreliable = cautionIcon(page, tr("A child's duration is not one number: the frequency is unreliable"));
-    dynamicDuration = new QLineEdit(page);
-    dynamicDuration->setMaximumWidth(70);
-    durationUp = arrow(Qt::UpArrow, page);
-    durationDown = arrow(Qt::DownArrow, page);
-    adjustDuration = new QPushButton(tr("Adjust Durations"), page);
 
-    connectDynamicControls();
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(dynamicPreview, 1);
-    auto* scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(new QLabel(tr("Scale"), page));
-    scaleRow->addWidget(dynamicScale);
-    side->addLayout(scaleRow);
-    side->addWidget(dynamicComposition);
-
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(view, 0, 0);
-    layout->addLayout(side, 0, 1);
-    layout->addLayout(layOutDynamicControls(page), 1, 0, 1, 2);
-    layout->setColumnStretch(0, 5);
-    layout->setColumnStretch(1, 3);
+    const FormRow scale = scaleRow(kDynamicScale, [this] {
+        logic.scaleUpdateDynamicComposing(form.text(kDynamicScale).toFloat() / kSliderSteps);
+    });
+    const FormRow animate{.label = "Animate", .name = kDynamicComposition, .kind = FieldKind::Check,
+                          .changed = [this] {
+                              logic.dynamicControls.composition = form.isChecked(kDynamicComposition);
+                              logic.previewDynamicComposing();
+                          }};
+    QGridLayout* controls = layOutPage(page, view, dynamicPreview, scale, animate);
+    for (const QString& title : dynamicmodes::titles())
+        form.addItem(kFlickerMode, title);
+    FormRows(binder).add(
+        controls, 0, 0,
+        {{.label = "Mode:", .name = kFlickerMode, .kind = FieldKind::PopUp, .changed = [this] {
+              logic.dynamicControls.mode = form.titleOfSelectedItem(kFlickerMode);
+              logic.updateTemporalFrequency(EventsDataSource::DynamicSender::FlickerMode);
+          }, .span = 4},
+         {.label = "Frequency:", .kind = FieldKind::Custom, .span = 4,
+          .custom = [this](QWidget* parent) { return makeFrequency(parent); }},
+         {.label = "Duration:", .kind = FieldKind::Custom, .span = 4,
+          .custom = [this](QWidget* parent) { return makeDynamicDuration(parent); }}});
     return page;
 }
 
-void ComposedStimuliPane::connectDynamicControls()
+QWidget* ComposedStimuliPane::makeFrequency(QWidget* parent)
 {
     using Sender = EventsDataSource::DynamicSender;
-    connect(flickerMode, &QComboBox::activated, &lambdaScope, [this] {
-        logic.dynamicControls.mode = flickerMode->currentText();
-        logic.updateTemporalFrequency(Sender::FlickerMode);
-    });
-    connect(temporalFrequency, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.dynamicControls.frequencyText = temporalFrequency->text();
-        temporalFrequency->setModified(false);
-        logic.updateTemporalFrequency(Sender::Frequency);
-    });
-    connect(dynamicDuration, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.dynamicControls.durationText = dynamicDuration->text();
-        dynamicDuration->setModified(false);
-        logic.updateTemporalFrequency(Sender::Duration);
-    });
-    const auto step = [this](int& stepper, int value, Sender sender) {
-        stepper = value;
-        logic.updateTemporalFrequency(sender);
-        stepper = 0;
+    const FormRow field{.name = kFrequency, .changed = [this] {
+                            logic.dynamicControls.frequencyText = form.text(kFrequency);
+                            logic.updateTemporalFrequency(Sender::Frequency);
+                        }};
+    const auto arrows = [this](QWidget* holder) {
+        return makeArrows(holder, kFrequencyArrows, &EventsDataSource::DynamicControls::frequencyStepper,
+                          Sender::FrequencyStepper);
     };
-    connect(frequencyUp, &QToolButton::clicked, &lambdaScope,
-            [this, step] { step(logic.dynamicControls.frequencyStepper, 1, Sender::FrequencyStepper); });
-    connect(frequencyDown, &QToolButton::clicked, &lambdaScope,
-            [this, step] { step(logic.dynamicControls.frequencyStepper, -1, Sender::FrequencyStepper); });
-    connect(durationUp, &QToolButton::clicked, &lambdaScope,
-            [this, step] { step(logic.dynamicControls.durationStepper, 1, Sender::DurationStepper); });
-    connect(durationDown, &QToolButton::clicked, &lambdaScope,
-            [this, step] { step(logic.dynamicControls.durationStepper, -1, Sender::DurationStepper); });
-    connect(adjustDuration, &QPushButton::clicked, &lambdaScope,
-            [this] { logic.updateTemporalFrequency(Sender::AdjustDuration); });
-    connect(dynamicComposition, &QCheckBox::toggled, &lambdaScope, [this](bool on) {
-        if (showing)
-            return;
-        logic.dynamicControls.composition = on;
-        logic.previewDynamicComposing();
-    });
-    connect(dynamicScale, &QSlider::valueChanged, &lambdaScope,
-            [this] { logic.scaleUpdateDynamicComposing(sliderValue(dynamicScale)); });
+    const auto unreliable = [this](QWidget* holder) {
+        return cautionIcon(holder, binder, kFrequencyUnreliable,
+                           tr("A child's duration is not one number: the frequency is unreliable"));
+    };
+    return steppedField(binder, parent, {field, 70, arrows, "Hz", unreliable});
 }
 
-QGridLayout* ComposedStimuliPane::layOutDynamicControls(QWidget* page)
+QWidget* ComposedStimuliPane::makeDynamicDuration(QWidget* parent)
 {
-    auto* controls = new QGridLayout;
-    controls->addWidget(new QLabel(tr("Mode:"), page), 0, 0);
-    controls->addWidget(flickerMode, 0, 1, 1, 4);
-    auto* frequencyRow = new QHBoxLayout;
-    frequencyRow->addWidget(temporalFrequency);
-    frequencyRow->addWidget(stepperOf(frequencyUp, frequencyDown, page));
-    frequencyRow->addWidget(frequencyLabel);
-    frequencyRow->addWidget(frequencyUnreliable);
-    frequencyRow->addStretch();
-    controls->addWidget(new QLabel(tr("Frequency:"), page), 1, 0);
-    controls->addLayout(frequencyRow, 1, 1, 1, 4);
-    auto* durationRow = new QHBoxLayout;
-    durationRow->addWidget(dynamicDuration);
-    durationRow->addWidget(stepperOf(durationUp, durationDown, page));
-    durationRow->addWidget(new QLabel(tr("s"), page));
-    durationRow->addWidget(adjustDuration);
-    durationRow->addStretch();
-    controls->addWidget(new QLabel(tr("Duration:"), page), 2, 0);
-    controls->addLayout(durationRow, 2, 1, 1, 4);
-    return controls;
+    using Sender = EventsDataSource::DynamicSender;
+    const FormRow field{.name = kDynamicDuration, .changed = [this] {
+                            logic.dynamicControls.durationText = form.text(kDynamicDuration);
+                            logic.updateTemporalFrequency(Sender::Duration);
+                        }};
+    const auto arrows = [this](QWidget* holder) {
+        return makeArrows(holder, kDurationArrows, &EventsDataSource::DynamicControls::durationStepper,
+                          Sender::DurationStepper);
+    };
+    const auto adjust = [this](QWidget* holder) {
+        auto* button = new QPushButton(holder);
+        binder.titleButton(button, kAdjustDuration,
+                           [this] { logic.updateTemporalFrequency(Sender::AdjustDuration); });
+        return button;
+    };
+    return steppedField(binder, parent, {field, 70, arrows, "s", adjust});
+}
+
+QWidget* ComposedStimuliPane::makeArrows(QWidget* parent, const QString& name,
+                                         int EventsDataSource::DynamicControls::*stepper,
+                                         EventsDataSource::DynamicSender sender)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const int step : {1, -1}) {
+        QToolButton* button = arrow(step > 0 ? Qt::UpArrow : Qt::DownArrow, box);
+        // Enabled and shown as the form's control of that name; their own show has nothing to add.
+        binder.custom(button, name, [](const FormControl&) {});
+        connect(button, &QToolButton::clicked, &lambdaScope, [this, stepper, step, sender] {
+            logic.dynamicControls.*stepper = step;
+            logic.updateTemporalFrequency(sender);
+            logic.dynamicControls.*stepper = 0;
+        });
+        layout->addWidget(button);
+    }
+    return box;
+}
+
+void ComposedStimuliPane::takeTyped(const QString& name)
+{
+    auto& s = logic.staticControls;
+    auto& d = logic.dynamicControls;
+    QString* text = name == kStaticDuration ? &s.durationText
+                    : name == kFrequency    ? &d.frequencyText
+                    : name == kDynamicDuration ? &d.durationText
+                                               : nullptr;
+    if (text)
+        *text = form.text(name);
 }
 
 void ComposedStimuliPane::commitTyping()
 {
     // Only what the user typed and has not yet handed over: the fields show the logic's values
     // otherwise.
-    const auto take = [](QLineEdit* field, QString& text) {
-        if (!field->isModified())
-            return;
-        text = field->text();
-        field->setModified(false);
-    };
-    take(staticDuration, logic.staticControls.durationText);
-    take(temporalFrequency, logic.dynamicControls.frequencyText);
-    take(dynamicDuration, logic.dynamicControls.durationText);
+    typing.endTyping();
 }
 
 void ComposedStimuliPane::showControls()
 {
-    showing = true;
+    typing.forget();
     const auto& s = logic.staticControls;
-    staticDuration->setText(s.durationText);
-    staticDurationStepper->setValue(s.durationStepper);
-    staticWarning->setVisible(s.durationWarningShown);
-    staticComposition->setChecked(s.composition);
+    form.setText(kStaticDuration, s.durationText);
+    steppers.setValue(kStaticDurationStepper, s.durationStepper);
+    form.setVisible(kStaticWarning, s.durationWarningShown);
+    form.setChecked(kStaticComposition, s.composition);
     const auto& d = logic.dynamicControls;
-    flickerMode->setCurrentText(d.mode);
-    temporalFrequency->setText(d.frequencyText);
-    temporalFrequency->setEnabled(d.frequencyEnabled);
-    frequencyUp->setEnabled(d.frequencyStepperEnabled);
-    frequencyDown->setEnabled(d.frequencyStepperEnabled);
-    for (QWidget* shown : {static_cast<QWidget*>(temporalFrequency), static_cast<QWidget*>(frequencyUp),
-                           static_cast<QWidget*>(frequencyDown), static_cast<QWidget*>(frequencyLabel)})
-        shown->setVisible(d.frequencyShown);
-    frequencyUnreliable->setVisible(d.frequencyUnreliableShown);
-    dynamicDuration->setText(d.durationText);
-    durationUp->setEnabled(d.durationStepperEnabled);
-    durationDown->setEnabled(d.durationStepperEnabled);
-    adjustDuration->setVisible(d.adjustDurationShown);
-    dynamicComposition->setChecked(d.composition);
-    showing = false;
+    form.selectItemWithTitle(kFlickerMode, d.mode);
+    form.setText(kFrequency, d.frequencyText);
+    form.setEnabled(kFrequency, d.frequencyEnabled);
+    form.setVisible(kFrequency, d.frequencyShown);
+    form.setEnabled(kFrequencyArrows, d.frequencyStepperEnabled);
+    form.setVisible(kFrequencyArrows, d.frequencyShown);
+    form.setVisible(kFrequencyUnreliable, d.frequencyUnreliableShown);
+    form.setText(kDynamicDuration, d.durationText);
+    form.setEnabled(kDurationArrows, d.durationStepperEnabled);
+    form.setVisible(kAdjustDuration, d.adjustDurationShown);
+    form.setChecked(kDynamicComposition, d.composition);
+}
+
+QCheckBox* ComposedStimuliPane::staticCompositionBox() const
+{
+    return findChild<QCheckBox*>(kStaticComposition);
+}
+
+QCheckBox* ComposedStimuliPane::dynamicCompositionBox() const
+{
+    return findChild<QCheckBox*>(kDynamicComposition);
+}
+
+QSlider* ComposedStimuliPane::staticScaleSlider() const
+{
+    return findChild<QSlider*>(kStaticScale);
+}
+
+QSlider* ComposedStimuliPane::dynamicScaleSlider() const
+{
+    return findChild<QSlider*>(kDynamicScale);
+}
+
+QLineEdit* ComposedStimuliPane::staticDurationField() const
+{
+    return findChild<QLineEdit*>(kStaticDuration);
+}
+
+QLabel* ComposedStimuliPane::staticDurationWarningIcon() const
+{
+    return findChild<QLabel*>(kStaticWarning);
+}
+
+QComboBox* ComposedStimuliPane::flickerModePopUp() const
+{
+    return findChild<QComboBox*>(kFlickerMode);
+}
+
+QLineEdit* ComposedStimuliPane::temporalFrequencyField() const
+{
+    return findChild<QLineEdit*>(kFrequency);
+}
+
+QLineEdit* ComposedStimuliPane::dynamicDurationField() const
+{
+    return findChild<QLineEdit*>(kDynamicDuration);
+}
+
+QPushButton* ComposedStimuliPane::adjustStimuliDurationButton() const
+{
+    return findChild<QPushButton*>(kAdjustDuration);
 }
 
 void ComposedStimuliPane::doCopyPreviewToPasteBoard()

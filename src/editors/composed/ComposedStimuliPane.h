@@ -2,12 +2,17 @@
 // The composed-stimuli pane of the designer's sheet: one page per table (static, dynamic,
 // conditional, association), each with its table and, for the static and dynamic tables, the
 // preview view with its context menu, the scale slider and the duration and frequency controls.
-// Its logic is EventsDataSource; the pane shows the logic's values after every change and hands it
-// the user's edits. The designer fills the logic, picks the page of the event's kind and reads the
-// logic back.
+// The controls are rows of one form. Its logic is EventsDataSource: the pane fills the form from the
+// logic's values after every change and hands it the user's edits; a text typed and not yet ended is
+// handed over when the logic asks for the sheet's typing. The designer fills the logic, picks the
+// page of the event's kind and reads the logic back.
 
 #include "editors/composed/EventsDataSource.h"
+#include "editors/visual/TypedEdits_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -21,7 +26,6 @@ class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QTableView;
-class QToolButton;
 
 namespace tp {
 
@@ -29,7 +33,7 @@ class ComposedTableModel;
 class DesignerServices;
 class PreviewPictureView;
 class SavePreviewPanel;
-class ValueStepper;
+struct FormRow;
 
 class ComposedStimuliPane : public QWidget {
     Q_OBJECT
@@ -51,53 +55,50 @@ public:
     ComposedTableModel* tableModel(ComposedTable table) const;
     PreviewPictureView* staticView() const { return staticPreview; }
     PreviewPictureView* dynamicView() const { return dynamicPreview; }
-    QCheckBox* staticCompositionBox() const { return staticComposition; }
-    QCheckBox* dynamicCompositionBox() const { return dynamicComposition; }
-    QSlider* staticScaleSlider() const { return staticScale; }
-    QSlider* dynamicScaleSlider() const { return dynamicScale; }
-    QLineEdit* staticDurationField() const { return staticDuration; }
-    QLabel* staticDurationWarningIcon() const { return staticWarning; }
-    QComboBox* flickerModePopUp() const { return flickerMode; }
-    QLineEdit* temporalFrequencyField() const { return temporalFrequency; }
-    QLineEdit* dynamicDurationField() const { return dynamicDuration; }
-    QPushButton* adjustStimuliDurationButton() const { return adjustDuration; }
+    QCheckBox* staticCompositionBox() const;
+    QCheckBox* dynamicCompositionBox() const;
+    QSlider* staticScaleSlider() const;
+    QSlider* dynamicScaleSlider() const;
+    QLineEdit* staticDurationField() const;
+    QLabel* staticDurationWarningIcon() const;
+    QComboBox* flickerModePopUp() const;
+    QLineEdit* temporalFrequencyField() const;
+    QLineEdit* dynamicDurationField() const;
+    QPushButton* adjustStimuliDurationButton() const;
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
 
 private:
     QWidget* buildStaticPage();
     QWidget* buildDynamicPage();
-    void connectDynamicControls();
-    QGridLayout* layOutDynamicControls(QWidget* page);
+    // The table with the preview, its scale and its check box beside it; answers the grid under
+    // them, for the page's rows.
+    QGridLayout* layOutPage(QWidget* page, QTableView* view, PreviewPictureView* preview, const FormRow& scale,
+                            const FormRow& check);
+    QWidget* makeStaticDuration(QWidget* parent);
+    QWidget* makeFrequency(QWidget* parent);
+    QWidget* makeDynamicDuration(QWidget* parent);
+    // The up and down arrows of a dynamic field: a click hands the logic one step of the sender's.
+    QWidget* makeArrows(QWidget* parent, const QString& name, int EventsDataSource::DynamicControls::*stepper,
+                        EventsDataSource::DynamicSender sender);
     QWidget* buildTablePage(ComposedTable table, std::vector<std::pair<const char*, const char*>> columns);
     QTableView* makeTable(ComposedTable table, std::vector<std::pair<const char*, const char*>> columns);
     QMenu* previewMenu(const char* title, bool withImageItems);
     void menuItemChosen(const PreviewMenuItem& item);
     void showControls();
     void commitTyping();
+    // Hands the logic the text typed in a field of the form.
+    void takeTyped(const QString& name);
 
     EventsDataSource logic;
+    SheetForm form;
+    SheetSteppers steppers{form};
+    TypedEdits typing{[this](const QString& name) { takeTyped(name); }};
+    SheetBinder binder{form, &typing};
     QStackedWidget* pages;
     QTableView* tables[4] = {};
     ComposedTableModel* models[4] = {};
     PreviewPictureView* staticPreview;
     PreviewPictureView* dynamicPreview;
-    QCheckBox* staticComposition;
-    QCheckBox* dynamicComposition;
-    QSlider* staticScale;
-    QSlider* dynamicScale;
-    QLineEdit* staticDuration;
-    ValueStepper* staticDurationStepper;
-    QLabel* staticWarning;
-    QComboBox* flickerMode;
-    QLineEdit* temporalFrequency;
-    QToolButton* frequencyUp;
-    QToolButton* frequencyDown;
-    QLabel* frequencyLabel;
-    QLabel* frequencyUnreliable;
-    QLineEdit* dynamicDuration;
-    QToolButton* durationUp;
-    QToolButton* durationDown;
-    QPushButton* adjustDuration;
     SavePreviewPanel* savePanel;
     bool showing = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -6,6 +6,7 @@
 #include "editors/composed/ComposedTableModel.h"
 #include "editors/composed/PreviewPictureView_p.h"
 #include "support/ClipboardLock.h"
+#include "support/UserEdits.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace tp {
 namespace {
@@ -145,6 +147,64 @@ TEST_F(ComposedStimuliPaneTest, RendersEachPageAtDefaultAndSmallSizes)
     EXPECT_EQ(pane.temporalFrequencyField()->text(), "10");
     EXPECT_GE(pane.staticDurationField()->width(), 40);
     EXPECT_GE(pane.temporalFrequencyField()->width(), 40);
+}
+
+TEST_F(ComposedStimuliPaneTest, TheDynamicControlsHandTheLogicTheUsersChoicesAndShowItsAnswer)
+{
+    pane.dataSource().FillTableWithDynamicEvents(
+        namedChildren({test::gratingProperties({{"DynDuration", "0.05"}}),
+                       test::gratingProperties({{"DynDuration", "0.05"}, {"CarrierOrientation", "90"}})}),
+        60.0f);
+    pane.showTable(ComposedTable::Dynamic);
+    pane.show();
+    const auto& controls = pane.dataSource().dynamicControls;
+    const QList<QToolButton*> arrows = pane.findChildren<QToolButton*>("temporalFrequencyArrows");
+    ASSERT_EQ(arrows.size(), 2);
+    EXPECT_FALSE(pane.temporalFrequencyField()->isVisible()) << "no frequency without a periodic mode";
+    EXPECT_FALSE(arrows[0]->isVisible());
+
+    ASSERT_TRUE(test::chooseItem(pane.flickerModePopUp(), "Contrast Reversal"));
+    EXPECT_EQ(controls.mode, "Contrast Reversal");
+    EXPECT_TRUE(pane.temporalFrequencyField()->isVisible());
+    EXPECT_FALSE(arrows[0]->isEnabled()) << "no frequency typed yet";
+    test::typeInto(pane.temporalFrequencyField(), "5");
+    EXPECT_TRUE(arrows[0]->isEnabled());
+    const double frequency = pane.temporalFrequencyField()->text().toDouble();
+    EXPECT_EQ(pane.temporalFrequencyField()->text(), controls.frequencyText);
+
+    // The up arrow takes a frame off each child: a higher frequency; the step is not kept.
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    EXPECT_GT(pane.temporalFrequencyField()->text().toDouble(), frequency);
+    EXPECT_EQ(controls.frequencyStepper, 0);
+
+    test::typeInto(pane.temporalFrequencyField(), "abc");
+    EXPECT_FALSE(arrows[0]->isEnabled()) << "a frequency that is not one number cannot be stepped";
+}
+
+TEST_F(ComposedStimuliPaneTest, OnlyTextTypedSinceTheLogicWasShownIsHandedOverWhenTheLogicAsks)
+{
+    pane.dataSource().FillTableWithStaticEvents(namedChildren({test::gratingProperties({{"Duration", "1"}})}));
+    pane.show();
+    auto& controls = pane.dataSource().staticControls;
+    ASSERT_EQ(pane.staticDurationField()->text(), "1");
+
+    // Typed and not ended: handed over.
+    pane.staticDurationField()->setFocus();
+    QTest::keyClicks(pane.staticDurationField(), "5");
+    pane.dataSource().endEditing();
+    EXPECT_EQ(controls.durationText, "15");
+
+    // Typed before the logic showed its values again: dropped.
+    QTest::keyClicks(pane.staticDurationField(), "0");
+    Q_EMIT pane.dataSource().controlsChanged();
+    controls.durationText = "2";
+    pane.dataSource().endEditing();
+    EXPECT_EQ(controls.durationText, "2");
+
+    // Not typed in at all: the logic's own text stays.
+    pane.dataSource().dynamicControls.durationText = "0.3";
+    pane.dataSource().endEditing();
+    EXPECT_EQ(pane.dataSource().dynamicControls.durationText, "0.3");
 }
 
 }  // namespace
