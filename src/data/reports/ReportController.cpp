@@ -14,12 +14,13 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
-#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
+
+#include <span>
 
 namespace tp {
 
@@ -33,9 +34,44 @@ bool isOneOf(const QString& text, std::initializer_list<const char*> names)
     return false;
 }
 
-int selectedTag(const QComboBox* popUp, int fallback)
+struct TaggedItem {
+    const char* title;
+    int tag;
+};
+
+const TaggedItem reportTypeItems[] = {{"Whole experiment", ReportController::WholeExperiment},
+                                      {"Selected branch", ReportController::SelectedBranch},
+                                      {"Selected event", ReportController::SelectedEvent}};
+// Equation images are not offered: they would be fetched from the network.
+const TaggedItem equationFormatItems[] = {
+    {"No equations", NoEquations}, {"Equations as quotes", QuotedEquations}, {"Equations as source", EquationSource}};
+
+std::span<const TaggedItem> taggedItems(const QString& popUp)
 {
-    return popUp && popUp->currentIndex() >= 0 ? popUp->currentData().toInt() : fallback;
+    if (popUp == QLatin1String("reportType"))
+        return reportTypeItems;
+    if (popUp == QLatin1String("equationFormat"))
+        return equationFormatItems;
+    return {};
+}
+
+// The pane's pop-ups start at their first item, the sections on and the stimulus figures off.
+void fillPaneForm(SheetForm& form)
+{
+    for (const char* popUp : {"reportType", "equationFormat"}) {
+        for (const TaggedItem& item : taggedItems(QLatin1String(popUp)))
+            form.addItem(QLatin1String(popUp), QLatin1String(item.title));
+        form.selectItemAtIndex(QLatin1String(popUp), 0);
+    }
+    form.addItem(QStringLiteral("reportTemplate"), QStringLiteral("Methods section"));
+    form.selectItemAtIndex(QStringLiteral("reportTemplate"), 0);
+    for (const char* section : {"apparatus", "protocol", "stimulus"})
+        form.setChecked(QLatin1String(section), true);
+}
+
+int selectedTag(const SheetForm& form, const QString& popUp, int fallback)
+{
+    return ReportController::itemTag(popUp, form.indexOfSelectedItem(popUp), fallback);
 }
 
 QString listDescription(const QStringList& items)
@@ -52,13 +88,20 @@ ReportController::ReportController(ReportDesigner& designer, std::unique_ptr<Rep
     : designer(designer),
       environment(environment ? std::move(environment) : std::make_unique<SystemReportEnvironment>())
 {
+    fillPaneForm(paneForm);
 }
 
 ReportController::~ReportController() = default;
 
-void ReportController::setControls(const Controls& controls)
+int ReportController::itemTag(const QString& popUp, int item, int fallback)
 {
-    pane = controls;
+    const std::span<const TaggedItem> items = taggedItems(popUp);
+    return item >= 0 && item < int(items.size()) ? items[std::size_t(item)].tag : fallback;
+}
+
+void ReportController::setView(ReportView* view)
+{
+    webView = view;
 }
 
 void ReportController::awakeFromNib()
@@ -75,12 +118,12 @@ void ReportController::awakeFromNib()
 void ReportController::generateReport()
 {
     designer.setProgressShown(true);
-    startReport(pane.addStimuliPreview && pane.addStimuliPreview->isChecked(),
-                selectedTag(pane.equationFormatPopUp, NoEquations));
-    const QString text = assembleReport(selectedTag(pane.reportType, 0));
-    if (pane.webView) {
-        pane.webView->setReadOnly(true);
-        pane.webView->setHtml(text);
+    startReport(paneForm.isChecked(QStringLiteral("addStimuliPreview")),
+                selectedTag(paneForm, QStringLiteral("equationFormat"), NoEquations));
+    const QString text = assembleReport(selectedTag(paneForm, QStringLiteral("reportType"), 0));
+    if (webView) {
+        webView->setReadOnly(true);
+        webView->setHtml(text);
     }
     designer.setProgressShown(false);
 }
@@ -223,8 +266,8 @@ std::optional<QString> ReportController::getTemplateForKind(const QString& kind,
     }
     const QString text = QString::fromUtf8(file.readAll());
     // The template shows until the finished report replaces it.
-    if (pane.webView)
-        pane.webView->setHtml(text);
+    if (webView)
+        webView->setHtml(text);
     return text;
 }
 
@@ -390,12 +433,10 @@ void ReportController::addReportFlags(Dictionary& properties)
 
 void ReportController::editReport(bool on)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{pane.generateButton, pane.reportType, pane.reportTemplate,
-                                                          pane.equationFormatPopUp, pane.addStimuliPreview})
-        if (control)
-            control->setEnabled(!on);
-    if (pane.webView)
-        pane.webView->setReadOnly(!on);
+    for (const char* control : {"generate", "reportType", "reportTemplate", "equationFormat", "addStimuliPreview"})
+        paneForm.setEnabled(QLatin1String(control), !on);
+    if (webView)
+        webView->setReadOnly(!on);
 }
 
 QString ReportController::HTMLSourceFromWebView(const ReportView* view) const
@@ -417,7 +458,7 @@ void ReportController::saveHTMLFilePanelDidEnd(int returnCode, const QString& pa
 {
     if (returnCode != 1)
         return;
-    const QString html = HTMLSourceFromWebView(pane.webView);
+    const QString html = HTMLSourceFromWebView(webView);
     if (html.isEmpty()) {
         appLog(QStringLiteral("Empty htmlStr!!!"));
         return;

@@ -13,7 +13,9 @@
 #include "data/reports/TemplateText_p.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
+#include "widgets/forms/SheetForm.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QComboBox;
 class QMenu;
 
 namespace tp {
@@ -41,28 +42,20 @@ public:
     // The bit of flags set once a Bayesian parameter range has been described.
     static constexpr int bayesianRangeFlag = 2;
 
-    // The pane's controls; the controller reads and enables them and owns none.
-    struct Controls {
-        QAbstractButton* generateButton = nullptr;
-        QComboBox* reportType = nullptr;
-        QComboBox* reportTemplate = nullptr;
-        QComboBox* equationFormatPopUp = nullptr;
-        QAbstractButton* editButton = nullptr;
-        QAbstractButton* addStimuliPreview = nullptr;
-        ReportView* webView = nullptr;
-        QAbstractButton* apparatusCheckButton = nullptr;
-        QAbstractButton* protocolCheckButton = nullptr;
-        QAbstractButton* stimulusCheckButton = nullptr;
-    };
-
     // Without an environment, the machine's own answers.
     explicit ReportController(ReportDesigner& designer, std::unique_ptr<ReportEnvironment> environment = nullptr);
     ~ReportController();
     ReportController(const ReportController&) = delete;
     ReportController& operator=(const ReportController&) = delete;
 
-    void setControls(const Controls& controls);
-    const Controls& controls() const { return pane; }
+    // The pane's form: the scope, template and equation pop-ups, the stimulus-figure and section
+    // check boxes, and the Generate button's enabled state. The pane shows it; the controller reads
+    // it and enables its controls.
+    SheetForm& form() { return paneForm; }
+    // The tag an item of the "reportType" or "equationFormat" pop-up stands for; fallback for none.
+    static int itemTag(const QString& popUp, int item, int fallback = 0);
+    // The view where reports are shown and edited; not owned, forgotten when it goes.
+    void setView(ReportView* view);
     // The designer's button that opens the report tools; not owned.
     void setReportToolsButton(QAbstractButton* button) { reportToolsButton = button; }
 
@@ -130,7 +123,8 @@ private:
 
     ReportDesigner& designer;
     std::unique_ptr<ReportEnvironment> environment;
-    Controls pane;
+    SheetForm paneForm;
+    QPointer<ReportView> webView;
     QAbstractButton* reportToolsButton = nullptr;
 
     bool stimulusSectionSeen = false;

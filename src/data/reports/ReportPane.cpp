@@ -2,7 +2,7 @@
 
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportView.h"
-#include "data/reports/TemplateFilling_p.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,61 +14,73 @@
 namespace tp {
 
 ReportPane::ReportPane(ReportController& controller, QWidget* parent)
-    : QWidget(parent),
-      reportType(new QComboBox(this)),
-      reportTemplate(new QComboBox(this)),
-      equationFormat(new QComboBox(this)),
-      addStimuliPreview(new QCheckBox(QStringLiteral("Stimulus figures"), this)),
-      apparatus(new QCheckBox(QStringLiteral("Apparatus"), this)),
-      protocol(new QCheckBox(QStringLiteral("Protocol"), this)),
-      stimulus(new QCheckBox(QStringLiteral("Stimuli"), this)),
-      generate(new QPushButton(QStringLiteral("Generate"), this)),
-      edit(new QPushButton(QStringLiteral("Edit"), this)),
-      webView(new ReportView(this))
+    : QWidget(parent), binder(controller.form(), nullptr)
 {
     setObjectName(QStringLiteral("reportPane"));
-    // What a screen reader calls the report itself.
-    webView->setAccessibleName(QStringLiteral("Report text"));
-    reportType->addItem(QStringLiteral("Whole experiment"), int(ReportController::WholeExperiment));
-    reportType->addItem(QStringLiteral("Selected branch"), int(ReportController::SelectedBranch));
-    reportType->addItem(QStringLiteral("Selected event"), int(ReportController::SelectedEvent));
-    reportTemplate->addItem(QStringLiteral("Methods section"));
-    // Equation images are not offered: they would be fetched from the network.
-    equationFormat->addItem(QStringLiteral("No equations"), int(NoEquations));
-    equationFormat->addItem(QStringLiteral("Equations as quotes"), int(QuotedEquations));
-    equationFormat->addItem(QStringLiteral("Equations as source"), int(EquationSource));
-    for (QCheckBox* section : {apparatus, protocol, stimulus})
-        section->setChecked(true);
-    edit->setCheckable(true);
-
+    FormRows rows(binder);
+    auto* layout = new QVBoxLayout(this);
     auto* choices = new QFormLayout;
     choices->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    choices->addRow(QStringLiteral("Report:"), reportType);
-    choices->addRow(QStringLiteral("Template:"), reportTemplate);
-    choices->addRow(QStringLiteral("Equations:"), equationFormat);
-    auto* sections = new QHBoxLayout;
-    for (QCheckBox* section : {apparatus, protocol, stimulus})
-        sections->addWidget(section);
-    sections->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(addStimuliPreview);
-    buttons->addStretch();
-    buttons->addWidget(edit);
-    buttons->addWidget(generate);
-
-    auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
-    layout->addLayout(sections);
-    layout->addLayout(buttons);
-    layout->addWidget(webView, 1);
+    rows.add(choices, {{.label = "Report:", .name = "reportType", .kind = FieldKind::PopUp},
+                       {.label = "Template:", .name = "reportTemplate", .kind = FieldKind::PopUp},
+                       {.label = "Equations:", .name = "equationFormat", .kind = FieldKind::PopUp}});
+    for (QComboBox* popUp : {reportTypePopUp(), equationFormatPopUp()})
+        for (int item = 0; item < popUp->count(); ++item)
+            popUp->setItemData(item, ReportController::itemTag(popUp->objectName(), item));
 
-    controller.setControls({generate, reportType, reportTemplate, equationFormat, edit, addStimuliPreview, webView,
-                            apparatus, protocol, stimulus});
-    connect(generate, &QPushButton::clicked, &lambdaScope, [&controller] { controller.generateReport(); });
-    connect(edit, &QPushButton::toggled, &lambdaScope, [&controller](bool on) { controller.editReport(on); });
+    // Made in the order of the focus chain: the figures' switch, the sections, then the buttons.
+    QWidget* figures =
+        rows.make(this, {.label = "Stimulus figures", .name = "addStimuliPreview", .kind = FieldKind::Check});
+    auto* sections = new QHBoxLayout;
+    for (const FormRow& section : {FormRow{.label = "Apparatus", .name = "apparatus", .kind = FieldKind::Check},
+                                   FormRow{.label = "Protocol", .name = "protocol", .kind = FieldKind::Check},
+                                   FormRow{.label = "Stimuli", .name = "stimulus", .kind = FieldKind::Check}})
+        sections->addWidget(rows.make(this, section));
+    sections->addStretch();
+    layout->addLayout(sections);
+    layout->addLayout(makeButtons(figures, controller));
+
+    webView = new ReportView(this);
+    // What a screen reader calls the report itself.
+    webView->setAccessibleName(QStringLiteral("Report text"));
     webView->setContextMenuHandler([&controller](QMenu* standard, const QString& element) {
         return controller.contextMenuItemsForElement(standard, element);
     });
+    layout->addWidget(webView, 1);
+    controller.setView(webView);
+}
+
+// The figures' switch at the left, Edit and Generate at the right.
+QLayout* ReportPane::makeButtons(QWidget* figures, ReportController& controller)
+{
+    generate = new QPushButton(QStringLiteral("Generate"), this);
+    binder.enabledOnly(generate, QStringLiteral("generate"));
+    edit = new QPushButton(QStringLiteral("Edit"), this);
+    edit->setCheckable(true);
+    connect(generate, &QPushButton::clicked, &lambdaScope, [&controller] { controller.generateReport(); });
+    connect(edit, &QPushButton::toggled, &lambdaScope, [&controller](bool on) { controller.editReport(on); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(figures);
+    buttons->addStretch();
+    buttons->addWidget(edit);
+    buttons->addWidget(generate);
+    return buttons;
+}
+
+QComboBox* ReportPane::reportTypePopUp() const
+{
+    return findChild<QComboBox*>(QStringLiteral("reportType"));
+}
+
+QComboBox* ReportPane::equationFormatPopUp() const
+{
+    return findChild<QComboBox*>(QStringLiteral("equationFormat"));
+}
+
+QCheckBox* ReportPane::stimuliPreviewCheckBox() const
+{
+    return findChild<QCheckBox*>(QStringLiteral("addStimuliPreview"));
 }
 
 }  // namespace tp

@@ -1,13 +1,16 @@
 #pragma once
 // The report drawer's pane: the scope, template and equation pop-ups, the figure and section check
-// boxes, the Generate and Edit buttons, and the report's view. What they do is the controller's.
+// boxes, the Generate and Edit buttons, and the report's view. The controls show the controller's
+// form; what they do is the controller's.
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QPushButton;
 
 namespace tp {
@@ -24,21 +27,18 @@ public:
     ReportView* view() const { return webView; }
     QPushButton* generateButton() const { return generate; }
     QPushButton* editButton() const { return edit; }
-    QComboBox* reportTypePopUp() const { return reportType; }
-    QComboBox* equationFormatPopUp() const { return equationFormat; }
-    QCheckBox* stimuliPreviewCheckBox() const { return addStimuliPreview; }
+    // Each item of the scope and equation pop-ups carries the tag it stands for as its data.
+    QComboBox* reportTypePopUp() const;
+    QComboBox* equationFormatPopUp() const;
+    QCheckBox* stimuliPreviewCheckBox() const;
 
 private:
-    QComboBox* reportType;
-    QComboBox* reportTemplate;
-    QComboBox* equationFormat;
-    QCheckBox* addStimuliPreview;
-    QCheckBox* apparatus;
-    QCheckBox* protocol;
-    QCheckBox* stimulus;
-    QPushButton* generate;
-    QPushButton* edit;
-    ReportView* webView;
+    QLayout* makeButtons(QWidget* figures, ReportController& controller);
+
+    SheetBinder binder;
+    QPushButton* generate = nullptr;
+    QPushButton* edit = nullptr;
+    ReportView* webView = nullptr;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "support/TestEnvironment.h"
+#include "support/UserEdits.h"
 #include "support/data/ReportFixtures.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ protected:
 
     void generate(ReportController::ReportType type)
     {
-        pane.reportTypePopUp()->setCurrentIndex(pane.reportTypePopUp()->findData(int(type)));
+        QComboBox* scope = pane.reportTypePopUp();
+        ASSERT_TRUE(test::chooseItem(scope, scope->itemText(scope->findData(int(type)))));
         pane.generateButton()->click();
     }
 
@@ -86,7 +88,7 @@ TEST_F(ReportPaneTest, GeneratingShowsTheReportWhileTheProgressIndicatorTurns)
     EXPECT_EQ(controller.figureNumber(), -1);
 
     pane.stimuliPreviewCheckBox()->setChecked(true);
-    pane.equationFormatPopUp()->setCurrentIndex(pane.equationFormatPopUp()->findData(int(QuotedEquations)));
+    EXPECT_TRUE(test::chooseItem(pane.equationFormatPopUp(), QStringLiteral("Equations as quotes")));
     generate(ReportController::SelectedEvent);
     EXPECT_EQ(controller.figureNumber(), 1);
     EXPECT_EQ(controller.equationFormat(), int(QuotedEquations));
