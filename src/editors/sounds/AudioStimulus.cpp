@@ -3,12 +3,13 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
+#include "editors/sounds/SoundRows_p.h"
 #include "editors/stimuli/controls/PairedControls_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
-#include "model/files/Log.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
-#include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormKeys.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,51 +46,78 @@ QString offeredTitle(const QString& stored)
     return stored;
 }
 
-// Selects the item of that title (or of the title it stands for); a stored title the pop-up lacks
-// is added, so that storing the pane again keeps it.
-void selectTitle(QComboBox* popup, const QString& stored)
+// The pop-ups each show and store the key they are named after.
+constexpr const char* kSoundPopUpKeys[] = {"Channels", "Bits", "Sampling", "CarrierType", "EnvelopeType"};
+constexpr const char* kNoiseColor = "NoiseColor";
+constexpr const char* kPreviewSpace = "previewSpace";
+constexpr const char* kPreviewScale = "previewScale";
+
+const PopUpItems kSoundPopUps[] = {
+    {"Channels", {"Stereo", "Left", "Right", "Mono"}},
+    {"Bits", {"8", "16", "24", "32"}},
+    {"Sampling", {"8000", "11025", "22050", "32000", "44100", "48000", "96000"}},
+    {"CarrierType", {"Tone", "Noise"}},
+    {"EnvelopeType", {"Rectangle", "Gaussian"}},
+    {kNoiseColor, {"White", "Pink"}},
+    {kPreviewSpace, {"Frequency", "Time"}},
+    {kPreviewScale, {"Log", "Linear"}},
+};
+
+// A key shown in a field with a stepper beside it; the form's field is named after the key.
+struct SoundPair {
+    const char* key;
+    StepperRange range;
+};
+const SoundPair kSoundPairs[] = {
+    {"Duration", {0, 600, 0.1}},           {"Volume", {0, 100, 1}},
+    {"CarrierSF", {0, 48000, 10}},         {"CarrierPhase", {0, 10, 0.001}},
+    {"EnvelopeSigma", {0, 600, 0.01}},     {"EnvelopeDelaySigma", {-600, 600, 0.01}},
+    {"EnvelopeDuration", {0, 600, 0.1}},   {"EnvelopeDelayRectangle", {-600, 600, 0.01}},
+};
+
+QString stepperOf(const char* key)
 {
-    if (stored.isEmpty())
-        return;
-    const QString title = offeredTitle(stored);
-    int index = popup->findText(title);
-    if (index < 0) {
-        popup->addItem(title);
-        index = popup->count() - 1;
+    return QLatin1String(key) + QLatin1String("Stepper");
+}
+
+// The page of each type, named by it, with its rows in a form.
+struct TypePage {
+    const char* type;
+    std::initializer_list<FormRow> rows;
+};
+
+QStackedWidget* typePages(FormRows rows, std::initializer_list<TypePage> pages)
+{
+    auto* tabs = new QStackedWidget;
+    for (const TypePage& page : pages) {
+        auto* widget = new QWidget;
+        widget->setObjectName(QLatin1String(page.type));
+        auto* form = new QFormLayout(widget);
+        form->setContentsMargins(0, 4, 0, 0);
+        rows.add(form, page.rows);
+        tabs->addWidget(widget);
     }
-    popup->setCurrentIndex(index);
-}
-
-// A field with its stepper on one row.
-QWidget* fieldRow(QLineEdit*& field, ValueStepper*& stepper, double minimum, double maximum, double increment,
-                  const QString& unit = QString())
-{
-    field = numberField(nullptr, 64);
-    stepper = tp::stepper(nullptr, minimum, maximum, increment, 3, minimum);
-    return withStepper(field, stepper, nullptr, unit);
-}
-
-QWidget* tabPage(const QString& identifier, QFormLayout*& form)
-{
-    auto* page = new QWidget;
-    page->setObjectName(identifier);
-    form = new QFormLayout(page);
-    form->setContentsMargins(0, 4, 0, 0);
-    return page;
+    return tabs;
 }
 
 }  // namespace
 
 AudioStimulus::AudioStimulus(QWidget* parent) : QWidget(parent)
 {
+    fillPopUps(form, kSoundPopUps);
+    for (const SoundPair& pair : kSoundPairs)
+        steppers.define(stepperOf(pair.key), pair.range);
     auto* layout = new QHBoxLayout(this);
     auto* settings = new QVBoxLayout;
     settings->addWidget(buildSoundBox());
-    settings->addWidget(buildCarrierBox());
-    settings->addWidget(buildEnvelopeBox());
+    carrierTabView = buildCarrierPages();
+    settings->addWidget(buildTypeBox("Carrier", "CarrierType", carrierTabView));
+    envelopeTabView = buildEnvelopePages();
+    settings->addWidget(buildTypeBox("Envelope", "EnvelopeType", envelopeTabView));
     settings->addStretch(1);
     layout->addLayout(settings);
     layout->addWidget(buildPreviewBox(), 1);
+    findControls();
 
     pollTimer = new QTimer(this);
     pollTimer->setInterval(10);
@@ -107,7 +135,6 @@ AudioStimulus::AudioStimulus(QWidget* parent) : QWidget(parent)
         box->setWindowModality(Qt::WindowModal);
         box->open();
     };
-    connectControls();
     setDefaultGUI();
 }
 
@@ -116,65 +143,80 @@ AudioStimulus::~AudioStimulus()
     sound.stop();
 }
 
+// The field of the key and its stepper follow each other; then the graph is redrawn.
+FormRow AudioStimulus::pairRow(const char* label, const char* key)
+{
+    const QString field = QLatin1String(key);
+    const QString stepper = stepperOf(key);
+    return {.label = label,
+            .name = field,
+            .kind = FieldKind::Number,
+            .width = 64,
+            .stepper = stepper,
+            .changed =
+                [this, field, stepper] {
+                    steppers.setValue(stepper, leadingNumber(form.text(field)));
+                    updateStimulusPreview();
+                },
+            .stepped =
+                [this, field, stepper] {
+                    form.setText(field, stepperText(steppers.value(stepper)));
+                    updateStimulusPreview();
+                }};
+}
+
+FormRow AudioStimulus::popUpRow(const char* label, const char* name)
+{
+    return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this] { updateStimulusPreview(); }};
+}
+
+FormRows AudioStimulus::rows()
+{
+    FormRows made(binder, &steppers);
+    made.setStepperSpacing(2);
+    return made;
+}
+
 QWidget* AudioStimulus::buildSoundBox()
 {
     auto* box = new QGroupBox(QStringLiteral("Sound"));
-    auto* form = new QFormLayout(box);
-    audioChannels = popUp(nullptr, {QStringLiteral("Stereo"), QStringLiteral("Left"), QStringLiteral("Right"),
-                           QStringLiteral("Mono")});
-    audioBits = popUp(nullptr, {QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32")});
-    audioSampling = popUp(nullptr, {QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("22050"),
-                           QStringLiteral("32000"), QStringLiteral("44100"), QStringLiteral("48000"),
-                           QStringLiteral("96000")});
-    form->addRow(QStringLiteral("Channels:"), audioChannels);
-    form->addRow(QStringLiteral("Bits:"), audioBits);
-    form->addRow(QStringLiteral("Sampling (Hz):"), audioSampling);
-    form->addRow(QStringLiteral("Duration (s):"), fieldRow(audioDuration, audioDurationStepper, 0, 600, 0.1));
-    form->addRow(QStringLiteral("Volume (%):"), fieldRow(audioVolume, audioVolumeStepper, 0, 100, 1));
+    rows().add(new QFormLayout(box), {popUpRow("Channels:", "Channels"), popUpRow("Bits:", "Bits"),
+                                      popUpRow("Sampling (Hz):", "Sampling"), pairRow("Duration (s):", "Duration"),
+                                      pairRow("Volume (%):", "Volume")});
     return box;
 }
 
-QWidget* AudioStimulus::buildCarrierBox()
+QWidget* AudioStimulus::buildTypeBox(const char* title, const char* type, QStackedWidget* tabs)
 {
-    auto* box = new QGroupBox(QStringLiteral("Carrier"));
+    auto* box = new QGroupBox(QString::fromLatin1(title));
     auto* layout = new QVBoxLayout(box);
-    carrierType = new MWGradientPopUpButton;
-    carrierType->addItems({QStringLiteral("Tone"), QStringLiteral("Noise")});
-    layout->addWidget(carrierType);
-    carrierTabView = new QStackedWidget;
-    QFormLayout* form = nullptr;
-    QWidget* tone = tabPage(QStringLiteral("Tone"), form);
-    form->addRow(QStringLiteral("Frequency (Hz):"), fieldRow(carrierSF, carrierSFStepper, 0, 48000, 10));
-    form->addRow(QStringLiteral("Phase (s):"), fieldRow(carrierPhase, carrierPhaseStepper, 0, 10, 0.001));
-    QWidget* noise = tabPage(QStringLiteral("Noise"), form);
-    carrierNoiseColor = new RadioMatrix({QStringLiteral("White"), QStringLiteral("Pink")});
-    form->addRow(QStringLiteral("Colour:"), carrierNoiseColor);
-    carrierTabView->addWidget(tone);
-    carrierTabView->addWidget(noise);
-    layout->addWidget(carrierTabView);
+    auto* popUp = new MWGradientPopUpButton;
+    const QString name = QLatin1String(type);
+    layout->addWidget(popUp);
+    layout->addWidget(tabs);
+    binder.comboBox(popUp, name, [this, name, tabs] {
+        selectTab(tabs, form.titleOfSelectedItem(name));
+        updateStimulusPreview();
+    });
     return box;
 }
 
-QWidget* AudioStimulus::buildEnvelopeBox()
+QStackedWidget* AudioStimulus::buildCarrierPages()
 {
-    auto* box = new QGroupBox(QStringLiteral("Envelope"));
-    auto* layout = new QVBoxLayout(box);
-    envelopeType = new MWGradientPopUpButton;
-    envelopeType->addItems({QStringLiteral("Rectangle"), QStringLiteral("Gaussian")});
-    layout->addWidget(envelopeType);
-    envelopeTabView = new QStackedWidget;
-    QFormLayout* form = nullptr;
-    QWidget* rectangle = tabPage(QStringLiteral("Rectangle"), form);
-    form->addRow(QStringLiteral("Duration (s):"), fieldRow(envelopeDuration, envelopeDurationStepper, 0, 600, 0.1));
-    form->addRow(QStringLiteral("Delay (s):"),
-                 fieldRow(envelopeDelayRectangle, envelopeDelayRectangleStepper, -600, 600, 0.01));
-    QWidget* gaussian = tabPage(QStringLiteral("Gaussian"), form);
-    form->addRow(QStringLiteral("Sigma (s):"), fieldRow(envelopeSigma, envelopeSigmaStepper, 0, 600, 0.01));
-    form->addRow(QStringLiteral("Delay (s):"), fieldRow(envelopeDelaySigma, envelopeDelaySigmaStepper, -600, 600, 0.01));
-    envelopeTabView->addWidget(rectangle);
-    envelopeTabView->addWidget(gaussian);
-    layout->addWidget(envelopeTabView);
-    return box;
+    const FormRow colour{.label = "Colour:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                             return boundRadioMatrix(binder, QLatin1String(kNoiseColor), parent,
+                                                     [this] { updateStimulusPreview(); });
+                         }};
+    return typePages(rows(), {{"Tone", {pairRow("Frequency (Hz):", "CarrierSF"), pairRow("Phase (s):", "CarrierPhase")}},
+                              {"Noise", {colour}}});
+}
+
+QStackedWidget* AudioStimulus::buildEnvelopePages()
+{
+    return typePages(rows(), {{"Rectangle", {pairRow("Duration (s):", "EnvelopeDuration"),
+                                             pairRow("Delay (s):", "EnvelopeDelayRectangle")}},
+                              {"Gaussian", {pairRow("Sigma (s):", "EnvelopeSigma"),
+                                            pairRow("Delay (s):", "EnvelopeDelaySigma")}}});
 }
 
 QWidget* AudioStimulus::buildPreviewBox()
@@ -185,48 +227,53 @@ QWidget* AudioStimulus::buildPreviewBox()
     previewGraph->setMinimumSize(240, 180);
     layout->addWidget(previewGraph, 1);
     auto* controls = new QHBoxLayout;
-    previewPlayStop = new QPushButton(QStringLiteral("Play"));
+    previewPlayStop = new QPushButton(QStringLiteral("Play"), box);
     previewPlayStop->setCheckable(true);
-    previewSpace = popUp(nullptr, {QStringLiteral("Frequency"), QStringLiteral("Time")});
-    previewScale = popUp(nullptr, {QStringLiteral("Log"), QStringLiteral("Linear")});
-    previewProgress = new QProgressBar;
+    connect(previewPlayStop, &QPushButton::clicked, &lambdaScope, [this] { createSound(previewPlayStop); });
+    QWidget* space = rows().make(box, popUpRow(nullptr, kPreviewSpace));
+    QWidget* scale = rows().make(box, popUpRow(nullptr, kPreviewScale));
+    previewProgress = new QProgressBar(box);
     previewProgress->setRange(0, 100);
     previewProgress->setTextVisible(false);
     controls->addWidget(previewPlayStop);
     controls->addWidget(previewProgress, 1);
-    controls->addWidget(previewSpace);
-    controls->addWidget(previewScale);
+    controls->addWidget(space);
+    controls->addWidget(scale);
     layout->addLayout(controls);
     return box;
 }
 
-void AudioStimulus::connectControls()
+// The controls the tests reach, by their names in the form.
+void AudioStimulus::findControls()
 {
-    for (const Pair& pair : pairs()) {
-        connect(pair.field, &QLineEdit::editingFinished, &lambdaScope,
-                [this, f = pair.field] { updateStimulusParameter(f); });
-        connect(pair.stepper, &ValueStepper::valueChanged, &lambdaScope,
-                [this, s = pair.stepper] { updateStimulusParameter(s); });
+    using S = AudioStimulus;
+    const struct {
+        const char* key;
+        QLineEdit* S::*field;
+        ValueStepper* S::*stepper;
+    } pairs[] = {
+        {"Duration", &S::audioDuration, &S::audioDurationStepper},
+        {"Volume", &S::audioVolume, &S::audioVolumeStepper},
+        {"CarrierSF", &S::carrierSF, &S::carrierSFStepper},
+        {"CarrierPhase", &S::carrierPhase, &S::carrierPhaseStepper},
+        {"EnvelopeSigma", &S::envelopeSigma, &S::envelopeSigmaStepper},
+        {"EnvelopeDelaySigma", &S::envelopeDelaySigma, &S::envelopeDelaySigmaStepper},
+        {"EnvelopeDuration", &S::envelopeDuration, &S::envelopeDurationStepper},
+        {"EnvelopeDelayRectangle", &S::envelopeDelayRectangle, &S::envelopeDelayRectangleStepper},
+    };
+    for (const auto& pair : pairs) {
+        this->*pair.field = findChild<QLineEdit*>(QLatin1String(pair.key));
+        this->*pair.stepper = findChild<ValueStepper*>(stepperOf(pair.key));
     }
-    for (QComboBox* popup : {static_cast<QComboBox*>(carrierType), static_cast<QComboBox*>(envelopeType)})
-        connect(popup, &QComboBox::activated, &lambdaScope, [this, popup] { updateStimulusParameter(popup); });
-    connect(carrierNoiseColor, &RadioMatrix::rowChosen, &lambdaScope,
-            [this] { updateStimulusParameter(carrierNoiseColor); });
-    for (QComboBox* popup : {audioChannels, audioBits, audioSampling, previewSpace, previewScale})
-        connect(popup, &QComboBox::activated, &lambdaScope, [this] { updateStimulusPreview(); });
-    connect(previewPlayStop, &QPushButton::clicked, &lambdaScope, [this] { createSound(previewPlayStop); });
-}
-
-std::vector<AudioStimulus::Pair> AudioStimulus::pairs() const
-{
-    return {{audioDuration, audioDurationStepper, "Duration"},
-            {audioVolume, audioVolumeStepper, "Volume"},
-            {carrierSF, carrierSFStepper, "CarrierSF"},
-            {carrierPhase, carrierPhaseStepper, "CarrierPhase"},
-            {envelopeSigma, envelopeSigmaStepper, "EnvelopeSigma"},
-            {envelopeDelaySigma, envelopeDelaySigmaStepper, "EnvelopeDelaySigma"},
-            {envelopeDuration, envelopeDurationStepper, "EnvelopeDuration"},
-            {envelopeDelayRectangle, envelopeDelayRectangleStepper, "EnvelopeDelayRectangle"}};
+    const auto popUp = [this](const char* name) { return findChild<QComboBox*>(QLatin1String(name)); };
+    audioChannels = popUp("Channels");
+    audioBits = popUp("Bits");
+    audioSampling = popUp("Sampling");
+    previewSpace = popUp(kPreviewSpace);
+    previewScale = popUp(kPreviewScale);
+    carrierType = findChild<MWGradientPopUpButton*>(QStringLiteral("CarrierType"));
+    envelopeType = findChild<MWGradientPopUpButton*>(QStringLiteral("EnvelopeType"));
+    carrierNoiseColor = findChild<RadioMatrix*>(QLatin1String(kNoiseColor));
 }
 
 QString AudioStimulus::shownTab(const QStackedWidget* tabs)
@@ -242,89 +289,61 @@ void AudioStimulus::selectTab(QStackedWidget* tabs, const QString& identifier)
             tabs->setCurrentIndex(i);
 }
 
+void AudioStimulus::selectTitle(const char* name, const QString& stored)
+{
+    if (stored.isEmpty())
+        return;
+    const QString control = QLatin1String(name);
+    const QString title = offeredTitle(stored);
+    if (!form.selectItemWithTitle(control, title)) {
+        form.addItem(control, title);
+        form.selectItemWithTitle(control, title);
+    }
+}
+
 void AudioStimulus::setDefaultGUI()
 {
     Dictionary defaults;
     setDefault(defaults);
     setProperties(defaults);
-    updateStimulusParameter(nullptr);
+    updateStimulusPreview();
 }
 
 void AudioStimulus::setProperties(const Dictionary& properties)
 {
-    showing = true;
-    selectTitle(audioChannels, properties.stringValue(QStringLiteral("Channels")));
-    selectTitle(audioBits, properties.stringValue(QStringLiteral("Bits")));
-    selectTitle(audioSampling, properties.stringValue(QStringLiteral("Sampling")));
-    selectTitle(carrierType, properties.stringValue(QStringLiteral("CarrierType")));
-    selectTitle(envelopeType, properties.stringValue(QStringLiteral("EnvelopeType")));
+    for (const char* key : kSoundPopUpKeys)
+        selectTitle(key, properties.stringValue(QLatin1String(key)));
     selectTab(carrierTabView, properties.stringValue(QStringLiteral("CarrierType")));
     selectTab(envelopeTabView, properties.stringValue(QStringLiteral("EnvelopeType")));
-    for (const Pair& pair : pairs()) {
-        if (!properties.contains(QLatin1String(pair.key)))
+    for (const SoundPair& pair : kSoundPairs) {
+        const QString key = QLatin1String(pair.key);
+        if (!properties.contains(key))
             continue;
-        pair.field->setText(properties.stringValue(QLatin1String(pair.key)));
-        stepperFollowsField(pair.stepper, pair.field);
+        form.setText(key, properties.stringValue(key));
+        steppers.setValue(stepperOf(pair.key), leadingNumber(form.text(key)));
     }
-    const QString colour = properties.stringValue(QStringLiteral("NoiseColor"));
-    if (colour == QLatin1String("White"))
-        carrierNoiseColor->selectRow(0);
-    else if (colour == QLatin1String("Pink"))
-        carrierNoiseColor->selectRow(1);
-    showing = false;
+    // Any other colour leaves the one shown.
+    const int colour = int(form.items(QLatin1String(kNoiseColor)).indexOf(properties.stringValue(QLatin1String(kNoiseColor))));
+    if (colour >= 0)
+        form.selectItemAtIndex(QLatin1String(kNoiseColor), colour);
 }
 
 void AudioStimulus::getProperties(Dictionary& properties) const
 {
-    properties.setValue(QStringLiteral("Channels"), audioChannels->currentText());
-    properties.setValue(QStringLiteral("Bits"), audioBits->currentText());
-    properties.setValue(QStringLiteral("Sampling"), audioSampling->currentText());
-    properties.setValue(QStringLiteral("CarrierType"), carrierType->currentText());
-    properties.setValue(QStringLiteral("EnvelopeType"), envelopeType->currentText());
-    for (const Pair& pair : pairs())
-        properties.setValue(QLatin1String(pair.key), pair.field->text());
-    const int column = carrierNoiseColor->selectedRow();
-    if (column == 0 || column == 1)
-        properties.setValue(QStringLiteral("NoiseColor"), carrierNoiseColor->titleOfRow(column));
-    else
-        appLog(QStringLiteral("Error in Selected NoiseColor in AudioStimulus getProperties: %1 does not exist!")
-                   .arg(column));
-}
-
-void AudioStimulus::updateStimulusParameter(QObject* sender)
-{
-    if (showing)
-        return;
-    bool known = sender == nullptr || sender == carrierNoiseColor;
-    for (const Pair& pair : pairs()) {
-        showing = true;
-        if (sender == pair.field) {
-            stepperFollowsField(pair.stepper, pair.field);
-            known = true;
-        } else if (sender == pair.stepper) {
-            fieldFollowsStepper(pair.field, pair.stepper);
-            known = true;
-        }
-        showing = false;
-    }
-    if (sender == carrierType) {
-        selectTab(carrierTabView, carrierType->currentText());
-        known = true;
-    } else if (sender == envelopeType) {
-        selectTab(envelopeTabView, envelopeType->currentText());
-        known = true;
-    }
-    if (!known)
-        appLog(QStringLiteral("Error: unknown action for updateStimulusParameter"));
-    updateStimulusPreview();
+    for (const char* key : kSoundPopUpKeys)
+        properties.setValue(QLatin1String(key), form.titleOfSelectedItem(QLatin1String(key)));
+    for (const SoundPair& pair : kSoundPairs)
+        properties.setValue(QLatin1String(pair.key), form.text(QLatin1String(pair.key)));
+    properties.setValue(QLatin1String(kNoiseColor), form.titleOfSelectedItem(QLatin1String(kNoiseColor)));
 }
 
 void AudioStimulus::updateStimulusPreview()
 {
     Dictionary properties;
     getProperties(properties);
-    const AudioStimulusModel::PreviewGraph graph =
-        AudioStimulusModel::preview(properties, previewSpace->currentText(), previewScale->currentText());
+    const AudioStimulusModel::PreviewGraph graph = AudioStimulusModel::preview(
+        properties, form.titleOfSelectedItem(QLatin1String(kPreviewSpace)),
+        form.titleOfSelectedItem(QLatin1String(kPreviewScale)));
     showSoundGraph(previewGraph->graph(), graph);
     previewGraph->update();
 }

@@ -3,12 +3,16 @@
 // carrier (a tone of a frequency and phase, or a white or pink noise) and the envelope (a rectangle
 // of a duration, or a Gaussian of a sigma, each with its delay), with a graph of the sound's
 // spectrum or waveform, a play/stop toggle with its progress, and "Save As..." in the graph's
-// context menu. What the sound is, how it sounds and where it is saved is AudioStimulusModel's; the
-// pane shows and calls it. Main thread only.
+// context menu. Its controls are rows of one form, which holds what they show; a field and its
+// stepper follow each other. What the sound is, how it sounds and where it is saved is
+// AudioStimulusModel's; the pane shows and calls it. Main thread only.
 
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "stimuli/sounds/AudioStimulusModel.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +30,8 @@ class QTimer;
 namespace tp {
 
 class DataGraphView;
+struct FormRow;
+class FormRows;
 class MWGradientPopUpButton;
 class RadioMatrix;
 class ValueStepper;
@@ -49,8 +55,7 @@ public:
     void getProperties(Dictionary& properties) const;
 
     // ---- The controls' actions ----
-    // A field and its stepper stay equal, a type pop-up shows its tab; then the preview.
-    void updateStimulusParameter(QObject* sender);
+    // The graph of the sound the controls show.
     void updateStimulusPreview();
     // From the play/stop toggle: plays or stops the sound; from anything else ("Save As..."): the
     // save sheet in the sounds folder.
@@ -101,25 +106,28 @@ public:
     bool isPolling() const;
 
 private:
-    struct Pair {
-        QLineEdit* field;
-        ValueStepper* stepper;
-        const char* key;
-    };
-
     QWidget* buildSoundBox();
-    QWidget* buildCarrierBox();
-    QWidget* buildEnvelopeBox();
+    // A box of a type pop-up over the pages of its types (the tabs).
+    QWidget* buildTypeBox(const char* title, const char* type, QStackedWidget* tabs);
+    QStackedWidget* buildCarrierPages();
+    QStackedWidget* buildEnvelopePages();
     QWidget* buildPreviewBox();
-    void connectControls();
-    std::vector<Pair> pairs() const;
+    void findControls();
+    // The form's rows for the field of a key with its stepper, and for a pop-up redrawing the graph.
+    FormRow pairRow(const char* label, const char* key);
+    FormRow popUpRow(const char* label, const char* name);
+    FormRows rows();
     void selectTab(QStackedWidget* tabs, const QString& identifier);
+    // Selects the stored title in the pop-up, or the title it stands for; adds it when missing.
+    void selectTitle(const char* name, const QString& stored);
     void alert(const QString& text);
 
     AudioStimulusModel sound;
+    SheetForm form;
+    SheetSteppers steppers{form};
+    SheetBinder binder{form, nullptr};
     QTimer* pollTimer = nullptr;
     AlertPresenter alertPresenter;
-    bool showing = false;  // controls being set by the pane itself: their actions wait
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -3,6 +3,7 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
+#include "editors/sounds/SoundRows_p.h"
 #include "editors/stimuli/controls/PairedControls_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
@@ -113,14 +114,8 @@ QStackedWidget* ToneGeneratorBox::makeTypeTab()
     auto* noiseRows = new QFormLayout(noise);
     noiseRows->setContentsMargins(0, 0, 0, 0);
     rows.add(noiseRows, {{.label = "Colour:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
-                              generatorNoise = new RadioMatrix(form.items(QLatin1String(kToneNoise)), parent);
-                              binder.custom(generatorNoise, QLatin1String(kToneNoise), [this](const FormControl& c) {
-                                  generatorNoise->selectRow(c.selected);
-                              });
-                              connect(generatorNoise, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
-                                  form.selectItemAtIndex(QLatin1String(kToneNoise), row);
-                                  updateGraph(generatorNoise);
-                              });
+                              generatorNoise = boundRadioMatrix(binder, QLatin1String(kToneNoise), parent,
+                                                                [this] { updateGraph(generatorNoise); });
                               return generatorNoise;
                           }}});
     generatorTypeTab->addWidget(tone);
