@@ -5,6 +5,7 @@
 #include "runner/session/SessionFiles.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
+#include "widgets/forms/SheetForm.h"
 #include "widgets/tables/KeyedRowsModel.h"
 
 #include <QDir>
@@ -267,4 +268,48 @@ TEST(SessionInformationDataSource, TheProbableIndexCountsWholeSessionNumbersOnDi
     f.home.writeFile("Desktop/MyExperiments/Exp_00001/Subject_ANN", "a file");
     EXPECT_EQ(f.source.getProbableSessionIndex(), 0u);
     EXPECT_TRUE(f.source.isWarningShown());
+}
+
+// The sheet's form shows the fields, the chosen entries by their identifiers and the states of the
+// switch, the button and the warning; what the user types in the identifier, index and notes is
+// taken back at each change, and nothing else is.
+TEST(SessionInformationDataSource, TheFormShowsTheSheetsFieldsAndTakesTheTypedOnesBack)
+{
+    SheetFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    f.fill("0000C", "Contrast");
+    f.source.selectSubject(ann.id);
+    f.source.selectGroup(controls.id);
+    SheetForm form;
+    f.source.showIn(form);
+    EXPECT_EQ(form.text("experimentID"), "0000C");
+    EXPECT_EQ(form.text("experimentTitle"), "Contrast");
+    EXPECT_EQ(form.text("viewingDistance"), "600");
+    EXPECT_EQ(form.text("subject"), QString::number(ann.id));
+    EXPECT_EQ(form.text("group"), QString::number(controls.id));
+    EXPECT_EQ(form.text("sessionIndex"), "1");
+    EXPECT_EQ(form.text("dataFolder"), "~/Desktop/MyExperiments/");
+    EXPECT_EQ(form.text("notesTab"), "Group");
+    EXPECT_FALSE(form.isEnabled("nextID"));
+    EXPECT_FALSE(form.isVisible("sessionError"));
+    EXPECT_EQ(form.isChecked("subjectFolder"), f.source.isSubjectFolderOn());
+    EXPECT_FALSE(form.isEnabled("subjectFolder"));
+
+    const struct {
+        const char* control;
+        const char* typed;
+    } typing[] = {{"experimentID", "0000D"}, {"sessionIndex", "7"}, {"notes", "tired"}, {"experimentTitle", "Other"}};
+    for (const auto& edit : typing) {
+        form.control(edit.control).text = edit.typed;
+        f.source.textFieldDidChange(form, edit.control);
+    }
+    EXPECT_EQ(f.source.getExperimentID(), "0000D");
+    EXPECT_EQ(f.source.getSessionIndex(), "7");
+    EXPECT_EQ(f.source.getNotes(), "tired");
+    EXPECT_EQ(f.source.getExperimentTitle(), "Contrast") << "a shown field is not the user's";
+    // A typed identifier wakes the next-identifier button.
+    f.source.showIn(form);
+    EXPECT_TRUE(form.isEnabled("nextID"));
+    EXPECT_EQ(form.text("notes"), "tired");
 }
