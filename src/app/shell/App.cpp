@@ -37,6 +37,7 @@
 #include "app/shell/BusyIndicator_p.h"
 #include "app/shell/FirstWindow_p.h"
 #include "app/shell/MainMenus_p.h"
+#include "app/shell/PanelFiles_p.h"
 #include "app/shell/SetupAssistant_p.h"
 #include "app/shell/SplashScreenWindow_p.h"
 #include "app/shell/StartUp_p.h"
@@ -93,34 +94,6 @@ namespace tp {
 namespace {
 
 App* theApp = nullptr;
-
-// The panels: the interface file that makes each, the line logged before loading it, and the name
-// its failure line gives.
-struct PanelFileRow {
-    const char* panel;
-    const char* file;
-    const char* loadedLine;
-    const char* failureName;
-};
-constexpr PanelFileRow panelFiles[] = {
-    {"Designer", "Designer", "Designer loaded", "Designer"},
-    {"Calibration", "Calibration", "Calibration loaded", "Calibration"},
-    {"Plotter", "SessionData", "Plotter loaded", "SessionData"},
-    {"Results", "SessionData", "Results loaded", "SessionData"},
-    {"Subjects", "SessionData", "Subjects loaded", "SessionData"},
-    {"Help", "Help", "Help loaded", "Help"},
-    {"IODevices", "IODevices", "IODevices loaded", "IODevices"},
-    {"Client", "Designer", "Client loaded", "Client"},
-    {"iOSDevice", "iOSIntegration", "iOS Device loaded", "iOSIntegration"},
-};
-
-const PanelFileRow* panelFileRow(const QString& panel)
-{
-    for (const PanelFileRow& row : panelFiles)
-        if (panel == QLatin1String(row.panel))
-            return &row;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -213,6 +186,7 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     connect(suupdater.get(), &UpdateChecker::checkDone, this, &App::postUpdateCheck);
 
     window = shownWindow ? std::move(shownWindow) : makeMainWindow();
+    panelFiles = std::make_unique<PanelFiles>(*window);
     toolBar = new MainToolBar(*window, *defaults, *this, this);
     dialogs = std::make_unique<WidgetDesignerDialogs>(window.get());
     setDialogService(dialogs.get());
@@ -233,8 +207,8 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     appController->eventPreview().setWindow(window.get());
     appController->designerLog().LogClean();
 
-    makers[QStringLiteral("Designer")] = [this] { return makeDesignerPanels(); };
-    makers[QStringLiteral("Help")] = [this] { return makeHelpPanels(); };
+    setPanelMaker(QStringLiteral("Designer"), [this] { return makeDesignerPanels(); });
+    setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     setPanelMaker(QStringLiteral("Calibration"), [this] { return makeCalibrationPanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
@@ -478,55 +452,22 @@ void App::awakeFromNib()
 
 void App::setPanelMaker(const QString& file, PanelMaker maker, QStringList panels)
 {
-    makers[file] = std::move(maker);
-    madePanels[file] = std::move(panels);
+    panelFiles->setMaker(file, std::move(maker), std::move(panels));
 }
 
 int App::nibLoadCount(const QString& file) const
 {
-    const auto found = nibLoads.find(file);
-    return found == nibLoads.end() ? 0 : found->second;
+    return panelFiles->loadCount(file);
 }
 
 bool App::hasPanel(const QString& name) const
 {
-    if (panelFields.count(name))
-        return true;
-    const PanelFileRow* row = panelFileRow(name);
-    if (!row || !makers.count(QLatin1String(row->file)) || nibLoadCount(QLatin1String(row->file)))
-        return false;
-    const auto offered = madePanels.find(QLatin1String(row->file));
-    return offered == madePanels.end() || offered->second.isEmpty() || offered->second.contains(name);
+    return panelFiles->has(name);
 }
 
 QWidget* App::loadNibForPanel(const QString& name)
 {
-    const PanelFileRow* row = panelFileRow(name);
-    if (!row) {
-        appLog(QStringLiteral("Panel named '%1' not supported!!!").arg(name));
-        return nullptr;
-    }
-    if (const auto found = panelFields.find(name); found != panelFields.end())
-        return found->second;
-    appLog(QString::fromLatin1(row->loadedLine));
-    const QString file = QLatin1String(row->file);
-    // An interface file is made once: its other panels come with it.
-    if (const auto maker = makers.find(file); maker != makers.end() && !nibLoadCount(file)) {
-        ++nibLoads[file];
-        for (const auto& [panel, widget] : maker->second()) {
-            if (!widget)
-                continue;
-            widget->setParent(window.get());
-            widget->hide();
-            panelFields[panel] = widget;
-        }
-    }
-    const auto found = panelFields.find(name);
-    if (found == panelFields.end()) {
-        appLog(QStringLiteral("Error loading Nib for '%1'!").arg(QLatin1String(row->failureName)));
-        return nullptr;
-    }
-    return found->second;
+    return panelFiles->load(name);
 }
 
 std::map<QString, QWidget*> App::makeDesignerPanels()
