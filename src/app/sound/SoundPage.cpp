@@ -1,15 +1,14 @@
 #include "app/sound/SoundPage_p.h"
 
 #include "app/sound/SoundPreferences_p.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tp {
@@ -17,17 +16,59 @@ namespace tp {
 namespace {
 
 constexpr int sliderSteps = 1000;
+constexpr const char* kStatus = "soundStatus";
+constexpr const char* kMaxOutput = "soundMaxOutputVolume";
+constexpr const char* kMaxInput = "soundMaxInputVolume";
 
-void showMenu(QComboBox* box, const AudioDeviceBrowser::Menu& menu)
+using Menu = AudioDeviceBrowser::Menu;
+
+// A browser's pop-ups: the row's label, its name after the half's prefix, the menu it shows and the
+// action its choice calls.
+struct MenuRow {
+    const char* label;
+    const char* name;
+    const Menu& (*menu)(const AudioDeviceBrowser&);
+    void (AudioDeviceBrowser::*action)(int);
+};
+const MenuRow menuRows[] = {
+    {"Device", "Device", [](const AudioDeviceBrowser& b) -> const Menu& { return b.deviceNameMenu(); },
+     &AudioDeviceBrowser::doDeviceMenu},
+    {"Source", "Source", [](const AudioDeviceBrowser& b) -> const Menu& { return b.deviceSourceMenu(); },
+     &AudioDeviceBrowser::doDeviceSourceMenu},
+    {"Format", "Format", [](const AudioDeviceBrowser& b) -> const Menu& { return b.formatMenu(0); },
+     &AudioDeviceBrowser::doLogicalFormatMenu},
+    {"Hardware format", "HardwareFormat", [](const AudioDeviceBrowser& b) -> const Menu& { return b.formatMenu(1); },
+     &AudioDeviceBrowser::doPhysicalFormatMenu},
+};
+
+QString volumeName(const QString& prefix, int tag)
 {
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(menu.items);
-    if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
-        for (int i = 0; i < int(menu.itemEnabled.size()) && i < box->count(); ++i)
-            model->item(i)->setEnabled(menu.itemEnabled[std::size_t(i)]);
-    box->setCurrentIndex(menu.selected);
-    box->setEnabled(menu.enabled && !menu.items.isEmpty());
+    return prefix + QStringLiteral("Volume%1").arg(tag);
+}
+
+QString levelName(const QString& prefix, int tag)
+{
+    return prefix + QStringLiteral("Level%1").arg(tag);
+}
+
+// The menu's items, replaced only when the browser lists others, each greyed when it cannot be
+// chosen; the pop-up is off when the menu is or has no item.
+void showMenu(SheetForm& form, const QString& name, const Menu& menu)
+{
+    if (form.items(name) != menu.items) {
+        form.removeAllItems(name);
+        for (const QString& item : menu.items)
+            form.addItem(name, item);
+    }
+    for (int i = 0; i < int(menu.itemEnabled.size()) && i < menu.items.size(); ++i)
+        form.setMark(name, i, menu.itemEnabled[std::size_t(i)] ? ItemMark::Plain : ItemMark::Unavailable);
+    form.selectItemAtIndex(name, menu.selected);
+    form.setEnabled(name, menu.enabled && !menu.items.isEmpty());
+}
+
+QString sliderText(float volume)
+{
+    return QString::number(int(volume * float(sliderSteps)));
 }
 
 }  // namespace
@@ -35,99 +76,120 @@ void showMenu(QComboBox* box, const AudioDeviceBrowser::Menu& menu)
 SoundPage::SoundPage(SoundPreferences& sound, QWidget* parent) : QWidget(parent), sound(sound)
 {
     setObjectName(QStringLiteral("SoundPage"));
-    auto* halves = new QHBoxLayout();
-    halves->addWidget(makeHalf(sound.playbackDeviceBrowser(), QStringLiteral("Playback")));
-    halves->addWidget(makeHalf(sound.recordDeviceBrowser(), QStringLiteral("Record")));
-    auto* limits = new QFormLayout();
-    soundMaxOutputVolume = makeMaxSlider(QStringLiteral("soundMaxOutputVolume"), &SoundPreferences::setMaxOutputVolume);
-    soundMaxInputVolume = makeMaxSlider(QStringLiteral("soundMaxInputVolume"), &SoundPreferences::setMaxInputVolume);
-    limits->addRow(QStringLiteral("Maximum output volume"), soundMaxOutputVolume);
-    limits->addRow(QStringLiteral("Maximum input volume"), soundMaxInputVolume);
-    soundStatus = new QLabel(this);
-    soundStatus->setObjectName(QStringLiteral("soundStatus"));
-    soundStatus->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(soundStatus);
-    layout->addLayout(halves);
-    layout->addLayout(limits);
+    auto* status = new QLabel(this);
+    status->setWordWrap(true);
+    binder.label(status, QLatin1String(kStatus));
+    layout->addWidget(status);
+    halves = {{&sound.playbackDeviceBrowser(), QStringLiteral("playback")},
+              {&sound.recordDeviceBrowser(), QStringLiteral("record")}};
+    auto* halfRow = new QHBoxLayout();
+    layout->addLayout(halfRow);
+    halfRow->addWidget(makeHalf(halves[0], QStringLiteral("Playback")));
+    halfRow->addWidget(makeHalf(halves[1], QStringLiteral("Record")));
+    makeLimits(layout);
     layout->addStretch();
     connect(&sound, &SoundPreferences::changed, this, &SoundPage::refresh);
     refresh();
 }
 
-QSlider* SoundPage::makeMaxSlider(const QString& name, void (SoundPreferences::*set)(float))
+QSlider* SoundPage::maxOutputVolume() const
 {
-    auto* slider = new QSlider(Qt::Horizontal, this);
-    slider->setObjectName(name);
-    slider->setRange(0, sliderSteps);
-    // The preferences, not this: GCC's vptr check misreads a captured this beside a pointer to member.
-    connect(slider, &QSlider::valueChanged, &lambdaScope,
-            [&preferences = sound, set](int value) { (preferences.*set)(float(value) / float(sliderSteps)); });
-    return slider;
+    return findChild<QSlider*>(QLatin1String(kMaxOutput));
 }
 
-QWidget* SoundPage::makeHalf(AudioDeviceBrowser& browser, const QString& title)
+QSlider* SoundPage::maxInputVolume() const
+{
+    return findChild<QSlider*>(QLatin1String(kMaxInput));
+}
+
+QLabel* SoundPage::statusLine() const
+{
+    return findChild<QLabel*>(QLatin1String(kStatus));
+}
+
+void SoundPage::makeLimits(QVBoxLayout* page)
+{
+    auto* limits = new QFormLayout();
+    page->addLayout(limits);
+    // The preferences, not this: GCC's vptr check misreads a captured this beside a pointer to member.
+    const auto limitRow = [&preferences = sound, &values = form](const char* label, const char* name,
+                                                                 void (SoundPreferences::*set)(float)) {
+        return FormRow{.label = label,
+                       .name = name,
+                       .kind = FieldKind::Slider,
+                       .changed = [&preferences, &values, name, set] {
+                           (preferences.*set)(values.text(QLatin1String(name)).toFloat() / float(sliderSteps));
+                       },
+                       .range = NumberRange{0, sliderSteps}};
+    };
+    FormRows(binder).add(limits, {limitRow("Maximum output volume", kMaxOutput, &SoundPreferences::setMaxOutputVolume),
+                                  limitRow("Maximum input volume", kMaxInput, &SoundPreferences::setMaxInputVolume)});
+}
+
+QWidget* SoundPage::makeHalf(const Half& half, const QString& title)
 {
     auto* box = new QGroupBox(title, this);
-    auto* form = new QFormLayout(box);
-    auto* device = new QComboBox(box);
-    auto* source = new QComboBox(box);
-    auto* logical = new QComboBox(box);
-    auto* physical = new QComboBox(box);
-    connect(device, &QComboBox::activated, &browser, &AudioDeviceBrowser::doDeviceMenu);
-    connect(source, &QComboBox::activated, &browser, &AudioDeviceBrowser::doDeviceSourceMenu);
-    connect(logical, &QComboBox::activated, &browser, &AudioDeviceBrowser::doLogicalFormatMenu);
-    connect(physical, &QComboBox::activated, &browser, &AudioDeviceBrowser::doPhysicalFormatMenu);
-    form->addRow(QStringLiteral("Device"), device);
-    form->addRow(QStringLiteral("Source"), source);
-    form->addRow(QStringLiteral("Format"), logical);
-    form->addRow(QStringLiteral("Hardware format"), physical);
-    std::vector<std::pair<QSlider*, QLabel*>> volumes;
-    for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
-        auto* slider = new QSlider(Qt::Horizontal, box);
-        slider->setRange(0, sliderSteps);
-        auto* label = new QLabel(box);
-        label->setMinimumWidth(64);
-        connect(slider, &QSlider::valueChanged, &browser,
-                [&browser, tag](int value) { browser.doVolumeSlider(tag, float(value) / float(sliderSteps)); });
-        auto* row = new QHBoxLayout();
-        row->addWidget(slider);
-        row->addWidget(label);
-        form->addRow(QStringLiteral("Channel %1").arg(tag + 1), row);
-        volumes.emplace_back(slider, label);
+    auto* layout = new QFormLayout(box);
+    FormRows rows(binder);
+    AudioDeviceBrowser& browser = *half.browser;
+    for (const MenuRow& row : menuRows) {
+        const QString name = half.prefix + QLatin1String(row.name);
+        rows.add(layout, {{.label = row.label,
+                           .name = name,
+                           .kind = FieldKind::PopUp,
+                           .changed = [&browser, &values = form, name, action = row.action] {
+                               (browser.*action)(values.indexOfSelectedItem(name));
+                           }}});
     }
-    const auto show = [&browser, device, source, logical, physical, volumes] {
-        showMenu(device, browser.deviceNameMenu());
-        device->setToolTip(browser.deviceNameToolTip());
-        showMenu(source, browser.deviceSourceMenu());
-        showMenu(logical, browser.formatMenu(0));
-        showMenu(physical, browser.formatMenu(1));
-        for (std::size_t tag = 0; tag < volumes.size(); ++tag) {
-            const AudioDeviceBrowser::VolumeControl& control = browser.volumeControls()[tag];
-            const QSignalBlocker block(volumes[tag].first);
-            volumes[tag].first->setValue(int(control.value * float(sliderSteps)));
-            volumes[tag].first->setEnabled(control.enabled);
-            volumes[tag].second->setText(control.label);
-            volumes[tag].second->setEnabled(control.labelEnabled);
-        }
-    };
-    connect(&browser, &AudioDeviceBrowser::changed, &lambdaScope, show);
-    refreshers.push_back(show);
+    for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
+        const QByteArray label = QStringLiteral("Channel %1").arg(tag + 1).toUtf8();
+        const QString level = levelName(half.prefix, tag);
+        rows.add(layout, {{.label = label.constData(),
+                           .name = volumeName(half.prefix, tag),
+                           .kind = FieldKind::Slider,
+                           .changed = [this, &browser, tag, name = volumeName(half.prefix, tag)] {
+                               browser.doVolumeSlider(tag, form.text(name).toFloat() / float(sliderSteps));
+                           },
+                           .range = NumberRange{0, sliderSteps},
+                           .beside = [this, level](QWidget* parent) {
+                               auto* shown = new QLabel(parent);
+                               shown->setMinimumWidth(64);
+                               binder.label(shown, level);
+                               return shown;
+                           }}});
+    }
+    connect(&browser, &AudioDeviceBrowser::changed, this, [this, half] { showHalf(half); });
     return box;
+}
+
+void SoundPage::showHalf(const Half& half)
+{
+    const AudioDeviceBrowser& browser = *half.browser;
+    for (const MenuRow& row : menuRows)
+        showMenu(form, half.prefix + QLatin1String(row.name), row.menu(browser));
+    if (auto* device = findChild<QComboBox*>(half.prefix + QLatin1String(menuRows[0].name)))
+        device->setToolTip(browser.deviceNameToolTip());
+    for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
+        const AudioDeviceBrowser::VolumeControl& control = browser.volumeControls()[std::size_t(tag)];
+        form.setText(volumeName(half.prefix, tag), sliderText(control.value));
+        form.setEnabled(volumeName(half.prefix, tag), control.enabled);
+        form.setText(levelName(half.prefix, tag), control.label);
+        form.setEnabled(levelName(half.prefix, tag), control.labelEnabled);
+    }
 }
 
 void SoundPage::refresh()
 {
-    for (const auto& show : refreshers)
-        show();
-    soundStatus->setText(sound.unavailableReason());
-    soundStatus->setVisible(!soundStatus->text().isEmpty());
-    for (auto [slider, value, enabled] : {std::tuple{soundMaxOutputVolume, sound.maxOutputVolume(), sound.isMaxOutputVolumeEnabled()},
-                                          std::tuple{soundMaxInputVolume, sound.maxInputVolume(), sound.isMaxInputVolumeEnabled()}}) {
-        const QSignalBlocker block(slider);
-        slider->setValue(int(value * float(sliderSteps)));
-        slider->setEnabled(enabled);
-    }
+    for (const Half& half : halves)
+        showHalf(half);
+    const QString reason = sound.unavailableReason();
+    form.setText(QLatin1String(kStatus), reason);
+    form.setVisible(QLatin1String(kStatus), !reason.isEmpty());
+    form.setText(QLatin1String(kMaxOutput), sliderText(sound.maxOutputVolume()));
+    form.setEnabled(QLatin1String(kMaxOutput), sound.isMaxOutputVolumeEnabled());
+    form.setText(QLatin1String(kMaxInput), sliderText(sound.maxInputVolume()));
+    form.setEnabled(QLatin1String(kMaxInput), sound.isMaxInputVolumeEnabled());
 }
 
 }  // namespace tp

@@ -1,18 +1,19 @@
 #pragma once
 // The preferences' "Sound" page: a playback and a record half, each showing its audio-device
 // browser (device, data source, stream formats, channel volumes), and the maximum output and input
-// volume sliders.
+// volume sliders. Its controls are rows of one form, which the page fills from the sound
+// preferences and their browsers and whose changes call their actions.
 
-#include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QSlider;
+class QVBoxLayout;
 
 namespace tp {
 
@@ -25,22 +26,27 @@ class SoundPage : public QWidget {
 public:
     explicit SoundPage(SoundPreferences& sound, QWidget* parent = nullptr);
 
-    QSlider* maxOutputVolume() const { return soundMaxOutputVolume; }
-    QSlider* maxInputVolume() const { return soundMaxInputVolume; }
+    QSlider* maxOutputVolume() const;
+    QSlider* maxInputVolume() const;
     // Says why the page is empty; hidden while there is an output device.
-    QLabel* statusLine() const { return soundStatus; }
+    QLabel* statusLine() const;
 
 private:
-    QWidget* makeHalf(AudioDeviceBrowser& browser, const QString& title);
-    QSlider* makeMaxSlider(const QString& name, void (SoundPreferences::*set)(float));
+    // A browser's half, its controls' names beginning with the half's prefix.
+    struct Half {
+        AudioDeviceBrowser* browser;
+        QString prefix;
+    };
+
+    QWidget* makeHalf(const Half& half, const QString& title);
+    void makeLimits(QVBoxLayout* page);
+    void showHalf(const Half& half);
     void refresh();
 
     SoundPreferences& sound;
-    QSlider* soundMaxOutputVolume = nullptr;
-    QSlider* soundMaxInputVolume = nullptr;
-    QLabel* soundStatus = nullptr;
-    std::vector<std::function<void()>> refreshers;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    std::vector<Half> halves;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp

@@ -3,10 +3,15 @@
 #include "app/sound/SoundPreferences_p.h"
 #include "support/TestEnvironment.h"
 #include "support/editors/PanePictures.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTest>
 
 #include <map>
 
@@ -283,4 +288,39 @@ TEST(AudioDeviceBrowserTest, TheSoundPageAsksTheSoundSystemNothingUntilThePrefer
     EXPECT_EQ(page.statusLine()->text(),
               QStringLiteral("The sound library (PortAudio) could not be started. Sounds cannot be played."));
     EXPECT_FALSE(page.statusLine()->isHidden());
+}
+
+// The page as the user meets it: a chosen format reaches the device, a refused one is greyed with
+// the format in force shown again, a channel's slider sets its volume and shows its level, and the
+// input's maximum is off without an input device.
+TEST(AudioDeviceBrowserTest, TheSoundPageHandsTheUsersChoicesToItsHalves)
+{
+    FakeAudioSystem system;
+    auto device = system.add("out", "Speakers");
+    device->offered = {{0.0, 2, 32, true}};
+    SoundPreferences sound(system);
+    SoundPage page(sound);
+    sound.applyPreferences();
+    const QString rate48 = AudioStreamDescription{48000.0, 2, 32, true}.text();
+    const QString rate96 = AudioStreamDescription{96000.0, 2, 32, true}.text();
+    auto* format = page.findChild<QComboBox*>("playbackFormat");
+    ASSERT_NE(format, nullptr);
+    ASSERT_TRUE(test::chooseItem(format, rate96));
+    EXPECT_EQ(device->current.sampleRate, 96000.0);
+
+    device->refuseFormats = true;
+    ASSERT_TRUE(test::chooseItem(format, rate48));
+    EXPECT_EQ(format->currentText(), rate96);
+    EXPECT_FALSE(qobject_cast<QStandardItemModel*>(format->model())->item(format->findText(rate48))->isEnabled());
+    EXPECT_TRUE(qobject_cast<QStandardItemModel*>(format->model())->item(format->findText(rate96))->isEnabled());
+
+    auto* channel = page.findChild<QSlider*>("playbackVolume0");
+    ASSERT_NE(channel, nullptr);
+    channel->setFocus();
+    QTest::keyClick(channel, Qt::Key_Home);
+    EXPECT_FLOAT_EQ(device->volumes[1], 0.0f);
+    EXPECT_EQ(page.findChild<QLabel*>("playbackLevel0")->text(), "-60.0 dB");
+    EXPECT_TRUE(page.maxOutputVolume()->isEnabled());
+    EXPECT_FALSE(page.maxInputVolume()->isEnabled());
+    EXPECT_FALSE(page.findChild<QComboBox*>("recordDevice")->isEnabled());
 }
