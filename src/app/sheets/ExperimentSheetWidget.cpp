@@ -262,12 +262,11 @@ QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
     // A mark's text and its colour well, in one cell.
     const auto mark = [this](const char* label, const char* text, const char* colour) {
         return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, text, colour](QWidget* parent) {
-                           auto* mark = new QLineEdit(parent);
-                           binder().lineEdit(mark, QLatin1String(text));
-                           auto* well = new QPushButton(parent);
-                           well->setFixedSize(48, 22);
-                           binder().colourWell(well, QLatin1String(colour));
-                           return row(parent, {mark, well});
+                           FormRows made(binder());
+                           QWidget* field = made.make(parent, {.name = QLatin1String(text)});
+                           QWidget* well =
+                               made.make(parent, {.name = QLatin1String(colour), .kind = FieldKind::Colour});
+                           return row(parent, {field, well});
                        }};
     };
     rows.across(grid, 1, 0,
@@ -283,10 +282,9 @@ QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
     // A sound's pop-up and the button that plays the chosen sound, in one cell.
     const auto sound = [this](const char* label, const char* popUp) {
         return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, popUp](QWidget* parent) {
-                           auto* box = new QComboBox(parent);
-                           binder().comboBox(box, QLatin1String(popUp));
-                           auto* play = new QPushButton(QStringLiteral("Play"), parent);
                            const QString name = QLatin1String(popUp);
+                           QWidget* box = FormRows(binder()).make(parent, {.name = name, .kind = FieldKind::PopUp});
+                           auto* play = new QPushButton(QStringLiteral("Play"), parent);
                            connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
                            return row(parent, {box, play});
                        }};
@@ -300,12 +298,16 @@ QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
 {
     auto* next = new QGroupBox(QStringLiteral("Next Trial"), page);
     auto* nextLayout = new QHBoxLayout(next);
-    auto* trigger = new QComboBox(next);
-    binder().comboBox(trigger, QLatin1String(nextTrialTrigger),
-                     [this] { sheet.changeExperimentControlSettings(QLatin1String(nextTrialTrigger)); });
-    auto* device = new QComboBox(next);
-    binder().comboBox(device, QLatin1String(nextTrialDevice),
-                     [this] { sheet.changeExperimentControlSettings(QLatin1String(nextTrialDevice)); });
+    const auto choice = [this, next](const char* name) {
+        return FormRows(binder()).make(next, {.name = QLatin1String(name),
+                                              .kind = FieldKind::PopUp,
+                                              .changed = [this, name] {
+                                                  sheet.changeExperimentControlSettings(QLatin1String(name));
+                                              }});
+    };
+    QWidget* trigger = choice(nextTrialTrigger);
+    QWidget* device = choice(nextTrialDevice);
+    // Typed keys join the list of the input's choices, unlike the pop-ups of the form's rows.
     auto* input = new QComboBox(next);
     input->setEditable(true);
     input->setMinimumContentsLength(12);

@@ -9,7 +9,6 @@
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -163,14 +162,12 @@ QWidget* MethodSheetWidget::makeBayesianTab()
     const char* rowTitles[] = {"Threshold:", "Slope:", "Level:"};
     for (int c = 0; c < 3; ++c)
         rangesGrid->addWidget(new QLabel(QLatin1String(columns[c]), ranges), 0, c + 1);
+    FormRows cells(binder());
     for (int r = 0; r < 3; ++r) {
         rangesGrid->addWidget(new QLabel(QLatin1String(rowTitles[r]), ranges), r + 1, 0);
-        for (int c = 0; c < 3; ++c) {
-            auto* cell = new QLineEdit(ranges);
-            cell->setMinimumWidth(60);
-            binder().lineEdit(cell, MethodSheet::bayesianCell(3 * r + c));
-            rangesGrid->addWidget(cell, r + 1, c + 1);
-        }
+        for (int c = 0; c < 3; ++c)
+            rangesGrid->addWidget(cells.make(ranges, {.name = MethodSheet::bayesianCell(3 * r + c), .width = 60}),
+                                  r + 1, c + 1);
     }
     grid->addWidget(ranges, 1, 3, 6, 1, Qt::AlignTop);
     grid->setColumnMinimumWidth(2, 16);
@@ -190,19 +187,20 @@ QWidget* MethodSheetWidget::makeTrialDesignTab()
     auto* column = new QVBoxLayout(orders);
     auto* conditions = new QGroupBox(QStringLiteral("Condition Order"), orders);
     auto* conditionsLayout = new QVBoxLayout(conditions);
-    auto* mixing = new QCheckBox(QStringLiteral("Mix the conditions"), conditions);
-    binder().checkBox(mixing, QLatin1String(blockMixingConditions));
-    connect(mixing, &QCheckBox::clicked, &lambdaScope, [this] { sheet.updateMixingConditions(); });
-    conditionsLayout->addWidget(mixing);
+    FormRows rows(binder());
+    conditionsLayout->addWidget(rows.make(conditions, {.label = "Mix the conditions",
+                                                       .name = QLatin1String(blockMixingConditions),
+                                                       .kind = FieldKind::Check,
+                                                       .changed = [this] { sheet.updateMixingConditions(); }}));
     conditionsLayout->addWidget(binder().radioMatrix(conditions, QLatin1String(blockConditionOrder), {}));
     conditionsLayout->addWidget(binder().radioMatrix(conditions, QLatin1String(blockInterleavedConditions), {}));
     column->addWidget(conditions);
     auto* trials = new QGroupBox(QStringLiteral("Trial Order"), orders);
     auto* trialsLayout = new QVBoxLayout(trials);
     trialsLayout->addWidget(binder().radioMatrix(trials, QLatin1String(blockTrialOrder), {}));
-    auto* keep = new QCheckBox(QStringLiteral("Keep the trial sequence"), trials);
-    binder().checkBox(keep, QLatin1String(blockKeepTrialSequential));
-    trialsLayout->addWidget(keep);
+    trialsLayout->addWidget(rows.make(trials, {.label = "Keep the trial sequence",
+                                               .name = QLatin1String(blockKeepTrialSequential),
+                                               .kind = FieldKind::Check}));
     column->addWidget(trials);
     column->addStretch();
     layout->addWidget(orders);

@@ -11,7 +11,6 @@
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,29 +136,21 @@ QWidget* ProcedureSheetWidget::choosingStepper(QWidget* parent, const char* step
 
 QComboBox* ProcedureSheetWidget::popUp(QWidget* parent, const char* name, std::function<void()> chosen)
 {
-    auto* box = new QComboBox(parent);
-    binder().comboBox(box, QLatin1String(name), std::move(chosen));
-    return box;
+    return static_cast<QComboBox*>(FormRows(binder()).make(
+        parent, {.name = QLatin1String(name), .kind = FieldKind::PopUp, .changed = std::move(chosen)}));
 }
 
 QComboBox* ProcedureSheetWidget::inputComboBox(QWidget* parent, const char* name, std::function<void()> chosen)
 {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMinimumContentsLength(14);
-    binder().comboBox(box, QLatin1String(name), std::move(chosen));
-    return box;
+    return static_cast<QComboBox*>(FormRows(binder()).make(
+        parent, {.name = QLatin1String(name), .kind = FieldKind::ComboBox, .width = 14, .changed = std::move(chosen)}));
 }
 
-QWidget* ProcedureSheetWidget::checkBox(QWidget* parent, const char* name, const QString& title,
+QWidget* ProcedureSheetWidget::checkBox(QWidget* parent, const char* name, const char* title,
                                         std::function<void()> clicked)
 {
-    auto* box = new QCheckBox(title, parent);
-    binder().checkBox(box, QLatin1String(name));
-    if (clicked)
-        connect(box, &QCheckBox::clicked, &lambdaScope, [clicked] { clicked(); });
-    return box;
+    return FormRows(binder()).make(
+        parent, {.label = title, .name = QLatin1String(name), .kind = FieldKind::Check, .changed = std::move(clicked)});
 }
 
 QWidget* ProcedureSheetWidget::makeCommonSettings()
@@ -174,9 +165,9 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
                                   .changed = [this] { sheet.updateTrialTemporalModulation(); }},
                                  steppedRow("Duration (s):", tempDuration), steppedRow("Width (s):", tempSigma),
                                  steppedRow("Inter-stimulus interval (s):", isi)});
-    grid->addWidget(row(box, {checkBox(box, auditoryInd, QStringLiteral("Auditory indicator")),
-                              checkBox(box, feedback, QStringLiteral("Feedback")),
-                              checkBox(box, fixationMark, QStringLiteral("Fixation mark"))}),
+    grid->addWidget(row(box, {checkBox(box, auditoryInd, "Auditory indicator"),
+                              checkBox(box, feedback, "Feedback"),
+                              checkBox(box, fixationMark, "Fixation mark")}),
                     checks, 0, 1, 2);
 
     devices = popUp(box, responseDevice, [this] {
@@ -188,12 +179,12 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
     binder().shownOnly(mark, QLatin1String(responseDeviceError));
     grid->addWidget(new QLabel(QStringLiteral("Response device:"), box), 0, 3);
     grid->addWidget(row(box, {devices, mark}), 0, 4);
-    grid->addWidget(checkBox(box, responseTimeLimited, QStringLiteral("Limited response time (s):"),
+    grid->addWidget(checkBox(box, responseTimeLimited, "Limited response time (s):",
                              [this] { sheet.updateTimeLimitedResponse(); }),
                     1, 3);
     grid->addWidget(steppedField(box, responseTime), 1, 4);
-    grid->addWidget(checkBox(box, responseEndStimulus, QStringLiteral("A response ends the stimulus")), 2, 3, 1, 2);
-    grid->addWidget(checkBox(box, responsePostStimulus, QStringLiteral("Responses count after the stimulus")), 3, 3, 1,
+    grid->addWidget(checkBox(box, responseEndStimulus, "A response ends the stimulus"), 2, 3, 1, 2);
+    grid->addWidget(checkBox(box, responsePostStimulus, "Responses count after the stimulus"), 3, 3, 1,
                     2);
     grid->setColumnMinimumWidth(2, 16);
     grid->setColumnStretch(5, 1);
@@ -272,13 +263,13 @@ QWidget* ProcedureSheetWidget::makeYesNoTab()
 
     auto* order = new QGroupBox(QStringLiteral("Standard and Test"), page);
     auto* orderGrid = new QGridLayout(order);
-    orderGrid->addWidget(checkBox(order, randomizeStandardTest, QStringLiteral("Random order"),
+    orderGrid->addWidget(checkBox(order, randomizeStandardTest, "Random order",
                                   [this] { sheet.updateWithStandardTestRandomization(); }),
                          0, 0, 1, 2);
     const int between = FormRows(binder()).add(orderGrid, 1, 0,
                                                 {{.label = "Standard:", .name = standardEvent, .kind = FieldKind::PopUp},
                                                  {.label = "Test:", .name = testEvent, .kind = FieldKind::PopUp}});
-    orderGrid->addWidget(checkBox(order, insertISI, QStringLiteral("Interval between them")), between, 0, 1, 2);
+    orderGrid->addWidget(checkBox(order, insertISI, "Interval between them"), between, 0, 1, 2);
     grid->addWidget(order, 1, 0, Qt::AlignTop);
 
     auto* decision = new QGroupBox(QStringLiteral("Decision"), page);
@@ -342,12 +333,12 @@ QWidget* ProcedureSheetWidget::makeDiscTab()
 
     auto* multiple = new QGroupBox(QStringLiteral("Multiple Responses"), page);
     auto* multipleLayout = new QVBoxLayout(multiple);
-    multipleLayout->addWidget(checkBox(multiple, collectMultipleResponses, QStringLiteral("Collect several responses"),
+    multipleLayout->addWidget(checkBox(multiple, collectMultipleResponses, "Collect several responses",
                                        [this] { sheet.updateWithMultipleResponses(); }));
-    multipleLayout->addWidget(checkBox(multiple, reportTotalDuration, QStringLiteral("Report the total duration")));
-    multipleLayout->addWidget(checkBox(multiple, reportSelectionNumber, QStringLiteral("Report the selections")));
-    multipleLayout->addWidget(checkBox(multiple, reportSwappingStatistics, QStringLiteral("Report the swaps")));
-    multipleLayout->addWidget(checkBox(multiple, pressReleaseDetection, QStringLiteral("Detect presses and releases")));
+    multipleLayout->addWidget(checkBox(multiple, reportTotalDuration, "Report the total duration"));
+    multipleLayout->addWidget(checkBox(multiple, reportSelectionNumber, "Report the selections"));
+    multipleLayout->addWidget(checkBox(multiple, reportSwappingStatistics, "Report the swaps"));
+    multipleLayout->addWidget(checkBox(multiple, pressReleaseDetection, "Detect presses and releases"));
     multipleLayout->addStretch();
     grid->addWidget(multiple, 0, 2, 2, 1);
     grid->setColumnStretch(1, 1);
@@ -371,7 +362,7 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
 
     auto* adaptive = new QGroupBox(QStringLiteral("Adaptive"), page);
     auto* adaptiveGrid = new QGridLayout(adaptive);
-    adaptiveGrid->addWidget(checkBox(adaptive, adjustAdaptive, QStringLiteral("Adaptive adjustment"),
+    adaptiveGrid->addWidget(checkBox(adaptive, adjustAdaptive, "Adaptive adjustment",
                                      [this] { sheet.updateWithAdaptiveAdjust(); }),
                             0, 0, 1, 2);
     adaptiveGrid->addWidget(new QLabel(QStringLiteral("Reversals:"), adaptive), 1, 0);

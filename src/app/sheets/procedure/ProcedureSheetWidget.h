@@ -36,14 +36,15 @@ private:
     QWidget* makeDiscTab();
     QWidget* makeAdjustTab();
     QWidget* makeExamplesTab();
-    // A field with its stepper kept equal; then runs after, when given.
     // A field beside its stepper, the two kept equal; after runs after either changes.
     FormRow steppedRow(const char* label, const char* field, std::function<void()> after = {});
     QWidget* steppedField(QWidget* parent, const char* field, std::function<void()> after = {});
     QWidget* choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked);
+    // The pop-ups, the editable input boxes and the check boxes that the tabs place themselves, made
+    // by the form's builder like the rows.
     QComboBox* popUp(QWidget* parent, const char* name, std::function<void()> chosen = {});
     QComboBox* inputComboBox(QWidget* parent, const char* name, std::function<void()> chosen);
-    QWidget* checkBox(QWidget* parent, const char* name, const QString& title, std::function<void()> clicked = {});
+    QWidget* checkBox(QWidget* parent, const char* name, const char* title, std::function<void()> clicked = {});
 
     ProcedureSheet& sheet;
     QComboBox* devices = nullptr;
