@@ -1,13 +1,16 @@
 #include "widgets/forms/FormRows.h"
 
+#include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -94,6 +97,10 @@ void setUpSpinBox(Box* box, const FormRow& row)
         box->setSuffix(QLatin1Char(' ') + QString::fromUtf8(row.unit));
 }
 
+// A label's place in a grid whose rows line up in columns, and a partner's.
+constexpr Qt::Alignment kColumnLabelAlignment = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kPartnerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
 }  // namespace
 
 QWidget* FormRows::make(QWidget* parent, const FormRow& row)
@@ -102,7 +109,8 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     if (row.tooltip)
         control->setToolTip(QString::fromUtf8(row.tooltip));
     const bool unitAfter = row.unit && !isSpinBox(row.kind);
-    if (row.stepper.isEmpty() && !unitAfter && row.maximumWidth == 0)
+    const bool partnersBeside = !inColumns && (!row.stepper.isEmpty() || !row.dial.isEmpty());
+    if (!partnersBeside && !unitAfter && row.maximumWidth == 0)
         return control;
 
     auto* holder = new QWidget(parent);
@@ -112,17 +120,50 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
         layout->setSpacing(stepperSpacing);
     control->setParent(holder);
     layout->addWidget(control);
-    if (!row.stepper.isEmpty()) {
-        Q_ASSERT(steppers);
-        auto* stepper = new ValueStepper(holder);
-        binder.stepper(stepper, *steppers, row.stepper, row.stepped);
-        layout->addWidget(stepper);
-    }
+    if (partnersBeside && !row.stepper.isEmpty())
+        layout->addWidget(makeStepper(holder, row));
+    if (partnersBeside && !row.dial.isEmpty())
+        layout->addWidget(makeDial(holder, row));
     if (unitAfter)
         layout->addWidget(new QLabel(QString::fromUtf8(row.unit), holder));
     if (row.maximumWidth > 0)
         layout->addStretch();
     return holder;
+}
+
+ValueStepper* FormRows::makeStepper(QWidget* parent, const FormRow& row)
+{
+    Q_ASSERT(steppers);
+    if (row.steps)
+        steppers->define(row.stepper, *row.steps);
+    auto* stepper = new ValueStepper(parent);
+    SheetBinder::Action clicked = row.stepped;
+    if (partners)
+        clicked = [partners = partners, field = row.name, stepped = row.stepped] {
+            partners->followStepper(field);
+            if (stepped)
+                stepped();
+        };
+    binder.stepper(stepper, *steppers, row.stepper, clicked);
+    return stepper;
+}
+
+QWidget* FormRows::makeDial(QWidget* parent, const FormRow& row)
+{
+    Q_ASSERT(partners);
+    auto* dial = new QDial(parent);
+    dial->setRange(0, 359);
+    dial->setWrapping(true);
+    dial->setNotchesVisible(false);
+    dial->setFixedSize(36, 36);
+    // It reports only when let go; a pane may let it report as it turns.
+    dial->setTracking(false);
+    binder.slider(dial, row.dial, [partners = partners, field = row.name, turned = row.turned] {
+        partners->followDial(field);
+        if (turned)
+            turned();
+    });
+    return dial;
 }
 
 QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
@@ -133,7 +174,8 @@ QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
     case FieldKind::Integer: return makeField(parent, row);
     case FieldKind::PopUp:
     case FieldKind::ComboBox: {
-        auto* box = new QComboBox(parent);
+        auto* box = gradientPopUps && row.kind == FieldKind::PopUp ? new MWGradientPopUpButton(parent)
+                                                                    : new QComboBox(parent);
         if (row.kind == FieldKind::ComboBox) {
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
@@ -182,6 +224,11 @@ QWidget* FormRows::makeField(QWidget* parent, const FormRow& row)
     if (row.kind != FieldKind::Text || row.range)
         refuseOutOfRange(edit, &binder, binder.formModel(), row.name, row.kind == FieldKind::Integer, row.range);
     binder.lineEdit(edit, row.name);
+    if (hasPartners(row)) {
+        partners->pair(row.name, {.stepper = row.stepper, .dial = row.dial, .wholeSteps = row.wholeSteps});
+        QObject::connect(edit, &QLineEdit::editingFinished, &binder,
+                         [partners = partners, field = row.name] { partners->followField(field); });
+    }
     if (row.changed)
         QObject::connect(edit, &QLineEdit::editingFinished, &binder, row.changed);
     return edit;
@@ -213,15 +260,23 @@ int FormRows::place(QGridLayout* grid, int line, int column, const FormRow& row)
 {
     QWidget* parent = grid->parentWidget();
     QLabel* label = nullptr;
-    if (row.kind != FieldKind::Check && row.label) {
+    if (!row.caption.isEmpty()) {
+        label = new QLabel(parent);
+        binder.label(label, row.caption);
+    } else if (row.kind != FieldKind::Check && row.label) {
         label = new QLabel(QString::fromUtf8(row.label), parent);
-        grid->addWidget(label, line, column);
     }
+    if (label)
+        grid->addWidget(label, line, column, inColumns ? kColumnLabelAlignment : Qt::Alignment());
     QWidget* control = make(parent, row);
     if (label)
         nameControl(label, control, parent);
     grid->addWidget(control, line, column + 1, 1, row.span);
     int next = column + 1 + row.span;
+    if (inColumns && !row.stepper.isEmpty())
+        grid->addWidget(makeStepper(parent, row), line, next++, kPartnerAlignment);
+    if (inColumns && !row.dial.isEmpty())
+        grid->addWidget(makeDial(parent, row), line, next++, kPartnerAlignment);
     if (row.beside)
         grid->addWidget(row.beside(parent), line, next++);
     return next;

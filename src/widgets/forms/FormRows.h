@@ -6,6 +6,8 @@
 // and the form's logic what it means. A row whose control is truly special is a custom row with its
 // own maker. Main thread only.
 
+#include "widgets/forms/SheetSteppers.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,8 +22,9 @@ class QWidget;
 
 namespace tp {
 
+class FieldPartners;
 class SheetBinder;
-class SheetSteppers;
+class ValueStepper;
 
 enum class FieldKind {
     Text,      // a field holding its text as typed
@@ -65,12 +68,22 @@ struct FormRow {
                             // rather than across the form
     bool readOnly = false;  // a field that only shows its text, passed over by the Tab key
     std::function<QValidator*(QObject* parent)> validator = {};  // what a field lets be typed, key by key
+    std::optional<StepperRange> steps = {};  // the stepper's range, defined in the steppers as the row is made
+    QString dial = {};      // an angle dial of the form beside the field (whole degrees, wrapping round)
+    bool wholeSteps = false;             // a partnered stepper counts in whole numbers
+    std::function<void()> turned = {};   // after the user turns the dial
+    QString caption = {};   // a label the form words: it shows that control's text instead of the row's label
 };
 
 class FormRows {
 public:
-    // The steppers are needed only by rows with a stepper.
-    explicit FormRows(SheetBinder& binder, SheetSteppers* steppers = nullptr) : binder(binder), steppers(steppers) {}
+    // The steppers are needed only by rows with a stepper. With partners, a field's stepper and dial
+    // are its partners: they follow its leading number, and it follows them when the user moves them,
+    // before the row's own action runs.
+    explicit FormRows(SheetBinder& binder, SheetSteppers* steppers = nullptr, FieldPartners* partners = nullptr)
+        : binder(binder), steppers(steppers), partners(partners)
+    {
+    }
 
     // Lays the rows out from the grid's row `first`: each label in `column` (right of nothing for a
     // check box), the control in the next column (or the next `span` columns), a control beside it
@@ -87,6 +100,11 @@ public:
     QWidget* make(QWidget* parent, const FormRow& row);
     // The gap in pixels between a field and its stepper or unit; the style's when not set.
     void setStepperSpacing(int pixels) { stepperSpacing = pixels; }
+    // In a grid, rows line up in columns: each label at the right of its column, a field's stepper and
+    // dial each in a column of its own after it, at its left.
+    void alignInColumns() { inColumns = true; }
+    // Pop-ups drawn as the editors' panels draw theirs (MWGradientPopUpButton).
+    void useGradientPopUps() { gradientPopUps = true; }
 
 private:
     // One row's label, control and control beside on a grid's line; answers the column after them.
@@ -95,10 +113,16 @@ private:
     QWidget* makeControl(QWidget* parent, const FormRow& row);
     QWidget* makeField(QWidget* parent, const FormRow& row);
     QWidget* makeNumberControl(QWidget* parent, const FormRow& row);
+    ValueStepper* makeStepper(QWidget* parent, const FormRow& row);
+    QWidget* makeDial(QWidget* parent, const FormRow& row);
+    bool hasPartners(const FormRow& row) const { return partners && (!row.stepper.isEmpty() || !row.dial.isEmpty()); }
 
     SheetBinder& binder;
     SheetSteppers* steppers;
+    FieldPartners* partners;
     int stepperSpacing = -1;
+    bool inColumns = false;
+    bool gradientPopUps = false;
 };
 
 }  // namespace tp

@@ -111,6 +111,12 @@ void SheetBinder::show(const QString& name)
     updating = false;
 }
 
+QWidget* SheetBinder::widget(const QString& name) const
+{
+    const auto found = updaters.constFind(name);
+    return found == updaters.constEnd() ? nullptr : found->widget.data();
+}
+
 void SheetBinder::refresh()
 {
     for (const QString& name : updaters.uniqueKeys())
@@ -312,6 +318,10 @@ void SheetBinder::stepper(ValueStepper* stepper, SheetSteppers& steppers, const 
 {
     bind(stepper, name, [this, stepper, &steppers, name] {
         const StepperRange range = steppers.range(name);
+        {
+            const QSignalBlocker quiet(stepper);
+            stepper->setDecimals(range.decimals);
+        }
         stepper->setStepper(range.minimum, range.maximum, range.increment, steppers.value(name));
         showStates(stepper, form.control(name));
     });

@@ -76,6 +76,8 @@ public:
     void tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected);
 
     SheetForm& formModel() const { return form; }
+    // The widget bound to the control of that name (the last bound when several are); null when none.
+    QWidget* widget(const QString& name) const;
 
     // Shows every bound control as the model holds it.
     void refresh();

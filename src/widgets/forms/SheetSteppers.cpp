@@ -18,6 +18,13 @@ void SheetSteppers::setMaximum(const QString& name, double maximum)
     setValue(name, value(name));
 }
 
+void SheetSteppers::setRange(const QString& name, double minimum, double maximum)
+{
+    ranges[name].minimum = minimum;
+    ranges[name].maximum = maximum;
+    setValue(name, value(name));
+}
+
 void SheetSteppers::setIncrement(const QString& name, double increment)
 {
     ranges[name].increment = increment;

@@ -15,6 +15,7 @@ struct StepperRange {
     double minimum = 0.0;
     double maximum = 100.0;
     double increment = 1.0;
+    int decimals = 3;  // the decimals its widget keeps of a value
 };
 
 class SheetSteppers {
@@ -26,6 +27,8 @@ public:
     bool isStepper(const QString& name) const { return ranges.contains(name); }
     StepperRange range(const QString& name) const { return ranges.value(name); }
     void setMaximum(const QString& name, double maximum);
+    // The stepper's range, its value kept within it.
+    void setRange(const QString& name, double minimum, double maximum);
     void setIncrement(const QString& name, double increment);
 
     double value(const QString& name) const;

@@ -1,6 +1,8 @@
 #include "widgets/forms/FormRows.h"
 
+#include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -488,6 +490,120 @@ TEST_F(FormRowsTest, AnIndentedRowWithoutALabelStandsUnderTheFieldsAndAStepperKe
     auto* empty = qobject_cast<QLabel*>(emptyCell->widget());
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->text().isEmpty());
+}
+
+// Rows lined up in columns: labels at the right of theirs, a field's stepper and dial each in a column
+// of its own at its left, a caption worded by the form, pop-ups drawn as the editors' panels draw them.
+TEST_F(FormRowsTest, RowsAlignedInColumnsGiveEachPartnerItsColumn)
+{
+    FieldPartners partners{form, steppers};
+    FormRows columns{binder, &steppers, &partners};
+    columns.alignInColumns();
+    columns.useGradientPopUps();
+    form.setText(QStringLiteral("sizeCaption"), QStringLiteral("Radius:"));
+    const int next = columns.add(grid, 0, 0,
+                                 {{.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp, .span = 2},
+                                  {.name = "size", .kind = FieldKind::Number, .width = 60, .stepper = "sizeStepper",
+                                   .steps = StepperRange{0, 10, 0.5, 2}, .dial = "sizeDial",
+                                   .caption = "sizeCaption"}});
+    EXPECT_EQ(next, 2);
+    const auto alignmentAt = [this](int row, int column) { return grid->itemAtPosition(row, column)->alignment(); };
+    EXPECT_NE(qobject_cast<MWGradientPopUpButton*>(grid->itemAtPosition(0, 1)->widget()), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(0, 2)->widget(), grid->itemAtPosition(0, 1)->widget());
+    auto* caption = qobject_cast<QLabel*>(grid->itemAtPosition(1, 0)->widget());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Radius:");
+    EXPECT_EQ(alignmentAt(1, 0), Qt::AlignRight | Qt::AlignVCenter);
+    auto* field = qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(caption->buddy(), field);
+    EXPECT_EQ(field->minimumWidth(), 60);
+    auto* stepper = qobject_cast<ValueStepper*>(grid->itemAtPosition(1, 2)->widget());
+    auto* dial = qobject_cast<QDial*>(grid->itemAtPosition(1, 3)->widget());
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(alignmentAt(1, 2), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(alignmentAt(1, 3), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(stepper->decimals(), 2);
+    EXPECT_EQ(stepper->maximum(), 10.0);
+    EXPECT_EQ(binder.widget(QStringLiteral("sizeDial")), dial);
+    EXPECT_TRUE(dial->wrapping());
+    EXPECT_FALSE(dial->hasTracking());
+    form.setText(QStringLiteral("sizeCaption"), QStringLiteral("Side:"));
+    EXPECT_EQ(caption->text(), "Side:");
+    EXPECT_EQ(partners.dials(), QStringList{"sizeDial"});
+}
+
+// A field's partners follow its leading number when the user ends its editing, and it follows the
+// partner the user moves; the row's own action runs after, on the followed values.
+TEST_F(FormRowsTest, AFieldAndItsPartnersFollowEachOtherBeforeTheRowsAction)
+{
+    FieldPartners partners{form, steppers};
+    FormRows columns{binder, &steppers, &partners};
+    columns.alignInColumns();
+    QString seen;
+    columns.add(grid, 0, 0,
+                {{.label = "Angle:", .name = "angle", .kind = FieldKind::Number, .stepper = "angleStepper",
+                  .changed = [&] { seen = steppers.textOf(steppers.value(QStringLiteral("angleStepper"))); },
+                  .stepped = [&] { seen = form.text(QStringLiteral("angle")); },
+                  .steps = StepperRange{-1000, 1000, 0.5, 3}, .dial = "angleDial",
+                  .turned = [&] { seen = form.text(QStringLiteral("angle")); }},
+                 {.label = "Count:", .name = "count", .kind = FieldKind::Number, .stepper = "countStepper",
+                  .steps = StepperRange{0, 100, 1, 0}, .wholeSteps = true}});
+    pane.show();
+    auto* angle = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 1)->widget());
+    auto* angleStepper = qobject_cast<ValueStepper*>(grid->itemAtPosition(0, 2)->widget());
+    auto* dial = qobject_cast<QDial*>(grid->itemAtPosition(0, 3)->widget());
+    auto* count = qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget());
+    auto* countStepper = qobject_cast<ValueStepper*>(grid->itemAtPosition(1, 2)->widget());
+    ASSERT_TRUE(angle && angleStepper && dial && count && countStepper);
+
+    // Typed: what the field shows after, the stepper's value, the dial's position (none: disabled).
+    const struct {
+        const char* typed;
+        const char* shown;
+        double stepper;
+        std::optional<int> dial;
+    } typings[] = {
+        {"30", "30", 30.0, 60},
+        {"2.5 deg", "2.5 deg", 2.5, std::nullopt},
+        {"[SF]", "[SF]", 0.0, std::nullopt},
+        {"200", "-160", 200.0, 250},
+    };
+    for (const auto& typing : typings) {
+        SCOPED_TRACE(typing.typed);
+        type(angle, QString::fromLatin1(typing.typed));
+        EXPECT_EQ(angle->text(), typing.shown);
+        EXPECT_EQ(angleStepper->value(), typing.stepper);
+        EXPECT_EQ(seen, SheetSteppers::textOf(typing.stepper)) << "the action runs after the stepper follows";
+        EXPECT_EQ(dial->isEnabled(), typing.dial.has_value());
+        if (typing.dial)
+            EXPECT_EQ(dial->value(), *typing.dial);
+    }
+
+    type(angle, QStringLiteral("10"));
+    angleStepper->stepBy(1);
+    EXPECT_EQ(angle->text(), "10.5");
+    EXPECT_EQ(seen, "10.5");
+    EXPECT_EQ(dial->value(), 80);
+    dial->setValue(45);
+    EXPECT_EQ(angle->text(), "45");
+    EXPECT_EQ(seen, "45");
+    EXPECT_EQ(angleStepper->value(), 45.0);
+
+    // A count's stepper takes the whole part of a typed number and gives whole numbers.
+    type(count, QStringLiteral("5.7"));
+    EXPECT_EQ(count->text(), "5.7");
+    EXPECT_EQ(countStepper->value(), 5.0);
+    countStepper->stepBy(1);
+    EXPECT_EQ(count->text(), "6");
+
+    // A value the pane puts in the form is followed when the pane asks.
+    form.setText(QStringLiteral("count"), QStringLiteral("12"));
+    form.setText(QStringLiteral("angle"), QStringLiteral("-90"));
+    partners.followFields();
+    EXPECT_EQ(countStepper->value(), 12.0);
+    EXPECT_EQ(dial->value(), 180);
 }
 
 // A dial is bound as a slider is: it shows the form's number and hands its turns back.
