@@ -1,6 +1,5 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
 
-#include "editors/stimuli/controls/PaneRows_p.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
@@ -26,7 +25,6 @@ constexpr CheckerboardStimulus::KeyDefault kCheckerDefaults[] = {
 
 // Unlike the grating's, the board's still picture is made for the custom colour kind (5) too.
 constexpr PatternStimulus::Pattern kCheckerboard{
-    .editor = "CheckerboardStimulus",
     .defaults = kCheckerDefaults,
     .functions = "checkerstimulus",
     .frames = &createCheckerStimulusPreview,
@@ -36,9 +34,11 @@ constexpr PatternStimulus::Pattern kCheckerboard{
 };
 
 const QStringList kAxisModulations{"Square-Wave", "Sinusoidal"};
-constexpr stimuluspane::Steps kCountSteps{0, 1000, 1, 0};
-constexpr stimuluspane::Steps kBoardSizeSteps{0, 1000, 0.1, 3};
-constexpr stimuluspane::Steps kPositionSteps{-1000, 1000, 0.1, 3};
+constexpr StepperRange kCountSteps{0, 1000, 1, 0};
+constexpr StepperRange kBoardSizeSteps{0, 1000, 0.1, 3};
+constexpr StepperRange kPositionSteps{-1000, 1000, 0.1, 3};
+constexpr const char* kRingRowCaption = "RingRowCaption";
+constexpr const char* kColumnWedgeCaption = "ColumnWedgeCaption";
 
 }  // namespace
 
@@ -53,7 +53,7 @@ CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCou
     QGroupBox* board = buildBoard();
     QGroupBox* axes = buildAxes();
     layOutWithPreview({board, axes}, previewColumn());
-    finishPane();
+    finishPane({{"CheckerType", [this] { applyCheckerType(pane.form.titleOfSelectedItem("CheckerType")); }}});
     applyCheckerType(QStringLiteral("Cartesian"));
 }
 
@@ -61,81 +61,72 @@ CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCou
 QGroupBox* CheckerboardStimulus::buildBoard()
 {
     auto* board = new QGroupBox(QStringLiteral("Checkerboard"), this);
-    stimuluspane::PaneRows(new QGridLayout(board), board, keyed)
-        .add({{.label = "Type:", .key = "CheckerType", .popUp = &stimType, .titles = {"Cartesian", "Polar"},
-               .wide = true, .rule = [this] { applyCheckerType(stimType->currentText()); }},
-              {.key = "NbRowRings", .field = &stimNbRowRings, .stepper = &stimNbRowRingsStepper, .steps = kCountSteps,
-               .count = true, .caption = &stimRingRowText},
-              {.key = "NbColumnWedges", .field = &stimNbColumnWedges, .stepper = &stimNbColumnWedgesStepper,
-               .steps = kCountSteps, .count = true, .caption = &stimColumnWedgeText},
-              {.label = "Row/ring size (deg):", .key = "RingRowSize", .field = &stimRingRowSize,
-               .stepper = &stimRingRowSizeStepper, .steps = kBoardSizeSteps},
-              {.label = "Column/wedge size:", .key = "ColumnWedgeSize", .field = &stimColumnWedgeSize,
-               .stepper = &stimColumnWedgeSizeStepper, .steps = kBoardSizeSteps},
-              {.label = "Radial position (deg):", .key = "RingRowPos", .field = &stimRingRowPos,
-               .stepper = &stimRingRowPosStepper, .steps = kPositionSteps},
-              {.label = "Angular position (deg):", .key = "ColumnWedgePos", .field = &stimColumnWedgePos,
-               .stepper = &stimColumnWedgePosStepper, .steps = kPositionSteps, .dial = &stimColumnWedgePosSlider}});
+    pane.rows().add(
+        new QGridLayout(board), 0, 0,
+        {pane.choice("Type:", "CheckerType", {"Cartesian", "Polar"}, 2),
+         pane.field(nullptr, "NbRowRings", {.steps = kCountSteps, .whole = true, .caption = kRingRowCaption}),
+         pane.field(nullptr, "NbColumnWedges", {.steps = kCountSteps, .whole = true, .caption = kColumnWedgeCaption}),
+         pane.field("Row/ring size (deg):", "RingRowSize", {.steps = kBoardSizeSteps}),
+         pane.field("Column/wedge size:", "ColumnWedgeSize", {.steps = kBoardSizeSteps}),
+         pane.field("Radial position (deg):", "RingRowPos", {.steps = kPositionSteps}),
+         pane.field("Angular position (deg):", "ColumnWedgePos", {.steps = kPositionSteps, .dial = true})});
+    stimType = pane.widget<MWGradientPopUpButton>("CheckerType");
+    stimRingRowText = pane.widget<QLabel>(kRingRowCaption);
+    stimColumnWedgeText = pane.widget<QLabel>(kColumnWedgeCaption);
+    pane.takeField("NbRowRings", stimNbRowRings, &stimNbRowRingsStepper);
+    pane.takeField("NbColumnWedges", stimNbColumnWedges, &stimNbColumnWedgesStepper);
+    pane.takeField("RingRowSize", stimRingRowSize, &stimRingRowSizeStepper);
+    pane.takeField("ColumnWedgeSize", stimColumnWedgeSize, &stimColumnWedgeSizeStepper);
+    pane.takeField("RingRowPos", stimRingRowPos, &stimRingRowPosStepper);
+    pane.takeField("ColumnWedgePos", stimColumnWedgePos, &stimColumnWedgePosStepper, &stimColumnWedgePosSlider);
     return board;
 }
 
-// The axes: the modulation, phase and shift of each axis, and the shift mode.
+// The axes: the modulation, phase and shift of each axis, and the shift mode. Each line holds R/X
+// first, then Theta/Y in the columns after.
 QGroupBox* CheckerboardStimulus::buildAxes()
 {
     auto* axes = new QGroupBox(QStringLiteral("Axes"), this);
     auto* axesGrid = new QGridLayout(axes);
     axesGrid->addWidget(new QLabel(QStringLiteral("R/X")), 0, 1, Qt::AlignCenter);
     axesGrid->addWidget(new QLabel(QStringLiteral("Theta/Y")), 0, 3, Qt::AlignCenter);
-    stimRXAxisModulation = popUp<MWGradientPopUpButton>(axes, kAxisModulations);
-    stimThetaYAxisModulation = popUp<MWGradientPopUpButton>(axes, kAxisModulations);
-    axesGrid->addWidget(new QLabel(QStringLiteral("Modulation:")), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    axesGrid->addWidget(stimRXAxisModulation, 1, 1, 1, 2);
-    axesGrid->addWidget(stimThetaYAxisModulation, 1, 3, 1, 2);
-    // An angle of each axis on one row: its field and its dial, R/X first.
-    const auto angleRow = [&](const QString& label, int row, std::initializer_list<FieldKey> angles) {
-        axesGrid->addWidget(new QLabel(label), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        int column = 1;
-        for (const FieldKey& angle : angles) {
-            axesGrid->addWidget(angle.field, row, column++);
-            axesGrid->addWidget(angle.dial, row, column++);
-            keyed.fields.push_back(angle);
-        }
+    FormRows rows = pane.rows();
+    const auto axisPair = [&](int line, FormRow rx, FormRow thetaY) {
+        rows.across(axesGrid, line, 0, {rx});
+        rows.across(axesGrid, line, 2, {thetaY});
     };
-    const auto angle = [axes](const char* key, QLineEdit*& field, QDial*& dial) {
-        field = numberField(axes, stimuluspane::fieldWidth);
-        dial = stimuluspane::angleDial(axes);
-        return FieldKey{key, field, nullptr, dial};
-    };
-    angleRow(QStringLiteral("Phase (deg):"), 2,
-             {angle("RXPhase", stimRXPhase, stimRXPhaseSlider),
-              angle("ThetaYPhase", stimThetaYPhase, stimThetaYPhaseSlider)});
-    stimShiftMode = popUp<MWGradientPopUpButton>(axes, {QStringLiteral("C-C"), QStringLiteral("C-D"),
-                                               QStringLiteral("D-C"), QStringLiteral("D-D")});
-    axesGrid->addWidget(new QLabel(QStringLiteral("Shift mode:")), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
-    axesGrid->addWidget(stimShiftMode, 3, 1, 1, 2);
-    angleRow(QStringLiteral("Shift (deg):"), 4,
-             {angle("RXShift", stimRXShift, stimRXShiftSlider),
-              angle("ThetaYShift", stimThetaYShift, stimThetaYShiftSlider)});
-    keyed.popUps.insert(keyed.popUps.end(), {{"RXAxisModulation", stimRXAxisModulation},
-                                             {"ThetaYAxisModulation", stimThetaYAxisModulation},
-                                             {"ShiftMode", stimShiftMode}});
+    axisPair(1, pane.choice("Modulation:", "RXAxisModulation", kAxisModulations, 2),
+             pane.choice(nullptr, "ThetaYAxisModulation", kAxisModulations, 2));
+    axisPair(2, pane.field("Phase (deg):", "RXPhase", {.dial = true}),
+             pane.field(nullptr, "ThetaYPhase", {.dial = true}));
+    rows.add(axesGrid, 3, 0, {pane.choice("Shift mode:", "ShiftMode", {"C-C", "C-D", "D-C", "D-D"}, 2)});
+    axisPair(4, pane.field("Shift (deg):", "RXShift", {.dial = true}),
+             pane.field(nullptr, "ThetaYShift", {.dial = true}));
+    stimRXAxisModulation = pane.widget<MWGradientPopUpButton>("RXAxisModulation");
+    stimThetaYAxisModulation = pane.widget<MWGradientPopUpButton>("ThetaYAxisModulation");
+    stimShiftMode = pane.widget<MWGradientPopUpButton>("ShiftMode");
+    pane.takeField("RXPhase", stimRXPhase, nullptr, &stimRXPhaseSlider);
+    pane.takeField("ThetaYPhase", stimThetaYPhase, nullptr, &stimThetaYPhaseSlider);
+    pane.takeField("RXShift", stimRXShift, nullptr, &stimRXShiftSlider);
+    pane.takeField("ThetaYShift", stimThetaYShift, nullptr, &stimThetaYShiftSlider);
     return axes;
 }
 
 void CheckerboardStimulus::applyCheckerType(const QString& type)
 {
+    SheetForm& form = pane.form;
     const bool cartesian = type == QLatin1String("Cartesian");
-    stimRingRowText->setText(cartesian ? QStringLiteral("Nb Rows:") : QStringLiteral("Nb Rings:"));
-    stimColumnWedgeText->setText(cartesian ? QStringLiteral("Nb Columns:") : QStringLiteral("Nb Wedges:"));
-    for (QWidget* control : {static_cast<QWidget*>(stimRingRowPos), static_cast<QWidget*>(stimRingRowPosStepper),
-                             static_cast<QWidget*>(stimColumnWedgePos),
-                             static_cast<QWidget*>(stimColumnWedgePosStepper)})
-        control->setEnabled(!cartesian);
-    stimColumnWedgePosSlider->setVisible(!cartesian);
+    form.setText(kRingRowCaption, cartesian ? QStringLiteral("Nb Rows:") : QStringLiteral("Nb Rings:"));
+    form.setText(kColumnWedgeCaption, cartesian ? QStringLiteral("Nb Columns:") : QStringLiteral("Nb Wedges:"));
+    for (const char* key : {"RingRowPos", "ColumnWedgePos"}) {
+        form.setEnabled(QLatin1String(key), !cartesian);
+        form.setEnabled(pane.stepperOf(key), !cartesian);
+    }
+    form.setVisible(pane.dialOf("ColumnWedgePos"), !cartesian);
     // The position stepper is hidden for a polar board and, as the pane always did, left hidden when
     // a Cartesian one follows.
     if (!cartesian)
-        stimColumnWedgePosStepper->setVisible(false);
+        form.setVisible(pane.stepperOf("ColumnWedgePos"), false);
 }
 
 void CheckerboardStimulus::showRules(const Dictionary& event)

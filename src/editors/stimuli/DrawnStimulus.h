@@ -2,10 +2,10 @@
 // The stimulus editors whose preview is drawn rather than computed and has no GLSL form (a shape, a
 // plate): a framed square view with a "Zoom:" slider under it; the picture drawn over the designer's
 // background at the slider's magnification, shown, and written as TIFF when the save sheet asks; the
-// overflow indicator and the "Caution" image from the drawing's flags. Their panes are keyed
-// controls, each holding one key of the event as a string.
+// overflow indicator and the "Caution" image from the drawing's flags. Their panes' controls each
+// hold one key of the event as a string.
 
-#include "editors/stimuli/controls/KeyedControls_p.h"
+#include "editors/stimuli/controls/PaneForm_p.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
 
@@ -49,7 +49,7 @@ protected:
     // A movie's frame only ever lights the overflow indicator, never puts it out.
     void showPreviewFlags(long flags, bool movie);
 
-    KeyedControls keyed;
+    stimuluspane::PaneForm pane;
 
 private:
     const Preview& preview;

@@ -1,7 +1,5 @@
 #include "editors/stimuli/GratingStimulus.h"
 
-#include "editors/stimuli/controls/PairedControls_p.h"
-#include "editors/stimuli/controls/PaneRows_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "model/files/Paths.h"
 #include "stimuli/previews/GratingPreview.h"
@@ -30,7 +28,6 @@ constexpr GratingStimulus::KeyDefault kGratingDefaults[] = {
 };
 
 constexpr PatternStimulus::Pattern kGrating{
-    .editor = "GratingStimulus",
     .defaults = kGratingDefaults,
     .functions = "gratingstimulus",
     .frames = &createGratingStimulusPreview,
@@ -46,7 +43,7 @@ const QStringList kCarrierShapeIcons{"grating16.tif", "radial16.tif", "angular16
 
 // The grating's fields are wider than the other stimulus panes' fields.
 constexpr int kGratingFieldWidth = 70;
-constexpr stimuluspane::Steps kGratingSteps{0.0, 1000.0, 0.1, 3};
+constexpr StepperRange kGratingSteps{0.0, 1000.0, 0.1, 3};
 
 // A page of the carrier's choices, side by side at the top.
 QWidget* choicePage(std::initializer_list<RadioMatrix*> matrices, QWidget* page)
@@ -69,8 +66,10 @@ std::span<const GratingStimulus::KeyDefault> GratingStimulus::keyDefaults()
 GratingStimulus::GratingStimulus(DesignerServices& designer, ScreenCount screenCount, QWidget* parent)
     : PatternStimulus(designer, std::move(screenCount), kGrating, parent)
 {
+    pane.width = kGratingFieldWidth;
     buildControls();
-    finishPane();
+    finishPane({{"CarrierShape", [this] { applyCarrierShape(stimType->currentText()); }},
+                {"EnvelopType", [this] { applyEnvelopeType(pane.form.indexOfSelectedItem("EnvelopType")); }}});
 }
 
 void GratingStimulus::buildControls()
@@ -82,7 +81,9 @@ void GratingStimulus::buildControls()
     // and libtiff complains of it in the log.
     for (int i = 0; i < kCarrierShapeIcons.size(); ++i)
         stimType->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i]))));
-    keyed.popUps.push_back({"CarrierShape", stimType, [this] { applyCarrierShape(stimType->currentText()); }});
+    // Bound once its items match the form's, so that it keeps its pictures.
+    pane.choice(nullptr, "CarrierShape", kCarrierShapes);
+    pane.binder.comboBox(stimType, QStringLiteral("CarrierShape"));
 
     auto* carrier = new QGroupBox(QStringLiteral("Carrier"), this);
     auto* carrierLayout = new QVBoxLayout(carrier);
@@ -102,20 +103,14 @@ QWidget* GratingStimulus::buildCarrierPages()
     QWidget* grating = buildGratingPage();
 
     auto* noise = new QWidget;
-    stimNoiseDim = new RadioMatrix({QStringLiteral("1D"), QStringLiteral("2D")}, noise);
-    stimNoiseType = new RadioMatrix({QStringLiteral("Binary"), QStringLiteral("Uniform"), QStringLiteral("Gaussian")},
-                                    noise);
-    stimNoiseColor = new RadioMatrix({QStringLiteral("White"), QStringLiteral("Pink")}, noise);
+    stimNoiseDim = pane.matrix("NoiseDim", {"1D", "2D"}, noise);
+    stimNoiseType = pane.matrix("NoiseType", {"Binary", "Uniform", "Gaussian"}, noise);
+    stimNoiseColor = pane.matrix("NoiseColor", {"White", "Pink"}, noise);
     choicePage({stimNoiseDim, stimNoiseType, stimNoiseColor}, noise);
 
     auto* mask = new QWidget;
-    stimMaskFunction = new RadioMatrix({QStringLiteral("Selection"), QStringLiteral("Removal")}, mask);
+    stimMaskFunction = pane.matrix("MaskFunction", {"Selection", "Removal"}, mask);
     choicePage({stimMaskFunction}, mask);
-
-    keyed.matrices.insert(keyed.matrices.end(), {{"MaskFunction", stimMaskFunction},
-                                                 {"NoiseDim", stimNoiseDim},
-                                                 {"NoiseType", stimNoiseType},
-                                                 {"NoiseColor", stimNoiseColor}});
     const std::pair<const char*, QWidget*> pages[] = {{"Grating", grating}, {"Noise", noise}, {"Mask", mask}};
     for (const auto& [name, page] : pages) {
         page->setObjectName(QString::fromLatin1(name));
@@ -127,29 +122,28 @@ QWidget* GratingStimulus::buildCarrierPages()
 
 QWidget* GratingStimulus::buildGratingPage()
 {
-    using stimuluspane::PaneRows;
     auto* grating = new QWidget;
     auto* gratingLayout = new QHBoxLayout(grating);
     gratingLayout->setContentsMargins(0, 0, 0, 0);
-    stimCarrierType = new RadioMatrix({QStringLiteral("Square-Wave"), QStringLiteral("Sinusoidal")}, grating);
-    keyed.matrices.push_back({"CarrierType", stimCarrierType});
+    stimCarrierType = pane.matrix("CarrierType", {"Square-Wave", "Sinusoidal"}, grating);
     gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
     auto* values = new QVBoxLayout;
+    // In place before its rows, which are made in the page.
     auto* sfGrid = new QGridLayout;
-    PaneRows(sfGrid, grating, keyed, kGratingFieldWidth)
-        .add({{.label = "Frequency (cpd):", .key = "CarrierSF", .field = &stimCarrierSF,
-               .stepper = &stimCarrierSFStepper, .steps = kGratingSteps},
-              {.label = "Phase (deg):", .key = "CarrierPhase", .field = &stimCarrierPhase,
-               .dial = &stimCarrierPhaseSlider}});
     values->addLayout(sfGrid);
+    gratingLayout->addLayout(values, 1);
+    FormRows rows = pane.rows();
+    rows.add(sfGrid, 0, 0,
+             {pane.field("Frequency (cpd):", "CarrierSF", {.steps = kGratingSteps}),
+              pane.field("Phase (deg):", "CarrierPhase", {.dial = true})});
     stimCarrierOrientationBox = new QGroupBox(grating);
     auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
     orientationGrid->setContentsMargins(4, 4, 4, 4);
-    PaneRows(orientationGrid, stimCarrierOrientationBox, keyed, kGratingFieldWidth)
-        .add({{.label = "Orientation (deg):", .key = "CarrierOrientation", .field = &stimCarrierOrientation,
-               .dial = &stimCarrierOrientationSlider}});
+    rows.add(orientationGrid, 0, 0, {pane.field("Orientation (deg):", "CarrierOrientation", {.dial = true})});
     values->addWidget(stimCarrierOrientationBox);
-    gratingLayout->addLayout(values, 1);
+    pane.takeField("CarrierSF", stimCarrierSF, &stimCarrierSFStepper);
+    pane.takeField("CarrierPhase", stimCarrierPhase, nullptr, &stimCarrierPhaseSlider);
+    pane.takeField("CarrierOrientation", stimCarrierOrientation, nullptr, &stimCarrierOrientationSlider);
     return grating;
 }
 
@@ -157,31 +151,26 @@ QWidget* GratingStimulus::buildEnvelope()
 {
     auto* envelope = new QGroupBox(QStringLiteral("Envelope"), this);
     auto* layout = new QHBoxLayout(envelope);
-    stimEnvelopType = new RadioMatrix(
-        {QStringLiteral("Full Field"), QStringLiteral("Hard Edge"), QStringLiteral("Gaussian")}, envelope);
+    stimEnvelopType = pane.matrix("EnvelopType", {"Full Field", "Hard Edge", "Gaussian"}, envelope);
     layout->addWidget(stimEnvelopType, 0, Qt::AlignTop);
 
     stimFullfieldEnvelopeBox = new QWidget(envelope);
     auto* boxLayout = new QHBoxLayout(stimFullfieldEnvelopeBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    stimEnvelopShape = new RadioMatrix({QStringLiteral("Circular"), QStringLiteral("Square")},
-                                       stimFullfieldEnvelopeBox);
+    stimEnvelopShape = pane.matrix("EnvelopShape", {"Circular", "Square"}, stimFullfieldEnvelopeBox);
     boxLayout->addWidget(stimEnvelopShape, 0, Qt::AlignTop);
-    keyed.matrices.push_back({"EnvelopType", stimEnvelopType,
-                              [this] { applyEnvelopeType(stimEnvelopType->selectedRow()); }});
-    keyed.matrices.push_back({"EnvelopShape", stimEnvelopShape});
     auto* grid = new QGridLayout;
-    stimuluspane::PaneRows(grid, stimFullfieldEnvelopeBox, keyed, kGratingFieldWidth)
-        .add({{.label = "Radius (deg):", .key = "EnvelopRadius", .field = &stimEnvelopRadius,
-               .stepper = &stimEnvelopRadiusStepper, .steps = kGratingSteps},
-              {.label = "Sigma (deg):", .key = "EnvelopSigma", .field = &stimEnvelopSigma,
-               .stepper = &stimEnvelopSigmaStepper, .steps = kGratingSteps},
-              {.label = "Aspect ratio:", .key = "EnvelopAspectRatio", .field = &stimEnvelopAspectRatio,
-               .stepper = &stimEnvelopAspectRatioStepper, .steps = {0.0, 100.0, 0.1, 3}},
-              {.label = "Orientation (deg):", .key = "EnvelopOrientation", .field = &stimEnvelopOrientation,
-               .dial = &stimEnvelopOrientationSlider}});
     boxLayout->addLayout(grid, 1);
+    pane.rows().add(grid, 0, 0,
+                    {pane.field("Radius (deg):", "EnvelopRadius", {.steps = kGratingSteps}),
+                     pane.field("Sigma (deg):", "EnvelopSigma", {.steps = kGratingSteps}),
+                     pane.field("Aspect ratio:", "EnvelopAspectRatio", {.steps = StepperRange{0.0, 100.0, 0.1, 3}}),
+                     pane.field("Orientation (deg):", "EnvelopOrientation", {.dial = true})});
     layout->addWidget(stimFullfieldEnvelopeBox, 1);
+    pane.takeField("EnvelopRadius", stimEnvelopRadius, &stimEnvelopRadiusStepper);
+    pane.takeField("EnvelopSigma", stimEnvelopSigma, &stimEnvelopSigmaStepper);
+    pane.takeField("EnvelopAspectRatio", stimEnvelopAspectRatio, &stimEnvelopAspectRatioStepper);
+    pane.takeField("EnvelopOrientation", stimEnvelopOrientation, nullptr, &stimEnvelopOrientationSlider);
     return envelope;
 }
 
@@ -218,8 +207,8 @@ void GratingStimulus::showCarrierShape(const QString& shape)
 
 void GratingStimulus::setSigmaEnabled(bool enabled)
 {
-    stimEnvelopSigma->setEnabled(enabled);
-    stimEnvelopSigmaStepper->setEnabled(enabled);
+    pane.form.setEnabled(QStringLiteral("EnvelopSigma"), enabled);
+    pane.form.setEnabled(pane.stepperOf("EnvelopSigma"), enabled);
 }
 
 void GratingStimulus::applyEnvelopeType(int row)
@@ -230,15 +219,16 @@ void GratingStimulus::applyEnvelopeType(int row)
         return;
     case 1:
         stimFullfieldEnvelopeBox->setVisible(true);
-        stimEnvelopSigma->setText(QStringLiteral("0"));
-        fieldFollowsStepper(stimEnvelopRadius, stimEnvelopRadiusStepper);
+        // Sigma's stepper keeps its value for a Gaussian envelope chosen later.
+        pane.form.setText(QStringLiteral("EnvelopSigma"), QStringLiteral("0"));
+        pane.partners.followStepper(QStringLiteral("EnvelopRadius"));
         setSigmaEnabled(false);
         return;
     case 2:
         stimFullfieldEnvelopeBox->setVisible(true);
-        stimEnvelopRadius->setText(QStringLiteral("0"));
-        stepperFollowsField(stimEnvelopRadiusStepper, stimEnvelopRadius);
-        fieldFollowsStepper(stimEnvelopSigma, stimEnvelopSigmaStepper);
+        pane.form.setText(QStringLiteral("EnvelopRadius"), QStringLiteral("0"));
+        pane.partners.followField(QStringLiteral("EnvelopRadius"));
+        pane.partners.followStepper(QStringLiteral("EnvelopSigma"));
         setSigmaEnabled(true);
         return;
     default:

@@ -1,12 +1,12 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/controls/PaneRows_p.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/SmallControls.h"
 
 #include <QFileInfo>
 #include <QFontDialog>
@@ -43,8 +43,18 @@ constexpr DrawnStimulus::Preview kPlatePreview{.viewName = "stimPreview",
                                                .size = IshiharaStimulus::kPreviewSize,
                                                .magnifiedForFile = false,
                                                .operation = "createPreview"};
-constexpr stimuluspane::Steps kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
-constexpr stimuluspane::Steps kVariationSteps{0.0, 100.0, 1.0, 2};
+constexpr StepperRange kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
+constexpr StepperRange kVariationSteps{0.0, 100.0, 1.0, 2};
+
+// Selects the title; false, keeping the selection, when no item has it.
+bool selectTitle(MWGradientPopUpButton* popUp, const QString& title)
+{
+    const int item = popUp->findText(title);
+    if (item < 0)
+        return false;
+    popUp->setCurrentIndex(item);
+    return true;
+}
 
 }  // namespace
 
@@ -56,13 +66,14 @@ std::span<const IshiharaStimulus::KeyDefault> IshiharaStimulus::keyDefaults()
 IshiharaStimulus::IshiharaStimulus(DesignerServices& designer, QWidget* parent)
     : DrawnStimulus(designer, kPlatePreview, parent)
 {
+    pane.keys = kPlateDefaults;
     QGroupBox* plate = buildPlate();
     QGroupBox* target = buildTarget();
     layOutWithPreview({plate, target}, previewColumn());
     stimPreview = previewImageView();
     stimPreviewScale = previewScale();
 
-    connectKeyedControls(keyed);
+    bindPane(pane);
     connect(stimTarget, &QComboBox::activated, &lambdaScope, [this] { updateStimulusParameter(stimTarget); });
     for (QLineEdit* field : {targetFontSize, targetCustomSymbols})
         connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
@@ -76,34 +87,51 @@ IshiharaStimulus::~IshiharaStimulus() = default;
 QGroupBox* IshiharaStimulus::buildPlate()
 {
     auto* plate = new QGroupBox(QStringLiteral("Plate"), this);
-    stimuluspane::PaneRows(new QGridLayout(plate), plate, keyed)
-        .add({{.label = "Condition:", .key = "Condition", .popUp = &stimCondition, .titles = kConditions, .wide = true},
-              {.label = "Background:", .key = "Background", .popUp = &stimBackground, .titles = kBackgrounds,
-               .wide = true},
-              {.label = "Plate size (deg):", .key = "GroundSize", .field = &groundSize, .stepper = &groundSizeStepper,
-               .steps = kPlateSizeSteps},
-              {.label = "Target size (deg):", .key = "TargetSize", .field = &targetSize,
-               .stepper = &targetSizeStepper, .steps = kPlateSizeSteps},
-              {.label = "Plate shade variation (%):", .key = "GroundVar", .field = &groundVar,
-               .stepper = &groundVarStepper, .steps = kVariationSteps},
-              {.label = "Target shade variation (%):", .key = "TargetVar", .field = &targetVar,
-               .stepper = &targetVarStepper, .steps = kVariationSteps}});
+    pane.rows().add(new QGridLayout(plate), 0, 0,
+                    {pane.choice("Condition:", "Condition", kConditions, 2),
+                     pane.choice("Background:", "Background", kBackgrounds, 2),
+                     pane.field("Plate size (deg):", "GroundSize", {.steps = kPlateSizeSteps}),
+                     pane.field("Target size (deg):", "TargetSize", {.steps = kPlateSizeSteps}),
+                     pane.field("Plate shade variation (%):", "GroundVar", {.steps = kVariationSteps}),
+                     pane.field("Target shade variation (%):", "TargetVar", {.steps = kVariationSteps})});
+    stimCondition = pane.widget<MWGradientPopUpButton>("Condition");
+    stimBackground = pane.widget<MWGradientPopUpButton>("Background");
+    pane.takeField("GroundSize", groundSize, &groundSizeStepper);
+    pane.takeField("TargetSize", targetSize, &targetSizeStepper);
+    pane.takeField("GroundVar", groundVar, &groundVarStepper);
+    pane.takeField("TargetVar", targetVar, &targetVarStepper);
     return plate;
 }
 
-// The target: what it is, its symbols or image, and its font.
+// The target: what it is, its symbols or image, and its font. They are the pane's own: the target is
+// stored with the image chosen for it and the font as the font panel words it.
 QGroupBox* IshiharaStimulus::buildTarget()
 {
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
-    stimuluspane::PaneRows rows(new QGridLayout(target), target, keyed);
-    rows.add({{.label = "Target:", .popUp = &stimTarget, .titles = kTargets, .wide = true}});
-    targetCustomSymbols = new QLineEdit(target);
-    rows.place(QStringLiteral("Symbols:"), targetCustomSymbols, {}, true);
-    targetFontSize = new QLineEdit(target);
-    targetFontSize->setMinimumWidth(140);
-    selectFontButton = new QPushButton(QStringLiteral("Font..."), target);
-    // The button fills its column, whether the font field beside it is shown or not.
-    rows.place(QStringLiteral("Font:"), targetFontSize, {selectFontButton}, false, {});
+    pane.rows().add(new QGridLayout(target), 0, 0,
+                    {{.label = "Target:",
+                      .kind = FieldKind::Custom,
+                      .span = 2,
+                      .custom =
+                          [this](QWidget* parent) {
+                              return stimTarget = popUp<MWGradientPopUpButton>(parent, kTargets);
+                          }},
+                     {.label = "Symbols:",
+                      .kind = FieldKind::Custom,
+                      .span = 2,
+                      .custom = [this](QWidget* parent) { return targetCustomSymbols = new QLineEdit(parent); }},
+                     {.label = "Font:",
+                      .kind = FieldKind::Custom,
+                      .custom =
+                          [this](QWidget* parent) {
+                              targetFontSize = new QLineEdit(parent);
+                              targetFontSize->setMinimumWidth(140);
+                              return targetFontSize;
+                          },
+                      // The button fills its column, whether the font field beside it is shown or not.
+                      .beside = [this](QWidget* parent) {
+                          return selectFontButton = new QPushButton(QStringLiteral("Font..."), parent);
+                      }}});
     return target;
 }
 
@@ -118,8 +146,8 @@ void IshiharaStimulus::showTargetControls(const QString& target)
 void IshiharaStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        keyed.showDefaults(kPlateDefaults);
-        stimuluspane::selectTitle(stimTarget, defaultOf(kPlateDefaults, "Target"));
+        pane.showDefaults();
+        selectTitle(stimTarget, defaultOf(kPlateDefaults, "Target"));
         targetFontSize->setText(appServices().getDefaultFont());
         targetCustomSymbols->setText(kDefaultSymbols);
         showTargetControls(stimTarget->currentText());
@@ -142,9 +170,9 @@ void IshiharaStimulus::setDefault(Dictionary& event)
 
 void IshiharaStimulus::setProperties(Dictionary& event)
 {
-    keyed.show(event);
-    if (!stimuluspane::selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
-        stimuluspane::selectTitle(stimTarget, kDefaultTarget);
+    pane.show(event);
+    if (!selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
+        selectTitle(stimTarget, kDefaultTarget);
     const QString target = stimTarget->currentText();
     if (target == QLatin1String("Custom")) {
         targetCustomSymbols->setText(event.stringValue(QStringLiteral("CustomSymbols")));
@@ -164,7 +192,7 @@ void IshiharaStimulus::setProperties(Dictionary& event)
 void IshiharaStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    keyed.write(event, "IshiharaStimulus");
+    pane.write(event);
     const QString target = stimTarget->currentIndex() < 0 ? kDefaultTarget : stimTarget->currentText();
     event.setValue(QStringLiteral("Target"), target);
     event.setValue(QStringLiteral("TargetFont"), targetFontSize->text());
@@ -191,7 +219,6 @@ void IshiharaStimulus::updateStimulusParameter(QObject* sender)
             return;
         }
     }
-    keyed.followChange(sender);
     updateStimulusPreview(nullptr);
 }
 

@@ -19,11 +19,12 @@ PatternStimulus::PatternStimulus(DesignerServices& designer, ScreenCount screenC
                                  QWidget* parent)
     : ShaderStimulus(designer, {QStringLiteral("Image")}, std::move(screenCount), parent), pattern(pattern)
 {
+    pane.keys = pattern.defaults;
 }
 
-void PatternStimulus::finishPane()
+void PatternStimulus::finishPane(ChoiceRules rules)
 {
-    bindKeyedControls(keyed);
+    bindPane(pane, rules);
     setPreviewMenu(true);
     initGLSLPreviewWithFunctions(QString::fromLatin1(pattern.functions));
 }
@@ -31,7 +32,7 @@ void PatternStimulus::finishPane()
 void PatternStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        keyed.showDefaults(pattern.defaults);
+        pane.showDefaults();
         // The preview waits for the event, whose common part the pane does not hold yet.
         applyDefaultRules();
     }
@@ -47,7 +48,7 @@ void PatternStimulus::setDefault(Dictionary& event)
 
 void PatternStimulus::setProperties(Dictionary& event)
 {
-    keyed.show(event);
+    pane.show(event);
     showRules(event);
     showVisualProperties(event);
 }
@@ -55,7 +56,7 @@ void PatternStimulus::setProperties(Dictionary& event)
 void PatternStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    keyed.write(event, pattern.editor);
+    pane.write(event);
     writeVisualProperties(event);
 }
 
@@ -66,8 +67,8 @@ QStringList PatternStimulus::modulationTypes() const
 
 void PatternStimulus::enableContinuousPreview(bool continuous)
 {
-    for (QDial* dial : keyed.dials())
-        dial->setTracking(continuous);
+    for (const QString& dial : pane.partners.dials())
+        pane.widget<QDial>(dial)->setTracking(continuous);
 }
 
 void PatternStimulus::createStimulusPreview(int size, const QString& fileName)

@@ -4,7 +4,7 @@
 // pattern's chromatic preview generator and whose GLSL preview runs the pattern's parameter list.
 // What tells one pattern from another is data (Pattern) and the pane's own controls and rules.
 
-#include "editors/stimuli/controls/KeyedControls_p.h"
+#include "editors/stimuli/controls/PaneForm_p.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/values/KeyDefaults.h"
 
@@ -18,7 +18,6 @@ public:
     // The parameter list of the pattern's GLSL preview, and the expression that reads it.
     using GLSLParameters = QString (*)(Array& params, const Dictionary& properties);
     struct Pattern {
-        const char* editor;  // its name in the log
         KeyDefaults defaults;  // the keys of its events, "TextureMode" apart
         const char* functions;  // the GLSL function library
         ChromaticFrames frames;
@@ -29,17 +28,17 @@ public:
         bool avoidsUnitMagnification;
     };
 
-    // Resets the keyed controls to the defaults, then applies the pattern's default rules.
+    // Resets the pane's controls to the defaults, then applies the pattern's default rules.
     void setDefaultGUI(bool all) override;
     void setDefault(Dictionary& event) override;
-    // Shows the event in the keyed controls, then applies the pattern's rules for it.
+    // Shows the event in the pane's controls, then applies the pattern's rules for it.
     void setProperties(Dictionary& event) override;
     void getProperties(Dictionary& event) override;
     void createStimulusPreview(int size, const QString& fileName) override;
     bool createMoviePreview(int size, float frameRate, const QString& codec, std::optional<long> quality,
                             const QString& fileName) override;
     void updateGLSLPreview(float size, float scaling, bool fullScreen) override;
-    // Every dial of the keyed fields.
+    // Every dial of the pane's fields.
     void enableContinuousPreview(bool continuous) override;
     QStringList modulationTypes() const override;
 
@@ -47,14 +46,14 @@ protected:
     PatternStimulus(DesignerServices& designer, ScreenCount screenCount, const Pattern& pattern,
                     QWidget* parent = nullptr);
 
-    // Once the pane is built and its controls listed: binds them, then offers the preview's menu and
-    // the GLSL preview.
-    void finishPane();
+    // Once the pane is built: binds its controls with the choices' rules, then offers the preview's
+    // menu and the GLSL preview.
+    void finishPane(ChoiceRules rules);
     // The rules of the choices, after the controls show their defaults, and after they show an event.
     virtual void applyDefaultRules() {}
     virtual void showRules(const Dictionary& event) = 0;
 
-    KeyedControls keyed;
+    stimuluspane::PaneForm pane;
 
 private:
     const Pattern& pattern;

@@ -1,8 +1,6 @@
 #include "editors/stimuli/ShapeStimulus.h"
 
 #include "editors/base/DesignerServices.h"
-#include "editors/stimuli/controls/PairedControls_p.h"
-#include "editors/stimuli/controls/PaneRows_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/parameters/ParameterFormat.h"
@@ -18,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -47,7 +44,7 @@ const QStringList kDrawingModes{"Fill", "Points", "Lines", "Stippled Lines"};
 
 constexpr DrawnStimulus::Preview kShapePreview{
     .viewName = "shapeView", .magnifiedForFile = true, .operation = "createShapePreview"};
-constexpr stimuluspane::Steps kShapeSizeSteps{0, 1000, 0.1, 3};
+constexpr StepperRange kShapeSizeSteps{0, 1000, 0.1, 3};
 
 // A movie draws lines and points this many times thinner than the still preview.
 constexpr float kMovieLineWidthDivisor = 25.0f;
@@ -60,9 +57,9 @@ QString sizeText(float value)
     return QString::number(double(value), 'g', 7);
 }
 
-int sidesOf(const QLineEdit* field)
+int sidesOf(const QString& text)
 {
-    return int(std::trunc(leadingNumber(field->text())));
+    return int(std::trunc(FieldPartners::leadingNumber(text)));
 }
 
 // The shape as the preview draws it: for a movie, at its time and with thinner lines and points.
@@ -76,11 +73,11 @@ QImage drawShape(int size, float magnification, const Dictionary& properties, co
                                       lineWidthDivisor);
 }
 
-void setPairShown(QLineEdit* field, ValueStepper* stepper, bool shown)
+void setPairShown(stimuluspane::PaneForm& pane, const char* key, bool shown)
 {
-    for (QWidget* control : {static_cast<QWidget*>(field), static_cast<QWidget*>(stepper)}) {
-        control->setVisible(shown);
-        control->setEnabled(shown);
+    for (const QString& control : {QString::fromLatin1(key), pane.stepperOf(key)}) {
+        pane.form.setVisible(control, shown);
+        pane.form.setEnabled(control, shown);
     }
 }
 
@@ -94,12 +91,14 @@ std::span<const ShapeStimulus::KeyDefault> ShapeStimulus::keyDefaults()
 ShapeStimulus::ShapeStimulus(DesignerServices& designer, QWidget* parent)
     : DrawnStimulus(designer, kShapePreview, parent)
 {
+    pane.keys = kShapeDefaults;
     QGroupBox* shapeBox = buildShapeBox();
     QGroupBox* drawingBox = buildDrawingBox();
     layOutWithPreview({shapeBox, drawingBox}, previewColumn());
     shapeView = previewImageView();
     shapePreviewScale = previewScale();
-    bindKeyedControls(keyed);
+    bindPane(pane, {{"RadiusSizeMode", [this] { applyRadiusSizeModeChoice(); }},
+                    {"ShapeMode", [this] { applyDrawingMode(); }}});
     setPreviewMenu(true);
 }
 
@@ -107,22 +106,27 @@ ShapeStimulus::ShapeStimulus(DesignerServices& designer, QWidget* parent)
 QGroupBox* ShapeStimulus::buildShapeBox()
 {
     auto* shapeBox = new QGroupBox(QStringLiteral("Shape"), this);
-    stimuluspane::PaneRows(new QGridLayout(shapeBox), shapeBox, keyed)
-        .add({{.label = "Type:", .key = "ShapeType", .popUp = &shapeType, .titles = kShapeTypes},
-              {.label = "Nb sides:", .key = "NbSides", .field = &shapeNbSides, .stepper = &shapeNbSidesStepper,
-               .steps = {3, 1000, 1, 0}, .count = true},
-              {.label = "Size given as:", .key = "RadiusSizeMode", .popUp = &shapeRadiusSizeMode, .titles = kSizeModes,
-               .rule = [this] { applyRadiusSizeModeChoice(); }},
-              // The radius and side pairs share one row; only the pair of the size mode is shown.
-              {.label = "Size (deg):", .key = "Radius", .field = &shapeRadius, .stepper = &shapeRadiusStepper,
-               .steps = kShapeSizeSteps},
-              {.key = "SideSize", .field = &shapeSideSize, .stepper = &shapeSideSizeStepper, .steps = kShapeSizeSteps,
-               .sharesRowAbove = true},
-              {.label = "Orientation (deg):", .key = "Orientation", .field = &shapeOrientation,
-               .dial = &shapeOrientationSlider},
-              {.label = "Aspect ratio:", .key = "AspectRatio", .field = &shapeAspectRatio,
-               .stepper = &shapeAspectRatioStepper, .steps = kShapeSizeSteps}});
-    setPairShown(shapeSideSize, shapeSideSizeStepper, false);
+    auto* grid = new QGridLayout(shapeBox);
+    FormRows rows = pane.rows();
+    const int sizeLine =
+        rows.add(grid, 0, 0,
+                 {pane.choice("Type:", "ShapeType", kShapeTypes),
+                  pane.field("Nb sides:", "NbSides", {.steps = StepperRange{3, 1000, 1, 0}, .whole = true}),
+                  pane.choice("Size given as:", "RadiusSizeMode", kSizeModes)});
+    // The radius and side pairs share one line; only the pair of the size mode is shown.
+    rows.add(grid, sizeLine, 0, {pane.field("Size (deg):", "Radius", {.steps = kShapeSizeSteps})});
+    rows.add(grid, sizeLine, 0, {pane.field(nullptr, "SideSize", {.steps = kShapeSizeSteps})});
+    rows.add(grid, sizeLine + 1, 0,
+             {pane.field("Orientation (deg):", "Orientation", {.dial = true}),
+              pane.field("Aspect ratio:", "AspectRatio", {.steps = kShapeSizeSteps})});
+    shapeType = pane.widget<MWGradientPopUpButton>("ShapeType");
+    shapeRadiusSizeMode = pane.widget<MWGradientPopUpButton>("RadiusSizeMode");
+    pane.takeField("NbSides", shapeNbSides, &shapeNbSidesStepper);
+    pane.takeField("Radius", shapeRadius, &shapeRadiusStepper);
+    pane.takeField("SideSize", shapeSideSize, &shapeSideSizeStepper);
+    pane.takeField("Orientation", shapeOrientation, nullptr, &shapeOrientationSlider);
+    pane.takeField("AspectRatio", shapeAspectRatio, &shapeAspectRatioStepper);
+    setPairShown(pane, "SideSize", false);
     return shapeBox;
 }
 
@@ -130,21 +134,23 @@ QGroupBox* ShapeStimulus::buildShapeBox()
 QGroupBox* ShapeStimulus::buildDrawingBox()
 {
     auto* drawingBox = new QGroupBox(QStringLiteral("Drawing"), this);
-    stimuluspane::PaneRows rows(new QGridLayout(drawingBox), drawingBox, keyed);
-    rows.add({{.label = "Mode:", .key = "ShapeMode", .popUp = &shapeMode, .titles = kDrawingModes,
-               .rule = [this] { applyDrawingMode(); }},
-              {.label = "Point size / line width:", .key = "ShapeModeSize", .field = &shapeModeSize,
-               .stepper = &shapeModeSizeStepper, .steps = {0, 1000, 1, 3}}});
-    shapeStippledPattern = new QLineEdit(drawingBox);
-    auto* formatter = new CustomTextFieldFormatter(shapeStippledPattern);
-    formatter->setMinimumLength(1);
-    formatter->setMaximumLength(16);
-    shapeStippledPattern->setValidator(formatter);
-    shapeStippledPattern->setMinimumWidth(150);
-    rows.place(QStringLiteral("Stipple pattern:"), shapeStippledPattern, {}, true);
-    keyed.fields.push_back({"StippledPattern", shapeStippledPattern});
-    rows.add({{.label = "Stipple scale:", .key = "StippledScale", .field = &shapeStippledScale,
-               .stepper = &shapeStippledScaleStepper, .steps = {1, 256, 1, 0}, .count = true}});
+    pane.rows().add(
+        new QGridLayout(drawingBox), 0, 0,
+        {pane.choice("Mode:", "ShapeMode", kDrawingModes),
+         pane.field("Point size / line width:", "ShapeModeSize", {.steps = StepperRange{0, 1000, 1, 3}}),
+         {.label = "Stipple pattern:", .name = "StippledPattern", .width = 150, .span = 2,
+          .validator =
+              [](QObject* parent) {
+                  auto* formatter = new CustomTextFieldFormatter(parent);
+                  formatter->setMinimumLength(1);
+                  formatter->setMaximumLength(16);
+                  return formatter;
+              }},
+         pane.field("Stipple scale:", "StippledScale", {.steps = StepperRange{1, 256, 1, 0}, .whole = true})});
+    shapeMode = pane.widget<MWGradientPopUpButton>("ShapeMode");
+    pane.takeField("ShapeModeSize", shapeModeSize, &shapeModeSizeStepper);
+    pane.takeField("StippledPattern", shapeStippledPattern);
+    pane.takeField("StippledScale", shapeStippledScale, &shapeStippledScaleStepper);
     return drawingBox;
 }
 
@@ -157,7 +163,8 @@ void ShapeStimulus::updateShapeParameter(QObject* sender)
 
 void ShapeStimulus::applyRadiusSizeModeChoice()
 {
-    const int chosen = shapeRadiusSizeMode->currentText() == QLatin1String("Radius") ? 1 : 2;
+    const bool radius = pane.form.titleOfSelectedItem(QStringLiteral("RadiusSizeMode")) == QLatin1String("Radius");
+    const int chosen = radius ? 1 : 2;
     if (chosen == currentRadiusSizeMode)
         return;
     appLog(QStringLiteral("shapeSizeMode has changed!!!"));
@@ -166,32 +173,37 @@ void ShapeStimulus::applyRadiusSizeModeChoice()
 
 void ShapeStimulus::updateRadiusSizeMode(bool convert)
 {
-    const bool radius = shapeRadiusSizeMode->currentText() == QLatin1String("Radius");
+    SheetForm& form = pane.form;
+    const bool radius = form.titleOfSelectedItem(QStringLiteral("RadiusSizeMode")) == QLatin1String("Radius");
     currentRadiusSizeMode = radius ? 1 : 2;
-    QLineEdit* from = radius ? shapeSideSize : shapeRadius;
-    QLineEdit* to = radius ? shapeRadius : shapeSideSize;
-    ValueStepper* toStepper = radius ? shapeRadiusStepper : shapeSideSizeStepper;
-    const int sides = sidesOf(shapeNbSides);
+    const QString from = radius ? QStringLiteral("SideSize") : QStringLiteral("Radius");
+    const QString to = radius ? QStringLiteral("Radius") : QStringLiteral("SideSize");
+    const int sides = sidesOf(form.text(QStringLiteral("NbSides")));
     // A size given by a variable, a list or an expression is never converted, nor is the size of a
     // figure of fewer than three sides, which is no polygon.
-    if (convert && sides >= 3 && whatIsParameter(from->text()) == kPlainNumber) {
-        const float size = float(leadingNumber(from->text()));
-        to->setText(sizeText(radius ? convertSideToRadius(size, sides) : convertRadiusToSide(size, sides)));
-        stepperFollowsField(toStepper, to);
+    if (convert && sides >= 3 && whatIsParameter(form.text(from)) == kPlainNumber) {
+        const float size = float(FieldPartners::leadingNumber(form.text(from)));
+        form.setText(to, sizeText(radius ? convertSideToRadius(size, sides) : convertRadiusToSide(size, sides)));
+        pane.partners.followField(to);
     }
-    setPairShown(shapeRadius, shapeRadiusStepper, radius);
-    setPairShown(shapeSideSize, shapeSideSizeStepper, !radius);
+    setPairShown(pane, "Radius", radius);
+    setPairShown(pane, "SideSize", !radius);
 }
 
 void ShapeStimulus::applyDrawingMode()
 {
-    shapeModeSize->setEnabled(true);
-    shapeModeSizeStepper->setEnabled(true);
-    shapeStippledPattern->setEnabled(false);
-    shapeStippledScale->setEnabled(false);
-    shapeStippledScaleStepper->setEnabled(false);
+    SheetForm& form = pane.form;
+    const QString modeSizeStepper = pane.stepperOf("ShapeModeSize");
+    const auto enable = [&form](std::initializer_list<QString> controls, bool enabled) {
+        for (const QString& control : controls)
+            form.setEnabled(control, enabled);
+    };
+    const std::initializer_list<QString> stipple{QStringLiteral("StippledPattern"), QStringLiteral("StippledScale"),
+                                                 pane.stepperOf("StippledScale")};
+    enable({QStringLiteral("ShapeModeSize"), modeSizeStepper}, true);
+    enable(stipple, false);
 
-    const QString mode = shapeMode->currentText();
+    const QString mode = form.titleOfSelectedItem(QStringLiteral("ShapeMode"));
     const SmoothDrawingLimits limits = appServices().getSmoothDrawingLimits();
     const bool points = mode == QLatin1String("Points");
     const bool stippled = mode == QLatin1String("Stippled Lines");
@@ -200,26 +212,23 @@ void ShapeStimulus::applyDrawingMode()
     const float granularity = points ? limits.pointSizeGranularity : limits.lineWidthGranularity;
     // Granularity 0: the renderer has not been surveyed, so there are no limits to offer.
     if (!(points || lines) || granularity == 0.0f) {
-        shapeModeSize->setEnabled(false);
-        shapeModeSizeStepper->setEnabled(false);
+        enable({QStringLiteral("ShapeModeSize"), modeSizeStepper}, false);
     } else {
-        const QSignalBlocker blocker(shapeModeSizeStepper);
-        shapeModeSizeStepper->setRange(double(range[0]), double(range[1]));
-        shapeModeSizeStepper->setSingleStep(double(granularity));
+        pane.steppers.setRange(modeSizeStepper, double(range[0]), double(range[1]));
+        pane.steppers.setIncrement(modeSizeStepper, double(granularity));
     }
-    if (stippled) {
-        shapeStippledPattern->setEnabled(true);
-        shapeStippledScale->setEnabled(true);
-        shapeStippledScaleStepper->setEnabled(true);
-    }
+    if (stippled)
+        enable(stipple, true);
 }
 
 void ShapeStimulus::setDefaultGUI(bool all)
 {
     if (all) {
-        keyed.showDefaults(kShapeDefaults);
-        shapeSideSize->setText(
-            sizeText(convertRadiusToSide(float(leadingNumber(shapeRadius->text())), sidesOf(shapeNbSides))));
+        pane.showDefaults();
+        SheetForm& form = pane.form;
+        const float radius = float(FieldPartners::leadingNumber(form.text(QStringLiteral("Radius"))));
+        form.setText(QStringLiteral("SideSize"),
+                     sizeText(convertRadiusToSide(radius, sidesOf(form.text(QStringLiteral("NbSides"))))));
         currentRadiusSizeMode = 1;
     }
     resetVisualProperties();
@@ -235,31 +244,31 @@ void ShapeStimulus::setDefault(Dictionary& event)
 
 void ShapeStimulus::setProperties(Dictionary& event)
 {
-    keyed.showFields(event);
+    pane.showFields(event);
 
     const QString type = event.stringValue(QStringLiteral("ShapeType"));
-    if (!stimuluspane::selectTitle(shapeType, type) || type != QLatin1String("Regular Polygon"))
+    if (!pane.select("ShapeType", type) || type != QLatin1String("Regular Polygon"))
         appLog(QStringLiteral("Error: ShapeType '%1' in populateVisualProperties unknown").arg(type));
     const QString sizeMode = event.stringValue(QStringLiteral("RadiusSizeMode"));
-    if (stimuluspane::selectTitle(shapeRadiusSizeMode, sizeMode)) {
+    if (pane.select("RadiusSizeMode", sizeMode)) {
         currentRadiusSizeMode = sizeMode == QLatin1String("Radius") ? 1 : 2;
         updateRadiusSizeMode(false);
     } else {
         appLog(QStringLiteral("Error: ShapeRadiusSizeMode '%1' in populateVisualProperties unknown").arg(sizeMode));
     }
     const QString mode = event.stringValue(QStringLiteral("ShapeMode"));
-    if (!stimuluspane::selectTitle(shapeMode, mode))
+    if (!pane.select("ShapeMode", mode))
         appLog(QStringLiteral("Error: ShapeMode '%1' in populateVisualProperties unknown").arg(mode));
     updateShapeParameter(shapeMode);
     // The drawing mode gives the size stepper its range: the stepper follows its field within it.
-    stepperFollowsField(shapeModeSizeStepper, shapeModeSize);
+    pane.partners.followField(QStringLiteral("ShapeModeSize"));
     showVisualProperties(event);
 }
 
 void ShapeStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
-    keyed.write(event, "ShapeStimulus");
+    pane.write(event);
     writeVisualProperties(event);
 }
 

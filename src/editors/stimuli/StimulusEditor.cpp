@@ -3,7 +3,7 @@
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
-#include "editors/stimuli/controls/KeyedControls_p.h"
+#include "editors/stimuli/controls/PaneForm_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
@@ -374,42 +374,33 @@ bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& file
     return plist::replaceFileWhole(paths::resolve(fileName), tiff);
 }
 
-void StimulusEditor::connectKeyedControls(const KeyedControls& controls)
+void StimulusEditor::bindPane(const stimuluspane::PaneForm& pane, ChoiceRules rules)
 {
-    for (const FieldKey& entry : controls.fields) {
-        connect(entry.field, &QLineEdit::editingFinished, &lambdaScope,
-                [this, field = entry.field] { updateStimulusParameter(field); });
-        if (entry.stepper)
-            connect(entry.stepper, &ValueStepper::valueChanged, &lambdaScope,
-                    [this, stepper = entry.stepper] { updateStimulusParameter(stepper); });
-        if (entry.dial)
-            connect(entry.dial, &QDial::valueChanged, &lambdaScope,
-                    [this, dial = entry.dial] { updateStimulusParameter(dial); });
+    const auto act = [this](QWidget* control, std::function<void()> rule) {
+        if (!control)
+            return;
+        onAction(control, rule ? std::move(rule) : std::function<void()>([] {}));
+        const auto update = [this, control] { updateStimulusParameter(control); };
+        if (auto* field = qobject_cast<QLineEdit*>(control))
+            connect(field, &QLineEdit::editingFinished, &lambdaScope, update);
+        else if (auto* stepper = qobject_cast<ValueStepper*>(control))
+            connect(stepper, &ValueStepper::valueChanged, &lambdaScope, update);
+        else if (auto* dial = qobject_cast<QDial*>(control))
+            connect(dial, &QDial::valueChanged, &lambdaScope, update);
+        else if (auto* popUp = qobject_cast<QComboBox*>(control))
+            connect(popUp, &QComboBox::activated, &lambdaScope, update);
+        else if (auto* matrix = qobject_cast<RadioMatrix*>(control))
+            connect(matrix, &RadioMatrix::rowChosen, &lambdaScope, update);
+    };
+    for (const KeyDefault& entry : pane.keys) {
+        std::function<void()> rule;
+        for (const auto& [key, keyRule] : rules)
+            if (qstrcmp(key, entry.key) == 0)
+                rule = keyRule;
+        act(pane.widget<QWidget>(QLatin1String(entry.key)), rule);
+        act(pane.widget<QWidget>(stimuluspane::PaneForm::stepperOf(entry.key)), {});
+        act(pane.widget<QWidget>(stimuluspane::PaneForm::dialOf(entry.key)), {});
     }
-    for (const PopUpKey& entry : controls.popUps)
-        connect(entry.popUp, &QComboBox::activated, &lambdaScope,
-                [this, popUp = entry.popUp] { updateStimulusParameter(popUp); });
-    for (const MatrixKey& entry : controls.matrices)
-        connect(entry.matrix, &RadioMatrix::rowChosen, &lambdaScope,
-                [this, matrix = entry.matrix] { updateStimulusParameter(matrix); });
-}
-
-void StimulusEditor::bindKeyedControls(const KeyedControls& controls)
-{
-    // A choice without a rule of its own is still a control of the pane: its action does nothing.
-    const auto ruleOf = [](const std::function<void()>& rule) { return rule ? rule : std::function<void()>([] {}); };
-    for (const FieldKey& entry : controls.fields) {
-        onAction(entry.field, [entry] { entry.partnersFollowField(); });
-        if (entry.stepper)
-            onAction(entry.stepper, [entry] { entry.followStepper(); });
-        if (entry.dial)
-            onAction(entry.dial, [entry] { entry.followDial(); });
-    }
-    for (const PopUpKey& entry : controls.popUps)
-        onAction(entry.popUp, ruleOf(entry.rule));
-    for (const MatrixKey& entry : controls.matrices)
-        onAction(entry.matrix, ruleOf(entry.rule));
-    connectKeyedControls(controls);
 }
 
 void StimulusEditor::showCaution(long flags)

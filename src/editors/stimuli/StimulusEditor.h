@@ -33,7 +33,9 @@ class QMenu;
 namespace tp {
 
 class DesignerServices;
-struct KeyedControls;
+namespace stimuluspane {
+class PaneForm;
+}
 class SavePreviewPanel;
 class VisualProperties;
 
@@ -174,11 +176,11 @@ protected:
     bool runAction(QObject* sender, const char* operation = "updateStimulusParameter");
     // Writes a picture as TIFF to fileName (tilde expanded), whole or not at all.
     static bool writeTIFFPicture(const QImage& picture, const QString& fileName);
-    // Each keyed control runs updateStimulusParameter for itself when the user changes it.
-    void connectKeyedControls(const KeyedControls& controls);
-    // The same, each control's action registered too: a field's partners follow it, a stepper or a
-    // dial moves its field (and the field's other partner), a choice applies its rule.
-    void bindKeyedControls(const KeyedControls& controls);
+    // Each control of the pane's keys, and each partner of a field, runs updateStimulusParameter for
+    // itself when the user changes it, with its action registered: a choice's rule from rules, and
+    // nothing more for a field or a partner (they have followed each other before).
+    using ChoiceRules = std::initializer_list<std::pair<const char*, std::function<void()>>>;
+    void bindPane(const stimuluspane::PaneForm& pane, ChoiceRules rules = {});
     // Bit 4 of a preview's flags: the preview could not be made and shows the "Caution" image.
     void showCaution(long flags);
     // The editor's layout: its controls with the preview column beside them at the top, the visual

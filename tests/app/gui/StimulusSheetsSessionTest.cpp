@@ -123,8 +123,7 @@ TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterA
 
         auto* grating = sheet->findChild<GratingStimulus*>();
         ASSERT_TRUE(grating);
-        grating->stimCarrierSF->setText(QStringLiteral("4.5"));
-        grating->updateStimulusParameter(grating->stimCarrierSF);
+        test::typeInto(grating->stimCarrierSF, QStringLiteral("4.5"));
 
         clickOK(*sheet);
         EXPECT_FALSE(sheet->isVisible());

@@ -73,6 +73,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -249,7 +250,9 @@ void setTheGabor(DesignerPage& page, const TreeNode::Ptr& gabor, const QString& 
     ASSERT_TRUE(visual);
     typeInto(visual->durationTextField(), QStringLiteral("0.2"));
     typeInto(visual->modulationTextField(), '[' + level + ']');
-    ASSERT_TRUE(grating->stimEnvelopType->selectTitle(QStringLiteral("Gaussian")));
+    QRadioButton* gaussian = grating->stimEnvelopType->button(2);
+    ASSERT_TRUE(gaussian && gaussian->text() == QLatin1String("Gaussian"));
+    gaussian->click();
     typeInto(grating->stimEnvelopRadius, QStringLiteral("2"));
     typeInto(grating->stimEnvelopSigma, QStringLiteral("0.5"));
     typeInto(grating->stimCarrierSF, QStringLiteral("2"));

@@ -2,25 +2,25 @@
 
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FieldPartners.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace tp {
 
 double leadingNumber(const QString& text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
+    return FieldPartners::leadingNumber(text);
 }
 
 QString stepperText(double value)
 {
-    return QString::number(value, 'g', 10);
+    return SheetSteppers::textOf(value);
 }
 
 void stepperFollowsField(ValueStepper* stepper, const QLineEdit* field)
