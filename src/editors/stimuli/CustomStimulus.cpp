@@ -173,6 +173,24 @@ CustomStimulus::~CustomStimulus() = default;
 
 void CustomStimulus::buildControls()
 {
+    buildExpressionView();
+    buildErrorLabel();
+    buildParameterTable();
+    QHBoxLayout* buttons = buildParameterButtons();
+
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Expression:")));
+    controls->addWidget(textView, 2);
+    controls->addWidget(errorLabel);
+    controls->addLayout(buttons);
+    controls->addWidget(table, 1);
+
+    layOutWithPreview(controls, previewColumn(), 1);
+}
+
+// The expression in a monospace font, coloured as it is typed.
+void CustomStimulus::buildExpressionView()
+{
     textView = new QPlainTextEdit(this);
     textView->setObjectName(QStringLiteral("expressionTextView"));
     textView->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -193,7 +211,11 @@ void CustomStimulus::buildControls()
         if (!highlighter->isColouring())
             textDidChange(textView);
     });
+}
 
+// The error of the expression, in white on red, shown only when there is one.
+void CustomStimulus::buildErrorLabel()
+{
     errorLabel = new QLabel(this);
     errorLabel->setObjectName(QStringLiteral("expressionErrorLabel"));
     errorLabel->setAutoFillBackground(true);
@@ -203,7 +225,10 @@ void CustomStimulus::buildControls()
     errorLabel->setPalette(red);
     errorLabel->setWordWrap(true);
     errorLabel->setVisible(false);
+}
 
+void CustomStimulus::buildParameterTable()
+{
     table = new QTableView(this);
     table->setModel(&params);
     table->setItemDelegateForColumn(ExpressionParameters::UnitName, new UnitDelegate(params, table));
@@ -215,7 +240,11 @@ void CustomStimulus::buildControls()
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
     table->setMinimumSize(320, 90);
+}
 
+// The parameters' title with the buttons that add and remove a parameter.
+QHBoxLayout* CustomStimulus::buildParameterButtons()
+{
     auto* add = new QPushButton(QStringLiteral("+"), this);
     auto* remove = new QPushButton(QStringLiteral("-"), this);
     for (QPushButton* button : {add, remove})
@@ -230,15 +259,7 @@ void CustomStimulus::buildControls()
     buttons->addStretch(1);
     buttons->addWidget(add);
     buttons->addWidget(remove);
-
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Expression:")));
-    controls->addWidget(textView, 2);
-    controls->addWidget(errorLabel);
-    controls->addLayout(buttons);
-    controls->addWidget(table, 1);
-
-    layOutWithPreview(controls, previewColumn(), 1);
+    return buttons;
 }
 
 void CustomStimulus::setExpressionBackground(bool wrong)

@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+class QHBoxLayout;
 class QPlainTextEdit;
 class QTableView;
 
@@ -70,6 +71,10 @@ protected:
 
 private:
     void buildControls();
+    void buildExpressionView();
+    void buildErrorLabel();
+    void buildParameterTable();
+    QHBoxLayout* buildParameterButtons();
     void setExpressionBackground(bool wrong);
     // The preview mode of the selected kind: -1 the image, 0 magnitude, 1 phase.
     long previewSpectrumMode() const;

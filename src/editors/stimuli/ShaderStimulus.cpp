@@ -67,18 +67,33 @@ ShaderStimulus::ShaderStimulus(DesignerServices& designer, const QStringList& pr
 
 ShaderStimulus::~ShaderStimulus() = default;
 
+QHBoxLayout* ShaderStimulus::buildZoomRow()
+{
+    auto* scaleRow = new QHBoxLayout;
+    auto* zoom = new QLabel(QStringLiteral("Zoom:"), column);
+    stimPreviewScale = zoomSlider(column);
+    connect(stimPreviewScale, &QSlider::valueChanged, &lambdaScope,
+            [this] { updateStimulusPreview(stimPreviewScale); });
+    stimNyquistError = new QLabel(column);
+    // Said in words beside the slider: a bare sign would leave the user guessing.
+    stimNyquistError->setText(QStringLiteral("\u26A0 Too fine for the screen"));
+    stimNyquistError->setToolTip(QStringLiteral("The carrier is finer than 2 pixels per cycle at this zoom: the "
+                                                "preview shows aliasing instead of the carrier. Zoom in to see it, "
+                                                "or lower its spatial frequency."));
+    stimNyquistError->setVisible(false);
+    scaleRow->addWidget(zoom);
+    scaleRow->addWidget(stimPreviewScale, 1);
+    scaleRow->addWidget(stimNyquistError);
+    return scaleRow;
+}
+
 void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
 {
     column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    stimPreview = new QLabel(column);
-    stimPreview->setObjectName(QStringLiteral("stimPreview"));
-    stimPreview->setFixedSize(kPreviewSize, kPreviewSize);
-    stimPreview->setAlignment(Qt::AlignCenter);
-    stimPreview->setScaledContents(true);
-    stimPreview->setFrameShape(QFrame::Box);
+    stimPreview = previewView(column, QStringLiteral("stimPreview"), kPreviewSize);
     layout->addWidget(stimPreview, 0, Qt::AlignHCenter);
 
     stimPreviewMode = new QTabBar(column);
@@ -93,26 +108,7 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
     connect(stimPreviewMode, &QTabBar::currentChanged, &lambdaScope,
             [this] { updateStimulusPreview(stimPreviewMode); });
 
-    auto* scaleRow = new QHBoxLayout;
-    auto* zoom = new QLabel(QStringLiteral("Zoom:"), column);
-    stimPreviewScale = new QSlider(Qt::Horizontal, column);
-    stimPreviewScale->setRange(-kScaleSteps, kScaleSteps);
-    stimPreviewScale->setValue(0);
-    stimPreviewScale->setTracking(false);
-    stimPreviewScale->setMinimumWidth(80);
-    connect(stimPreviewScale, &QSlider::valueChanged, &lambdaScope,
-            [this] { updateStimulusPreview(stimPreviewScale); });
-    stimNyquistError = new QLabel(column);
-    // Said in words beside the slider: a bare sign would leave the user guessing.
-    stimNyquistError->setText(QStringLiteral("\u26A0 Too fine for the screen"));
-    stimNyquistError->setToolTip(QStringLiteral("The carrier is finer than 2 pixels per cycle at this zoom: the "
-                                                "preview shows aliasing instead of the carrier. Zoom in to see it, "
-                                                "or lower its spatial frequency."));
-    stimNyquistError->setVisible(false);
-    scaleRow->addWidget(zoom);
-    scaleRow->addWidget(stimPreviewScale, 1);
-    scaleRow->addWidget(stimNyquistError);
-    layout->addLayout(scaleRow);
+    layout->addLayout(buildZoomRow());
 
     glslButton = new QPushButton(QStringLiteral("GLSL Preview"), column);
     glslButton->setCheckable(true);

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QDial;
+class QHBoxLayout;
 class QPushButton;
 class QSlider;
 class QTabBar;
@@ -123,6 +124,8 @@ protected:
 
 private:
     void buildPreviewColumn(const QStringList& previewModes);
+    // The zoom slider with its label, and the warning shown when the carrier is too fine for the screen.
+    QHBoxLayout* buildZoomRow();
     // Bits 2 and 4 of showPreviewFlags.
     void showFrameWarnings(long flags);
     GLSLView* makeOwnGLSLView();

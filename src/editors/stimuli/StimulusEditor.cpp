@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSlider>
 #include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
@@ -372,6 +373,27 @@ bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& file
     if (!picture.save(&buffer, "TIFF"))
         return false;
     return plist::replaceFileWhole(paths::resolve(fileName), tiff);
+}
+
+QLabel* StimulusEditor::previewView(QWidget* parent, const QString& name, int side)
+{
+    auto* view = new QLabel(parent);
+    view->setObjectName(name);
+    view->setFixedSize(side, side);
+    view->setAlignment(Qt::AlignCenter);
+    view->setScaledContents(true);
+    view->setFrameShape(QFrame::Box);
+    return view;
+}
+
+QSlider* StimulusEditor::zoomSlider(QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(-kScaleSteps, kScaleSteps);
+    slider->setValue(0);
+    slider->setTracking(false);
+    slider->setMinimumWidth(80);
+    return slider;
 }
 
 void StimulusEditor::bindPane(const stimuluspane::PaneForm& pane, ChoiceRules rules)

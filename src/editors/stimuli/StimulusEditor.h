@@ -27,6 +27,7 @@
 
 class QImage;
 class QLabel;
+class QSlider;
 class QLayout;
 class QMenu;
 
@@ -176,6 +177,10 @@ protected:
     bool runAction(QObject* sender, const char* operation = "updateStimulusParameter");
     // Writes a picture as TIFF to fileName (tilde expanded), whole or not at all.
     static bool writeTIFFPicture(const QImage& picture, const QString& fileName);
+    // The square view of a preview, side pixels wide, framed, its picture scaled to it.
+    static QLabel* previewView(QWidget* parent, const QString& name, int side);
+    // The zoom slider under a preview: kScaleSteps steps either way of 1, reporting only when let go.
+    static QSlider* zoomSlider(QWidget* parent);
     // Each control of the pane's keys, and each partner of a field, runs updateStimulusParameter for
     // itself when the user changes it, with its action registered: a choice's rule from rules, and
     // nothing more for a field or a partner (they have followed each other before).

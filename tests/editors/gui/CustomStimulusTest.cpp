@@ -1,5 +1,6 @@
 #include "editors/stimuli/CustomStimulus.h"
 
+#include "support/editors/PanePictures.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"
 
@@ -57,6 +58,7 @@ TEST_F(CustomStimulusTest, AnUndefinedNameTurnsTheViewRedAndIsWrittenInWhite)
     EXPECT_EQ(colourAt(int(bad.indexOf("nosuch"))), QColor(Qt::white));
     // The last good preview stays.
     EXPECT_EQ(editor.previewImageView()->pixmap().toImage(), before);
+    test::keepPicture(editor, QStringLiteral("custom-wrong-expression"));
 }
 
 TEST_F(CustomStimulusTest, TheSizeRowStaysWhateverTheUserDoes)
