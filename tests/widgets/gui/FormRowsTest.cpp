@@ -604,6 +604,10 @@ TEST_F(FormRowsTest, AFieldAndItsPartnersFollowEachOtherBeforeTheRowsAction)
     partners.followFields();
     EXPECT_EQ(countStepper->value(), 12.0);
     EXPECT_EQ(dial->value(), 180);
+    // A range narrowed under the stepper's value brings the value within it.
+    steppers.setRange(QStringLiteral("countStepper"), 0, 4);
+    EXPECT_EQ(countStepper->value(), 4.0);
+    EXPECT_EQ(countStepper->maximum(), 4.0);
 }
 
 // A dial is bound as a slider is: it shows the form's number and hands its turns back.
