@@ -2,16 +2,13 @@
 
 #include "model/files/Log.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tp {
@@ -21,72 +18,88 @@ constexpr const char* kDelayTypes[] = {"Uniform", "Gaussian"};
 constexpr double kLongestDelay = 10.0;
 constexpr double kDelayStep = 0.05;
 
+// The form's controls.
+const QString kCollectRT = QStringLiteral("collectRT");
+const QString kDelayType = QStringLiteral("typedelayRT");
+const QString kMeanDelay = QStringLiteral("meandelayRT");
+const QString kMeanDelayStepper = QStringLiteral("meandelayRTStepper");
+const QString kRangeDelay = QStringLiteral("rangedelayRT");
+const QString kRangeDelayStepper = QStringLiteral("rangedelayRTStepper");
+
 QString delayText(double seconds)
 {
     return QString::asprintf("%.3f", seconds);
-}
-
-QHBoxLayout* withStepper(QLineEdit* field, ValueStepper* stepper)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    row->addWidget(field, 1);
-    row->addWidget(stepper);
-    return row;
 }
 
 }  // namespace
 
 ReactionTimeView::ReactionTimeView(QWidget* parent) : QWidget(parent)
 {
-    collectRT = new QCheckBox(tr("Collect reaction times"), this);
-    collectRT->setObjectName(QStringLiteral("collectRT"));
-    meandelayRT = new QLineEdit(this);
-    meandelayRT->setObjectName(QStringLiteral("meandelayRT"));
-    meandelayRTStepper = new ValueStepper(this);
-    meandelayRTStepper->setObjectName(QStringLiteral("meandelayRTStepper"));
-    meandelayRTStepper->setStepper(0.0, kLongestDelay, kDelayStep, 0.5);
-    rangedelayRT = new QLineEdit(this);
-    rangedelayRT->setObjectName(QStringLiteral("rangedelayRT"));
-    rangedelayRTStepper = new ValueStepper(this);
-    rangedelayRTStepper->setObjectName(QStringLiteral("rangedelayRTStepper"));
-    rangedelayRTStepper->setStepper(0.0, kLongestDelay, kDelayStep, 0.25);
-    typedelayRT = new QButtonGroup(this);
-    auto* types = new QVBoxLayout;
-    for (int row = 0; row < 2; ++row) {
-        auto* button = new QRadioButton(tr(kDelayTypes[row]), this);
-        button->setObjectName(QLatin1String(kDelayTypes[row]));
-        typedelayRT->addButton(button, row);
-        types->addWidget(button);
-    }
-
+    for (const char* type : kDelayTypes)
+        form.addItem(kDelayType, tr(type));
+    steppers.define(kMeanDelayStepper, {0.0, kLongestDelay, kDelayStep});
+    steppers.define(kRangeDelayStepper, {0.0, kLongestDelay, kDelayStep});
+    FormRows rows(binder, &steppers);
+    rows.setStepperSpacing(2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rows.make(this, {.label = "Collect reaction times",
+                                       .name = kCollectRT,
+                                       .kind = FieldKind::Check,
+                                       .changed = [this] { updateView(); }}));
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("Delay:"), this), 0, 0, Qt::AlignTop);
-    grid->addLayout(types, 0, 1);
-    grid->addWidget(new QLabel(tr("Mean (s):"), this), 1, 0);
-    grid->addLayout(withStepper(meandelayRT, meandelayRTStepper), 1, 1);
-    grid->addWidget(new QLabel(tr("Range (s):"), this), 2, 0);
-    grid->addLayout(withStepper(rangedelayRT, rangedelayRTStepper), 2, 1);
+    layout->addLayout(grid);
+    const auto delayRow = [this](const char* label, const QString& field, const QString& stepper) {
+        return FormRow{.label = label,
+                       .name = field,
+                       .kind = FieldKind::Number,
+                       .stepper = stepper,
+                       .changed = [this, field, stepper] { syncDelay(field, stepper, false); },
+                       .stepped = [this, field, stepper] { syncDelay(field, stepper, true); }};
+    };
+    rows.add(grid, 0, 0,
+             {{.label = "Delay:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
+                   typedelayRT = binder.radioMatrix(parent, kDelayType);
+                   return typedelayRT;
+               }},
+              delayRow("Mean (s):", kMeanDelay, kMeanDelayStepper),
+              delayRow("Range (s):", kRangeDelay, kRangeDelayStepper)});
+    // The label of the column of types stands by its first.
+    grid->itemAtPosition(0, 0)->setAlignment(Qt::AlignTop);
     grid->setContentsMargins(20, 0, 0, 0);
     grid->setColumnStretch(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(collectRT);
-    layout->addLayout(grid);
     layout->addStretch(1);
-
-    connect(collectRT, &QCheckBox::clicked, this, &ReactionTimeView::updateView);
-    connect(meandelayRT, &QLineEdit::editingFinished, &lambdaScope, [this] { syncTextStepper(meandelayRT); });
-    connect(rangedelayRT, &QLineEdit::editingFinished, &lambdaScope, [this] { syncTextStepper(rangedelayRT); });
-    connect(meandelayRTStepper, &ValueStepper::valueChanged, &lambdaScope,
-            [this] { syncTextStepper(meandelayRTStepper); });
-    connect(rangedelayRTStepper, &ValueStepper::valueChanged, &lambdaScope,
-            [this] { syncTextStepper(rangedelayRTStepper); });
     setViewWithProperties(Dictionary{});
+}
+
+QCheckBox* ReactionTimeView::collectRTBox() const
+{
+    return findChild<QCheckBox*>(kCollectRT);
+}
+
+QLineEdit* ReactionTimeView::meandelayRTField() const
+{
+    return findChild<QLineEdit*>(kMeanDelay);
+}
+
+ValueStepper* ReactionTimeView::meandelayRTStepperControl() const
+{
+    return findChild<ValueStepper*>(kMeanDelayStepper);
+}
+
+QLineEdit* ReactionTimeView::rangedelayRTField() const
+{
+    return findChild<QLineEdit*>(kRangeDelay);
+}
+
+ValueStepper* ReactionTimeView::rangedelayRTStepperControl() const
+{
+    return findChild<ValueStepper*>(kRangeDelayStepper);
 }
 
 QRadioButton* ReactionTimeView::typedelayRTRow(int row) const
 {
-    return qobject_cast<QRadioButton*>(typedelayRT->button(row));
+    const QList<QRadioButton*> buttons = typedelayRT->findChildren<QRadioButton*>();
+    return row >= 0 && row < buttons.size() ? buttons.at(row) : nullptr;
 }
 
 Dictionary ReactionTimeView::getViewDefaultProperties()
@@ -102,87 +115,88 @@ void ReactionTimeView::setViewWithProperties(const Dictionary& properties)
         const QString name = QLatin1String(key);
         return properties.stringValue(name, defaults.stringValue(name));
     };
+    // Any other type leaves the one shown.
     const QString type = text("RTdelayType");
     for (int row = 0; row < 2; ++row)
         if (type == QLatin1String(kDelayTypes[row]))
-            typedelayRT->button(row)->setChecked(true);
-    const QSignalBlocker meanBlocker(meandelayRTStepper);
-    const QSignalBlocker rangeBlocker(rangedelayRTStepper);
-    meandelayRT->setText(text("RTdelayMean"));
-    meandelayRTStepper->setValue(meandelayRT->text().toDouble());
-    rangedelayRT->setText(text("RTdelayRange"));
-    rangedelayRTStepper->setValue(rangedelayRT->text().toDouble());
-    collectRT->setChecked(text("CollectRT") == QLatin1String("Yes"));
+            form.selectItemAtIndex(kDelayType, row);
+    form.setText(kMeanDelay, text("RTdelayMean"));
+    steppers.setValue(kMeanDelayStepper, form.text(kMeanDelay).toDouble());
+    form.setText(kRangeDelay, text("RTdelayRange"));
+    steppers.setValue(kRangeDelayStepper, form.text(kRangeDelay).toDouble());
+    form.setChecked(kCollectRT, text("CollectRT") == QLatin1String("Yes"));
     updateView();
 }
 
 Dictionary ReactionTimeView::getViewProperties() const
 {
     Dictionary properties;
-    switch (collectRT->checkState()) {
+    const Qt::CheckState collect = form.isPartlyChecked(kCollectRT) ? Qt::PartiallyChecked
+                                   : form.isChecked(kCollectRT)     ? Qt::Checked
+                                                                    : Qt::Unchecked;
+    switch (collect) {
     case Qt::Unchecked: properties.setValue(QStringLiteral("CollectRT"), "No"); break;
     case Qt::Checked: properties.setValue(QStringLiteral("CollectRT"), "Yes"); break;
     default:
         appLog(QStringLiteral("Error in Selected CollectRT in [ReactionTimeView getViewProperties]: %1 does not exist!")
-                   .arg(int(collectRT->checkState())));
+                   .arg(int(collect)));
     }
-    const int row = typedelayRT->checkedId();
+    const int row = form.indexOfSelectedItem(kDelayType);
     if (row == 0 || row == 1)
         properties.setValue(QStringLiteral("RTdelayType"), QString::fromLatin1(kDelayTypes[row]));
     else
         appLog(QStringLiteral("Error in Selected RTdelayType in [ReactionTimeView getViewProperties]: %1 does not exist!")
                    .arg(row));
-    properties.setValue(QStringLiteral("RTdelayMean"), meandelayRT->text());
-    properties.setValue(QStringLiteral("RTdelayRange"), rangedelayRT->text());
+    properties.setValue(QStringLiteral("RTdelayMean"), form.text(kMeanDelay));
+    properties.setValue(QStringLiteral("RTdelayRange"), form.text(kRangeDelay));
     return properties;
 }
 
 void ReactionTimeView::updateView()
 {
-    const bool on = collectRT->isChecked() && collectRT->isEnabled();
-    for (QWidget* control : {static_cast<QWidget*>(meandelayRT), static_cast<QWidget*>(meandelayRTStepper),
-                             static_cast<QWidget*>(rangedelayRT), static_cast<QWidget*>(rangedelayRTStepper)})
-        control->setEnabled(on);
-    for (QAbstractButton* button : typedelayRT->buttons())
-        button->setEnabled(on);
+    const bool on = form.isChecked(kCollectRT) && form.isEnabled(kCollectRT);
+    for (const QString& control : {kDelayType, kMeanDelay, kMeanDelayStepper, kRangeDelay, kRangeDelayStepper})
+        form.setEnabled(control, on);
 }
 
 void ReactionTimeView::setCollectEnabled(bool enabled)
 {
-    collectRT->setEnabled(enabled);
+    form.setEnabled(kCollectRT, enabled);
     updateView();
 }
 
 void ReactionTimeView::setEnabled(bool enabled, bool withLockStatus)
 {
     if (!enabled)
-        collectRT->setChecked(false);
+        form.setChecked(kCollectRT, false);
     setCollectEnabled(enabled && !withLockStatus);
 }
 
 void ReactionTimeView::syncTextStepper(QWidget* sender)
 {
-    QLineEdit* field = nullptr;
-    ValueStepper* stepper = nullptr;
-    if (sender == meandelayRT || sender == meandelayRTStepper) {
-        field = meandelayRT;
-        stepper = meandelayRTStepper;
-    } else if (sender == rangedelayRT || sender == rangedelayRTStepper) {
-        field = rangedelayRT;
-        stepper = rangedelayRTStepper;
-    } else {
+    const QString name = sender ? sender->objectName() : QString();
+    const bool mean = name == kMeanDelay || name == kMeanDelayStepper;
+    if (!mean && name != kRangeDelay && name != kRangeDelayStepper)
+        return;
+    const bool fromStepper = name == kMeanDelayStepper || name == kRangeDelayStepper;
+    // A field's text set without its editing ending is the form's first.
+    if (auto* field = qobject_cast<QLineEdit*>(sender))
+        form.control(name).text = field->text();
+    syncDelay(mean ? kMeanDelay : kRangeDelay, mean ? kMeanDelayStepper : kRangeDelayStepper, fromStepper);
+}
+
+void ReactionTimeView::syncDelay(const QString& field, const QString& stepper, bool fromStepper)
+{
+    if (fromStepper) {
+        form.setText(field, delayText(steppers.value(stepper)));
         return;
     }
-    if (sender == stepper) {
-        field->setText(delayText(stepper->value()));
-        return;
-    }
-    const double typed = field->text().toDouble();
-    const QSignalBlocker blocker(stepper);
-    stepper->setValue(typed);
+    const double typed = form.text(field).toDouble();
+    steppers.setValue(stepper, typed);
     // The stepper keeps three decimals; only a value outside its limits sends the field back.
-    if (typed < stepper->minimum() || typed > stepper->maximum())
-        field->setText(delayText(stepper->value()));
+    const StepperRange range = steppers.range(stepper);
+    if (typed < range.minimum || typed > range.maximum)
+        form.setText(field, delayText(steppers.value(stepper)));
 }
 
 }  // namespace tp

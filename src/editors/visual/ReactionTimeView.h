@@ -1,15 +1,16 @@
 #pragma once
 // The reaction-time view of the procedure panes: whether the procedure collects reaction times and
 // the random pre-stimulus delay used for them (its distribution, mean and range, in seconds). Each
-// delay field has a stepper; a typed delay comes back as the value its stepper can hold. It holds
-// nothing besides its controls.
+// delay field has a stepper; a typed delay comes back as the value its stepper can hold. Its
+// controls are rows of one form, which holds what they show.
 
-#include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
-class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -40,21 +41,20 @@ public:
     // Keeps a delay field and its stepper in step, from whichever of the two the sender is.
     void syncTextStepper(QWidget* sender);
 
-    QCheckBox* collectRTBox() const { return collectRT; }
-    QLineEdit* meandelayRTField() const { return meandelayRT; }
-    ValueStepper* meandelayRTStepperControl() const { return meandelayRTStepper; }
-    QLineEdit* rangedelayRTField() const { return rangedelayRT; }
-    ValueStepper* rangedelayRTStepperControl() const { return rangedelayRTStepper; }
+    QCheckBox* collectRTBox() const;
+    QLineEdit* meandelayRTField() const;
+    ValueStepper* meandelayRTStepperControl() const;
+    QLineEdit* rangedelayRTField() const;
+    ValueStepper* rangedelayRTStepperControl() const;
     QRadioButton* typedelayRTRow(int row) const;
 
 private:
-    QCheckBox* collectRT;
-    QLineEdit* meandelayRT;
-    ValueStepper* meandelayRTStepper;
-    QLineEdit* rangedelayRT;
-    ValueStepper* rangedelayRTStepper;
-    QButtonGroup* typedelayRT;
-    ConnectionScope lambdaScope;  // last: see ConnectionScope.h
+    void syncDelay(const QString& field, const QString& stepper, bool fromStepper);
+
+    SheetForm form;
+    SheetSteppers steppers{form};
+    SheetBinder binder{form, nullptr};
+    QWidget* typedelayRT = nullptr;
 };
 
 }  // namespace tp

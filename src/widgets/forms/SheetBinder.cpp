@@ -208,12 +208,22 @@ void SheetBinder::checkBox(QCheckBox* box, const QString& name)
 {
     bind(box, name, [this, box, name] {
         const FormControl& control = form.control(name);
-        box->setChecked(control.checked);
+        // Part-checked only while the form holds a mixed state: the user's clicks go on and off.
+        if (!control.partlyChecked)
+            box->setTristate(false);
+        box->setCheckState(control.partlyChecked ? Qt::PartiallyChecked
+                           : control.checked     ? Qt::Checked
+                                                 : Qt::Unchecked);
         showStates(box, control);
     });
-    connect(box, &QCheckBox::toggled, &lambdaScope, [this, name](bool on) {
-        if (!updating)
-            form.control(name).checked = on;
+    connect(box, &QCheckBox::stateChanged, &lambdaScope, [this, box, name](int state) {
+        if (updating)
+            return;
+        FormControl& control = form.control(name);
+        control.checked = state == Qt::Checked;
+        control.partlyChecked = state == Qt::PartiallyChecked;
+        if (!control.partlyChecked)
+            box->setTristate(false);
     });
 }
 
@@ -345,14 +355,29 @@ QWidget* SheetBinder::radioMatrix(QWidget* parent, const QString& name, Action c
         layout->addWidget(button);
     }
     bind(matrix, name, [this, matrix, group, name] {
-        if (QAbstractButton* selected = group->button(form.indexOfSelectedItem(name)))
+        if (QAbstractButton* selected = group->button(form.indexOfSelectedItem(name))) {
             selected->setChecked(true);
+        } else if (QAbstractButton* shown = group->checkedButton()) {
+            // No choice: an exclusive group lets its button go only while it is not exclusive.
+            group->setExclusive(false);
+            shown->setChecked(false);
+            group->setExclusive(true);
+        }
         showStates(matrix, form.control(name));
     });
     connect(group, &QButtonGroup::idClicked, &lambdaScope, [this, name, chosen](int row) {
         form.selectItemAtIndex(name, row);
         if (chosen)
             chosen();
+    });
+    // A button checked or let go otherwise than by a click is the form's choice too.
+    connect(group, &QButtonGroup::idToggled, &lambdaScope, [this, group, name](int row, bool checked) {
+        if (updating)
+            return;
+        if (checked)
+            form.control(name).selected = row;
+        else if (group->checkedId() < 0)
+            form.control(name).selected = -1;
     });
     return matrix;
 }

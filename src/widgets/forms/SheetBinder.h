@@ -50,6 +50,7 @@ public:
     void plainTextEdit(QPlainTextEdit* edit, const QString& name);
     // A pop-up (not editable) or a combo box (editable: its text is the control's text).
     void comboBox(QComboBox* box, const QString& name, Action chosen = {});
+    // Part-checked while the form holds a mixed state.
     void checkBox(QCheckBox* box, const QString& name);
     // A button whose title is the control's text.
     void titleButton(QPushButton* button, const QString& name, Action clicked = {});
@@ -70,7 +71,8 @@ public:
     void enabledOnly(QWidget* widget, const QString& name);
     // A stepper over the form's stepper table: a click sets the stepper's value, then runs clicked.
     void stepper(ValueStepper* stepper, SheetSteppers& steppers, const QString& name, Action clicked = {});
-    // A column of radio buttons titled by the control's items; a click selects its row and runs chosen.
+    // A column of radio buttons titled by the control's items, none checked when none is selected; a
+    // click selects its row and runs chosen.
     QWidget* radioMatrix(QWidget* parent, const QString& name, Action chosen = {});
     // The tab view: the tabs' object names are their identifiers.
     void tabs(QTabWidget* tabs, TabGuard guard, std::function<void(const QString&)> selected);

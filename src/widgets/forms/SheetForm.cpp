@@ -33,7 +33,23 @@ bool SheetForm::isChecked(const QString& name) const
 
 void SheetForm::setChecked(const QString& name, bool checked)
 {
-    control(name).checked = checked;
+    FormControl& c = control(name);
+    c.checked = checked;
+    c.partlyChecked = false;
+    Q_EMIT controlChanged(name);
+}
+
+bool SheetForm::isPartlyChecked(const QString& name) const
+{
+    const FormControl* c = find(name);
+    return c && c->partlyChecked;
+}
+
+void SheetForm::setPartlyChecked(const QString& name)
+{
+    FormControl& c = control(name);
+    c.checked = false;
+    c.partlyChecked = true;
     Q_EMIT controlChanged(name);
 }
 

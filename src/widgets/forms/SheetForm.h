@@ -22,6 +22,7 @@ struct FormControl {
     QList<ItemMark> marks;  // one per item
     int selected = -1;      // none
     bool checked = false;
+    bool partlyChecked = false;  // a check box of a mixed state: neither on nor off
     bool enabled = true;
     bool visible = true;
 };
@@ -39,7 +40,10 @@ public:
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& text);
     bool isChecked(const QString& name) const;
+    // Setting a check box on or off ends a mixed state.
     void setChecked(const QString& name, bool checked);
+    bool isPartlyChecked(const QString& name) const;
+    void setPartlyChecked(const QString& name);
     bool isEnabled(const QString& name) const;
     void setEnabled(const QString& name, bool enabled);
     bool isVisible(const QString& name) const;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QSpinBox>
@@ -676,4 +678,42 @@ TEST_F(FormRowsTest, AnUnavailableItemIsGreyedWhileItsMarkLasts)
     form.setMark(QStringLiteral("shape"), 1, ItemMark::Plain);
     EXPECT_TRUE(items->item(1)->isEnabled());
     EXPECT_FALSE(items->item(2)->isEnabled()) << "the pop-up's own greying stays";
+}
+
+// A check box shows a mixed state part-checked, and the user's clicks then go on and off only; a
+// radio column shows no button checked while nothing is selected. A state set on the widgets
+// otherwise than by a click is the form's too.
+TEST_F(FormRowsTest, ACheckBoxShowsAMixedStateAndARadioColumnNoChoice)
+{
+    auto* box = qobject_cast<QCheckBox*>(show({.label = "Shown", .name = "shown", .kind = FieldKind::Check}));
+    ASSERT_NE(box, nullptr);
+    form.setPartlyChecked(QStringLiteral("shown"));
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(form.isChecked(QStringLiteral("shown")));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_TRUE(form.isChecked(QStringLiteral("shown")));
+    EXPECT_FALSE(form.isPartlyChecked(QStringLiteral("shown")));
+    for (const Qt::CheckState next : {Qt::Unchecked, Qt::Checked}) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->checkState(), next) << "no mixed state once the user chose";
+    }
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    EXPECT_TRUE(form.isPartlyChecked(QStringLiteral("shown")));
+    form.setChecked(QStringLiteral("shown"), false);
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+
+    QWidget* column = binder.radioMatrix(&pane, QStringLiteral("shape"));
+    const QList<QRadioButton*> buttons = column->findChildren<QRadioButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons[0]->isChecked());
+    form.selectItemAtIndex(QStringLiteral("shape"), -1);
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    buttons[1]->click();
+    EXPECT_EQ(form.indexOfSelectedItem(QStringLiteral("shape")), 1);
+    buttons[1]->group()->setExclusive(false);
+    buttons[1]->setChecked(false);
+    EXPECT_EQ(form.indexOfSelectedItem(QStringLiteral("shape")), -1);
 }
