@@ -133,19 +133,20 @@ QWidget* DisplayPane::makeOpenGL()
     layout->addWidget(edidInfo);
     layout->addLayout(form);
     const auto store = [this] { storeAntiAliasing(); };
-    FormRows(binder).add(form, {{.label = "Multisample buffers", .name = kBuffers, .changed = store},
-                                {.label = "Samples per pixel", .name = kSamples, .changed = store},
+    // The counts are typed as whole numbers the renderer takes, nothing else.
+    const auto count = [store](const char* label, const char* name) {
+        return FormRow{.label = label, .name = name, .changed = store, .validator = [](QObject* parent) {
+                           return new QIntValidator(0, 64, parent);
+                       }};
+    };
+    FormRows(binder).add(form, {count("Multisample buffers", kBuffers),
+                                count("Samples per pixel", kSamples),
                                 {.label = "Technique", .name = kTechnique, .kind = FieldKind::PopUp, .changed = store},
                                 {.label = "Quality (fastest to nicest)",
                                  .name = kQuality,
                                  .kind = FieldKind::Slider,
                                  .changed = store,
                                  .range = NumberRange{-1, 1}}});
-    // The counts are typed as whole numbers the renderer takes, nothing else.
-    for (const char* count : {kBuffers, kSamples}) {
-        auto* edit = page->findChild<QLineEdit*>(QLatin1String(count));
-        edit->setValidator(new QIntValidator(0, 64, edit));
-    }
     page->findChild<QSlider*>(QLatin1String(kQuality))->setTickPosition(QSlider::TicksBelow);
     return page;
 }
