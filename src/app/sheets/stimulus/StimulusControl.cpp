@@ -69,7 +69,6 @@ void StimulusControl::fillTriggerPopUp(const Dictionary& event)
 {
     const QString popUp = QLatin1String(triggerPopUp);
     palette.removeAllItems(popUp);
-    triggerEnabled.clear();
 
     // The experiment's own devices, when it lists them, by product name.
     const SimpleNodeData* experiment = simpleNodeData(services.experimentNode ? services.experimentNode() : nullptr);
@@ -89,15 +88,14 @@ void StimulusControl::fillTriggerPopUp(const Dictionary& event)
     for (const Value& value : devices) {
         const Dictionary device = value.toDictionary();
         const QString name = device.stringValue(QStringLiteral("Name"));
-        palette.addItem(popUp, name);
-        triggerEnabled << (device.boolValue(QStringLiteral("IsEnabled"))
-                           && (!experimentLists || experimentDevices.contains(name)));
+        const bool usable =
+            device.boolValue(QStringLiteral("IsEnabled")) && (!experimentLists || experimentDevices.contains(name));
+        palette.addItem(popUp, name, usable ? ItemMark::Plain : ItemMark::Unavailable);
     }
 
     const QString stored = event.stringValue(QStringLiteral("TriggerDevice"));
     if (!event.contains(QStringLiteral("TriggerDevice"))) {
         palette.addItem(popUp, QLatin1String(noTrigger));
-        triggerEnabled << true;
         palette.selectItemWithTitle(popUp, QLatin1String(noTrigger));
         palette.setChecked(triggerTitle, false);
         palette.setEnabled(popUp, false);
@@ -108,8 +106,7 @@ void StimulusControl::fillTriggerPopUp(const Dictionary& event)
     if (palette.selectItemWithTitle(popUp, stored))
         return;
     // Not listed today: shown disabled and kept as it is stored.
-    palette.addItem(popUp, stored);
-    triggerEnabled << false;
+    palette.addItem(popUp, stored, ItemMark::Unavailable);
     palette.selectItemWithTitle(popUp, stored);
     storedUnlisted = true;
 }
@@ -479,14 +476,13 @@ void StimulusControl::warn(const QString& line) const
 
 bool StimulusControl::isTriggerItemEnabled(int index) const
 {
-    return index >= 0 && index < triggerEnabled.size() && triggerEnabled[index];
+    const QString popUp = QLatin1String(triggerPopUp);
+    return index >= 0 && index < palette.items(popUp).size() && palette.markOf(popUp, index) != ItemMark::Unavailable;
 }
 
 void StimulusControl::setTriggerItemEnabled(int index, bool enabled)
 {
-    if (index >= 0 && index < triggerEnabled.size())
-        triggerEnabled[index] = enabled;
-    Q_EMIT palette.controlChanged(QLatin1String(triggerPopUp));
+    palette.setMark(QLatin1String(triggerPopUp), index, enabled ? ItemMark::Plain : ItemMark::Unavailable);
 }
 
 Dictionary StimulusControl::editedProperties() const

@@ -133,6 +133,8 @@ public:
 
     SheetForm& form() { return palette; }
     const SheetForm& form() const { return palette; }
+    // A trigger item that cannot be chosen (a device off in the preferences or not in the
+    // experiment, a stored one no longer listed) carries the form's unavailable mark.
     bool isTriggerItemEnabled(int index) const;
 
 Q_SIGNALS:
@@ -162,7 +164,6 @@ private:
     Services services;
     StimulusControlViews& views;
     SheetForm palette;
-    QList<bool> triggerEnabled;  // one per item of the trigger pop-up
     QStringList tabs;
     QRect frame;
     bool visible = false;

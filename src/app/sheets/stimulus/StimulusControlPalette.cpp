@@ -5,6 +5,7 @@
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "editors/visual/RenderView.h"
 #include "model/services/IODeviceController.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/views/EventFilterLifetime.h"
 
 #include <QCheckBox>
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMoveEvent>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,34 +49,11 @@ private:
 
 StimulusControlPalette::StimulusControlPalette(StimulusControl& control, StimulusControlViewSet& views,
                                                PropertySheets& sheets, QWidget* parent)
-    : QWidget(parent, Qt::Tool), control(control), views(views), popUp(new QComboBox(this)), tabs(new QTabWidget(this))
+    : QWidget(parent, Qt::Tool), control(control), views(views), tabs(new QTabWidget(this)),
+      binder(control.form(), nullptr)
 {
     setObjectName(QStringLiteral("stimcontrolPalette"));
     setWindowTitle(QStringLiteral("Stimulus Control"));
-
-    auto* boxRow = new QHBoxLayout;
-    for (const char* title : kControlGroupTitles) {
-        auto* box = new QCheckBox(QLatin1String(title), this);
-        box->setObjectName(QLatin1String(title));
-        boxes << box;
-        boxRow->addWidget(box);
-        ControlGroup group;
-        controlGroupForTitle(QLatin1String(title), &group);
-        connect(box, &QCheckBox::clicked, &lambdaScope, [this, group](bool checked) {
-            this->control.setBoxChecked(group, checked);
-            refresh();
-        });
-    }
-    boxRow->addStretch();
-    popUp->setObjectName(QLatin1String(stimuluscontrol::triggerPopUp));
-    popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(popUp, &QComboBox::activated, &lambdaScope, [this](int index) {
-        this->control.selectTriggerDevice(index);
-        refresh();
-    });
-    auto* triggerRow = new QHBoxLayout;
-    triggerRow->addWidget(new QLabel(QStringLiteral("Trigger device:"), this));
-    triggerRow->addWidget(popUp, 1);
 
     tabs->setObjectName(QStringLiteral("stimuliControlTabView"));
     installFilterWhileOwnerLives(*tabs->tabBar(), *new ControlTabGuard(tabs, sheets), *tabs);
@@ -91,8 +67,8 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->addLayout(boxRow);
-    layout->addLayout(triggerRow);
+    layout->addLayout(makeBoxRow());
+    layout->addLayout(makeTriggerRow());
     layout->addWidget(tabs, 1);
 
     connect(&control, &StimulusControl::tabsChanged, this, &StimulusControlPalette::showTabs);
@@ -101,6 +77,41 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
     connect(&control.form(), &SheetForm::controlChanged, this, &StimulusControlPalette::refresh);
     control.setPaletteFrame(QRect(pos(), size()));
     refresh();
+}
+
+// A check box per control group, each switching its group's tab.
+QLayout* StimulusControlPalette::makeBoxRow()
+{
+    auto* row = new QHBoxLayout;
+    FormRows rows(binder);
+    for (const char* title : kControlGroupTitles) {
+        ControlGroup group;
+        controlGroupForTitle(QLatin1String(title), &group);
+        auto* box = qobject_cast<QCheckBox*>(
+            rows.make(this, {.label = title, .name = title, .kind = FieldKind::Check, .changed = [this, group, title] {
+                                 control.setBoxChecked(group, control.form().isChecked(QLatin1String(title)));
+                                 refresh();
+                             }}));
+        boxes << box;
+        row->addWidget(box);
+    }
+    row->addStretch();
+    return row;
+}
+
+QLayout* StimulusControlPalette::makeTriggerRow()
+{
+    const FormRow trigger{.name = stimuluscontrol::triggerPopUp, .kind = FieldKind::PopUp, .changed = [this] {
+                              control.selectTriggerDevice(
+                                  control.form().indexOfSelectedItem(QLatin1String(stimuluscontrol::triggerPopUp)));
+                              refresh();
+                          }};
+    popUp = qobject_cast<QComboBox*>(FormRows(binder).make(this, trigger));
+    popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Trigger device:"), this));
+    row->addWidget(popUp, 1);
+    return row;
 }
 
 StimulusControlPalette::~StimulusControlPalette()
@@ -119,20 +130,6 @@ QCheckBox* StimulusControlPalette::groupBox(const QString& title) const
 void StimulusControlPalette::refresh()
 {
     const SheetForm& form = control.form();
-    for (QCheckBox* box : boxes)
-        box->setChecked(form.isChecked(box->objectName()));
-
-    const QString name = QLatin1String(stimuluscontrol::triggerPopUp);
-    const QSignalBlocker blocker(popUp);
-    popUp->clear();
-    const QStringList items = form.items(name);
-    popUp->addItems(items);
-    auto* model = qobject_cast<QStandardItemModel*>(popUp->model());
-    for (int i = 0; model && i < items.size(); ++i)
-        model->item(i)->setEnabled(control.isTriggerItemEnabled(i));
-    popUp->setCurrentIndex(form.indexOfSelectedItem(name));
-    popUp->setEnabled(form.isEnabled(name));
-
     QCheckBox* gpu = views.renderView()->useGPUCheckBox();
     gpu->setVisible(form.isVisible(QLatin1String(stimuluscontrol::renderingUseGPU)));
     gpu->setEnabled(form.isEnabled(QLatin1String(stimuluscontrol::renderingUseGPU)));

@@ -1,16 +1,18 @@
 #pragma once
 // The stimulus-control palette as a tool window of the designer: the check boxes "Onset",
 // "Offset", "Rendering" and "Trigger", the trigger-device pop-up and a tab view with one tab per
-// checked group (the onset, offset and render views, or the trigger device's own view). It shows the
-// palette's logic (StimulusControl) and hands every click to it; the disclosure buttons of the
-// stimulus sheets show and hide it. Main thread only.
+// checked group (the onset, offset and render views, or the trigger device's own view). Its boxes
+// and pop-up are rows bound to the form of the palette's logic (StimulusControl), which takes every
+// click; the disclosure buttons of the stimulus sheets show and hide it. Main thread only.
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QTabWidget;
 
 namespace tp {
@@ -27,7 +29,7 @@ public:
                            QWidget* parent = nullptr);
     ~StimulusControlPalette() override;
 
-    // Shows the logic's boxes, pop-up and tabs.
+    // Shows the logic's GPU switch and tabs (its boxes and pop-up show its form by themselves).
     void refresh();
 
     QCheckBox* groupBox(const QString& title) const;
@@ -38,6 +40,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    QLayout* makeBoxRow();
+    QLayout* makeTriggerRow();
     void showTabs();
     void showFrame();
     void showVisibility(bool visible);
@@ -47,9 +51,10 @@ private:
     StimulusControl& control;
     StimulusControlViewSet& views;
     QList<QCheckBox*> boxes;
-    QComboBox* popUp;
+    QComboBox* popUp = nullptr;
     QTabWidget* tabs;
     bool rebuilding = false;
+    SheetBinder binder;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
