@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,17 @@ protected:
         iOSRemoteControlView* view = panel.controlsView();
         QMouseEvent event(QEvent::MouseButtonPress, point, view->mapToGlobal(point), button, button, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
+    }
+
+    // The widget drawn for a look by eye, written to TP_PANE_PNG_DIR when set.
+    static void draw(QWidget* widget, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QImage picture = widget->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("TP_PANE_PNG_DIR");
+        if (!folder.isEmpty())
+            picture.save(QDir(folder).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(picture.width()).arg(picture.height())));
     }
 
     LogCapture log;
@@ -210,6 +224,26 @@ TEST_F(iOSPanelView, TheDiagramPopupChoosesTheDiagram)
     const QImage xy = panel.ciediagramImageView()->pixmap().toImage();
     EXPECT_EQ(xy.size(), QSize(218, 218));
     EXPECT_NE(xy, uv);
+}
+
+// The panel with a device described and a configuration selected, at its own size and a small one
+// (where it scrolls), and the button-properties sheet filled for a button.
+TEST_F(iOSPanelView, ThePanelAndThePropertiesSheetAreDrawn)
+{
+    panel.controller().updateDeviceInfoGUI(
+        Dictionary{{"Model", "iPad4,1"}, {"Name", "Bench"}, {"Resolution", "2048 x 1536"}, {"Brightness", 0.75}});
+    panel.show();
+    click(panel.addConfigurationButton());
+    for (const QSize size : {panel.sizeHint(), QSize(520, 360)}) {
+        panel.resize(size);
+        draw(&panel, QStringLiteral("iOSIntegrationPanel"));
+    }
+
+    iOSButtonPropertiesSheet sheet;
+    sheet.setValues({37.4, QStringLiteral("Disk"), QStringLiteral("B"), QStringLiteral("button_#2"),
+                     RGBAColor{1.0, 0.5, 0.0, 1.0}, RGBAColor{0.0, 0.0, 1.0, 1.0}});
+    sheet.show();
+    draw(&sheet, QStringLiteral("iOSButtonPropertiesSheet"));
 }
 
 }  // namespace
