@@ -145,6 +145,44 @@ TEST_F(iOSPanel, DeviceInformationAndItsPicture)
     EXPECT_EQ(panel.controlsView().size(), QSizeF(254, 159));
 }
 
+// The panel's fields as its form holds them: empty and off before any device, the companion's texts
+// while it is linked.
+TEST_F(iOSPanel, TheFormHoldsTheDeviceFields)
+{
+    const char* fields[] = {"deviceModel", "deviceName", "deviceResolution", "deviceBrightness"};
+    SheetForm& form = panel.form();
+    for (const char* field : fields) {
+        EXPECT_EQ(form.text(field), "") << field;
+        EXPECT_FALSE(form.isEnabled(field)) << field;
+    }
+    panel.updateDeviceInfoGUI(Dictionary{
+        {"Model", "iPad3,4"}, {"Name", "<i>Bench</i>"}, {"Resolution", "640 x 960"}, {"Brightness", 0.999}});
+    const QStringList shown{"iPad3,4", "<i>Bench</i>", "640 x 960", "99"};
+    for (int field = 0; field < 4; ++field) {
+        EXPECT_EQ(form.text(fields[field]), shown[field]) << fields[field];
+        EXPECT_TRUE(form.isEnabled(fields[field])) << fields[field];
+    }
+}
+
+// The diagram chosen in the form is drawn in its space.
+TEST_F(iOSPanel, TheDiagramChosenInTheFormIsDrawn)
+{
+    panel.LXYforRGBW() = chromaticityTable(sRGBsystem);
+    panel.setDiagramViewSize(QSize(150, 121));
+    SheetForm& form = panel.form();
+    EXPECT_EQ(form.items("cieDiagram"), (QStringList{"CIE 1931 (2 deg)", "CIE 1976 (2 deg)"}));
+    EXPECT_EQ(form.titleOfSelectedItem("cieDiagram"), "CIE 1931 (2 deg)");
+    panel.updateCIEChromaticityDiagram();
+    const QImage cie1931 = panel.diagramImage();
+    form.selectItemWithTitle("cieDiagram", iOSIntegrationController::kCIE1976Title);
+    panel.chooseDiagram();
+    EXPECT_EQ(panel.diagramImage().size(), cie1931.size());
+    EXPECT_NE(panel.diagramImage(), cie1931);
+    form.selectItemAtIndex("cieDiagram", 0);
+    panel.chooseDiagram();
+    EXPECT_EQ(panel.diagramImage(), cie1931);
+}
+
 TEST_F(iOSPanel, TheDiagramIsDrawnLargerThanItsViewInTheChosenSpace)
 {
     panel.LXYforRGBW() = chromaticityTable(sRGBsystem);

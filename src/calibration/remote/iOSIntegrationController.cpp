@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace tp {
 
@@ -24,12 +25,19 @@ constexpr std::array<DevicePreview, 3> devicePreviews{{
 }};
 
 constexpr double kDiagramScale = 1.09;
+constexpr const char* kDiagramTitles[] = {"CIE 1931 (2 deg)", iOSIntegrationController::kCIE1976Title};
+const QString kDiagramPopUp = QStringLiteral("cieDiagram");
 
 }  // namespace
 
 iOSIntegrationController::iOSIntegrationController(BonjourPublisherFactory publishers)
     : transport(std::move(publishers)), session(transport, iOSPanelRemoteDevice(), table, this)
 {
+    for (const char* title : kDiagramTitles)
+        panelForm.addItem(kDiagramPopUp, QLatin1String(title));
+    panelForm.selectItemAtIndex(kDiagramPopUp, 0);
+    diagramTitle = panelForm.titleOfSelectedItem(kDiagramPopUp);
+    showDevice();
 }
 
 iOSIntegrationController::~iOSIntegrationController() = default;
@@ -130,7 +138,24 @@ void iOSIntegrationController::updateDeviceInfoGUI(const Dictionary& information
     const double brightness = information.doubleValue(QStringLiteral("Brightness")) * 100.0;
     device.brightness = std::isfinite(brightness) ? int(std::clamp(std::trunc(brightness), -1.0e9, 1.0e9)) : 0;
     setDevicePreviewImage(device.model);
+    showDevice();
     Q_EMIT panelChanged();
+}
+
+void iOSIntegrationController::showDevice()
+{
+    // Fields keep what the device sent after it has gone; before any device they are empty.
+    const bool described = device.enabled || !device.model.isEmpty();
+    const std::pair<const char*, QString> fields[] = {
+        {"deviceModel", device.model},
+        {"deviceName", device.name},
+        {"deviceResolution", device.resolution},
+        {"deviceBrightness", described ? QString::number(device.brightness) : QString()},
+    };
+    for (const auto& [name, text] : fields) {
+        panelForm.setText(QLatin1String(name), text);
+        panelForm.setEnabled(QLatin1String(name), device.enabled);
+    }
 }
 
 void iOSIntegrationController::setDevicePreviewImage(const QString& model)
@@ -155,6 +180,12 @@ void iOSIntegrationController::updateCIEChromaticityDiagram()
     Q_EMIT panelChanged();
 }
 
+void iOSIntegrationController::chooseDiagram()
+{
+    diagramTitle = panelForm.titleOfSelectedItem(kDiagramPopUp);
+    updateCIEChromaticityDiagram();
+}
+
 void iOSIntegrationController::deviceInformationReceived(const Dictionary& information)
 {
     updateDeviceInfoGUI(information);
@@ -165,6 +196,7 @@ void iOSIntegrationController::colourCalibrationFinished() { updateCIEChromatici
 void iOSIntegrationController::remoteSessionCancelled()
 {
     device.enabled = false;
+    showDevice();
     Q_EMIT panelChanged();
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // What the iOS device panel shows and edits, without its widgets: the linked companion device's
 // description and picture, the chromaticity diagram of its last colour calibration, and the list
-// of remote-control configurations (named button layouts, kept while the program runs). The panel
-// runs its own calibration session with the companion, measuring with the Spyder 4.
+// of remote-control configurations (named button layouts, kept while the program runs). The device
+// fields and the diagram's pop-up are kept in a form, which the panel's controls show and choose
+// through. The panel runs its own calibration session with the companion, measuring with the Spyder 4.
 
 #include "calibration/remote/BonjourServerController_p.h"
 #include "calibration/remote/RemoteCalibrationSession_p.h"
 #include "calibration/remote/iOSRemoteControl_p.h"
 #include "model/colour/Primaries.h"
 #include "model/values/PropertyList.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QImage>
 #include <QList>
@@ -84,6 +86,13 @@ public:
     void setDiagramTitle(const QString& title) { diagramTitle = title; }
     const QImage& diagramImage() const { return diagram; }
 
+    // ---- The panel's form ----
+    // The device fields "deviceModel", "deviceName", "deviceResolution" and "deviceBrightness"
+    // (enabled while the companion is linked), and the diagram pop-up "cieDiagram".
+    SheetForm& form() { return panelForm; }
+    // The diagram chosen in the form's pop-up is drawn.
+    void chooseDiagram();
+
     ChromaticityTable& LXYforRGBW() { return table; }
     BonjourServerController& bonjourServerController() { return transport; }
     RemoteCalibrationSession& remoteSession() { return session; }
@@ -104,6 +113,8 @@ private:
     void remoteSessionCancelled() override;
     void remoteRequestStarted() override;
     void remoteRequestEnded() override;
+    // Puts the device's description into the form.
+    void showDevice();
 
     Array configurations;
     int selection = kNoRow;
@@ -114,6 +125,7 @@ private:
     QSize diagramViewSize;
     QString diagramTitle;
     QImage diagram;
+    SheetForm panelForm;
     ChromaticityTable table{};
     iOSRemoteControl layoutView;
     BonjourServerController transport;

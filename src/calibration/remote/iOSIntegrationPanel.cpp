@@ -6,6 +6,7 @@
 #include "calibration/remote/iOSRemoteControlView_p.h"
 #include "model/files/Paths.h"
 #include "model/services/DialogService.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,21 +27,28 @@ namespace tp {
 
 namespace {
 
-constexpr const char* kDiagramTitles[] = {"CIE 1931 (2 deg)", iOSIntegrationController::kCIE1976Title};
 constexpr int kDiagramViewSide = 200;
 constexpr int kFieldWidth = 260;
 constexpr int kNumberFieldWidth = 60;
 
-// A device field: text from the companion, never read as markup.
-QLabel* deviceField()
+// A device field showing the form's control: text from the companion, never read as markup. A
+// field with a unit is kept at the left, the unit after it.
+FormRow deviceRow(SheetBinder& binder, const char* label, const char* name, QLabel*& field, const char* unit = nullptr)
 {
-    auto* field = new QLabel;
-    field->setTextFormat(Qt::PlainText);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    field->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    field->setFixedWidth(kFieldWidth);
-    field->setEnabled(false);
-    return field;
+    const int width = unit ? kNumberFieldWidth : kFieldWidth;
+    return {.label = label,
+            .kind = FieldKind::Custom,
+            .maximumWidth = unit ? width : 0,
+            .unit = unit,
+            .custom = [&binder, name, &field, width](QWidget* parent) {
+                field = new QLabel(parent);
+                field->setTextFormat(Qt::PlainText);
+                field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                field->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+                field->setFixedWidth(width);
+                binder.label(field, QLatin1String(name));
+                return field;
+            }};
 }
 
 }  // namespace
@@ -81,16 +89,12 @@ private:
 iOSIntegrationPanel::iOSIntegrationPanel(std::unique_ptr<iOSIntegrationController> controller, QWidget* parent)
     : QWidget(parent),
       owned(controller ? std::move(controller) : std::make_unique<iOSIntegrationController>()),
+      binder(owned->form(), nullptr),
       start(new QPushButton),
-      model(deviceField()),
-      name(deviceField()),
-      resolution(deviceField()),
-      brightness(deviceField()),
       table(new QTableView),
       configurations(new iOSConfigurationTableModel(*owned, this)),
       add(new QPushButton(QStringLiteral("+"))),
       remove(new QPushButton(QStringLiteral("-"))),
-      diagramPopup(new QComboBox),
       diagramView(new QLabel),
       devicePreview(new DevicePreview),
       layoutView(new iOSRemoteControlView(owned->controlsView(), devicePreview))
@@ -111,13 +115,11 @@ iOSIntegrationPanel::iOSIntegrationPanel(std::unique_ptr<iOSIntegrationControlle
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &iOSIntegrationPanel::selectionChanged);
     connect(add, &QPushButton::clicked, owned.get(), &iOSIntegrationController::addConfiguration);
     connect(remove, &QPushButton::clicked, this, &iOSIntegrationPanel::removeSelectedConfigurations);
-    connect(diagramPopup, &QComboBox::currentTextChanged, this, &iOSIntegrationPanel::chooseDiagram);
     connect(layoutView, &iOSRemoteControlView::propertiesSheetShown, &lambdaScope, [this](bool shown) {
         setWindowTitle(QLatin1String(shown ? iOSButtonPropertiesSheet::kTitle : kTitle));
     });
 
     owned->setDiagramViewSize(diagramView->size());
-    owned->setDiagramTitle(diagramPopup->currentText());
     showButton();
     showPanel();
 }
@@ -162,15 +164,6 @@ QGroupBox* iOSIntegrationPanel::buildDeviceBox()
     auto* deviceBox = new QGroupBox(QStringLiteral("iOS Device"));
     auto* fields = new QFormLayout;
     fields->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    fields->addRow(QStringLiteral("Model:"), model);
-    fields->addRow(QStringLiteral("Name:"), name);
-    fields->addRow(QStringLiteral("Resolution:"), resolution);
-    auto* brightnessRow = new QHBoxLayout;
-    brightness->setFixedWidth(kNumberFieldWidth);
-    brightnessRow->addWidget(brightness);
-    brightnessRow->addWidget(new QLabel(QStringLiteral("%")));
-    brightnessRow->addStretch(1);
-    fields->addRow(QStringLiteral("Brightness:"), brightnessRow);
     auto* startRow = new QHBoxLayout;
     start->setMinimumWidth(140);
     startRow->addWidget(start);
@@ -179,14 +172,18 @@ QGroupBox* iOSIntegrationPanel::buildDeviceBox()
     deviceColumn->addLayout(startRow);
     deviceColumn->addLayout(fields);
     deviceColumn->addStretch(1);
+    FormRows(binder).add(fields, {deviceRow(binder, "Model:", "deviceModel", model),
+                                  deviceRow(binder, "Name:", "deviceName", name),
+                                  deviceRow(binder, "Resolution:", "deviceResolution", resolution),
+                                  deviceRow(binder, "Brightness:", "deviceBrightness", brightness, "%")});
     return deviceBox;
 }
 
 QGroupBox* iOSIntegrationPanel::buildDiagramBox()
 {
     auto* diagramBox = new QGroupBox(QStringLiteral("Chromaticity Diagram"));
-    for (const char* title : kDiagramTitles)
-        diagramPopup->addItem(QLatin1String(title));
+    diagramPopup = qobject_cast<QComboBox*>(FormRows(binder).make(
+        diagramBox, {.name = "cieDiagram", .kind = FieldKind::PopUp, .changed = [this] { owned->chooseDiagram(); }}));
     diagramView->setFixedSize(kDiagramViewSide, kDiagramViewSide);
     diagramView->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     auto* diagramColumn = new QVBoxLayout(diagramBox);
@@ -238,16 +235,6 @@ void iOSIntegrationPanel::showButton()
 
 void iOSIntegrationPanel::showPanel()
 {
-    const iOSDeviceInformation& device = owned->deviceInformation();
-    model->setText(device.model);
-    name->setText(device.name);
-    resolution->setText(device.resolution);
-    // Fields keep what the device sent after it has gone; before any device they are empty.
-    const bool described = device.enabled || !device.model.isEmpty();
-    brightness->setText(described ? QString::number(device.brightness) : QString());
-    for (QLabel* field : {model, name, resolution, brightness})
-        field->setEnabled(device.enabled);
-
     devicePreview->showPicture(owned->devicePicture());
     const QRect frame = owned->controlsFrame();
     layoutView->setGeometry(frame.x(), kPictureHeight - frame.y() - frame.height(), frame.width(), frame.height());
@@ -305,12 +292,6 @@ void iOSIntegrationPanel::removeSelectedConfigurations()
         rows.append(index.row());
     if (!rows.isEmpty())
         owned->removeConfiguration(rows);
-}
-
-void iOSIntegrationPanel::chooseDiagram(const QString& title)
-{
-    owned->setDiagramTitle(title);
-    owned->updateCIEChromaticityDiagram();
 }
 
 QSize iOSIntegrationPanel::sizeHint() const { return content->sizeHint(); }

@@ -2,11 +2,13 @@
 // The "iOS Integration" panel: the link's start button, the companion device's description and
 // picture with the button layout of the selected configuration over its screen, the list of
 // configurations, and the chromaticity diagram of the device's last colour calibration. A thin view
-// over its iOSIntegrationController, which it owns; alerts of the link, the progress of a
-// calibration request and the beep go through the dialog service.
+// over its iOSIntegrationController, which it owns: the device fields and the diagram pop-up are
+// rows of the controller's form. Alerts of the link, the progress of a calibration request and the
+// beep go through the dialog service.
 
 #include "calibration/remote/BonjourServerController_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QWidget>
 
@@ -72,19 +74,19 @@ private:
     void showSelection();
     void selectionChanged();
     void removeSelectedConfigurations();
-    void chooseDiagram(const QString& title);
 
     std::unique_ptr<iOSIntegrationController> owned;
+    SheetBinder binder;
     QPushButton* start;
-    QLabel* model;
-    QLabel* name;
-    QLabel* resolution;
-    QLabel* brightness;
+    QLabel* model = nullptr;
+    QLabel* name = nullptr;
+    QLabel* resolution = nullptr;
+    QLabel* brightness = nullptr;
     QTableView* table;
     iOSConfigurationTableModel* configurations;
     QPushButton* add;
     QPushButton* remove;
-    QComboBox* diagramPopup;
+    QComboBox* diagramPopup = nullptr;
     QLabel* diagramView;
     DevicePreview* devicePreview;
     iOSRemoteControlView* layoutView;

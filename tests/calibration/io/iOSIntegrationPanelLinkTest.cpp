@@ -12,6 +12,7 @@
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(iOSPanelLink, AServiceThatCannotBePublishedIsAModalWarning)
 TEST_F(iOSPanelLink, AColourCalibrationRedrawsTheDiagramAndStopsTheProgress)
 {
     bus.attach(0x085C, 0x0400);
-    panel.cieDiagramPopup()->setCurrentText("CIE 1976 (2 deg)");
+    ASSERT_TRUE(test::chooseItem(panel.cieDiagramPopup(), "CIE 1976 (2 deg)"));
     const QImage before = panel.ciediagramImageView()->pixmap().toImage();
     ASSERT_FALSE(before.isNull());
     connectCompanion();

@@ -8,6 +8,7 @@
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserEdits.h"
 #include "widgets/controls/ColourWell.h"
 
 #include <gtest/gtest.h>
@@ -217,10 +218,10 @@ TEST_F(iOSPanelView, ThePropertiesSheetStoresOnOKAndBeepsOnCancel)
 TEST_F(iOSPanelView, TheDiagramPopupChoosesTheDiagram)
 {
     EXPECT_EQ(panel.cieDiagramPopup()->currentText(), "CIE 1931 (2 deg)");
-    panel.cieDiagramPopup()->setCurrentText("CIE 1976 (2 deg)");
+    ASSERT_TRUE(test::chooseItem(panel.cieDiagramPopup(), "CIE 1976 (2 deg)"));
     const QImage uv = panel.ciediagramImageView()->pixmap().toImage();
     EXPECT_EQ(uv.size(), QSize(218, 218));
-    panel.cieDiagramPopup()->setCurrentText("CIE 1931 (2 deg)");
+    ASSERT_TRUE(test::chooseItem(panel.cieDiagramPopup(), "CIE 1931 (2 deg)"));
     const QImage xy = panel.ciediagramImageView()->pixmap().toImage();
     EXPECT_EQ(xy.size(), QSize(218, 218));
     EXPECT_NE(xy, uv);
