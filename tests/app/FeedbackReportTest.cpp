@@ -15,9 +15,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QComboBox>
 #include <QFile>
+#include <QTest>
 #include <QTextEdit>
 #include <QUrlQuery>
 
@@ -215,7 +217,9 @@ TEST_F(FeedbackReportTest, TheMailClientGetsTheAddressTheWarningAndTheTextPercen
     FeedbackController controller(dialogs, report());
     controller.orderFrontFeedbackWindow();
     controller.messageText()->setPlainText("Line 1 & more\n100% sure?");
-    controller.subjectField()->setEditText("Crash & burn");
+    QLineEdit* subject = controller.subjectField()->lineEdit();
+    subject->selectAll();
+    QTest::keyClicks(subject, "Crash & burn");
 
     controller.openURL();
     QDesktopServices::unsetUrlHandler("mailto");

@@ -3,10 +3,13 @@
 // information to attach, the files offered with the report each with its own check box, and the
 // ways out: "Send" hands the report and the ticked files to the desktop's mail program (which the
 // experimenter sends from), "Mail Client" hands the text alone to the mailto handler. The report is
-// FeedbackReport; this is its view, made on first use. Main thread only.
+// FeedbackReport; this is its view, made on first use, whose subject, text and boxes are rows of one
+// form. Main thread only.
 
 #include "app/feedback/FeedbackReport_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -53,17 +57,20 @@ public:
     QWidget* feedbackWindow() const { return window; }
     QPushButton* sendButton() const { return send; }
     QPushButton* mailClientButton() const { return mailClient; }
-    QCheckBox* logInfo() const { return logBox; }
-    QCheckBox* oglInfo() const { return oglBox; }
-    QCheckBox* aspInfo() const { return aspBox; }
-    QCheckBox* tspInfo() const { return tspBox; }
+    QCheckBox* logInfo() const;
+    QCheckBox* oglInfo() const;
+    QCheckBox* aspInfo() const;
+    QCheckBox* tspInfo() const;
     QTextEdit* messageText() const { return message; }
-    QComboBox* subjectField() const { return subject; }
+    QComboBox* subjectField() const;
     QListWidget* attachmentList() const { return attachments; }
 
 private:
     void loadWindow();
+    QLayout* makeSubjectRow();
+    QTextEdit* makeMessage();
     QGroupBox* buildInformationBox();
+    QLayout* makeButtonRow();
     // The report's text and files shown again.
     void showReport();
     void readText();
@@ -74,14 +81,11 @@ private:
     QPointer<QWidget> window;
     QPushButton* send = nullptr;
     QPushButton* mailClient = nullptr;
-    QCheckBox* logBox = nullptr;
-    QCheckBox* oglBox = nullptr;
-    QCheckBox* aspBox = nullptr;
-    QCheckBox* tspBox = nullptr;
     QProgressBar* progressIndicator = nullptr;
     QTextEdit* message = nullptr;
-    QComboBox* subject = nullptr;
     QListWidget* attachments = nullptr;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -147,8 +147,10 @@ TEST_F(FeedbackWindowTest, TheWindowAttachesSectionsOffersFilesAndEmptiesOnClose
     window->resize(window->minimumSizeHint());
     keepPicture(*window, "feedback_window_small");
 
+    QTest::keyClicks(controller->subjectField()->lineEdit(), " at start");
     controller->closeFeedbackWindow();
     EXPECT_TRUE(controller->messageText()->toPlainText().isEmpty());
     EXPECT_EQ(controller->subjectField()->currentIndex(), 0);
+    EXPECT_EQ(controller->subjectField()->currentText(), "Bug Report") << "a typed subject goes with the report";
     EXPECT_FALSE(window->isVisible());
 }
