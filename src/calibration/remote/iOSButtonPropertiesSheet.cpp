@@ -1,17 +1,19 @@
 #include "calibration/remote/iOSButtonPropertiesSheet_p.h"
 
+#include "calibration/panel/CalibrationPanel_p.h"
 #include "widgets/controls/ColourWell.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tp {
@@ -37,45 +39,25 @@ QStringList symbolTitles()
 constexpr int kSliderMinimum = 1;
 constexpr int kSliderMaximum = 100;
 
+constexpr const char* kSizeSlider = "size";
+constexpr const char* kSizeShown = "sizeText";
+constexpr const char* kShapePopUp = "shape";
+constexpr const char* kShapeWell = "shapeColour";
+constexpr const char* kSymbolPopUp = "symbol";
+constexpr const char* kSymbolWell = "symbolColour";
+constexpr const char* kCodeField = "code";
+
 }  // namespace
 
 iOSButtonPropertiesSheet::iOSButtonPropertiesSheet(QWidget* parent)
-    : QDialog(parent),
-      slider(new QSlider(Qt::Horizontal)),
-      sizeText(new QLabel),
-      shapes(new QComboBox),
-      code(new QLineEdit),
-      shapeColour(new ColourWell),
-      symbols(new QComboBox),
-      symbolColour(new ColourWell),
-      ok(new QPushButton(QStringLiteral("OK"))),
-      cancel(new QPushButton(QStringLiteral("Cancel")))
+    : QDialog(parent), ok(new QPushButton(QStringLiteral("OK"))), cancel(new QPushButton(QStringLiteral("Cancel")))
 {
     setWindowTitle(QLatin1String(kTitle));
-    slider->setRange(kSliderMinimum, kSliderMaximum);
-    slider->setMinimumWidth(160);
-    sizeText->setMinimumWidth(sizeText->fontMetrics().horizontalAdvance(QStringLiteral("100")));
-    sizeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (const char* title : kShapeTitles)
-        shapes->addItem(QLatin1String(title));
-    symbols->addItems(symbolTitles());
-    code->setMinimumWidth(160);
-
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(slider, 1);
-    sizeRow->addWidget(sizeText);
-    auto* shapeRow = new QHBoxLayout;
-    shapeRow->addWidget(shapes, 1);
-    shapeRow->addWidget(shapeColour);
-    auto* symbolRow = new QHBoxLayout;
-    symbolRow->addWidget(symbols, 1);
-    symbolRow->addWidget(symbolColour);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Size:"), sizeRow);
-    form->addRow(QStringLiteral("Shape:"), shapeRow);
-    form->addRow(QStringLiteral("Symbol:"), symbolRow);
-    form->addRow(QStringLiteral("Code:"), code);
+    fillForm();
+    auto* layout = new QVBoxLayout(this);
+    auto* rows = new QFormLayout;
+    layout->addLayout(rows);
+    addRows(rows);
 
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
@@ -84,42 +66,95 @@ iOSButtonPropertiesSheet::iOSButtonPropertiesSheet(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, &lambdaScope, [this] { done(iOSRemoteControl::kPropertiesSheetOK); });
     connect(buttons, &QDialogButtonBox::rejected, &lambdaScope,
             [this] { done(iOSRemoteControl::kPropertiesSheetCancel); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
     layout->addWidget(buttons);
-
-    connect(slider, &QSlider::valueChanged, &lambdaScope, [this](int value) {
-        sizeText->setNum(value);
-        if (std::lround(exactSize) != value)
-            exactSize = value;
-    });
 }
 
-void iOSButtonPropertiesSheet::selectTitle(QComboBox* popup, const QString& title)
+void iOSButtonPropertiesSheet::fillForm()
 {
-    // A title the popup does not offer (a layout made elsewhere) is kept as an item of its own.
-    if (popup->findText(title) < 0)
-        popup->addItem(title);
-    popup->setCurrentIndex(popup->findText(title));
+    for (const char* title : kShapeTitles)
+        form.addItem(kShapePopUp, QLatin1String(title));
+    for (const QString& title : symbolTitles())
+        form.addItem(kSymbolPopUp, title);
+    form.selectItemAtIndex(kShapePopUp, 0);
+    form.selectItemAtIndex(kSymbolPopUp, 0);
+    form.setText(kSizeSlider, QString::number(kSliderMinimum));
+    for (const char* well : {kShapeWell, kSymbolWell})
+        form.setText(well, setStringfromColor(RGBAColor{0.0, 0.0, 0.0, 1.0}));
+}
+
+void iOSButtonPropertiesSheet::addRows(QFormLayout* rows)
+{
+    FormRows(binder).add(
+        rows, {{.label = "Size:",
+                .name = kSizeSlider,
+                .kind = FieldKind::Slider,
+                .width = 160,
+                .changed = [this] { sizeMoved(); },
+                .range = NumberRange{kSliderMinimum, kSliderMaximum},
+                .beside =
+                    [this](QWidget* parent) {
+                        auto* shown = new QLabel(parent);
+                        shown->setMinimumWidth(shown->fontMetrics().horizontalAdvance(QStringLiteral("100")));
+                        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                        binder.label(shown, kSizeShown);
+                        return shown;
+                    }},
+               {.label = "Shape:",
+                .name = kShapePopUp,
+                .kind = FieldKind::PopUp,
+                .beside = panel::colourWellRow(binder, nullptr, kShapeWell, {}).custom},
+               {.label = "Symbol:",
+                .name = kSymbolPopUp,
+                .kind = FieldKind::PopUp,
+                .beside = panel::colourWellRow(binder, nullptr, kSymbolWell, {}).custom},
+               {.label = "Code:", .name = kCodeField, .width = 160}});
+    slider = panel::boundControl<QSlider>(this, kSizeSlider);
+    shapes = panel::boundControl<QComboBox>(this, kShapePopUp);
+    code = panel::boundControl<QLineEdit>(this, kCodeField);
+    shapeColour = panel::boundControl<ColourWell>(this, kShapeWell);
+    symbols = panel::boundControl<QComboBox>(this, kSymbolPopUp);
+    symbolColour = panel::boundControl<ColourWell>(this, kSymbolWell);
+}
+
+void iOSButtonPropertiesSheet::sizeMoved()
+{
+    const QString value = form.text(kSizeSlider);
+    form.setText(kSizeShown, value);
+    if (std::lround(exactSize) != value.toInt())
+        exactSize = value.toInt();
+}
+
+void iOSButtonPropertiesSheet::selectTitle(const QString& popUp, const QString& title)
+{
+    // A title the pop-up does not offer (a layout made elsewhere) is kept as an item of its own.
+    if (!form.items(popUp).contains(title))
+        form.addItem(popUp, title);
+    form.selectItemWithTitle(popUp, title);
 }
 
 void iOSButtonPropertiesSheet::setValues(const iOSButtonSheetValues& values)
 {
-    exactSize = values.size;
-    slider->setValue(int(std::lround(values.size)));
-    sizeText->setNum(slider->value());
-    selectTitle(shapes, values.type);
-    selectTitle(symbols, values.symbol);
-    code->setText(values.code);
-    shapeColour->setColour(values.shapeColor);
-    symbolColour->setColour(values.symbolColor);
+    // The slider holds whole positions within its range; a size beyond its largest is taken as the
+    // slider shows it.
+    const long position = std::clamp(std::lround(values.size), long(kSliderMinimum), long(kSliderMaximum));
+    exactSize = std::lround(values.size) > kSliderMaximum ? double(kSliderMaximum) : values.size;
+    form.setText(kSizeSlider, QString::number(position));
+    form.setText(kSizeShown, QString::number(position));
+    selectTitle(kShapePopUp, values.type);
+    selectTitle(kSymbolPopUp, values.symbol);
+    form.setText(kCodeField, values.code);
+    form.setText(kShapeWell, setStringfromColor(values.shapeColor));
+    form.setText(kSymbolWell, setStringfromColor(values.symbolColor));
 }
 
 iOSButtonSheetValues iOSButtonPropertiesSheet::values() const
 {
-    return iOSButtonSheetValues{exactSize, shapes->currentText(), symbols->currentText(), code->text(),
-                                shapeColour->colour(), symbolColour->colour()};
+    return iOSButtonSheetValues{exactSize,
+                                form.titleOfSelectedItem(kShapePopUp),
+                                form.titleOfSelectedItem(kSymbolPopUp),
+                                form.text(kCodeField),
+                                getRGBAfromString(form.text(kShapeWell)),
+                                getRGBAfromString(form.text(kSymbolWell))};
 }
 
 }  // namespace tp

@@ -1,15 +1,18 @@
 #pragma once
 // The button-properties sheet of a remote-control layout: the button's size (its diameter × 100),
 // shape, code, shape colour, symbol and symbol colour. OK ends it with
-// iOSRemoteControl::kPropertiesSheetOK, Cancel (or Escape) with kPropertiesSheetCancel.
+// iOSRemoteControl::kPropertiesSheetOK, Cancel (or Escape) with kPropertiesSheetCancel. Its rows are
+// declared as a form, which setValues fills and values reads back.
 
 #include "calibration/remote/iOSRemoteControl_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QDialog>
 
 class QComboBox;
-class QLabel;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -39,15 +42,20 @@ public:
     QPushButton* cancelButton() const { return cancel; }
 
 private:
-    static void selectTitle(QComboBox* popup, const QString& title);
+    void fillForm();
+    void addRows(QFormLayout* rows);
+    void selectTitle(const QString& popUp, const QString& title);
+    // The slider moved: its position is shown beside it and taken as the size.
+    void sizeMoved();
 
-    QSlider* slider;
-    QLabel* sizeText;
-    QComboBox* shapes;
-    QLineEdit* code;
-    ColourWell* shapeColour;
-    QComboBox* symbols;
-    ColourWell* symbolColour;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
+    QSlider* slider = nullptr;
+    QComboBox* shapes = nullptr;
+    QLineEdit* code = nullptr;
+    ColourWell* shapeColour = nullptr;
+    QComboBox* symbols = nullptr;
+    ColourWell* symbolColour = nullptr;
     QPushButton* ok;
     QPushButton* cancel;
     // The size as given, kept until the slider moves: the slider's whole steps would round it.

@@ -252,6 +252,8 @@ QWidget* FormRows::makeNumberControl(QWidget* parent, const FormRow& row)
     auto* slider = new QSlider(Qt::Horizontal, parent);
     if (row.range)
         slider->setRange(int(row.range->minimum), int(row.range->maximum));
+    if (row.width > 0)
+        slider->setMinimumWidth(row.width);
     binder.slider(slider, row.name, row.changed);
     return slider;
 }

@@ -50,7 +50,7 @@ struct FormRow {
     const char* label = nullptr;
     QString name = {};  // the form's control
     FieldKind kind = FieldKind::Text;
-    int width = 0;                   // a field's least width, a pop-up's least characters; 0: its own
+    int width = 0;                   // a field's or slider's least width, a pop-up's least characters; 0: its own
     int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
     bool fixedWidth = false;         // a field exactly `width` wide, neither narrower nor wider
     QString stepper = {};            // a stepper control of the form's steppers, beside the field

@@ -188,8 +188,8 @@ TEST_F(iOSPanelView, ThePropertiesSheetStoresOnOKAndBeepsOnCancel)
     EXPECT_EQ(sheet->codeField()->text(), "button_#1");
 
     sheet->sizeSlider()->setValue(40);
-    sheet->shapePopup()->setCurrentText("Square");
-    sheet->symbolPopup()->setCurrentText("B");
+    ASSERT_TRUE(test::chooseItem(sheet->shapePopup(), "Square"));
+    ASSERT_TRUE(test::chooseItem(sheet->symbolPopup(), "B"));
     sheet->shapeColourWell()->setColour(RGBAColor{0.0, 0.5, 1.0, 1.0});
     click(sheet->okButton());
     EXPECT_EQ(panel.controlsView()->propertiesSheet(), nullptr);
@@ -213,6 +213,39 @@ TEST_F(iOSPanelView, ThePropertiesSheetStoresOnOKAndBeepsOnCancel)
     EXPECT_EQ(button, edited);
     EXPECT_NE(button, before);
     EXPECT_EQ(panel.windowTitle(), "iOS Integration");
+}
+
+// Untouched, the sheet gives back what it was given: a size between the slider's steps exactly, one
+// beyond its largest as the slider shows it, a shape or symbol it does not offer as an item of its own.
+TEST(iOSButtonPropertiesSheetTest, UntouchedItGivesBackItsValues)
+{
+    struct Case {
+        double size;
+        int slider;
+        double given;
+        const char* shape;
+        const char* symbol;
+    };
+    const Case cases[] = {{37.4, 37, 37.4, "Disk", "B"}, {0.4, 1, 0.4, "Square", "Empty"},
+                          {150.0, 100, 100.0, "Hexagon", "Star"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        iOSButtonPropertiesSheet sheet;
+        const RGBAColor shape{0.1234567, 0.5, 1.0, 0.25};
+        sheet.setValues({c.size, c.shape, c.symbol, QStringLiteral("button_#2"), shape, RGBAColor{0.0, 0.0, 1.0, 1.0}});
+        EXPECT_EQ(sheet.sizeSlider()->value(), c.slider);
+        EXPECT_EQ(sheet.shapePopup()->currentText(), c.shape);
+        EXPECT_EQ(sheet.symbolPopup()->currentText(), c.symbol);
+        EXPECT_EQ(sheet.codeField()->text(), "button_#2");
+        EXPECT_EQ(setStringfromColor(sheet.shapeColourWell()->colour()), setStringfromColor(shape));
+        const iOSButtonSheetValues values = sheet.values();
+        EXPECT_DOUBLE_EQ(values.size, c.given);
+        EXPECT_EQ(values.type, c.shape);
+        EXPECT_EQ(values.symbol, c.symbol);
+        EXPECT_EQ(values.code, "button_#2");
+        EXPECT_EQ(setStringfromColor(values.shapeColor), setStringfromColor(shape));
+        EXPECT_EQ(setStringfromColor(values.symbolColor), "0.000000;0.000000;1.000000;1.000000");
+    }
 }
 
 TEST_F(iOSPanelView, TheDiagramPopupChoosesTheDiagram)

@@ -326,6 +326,7 @@ TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBe
               {.label = "Bin width:",
                .name = "binWidth",
                .kind = FieldKind::Slider,
+               .width = 160,
                .range = NumberRange{1, 500},
                .beside =
                    [this](QWidget* parent) {
@@ -384,6 +385,7 @@ TEST_F(FormRowsTest, RowsFillAFormLayoutWithTheirLabelsSpanningRowsAndAControlBe
     ASSERT_NE(slider, nullptr);
     ASSERT_NE(shown, nullptr);
     EXPECT_LT(field->layout()->indexOf(slider), field->layout()->indexOf(shown));
+    EXPECT_EQ(slider->minimumWidth(), 160);
     EXPECT_EQ(qobject_cast<QLabel*>(widgetAt(3, QFormLayout::LabelRole))->buddy(), slider);
     form.setText(QStringLiteral("binWidth"), QStringLiteral("80"));
     form.setText(QStringLiteral("binWidthShown"), QStringLiteral("80"));
