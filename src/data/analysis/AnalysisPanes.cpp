@@ -238,11 +238,8 @@ QGroupBox* FittingPropertiesView::makeRTGroup()
           .range = NumberRange{1, 500},
           .beside =
               [this](QWidget* parent) {
-                  auto* shown = new QLineEdit(parent);
-                  shown->setReadOnly(true);
-                  shown->setMaximumWidth(48);
-                  binder.lineEdit(shown, QStringLiteral("RTbinwidthTextfield"));
-                  return shown;
+                  return FormRows(binder).make(
+                      parent, {.name = "RTbinwidthTextfield", .maximumWidth = 48, .readOnly = true});
               }},
          secondsRow("Earliest", "RTearliest", settings.rtWindow.earliest),
          secondsRow("Latest", "RTlatest", settings.rtWindow.latest),

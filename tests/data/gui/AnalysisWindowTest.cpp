@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -122,6 +123,18 @@ TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
     choose(child(experiment(), "Adjust"));
     EXPECT_EQ(window.propertiesBox()->currentWidget(), window.adjustmentPropertiesView());
     test::keepPicture(*window.adjustmentPropertiesView(), "AnalysisWindow-AdjustmentPane");
+}
+
+// The bin width the slider stands at is shown beside it, in a narrow field that only shows it.
+TEST_F(AnalysisWindowTest, TheBinWidthIsShownBesideItsSliderInAFieldThatOnlyShowsIt)
+{
+    window.show();
+    FittingPropertiesView& pane = *window.fittingPane();
+    pane.RTbinwidth->setValue(pane.RTbinwidth->value() + 7);
+    EXPECT_EQ(pane.RTbinwidthTextfield->text(), QString::number(pane.RTbinwidth->value()));
+    EXPECT_TRUE(pane.RTbinwidthTextfield->isReadOnly());
+    EXPECT_LE(pane.RTbinwidthTextfield->width(), 48);
+    EXPECT_GT(pane.RTbinwidthTextfield->mapTo(&pane, QPoint(0, 0)).x(), pane.RTbinwidth->mapTo(&pane, QPoint(0, 0)).x());
 }
 
 TEST_F(AnalysisWindowTest, TablesOpenOnTheLaterOfFittingAndTrials)
