@@ -193,24 +193,17 @@ void CalibrationPanel::refresh()
 void CalibrationPanel::refreshChoosers()
 {
     const CalibrationChoices& choices = manager.choices();
-    {
-        const QSignalBlocker blocker(calibratedResolutionPopUp);
-        calibratedResolutionPopUp->clear();
-        calibratedResolutionPopUp->addItems(choices.resolutions);
-        calibratedResolutionPopUp->setCurrentIndex(choices.selectedResolution);
-    }
-    {
-        const QSignalBlocker blocker(calibrationPopUpMenu);
-        calibrationPopUpMenu->clear();
-        for (const CalibrationItem& item : choices.names) {
-            if (item.expired)
-                panel::addAttributedItem(calibrationPopUpMenu,
-                                         panel::attributedString(item.title, QColor(Qt::red), true));
-            else
-                calibrationPopUpMenu->addItem(item.title);
-        }
-        calibrationPopUpMenu->setCurrentIndex(choices.selectedName);
-    }
+    const QString resolutions = QStringLiteral("calibratedResolutionPopUp");
+    form->removeAllItems(resolutions);
+    for (const QString& resolution : choices.resolutions)
+        form->addItem(resolutions, resolution);
+    form->selectItemAtIndex(resolutions, choices.selectedResolution);
+    // An expired calibration's name is bold and red.
+    const QString names = QStringLiteral("calibrationPopUpMenu");
+    form->removeAllItems(names);
+    for (const CalibrationItem& item : choices.names)
+        form->addItem(names, item.title, item.expired ? ItemMark::BoldRed : ItemMark::Plain);
+    form->selectItemAtIndex(names, choices.selectedName);
     form->setText(QStringLiteral("calibrationNameTextField"), choices.nameField);
     calibrationNameTextField->setStyleSheet(choices.nameFieldExpired
                                                 ? QStringLiteral("QLineEdit { color: white; background: #c0392b; }")
@@ -269,7 +262,7 @@ void CalibrationPanel::localhelp()
 void CalibrationPanel::markAsExpired(const QStringList& names)
 {
     for (const QString& name : names)
-        panel::addAttributedItem(calibrationPopUpMenu, panel::attributedString(name, QColor(Qt::darkGreen), false));
+        form->addItem(QStringLiteral("calibrationPopUpMenu"), name, ItemMark::DarkGreen);
 }
 
 // ---- Geometry page ----

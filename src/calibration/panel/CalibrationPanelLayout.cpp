@@ -86,14 +86,19 @@ void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, 
 
 void CalibrationPanel::buildChoosers()
 {
-    calibratedResolutionPopUp = new QComboBox(this);
-    calibratedResolutionPopUp->setObjectName(QStringLiteral("calibratedResolutionPopUp"));
-    calibratedResolutionPopUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    calibratedResolutionPopUp->setMinimumContentsLength(20);
-    calibrationPopUpMenu = new QComboBox(this);
-    calibrationPopUpMenu->setObjectName(QStringLiteral("calibrationPopUpMenu"));
-    calibrationPopUpMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    calibrationPopUpMenu->setMinimumContentsLength(8);
+    // A chooser as wide as its least characters; the title chosen goes to the controller.
+    using Choose = void (CalibrationController::*)(const QString&);
+    const auto chooser = [this](const char* name, int characters, Choose choose) {
+        auto* popUp = qobject_cast<QComboBox*>(FormRows(*binder).make(
+            this, {.name = name, .kind = FieldKind::PopUp, .width = characters, .changed = [this, name, choose] {
+                       (manager.*choose)(form->titleOfSelectedItem(QLatin1String(name)));
+                   }}));
+        popUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return popUp;
+    };
+    calibratedResolutionPopUp =
+        chooser("calibratedResolutionPopUp", 20, &CalibrationController::setDisplayResolutionWithSelection);
+    calibrationPopUpMenu = chooser("calibrationPopUpMenu", 8, &CalibrationController::setCalibrationNameWithSelection);
     calibrationNameTextField = qobject_cast<QLineEdit*>(
         FormRows(*binder).make(this, {.name = "calibrationNameTextField", .changed = [this] {
                                           manager.renameCalibration(form->text(QStringLiteral("calibrationNameTextField")));
@@ -115,10 +120,6 @@ void CalibrationPanel::buildChoosers()
     discloseButton->setCheckable(true);
     discloseButton->setChecked(true);
 
-    connect(calibratedResolutionPopUp, &QComboBox::textActivated, &lambdaScope,
-            [this](const QString& title) { manager.setDisplayResolutionWithSelection(title); });
-    connect(calibrationPopUpMenu, &QComboBox::textActivated, &lambdaScope,
-            [this](const QString& title) { manager.setCalibrationNameWithSelection(title); });
     connect(addCalibration, &QPushButton::clicked, &lambdaScope, [this] {
         const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
         manager.addremoveCalibration(CalibrationController::ListButton::Add, control);

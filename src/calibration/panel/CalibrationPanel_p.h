@@ -1,12 +1,11 @@
 #pragma once
 // What the calibration panel's files share: the rows of its pages that the form builder does not
-// make alone (a colour well, a label), the filling of the form's pop-ups, the choosers' items drawn
-// in colours, and the colorimeter names of the colour page's sources.
+// make alone (a colour well, a label), the filling of the form's pop-ups and the colorimeter names
+// of the colour page's sources.
 
 #include "widgets/forms/FormRows.h"
 
-#include <QColor>
-#include <QComboBox>
+#include <QWidget>
 
 namespace tp {
 class SheetBinder;
@@ -33,29 +32,6 @@ Widget* boundControl(const QWidget* in, const char* name)
 // The pop-up offers the titles (the same ones are left alone) and selects one, or none when it
 // has no such title.
 void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, const QString& selected);
-
-// A pop-up item's text with a foreground colour over its whole length, in bold when asked.
-struct AttributedString {
-    QString text;
-    QColor colour;
-    bool bold = false;
-};
-inline AttributedString attributedString(const QString& text, const QColor& colour, bool bold)
-{
-    return {text, colour, bold};
-}
-// Adds the item at the end of the pop-up.
-inline void addAttributedItem(QComboBox* popup, const AttributedString& item)
-{
-    popup->addItem(item.text);
-    const int index = popup->count() - 1;
-    popup->setItemData(index, item.colour, Qt::ForegroundRole);
-    if (item.bold) {
-        QFont bold = popup->font();
-        bold.setBold(true);
-        popup->setItemData(index, bold, Qt::FontRole);
-    }
-}
 
 // The driver's device name of a source title of the colour page; empty for another title.
 QString deviceNameOfTitle(const QString& title);

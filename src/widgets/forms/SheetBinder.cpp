@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -34,13 +35,23 @@ namespace {
 
 QColor markColour(ItemMark mark)
 {
-    return mark == ItemMark::Red ? QColor(Qt::red) : mark == ItemMark::Blue ? QColor(Qt::blue) : QColor();
+    switch (mark) {
+    case ItemMark::Red:
+    case ItemMark::BoldRed: return QColor(Qt::red);
+    case ItemMark::Blue: return QColor(Qt::blue);
+    case ItemMark::DarkGreen: return QColor(Qt::darkGreen);
+    case ItemMark::Plain:
+    case ItemMark::Unavailable: break;
+    }
+    return QColor();
 }
 
 // The items the binder greyed as unavailable; any other greyed item is its pop-up's own doing.
 constexpr int kUnavailableRole = Qt::UserRole + 0x7A0;
+// The items the binder drew in bold; any other font is its pop-up's own.
+constexpr int kBoldRole = Qt::UserRole + 0x7A1;
 
-// Each item's colour, and whether it can be chosen, from its mark (a separator keeps its own state).
+// Each item's colour and weight, and whether it can be chosen, from its mark (a separator keeps its own state).
 void showMarks(QComboBox* box, const FormControl& control)
 {
     auto* model = qobject_cast<QStandardItemModel*>(box->model());
@@ -48,6 +59,13 @@ void showMarks(QComboBox* box, const FormControl& control)
         const ItemMark mark = control.marks[i];
         const QColor colour = markColour(mark);
         box->setItemData(i, colour.isValid() ? QVariant(colour) : QVariant(), Qt::ForegroundRole);
+        const bool bold = mark == ItemMark::BoldRed;
+        if (bold || box->itemData(i, kBoldRole).toBool()) {
+            QFont font = box->font();
+            font.setBold(true);
+            box->setItemData(i, bold ? QVariant(font) : QVariant(), Qt::FontRole);
+            box->setItemData(i, bold ? QVariant(true) : QVariant(), kBoldRole);
+        }
         QStandardItem* item = model && !control.items[i].isEmpty() ? model->item(i) : nullptr;
         if (!item)
             continue;

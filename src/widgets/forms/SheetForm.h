@@ -13,7 +13,8 @@
 
 namespace tp {
 
-enum class ItemMark { Plain, Red, Blue, Unavailable };
+// BoldRed: a title that has run out (an expired calibration); DarkGreen: one just found out of date.
+enum class ItemMark { Plain, Red, Blue, Unavailable, BoldRed, DarkGreen };
 
 struct FormControl {
     QString text;  // a field's text, a combo box's text, a button's title

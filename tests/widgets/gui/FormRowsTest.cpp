@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDial>
 #include <QDoubleSpinBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -680,6 +681,28 @@ TEST_F(FormRowsTest, AnUnavailableItemIsGreyedWhileItsMarkLasts)
     form.setMark(QStringLiteral("shape"), 1, ItemMark::Plain);
     EXPECT_TRUE(items->item(1)->isEnabled());
     EXPECT_FALSE(items->item(2)->isEnabled()) << "the pop-up's own greying stays";
+}
+
+// An item marked bold red is drawn bold in red, one marked dark green in dark green; a plain mark
+// takes colour and weight away again, while a font the pop-up gave an item itself stays.
+TEST_F(FormRowsTest, MarkedItemsAreDrawnInTheirColourAndWeight)
+{
+    form.addItem(QStringLiteral("shape"), QStringLiteral("Ring"));
+    auto* popUp = qobject_cast<QComboBox*>(show({.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp}));
+    ASSERT_NE(popUp, nullptr);
+    QFont own = popUp->font();
+    own.setItalic(true);
+    popUp->setItemData(2, own, Qt::FontRole);
+    form.setMark(QStringLiteral("shape"), 0, ItemMark::BoldRed);
+    form.setMark(QStringLiteral("shape"), 1, ItemMark::DarkGreen);
+    EXPECT_EQ(popUp->itemData(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(popUp->itemData(0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(popUp->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
+    EXPECT_FALSE(popUp->itemData(1, Qt::FontRole).isValid());
+    form.setMark(QStringLiteral("shape"), 0, ItemMark::Plain);
+    EXPECT_FALSE(popUp->itemData(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(popUp->itemData(0, Qt::FontRole).isValid());
+    EXPECT_TRUE(popUp->itemData(2, Qt::FontRole).value<QFont>().italic()) << "the pop-up's own font stays";
 }
 
 // A check box shows a mixed state part-checked, and the user's clicks then go on and off only; a
