@@ -6,12 +6,14 @@
 #include "app/store/ExperimentsStore.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
+#include "support/editors/PanePictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -65,9 +67,22 @@ TEST_F(DesignerSheetsTest, TheExportSheetWritesTheTickedExperiments)
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->headerData(0, Qt::Horizontal).toString(), "Select");
     EXPECT_TRUE(table->flags(table->index(1, 0)) & Qt::ItemIsUserCheckable);
+    // "Select All" ticks every experiment, and a second click none.
+    auto* all = sheet->findChild<QCheckBox*>();
+    ASSERT_NE(all, nullptr);
+    for (const bool ticked : {true, false}) {
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(table->data(table->index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked, ticked) << row;
+    }
     ASSERT_TRUE(table->setData(table->index(1, 0), Qt::Checked, Qt::CheckStateRole));
-    sheet->findChild<QLineEdit*>()->setText("Lab");
-    sheet->findChild<QComboBox*>()->setCurrentText(home.file("Sets"));
+    // Wider than the temporary folder's name asks, which differs from run to run.
+    sheet->resize(480, sheet->height());
+    keepPicture(*sheet, "export_sheet");
+    QTest::keyClicks(sheet->findChild<QLineEdit*>("exportName"), "Lab");
+    QLineEdit* folder = sheet->findChild<QComboBox*>()->lineEdit();
+    folder->selectAll();
+    QTest::keyClicks(folder, home.file("Sets"));
     sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     EXPECT_FALSE(sheet->isVisible());
@@ -87,6 +102,7 @@ TEST_F(DesignerSheetsTest, TheCustomerIdentifierStaysInNoFieldOnceUsed)
     QLineEdit* data = customer == fields[0] ? fields[1] : fields[0];
     QTest::keyClicks(customer, "secret-customer");
     QTest::keyClicks(data, "lab-7");
+    keepPicture(*sheet, "download_sheet");
     // No server is set: the download fails with its alert, which is answered.
     QTimer::singleShot(0, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

@@ -5,6 +5,7 @@
 #include "data/SessionInformationSheet.h"
 #include "data/SetExportDataSource.h"
 #include "model/files/Paths.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +23,16 @@
 #include <QVBoxLayout>
 
 namespace tp {
+
+namespace {
+
+constexpr const char* kSelectAll = "exportSelectAll";
+constexpr const char* kExportName = "exportName";
+constexpr const char* kExportFolder = "exportFolder";
+constexpr const char* kCustomerID = "customerID";
+constexpr const char* kDataID = "dataID";
+
+}  // namespace
 
 WidgetDesignerDialogs::WidgetDesignerDialogs(QWidget* mainWindow) : mainWindow(mainWindow) {}
 
@@ -96,40 +106,49 @@ QDialog* WidgetDesignerDialogs::exportSheet()
     auto* table = new QTableView(dialog);
     table->setModel(&list);
     table->horizontalHeader()->setStretchLastSection(true);
-    auto* all = new QCheckBox(QStringLiteral("Select All"), dialog);
-    QObject::connect(all, &QCheckBox::toggled, dialog, [&list](bool on) { list.selectAllNone(on); });
-    exportName = new QLineEdit(dialog);
-    exportFolder = new QComboBox(dialog);
-    exportFolder->setEditable(true);
-    auto* choose = new QPushButton(QStringLiteral("Choose..."), dialog);
-    QObject::connect(choose, &QPushButton::clicked, dialog, [this, &list] {
-        list.setDirName(exportFolder->currentText());
-        list.dirChoose();
-        exportFolder->clear();
-        exportFolder->addItems(list.dirNameItems());
-        exportFolder->setCurrentText(list.dirName());
-    });
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(exportFolder, 1);
-    folderRow->addWidget(choose);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Set Name:"), exportName);
-    form->addRow(QStringLiteral("Folder:"), folderRow);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [this, &list] {
-        designer->setExportName = exportName->text();
-        list.setDirName(exportFolder->currentText());
-        designer->exportSheetOK();
-    });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog,
-                     [this] { designer->exportSheetCancel(); });
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(table);
-    layout->addWidget(all);
-    layout->addLayout(form);
+    FormRows rows(binder);
+    layout->addWidget(rows.make(dialog, {.label = "Select All",
+                                         .name = kSelectAll,
+                                         .kind = FieldKind::Check,
+                                         .changed = [this, &list] {
+                                             list.selectAllNone(form.isChecked(QLatin1String(kSelectAll)));
+                                         }}));
+    auto* fields = new QFormLayout;
+    layout->addLayout(fields);
+    const auto choose = [this, &list](QWidget* parent) {
+        auto* button = new QPushButton(QStringLiteral("Choose..."), parent);
+        QObject::connect(button, &QPushButton::clicked, &binder, [this, &list] {
+            list.setDirName(form.text(QLatin1String(kExportFolder)));
+            list.dirChoose();
+            showExportFolders();
+        });
+        return button;
+    };
+    rows.add(fields, {{.label = "Set Name:", .name = kExportName},
+                      {.label = "Folder:", .name = kExportFolder, .kind = FieldKind::ComboBox, .beside = choose}});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [this, &list] {
+        designer->setExportName = form.text(QLatin1String(kExportName));
+        list.setDirName(form.text(QLatin1String(kExportFolder)));
+        designer->exportSheetOK();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [this] { designer->exportSheetCancel(); });
     layout->addWidget(buttons);
     exportDialog = dialog;
     return dialog;
+}
+
+void WidgetDesignerDialogs::showExportFolders()
+{
+    const SetExportDataSource& list = designer->exportListDataSource();
+    const QString folder = QLatin1String(kExportFolder);
+    form.removeAllItems(folder);
+    for (const QString& item : list.dirNameItems())
+        form.addItem(folder, item);
+    form.selectItemAtIndex(folder, 0);
+    form.setText(folder, list.dirName());
 }
 
 QDialog* WidgetDesignerDialogs::downloadSheet()
@@ -138,24 +157,21 @@ QDialog* WidgetDesignerDialogs::downloadSheet()
         return downloadDialog;
     auto* dialog = new QDialog(mainWindow);
     dialog->setWindowTitle(QStringLiteral("Download Experiments"));
-    customerID = new QLineEdit(dialog);
-    customerID->setEchoMode(QLineEdit::Password);
-    dataID = new QLineEdit(dialog);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Customer ID:"), customerID);
-    form->addRow(QStringLiteral("Data ID:"), dataID);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* fields = new QFormLayout;
+    layout->addLayout(fields);
+    FormRows(binder).add(fields,
+                         {{.label = "Customer ID:", .name = kCustomerID}, {.label = "Data ID:", .name = kDataID}});
+    dialog->findChild<QLineEdit*>(QLatin1String(kCustomerID))->setEchoMode(QLineEdit::Password);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [this] {
-        designer->importCustomerID = customerID->text();
-        designer->importDataID = dataID->text();
+        designer->importCustomerID = form.text(QLatin1String(kCustomerID));
+        designer->importDataID = form.text(QLatin1String(kDataID));
         // The customer identifier is a secret: it stays in no field once the download is asked.
-        customerID->clear();
+        form.setText(QLatin1String(kCustomerID), QString());
         designer->downloadSheetOK();
     });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog,
-                     [this] { designer->downloadSheetCancel(); });
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addLayout(form);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [this] { designer->downloadSheetCancel(); });
     layout->addWidget(buttons);
     downloadDialog = dialog;
     return dialog;
@@ -175,11 +191,8 @@ void WidgetDesignerDialogs::showSheet(Sheet sheet)
     if (!dialog)
         return;
     if (sheet == Sheet::Export && designer) {
-        const SetExportDataSource& list = designer->exportListDataSource();
-        exportFolder->clear();
-        exportFolder->addItems(list.dirNameItems());
-        exportFolder->setCurrentText(list.dirName());
-        exportName->setText(designer->setExportName);
+        showExportFolders();
+        form.setText(QLatin1String(kExportName), designer->setExportName);
     }
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();

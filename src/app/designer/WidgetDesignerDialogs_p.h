@@ -1,14 +1,15 @@
 #pragma once
 // The designer's dialogs as windows: alerts, file panels and the export and download sheets,
-// attached to the application's main window.
+// attached to the application's main window. The two sheets' fields are rows of one form, from
+// which their OK buttons hand the user's entries to the designer.
 
 #include "app/common/DesignerDialogs.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QPointer>
 
 class QDialog;
-class QLineEdit;
-class QComboBox;
 class QProgressDialog;
 class QWidget;
 
@@ -44,6 +45,8 @@ public:
 private:
     QDialog* exportSheet();
     QDialog* downloadSheet();
+    // The export list's folders, the one it names chosen.
+    void showExportFolders();
 
     QPointer<QWidget> mainWindow;
     AppController* designer = nullptr;
@@ -51,10 +54,8 @@ private:
     QPointer<QDialog> exportDialog;
     QPointer<QDialog> downloadDialog;
     QPointer<QProgressDialog> progress;
-    QLineEdit* exportName = nullptr;
-    QComboBox* exportFolder = nullptr;
-    QLineEdit* customerID = nullptr;
-    QLineEdit* dataID = nullptr;
+    SheetForm form;
+    SheetBinder binder{form, nullptr};
 };
 
 }  // namespace tp
