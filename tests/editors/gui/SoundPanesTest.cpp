@@ -186,10 +186,19 @@ TEST_F(SoundPanesTest, TheToneGeneratorAwakesOnASineOf440HzWithItsSpectrum)
     ASSERT_EQ(graph.dataSets().count(), 1);
     EXPECT_EQ(graph.settings().XTitle, "Frequency (Hz)");
     EXPECT_NEAR(graph.settings().xMax, 22050.0, 0.01);
+    test::keepPicture(box, QStringLiteral("tone-generator"));
 
     typeInto(box.generatorDuration, "0");
     EXPECT_EQ(box.generatorGraph->graph().dataSets().count(), 0);
     EXPECT_DOUBLE_EQ(box.generatorDurationStepper->value(), 0.0);
+    box.generatorDurationStepper->setValue(0.5);
+    EXPECT_EQ(box.generatorDuration->text(), "0.5");
+    EXPECT_EQ(box.generatorGraph->graph().dataSets().count(), 1);
+
+    typeInto(box.generatorFrequency, "1000");
+    EXPECT_DOUBLE_EQ(box.generatorFrequencyStepper->value(), 1000.0);
+    box.generatorFrequencyStepper->setValue(450);
+    EXPECT_EQ(box.generatorFrequency->text(), "450");
 }
 
 TEST_F(SoundPanesTest, TheToneGeneratorPlaysAndSavesThroughTheChooser)
