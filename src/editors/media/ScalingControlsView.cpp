@@ -113,11 +113,8 @@ void ScalingControlsView::sizeChanged(const ScalingSize& size, ScalingSender sen
 // The units of both sizes, a matrix of their titles.
 RadioMatrix* ScalingControlsView::makeUnitMatrix()
 {
-    unit = new RadioMatrix(MediaListFrame::unitTitles(), this);
-    binder.custom(unit, QLatin1String(kScalingUnit),
-                  [this](const FormControl& control) { unit->selectRow(control.selected); });
-    connect(unit, &RadioMatrix::rowChosen, &lambdaScope, [this](int row) {
-        frame.updateUnitScaling(row);
+    unit = boundRadioMatrix(binder, QLatin1String(kScalingUnit), this, [this] {
+        frame.updateUnitScaling(form.indexOfSelectedItem(QLatin1String(kScalingUnit)));
         showFrame();
     });
     return unit;

@@ -3,7 +3,6 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
-#include "editors/sounds/SoundRows_p.h"
 #include "editors/stimuli/controls/PairedControls_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/MWGradientPopUpButton.h"

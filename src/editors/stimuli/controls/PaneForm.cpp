@@ -45,11 +45,7 @@ RadioMatrix* PaneForm::matrix(const char* key, const QStringList& titles, QWidge
     for (const QString& title : titles)
         form.addItem(name, title);
     form.selectItemAtIndex(name, 0);
-    auto* column = new RadioMatrix(titles, parent);
-    binder.custom(column, name, [column](const FormControl& control) { column->selectRow(control.selected); });
-    QObject::connect(column, &RadioMatrix::rowChosen, &binder,
-                     [this, name](int row) { form.selectItemAtIndex(name, row); });
-    return column;
+    return boundRadioMatrix(binder, name, parent);
 }
 
 void PaneForm::takeField(const char* key, QLineEdit*& field, ValueStepper** stepper, QDial** dial) const

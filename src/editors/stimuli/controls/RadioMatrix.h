@@ -5,10 +5,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QButtonGroup;
 class QRadioButton;
 
 namespace tp {
+
+class SheetBinder;
 
 class RadioMatrix : public QWidget {
     Q_OBJECT
@@ -33,5 +37,10 @@ private:
     QStringList titles;
     QButtonGroup* group;
 };
+
+// A column titled by the items of the form's control of that name, showing its selected item; a
+// click selects that row's item, then runs chosen.
+RadioMatrix* boundRadioMatrix(SheetBinder& binder, const QString& name, QWidget* parent,
+                              std::function<void()> chosen = {});
 
 }  // namespace tp
