@@ -121,7 +121,7 @@ QWidget* ImageListPane::buildSettings()
 
     coordinates = new CoordinateView(logic.coordinates(), position);
     (new QVBoxLayout(position))->addWidget(coordinates);
-    FormRows builder(binder, &steppers);
+    FormRows builder(binder, &steppers, &partners);
     builder.add(rows, {frameDurationRow(logic, form, steppers)});
     scalingView = new ScalingControlsView(logic, sizeBox);
     (new QVBoxLayout(sizeBox))->addWidget(scalingView);
@@ -240,7 +240,7 @@ void ImageListPane::commitTyping()
 void ImageListPane::showLogic()
 {
     coordinates->showModel();
-    showFrameDuration(logic, form, steppers);
+    showFrameDuration(logic, form, partners);
     scalingView->showFrame();
     showOfferedPresentation(form, logic.presentationMode);
     form.setChecked(QLatin1String(kImageRSVP), logic.rsvpOn);

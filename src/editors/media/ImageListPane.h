@@ -8,6 +8,7 @@
 
 #include "editors/media/ImageListDataSource.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -86,6 +87,7 @@ private:
     SheetForm form;
     SheetBinder binder{form, nullptr};
     SheetSteppers steppers{form};
+    FieldPartners partners{form, steppers};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -1,9 +1,9 @@
 #include "editors/media/MediaListFrame_p.h"
 
 #include "editors/base/FileChooser.h"
-#include "editors/stimuli/controls/PairedControls_p.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -365,7 +365,7 @@ void MediaListFrame::updateSize(ScalingSender sender, bool width)
         stepper = doubleValueOf(text);
     } else {
         oldValue = doubleValueOf(text);
-        text = stepperText(stepper);
+        text = SheetSteppers::textOf(stepper);
     }
     const double newValue = stepper;
     // From a size of 0 no proportion follows: the other size stays as it is.

@@ -1,7 +1,7 @@
 #include "editors/media/MediaListRows_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
-#include "editors/stimuli/controls/PairedControls_p.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -20,11 +20,6 @@ constexpr const char* kListDuration = "listDuration";
 constexpr const char* kListDurationStepper = "listDurationStepper";
 constexpr const char* kFrameDuration = "frameDuration";
 constexpr const char* kFrameDurationStepper = "frameDurationStepper";
-
-void stepperFollowsDuration(SheetForm& form, SheetSteppers& steppers)
-{
-    steppers.setValue(QLatin1String(kFrameDurationStepper), leadingNumber(form.text(QLatin1String(kFrameDuration))));
-}
 
 }  // namespace
 
@@ -49,26 +44,15 @@ FormRow frameDurationRow(MediaListFrame& frame, SheetForm& form, SheetSteppers& 
 {
     steppers.define(QLatin1String(kFrameDurationStepper), {0.0, 100000.0, 0.1});
     steppers.setValue(QLatin1String(kFrameDurationStepper), 1.0);
-    return {.label = "Duration:",
-            .name = kFrameDuration,
-            .stepper = kFrameDurationStepper,
-            .changed =
-                [&frame, &form, &steppers] {
-                    frame.showDuration(form.text(QLatin1String(kFrameDuration)));
-                    stepperFollowsDuration(form, steppers);
-                },
-            .stepped =
-                [&frame, &form, &steppers] {
-                    form.setText(QLatin1String(kFrameDuration),
-                                 stepperText(steppers.value(QLatin1String(kFrameDurationStepper))));
-                    frame.showDuration(form.text(QLatin1String(kFrameDuration)));
-                }};
+    const auto shown = [&frame, &form] { frame.showDuration(form.text(QLatin1String(kFrameDuration))); };
+    return {.label = "Duration:", .name = kFrameDuration, .stepper = kFrameDurationStepper, .changed = shown,
+            .stepped = shown};
 }
 
-void showFrameDuration(const MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers)
+void showFrameDuration(const MediaListFrame& frame, SheetForm& form, FieldPartners& partners)
 {
     form.setText(QLatin1String(kFrameDuration), frame.durationText);
-    stepperFollowsDuration(form, steppers);
+    partners.followField(QLatin1String(kFrameDuration));
 }
 
 QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)

@@ -12,6 +12,7 @@ class QString;
 namespace tp {
 
 struct FormRow;
+class FieldPartners;
 class FormRows;
 class MediaListFrame;
 class SheetForm;
@@ -26,9 +27,10 @@ FormRow presentationRow(const char* label, SheetForm& form, QString& mode);
 void showOfferedPresentation(SheetForm& form, const QString& mode);
 
 // The "Duration:" row of a frame's list: the duration as typed, which the frame shows, and a
-// stepper that follows its leading number and sets it when clicked.
+// stepper, its partner when made by rows with partners: it follows the field's leading number and
+// sets it when clicked.
 FormRow frameDurationRow(MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers);
-void showFrameDuration(const MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers);
+void showFrameDuration(const MediaListFrame& frame, SheetForm& form, FieldPartners& partners);
 
 // Adds the "Order:" and "Duration (s):" rows to the form layout; a choice of order goes to order
 // (the list's presentation mode).

@@ -94,7 +94,7 @@ void TextListPane::buildSettings(QVBoxLayout* right)
     right->addWidget(position);
     right->addLayout(rows);
     right->addStretch();
-    FormRows builder(binder, &steppers);
+    FormRows builder(binder, &steppers, &partners);
     builder.add(rows, {{.label = "Font:",
                         .name = kTextFontField,
                         .beside =
@@ -180,7 +180,7 @@ void TextListPane::showLogic()
     form.setText(QLatin1String(kTextFontField), logic.fontText);
     form.setText(QLatin1String(kTextColourWell), logic.textColor.name());
     coordinates->showModel();
-    showFrameDuration(logic, form, steppers);
+    showFrameDuration(logic, form, partners);
     showOfferedPresentation(form, logic.presentationMode);
     {
         const QSignalBlocker blocker(lock);

@@ -7,6 +7,7 @@
 
 #include "editors/media/TextListDataSource_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -85,6 +86,7 @@ private:
     SheetForm form;
     SheetBinder binder{form, nullptr};
     SheetSteppers steppers{form};
+    FieldPartners partners{form, steppers};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -3,7 +3,6 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
-#include "editors/stimuli/controls/PairedControls_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
@@ -142,26 +141,17 @@ AudioStimulus::~AudioStimulus()
     sound.stop();
 }
 
-// The field of the key and its stepper follow each other; then the graph is redrawn.
+// The field of the key and its stepper follow each other as partners; then the graph is redrawn.
 FormRow AudioStimulus::pairRow(const char* label, const char* key)
 {
-    const QString field = QLatin1String(key);
-    const QString stepper = stepperOf(key);
+    const auto redrawn = [this] { updateStimulusPreview(); };
     return {.label = label,
-            .name = field,
+            .name = QLatin1String(key),
             .kind = FieldKind::Number,
             .width = 64,
-            .stepper = stepper,
-            .changed =
-                [this, field, stepper] {
-                    steppers.setValue(stepper, leadingNumber(form.text(field)));
-                    updateStimulusPreview();
-                },
-            .stepped =
-                [this, field, stepper] {
-                    form.setText(field, stepperText(steppers.value(stepper)));
-                    updateStimulusPreview();
-                }};
+            .stepper = stepperOf(key),
+            .changed = redrawn,
+            .stepped = redrawn};
 }
 
 FormRow AudioStimulus::popUpRow(const char* label, const char* name)
@@ -171,7 +161,7 @@ FormRow AudioStimulus::popUpRow(const char* label, const char* name)
 
 FormRows AudioStimulus::rows()
 {
-    FormRows made(binder, &steppers);
+    FormRows made(binder, &steppers, &partners);
     made.setStepperSpacing(2);
     return made;
 }
@@ -319,7 +309,7 @@ void AudioStimulus::setProperties(const Dictionary& properties)
         if (!properties.contains(key))
             continue;
         form.setText(key, properties.stringValue(key));
-        steppers.setValue(stepperOf(pair.key), leadingNumber(form.text(key)));
+        partners.followField(key);
     }
     // Any other colour leaves the one shown.
     const int colour = int(form.items(QLatin1String(kNoiseColor)).indexOf(properties.stringValue(QLatin1String(kNoiseColor))));

@@ -10,6 +10,7 @@
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "stimuli/sounds/AudioStimulusModel.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -125,6 +126,7 @@ private:
     AudioStimulusModel sound;
     SheetForm form;
     SheetSteppers steppers{form};
+    FieldPartners partners{form, steppers};
     SheetBinder binder{form, nullptr};
     QTimer* pollTimer = nullptr;
     AlertPresenter alertPresenter;

@@ -3,7 +3,6 @@
 #include "data/plot/DataGraphView.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
-#include "editors/stimuli/controls/PairedControls_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
@@ -52,7 +51,7 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     auto* controls = new QVBoxLayout;
     layout->addLayout(controls);
-    FormRows rows(binder);
+    FormRows rows = fieldRows();
     generatorType = new MWGradientPopUpButton(this);
     binder.comboBox(generatorType, QLatin1String(kToneType), graphFrom(generatorType));
     controls->addWidget(generatorType);
@@ -100,7 +99,7 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
 QStackedWidget* ToneGeneratorBox::makeTypeTab()
 {
     generatorTypeTab = new QStackedWidget(this);
-    FormRows rows(binder);
+    FormRows rows = fieldRows();
     auto* tone = new QWidget(generatorTypeTab);
     tone->setObjectName(QStringLiteral("Sinewave Tone"));
     auto* toneRows = new QFormLayout(tone);
@@ -135,28 +134,27 @@ FormRow ToneGeneratorBox::popUpRow(const char* label, const char* name)
             }};
 }
 
-// A field with its stepper close beside it: each follows the other, then the spectrum is redrawn.
+// The builder of the box's rows: a field's stepper, close beside it, is its partner.
+FormRows ToneGeneratorBox::fieldRows()
+{
+    FormRows rows(binder, &steppers, &partners);
+    rows.setStepperSpacing(2);
+    return rows;
+}
+
+// A field with its stepper: each follows the other, then the spectrum is redrawn.
 FormRow ToneGeneratorBox::pairRow(const char* label, const char* field, const char* stepper, StepperRange range,
                                   double value)
 {
     steppers.define(QLatin1String(stepper), range);
     steppers.setValue(QLatin1String(stepper), value);
-    form.setText(QLatin1String(field), stepperText(value));
-    return {.label = label, .kind = FieldKind::Custom, .custom = [this, field, stepper](QWidget* parent) {
-                auto* row = new QWidget(parent);
-                auto* layout = new QHBoxLayout(row);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->setSpacing(2);
-                const FormRow typed{.name = field, .width = 64, .changed = [this, field] {
-                                        updateGraph(findChild<QLineEdit*>(QLatin1String(field)));
-                                    }};
-                QWidget* text = FormRows(binder).make(row, typed);
-                auto* arrows = new ValueStepper(row);
-                binder.stepper(arrows, steppers, QLatin1String(stepper), graphFrom(arrows));
-                layout->addWidget(text, 1);
-                layout->addWidget(arrows);
-                return row;
-            }};
+    form.setText(QLatin1String(field), SheetSteppers::textOf(value));
+    return {.label = label,
+            .name = field,
+            .width = 64,
+            .stepper = stepper,
+            .changed = [this, field] { updateGraph(findChild<QLineEdit*>(QLatin1String(field))); },
+            .stepped = [this, stepper] { updateGraph(findChild<ValueStepper*>(QLatin1String(stepper))); }};
 }
 
 ToneGeneratorBox::~ToneGeneratorBox() = default;
@@ -216,26 +214,8 @@ void ToneGeneratorBox::saveSoundPanelDidEnd(const QString& fileName, int returnC
 
 void ToneGeneratorBox::updateGraph(QObject* sender)
 {
-    if (following)
-        return;
-    following = true;
-    const auto stepperFollows = [this](const char* field, const char* stepper) {
-        steppers.setValue(QLatin1String(stepper), leadingNumber(form.text(QLatin1String(field))));
-    };
-    const auto fieldFollows = [this](const char* field, const char* stepper) {
-        form.setText(QLatin1String(field), stepperText(steppers.value(QLatin1String(stepper))));
-    };
-    if (sender == generatorDuration)
-        stepperFollows(kToneDuration, kToneDurationStepper);
-    else if (sender == generatorDurationStepper)
-        fieldFollows(kToneDuration, kToneDurationStepper);
-    else if (sender == generatorFrequency)
-        stepperFollows(kToneFrequency, kToneFrequencyStepper);
-    else if (sender == generatorFrequencyStepper)
-        fieldFollows(kToneFrequency, kToneFrequencyStepper);
-    else if (sender == generatorType)
+    if (sender == generatorType)
         showTypeTab();
-    following = false;
     showSoundGraph(generatorGraph->graph(), ToneGenerator::updateGraph(settings()));
     generatorGraph->update();
 }

@@ -8,6 +8,7 @@
 
 #include "editors/sounds/ToneGenerator.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
@@ -26,6 +27,7 @@ namespace tp {
 
 class DataGraphView;
 struct FormRow;
+class FormRows;
 class MWGradientPopUpButton;
 class RadioMatrix;
 class ValueStepper;
@@ -46,8 +48,9 @@ public:
     // The action of play and save: plays the sound (from generatorPlay) or asks where to save it
     // (from generatorSave); any other sender does nothing.
     void createTone(QObject* sender);
-    // The action of every other control: a field and its stepper follow each other, then the graph
-    // shows the spectrum of the sound the controls describe.
+    // The action of every other control: the type (from generatorType) shows its tab, then the graph
+    // shows the spectrum of the sound the controls describe. A field and its stepper have followed
+    // each other on the form before.
     void updateGraph(QObject* sender);
     // With OK (1) writes the file image to the chosen name; a failure is shown to the user.
     void saveSoundPanelDidEnd(const QString& fileName, int returnCode, const QByteArray& image);
@@ -73,6 +76,7 @@ public:
 private:
     QStackedWidget* makeTypeTab();
     std::function<void()> graphFrom(QObject* sender);
+    FormRows fieldRows();
     FormRow popUpRow(const char* label, const char* name);
     FormRow pairRow(const char* label, const char* field, const char* stepper, StepperRange range, double value);
     void showTypeTab();
@@ -81,8 +85,8 @@ private:
     SheetForm form;
     SheetBinder binder{form, nullptr};
     SheetSteppers steppers{form};
+    FieldPartners partners{form, steppers};
     AlertPresenter alertPresenter;
-    bool following = false;  // a partner being set: its own action waits
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 
