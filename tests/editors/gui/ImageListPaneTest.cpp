@@ -4,15 +4,20 @@
 #include "editors/composed/PreviewPictureView_p.h"
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"
+#include "editors/media/ScalingControlsView_p.h"
+#include "editors/stimuli/controls/RadioMatrix.h"
 #include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
+#include "support/UserEdits.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +86,29 @@ TEST(ImageListPane, TwoPicturesAddedTheSecondShownConvertedToMichelsonFiftyPerce
     test::keepPicture(*pane.conversionPalette(), "image-conversion-palette");
     pane.toggleConversionPalette();
     EXPECT_FALSE(pane.conversionPalette()->isVisible());
+}
+
+TEST(ImageListPane, TheDurationAndItsStepperFollowEachOtherAndTheUnitColumnSetsTheScaling)
+{
+    test::RecordingDesignerServices designer;
+    ImageListPane pane(designer);
+    pane.dataSource().setDefaultGUI();
+    pane.showLogic();
+    auto* stepper = pane.findChild<ValueStepper*>(QStringLiteral("frameDurationStepper"));
+    ASSERT_NE(stepper, nullptr);
+
+    test::typeInto(pane.durationField(), "2.5 s");
+    EXPECT_DOUBLE_EQ(stepper->value(), 2.5);
+    EXPECT_EQ(pane.dataSource().durationText, "2.5 s");
+    stepper->setValue(3.5);
+    EXPECT_EQ(pane.durationField()->text(), "3.5");
+    EXPECT_EQ(pane.dataSource().durationText, "3.5");
+
+    RadioMatrix* units = pane.scalingControls()->unitMatrix();
+    const int other = 1 - pane.dataSource().scaling.unitRow;
+    units->button(other)->click();
+    EXPECT_EQ(pane.dataSource().scaling.unitRow, other);
+    EXPECT_EQ(units->selectedRow(), other);
 }
 
 }  // namespace
