@@ -128,7 +128,11 @@ template <class List>
 FormRow SessionInformationSheet::entryRow(const char* label, const char* name, List* list, const char* placeholder,
                                           void (SessionInformationDataSource::*select)(std::optional<qint64>))
 {
-    return {.label = label, .kind = FieldKind::Custom, .custom = [=, this](QWidget* parent) {
+    SessionInformationDataSource* data = &source;
+    // The choice reaches the data source through its own pointer: the sheet is not needed to hand it on.
+    return {.label = label,
+            .kind = FieldKind::Custom,
+            .custom = [this, name, list, placeholder, data, select](QWidget* parent) {
                 auto* popUp = new QComboBox(parent);
                 popUp->setPlaceholderText(QString::fromUtf8(placeholder));
                 popUp->setMinimumContentsLength(16);
@@ -143,9 +147,9 @@ FormRow SessionInformationSheet::entryRow(const char* label, const char* name, L
                     if (list)
                         popUp->setCurrentIndex(chosen.text.isEmpty() ? -1 : list->rowOf(chosen.text.toLongLong()));
                 });
-                connect(popUp, &QComboBox::activated, &lambdaScope, [this, list, select](int row) {
+                connect(popUp, &QComboBox::activated, &lambdaScope, [data, list, select](int row) {
                     const bool listed = list && row >= 0 && row < list->rowCount();
-                    (source.*select)(listed ? std::optional(list->entryAt(row).id) : std::nullopt);
+                    (data->*select)(listed ? std::optional(list->entryAt(row).id) : std::nullopt);
                 });
                 return popUp;
             }};
