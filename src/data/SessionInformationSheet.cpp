@@ -129,7 +129,9 @@ FormRow SessionInformationSheet::entryRow(const char* label, const char* name, L
                                           void (SessionInformationDataSource::*select)(std::optional<qint64>))
 {
     SessionInformationDataSource* data = &source;
-    // The choice reaches the data source through its own pointer: the sheet is not needed to hand it on.
+    // The choice reaches the data source through its own pointer, not the sheet's: GCC 12 gets the sheet's
+    // pointer wrong when a lambda nested in another captures it beside a pointer to a member (the
+    // sanitized build found it null there).
     return {.label = label,
             .kind = FieldKind::Custom,
             .custom = [this, name, list, placeholder, data, select](QWidget* parent) {

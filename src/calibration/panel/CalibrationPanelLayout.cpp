@@ -87,12 +87,18 @@ void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, 
 void CalibrationPanel::buildChoosers()
 {
     // A chooser as wide as its least characters; the title chosen goes to the controller.
+    // The action holds the controller and the form, not the panel: GCC 12 gets a panel pointer wrong
+    // when a lambda nested in another captures it beside a pointer to a member (the sanitized build
+    // found the panel's pointer pointing at no panel there).
     using Choose = void (CalibrationController::*)(const QString&);
-    const auto chooser = [this](const char* name, int characters, Choose choose) {
+    CalibrationController* controller = &manager;
+    SheetForm* values = form.get();
+    const auto chooser = [this, controller, values](const char* name, int characters, Choose choose) {
+        const auto chosen = [controller, values, name, choose] {
+            (controller->*choose)(values->titleOfSelectedItem(QLatin1String(name)));
+        };
         auto* popUp = qobject_cast<QComboBox*>(FormRows(*binder).make(
-            this, {.name = name, .kind = FieldKind::PopUp, .width = characters, .changed = [this, name, choose] {
-                       (manager.*choose)(form->titleOfSelectedItem(QLatin1String(name)));
-                   }}));
+            this, {.name = name, .kind = FieldKind::PopUp, .width = characters, .changed = chosen}));
         popUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return popUp;
     };
