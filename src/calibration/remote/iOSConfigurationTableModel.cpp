@@ -1,6 +1,7 @@
 #include "calibration/remote/iOSConfigurationTableModel_p.h"
 
 #include "calibration/remote/iOSIntegrationController.h"
+#include "widgets/tables/RowDrops.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -101,10 +102,7 @@ bool iOSConfigurationTableModel::dropMimeData(const QMimeData* data, Qt::DropAct
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    int dropRow = row;
-    if (dropRow < 0)
-        dropRow = parent.isValid() ? parent.row() : rowCount();
-    return controller.acceptDrop(draggedRows(data), dropRow);
+    return controller.acceptDrop(draggedRows(data), dropRow(row, parent, rowCount()));
 }
 
 Qt::DropActions iOSConfigurationTableModel::supportedDropActions() const { return Qt::MoveAction; }

@@ -1,6 +1,7 @@
 #include "editors/media/ImageConversionTableModel_p.h"
 
 #include "editors/media/ImageConversionDataSource_p.h"
+#include "widgets/tables/RowDrops.h"
 
 #include <QComboBox>
 #include <QMimeData>
@@ -73,13 +74,8 @@ QStringList ImageConversionTableModel::mimeTypes() const
 
 QMimeData* ImageConversionTableModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes)
-        if (!rows.contains(index.row()))
-            rows << index.row();
-    std::sort(rows.begin(), rows.end());
     auto* data = new QMimeData;
-    list.writeRowsWithIndexes(rows, data);
+    list.writeRowsWithIndexes(draggedRows(indexes), data);
     return data;
 }
 
@@ -92,9 +88,7 @@ bool ImageConversionTableModel::canDropMimeData(const QMimeData* data, Qt::DropA
 bool ImageConversionTableModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
                                              const QModelIndex& parent)
 {
-    // A drop on a row is proposed at that row; one below the last row, after it.
-    if (row < 0)
-        row = parent.isValid() ? parent.row() : rowCount();
+    row = dropRow(row, parent, rowCount());
     if (!list.acceptDrop(data, row))
         return false;
     reload();

@@ -1,11 +1,10 @@
 #include "editors/media/MediaListTableModel_p.h"
 
 #include "editors/media/MediaListFrame_p.h"
+#include "widgets/tables/RowDrops.h"
 
 #include <QMimeData>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace tp {
 
@@ -97,22 +96,9 @@ QStringList MediaListTableModel::mimeTypes() const
 
 QMimeData* MediaListTableModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes)
-        if (!rows.contains(index.row()))
-            rows << index.row();
-    std::sort(rows.begin(), rows.end());
     auto* data = new QMimeData;
-    frame.writeRowsWithIndexes(rows, data);
+    frame.writeRowsWithIndexes(draggedRows(indexes), data);
     return data;
-}
-
-int MediaListTableModel::dropRow(int row, const QModelIndex& parent) const
-{
-    // A drop on a row is proposed at that row; one below the last row, after it.
-    if (row >= 0)
-        return row;
-    return parent.isValid() ? parent.row() : rowCount();
 }
 
 bool MediaListTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
@@ -122,7 +108,7 @@ bool MediaListTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction,
         return false;
     const bool rows = frame.traits().dragType && data->hasFormat(QString::fromLatin1(frame.traits().dragType));
     const bool files = frame.traits().takesFileDrops && data->hasUrls();
-    return (rows || files) && frame.validateDrop(dropRow(row, parent));
+    return (rows || files) && frame.validateDrop(dropRow(row, parent, rowCount()));
 }
 
 bool MediaListTableModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
@@ -130,7 +116,7 @@ bool MediaListTableModel::dropMimeData(const QMimeData* data, Qt::DropAction, in
 {
     if (!data)
         return false;
-    const int at = dropRow(row, parent);
+    const int at = dropRow(row, parent, rowCount());
     if (frame.traits().dragType && data->hasFormat(QString::fromLatin1(frame.traits().dragType)))
         // The frame reorders in place and asks for a reload; no row is removed after the drop (the
         // model removes none).

@@ -46,8 +46,6 @@ public:
                       const QModelIndex& parent) override;
 
 private:
-    int dropRow(int row, const QModelIndex& parent) const;
-
     MediaListFrame& frame;
     QList<Column> columns;
 };

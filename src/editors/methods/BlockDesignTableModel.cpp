@@ -1,8 +1,8 @@
 #include "editors/methods/BlockDesignTableModel_p.h"
 
-#include <QMimeData>
+#include "widgets/tables/RowDrops.h"
 
-#include <algorithm>
+#include <QMimeData>
 
 namespace tp {
 namespace {
@@ -100,13 +100,8 @@ QStringList BlockDesignTableModel::mimeTypes() const
 
 QMimeData* BlockDesignTableModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes)
-        if (!rows.contains(index.row()))
-            rows << index.row();
-    std::sort(rows.begin(), rows.end());
     auto* data = new QMimeData;
-    dataSource.writeRowsWithIndexes(which, rows, data);
+    dataSource.writeRowsWithIndexes(which, draggedRows(indexes), data);
     return data;
 }
 
@@ -121,8 +116,7 @@ bool BlockDesignTableModel::dropMimeData(const QMimeData* data, Qt::DropAction, 
                                          const QModelIndex& parent)
 {
     // A drop on a row stands above it; one below the last row, at the end.
-    if (row < 0)
-        row = parent.isValid() ? parent.row() : rowCount();
+    row = dropRow(row, parent, rowCount());
     // The data source reorders in place: the view is told by the reload it asks for, so no row is
     // removed after the drop (the move action is answered as handled here).
     return dataSource.acceptDrop(which, data, row);
