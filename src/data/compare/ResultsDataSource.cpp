@@ -184,11 +184,7 @@ void ResultsDataSource::loadDataSetPanelDidEnd(const QStringList& files, int ret
     if (returnCode != 1)
         return;
     for (const QString& file : files) {
-        const QFileInfo info(file);
-        const QString base = info.suffix() == QLatin1String(kSessionDataExtension)
-                                 ? info.path() + QLatin1Char('/') + info.completeBaseName()
-                                 : file;
-        if (const int code = importDataFile(base))
+        if (const int code = importDataFile(sessionBasePath(file)))
             appLog(QStringLiteral("Problem occurred while importing data file (error #%1): %2").arg(code).arg(file));
     }
 }

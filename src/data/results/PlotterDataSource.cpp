@@ -469,6 +469,14 @@ QString PlotterDataSource::dataSetFolder()
     return folder;
 }
 
+QString sessionBasePath(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.suffix() != QLatin1String(kSessionDataExtension))
+        return file;
+    return info.path() + QLatin1Char('/') + info.completeBaseName();
+}
+
 void PlotterDataSource::addDataSet()
 {
     const QStringList files =
@@ -481,11 +489,7 @@ void PlotterDataSource::loadDataSetPanelDidEnd(const QStringList& files, int ret
     if (returnCode != 1)
         return;
     for (const QString& file : files) {
-        const QFileInfo info(file);
-        const QString basePath = info.suffix() == QLatin1String(kSessionDataExtension)
-                                     ? info.path() + QLatin1Char('/') + info.completeBaseName()
-                                     : file;
-        if (const int code = importDataFile(basePath); code != 0)
+        if (const int code = importDataFile(sessionBasePath(file)); code != 0)
             appLog(QStringLiteral("Problem occurred while importing data file (error #%1): %2").arg(code).arg(file));
     }
 }

@@ -277,6 +277,9 @@ private:
 
 // The session data file at a session's base path.
 inline constexpr const char* kSessionDataExtension = "dtspx";
+// The base path of the session a chosen file belongs to: the session data file's path without its
+// extension; any other file's path as it is.
+QString sessionBasePath(const QString& file);
 // The largest session data file read.
 inline constexpr qint64 kMaximumSessionFileSize = qint64(64) << 20;
 

@@ -234,5 +234,22 @@ TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
     EXPECT_TRUE(log.contains("trial number 0 of Response is no trial"));
 }
 
+// A session chosen in the open panel by its data file is imported from its base path; a file of
+// any other kind is handed on as it is.
+TEST(SessionFiles, ASessionDataFileNamesItsSessionsBasePath)
+{
+    const struct {
+        const char* chosen;
+        const char* base;
+    } files[] = {
+        {"/data/Subject 1/run.dtspx", "/data/Subject 1/run"},
+        {"/data/s.2026.12.16.dtspx", "/data/s.2026.12.16"},
+        {"/data/run", "/data/run"},
+        {"/data/run.csv", "/data/run.csv"},
+    };
+    for (const auto& file : files)
+        EXPECT_EQ(sessionBasePath(QString::fromUtf8(file.chosen)), QString::fromUtf8(file.base)) << file.chosen;
+}
+
 }  // namespace
 }  // namespace tp
