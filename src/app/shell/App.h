@@ -8,6 +8,7 @@
 #include "app/help/ApplicationHelp_p.h"
 #include "app/preferences/PreferenceLock_p.h"
 #include "app/shell/MainToolBar_p.h"
+#include "app/shell/PanelFiles_p.h"
 #include "app/shell/StepQueue_p.h"
 #include "calibration/remote/BonjourPublisher.h"
 #include "model/services/ConnectionScope.h"
@@ -40,9 +41,7 @@ class DeviceLists;
 class InputOutputDataSource;
 class DeviceSheet;
 class DisplayPreferences;
-class ExperimentsMenu;
 class MainMenus;
-class PanelFiles;
 class FeedbackController;
 class WizardSheet;
 class SoundPreferences;
@@ -92,7 +91,7 @@ public:
 
     // ---- Panels ----
     // A panel interface: makes every panel of one file by name.
-    using PanelMaker = std::function<std::map<QString, QWidget*>()>;
+    using PanelMaker = PanelFiles::Maker;
     // Replaces the maker of an interface file (the panels of later subsystems join here). The
     // names of the panels it makes, when given, are the only ones of the file offered before it
     // is loaded; without them every panel of the file is.
