@@ -2,6 +2,8 @@
 
 #include "editors/methods/BlockDesignTableModel_p.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormRows.h"
+#include "widgets/forms/SheetBinder.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +20,9 @@ namespace tp {
 namespace {
 
 constexpr double kMostRepeats = 1000.0;
+// The form's controls.
+const QString kRepeats = QStringLiteral("nbBlockRepeat");
+const QString kRepeatsStepper = QStringLiteral("nbBlockRepeatStepper");
 
 // Counts the data source's own changes of the tables while alive.
 class Driving {
@@ -39,7 +43,8 @@ bool controlHeld()
 
 }  // namespace
 
-TrialDesignPane::TrialDesignPane(QWidget* parent) : QWidget(parent), logic(this)
+TrialDesignPane::TrialDesignPane(QWidget* parent)
+    : QWidget(parent), logic(this), binder(new SheetBinder(form, nullptr, this))
 {
     variableLabel = new QLabel(this);
     variableLabel->setObjectName(QStringLiteral("nbTrialsForVariable"));
@@ -49,14 +54,6 @@ TrialDesignPane::TrialDesignPane(QWidget* parent) : QWidget(parent), logic(this)
     blockLabel->setObjectName(QStringLiteral("nbTrialsForBlock"));
     totalLabel = new QLabel(this);
     totalLabel->setObjectName(QStringLiteral("nbTrialsTotal"));
-    repeatField = new QLineEdit(this);
-    repeatField->setObjectName(QStringLiteral("nbBlockRepeat"));
-    repeatField->setValidator(new QIntValidator(0, int(kMostRepeats), repeatField));
-    repeatField->setMaximumWidth(60);
-    repeatStepper = new ValueStepper(this);
-    repeatStepper->setObjectName(QStringLiteral("nbBlockRepeatStepper"));
-    repeatStepper->setDecimals(0);
-    repeatStepper->setStepper(1.0, kMostRepeats, 1.0, 1.0);
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(makeColumn(Table::Condition, tr("Conditions"), conditionLabel), 1);
@@ -64,8 +61,7 @@ TrialDesignPane::TrialDesignPane(QWidget* parent) : QWidget(parent), logic(this)
     columns->addWidget(makeColumn(Table::Value, tr("Values"), nullptr), 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(tr("Block repeats:"), this));
-    bottom->addWidget(repeatField);
-    bottom->addWidget(repeatStepper);
+    bottom->addWidget(makeRepeats());
     bottom->addSpacing(12);
     bottom->addWidget(blockLabel);
     bottom->addSpacing(12);
@@ -82,16 +78,34 @@ TrialDesignPane::TrialDesignPane(QWidget* parent) : QWidget(parent), logic(this)
     tables[0]->setDragDropOverwriteMode(false);
     tables[0]->setDefaultDropAction(Qt::MoveAction);
 
-    connect(repeatField, &QLineEdit::editingFinished, &lambdaScope, [this] {
-        logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Field, repeatField->text());
-        showCounts();
-    });
-    connect(repeatStepper, &ValueStepper::valueChanged, &lambdaScope, [this](double value) {
-        logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Stepper, int(value));
-        showCounts();
-    });
     logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Stepper, 1);
     showDataSource();
+}
+
+QWidget* TrialDesignPane::makeRepeats()
+{
+    FormRows rows(*binder, &steppers);
+    QWidget* repeats =
+        rows.make(this, {.name = kRepeats,
+                         .maximumWidth = 60,
+                         .stepper = kRepeatsStepper,
+                         .changed =
+                             [this] {
+                                 logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Field,
+                                                         form.text(kRepeats));
+                                 showCounts();
+                             },
+                         .stepped =
+                             [this] {
+                                 logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Stepper,
+                                                         int(steppers.value(kRepeatsStepper)));
+                                 showCounts();
+                             },
+                         .validator = [](QObject* field) { return new QIntValidator(0, int(kMostRepeats), field); },
+                         .steps = StepperRange{1.0, kMostRepeats, 1.0, 0}});
+    repeatField = repeats->findChild<QLineEdit*>(kRepeats);
+    repeatStepper = repeats->findChild<ValueStepper*>(kRepeatsStepper);
+    return repeats;
 }
 
 QWidget* TrialDesignPane::makeColumn(Table table, const QString& title, QLabel* countLabel)
@@ -172,10 +186,8 @@ void TrialDesignPane::showCounts()
     show(conditionLabel, logic.nbTrialsForCondition());
     show(blockLabel, logic.nbTrialsForBlock());
     show(totalLabel, logic.nbTrialsTotal());
-    if (repeatField->text() != logic.blockRepeatText())
-        repeatField->setText(logic.blockRepeatText());
-    const QSignalBlocker blocker(repeatStepper);
-    repeatStepper->setValue(logic.blockRepeatStepperValue());
+    form.setText(kRepeats, logic.blockRepeatText());
+    steppers.setValue(kRepeatsStepper, logic.blockRepeatStepperValue());
 }
 
 void TrialDesignPane::setLocked(bool locked)

@@ -7,6 +7,8 @@
 
 #include "methods/editors/BlockDesignDataSource.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -18,6 +20,7 @@ class QTableView;
 namespace tp {
 
 class BlockDesignTableModel;
+class SheetBinder;
 class ValueStepper;
 
 class TrialDesignPane : public QWidget, public BlockDesignView {
@@ -55,12 +58,18 @@ public:
 private:
     static int index(Table table) { return table == Table::Condition ? 0 : table == Table::Variable ? 1 : 2; }
     QWidget* makeColumn(Table table, const QString& title, QLabel* countLabel);
+    // The block repeats as a row of the pane's form: the field and its stepper, each telling the data
+    // source of the user's change.
+    QWidget* makeRepeats();
     void addRow(Table table);
     void removeRow(Table table);
     void selectionChanged(Table table);
     void showCounts();
 
     BlockDesignDataSource logic;
+    SheetForm form;
+    SheetSteppers steppers{form};
+    SheetBinder* binder;
     QTableView* tables[3] = {};
     BlockDesignTableModel* models[3] = {};
     QPushButton* addButtons[3] = {};
