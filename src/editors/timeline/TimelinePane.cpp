@@ -110,21 +110,19 @@ QWidget* TimelinePane::makeTimesRow(QWidget* parent)
     auto* holder = new QWidget(parent);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto field = [this, holder](const QString& name, void (TimelineDataSource::*change)(const QString&)) {
-        auto* edit = new QLineEdit(holder);
-        edit->setMinimumWidth(60);
-        edit->setMaximumWidth(90);
-        binder->lineEdit(edit, name);
-        connect(edit, &QLineEdit::editingFinished, &lambdaScope,
-                [this, name, change] { (logic.*change)(form.text(name)); });
-        return edit;
+    FormRows rows(*binder);
+    const auto time = [this, &rows, holder](const QString& name, void (TimelineDataSource::*change)(const QString&)) {
+        return rows.make(holder, {.name = name,
+                                  .width = 60,
+                                  .maximumWidth = 90,
+                                  .changed = [this, name, change] { (logic.*change)(form.text(name)); }});
     };
-    onset = field(kOnset, &TimelineDataSource::ChangeOnsetName);
-    row->addWidget(onset);
+    row->addWidget(time(kOnset, &TimelineDataSource::ChangeOnsetName));
     row->addWidget(new QLabel(tr("Duration (s):"), holder));
-    duration = field(kDuration, &TimelineDataSource::ChangeDurationName);
-    row->addWidget(duration);
+    row->addWidget(time(kDuration, &TimelineDataSource::ChangeDurationName));
     row->addStretch();
+    onset = holder->findChild<QLineEdit*>(kOnset);
+    duration = holder->findChild<QLineEdit*>(kDuration);
     return holder;
 }
 
