@@ -5,6 +5,7 @@
 
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardBuilder_p.h"
 #include "model/files/Log.h"
@@ -71,8 +72,7 @@ protected:
     {
         WizardBuilder wizard(designer);
         wizard.setExperimentFiller([this, devices](const TreeNode::Ptr& node) {
-            designer.populateExperimentProperties(node);
-            designer.setExperimentProperties(node);
+            designer.experimentSheet()->writeSheetDefaults(node);
             simpleNodeData(node)->properties().setValue("Devices", devices);
         });
         const QString before = designer.designerLog().plainText();

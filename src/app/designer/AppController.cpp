@@ -155,47 +155,6 @@ void AppController::setCalibrationController(CalibrationSource* source)
 bool AppController::openPropertiesSheet() { return sheets->openPropertiesSheet(); }
 QString AppController::setupProperties(const TreeNode::Ptr& node) { return sheets->setupProperties(node); }
 
-std::optional<QString> AppController::setDefaultExperimentDisplaySettings(const Dictionary& properties)
-{
-    return experiment ? experiment->setDefaultExperimentDisplaySettings(properties) : std::nullopt;
-}
-
-void AppController::setDefaultExperimentControlSettings(const Dictionary& properties)
-{
-    if (experiment)
-        experiment->setDefaultExperimentControlSettings(properties);
-}
-
-void AppController::setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName)
-{
-    if (experiment)
-        experiment->setDefaultExperimentAuthorshipSettings(properties, expName);
-}
-
-void AppController::setDefaultExperimentIOSettings(const Dictionary& properties)
-{
-    if (experiment)
-        experiment->setDefaultExperimentIOSettings(properties);
-}
-
-void AppController::populateExperimentProperties(const TreeNode::Ptr& node)
-{
-    if (experiment)
-        experiment->populateExperimentProperties(node);
-}
-
-void AppController::resetExperimentDisplaySettings()
-{
-    if (experiment)
-        experiment->displaySettings().resetExperimentDisplaySettings();
-}
-
-void AppController::setExperimentProperties(const TreeNode::Ptr& node)
-{
-    if (experiment)
-        experiment->setExperimentProperties(node);
-}
-
 AppController::~AppController()
 {
     cleanup();

@@ -211,17 +211,6 @@ public:
     SheetObservers* sheetObservers() const override { return observers.get(); }
     bool openPropertiesSheet();
     QString setupProperties(const TreeNode::Ptr& node);
-    // The experiment's default setters; without an experiment sheet they leave the dictionary as it
-    // is.
-    std::optional<QString> setDefaultExperimentDisplaySettings(const Dictionary& properties) override;
-    void setDefaultExperimentControlSettings(const Dictionary& properties) override;
-    void setDefaultExperimentAuthorshipSettings(const Dictionary& properties, const QString& expName) override;
-    void setDefaultExperimentIOSettings(const Dictionary& properties) override;
-    // The experiment sheet's fill, its display section's reset to the Display preferences and its
-    // write-back; nothing without an experiment sheet.
-    void populateExperimentProperties(const TreeNode::Ptr& node) override;
-    void resetExperimentDisplaySettings() override;
-    void setExperimentProperties(const TreeNode::Ptr& node) override;
     // The stimulus sheets and their stimulus-control palette.
     StimulusSheets& stimulusSheets() const override { return *stimulus; }
     // The alert on the designer window when an experiment's display is not on this workstation.

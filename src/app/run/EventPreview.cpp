@@ -5,6 +5,7 @@
 #include "app/outline/NodeArchive_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/run/RunHost_p.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "editors/base/FileChooser.h"
@@ -49,8 +50,8 @@ std::shared_ptr<SimpleTreeNode> newPreviewExperiment(RunHost& designer)
         SimpleNodeData::groupDataWithName(QStringLiteral("Preview"), QStringLiteral("Experiment"), false, -1));
     experiment->simpleData()->setProperties(Dictionary());
     // The experiment sheet loaded from the empty node and written back gives its defaults.
-    designer.populateExperimentProperties(experiment);
-    designer.setExperimentProperties(experiment);
+    if (ExperimentSheet* sheet = designer.experimentSheet())
+        sheet->writeSheetDefaults(experiment);
     return experiment;
 }
 
@@ -111,11 +112,9 @@ TreeNode::Ptr previewExperiment(RunHost& designer, const TreeNode::Ptr& event)
 
     SimpleNodeData* data = experiment->simpleData();
     Dictionary properties = data->properties();
-    if (const std::optional<QString> problem = designer.setDefaultExperimentDisplaySettings(properties))
-        appLog(QStringLiteral("Warning: the preview's display settings: %1").arg(*problem));
-    designer.setDefaultExperimentControlSettings(properties);
-    designer.setDefaultExperimentAuthorshipSettings(properties, data->name());
-    designer.setDefaultExperimentIOSettings(properties);
+    if (ExperimentSheet* sheet = designer.experimentSheet())
+        if (const std::optional<QString> problem = sheet->completeExperimentSettings(properties, data->name()))
+            appLog(QStringLiteral("Warning: the preview's display settings: %1").arg(*problem));
     properties.remove(keyPreviewSession);
     properties.remove(keyDevices);
     return experiment;

@@ -5,6 +5,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "app/run/RunHost_p.h"
 #include "app/run/RunReactions_p.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "data/DataController.h"
@@ -102,12 +103,11 @@ TreeNode::Ptr RunHandOff::findSelectedNodeWitheName(const QString& name) const
 
 void RunHandOff::completeSettingsForWindowedRun(const TreeNode::Ptr& node)
 {
-    const Dictionary properties = propertiesOf(node);
-    if (const std::optional<QString> message = designer.setDefaultExperimentDisplaySettings(properties))
+    ExperimentSheet* sheet = designer.experimentSheet();
+    if (!sheet)
+        return;
+    if (const std::optional<QString> message = sheet->completeExperimentSettings(propertiesOf(node), nameOf(node)))
         designer.designerLog().LogWarning(*message);
-    designer.setDefaultExperimentControlSettings(properties);
-    designer.setDefaultExperimentAuthorshipSettings(properties, nameOf(node));
-    designer.setDefaultExperimentIOSettings(properties);
 }
 
 // ---- The three ways in ----
@@ -188,9 +188,8 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
     const Dictionary properties = propertiesOf(node);
     if (!completeDisplaySettings(node, properties))
         return;
-    designer.setDefaultExperimentControlSettings(properties);
-    designer.setDefaultExperimentAuthorshipSettings(properties, nameOf(node));
-    designer.setDefaultExperimentIOSettings(properties);
+    if (ExperimentSheet* sheet = designer.experimentSheet())
+        sheet->completeSettingsBesideDisplay(properties, nameOf(node));
     if (properties.stringValue(QStringLiteral("CalibrationName")).toUpper() == QLatin1String("DEFAULT")) {
         dialogs.beep();
         const int answer = dialogs.runAlert(
@@ -210,7 +209,8 @@ void RunHandOff::startExperiment(const TreeNode::Ptr& node, bool withSheet)
 
 bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary properties)
 {
-    std::optional<QString> message = designer.setDefaultExperimentDisplaySettings(properties);
+    ExperimentSheet* sheet = designer.experimentSheet();
+    std::optional<QString> message = sheet ? sheet->setDefaultExperimentDisplaySettings(properties) : std::nullopt;
     if (!message)
         return true;
     dialogs.beep();
@@ -220,11 +220,8 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
                        "calibration, or abort to inspect the settings?"),
         {QStringLiteral("Run"), QStringLiteral("Abort")});
     if (answer == 0) {
-        designer.populateExperimentProperties(node);
-        properties.setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
-        designer.resetExperimentDisplaySettings();
-        designer.setExperimentProperties(node);
-        message = designer.setDefaultExperimentDisplaySettings(properties);
+        sheet->writeDisplayPreferences(node);
+        message = sheet->setDefaultExperimentDisplaySettings(properties);
         if (!message)
             return true;
     } else {

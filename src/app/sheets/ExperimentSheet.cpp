@@ -208,6 +208,21 @@ void ExperimentSheet::setDefaultExperimentIOSettings(Dictionary properties)
     appLog(QStringLiteral("Wizard devices: %1").arg(Value(devices).toString()));
 }
 
+std::optional<QString> ExperimentSheet::completeExperimentSettings(const Dictionary& properties,
+                                                                  const QString& expName)
+{
+    std::optional<QString> problem = setDefaultExperimentDisplaySettings(properties);
+    completeSettingsBesideDisplay(properties, expName);
+    return problem;
+}
+
+void ExperimentSheet::completeSettingsBesideDisplay(const Dictionary& properties, const QString& expName)
+{
+    setDefaultExperimentControlSettings(properties);
+    setDefaultExperimentAuthorshipSettings(properties, expName);
+    setDefaultExperimentIOSettings(properties);
+}
+
 // ---- Fill ----
 
 void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
@@ -268,6 +283,24 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
     if (services.devices)
         services.devices->setExpResponseList(properties.arrayValue(QStringLiteral("Devices")));
     sheetForm.selectTab(properties.stringValue(keySettingsName));
+}
+
+void ExperimentSheet::writeSheetDefaults(const TreeNode::Ptr& node)
+{
+    populateExperimentProperties(node);
+    setExperimentProperties(node);
+}
+
+void ExperimentSheet::writeDisplayPreferences(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    if (!data)
+        return;
+    populateExperimentProperties(node);
+    // The experiment's sheet opens on its display tab the next time it is shown.
+    data->properties().setValue(keySettingsName, QStringLiteral("Display"));
+    display.resetExperimentDisplaySettings();
+    setExperimentProperties(node);
 }
 
 // ---- Write-back ----

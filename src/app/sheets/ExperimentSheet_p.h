@@ -87,9 +87,20 @@ public:
     void setDefaultExperimentAuthorshipSettings(Dictionary properties, const QString& expName);
     void setDefaultExperimentIOSettings(Dictionary properties);
 
+    // Completes a run's or a preview's experiment properties with the four default setters, display
+    // first; answers the display settings' problem.
+    std::optional<QString> completeExperimentSettings(const Dictionary& properties, const QString& expName);
+    // The control, authorship and device defaults, for a run that completed its display settings.
+    void completeSettingsBesideDisplay(const Dictionary& properties, const QString& expName);
+
     // ---- Fill and write-back ----
     void populateExperimentProperties(const TreeNode::Ptr& node);
     void setExperimentProperties(const TreeNode::Ptr& node);
+    // The node filled into the sheet and written back: its properties then hold every default.
+    void writeSheetDefaults(const TreeNode::Ptr& node);
+    // The same with the display preferences' settings instead of the experiment's own, which a run
+    // falls back to when those do not fit this workstation.
+    void writeDisplayPreferences(const TreeNode::Ptr& node);
 
     // ---- Actions ----
     // The sending control: the next-trial trigger or device pop-up (the font button: fontButton).

@@ -1,6 +1,7 @@
 #include "app/wizard/WizardBuilder_p.h"
 
 #include "app/common/DesignerLog.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/procedure/ProcedureSheet_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusControl.h"
@@ -119,8 +120,8 @@ std::optional<QStringList> wizardIntervalInputs(const QString& deviceType)
 
 WizardBuilder::WizardBuilder(WizardHost& designer)
     : designer(designer), fillExperiment([&designer](const TreeNode::Ptr& node) {
-          designer.populateExperimentProperties(node);
-          designer.setExperimentProperties(node);
+          if (ExperimentSheet* sheet = designer.experimentSheet())
+              sheet->writeSheetDefaults(node);
       })
 {
 }

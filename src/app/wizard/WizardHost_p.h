@@ -1,7 +1,7 @@
 #pragma once
 // What the experiment wizard needs of the designer, beside what the sheets need of it: the store it
-// inserts the new experiment into, the dialogs it beeps through, and the experiment sheet's fill and
-// write-back. The designer's controller answers it. Main thread only.
+// inserts the new experiment into and the dialogs it beeps through. The designer's controller answers
+// it. Main thread only.
 
 #include "app/sheets/SheetsHost_p.h"
 
@@ -14,8 +14,6 @@ class WizardHost : public virtual SheetsHost {
 public:
     virtual ExperimentsStore& experimentsStore() const = 0;
     virtual DesignerDialogs& designerDialogs() const = 0;
-    virtual void populateExperimentProperties(const TreeNode::Ptr& node) = 0;
-    virtual void setExperimentProperties(const TreeNode::Ptr& node) = 0;
 
 protected:
     ~WizardHost() = default;

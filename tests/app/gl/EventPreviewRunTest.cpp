@@ -12,6 +12,7 @@
 #include "app/designer/ControllerServices_p.h"
 #include "app/run/EventPreview_p.h"
 #include "app/run/RunHandOff_p.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardSheet_p.h"
@@ -125,8 +126,7 @@ protected:
             SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Study", "Experiment", false, -1));
         experiment->simpleData()->setProperties(Dictionary());
         designer.experimentsStore().insertNodes(designer.treeData(), {experiment}, 0);
-        designer.populateExperimentProperties(experiment);
-        designer.setExperimentProperties(experiment);
+        designer.experimentSheet()->writeSheetDefaults(experiment);
         experiment->simpleData()->properties().setValue("Devices", settings.value("Devices"));
         const Dictionary grating =
             test::gratingProperties({{"Duration", "0.25"}, {"CarrierPhase", "[TIME]*2700"}});
@@ -237,8 +237,7 @@ TEST_F(EventPreviewRun, TheWizardsStaircaseSkeletonTypedInItsSheetPassesTheCheck
     mainWindow.show();
     WizardSheet sheet(designer, &mainWindow, &designerWindow, false);
     sheet.builder().setExperimentFiller([this](const TreeNode::Ptr& node) {
-        designer.populateExperimentProperties(node);
-        designer.setExperimentProperties(node);
+        designer.experimentSheet()->writeSheetDefaults(node);
         simpleNodeData(node)->properties().setValue("Devices", Array{test::deviceEntry("Keyboard", "Keys (Test)", true)});
     });
     sheet.openWizardSheet();

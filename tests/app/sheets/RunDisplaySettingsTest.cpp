@@ -4,6 +4,7 @@
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/run/RunHandOff_p.h"
+#include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
@@ -62,7 +63,7 @@ TEST_F(RunDisplaySettingsTest, AnExperimentWithoutCalibrationRunsWithTheDefaultO
     EXPECT_NEAR(settings.stringValue("NyquistSF").toFloat(), 19.583f, 0.01f) << "the geometry of the calibration";
     EXPECT_EQ(settings.stringValue("ExpTitle"), "Study");
     EXPECT_EQ(settings.stringValue("NextTrialTrigger"), "Automatic");
-    EXPECT_FALSE(designer.setDefaultExperimentDisplaySettings(settings)) << "consistent now";
+    EXPECT_FALSE(designer.experimentSheet()->setDefaultExperimentDisplaySettings(settings)) << "consistent now";
 }
 
 TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWaysToMendThem)
