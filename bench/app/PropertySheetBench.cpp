@@ -64,7 +64,7 @@ static void BM_ExperimentSheetFill(benchmark::State& state)
     const auto application = bench::makeGuiApplication();
     SheetFixture fixture;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fixture.designer.setupProperties(fixture.experiment));
+        benchmark::DoNotOptimize(fixture.designer.propertySheets().setupProperties(fixture.experiment));
         fixture.designer.propertySheets().theSheetCancel();
     }
 }
@@ -77,7 +77,7 @@ static void BM_ExperimentSheetShown(benchmark::State& state)
     SheetFixture fixture;
     ExperimentSheetWidget sheet(fixture.designer, nullptr);
     for (auto _ : state) {
-        fixture.designer.openPropertiesSheet();
+        fixture.designer.propertySheets().openPropertiesSheet();
         sheet.refresh();
         sheet.show();
         QCoreApplication::processEvents();
@@ -95,7 +95,7 @@ static void BM_ExperimentSheetWriteBack(benchmark::State& state)
                      [&fixture](const TreeNode::Ptr& node) { fixture.model.nodeChanged(node); });
     for (auto _ : state) {
         state.PauseTiming();
-        fixture.designer.openPropertiesSheet();
+        fixture.designer.propertySheets().openPropertiesSheet();
         state.ResumeTiming();
         fixture.designer.propertySheets().theSheetOK();
     }
@@ -115,7 +115,7 @@ template <typename Sheet> static void sheetShown(benchmark::State& state, const 
     fixture.designer.propertySheets().setSelection([node] { return TreeNode::List{node}; });
     Sheet sheet(fixture.designer);
     for (auto _ : state) {
-        fixture.designer.openPropertiesSheet();
+        fixture.designer.propertySheets().openPropertiesSheet();
         sheet.refresh();
         sheet.show();
         QCoreApplication::processEvents();

@@ -50,7 +50,7 @@ struct StimulusSheetFixture {
     // Opens the sheet, draws the editor's preview, shows the palette, then cancels.
     void openOnce(StimulusSheetWidget* sheet, const QString& tab)
     {
-        designer.openPropertiesSheet();
+        designer.propertySheets().openPropertiesSheet();
         if (auto* grating = sheet->findChild<GratingStimulus*>(); grating && tab == QLatin1String("Advanced"))
             grating->updateStimulusPreview(nullptr);
         QCoreApplication::processEvents();

@@ -62,7 +62,7 @@ TEST(DemoExperiments, AFirstStartPutsEveryDemoIntoStorageOnce)
     test::ScriptedDesignerDialogs dialogs;
     const auto storageNames = [](AppController& designer) {
         QStringList names;
-        for (const TreeNode::Ptr& child : designer.storageNode()->children())
+        for (const TreeNode::Ptr& child : designer.experimentsStore().storageNode()->children())
             names.append(simpleNodeData(child)->name());
         return names;
     };

@@ -212,7 +212,7 @@ TEST(DesignerReportTools, TheReportButtonFollowsItsFeatureAndOpensTheReportPane)
         EXPECT_TRUE(page.reportDrawer()->isHidden());
 
         EXPECT_EQ(controller.getSelectedEvent(), nullptr);
-        controller.importExperimentsData(
+        controller.experimentsStore().importExperimentsData(
             tp::test::setOf({tp::test::experimentEntry(QStringLiteral("One")), tp::test::experimentEntry(QStringLiteral("Two"))}),
             false);
         const auto named = [&controller](const QString& name) {

@@ -140,7 +140,7 @@ TEST_F(EventPreviewTest, KindsWithoutPreviewRunNothingAndTheLogIsHeardAgain)
                 event = child;
         if (c.composeName)
             properties(event).setValue("ComposeName", c.composeName);
-        designer.setupProperties(event);
+        designer.propertySheets().setupProperties(event);
 
         EXPECT_FALSE(designer.eventPreview().runEventPreview(128, 10.0f, 0.0f, {}, std::nullopt, {}));
         EXPECT_TRUE(designer.designerLog().allowLogMessages());

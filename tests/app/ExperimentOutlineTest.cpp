@@ -197,10 +197,10 @@ TEST_F(OutlineTest, AnEditingSessionKeepsTheModelConsistentAndTheTreeWhole)
     editor->sortData();
     EXPECT_EQ(tree(), "Blocks[New Event],Folder[Alpha],Storage[Alpha],Trash[]");
     EXPECT_EQ(editor->getSelectedEvent(), node({"Folder", "Alpha"}));
-    designer->importExperimentsData(setOf({experimentEntry("Imported", "00009")}), false);
+    designer->experimentsStore().importExperimentsData(setOf({experimentEntry("Imported", "00009")}), false);
     EXPECT_EQ(tree(), "Blocks[New Event],Folder[Alpha],Storage[Imported,Alpha],Trash[]");
     // A whole new tree resets the model.
-    ASSERT_TRUE(designer->initWithExperimentsFileatPath(QString()));
+    ASSERT_TRUE(designer->experimentsStore().initWithExperimentsFileatPath(QString()));
     EXPECT_EQ(model->rowCount(), root()->numberOfChildren());
 }
 
@@ -217,10 +217,10 @@ TEST_F(OutlineTest, ColumnsShowNameLockAndKindAndFreezeTheKindOnceASheetFilledIt
     EXPECT_EQ(model->data(model->indexForNode(node({"Odd"}), ExperimentTreeModel::NodeKindColumn), Qt::EditRole), -1);
     EXPECT_TRUE(log.contains("Probably a bug... The Group Kind was not found in the Kind List!"));
     // The protected groups show no lock and kind 0, and are never selected.
-    const QModelIndex storage = model->indexForNode(designer->storageNode());
+    const QModelIndex storage = model->indexForNode(designer->experimentsStore().storageNode());
     EXPECT_FALSE(model->data(storage.siblingAtColumn(ExperimentTreeModel::IsProtectedColumn), Qt::CheckStateRole).isValid());
     EXPECT_FALSE(model->flags(storage) & Qt::ItemIsSelectable);
-    EXPECT_EQ(model->kindIndex(designer->storageNode()), 0);
+    EXPECT_EQ(model->kindIndex(designer->experimentsStore().storageNode()), 0);
     EXPECT_EQ(ExperimentTreeModel::columnOfIdentifier("NodeKindColumn"), ExperimentTreeModel::NodeKindColumn);
 
     select({"Staircase"});
@@ -291,7 +291,7 @@ TEST_F(OutlineTest, TheKindPopUpStaysOpenUntilASheetFillsTheNodeThenIsFixedAndDr
         const Look look = lookOf(node(open));
         EXPECT_TRUE(look.popUp && look.enabled) << open.first().toStdString();
     }
-    EXPECT_FALSE(lookOf(designer->storageNode()).popUp);
+    EXPECT_FALSE(lookOf(designer->experimentsStore().storageNode()).popUp);
 }
 
 TEST_F(OutlineTest, AClickChecksTheSelectedExperimentOnlyWhileAutomaticCheckingIsOn)
@@ -409,8 +409,8 @@ TEST_F(OutlineTest, CopyTakesABranchOnceLeavesLockedBranchesOutAndPastesAtTheTop
 
     select({"Guarded"});  // wherever the selection is, the paste lands at the top of Storage
     editor->paste();
-    EXPECT_EQ(picture(designer->storageNode()->children()), "Exp,Stored");
-    const TreeNode::Ptr pasted = designer->storageNode()->childAtIndex(0);
+    EXPECT_EQ(picture(designer->experimentsStore().storageNode()->children()), "Exp,Stored");
+    const TreeNode::Ptr pasted = designer->experimentsStore().storageNode()->childAtIndex(0);
     EXPECT_EQ(pasted->childAtIndex(0)->numberOfChildren(), 1);
     EXPECT_NE(expID(pasted), "00001");
     EXPECT_FALSE(expID(pasted).isEmpty());
@@ -563,8 +563,8 @@ TEST_F(OutlineTest, DropRulesKeepExperimentsOutOfMethodsAndTheTrash)
     const Case cases[] = {
         {"experiment onto a method group", node({"Exp", "Block"}), -1, {node({"Folder"}), exp}, true, false},
         {"experiment onto a folder", node({"Folder"}), -1, {exp}, true, true},
-        {"experiment into the Trash", designer->trashNode(), 0, {exp}, true, false},
-        {"experiment into Storage", designer->storageNode(), 0, {exp}, true, true},
+        {"experiment into the Trash", designer->experimentsStore().trashNode(), 0, {exp}, true, false},
+        {"experiment into Storage", designer->experimentsStore().storageNode(), 0, {exp}, true, true},
         {"experiment between top-level rows", nullptr, 1, {exp}, true, true},
         {"group into its own child", node({"Exp", "Block"}), 0, {exp}, true, false},
         {"onto a leaf", node({"Leaf"}), -1, {node({"Folder"})}, true, false},
@@ -574,7 +574,7 @@ TEST_F(OutlineTest, DropRulesKeepExperimentsOutOfMethodsAndTheTrash)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         outline::DropProposal drop{c.target, c.index, c.fromThisOutline, c.dragged};
-        EXPECT_EQ(outline::validateDrop(drop, root(), designer->storageNode()), c.allowed);
+        EXPECT_EQ(outline::validateDrop(drop, root(), designer->experimentsStore().storageNode()), c.allowed);
     }
 }
 
@@ -649,7 +649,8 @@ TEST_F(OutlineTest, AnExperimentDraggedOutOfStorageOrTheTrashGetsAFreeIdentifier
         startWith({experimentEntry("Live", "00001"), groupEntry("Folder", "Undefined", {})},
                   {experimentEntry("Kept", "00001"), experimentEntry("Other", "00002")});
         if (QLatin1String(c.from) == QLatin1String("Trash")) {
-            ASSERT_TRUE(designer->experimentsStore().moveNode(node({"Storage", "Kept"}), designer->trashNode(), 0));
+            ExperimentsStore& store = designer->experimentsStore();
+            ASSERT_TRUE(store.moveNode(node({"Storage", "Kept"}), store.trashNode(), 0));
         }
         std::unique_ptr<QMimeData> drag(model->mimeData({model->indexForNode(node({c.from, "Kept"}))}));
         ASSERT_TRUE(drag);
@@ -660,7 +661,7 @@ TEST_F(OutlineTest, AnExperimentDraggedOutOfStorageOrTheTrashGetsAFreeIdentifier
         EXPECT_EQ(expID(node({"Live"})), "00001");
         EXPECT_FALSE(expID(moved).isEmpty());
         EXPECT_NE(expID(moved), "00001");
-        EXPECT_EQ(designer->getExperimentIDList().removeDuplicates(), 0);
+        EXPECT_EQ(designer->experimentsStore().getExperimentIDList().removeDuplicates(), 0);
     }
     // Moved among the experiments the designer runs, an experiment keeps its identifier.
     startWith({experimentEntry("Live", "00001"), groupEntry("Folder", "Undefined", {})});
@@ -838,7 +839,7 @@ TEST_F(OutlineTest, GroupsShowTheirMarkEvenEmptyAndOpenAsTheirFlagSaysTheProtect
               {experimentEntry("Stored", "00001")});
     // A leaf that became a group keeps its flag: not expandable.
     simpleNodeData(node({"Turned"}))->setIsExpandable(false);
-    simpleNodeData(designer->storageNode())->setIsExpandable(false);
+    simpleNodeData(designer->experimentsStore().storageNode())->setIsExpandable(false);
     view->resize(600, 400);
     view->show();
 
@@ -853,7 +854,7 @@ TEST_F(OutlineTest, GroupsShowTheirMarkEvenEmptyAndOpenAsTheirFlagSaysTheProtect
         {"group without the flag", node({"Turned"}), true, false},
         {"group", node({"Open"}), true, true},
         {"leaf", node({"Leaf"}), false, false},
-        {"protected group without the flag", designer->storageNode(), true, true},
+        {"protected group without the flag", designer->experimentsStore().storageNode(), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

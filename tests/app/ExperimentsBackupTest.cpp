@@ -53,7 +53,7 @@ TEST(ExperimentsBackup, ABackupRestoredBringsStorePreferencesAndDataUnderTheDesk
     ScriptedDesignerDialogs dialogs;
     AppController designer(dialogs);
     ASSERT_TRUE(designer.loadExperimentsAtSetUp());
-    designer.addItemToStorage(
+    designer.experimentsStore().addItemToStorage(
         SimpleTreeNode::treeFromDictionary(setOf({experimentEntry("Contrast", "00001")}))->children());
     home.writeFile("Desktop/MyExperiments/Exp_00001/Subject_ANNA/ANNA_1.dtspx", "session data");
     home.writeFile(".config/com.morrowfield.Tessaphorine.plist", "preferences");

@@ -73,6 +73,8 @@ protected:
         restart();
     }
 
+    ExperimentsStore& experiments() const { return designer->experimentsStore(); }
+
     TemporaryHome home;
     ScriptedDesignerDialogs dialogs;
     std::unique_ptr<AppController> designer;
@@ -98,9 +100,9 @@ TEST_F(ExperimentsStoreTest, FirstStartMergesTheDemosOnceAndBringsBackOneMovedAw
     EXPECT_TRUE(capture.contains("No experiments file yet at " + ExperimentsStore::storePath()));
     EXPECT_EQ(tree(), "Storage[Demo A,Demo B],Trash[]");
     EXPECT_TRUE(capture.contains("DEFAULT_EXPERIMENTS added"));
-    EXPECT_EQ(designer->currentexperimentsfile(), ExperimentsStore::storePath());
-    EXPECT_EQ(designer->storageNode(), topLevel("Storage"));
-    EXPECT_EQ(designer->trashNode(), topLevel("Trash"));
+    EXPECT_EQ(experiments().currentexperimentsfile(), ExperimentsStore::storePath());
+    EXPECT_EQ(experiments().storageNode(), topLevel("Storage"));
+    EXPECT_EQ(experiments().trashNode(), topLevel("Trash"));
     ASSERT_TRUE(designer->SaveExperiments());
 
     capture.clear();
@@ -111,9 +113,9 @@ TEST_F(ExperimentsStoreTest, FirstStartMergesTheDemosOnceAndBringsBackOneMovedAw
 
     // A demo deleted into the Trash comes back at the next start; one in a folder of Storage
     // does not count as present.
-    const TreeNode::Ptr demoA = designer->storageNode()->childAtIndex(0);
-    designer->experimentsStore().removeNode(demoA);
-    designer->addItemToTrash({demoA});
+    const TreeNode::Ptr demoA = experiments().storageNode()->childAtIndex(0);
+    experiments().removeNode(demoA);
+    experiments().addItemToTrash({demoA});
     ASSERT_TRUE(designer->SaveExperiments());
     restart();
     EXPECT_EQ(tree(), "Storage[Demo A,Demo B],Trash[Demo A]");
@@ -146,7 +148,7 @@ TEST_F(ExperimentsStoreTest, AFailedSaveIsLoggedAndLeavesThePreviousFileWhole)
     startWith({experimentEntry("Contrast", "00001")});
     ASSERT_TRUE(designer->SaveExperiments());
     const QByteArray saved = readFile(ExperimentsStore::storePath());
-    designer->addItemToStorage(nodesOf({experimentEntry("New", "00002")}));
+    experiments().addItemToStorage(nodesOf({experimentEntry("New", "00002")}));
 
     // A folder the program may not write to; the superuser writes anyway, so for it the file
     // system refuses the bytes instead.
@@ -237,7 +239,7 @@ TEST_F(ExperimentsStoreTest, HostileSetsImportNothingAndChangeNothing)
     for (const HostileFile& hostile : hostileFiles()) {
         const QString path = home.file("hostile.etspx");
         writeHostile(path, hostile);
-        designer->importExperimentsFile(path, false);
+        experiments().importExperimentsFile(path, false);
         EXPECT_EQ(rootFormFromItems(designer->treeData()->children()), before) << hostile.what;
     }
 }
@@ -269,7 +271,7 @@ TEST_F(ExperimentsStoreTest, EntriesOfTheWrongTypeAreSkippedAndTheRestComes)
 {
     startWith({});
     LogCapture capture;
-    designer->importExperimentsData(
+    experiments().importExperimentsData(
         setOf({"a string among the entries", experimentEntry("Kept", "00003"), 42}), false);
     EXPECT_EQ(tree(), "Storage[Kept],Trash[]");
     EXPECT_TRUE(capture.contains("a NSDictionary was expected"));
@@ -280,7 +282,7 @@ TEST_F(ExperimentsStoreTest, EntriesOfTheWrongTypeAreSkippedAndTheRestComes)
 TEST_F(ExperimentsStoreTest, ASetsOwnStorageAndTrashBringNothing)
 {
     startWith({});
-    designer->importExperimentsData(
+    experiments().importExperimentsData(
         setOf({groupEntry("Storage", "Protected", {experimentEntry("Hidden")}),
                groupEntry("Trash", "Undefined", {experimentEntry("Deleted")}),
                experimentEntry("Shown")}),
@@ -292,40 +294,40 @@ TEST_F(ExperimentsStoreTest, ASetsOwnStorageAndTrashBringNothing)
 TEST_F(ExperimentsStoreTest, TheDuplicateCheckLooksOnlyDirectlyInStorage)
 {
     startWith({});
-    designer->addItemToStorage(
+    experiments().addItemToStorage(
         nodesOf({experimentEntry("Direct"), groupEntry("Folder", "Undefined", {experimentEntry("Deep")})}));
     const Dictionary set = setOf({experimentEntry("Direct"), experimentEntry("Deep")});
 
-    designer->importExperimentsData(set, true);
+    experiments().importExperimentsData(set, true);
     EXPECT_EQ(tree(), "Storage[Deep,Direct,Folder[Deep]],Trash[]");
-    designer->importExperimentsData(set, false);
+    experiments().importExperimentsData(set, false);
     EXPECT_EQ(tree(), "Storage[Direct,Deep,Deep,Direct,Folder[Deep]],Trash[]");
 }
 
 TEST_F(ExperimentsStoreTest, EqualNamesOfOneSetBothComeInOrderAtTheTop)
 {
     startWith({});
-    designer->addItemToStorage(nodesOf({experimentEntry("Older")}));
-    designer->importExperimentsData(
+    experiments().addItemToStorage(nodesOf({experimentEntry("Older")}));
+    experiments().importExperimentsData(
         setOf({experimentEntry("Same", "000A1"), experimentEntry("Same", "000A2"),
                experimentEntry("Other")}),
         true);
     EXPECT_EQ(tree(), "Storage[Same,Same,Other,Older],Trash[]");
-    EXPECT_EQ(expID(designer->storageNode()->childAtIndex(0)), "000A1");
-    EXPECT_EQ(expID(designer->storageNode()->childAtIndex(1)), "000A2");
+    EXPECT_EQ(expID(experiments().storageNode()->childAtIndex(0)), "000A1");
+    EXPECT_EQ(expID(experiments().storageNode()->childAtIndex(1)), "000A2");
 }
 
 TEST_F(ExperimentsStoreTest, EmptyAndForeignSets)
 {
     startWith({});
-    designer->importExperimentsData(setOf({}), false);
+    experiments().importExperimentsData(setOf({}), false);
     EXPECT_TRUE(designerLog().contains("The imported data is empty!"));
-    designer->importExperimentsData(Dictionary{{"Group", "Other"}, {"Entries", Array{experimentEntry("X")}}},
+    experiments().importExperimentsData(Dictionary{{"Group", "Other"}, {"Entries", Array{experimentEntry("X")}}},
                                     false);
     EXPECT_EQ(tree(), "Storage[],Trash[]");
 
     LogCapture capture;
-    EXPECT_FALSE(designer->importExperimentsFile(home.file("missing.etspx"), false));
+    EXPECT_FALSE(experiments().importExperimentsFile(home.file("missing.etspx"), false));
     EXPECT_TRUE(capture.contains("Could not import data from " + home.file("missing.etspx")));
 }
 
@@ -339,24 +341,24 @@ TEST_F(ExperimentsStoreTest, TheIdentifierListCountsTopLevelAndFolderExperiments
                            groupEntry("Deeper", "Undefined", {experimentEntry("Deep", "00003")})}),
                groupEntry("Method", "Method", {experimentEntry("In method", "00004")}),
                experimentEntry("No identifier")});
-    designer->addItemToStorage(nodesOf({experimentEntry("Stored", "00005")}));
-    designer->addItemToTrash(nodesOf({experimentEntry("Deleted", "00006")}));
-    EXPECT_EQ(designer->getExperimentIDList(), (QStringList{"00001", "00002", "00003"}));
+    experiments().addItemToStorage(nodesOf({experimentEntry("Stored", "00005")}));
+    experiments().addItemToTrash(nodesOf({experimentEntry("Deleted", "00006")}));
+    EXPECT_EQ(experiments().getExperimentIDList(), (QStringList{"00001", "00002", "00003"}));
 }
 
 TEST_F(ExperimentsStoreTest, ClashingIdentifiersAreRenewedEachToItsOwn)
 {
     startWith({experimentEntry("Top", "00005"), experimentEntry("Next", "00006")});
-    designer->addItemToStorage(nodesOf({experimentEntry("Kept in storage", "0000S")}));
+    experiments().addItemToStorage(nodesOf({experimentEntry("Kept in storage", "0000S")}));
 
     LogCapture capture;
-    designer->importExperimentsData(
+    experiments().importExperimentsData(
         setOf({experimentEntry("Copy 1", "00005"), experimentEntry("Copy 2", "00005"),
                groupEntry("Folder", "Undefined", {experimentEntry("Copy 3", "00005")}),
                experimentEntry("Same as storage", "0000S"), experimentEntry("Twin", "0000T"),
                experimentEntry("Twin", "0000T")}),
         false);
-    const TreeNode::Ptr storage = designer->storageNode();
+    const TreeNode::Ptr storage = experiments().storageNode();
     EXPECT_EQ(expID(storage->childAtIndex(0)), "00007");
     EXPECT_EQ(expID(storage->childAtIndex(1)), "00008");
     EXPECT_EQ(expID(storage->childAtIndex(2)->childAtIndex(0)), "00009");
@@ -392,14 +394,14 @@ TEST_F(ExperimentsStoreTest, TheExportOffersTopLevelExperimentsAndFoldersOnly)
     startWith({experimentEntry("Contrast", "00001"), groupEntry("Method", "Method", {}),
                groupEntry("Pilot", "Undefined", {experimentEntry("Old", "00002")}),
                leafEntry("Loose", "Undefined")});
-    designer->addItemToStorage(nodesOf({experimentEntry("Stored")}));
+    experiments().addItemToStorage(nodesOf({experimentEntry("Stored")}));
     designer->exportExperiments();
     EXPECT_EQ(exportedRowNames(*designer), (Array{Array{"Contrast", 0}, Array{"Pilot", 2}}));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown.front(), DesignerDialogs::Sheet::Export);
     // Without a stored export folder the sheet proposes the Desktop; no folder writes nothing.
     EXPECT_EQ(designer->setExportDir(), paths::desktop());
-    EXPECT_FALSE(designer->saveExperimentsSet(designer->treeData()->children(), "Lab", ""));
+    EXPECT_FALSE(experiments().saveExperimentsSet(designer->treeData()->children(), "Lab", ""));
     EXPECT_EQ(dialogs.alertTitles(), QStringList{"Set Export failed!"});
 }
 
@@ -486,14 +488,14 @@ TEST_F(ExperimentsStoreTest, AWrittenSetImportsBackAsTheSameTree)
         groupEntry("Pilot", "Undefined", {experimentEntry("Old", "00002")})};
     startWith(entries);
     const TreeNode::List exported = designer->treeData()->children();
-    ASSERT_TRUE(designer->saveExperimentsSet({exported[0], exported[1]}, "Lab", "~/Sets"));
+    ASSERT_TRUE(experiments().saveExperimentsSet({exported[0], exported[1]}, "Lab", "~/Sets"));
     const Array expected = arrayFromItems({exported[0], exported[1]});
 
     QFile::remove(ExperimentsStore::storePath());
     restart();
     dialogs.panelAnswers = {home.file("Sets/Lab.etspx")};
     designer->importExperiments();
-    EXPECT_EQ(arrayFromItems(designer->storageNode()->children()), expected);
+    EXPECT_EQ(arrayFromItems(experiments().storageNode()->children()), expected);
 }
 
 // ---- Packages and client rows ----
@@ -504,15 +506,15 @@ TEST_F(ExperimentsStoreTest, APackageListsItsExperimentsAsClientRows)
     const TreeNode::List nodes = nodesOf({experimentEntry("First", "00001"),
                                           groupEntry("Folder", "Undefined", {}),
                                           experimentEntry("Second", "00002")});
-    ASSERT_TRUE(designer->saveExperimentsPackage(nodes, "Station", home.file("Packages")));
+    ASSERT_TRUE(experiments().saveExperimentsPackage(nodes, "Station", home.file("Packages")));
     const QString package = home.file("Packages/Station.ptspx");
 
     // The store in use is saved before the package takes its place.
-    designer->addItemToStorage(nodesOf({experimentEntry("Unsaved")}));
+    experiments().addItemToStorage(nodesOf({experimentEntry("Unsaved")}));
     LogCapture capture;
     ASSERT_TRUE(designer->loadPackagedExperimentsFromFile(package));
     EXPECT_TRUE(readFile(ExperimentsStore::storePath()).contains("<string>Unsaved</string>"));
-    EXPECT_EQ(designer->currentexperimentsfile(), package + "/experiments.etspx");
+    EXPECT_EQ(experiments().currentexperimentsfile(), package + "/experiments.etspx");
     EXPECT_EQ(tree(), "First,Folder[],Second,Storage[],Trash[]");
     const Array rows = designer->clientExperimentsModel().rows();
     ASSERT_EQ(rows.count(), 2);
@@ -532,16 +534,16 @@ TEST_F(ExperimentsStoreTest, RewritingAPackageAsksAndAnUnreadableOneKeepsTheTree
 {
     startWith({experimentEntry("Contrast", "00001")});
     const TreeNode::List nodes = designer->treeData()->children();
-    ASSERT_TRUE(designer->saveExperimentsPackage(nodes, "Station", "~/Packages"));
+    ASSERT_TRUE(experiments().saveExperimentsPackage(nodes, "Station", "~/Packages"));
     const QString file = home.file("Packages/Station.ptspx/experiments.etspx");
     const QByteArray written = readFile(file);
 
     dialogs.alertAnswers = {0};
-    EXPECT_FALSE(designer->saveExperimentsPackage({nodes[0]}, "Station", "~/Packages"));
+    EXPECT_FALSE(experiments().saveExperimentsPackage({nodes[0]}, "Station", "~/Packages"));
     EXPECT_EQ(dialogs.alertTitles(), QStringList{"Package already Exists!"});
     EXPECT_EQ(readFile(file), written);
     dialogs.alerts.clear();
-    EXPECT_FALSE(designer->saveExperimentsPackage(nodes, "..", "~/Packages"));
+    EXPECT_FALSE(experiments().saveExperimentsPackage(nodes, "..", "~/Packages"));
     EXPECT_EQ(dialogs.alertTitles(), QStringList{"Set Name is Invalid!"});
 
     const QString before = tree();
@@ -552,7 +554,7 @@ TEST_F(ExperimentsStoreTest, RewritingAPackageAsksAndAnUnreadableOneKeepsTheTree
     LogCapture capture;
     EXPECT_FALSE(designer->loadPackagedExperimentsFromFile(home.file("Packages/Station.ptspx")));
     EXPECT_EQ(tree(), before);
-    EXPECT_EQ(designer->currentexperimentsfile(), ExperimentsStore::storePath());
+    EXPECT_EQ(experiments().currentexperimentsfile(), ExperimentsStore::storePath());
     EXPECT_TRUE(capture.contains("Failed to open file '" + home.file("Packages/Station.ptspx") + "'"));
 }
 
@@ -569,7 +571,7 @@ TEST_F(ExperimentsStoreTest, APackagesFileMayNotLinkOutOfThePackage)
     // Writing through the link is refused as well: the file outside stays as it was.
     const QByteArray outside = readFile(home.file("elsewhere.etspx"));
     dialogs.alertAnswers = {1};
-    EXPECT_FALSE(designer->saveExperimentsPackage(designer->treeData()->children(), "Evil", home.path()));
+    EXPECT_FALSE(experiments().saveExperimentsPackage(designer->treeData()->children(), "Evil", home.path()));
     EXPECT_EQ(readFile(home.file("elsewhere.etspx")), outside);
     EXPECT_EQ(dialogs.alertTitles().last(), "Package creation failed!");
 }

@@ -76,11 +76,11 @@ TEST(RunReactions, EachCodeGivesItsLineQuestionDatabaseActionAndCheck)
 
 TEST(RunReactions, TheSessionSheetsButtonsGiveTheirCodes)
 {
-    EXPECT_EQ(AppController::theSessionSheetOK(false, false), 1);
-    EXPECT_EQ(AppController::theSessionSheetOK(false, true), 1);
-    EXPECT_EQ(AppController::theSessionSheetOK(true, false), 2);
-    EXPECT_EQ(AppController::theSessionSheetOK(true, true), 3);
-    EXPECT_EQ(AppController::theSessionSheetCancel(), 0);
+    EXPECT_EQ(RunHandOff::theSessionSheetOK(false, false), 1);
+    EXPECT_EQ(RunHandOff::theSessionSheetOK(false, true), 1);
+    EXPECT_EQ(RunHandOff::theSessionSheetOK(true, false), 2);
+    EXPECT_EQ(RunHandOff::theSessionSheetOK(true, true), 3);
+    EXPECT_EQ(RunHandOff::theSessionSheetCancel(), 0);
 }
 
 // The designer with its window over a tree: "Study" (a procedure "Choice" holding a text "Target")
@@ -148,7 +148,7 @@ TEST_F(RunHandOffTest, TwoSelectedNodesLogTheErrorAndLeaveTheButtonOff)
 {
     select({top("Study"), top("Lone")});
     page.setRunButtonOn(true);
-    designer.runExperiment();
+    designer.runHandOff().runExperiment();
     EXPECT_TRUE(designer.designerLog().plainText().contains("Error: Cannot run empty or multiple selections"));
     EXPECT_FALSE(page.runButton()->isChecked());
     EXPECT_EQ(designerDialogs.beeps, 1);
@@ -179,7 +179,7 @@ TEST_F(RunHandOffTest, AMethodOutsideAnyExperimentIsNotRun)
 {
     select({top("Lone")});
     page.setRunButtonOn(true);
-    designer.runExperiment();
+    designer.runHandOff().runExperiment();
     EXPECT_TRUE(designer.designerLog().plainText().contains(
         "Error: event 'Lone' is not a part of an Experiment, and cannot be run!"));
     EXPECT_FALSE(page.runButton()->isChecked());
@@ -189,18 +189,18 @@ TEST_F(RunHandOffTest, AMethodOutsideAnyExperimentIsNotRun)
 TEST_F(RunHandOffTest, AMenuPathFindsItsExperimentAndAPathThroughARenamedGroupRunsNothing)
 {
     // The sheet is shown as a window of its own; cancelled, the button steps back.
-    designer.runExperimentFromMenu({"Nested", "Folder", "Experiments"});
+    designer.runHandOff().runExperimentFromMenu({"Nested", "Folder", "Experiments"});
     EXPECT_EQ(designerDialogs.sessionSheets, std::vector<bool>({false}));
     EXPECT_EQ(designer.getSessionInformationDataSource().getExperimentTitle(), "Nested");
     EXPECT_FALSE(page.runButton()->isChecked());
 
     ASSERT_TRUE(tree().renameNode(top("Folder"), "Renamed"));
     page.setRunButtonOn(true);
-    designer.runExperimentFromMenu({"Nested", "Folder", "Experiments"});
+    designer.runHandOff().runExperimentFromMenu({"Nested", "Folder", "Experiments"});
     EXPECT_EQ(designerDialogs.sessionSheets.size(), 1u);
     EXPECT_TRUE(page.runButton()->isChecked()) << "the button is left as it was";
-    EXPECT_EQ(designer.findSelectedNodeWitheName("Study"), top("Study"));
-    EXPECT_FALSE(designer.findSelectedNodeWitheName("Nested"));
+    EXPECT_EQ(designer.runHandOff().findSelectedNodeWitheName("Study"), top("Study"));
+    EXPECT_FALSE(designer.runHandOff().findSelectedNodeWitheName("Nested"));
 }
 
 TEST_F(RunHandOffTest, ASessionFolderThatCannotBeMadeLeavesNoSessionEntry)
@@ -220,7 +220,7 @@ TEST_F(RunHandOffTest, ASessionFolderThatCannotBeMadeLeavesNoSessionEntry)
 
     // The data folder went away after the sheet was filled: the experiment's folder cannot be made.
     ASSERT_TRUE(QDir(paths::resolve(sheet.getDataFolder())).removeRecursively());
-    EXPECT_FALSE(designer.setSessionInformation().has_value());
+    EXPECT_FALSE(designer.runHandOff().setSessionInformation().has_value());
     EXPECT_TRUE(database.fetchSessionWithAttributes(std::nullopt, ann, controls, *experiment).empty());
     EXPECT_FALSE(sheet.getCurrentSession().has_value());
 }

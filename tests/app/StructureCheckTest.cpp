@@ -244,7 +244,7 @@ TEST(StructureCheckEndToEndTest, MarksOfAClickedExperimentAreSavedWithTheStore)
     const TreeNode::Ptr design = experiment->childAtIndex(0);
     const TreeNode::Ptr stair = design->childAtIndex(0);
     const TreeNode::Ptr target = stair->childAtIndex(0)->childAtIndex(0);
-    designer.checkEventStructure({target});
+    designer.structureCheck().checkEventStructure({target});
     ASSERT_TRUE(designer.SaveExperiments());
 
     const std::shared_ptr<SimpleTreeNode> saved = SimpleTreeNode::treeFromDictionary(

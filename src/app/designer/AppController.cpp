@@ -82,7 +82,7 @@ AppController::AppController(DesignerDialogs& dialogs, DataController* database,
       variableList(new ExperimentVariables(*log, this)),
       vocabularies(ResponseVocabularies::atStart(availableSoundsPaths()))
 {
-    sessionInfo->setExperimentIDList([this] { return getExperimentIDList(); });
+    sessionInfo->setExperimentIDList([this] { return store->getExperimentIDList(); });
     clientRows->setColumnTitles({{keyExpName, QStringLiteral("Experiment")}});
     sheets = std::make_unique<PropertySheets>(*this, dialogs);
     sheets->setSelection([this] { return outlineEditor ? outlineEditor->selectedNodes() : TreeNode::List(); });
@@ -116,7 +116,7 @@ void AppController::setDisplayEnvironment(const ExperimentDisplayEnvironment* en
     services.vocabularies = &vocabularies;
     services.parameters = sessionInfo.get();
     services.devices = devices;
-    services.experimentIDList = [this] { return getExperimentIDList(); };
+    services.experimentIDList = [this] { return store->getExperimentIDList(); };
     services.validInputDevices = [] { return appServices().getValidInputDevicesList(); };
     services.logWarning = [this](const QString& line) { log->LogWarning(line); };
     experiment = std::make_unique<ExperimentSheet>(std::move(services));
@@ -152,9 +152,6 @@ void AppController::setCalibrationController(CalibrationSource* source)
     sheets->setCalibrationSource(source);
 }
 
-bool AppController::openPropertiesSheet() { return sheets->openPropertiesSheet(); }
-QString AppController::setupProperties(const TreeNode::Ptr& node) { return sheets->setupProperties(node); }
-
 AppController::~AppController()
 {
     cleanup();
@@ -171,32 +168,8 @@ bool AppController::loadExperimentsAtSetUp()
 }
 
 std::shared_ptr<SimpleTreeNode> AppController::treeData() const { return store->treeData(); }
-TreeNode::Ptr AppController::storageNode() const { return store->storageNode(); }
-TreeNode::Ptr AppController::trashNode() const { return store->trashNode(); }
-QString AppController::currentexperimentsfile() const { return store->currentexperimentsfile(); }
 
-bool AppController::initWithExperimentsFileatPath(const QString& path)
-{
-    return store->initWithExperimentsFileatPath(path);
-}
-
-bool AppController::SaveExperiments(const QString& path) { return store->SaveExperiments(path); }
 bool AppController::SaveExperiments() { return store->SaveExperiments(); }
-
-TreeNode::Ptr AppController::lookForProtectedItem(const QString& name)
-{
-    return store->lookForProtectedItem(name);
-}
-
-void AppController::importExperimentsData(const Dictionary& root, bool doNotDuplicate)
-{
-    store->importExperimentsData(root, doNotDuplicate);
-}
-
-bool AppController::importExperimentsFile(const QString& path, bool doNotDuplicate)
-{
-    return store->importExperimentsFile(path, doNotDuplicate);
-}
 
 bool AppController::importExperimentsURL(const QUrl& address)
 {
@@ -213,15 +186,6 @@ bool AppController::importExperimentsURL(const QUrl& address)
     store->importExperimentsData(*set, false);
     return true;
 }
-
-bool AppController::saveExperimentsSet(const TreeNode::List& nodes, const QString& name,
-                                       const QString& folder)
-{
-    return store->saveExperimentsSet(nodes, name, folder);
-}
-
-void AppController::addItemToStorage(const TreeNode::List& nodes) { store->addItemToStorage(nodes); }
-void AppController::addItemToTrash(const TreeNode::List& nodes) { store->addItemToTrash(nodes); }
 
 void AppController::cleanup()
 {
@@ -463,27 +427,7 @@ void AppController::returnCancel() { endModalSession(0); }
 
 // ---- Experiment identifiers ----
 
-QStringList AppController::getExperimentIDList() const { return store->getExperimentIDList(); }
-
-void AppController::getExperimentIDList(QStringList& list, const TreeNode::List& nodes) const
-{
-    ExperimentsStore::getExperimentIDList(list, nodes);
-}
-
-void AppController::updateExperimentID(const TreeNode::List& nodes) { store->updateExperimentID(nodes); }
-
-void AppController::updateExperimentID(const TreeNode::List& nodes, QStringList& list) const
-{
-    store->updateExperimentID(nodes, list);
-}
-
 // ---- Client experiments ----
-
-bool AppController::saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
-                                           const QString& folder)
-{
-    return store->saveExperimentsPackage(nodes, name, folder);
-}
 
 bool AppController::loadPackagedExperimentsFromFile(const QString& packagePath)
 {
@@ -525,48 +469,6 @@ void AppController::showClientExperimentInfo(int selectedRow)
 }
 
 // ---- Running an experiment ----
-
-void AppController::runExperiment() { handOff->runExperiment(); }
-void AppController::runExperimentFromMenu(const QStringList& titlePath) { handOff->runExperimentFromMenu(titlePath); }
-void AppController::startExperiment(const TreeNode::Ptr& node, bool withSheet) { handOff->startExperiment(node, withSheet); }
-
-void AppController::sheetCriticalAlertDidDismiss(int returnCode, const Dictionary& properties)
-{
-    handOff->sheetCriticalAlertDidDismiss(returnCode, properties);
-}
-
-void AppController::collectSessionInformation(const TreeNode::Ptr& node, bool withSheet)
-{
-    handOff->collectSessionInformation(node, withSheet);
-}
-
-int AppController::theSessionSheetOK(bool testRunButton, bool controlHeld)
-{
-    return RunHandOff::theSessionSheetOK(testRunButton, controlHeld);
-}
-
-int AppController::theSessionSheetCancel() { return RunHandOff::theSessionSheetCancel(); }
-
-void AppController::sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node)
-{
-    handOff->sessionSheetDidEnd(returnCode, node);
-}
-
-std::optional<Dictionary> AppController::setSessionInformation() { return handOff->setSessionInformation(); }
-
-int AppController::startExperimentSession(const std::optional<Dictionary>& session, const TreeNode::Ptr& node,
-                                          int options)
-{
-    return handOff->startExperimentSession(session, node, options);
-}
-
-bool AppController::getPresentationMode() const { return handOff->getPresentationMode(); }
-void AppController::setPresentationMode(bool windowed) { handOff->setPresentationMode(windowed); }
-
-TreeNode::Ptr AppController::findSelectedNodeWitheName(const QString& name) const
-{
-    return handOff->findSelectedNodeWitheName(name);
-}
 
 void AppController::runClientExperiment(int selectedRow)
 {
@@ -611,16 +513,6 @@ QString defaultColorSpace(const Preferences* prefs)
 }  // namespace
 
 int AppController::checkGroupEvent(const TreeNode::Ptr& node) { return checker->checkGroupEvent(node); }
-
-void AppController::checkEventStructure(const TreeNode::List& selectedNodes)
-{
-    checker->checkEventStructure(selectedNodes);
-}
-
-void AppController::doCheckEventStructure(const TreeNode::List& selectedNodes)
-{
-    checker->doCheckEventStructure(selectedNodes);
-}
 
 int AppController::getChromaticMode() const
 {

@@ -74,25 +74,14 @@ public:
     // The client window's table: {"expName", "indexName"} per top-level experiment.
     KeyedRowsModel& clientExperimentsModel() const override { return *clientRows; }
 
-    // ---- The store ----
+    // ---- The store (its own operations are the store's: experimentsStore()) ----
     // The load at the designer's set-up; false when not even an empty tree could be installed
     // (the application then ends).
     bool loadExperimentsAtSetUp();
     std::shared_ptr<SimpleTreeNode> treeData() const override;
-    TreeNode::Ptr storageNode() const;
-    TreeNode::Ptr trashNode() const;
-    QString currentexperimentsfile() const;
-    bool initWithExperimentsFileatPath(const QString& path);
-    bool SaveExperiments(const QString& path);
     bool SaveExperiments() override;
-    TreeNode::Ptr lookForProtectedItem(const QString& name);
-    void importExperimentsData(const Dictionary& root, bool doNotDuplicate);
-    bool importExperimentsFile(const QString& path, bool doNotDuplicate);
     // Reads a set from an https address and merges it without the duplicate check.
     bool importExperimentsURL(const QUrl& address);
-    bool saveExperimentsSet(const TreeNode::List& nodes, const QString& name, const QString& folder);
-    void addItemToStorage(const TreeNode::List& nodes);
-    void addItemToTrash(const TreeNode::List& nodes);
     void cleanup();
 
     // ---- Actions ----
@@ -130,39 +119,18 @@ public:
     // The path itself when nothing is there, else the first free "<name>_2.ztspx", "<name>_3…".
     static QString freeBackupPath(const QString& path);
 
-    // ---- Experiment identifiers ----
-    QStringList getExperimentIDList() const;
-    void getExperimentIDList(QStringList& list, const TreeNode::List& nodes) const;
-    void updateExperimentID(const TreeNode::List& nodes);
-    void updateExperimentID(const TreeNode::List& nodes, QStringList& list) const;
+    // ---- The Experiments menu ----
     // Asks for the Experiments menu to be rebuilt from the tree.
     void updateExperimentMenu() { Q_EMIT experimentMenuChanged(); }
 
     // ---- Client experiments ----
-    bool saveExperimentsPackage(const TreeNode::List& nodes, const QString& name,
-                                const QString& folder);
     bool loadPackagedExperimentsFromFile(const QString& packagePath);
     void initClientExperiments();
     // Logs the experiment of a client row; a row out of range (no selection) does nothing.
     void showClientExperimentInfo(int selectedRow) override;
 
-    // ---- Running an experiment (RunHandOff) ----
+    // ---- Running an experiment (the run's own steps are the hand-off's: runHandOff()) ----
     RunHandOff& runHandOff() const override { return *handOff; }
-    void runExperiment();
-    // The titles of the chosen Experiments menu item and of the submenus above it, up to the title
-    // under which that menu hangs in the main menu.
-    void runExperimentFromMenu(const QStringList& titlePath);
-    void startExperiment(const TreeNode::Ptr& node, bool withSheet);
-    void sheetCriticalAlertDidDismiss(int returnCode, const Dictionary& properties);
-    void collectSessionInformation(const TreeNode::Ptr& node, bool withSheet);
-    static int theSessionSheetOK(bool testRunButton, bool controlHeld);
-    static int theSessionSheetCancel();
-    void sessionSheetDidEnd(int returnCode, const TreeNode::Ptr& node);
-    std::optional<Dictionary> setSessionInformation();
-    int startExperimentSession(const std::optional<Dictionary>& session, const TreeNode::Ptr& node, int options);
-    bool getPresentationMode() const;
-    void setPresentationMode(bool windowed);
-    TreeNode::Ptr findSelectedNodeWitheName(const QString& name) const;
     // The client window's run button: the experiment of the selected row, full screen; a row out of
     // range (no selection) runs nothing and steps the run button back.
     void runClientExperiment(int selectedRow) override;
@@ -173,9 +141,6 @@ public:
     // ---- The structure check ----
     StructureCheck& structureCheck() const { return *checker; }
     int checkGroupEvent(const TreeNode::Ptr& node) override;
-    // The outline hands over its selection, in selection order.
-    void checkEventStructure(const TreeNode::List& selectedNodes);
-    void doCheckEventStructure(const TreeNode::List& selectedNodes);
     // The preferences that give the default chromatic mode and colour space; without them the
     // preferences' own defaults answer. Not owned.
     void setPreferences(const Preferences* preferences) { prefs = preferences; }
@@ -209,8 +174,6 @@ public:
     MethodSheet& methodSheet() const override { return *method; }
     ProcedureSheet& procedureSheet() const override { return *procedure; }
     SheetObservers* sheetObservers() const override { return observers.get(); }
-    bool openPropertiesSheet();
-    QString setupProperties(const TreeNode::Ptr& node);
     // The stimulus sheets and their stimulus-control palette.
     StimulusSheets& stimulusSheets() const override { return *stimulus; }
     // The alert on the designer window when an experiment's display is not on this workstation.

@@ -140,13 +140,14 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
     run->setEnabled(false);
     connect(run, &QPushButton::clicked, &controller, [&controller = controller](bool on) {
         if (on)
-            controller.runExperiment();
+            controller.runHandOff().runExperiment();
     });
 
     auto* properties = new QPushButton(QStringLiteral("Properties"), this);
     properties->setObjectName(QStringLiteral("propertiesButton"));
     properties->setToolTip(QStringLiteral("Edit the properties of the selected event (Ctrl+I)"));
-    connect(properties, &QPushButton::clicked, &lambdaScope, [this] { this->controller.openPropertiesSheet(); });
+    connect(properties, &QPushButton::clicked, &lambdaScope,
+            [this] { this->controller.propertySheets().openPropertiesSheet(); });
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* button : {static_cast<QWidget*>(presentationMode), static_cast<QWidget*>(run),
@@ -175,7 +176,7 @@ QHBoxLayout* DesignerPage::makeTreeButtons()
     addTreeButton(QStringLiteral("Empty Trash"), &OutlineEditor::emptyTrash);
     auto* check = new QPushButton(QStringLiteral("Check"), this);
     connect(check, &QPushButton::clicked, &lambdaScope,
-            [this] { this->controller.doCheckEventStructure(editor->selectedNodes()); });
+            [this] { this->controller.structureCheck().doCheckEventStructure(editor->selectedNodes()); });
     treeButtons->addWidget(check);
     auto* verticalDrag = new QCheckBox(QStringLiteral("Vertical Drag"), this);
     verticalDrag->setChecked(outline->verticalMotionCanBeginDrag());
@@ -215,7 +216,7 @@ void DesignerPage::addEditCommands()
     properties->setShortcutContext(Qt::WidgetShortcut);
     connect(properties, &QAction::triggered, &lambdaScope, [this] {
         if (outline->isVisible())
-            controller.openPropertiesSheet();
+            controller.propertySheets().openPropertiesSheet();
     });
     outline->addAction(properties);
     new EnterOrSpaceKeyFilter(*outline, editor);

@@ -45,6 +45,7 @@
 #include "app/shell/TerminationSignals_p.h"
 #include "app/sound/SoundPage_p.h"
 #include "app/sound/SoundPreferences_p.h"
+#include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardSheet_p.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
@@ -695,7 +696,7 @@ void App::selectExperimentFromMenu(QAction* item)
 {
     // The run needs the designer's window, its buttons and log.
     loadNibForPanel(QStringLiteral("Designer"));
-    appController->runExperimentFromMenu(ExperimentsMenu::titlePath(item));
+    appController->runHandOff().runExperimentFromMenu(ExperimentsMenu::titlePath(item));
 }
 
 void App::setCalibrationLockStatus()
@@ -755,7 +756,10 @@ bool App::saveHeldState(bool atQuit)
     if (atQuit)
         appController->SaveExperiments();
     else
-        appController->SaveExperiments(appController->currentexperimentsfile());
+    {
+        ExperimentsStore& store = appController->experimentsStore();
+        store.SaveExperiments(store.currentexperimentsfile());
+    }
     return true;
 }
 

@@ -144,7 +144,7 @@ protected:
 TEST_F(EventPreviewRun, AGratingPreviewedWithAFileNameIsFilmedFrameByFrameAtTheAskedSize)
 {
     const TreeNode::Ptr experiment = storeGrating();
-    designer.setupProperties(experiment->childAtIndex(0));
+    designer.propertySheets().setupProperties(experiment->childAtIndex(0));
     const QString before = designer.designerLog().plainText();
     const QString movie = folder.filePath("drift.mov");
 
@@ -174,7 +174,7 @@ TEST_F(EventPreviewRun, AFailingPreviewRunLeavesTheLogHeardAndTheDisplayDescribe
     const TreeNode::Ptr experiment = storeGrating();
     // A sub-kind no event is made for: the runner cannot build the events.
     simpleNodeData(experiment->childAtIndex(0))->properties().setValue("VisualName", "Unheard Of");
-    designer.setupProperties(experiment->childAtIndex(0));
+    designer.propertySheets().setupProperties(experiment->childAtIndex(0));
     log.clear();
 
     designer.designerServices().runEventPreview(kPreviewSize, 10.0f, 0.0f, {}, std::nullopt, {});

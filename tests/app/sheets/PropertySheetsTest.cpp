@@ -93,16 +93,16 @@ TEST_F(PropertySheetsTest, ANodeOpensTheSheetOfItsCategoryOrNone)
     selection = {stimulus(), experiment()};
     EXPECT_FALSE(sheets().openPropertiesSheet()) << "two nodes";
 
-    EXPECT_EQ(designer.setupProperties(stimulus()), "Visual Stimulus Event entitled \"Grating\"");
+    EXPECT_EQ(designer.propertySheets().setupProperties(stimulus()), "Visual Stimulus Event entitled \"Grating\"");
     EXPECT_EQ(sheets().currentPropertiesSheet(), "Visual Stimulus");
     EXPECT_EQ(designer.experimentNode, experiment());
 
-    designer.setupProperties(experiment()->childAtIndex(1));
+    designer.propertySheets().setupProperties(experiment()->childAtIndex(1));
     EXPECT_EQ(sheets().currentPropertiesSheet(), "");
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(dialogs.alerts[0].title, "This event cannot be edited because its category is set to 'Undefined'");
 
-    designer.setupProperties(top("Odd"));
+    designer.propertySheets().setupProperties(top("Odd"));
     EXPECT_TRUE(log.contains("Error: 'Fantasy' is not a recognized kind yet..."));
     EXPECT_FALSE(sheets().isResettingOpenedSheet());
 }
@@ -208,7 +208,7 @@ TEST_F(PropertySheetsTest, TheDisplayDescriptionFollowsTheEditedExperiment)
                                                    {"DisplayIndex", "0"},
                                                    {"DisplayWidth", "800"},
                                                    {"DisplayHeight", "600"}});
-    designer.setupProperties(stimulus());
+    designer.propertySheets().setupProperties(stimulus());
     ASSERT_TRUE(thePsychDisplay);
     EXPECT_FLOAT_EQ(thePsychDisplay->pixelSize, 0.5f);
     EXPECT_FLOAT_EQ(thePsychDisplay->viewingDistance, 500.0f);
@@ -216,7 +216,7 @@ TEST_F(PropertySheetsTest, TheDisplayDescriptionFollowsTheEditedExperiment)
         designer.designerLog().plainText().contains("No color calibration data available for the LMS to RGB matrix!"));
 
     properties(experiment()).remove("DisplayWidthMM");
-    designer.setupProperties(stimulus());
+    designer.propertySheets().setupProperties(stimulus());
     EXPECT_EQ(thePsychDisplay->width, 1024) << "the preferences' display";
     EXPECT_FLOAT_EQ(thePsychDisplay->viewingDistance, 570.0f);
 }

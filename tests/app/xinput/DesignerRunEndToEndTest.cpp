@@ -265,7 +265,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             controls->name = QStringLiteral("Controls");
             ASSERT_TRUE(database.changeSubject(*ann) && database.changeGroup(*controls));
 
-            const TreeNode::Ptr study = designer.findSelectedNodeWitheName(QStringLiteral("Study"));
+            const TreeNode::Ptr study = designer.runHandOff().findSelectedNodeWitheName(QStringLiteral("Study"));
             ASSERT_TRUE(study);
             page.outlineView()->selectNodes({study});
             ASSERT_TRUE(page.runButton()->isEnabled());

@@ -184,7 +184,8 @@ void finishTheAssistant(App& app, Day& day)
     // The designer's outline: "Storage" holds the demos.
     app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
     OutlineView& view = *app.designerPage()->outlineView();
-    day.storageRows = view.treeModel().rowCount(view.treeModel().indexForNode(app.getAppController()->storageNode()));
+    const TreeNode::Ptr storage = app.getAppController()->experimentsStore().storageNode();
+    day.storageRows = view.treeModel().rowCount(view.treeModel().indexForNode(storage));
 }
 
 // ---- The experiment in the outline and its sheets ----

@@ -190,7 +190,7 @@ void runSessionUntilKilled(int answeredTrials)
             ann->name = QStringLiteral("Ann");
             controls->name = QStringLiteral("Controls");
             ASSERT_TRUE(database.changeSubject(*ann) && database.changeGroup(*controls));
-            const TreeNode::Ptr study = designer.findSelectedNodeWitheName(QStringLiteral("Study"));
+            const TreeNode::Ptr study = designer.runHandOff().findSelectedNodeWitheName(QStringLiteral("Study"));
             ASSERT_TRUE(study);
             page.outlineView()->selectNodes({study});
             page.presentationModeButton()->setChecked(false);
