@@ -8,20 +8,14 @@
 #include "app/designer/PropertySheetWindows_p.h"
 #include "app/designer/WidgetDesignerDialogs_p.h"
 #include "app/devices/DeviceLists_p.h"
-#include "app/devices/DeviceSheet_p.h"
 #include "app/devices/InputOutputDataSource_p.h"
-#include "app/devices/IODevicesPage_p.h"
 #include "app/devices/ResponsePage_p.h"
-#include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
 #include "app/feedback/FeedbackController_p.h"
 #include "app/help/HelpController_p.h"
 #include "app/outline/ExperimentsMenu_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/DataEncryption_p.h"
-#include "app/preferences/devices/NetworkDevicesPane_p.h"
-#include "app/preferences/devices/SerialDevicesPane_p.h"
-#include "app/preferences/devices/USBDevicesPane_p.h"
 #include "app/preferences/PasswordSheet_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
@@ -43,7 +37,6 @@
 #include "app/shell/StartUp_p.h"
 #include "app/shell/StoreLock_p.h"
 #include "app/shell/TerminationSignals_p.h"
-#include "app/sound/SoundPage_p.h"
 #include "app/sound/SoundPreferences_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardSheet_p.h"
@@ -62,7 +55,6 @@
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"
 #include "devices/tables/DeviceTables.h"
-#include "editors/devices/fORPView.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -82,11 +74,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -197,6 +187,13 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     prefsModel->setPreferenceLock(lock.get());
     services->setPreferenceLock(lock.get());
     dialogs->setPreferenceLock(lock.get());
+    preferencePanes = std::make_unique<PreferencePanes>(PreferencePanes::Parts{.preferences = *prefsModel,
+                                                                              .lock = lock.get(),
+                                                                              .display = *displayPrefs,
+                                                                              .sound = *sound,
+                                                                              .devices = *deviceTables,
+                                                                              .help = *helpActions,
+                                                                              .mainWindow = window.get()});
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
     dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
@@ -286,51 +283,6 @@ QRect App::openSheetFrame() const
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int height = screen ? screen->geometry().height() : 0;
     return QRect(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height());
-}
-
-PreferencesWindow& App::preferencesWindow()
-{
-    if (!prefsWindow) {
-        prefsWindow = new PreferencesWindow(*prefsModel, window.get(), lock.get());
-        helpActions->setPreferencesWindow(prefsWindow);
-        connect(prefsWindow, &PreferencesWindow::helpRequested, &lambdaScope, [this](int tag) { localhelp(tag); });
-        makePreferencePages();
-    }
-    return *prefsWindow;
-}
-
-void App::makePreferencePages()
-{
-    if (QWidget* displayPage = prefsWindow->page(QStringLiteral("Display")))
-        if (auto* form = qobject_cast<QFormLayout*>(displayPage->layout()))
-            form->addRow(new DisplayPane(*displayPrefs, displayPage));
-    auto* response = new ResponsePage(inputDeviceTable(), *prefsModel);
-    prefsWindow->insertPage(QStringLiteral("Response"), response, QStringLiteral("Reports"));
-    auto* io = new IODevicesPage();
-    prefsWindow->insertPage(QStringLiteral("IO"), io, QStringLiteral("Reports"));
-    deviceSheet = new DeviceSheet(*prefsWindow, *io);
-    deviceSheet->setNetworkSheetClosed(
-        [this] { deviceTables->network().testDevice(NetworkDevicesDataSource::Sender::None); });
-    makeDevicePanes();
-    QTableWidget* inputs = response->inputDevicesTableView();
-    connect(inputs, &QTableWidget::itemActivated, deviceSheet,
-            [sheet = deviceSheet, inputs] { sheet->tableViewAction(inputs); });
-    prefsWindow->insertPage(QStringLiteral("Sound"), new SoundPage(*sound), QStringLiteral("Reports"));
-}
-
-void App::makeDevicePanes()
-{
-    deviceSheet->setPane(DeviceSheet::Pane::ResponsePads, new fORPView());
-    auto* serial = new SerialDevicesPane(deviceTables->serial());
-    auto* usb = new USBDevicesPane(deviceTables->usb());
-    auto* network = new NetworkDevicesPane(deviceTables->network());
-    // A pane's close button ends the sheet; the panes disable theirs while a test runs.
-    connect(serial, &SerialDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
-    connect(usb, &USBDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
-    connect(network, &NetworkDevicesPane::closeRequested, deviceSheet, &DeviceSheet::miscSheetOk);
-    deviceSheet->setPane(DeviceSheet::Pane::Serial, serial, DeviceSheet::Closing::OwnButton);
-    deviceSheet->setPane(DeviceSheet::Pane::USB, usb, DeviceSheet::Closing::OwnButton);
-    deviceSheet->setPane(DeviceSheet::Pane::Network, network, DeviceSheet::Closing::OwnButton);
 }
 
 std::optional<Dictionary> App::synchroniseCalibration()

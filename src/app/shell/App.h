@@ -9,6 +9,7 @@
 #include "app/preferences/PreferenceLock_p.h"
 #include "app/shell/MainToolBar_p.h"
 #include "app/shell/PanelFiles_p.h"
+#include "app/shell/PreferencePanes_p.h"
 #include "app/shell/StepQueue_p.h"
 #include "calibration/remote/BonjourPublisher.h"
 #include "model/services/ConnectionScope.h"
@@ -149,18 +150,14 @@ public:
     SetupAssistant* setupAssistant() const { return assistantController; }
     // The preferences window with its pages and the device sheet: made by the first step after the
     // main window is shown, or here when asked for before.
-    PreferencesWindow& preferencesWindow();
+    PreferencesWindow& preferencesWindow() { return preferencePanes->window(); }
     HelpController* helpController() const { return help; }
     DesignerPage* designerPage() const { return designer; }
     DisplayPreferences& displayPreferences() const { return *displayPrefs; }
     SoundPreferences& soundPreferences() const { return *sound; }
     DeviceLists& deviceLists() const { return *devices; }
     // The device sheet over the preferences window; the device panes are given to it.
-    DeviceSheet& devicesSheet()
-    {
-        preferencesWindow();
-        return *deviceSheet;
-    }
+    DeviceSheet& devicesSheet() { return preferencePanes->deviceSheet(); }
 
     // The calibration window, run modally; its close button stops the modal run, which saves the
     // list. The close button is shown only while asked for.
@@ -203,9 +200,6 @@ private:
     void makeMenus();
     // The frame of the open property sheet's window, for the event previews; none without a sheet.
     QRect openSheetFrame() const;
-    void makePreferencePages();
-    // The device sheet's panes: the response pads' picture and the three device tables.
-    void makeDevicePanes();
     // The calibration manager's current calibration after it synchronised with the selected
     // display and resolution; none without a manager.
     std::optional<Dictionary> synchroniseCalibration();
@@ -223,7 +217,6 @@ private:
     std::unique_ptr<ApplicationServices> services;
     std::unique_ptr<DeviceTables> deviceTables;
     std::unique_ptr<DeviceLists> devices;
-    DeviceSheet* deviceSheet = nullptr;
     std::unique_ptr<DisplayPreferences> displayPrefs;
     std::unique_ptr<AudioSystem> audio;
     std::unique_ptr<SoundPreferences> sound;
@@ -239,7 +232,7 @@ private:
     std::unique_ptr<InputOutputDataSource> experimentDevices;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
-    PreferencesWindow* prefsWindow = nullptr;
+    std::unique_ptr<PreferencePanes> preferencePanes;
     PasswordSheet* passwordSheet = nullptr;
     ASplashScreenWindow* splash = nullptr;
     SetupAssistant* assistantController = nullptr;
