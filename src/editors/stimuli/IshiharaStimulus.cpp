@@ -6,7 +6,6 @@
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
-#include "widgets/controls/SmallControls.h"
 
 #include <QFileInfo>
 #include <QFontDialog>
@@ -38,6 +37,11 @@ const QStringList kTargetsWithSymbols{"Custom", "Image"};
 const QString kDefaultTarget = QStringLiteral("Single Digit");
 const QString kDefaultSymbols = QStringLiteral("ABC");
 const QStringList kImageFilters{QStringLiteral("Images (*.tiff *.tif *.png *.jpg *.jpeg *.gif *.bmp)")};
+// The target's pop-up, then the form's fields the pane keeps itself: the symbols field holds the
+// custom symbols or the image's file name, the font field the font as the font panel words it.
+const QString kTarget = QStringLiteral("Target");
+const QString kSymbols = QStringLiteral("CustomSymbols");
+const QString kFont = QStringLiteral("TargetFont");
 
 constexpr DrawnStimulus::Preview kPlatePreview{.viewName = "stimPreview",
                                                .size = IshiharaStimulus::kPreviewSize,
@@ -45,16 +49,6 @@ constexpr DrawnStimulus::Preview kPlatePreview{.viewName = "stimPreview",
                                                .operation = "createPreview"};
 constexpr StepperRange kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
 constexpr StepperRange kVariationSteps{0.0, 100.0, 1.0, 2};
-
-// Selects the title; false, keeping the selection, when no item has it.
-bool selectTitle(MWGradientPopUpButton* popUp, const QString& title)
-{
-    const int item = popUp->findText(title);
-    if (item < 0)
-        return false;
-    popUp->setCurrentIndex(item);
-    return true;
-}
 
 }  // namespace
 
@@ -74,9 +68,6 @@ IshiharaStimulus::IshiharaStimulus(DesignerServices& designer, QWidget* parent)
     stimPreviewScale = previewScale();
 
     bindPane(pane);
-    connect(stimTarget, &QComboBox::activated, &lambdaScope, [this] { updateStimulusParameter(stimTarget); });
-    for (QLineEdit* field : {targetFontSize, targetCustomSymbols})
-        connect(field, &QLineEdit::editingFinished, &lambdaScope, [this, field] { updateStimulusParameter(field); });
     connect(selectFontButton, &QPushButton::clicked, &lambdaScope, [this] { chooseFont(); });
     setPreviewMenu(true, PreviewMenuItems::ImageOnly);
 }
@@ -103,54 +94,52 @@ QGroupBox* IshiharaStimulus::buildPlate()
     return plate;
 }
 
-// The target: what it is, its symbols or image, and its font. They are the pane's own: the target is
-// stored with the image chosen for it and the font as the font panel words it.
+// The target: what it is, its symbols or image, and its font. The symbols and the font are the pane's
+// own: the target is stored with the image chosen for it and the font as the font panel words it.
 QGroupBox* IshiharaStimulus::buildTarget()
 {
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
     pane.rows().add(new QGridLayout(target), 0, 0,
-                    {{.label = "Target:",
-                      .kind = FieldKind::Custom,
-                      .span = 2,
-                      .custom =
-                          [this](QWidget* parent) {
-                              return stimTarget = popUp<MWGradientPopUpButton>(parent, kTargets);
-                          }},
+                    {pane.choice("Target:", "Target", kTargets, 2),
                      {.label = "Symbols:",
-                      .kind = FieldKind::Custom,
-                      .span = 2,
-                      .custom = [this](QWidget* parent) { return targetCustomSymbols = new QLineEdit(parent); }},
+                      .name = kSymbols,
+                      .changed = [this] { updateStimulusParameter(targetCustomSymbols); },
+                      .span = 2},
                      {.label = "Font:",
-                      .kind = FieldKind::Custom,
-                      .custom =
-                          [this](QWidget* parent) {
-                              targetFontSize = new QLineEdit(parent);
-                              targetFontSize->setMinimumWidth(140);
-                              return targetFontSize;
-                          },
+                      .name = kFont,
+                      .width = 140,
+                      .changed = [this] { updateStimulusParameter(targetFontSize); },
                       // The button fills its column, whether the font field beside it is shown or not.
                       .beside = [this](QWidget* parent) {
                           return selectFontButton = new QPushButton(QStringLiteral("Font..."), parent);
                       }}});
+    stimTarget = pane.widget<MWGradientPopUpButton>(kTarget);
+    targetCustomSymbols = pane.widget<QLineEdit>(kSymbols);
+    targetFontSize = pane.widget<QLineEdit>(kFont);
     return target;
+}
+
+QString IshiharaStimulus::targetTitle() const
+{
+    const QString title = pane.form.titleOfSelectedItem(kTarget);
+    return title.isEmpty() ? kDefaultTarget : title;
 }
 
 void IshiharaStimulus::showTargetControls(const QString& target)
 {
-    targetCustomSymbols->setVisible(kTargetsWithSymbols.contains(target));
+    pane.form.setVisible(kSymbols, kTargetsWithSymbols.contains(target));
     const bool usesFont = !kTargetsWithoutFont.contains(target);
     selectFontButton->setEnabled(usesFont);
-    targetFontSize->setVisible(usesFont);
+    pane.form.setVisible(kFont, usesFont);
 }
 
 void IshiharaStimulus::setDefaultGUI(bool all)
 {
     if (all) {
         pane.showDefaults();
-        selectTitle(stimTarget, defaultOf(kPlateDefaults, "Target"));
-        targetFontSize->setText(appServices().getDefaultFont());
-        targetCustomSymbols->setText(kDefaultSymbols);
-        showTargetControls(stimTarget->currentText());
+        pane.form.setText(kFont, appServices().getDefaultFont());
+        pane.form.setText(kSymbols, kDefaultSymbols);
+        showTargetControls(targetTitle());
     }
     resetVisualProperties();
 }
@@ -171,21 +160,21 @@ void IshiharaStimulus::setDefault(Dictionary& event)
 void IshiharaStimulus::setProperties(Dictionary& event)
 {
     pane.show(event);
-    if (!selectTitle(stimTarget, event.stringValue(QStringLiteral("Target"))))
-        selectTitle(stimTarget, kDefaultTarget);
-    const QString target = stimTarget->currentText();
+    if (!pane.select("Target", event.stringValue(kTarget)))
+        pane.select("Target", kDefaultTarget);
+    const QString target = targetTitle();
     if (target == QLatin1String("Custom")) {
-        targetCustomSymbols->setText(event.stringValue(QStringLiteral("CustomSymbols")));
+        pane.form.setText(kSymbols, event.stringValue(kSymbols));
     } else if (target == QLatin1String("Image")) {
-        targetCustomSymbols->setText(event.stringValue(QStringLiteral("ImageName")));
+        pane.form.setText(kSymbols, event.stringValue(QStringLiteral("ImageName")));
         chosenImagePath = event.stringValue(QStringLiteral("ImagePath"));
     }
     showTargetControls(target);
-    const QString stored = event.stringValue(QStringLiteral("TargetFont"));
+    const QString stored = event.stringValue(kFont);
     const QString font = checkFontSizeName(stored);
-    targetFontSize->setText(font);
+    pane.form.setText(kFont, font);
     if (font != stored)
-        event.setValue(QStringLiteral("TargetFont"), font);
+        event.setValue(kFont, font);
     showVisualProperties(event);
 }
 
@@ -193,13 +182,13 @@ void IshiharaStimulus::getProperties(Dictionary& event)
 {
     commitEditing();
     pane.write(event);
-    const QString target = stimTarget->currentIndex() < 0 ? kDefaultTarget : stimTarget->currentText();
-    event.setValue(QStringLiteral("Target"), target);
-    event.setValue(QStringLiteral("TargetFont"), targetFontSize->text());
+    const QString target = targetTitle();
+    event.setValue(kTarget, target);
+    event.setValue(kFont, pane.form.text(kFont));
     if (target == QLatin1String("Custom"))
-        event.setValue(QStringLiteral("CustomSymbols"), targetCustomSymbols->text());
+        event.setValue(kSymbols, pane.form.text(kSymbols));
     if (target == QLatin1String("Image") && !chosenImagePath.isEmpty()) {
-        event.setValue(QStringLiteral("ImageName"), targetCustomSymbols->text());
+        event.setValue(QStringLiteral("ImageName"), pane.form.text(kSymbols));
         event.setValue(QStringLiteral("ImagePath"), chosenImagePath);
     }
     writeVisualProperties(event);
@@ -209,9 +198,9 @@ void IshiharaStimulus::updateStimulusParameter(QObject* sender)
 {
     commitEditing();
     if (sender == stimTarget) {
-        const QString target = stimTarget->currentText();
+        const QString target = targetTitle();
         if (target == QLatin1String("Custom"))
-            targetCustomSymbols->setText(kDefaultSymbols);
+            pane.form.setText(kSymbols, kDefaultSymbols);
         showTargetControls(target);
         // The preview waits for the image chooser's answer.
         if (target == QLatin1String("Image")) {
@@ -255,19 +244,19 @@ void IshiharaStimulus::openPanelDidEnd(int returnCode, const QString& path)
     if (returnCode != 1)
         return;
     chosenImagePath = path;
-    targetCustomSymbols->setText(QFileInfo(path).fileName());
+    pane.form.setText(kSymbols, QFileInfo(path).fileName());
     updateStimulusPreview(nullptr);
 }
 
 void IshiharaStimulus::chooseFont()
 {
-    const QString text = targetFontSize->text();
+    const QString text = pane.form.text(kFont);
     QString name = getFontNamefromString(text);
     const int size = getFontSizefromString(text);
     std::optional<QFont> font = platformFont(name, size);
     if (!font) {
         name = getFontNamefromString(appServices().getDefaultFont());
-        targetFontSize->setText(fontString(name, size));
+        pane.form.setText(kFont, fontString(name, size));
         font = platformFont(name, size);
     }
     commitEditing();
@@ -290,7 +279,7 @@ void IshiharaStimulus::chooseFont()
 void IshiharaStimulus::changeFont(const QFont& font)
 {
     const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
-    targetFontSize->setText(QStringLiteral("%1 %2").arg(platformFontName(font)).arg(size, 0, 'f', 0));
+    pane.form.setText(kFont, QStringLiteral("%1 %2").arg(platformFontName(font)).arg(size, 0, 'f', 0));
     updateStimulusPreview(nullptr);
 }
 

@@ -90,6 +90,8 @@ protected:
 private:
     QGroupBox* buildPlate();
     QGroupBox* buildTarget();
+    // The target's title; the first when none is selected.
+    QString targetTitle() const;
     // Shows the symbols field for "Custom" and "Image", and the font controls for every target
     // drawn in a font.
     void showTargetControls(const QString& target);

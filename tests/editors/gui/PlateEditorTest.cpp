@@ -203,7 +203,7 @@ TEST_F(PlateEditorTest, AtScaleZeroThePlateFillsThePreviewAndAtMinusOneATenth)
 TEST_F(PlateEditorTest, AFontTheSystemLacksGivesTheDefaultNameAtTheStoredSize)
 {
     load({{"Target", "Custom"}});
-    editor.targetFontSize->setText("NoSuchFontAnywhere 48");
+    typeInto(editor.targetFontSize, "NoSuchFontAnywhere 48");
     editor.chooseFont();
     EXPECT_EQ(editor.targetFontSize->text(),
               QStringLiteral("%1 48").arg(getFontNamefromString(appServices().getDefaultFont())));
