@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -221,6 +222,13 @@ TEST_F(CalibrationPanelTest, ChoosingSRGBDatesTheColourPartAndTheCie1976ViewIsRe
     EXPECT_NE(tab.LxyMatrix4x3[0]->text(), QStringLiteral("0.64"));
     EXPECT_TRUE(tab.LxyMatrix4x3[0]->isReadOnly());
     EXPECT_EQ(panel->colorPage().readLXYforRGBW().first(), QStringLiteral("0.64"));
+
+    // Both views of the page, drawn for a look by eye.
+    panel->getCalibrationTabView()->setCurrentIndex(3);
+    for (int view = 0; view < tab.colorCalibrationBox->count(); ++view) {
+        tab.colorCalibrationBox->setCurrentIndex(view);
+        test::keepPicture(*panel, QStringLiteral("CalibrationPanel-ColorView%1").arg(view));
+    }
 }
 
 TEST_F(CalibrationPanelTest, TheReadingsDrawerShowsTheTableAndTheSpreadsheetExportsOpenTheirFiles)
