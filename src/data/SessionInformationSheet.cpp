@@ -124,37 +124,27 @@ QWidget* SessionInformationSheet::makeExperimentBox()
     return box;
 }
 
-template <class List>
-FormRow SessionInformationSheet::entryRow(const char* label, const char* name, List* list, const char* placeholder,
+FormRow SessionInformationSheet::entryRow(const char* label, const char* name, QAbstractItemModel* list,
+                                          int nameColumn, const char* placeholder,
                                           void (SessionInformationDataSource::*select)(std::optional<qint64>))
 {
+    // The choice reaches the data source and the form through pointers of their own, not the sheet's:
+    // GCC 12 got a captured sheet pointer wrong beside a pointer to a member (the sanitized build found
+    // it null).
     SessionInformationDataSource* data = &source;
-    // The choice reaches the data source through its own pointer, not the sheet's: GCC 12 gets the sheet's
-    // pointer wrong when a lambda nested in another captures it beside a pointer to a member (the
-    // sanitized build found it null there).
+    const SheetForm* values = &form;
     return {.label = label,
-            .kind = FieldKind::Custom,
-            .custom = [this, name, list, placeholder, data, select](QWidget* parent) {
-                auto* popUp = new QComboBox(parent);
-                popUp->setPlaceholderText(QString::fromUtf8(placeholder));
-                popUp->setMinimumContentsLength(16);
-                if (list) {
-                    popUp->setModel(list);
-                    popUp->setModelColumn(List::Name);
-                    // A list read again keeps the choice shown.
-                    connect(list, &QAbstractItemModel::modelReset, this, &SessionInformationSheet::refresh);
-                    connect(list, &QAbstractItemModel::rowsInserted, this, &SessionInformationSheet::refresh);
-                }
-                binder.custom(popUp, QLatin1String(name), [popUp, list](const FormControl& chosen) {
-                    if (list)
-                        popUp->setCurrentIndex(chosen.text.isEmpty() ? -1 : list->rowOf(chosen.text.toLongLong()));
-                });
-                connect(popUp, &QComboBox::activated, &lambdaScope, [data, list, select](int row) {
-                    const bool listed = list && row >= 0 && row < list->rowCount();
-                    (data->*select)(listed ? std::optional(list->entryAt(row).id) : std::nullopt);
-                });
-                return popUp;
-            }};
+            .name = QLatin1String(name),
+            .kind = FieldKind::PopUp,
+            .width = 16,
+            .changed = [data, values, name, select] {
+                const QString id = values->text(QLatin1String(name));
+                (data->*select)(id.isEmpty() ? std::nullopt : std::optional(id.toLongLong()));
+            },
+            .itemModel = list,
+            .itemColumn = nameColumn,
+            .keyRole = EntryListModel::IdentifierRole,
+            .placeholder = placeholder};
 }
 
 QWidget* SessionInformationSheet::makeSubjectBox()
@@ -164,13 +154,22 @@ QWidget* SessionInformationSheet::makeSubjectBox()
     auto* fields = new QFormLayout;
     layout->addLayout(fields);
     DataController* database = source.dataController();
-    rows.add(fields, {entryRow("Name:", "subject", database ? &database->getSubjectsController() : nullptr,
-                               "Choose a subject", &SessionInformationDataSource::selectSubject),
+    SubjectListModel* subjects = database ? &database->getSubjectsController() : nullptr;
+    GroupListModel* groups = database ? &database->getGroupsController() : nullptr;
+    rows.add(fields, {entryRow("Name:", "subject", subjects, SubjectListModel::Name, "Choose a subject",
+                               &SessionInformationDataSource::selectSubject),
                       {.kind = FieldKind::Custom,
                        .custom = [this](QWidget* parent) { return makeAttributes(parent); },
                        .indented = true},
-                      entryRow("Group:", "group", database ? &database->getGroupsController() : nullptr,
-                               "Choose a group", &SessionInformationDataSource::selectGroup)});
+                      entryRow("Group:", "group", groups, GroupListModel::Name, "Choose a group",
+                               &SessionInformationDataSource::selectGroup)});
+    // A list read again may have lost the chosen entry: the sheet shows the data source's fields again.
+    for (QAbstractItemModel* list : std::initializer_list<QAbstractItemModel*>{subjects, groups}) {
+        if (!list)
+            continue;
+        connect(list, &QAbstractItemModel::modelReset, this, &SessionInformationSheet::refresh);
+        connect(list, &QAbstractItemModel::rowsInserted, this, &SessionInformationSheet::refresh);
+    }
 
     subjectValues = new QTableView(box);
     subjectValues->setModel(&source.subjectValues());

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -62,10 +63,10 @@ private:
     QWidget* makeSubjectBox();
     QWidget* makeSessionBox();
     QLayout* makeButtons();
-    // A pop-up of the database's subjects or groups, showing the entry the form names by identifier.
-    template <class List>
-    FormRow entryRow(const char* label, const char* name, List* list, const char* placeholder,
-                     void (SessionInformationDataSource::*select)(std::optional<qint64>));
+    // A pop-up of the database's subjects or groups (their names), showing the entry the form names by
+    // identifier; none listed without a database.
+    FormRow entryRow(const char* label, const char* name, QAbstractItemModel* list, int nameColumn,
+                     const char* placeholder, void (SessionInformationDataSource::*select)(std::optional<qint64>));
     QWidget* makeAttributes(QWidget* parent);
     QWidget* makeNotesTabs(QWidget* parent);
     // A button beside a field that runs the data source's action; the form enables it by its name.

@@ -18,6 +18,9 @@ class EntryListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Each row's entry identifier, in every column: the key a pop-up of the entries shows by.
+    static constexpr int IdentifierRole = Qt::UserRole;
+
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 

@@ -18,6 +18,8 @@ GroupListModel::GroupListModel(DataController& controller, QObject* parent)
 QVariant GroupListModel::data(const QModelIndex& index, int role) const
 {
     const GroupRow* row = rowAt(index);
+    if (row && role == IdentifierRole)
+        return row->group.id;
     if (!row || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     if (index.column() == Name)

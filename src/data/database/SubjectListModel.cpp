@@ -28,6 +28,8 @@ SubjectListModel::SubjectListModel(DataController& controller, QObject* parent)
 QVariant SubjectListModel::data(const QModelIndex& index, int role) const
 {
     const SubjectRow* found = rowAt(index);
+    if (found && role == IdentifierRole)
+        return found->subject.id;
     if (!found || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const SubjectRow& row = *found;

@@ -173,18 +173,7 @@ QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
     case FieldKind::Number:
     case FieldKind::Integer: return makeField(parent, row);
     case FieldKind::PopUp:
-    case FieldKind::ComboBox: {
-        auto* box = gradientPopUps && row.kind == FieldKind::PopUp ? new MWGradientPopUpButton(parent)
-                                                                    : new QComboBox(parent);
-        if (row.kind == FieldKind::ComboBox) {
-            box->setEditable(true);
-            box->setInsertPolicy(QComboBox::NoInsert);
-        }
-        if (row.width > 0)
-            box->setMinimumContentsLength(row.width);
-        binder.comboBox(box, row.name, row.changed);
-        return box;
-    }
+    case FieldKind::ComboBox: return makePopUp(parent, row);
     case FieldKind::Check: {
         auto* box = new QCheckBox(row.label ? QString::fromUtf8(row.label) : QString(), parent);
         binder.checkBox(box, row.name);
@@ -232,6 +221,28 @@ QWidget* FormRows::makeField(QWidget* parent, const FormRow& row)
     if (row.changed)
         QObject::connect(edit, &QLineEdit::editingFinished, &binder, row.changed);
     return edit;
+}
+
+QWidget* FormRows::makePopUp(QWidget* parent, const FormRow& row)
+{
+    auto* box = gradientPopUps && row.kind == FieldKind::PopUp ? new MWGradientPopUpButton(parent)
+                                                                : new QComboBox(parent);
+    if (row.kind == FieldKind::ComboBox) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    if (row.width > 0)
+        box->setMinimumContentsLength(row.width);
+    if (row.placeholder)
+        box->setPlaceholderText(QString::fromUtf8(row.placeholder));
+    if (!row.itemModel) {
+        binder.comboBox(box, row.name, row.changed);
+        return box;
+    }
+    box->setModel(row.itemModel);
+    box->setModelColumn(row.itemColumn);
+    binder.modelPopUp(box, row.name, row.keyRole, row.changed);
+    return box;
 }
 
 QWidget* FormRows::makeNumberControl(QWidget* parent, const FormRow& row)

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QAbstractItemModel;
 class QFormLayout;
 class QGridLayout;
 class QObject;
@@ -73,6 +74,12 @@ struct FormRow {
     bool wholeSteps = false;             // a partnered stepper counts in whole numbers
     std::function<void()> turned = {};   // after the user turns the dial
     QString caption = {};   // a label the form words: it shows that control's text instead of the row's label
+    // A pop-up listing a column of a model rather than the form's items: it shows the item whose key
+    // (its data in keyRole) is the control's text, and a choice puts that item's key there.
+    QAbstractItemModel* itemModel = nullptr;
+    int itemColumn = 0;
+    int keyRole = Qt::UserRole;
+    const char* placeholder = nullptr;  // a pop-up's text while nothing is chosen
 };
 
 class FormRows {
@@ -112,6 +119,7 @@ private:
     // The row's own control, by its kind.
     QWidget* makeControl(QWidget* parent, const FormRow& row);
     QWidget* makeField(QWidget* parent, const FormRow& row);
+    QWidget* makePopUp(QWidget* parent, const FormRow& row);
     QWidget* makeNumberControl(QWidget* parent, const FormRow& row);
     ValueStepper* makeStepper(QWidget* parent, const FormRow& row);
     QWidget* makeDial(QWidget* parent, const FormRow& row);

@@ -77,6 +77,17 @@ void showMarks(QComboBox* box, const FormControl& control)
     }
 }
 
+// The row of the pop-up's item whose key is that text; -1 for none, and for no key.
+int rowOfKey(const QComboBox* box, const QString& key, int keyRole)
+{
+    if (key.isEmpty())
+        return -1;
+    for (int row = 0; row < box->count(); ++row)
+        if (box->itemData(row, keyRole).toString() == key)
+            return row;
+    return -1;
+}
+
 void showStates(QWidget* widget, const FormControl& control)
 {
     widget->setEnabled(control.enabled);
@@ -220,6 +231,25 @@ void SheetBinder::comboBox(QComboBox* box, const QString& name, Action chosen)
                 observers->textFieldDidEndEditing(form, name);
         });
     }
+}
+
+void SheetBinder::modelPopUp(QComboBox* box, const QString& name, int keyRole, Action chosen)
+{
+    bind(box, name, [this, box, name, keyRole] {
+        const FormControl& control = form.control(name);
+        box->setCurrentIndex(rowOfKey(box, control.text, keyRole));
+        showStates(box, control);
+    });
+    connect(box, &QComboBox::activated, &lambdaScope, [this, box, name, keyRole, chosen](int row) {
+        form.control(name).text = row >= 0 && row < box->count() ? box->itemData(row, keyRole).toString() : QString();
+        if (chosen)
+            chosen();
+        show(name);
+    });
+    // A model read again drops the pop-up's choice, and rows added to an empty one make the pop-up
+    // choose the first: the form's choice is shown again.
+    connect(box->model(), &QAbstractItemModel::modelReset, &lambdaScope, [this, name] { show(name); });
+    connect(box->model(), &QAbstractItemModel::rowsInserted, &lambdaScope, [this, name] { show(name); });
 }
 
 void SheetBinder::checkBox(QCheckBox* box, const QString& name)

@@ -50,6 +50,10 @@ public:
     void plainTextEdit(QPlainTextEdit* edit, const QString& name);
     // A pop-up (not editable) or a combo box (editable: its text is the control's text).
     void comboBox(QComboBox* box, const QString& name, Action chosen = {});
+    // A pop-up listing its own model's items (a column of it): it shows the item whose key (its data
+    // in keyRole) is the control's text, none when no item has it; a choice puts that item's key in
+    // the text, then runs chosen. The choice stays shown when the model is read again.
+    void modelPopUp(QComboBox* box, const QString& name, int keyRole, Action chosen = {});
     // Part-checked while the form holds a mixed state.
     void checkBox(QCheckBox* box, const QString& name);
     // A button whose title is the control's text.

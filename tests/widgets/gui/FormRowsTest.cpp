@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace tp;
 
@@ -741,4 +742,51 @@ TEST_F(FormRowsTest, ACheckBoxShowsAMixedStateAndARadioColumnNoChoice)
     buttons[1]->group()->setExclusive(false);
     buttons[1]->setChecked(false);
     EXPECT_EQ(form.indexOfSelectedItem(QStringLiteral("shape")), -1);
+}
+
+// A pop-up listing a model's names shows the one whose key the form holds (the identifiers of a
+// database's list), none for no key or an unknown one; a choice puts its key in the form. The model
+// read again in another order keeps the form's choice shown, and a pop-up without a placeholder does
+// not take the first new row for a choice.
+TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheModelIsReadAgain)
+{
+    QStandardItemModel people;
+    const auto list = [&people](std::initializer_list<std::pair<const char*, int>> entries) {
+        people.clear();
+        for (const auto& [name, id] : entries) {
+            auto* item = new QStandardItem(QLatin1String(name));
+            item->setData(id, Qt::UserRole);
+            people.appendRow(item);
+        }
+    };
+    list({{"Ann", 12}, {"Bob", 7}});
+    const QString subject = QStringLiteral("subject");
+    form.setText(subject, QStringLiteral("7"));
+    auto* box = qobject_cast<QComboBox*>(show({.name = subject,
+                                               .kind = FieldKind::PopUp,
+                                               .changed = [this] { ++changes; },
+                                               .itemModel = &people,
+                                               .placeholder = "Choose a subject"}));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->placeholderText(), "Choose a subject");
+    EXPECT_EQ(box->currentText(), "Bob");
+    for (const char* unknown : {"", "99"}) {
+        form.setText(subject, QLatin1String(unknown));
+        EXPECT_EQ(box->currentIndex(), -1) << unknown;
+    }
+
+    box->setCurrentIndex(0);
+    Q_EMIT box->activated(0);
+    EXPECT_EQ(form.text(subject), "12");
+    EXPECT_EQ(changes, 1);
+
+    // A second pop-up of the same list, chosen by nobody yet, without a placeholder.
+    const QString group = QStringLiteral("group");
+    auto* other =
+        qobject_cast<QComboBox*>(rows.make(&pane, {.name = group, .kind = FieldKind::PopUp, .itemModel = &people}));
+    ASSERT_NE(other, nullptr);
+    list({{"Cleo", 3}, {"Bob", 7}, {"Ann", 12}});
+    EXPECT_EQ(box->currentText(), "Ann");
+    EXPECT_EQ(other->currentIndex(), -1);
+    EXPECT_EQ(changes, 1) << "a model read again is no choice of the user's";
 }
