@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -90,7 +89,7 @@ TEST_F(PreferencesWindowTest, ChangingAControlChangesItsGetterAtOnce)
          [&] { return preferences.getDefaultRendering() == "Red-Cyan Anaglyph"; }},
         {"slider", [&] { qobject_cast<QSlider*>(window.control("PrecisionFrameDurationSlider"))->setValue(200); },
          [&] { return qFuzzyCompare(preferences.getPrecisionFrameDuration(), 1.2f); }},
-        {"matrix", [&] { control<QGroupBox>("createEventsReport")->findChildren<QRadioButton*>().at(2)->click(); },
+        {"matrix", [&] { control<QWidget>("createEventsReport")->findChildren<QRadioButton*>().at(2)->click(); },
          [&] { return preferences.getTheCreateEventsReport() == 1; }},
         {"number field", [&] { control<QDoubleSpinBox>("CheckVideoTiming")->setValue(4); },
          [&] { return preferences.getCheckVideoTimingSecs() == 4; }},

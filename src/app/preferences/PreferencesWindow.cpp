@@ -8,7 +8,6 @@
 #include "widgets/controls/ControlSync.h"
 #include "widgets/forms/FormRows.h"
 
-#include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -232,29 +230,17 @@ FormRow PreferencesWindow::colourWellRow(const QString& key, const char* label)
             }};
 }
 
-// The report's choices as radio buttons in a box; a value of no button checks none.
+// The report's choices as a column of radio buttons in a box; a value of no button checks none.
 FormRow PreferencesWindow::matrixRow(const QString& key, const char* label)
 {
+    for (const char* title : eventsReportRows)
+        form.addItem(key, QLatin1String(title));
     return {.label = label, .kind = FieldKind::Custom, .custom = [this, key](QWidget* parent) {
                 auto* box = new QGroupBox(parent);
                 auto* layout = new QVBoxLayout(box);
-                auto* group = new QButtonGroup(box);
-                int id = 0;
-                for (const char* title : eventsReportRows) {
-                    auto* button = new QRadioButton(QLatin1String(title), box);
-                    group->addButton(button, id++);
-                    layout->addWidget(button);
-                }
-                binder.custom(box, key, [group](const FormControl& control) {
-                    const int row = control.text.toInt();
-                    // Nothing checked needs the group open for a moment: an exclusive group keeps one checked.
-                    group->setExclusive(false);
-                    for (QAbstractButton* button : group->buttons())
-                        button->setChecked(group->id(button) == row);
-                    group->setExclusive(true);
-                });
-                connect(group, &QButtonGroup::idClicked, &lambdaScope,
-                        [this, key](int row) { preferences.setControlValue(key, row); });
+                layout->addWidget(binder.radioMatrix(box, key, [this, key] {
+                    preferences.setControlValue(key, form.indexOfSelectedItem(key));
+                }));
                 return box;
             }};
 }
@@ -346,8 +332,8 @@ void PreferencesWindow::showPreference(const PreferenceKey& row)
         }
         return;
     case PreferenceControl::PopUp: form.selectItemWithTitle(key, value.toString()); return;
-    case PreferenceControl::ColourWell:
-    case PreferenceControl::Matrix: form.setText(key, value.toString()); return;
+    case PreferenceControl::ColourWell: form.setText(key, value.toString()); return;
+    case PreferenceControl::Matrix: form.selectItemAtIndex(key, value.toString().toInt()); return;
     case PreferenceControl::Slider: {
         const SliderRange* range = findSliderRange(key);
         const double number = value.toDouble();
