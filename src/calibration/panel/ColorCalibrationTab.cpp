@@ -89,15 +89,13 @@ FormRow ColorCalibrationTab::choiceRow(const char* label, const char* name, QStr
             }};
 }
 
-// A cell of a table: its text the form's control; the end of its editing runs typed while the
-// binder, and so the form, lives.
+// A cell of a table: a field of the form's control, its number at the right; the end of its editing
+// runs typed.
 QLineEdit* ColorCalibrationTab::cell(QWidget* parent, const QString& name, std::function<void()> typed)
 {
-    auto* field = new QLineEdit(parent);
+    auto* field = qobject_cast<QLineEdit*>(
+        FormRows(binder).make(parent, {.name = name, .width = 56, .changed = std::move(typed)}));
     field->setAlignment(Qt::AlignRight);
-    field->setMinimumWidth(56);
-    binder.lineEdit(field, name);
-    connect(field, &QLineEdit::editingFinished, &binder, std::move(typed));
     return field;
 }
 

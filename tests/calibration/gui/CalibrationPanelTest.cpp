@@ -4,8 +4,10 @@
 #include "calibration/panel/CalibrationPanel.h"
 
 #include "calibration/panel/ColorCalibrationTab.h"
+#include "calibration/panel/ColorPageModel_p.h"
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer_p.h"
+#include "calibration/records/CalibrationPages.h"
 #include "support/calibration/CalibrationManagerFixture.h"
 #include "support/editors/PanePictures.h"
 #include "support/UserEdits.h"
@@ -229,6 +231,23 @@ TEST_F(CalibrationPanelTest, ChoosingSRGBDatesTheColourPartAndTheCie1976ViewIsRe
         tab.colorCalibrationBox->setCurrentIndex(view);
         test::keepPicture(*panel, QStringLiteral("CalibrationPanel-ColorView%1").arg(view));
     }
+}
+
+// A cell typed in a table whose source is custom reaches the colour page when its editing ends: a
+// chromaticity, and an entry of the cone matrix.
+TEST_F(CalibrationPanelTest, ACellTypedInACustomTableReachesTheColourPage)
+{
+    panelOver(Array{expiredGeometryAndColour()});
+    panel->getCalibrationTabView()->setCurrentIndex(3);
+    ColorCalibrationTab& tab = panel->colorTab();
+    activate(tab.predefinedLXYforRGBWMatrix, QLatin1String(ColorPage::kCustomChromaticities));
+    test::typeInto(tab.LxyMatrix4x3[5], QStringLiteral("0.31"));
+    EXPECT_EQ(panel->colorPage().readLXYforRGBW().value(5), QStringLiteral("0.31"));
+
+    tab.colorCalibrationBox->setCurrentIndex(1);
+    activate(tab.predefinedLMStoRGBMatrix, QLatin1String(ColorPage::kCustomMatrix));
+    test::typeInto(tab.colorMatrix3x3[1], QStringLiteral("0.25"));
+    EXPECT_EQ(panel->colorPage().readLMStoRGB().value(1), QStringLiteral("0.25"));
 }
 
 TEST_F(CalibrationPanelTest, TheReadingsDrawerShowsTheTableAndTheSpreadsheetExportsOpenTheirFiles)
