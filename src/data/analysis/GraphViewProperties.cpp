@@ -127,17 +127,18 @@ QWidget* GraphViewProperties::makeControl(const QString& key, QWidget* parent)
     return makeField(key, parent, [this, key](const QString& text) { presets.editControl(key, text); });
 }
 
+// Only typing marks the field modified; a value the panel shows there does not.
 QLineEdit* GraphViewProperties::makeField(const QString& key, QWidget* parent,
                                           std::function<void(const QString&)> edited)
 {
-    auto* edit = qobject_cast<QLineEdit*>(FormRows(binder).make(parent, {.name = key}));
+    auto* edit = qobject_cast<QLineEdit*>(FormRows(binder).make(parent, {.name = key, .changed = [this, key, edited] {
+        auto* typed = qobject_cast<QLineEdit*>(binder.widget(key));
+        if (typed->isModified())
+            edited(form.text(key));
+        typed->setModified(false);
+    }}));
     if (key != styleNameField)
         fields[key] = edit;
-    connect(edit, &QLineEdit::editingFinished, &lambdaScope, [this, edit, key, edited] {
-        if (edit->isModified())
-            edited(form.text(key));
-        edit->setModified(false);
-    });
     return edit;
 }
 

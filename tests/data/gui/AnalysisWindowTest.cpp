@@ -250,5 +250,27 @@ TEST_F(AnalysisWindowTest, TheGraphStylesPanelHandsEachEditToThePresetsAndShowsT
     test::keepPicture(panel, "AnalysisWindow-GraphStyles-NewPreset");
 }
 
+// A style field hands on only what the user typed: leaving it untouched, before or after a typed
+// edit, edits nothing.
+TEST_F(AnalysisWindowTest, LeavingAGraphStyleFieldWithoutTypingEditsNothing)
+{
+    struct Updates : GraphStyleDelegate {
+        void updateGraphWithProperties(const Dictionary&) override { ++count; }
+        int count = 0;
+    } updates;
+    GraphViewProperties& panel = *window.graphpropertiesPanel();
+    panel.setDelegate(&updates);
+    panel.show();
+    QLineEdit* title = panel.field("Title");
+    Q_EMIT title->editingFinished();
+    EXPECT_EQ(updates.count, 0);
+    test::typeInto(title, "Thresholds");
+    const int typed = updates.count;
+    EXPECT_GT(typed, 0);
+    Q_EMIT title->editingFinished();
+    EXPECT_EQ(updates.count, typed);
+    panel.setDelegate(nullptr);
+}
+
 }  // namespace
 }  // namespace tp
