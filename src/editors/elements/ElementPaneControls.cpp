@@ -117,6 +117,12 @@ void PaneForm::add(QFormLayout* layout, std::initializer_list<FormRow> rows)
     made.add(layout, rows);
 }
 
+QWidget* PaneForm::make(QWidget* parent, const FormRow& row)
+{
+    FormRows made(binder, &steppers, &partners);
+    return made.make(parent, row);
+}
+
 std::function<void()> PaneForm::thenShown(std::function<void()> action)
 {
     if (!action)
@@ -133,6 +139,7 @@ FormRow PaneForm::tie(FormRow row, std::function<void()> show)
 {
     row.changed = thenShown(std::move(row.changed));
     row.stepped = thenShown(std::move(row.stepped));
+    row.turned = thenShown(std::move(row.turned));
     shows.push_back(std::move(show));
     return row;
 }

@@ -6,6 +6,7 @@
 
 #include "editors/elements/ElementListFrame.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
@@ -39,6 +40,9 @@ public:
     // between a field and its stepper).
     QFormLayout* box(QWidget* parent, const QString& title, std::initializer_list<FormRow> rows);
     void add(QFormLayout* layout, std::initializer_list<FormRow> rows);
+    // A row's control made alone, for a pane that places it by hand: with its angle dial as a
+    // partner that follows the field's angle (and the field the dial), at the style's spacing.
+    QWidget* make(QWidget* parent, const FormRow& row);
 
     // A field 70 pixels wide at least with its stepper (the form's control name, and name +
     // "Stepper") showing a number control: a typed text or a step is kept in the control, then
@@ -57,7 +61,7 @@ public:
     FormRow popUp(const char* label, const char* name, QString& title, const QStringList& titles,
                   std::function<void()> chosen, const bool* enabled = nullptr);
     // A row of the caller's making: show puts the logic's value into the form, the row's own actions
-    // take it back (each then followed by the pane's show).
+    // (a change, a step, a turn of its dial) take it back, each then followed by the pane's show.
     FormRow tie(FormRow row, std::function<void()> show);
 
     // Every control shows its logic value.
@@ -74,6 +78,7 @@ private:
     SheetForm form;
     SheetBinder binder{form, nullptr};
     SheetSteppers steppers{form};
+    FieldPartners partners{form, steppers};
     std::vector<std::function<void()>> shows;
     std::function<void()> shown;
     ConnectionScope scope;  // last: see ConnectionScope.h

@@ -2,7 +2,6 @@
 
 #include "editors/visual/CoordinateView_p.h"
 #include "widgets/controls/ControlSync.h"
-#include "widgets/controls/SmallControls.h"
 
 #include <QComboBox>
 #include <QDial>
@@ -24,11 +23,19 @@ const ElementListPane::Column kRDKColumns[] = {
     {"StimulusName", "Elements Type (0)"}, {"DotsNumber", "Dots"},   {"CoherenceLevel", "Coherence"},
     {"DotSpeed", "Speed"},                 {"MotionType", "Motion"}, {"ZoneShape", "Zone"}};
 
+// The form's controls of the motion and its direction.
+const QString kMotionTypeMenu = QStringLiteral("MotionType");
+const QString kDirectionField = QStringLiteral("CoherentDirection");
+const QString kDirectionDial = QStringLiteral("CoherentDirectionDial");
+const QString kRadialMenu = QStringLiteral("RadialDirection");
+const QString kAngularMenu = QStringLiteral("AngularDirection");
+
 }  // namespace
 
 RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent) : ElementListPane(parent), logic(designer)
 {
     makeListAndPreview(logic, kRDKColumns, QAbstractItemView::NoEditTriggers)->addWidget(buildControls());
+    motionType = findChild<QComboBox*>(kMotionTypeMenu);
     showLogic();
 }
 
@@ -39,7 +46,7 @@ QWidget* RDKListPane::buildControls()
     using elementpane::edits;
     QFormLayout* motion = fields.box(
         this, QStringLiteral("Motion"),
-        {{.label = "Type:", .kind = FieldKind::Custom, .custom = [this](QWidget* box) { return buildMotionType(box); }},
+        {motionTypeRow(),
          {.label = "Direction:",
           .kind = FieldKind::Custom,
           .custom = [this](QWidget* box) { return buildDirection(box); }}});
@@ -68,87 +75,104 @@ QWidget* RDKListPane::buildControls()
                       elementpane::durationBox(fields, this, logic)});
 }
 
-// The motion type follows its pop-up's text, a choice of the user's or one set from code.
-QWidget* RDKListPane::buildMotionType(QWidget* parent)
+FormRow RDKListPane::motionTypeRow()
 {
-    motionType = popUp(parent, {"Uniform", "Radial", "Angular"});
-    connect(motionType, &QComboBox::currentTextChanged, &lambdaScope, [this](const QString& title) {
-        logic.updateMotionType(title);
-        showLogic();
-    });
-    return motionType;
+    SheetForm& form = fields.model();
+    for (const char* title : {"Uniform", "Radial", "Angular"})
+        form.addItem(kMotionTypeMenu, QString::fromLatin1(title));
+    return fields.tie({.label = "Type:",
+                       .name = kMotionTypeMenu,
+                       .kind = FieldKind::PopUp,
+                       .changed =
+                           [this, &form] {
+                               // Choosing the type shown changes nothing.
+                               const QString title = form.titleOfSelectedItem(kMotionTypeMenu);
+                               if (title != logic.motionType)
+                                   logic.updateMotionType(title);
+                           }},
+                      [this, &form] { form.selectItemWithTitle(kMotionTypeMenu, logic.motionType); });
 }
 
 QWidget* RDKListPane::buildDirection(QWidget* parent)
 {
-    const auto directionEdited = [this](const QString& text) {
-        logic.coherentDirection = text;
-        logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
-        showLogic();
-    };
-    direction = numberField(parent);
-    directionSlider = new QDial(parent);
-    directionSlider->setRange(-180, 180);
-    directionSlider->setWrapping(true);
-    directionSlider->setFixedSize(36, 36);
-    auto* angleRow = new QWidget(parent);
-    auto* angleLayout = new QHBoxLayout(angleRow);
-    angleLayout->setContentsMargins(0, 0, 0, 0);
-    angleLayout->addWidget(direction, 1);
-    angleLayout->addWidget(directionSlider);
-    connect(direction, &QLineEdit::editingFinished, &lambdaScope, [this, directionEdited] {
-        syncOrientationSlider(directionSlider, direction);
-        directionEdited(direction->text());
-    });
-    connect(directionSlider, &QDial::valueChanged, &lambdaScope, [this, directionEdited](int value) {
-        if (!showing)
-            directionEdited(QString::number(synchedTextFieldOrientation(value)));
-    });
-    radial = popUp(parent, {"Inward", "Outward"});
-    angular = popUp(parent, {"Clockwise", "Anticlockwise"});
-    for (QComboBox* directionMenu : {radial, angular})
-        connect(directionMenu, &QComboBox::textActivated, &lambdaScope, directionEdited);
+    using Shown = RDKListDataSource::DirectionControls;
     auto* directionRow = new QWidget(parent);
     auto* directionLayout = new QHBoxLayout(directionRow);
     directionLayout->setContentsMargins(0, 0, 0, 0);
-    directionLayout->addWidget(angleRow);
-    directionLayout->addWidget(radial);
-    directionLayout->addWidget(angular);
+    directionLayout->addWidget(fields.make(directionRow, angleRow()));
+    directionLayout->addWidget(fields.make(
+        directionRow, directionMenuRow(kRadialMenu, {"Inward", "Outward"}, &Shown::radialShown, &Shown::radialEnabled)));
+    directionLayout->addWidget(fields.make(directionRow, directionMenuRow(kAngularMenu, {"Clockwise", "Anticlockwise"},
+                                                                          &Shown::angularShown, &Shown::angularEnabled)));
+    direction = directionRow->findChild<QLineEdit*>(kDirectionField);
+    directionSlider = directionRow->findChild<QDial*>(kDirectionDial);
+    {
+        // Over one turn from -180 the knob points along the direction: its value is the direction's
+        // bearing (0 at the top, clockwise). It tells its angle as it turns, not only once let go.
+        const QSignalBlocker quiet(directionSlider);
+        directionSlider->setRange(-180, 180);
+        directionSlider->setTracking(true);
+    }
+    radial = directionRow->findChild<QComboBox*>(kRadialMenu);
+    angular = directionRow->findChild<QComboBox*>(kAngularMenu);
     return directionRow;
 }
 
-void RDKListPane::showDirection()
+FormRow RDKListPane::angleRow()
 {
-    elementpane::selectTitle(motionType, logic.motionType);
-    const RDKListDataSource::DirectionControls& shown = logic.directionControls;
-    elementpane::showText(direction, logic.coherentDirection, shown.angleEnabled);
-    direction->setVisible(shown.angleShown);
-    directionSlider->setVisible(shown.angleShown);
-    {
-        // The dial follows the field without rewriting it: the field shows the row's text.
-        const QSignalBlocker block(directionSlider);
-        const bool number = isOneNumber(logic.coherentDirection);
-        if (number)
-            directionSlider->setValue(int(std::lround(synchedSliderOrientation(logic.coherentDirection.toDouble()))));
-        directionSlider->setEnabled(number && shown.angleEnabled);
-    }
-    radial->setVisible(shown.radialShown);
-    radial->setEnabled(shown.radialEnabled);
-    elementpane::selectTitle(radial, logic.coherentDirection);
-    angular->setVisible(shown.angularShown);
-    angular->setEnabled(shown.angularEnabled);
-    elementpane::selectTitle(angular, logic.coherentDirection);
+    SheetForm& form = fields.model();
+    const auto edited = [this, &form] { directionEdited(form.text(kDirectionField)); };
+    return fields.tie(
+        {.name = kDirectionField,
+         .kind = FieldKind::Number,
+         .width = 70,
+         .changed = edited,
+         .dial = kDirectionDial,
+         .turned = edited},
+        [this, &form] {
+            const RDKListDataSource::DirectionControls& shown = logic.directionControls;
+            form.setText(kDirectionField, logic.coherentDirection);
+            form.setEnabled(kDirectionField, shown.angleEnabled);
+            form.setVisible(kDirectionField, shown.angleShown);
+            // The dial follows the field without rewriting it: the field shows the row's text.
+            const bool number = isOneNumber(logic.coherentDirection);
+            if (number)
+                form.setText(kDirectionDial,
+                             QString::number(std::lround(synchedSliderOrientation(logic.coherentDirection.toDouble()))));
+            form.setEnabled(kDirectionDial, number && shown.angleEnabled);
+            form.setVisible(kDirectionDial, shown.angleShown);
+        });
+}
+
+FormRow RDKListPane::directionMenuRow(const QString& name, std::initializer_list<const char*> titles,
+                                      bool RDKListDataSource::DirectionControls::*shown,
+                                      bool RDKListDataSource::DirectionControls::*enabled)
+{
+    SheetForm& form = fields.model();
+    for (const char* title : titles)
+        form.addItem(name, QString::fromLatin1(title));
+    return fields.tie({.name = name,
+                       .kind = FieldKind::PopUp,
+                       .changed = [this, &form, name] { directionEdited(form.titleOfSelectedItem(name)); }},
+                      [this, &form, name, shown, enabled] {
+                          form.setVisible(name, logic.directionControls.*shown);
+                          form.setEnabled(name, logic.directionControls.*enabled);
+                          form.selectItemWithTitle(name, logic.coherentDirection);
+                      });
+}
+
+void RDKListPane::directionEdited(const QString& text)
+{
+    logic.coherentDirection = text;
+    logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
 }
 
 void RDKListPane::showLogic()
 {
-    showing = true;
     showListAndControls([](int, const Dictionary& row, int c) {
         return row.stringValue(QString::fromLatin1(kRDKColumns[c].first));
     });
-    showDirection();
     coordinates->showModel();
-    showing = false;
 }
 
 }  // namespace tp

@@ -34,10 +34,16 @@ public:
 
 private:
     QWidget* buildControls();
-    QWidget* buildMotionType(QWidget* parent);
-    // The direction: its field and dial for a uniform motion, its menus for a radial or an angular one.
+    // A new motion type converts the direction for it.
+    FormRow motionTypeRow();
+    // The direction: its field and dial for a uniform motion, its menus for a radial or an angular one;
+    // each shows as the logic's direction controls say.
     QWidget* buildDirection(QWidget* parent);
-    void showDirection();
+    FormRow angleRow();
+    FormRow directionMenuRow(const QString& name, std::initializer_list<const char*> titles,
+                             bool RDKListDataSource::DirectionControls::*shown,
+                             bool RDKListDataSource::DirectionControls::*enabled);
+    void directionEdited(const QString& text);
 
     RDKListDataSource logic;
     QComboBox* motionType = nullptr;
@@ -46,7 +52,6 @@ private:
     QComboBox* radial = nullptr;
     QComboBox* angular = nullptr;
     CoordinateView* coordinates = nullptr;
-    bool showing = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -9,11 +9,13 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/UserEdits.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDial>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,7 +63,7 @@ TEST_F(RDKListPaneTest, RadialShowsOnlyTheRadialMenuHoldingTheConvertedDirection
 {
     EXPECT_TRUE(pane.coherentDirectionField()->isVisible());
     EXPECT_FALSE(pane.radialDirectionPopUp()->isVisible());
-    pane.motionTypePopUp()->setCurrentText("Radial");
+    ASSERT_TRUE(test::chooseItem(pane.motionTypePopUp(), "Radial"));
     EXPECT_TRUE(pane.radialDirectionPopUp()->isVisible());
     EXPECT_EQ(pane.radialDirectionPopUp()->currentText(), "Outward");
     EXPECT_FALSE(pane.coherentDirectionField()->isVisible());
@@ -69,6 +71,40 @@ TEST_F(RDKListPaneTest, RadialShowsOnlyTheRadialMenuHoldingTheConvertedDirection
     EXPECT_EQ(pane.dataSource().rows().at(1).toDictionary().stringValue("CoherentDirection"), "Outward");
     EXPECT_EQ(pane.stimulusTableView()->horizontalHeaderItem(0)->text(), "Elements Type (2)");
     EXPECT_EQ(pane.contextMenu()->title(), "My Context Menu");
+}
+
+// The direction's field and dial follow each other, and the rows take the direction the field then
+// shows: a typed angle is read within one turn, the dial's value is its bearing, and a variable
+// disables the dial.
+TEST_F(RDKListPaneTest, TheDirectionFieldAndDialFollowEachOtherIntoTheRows)
+{
+    auto* dial = pane.findChild<QDial*>(QStringLiteral("CoherentDirectionDial"));
+    ASSERT_NE(dial, nullptr);
+    const auto shownInRows = [this] {
+        return pane.dataSource().rows().at(1).toDictionary().stringValue("CoherentDirection");
+    };
+    const struct {
+        const char* typed;
+        const char* shown;
+        int bearing;  // of an enabled dial
+    } cases[] = {{"45", "45", 45}, {"370", "10", 80}, {"-90", "-90", 180}, {"[dir]", "[dir]", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(pane.coherentDirectionField(), c.typed);
+        EXPECT_EQ(pane.coherentDirectionField()->text(), c.shown);
+        EXPECT_EQ(shownInRows(), c.shown);
+        EXPECT_EQ(dial->isEnabled(), c.bearing >= 0);
+        if (c.bearing >= 0) {
+            EXPECT_EQ(dial->value(), c.bearing);
+        }
+    }
+
+    // A step of the dial reaches the field and the rows at once.
+    type(pane.coherentDirectionField(), "30");
+    dial->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(dial->value(), 61);
+    EXPECT_EQ(pane.coherentDirectionField()->text(), "29");
+    EXPECT_EQ(shownInRows(), "29");
 }
 
 TEST_F(RDKListPaneTest, AHoleTypedPastTheZoneComesBackClampedAndTheSelectedZoneIsFilled)
