@@ -29,6 +29,7 @@
 #include "app/shell/ApplicationServices_p.h"
 #include "app/shell/ApplicationStyle_p.h"
 #include "app/shell/BusyIndicator_p.h"
+#include "app/shell/CalibrationPanels_p.h"
 #include "app/shell/FirstWindow_p.h"
 #include "app/shell/MainMenus_p.h"
 #include "app/shell/PanelFiles_p.h"
@@ -44,7 +45,6 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
-#include "calibration/panel/CalibrationPanel.h"
 #include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/remote/iOSIntegrationController.h"
@@ -70,15 +70,12 @@
 #include "runner/session/SessionRecovery.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace tp {
 
@@ -161,7 +158,7 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     services->setDeviceLists(devices.get());
     displayPrefs = std::make_unique<DisplayPreferences>(displayList());
     displayPrefs->setPreferences(prefsModel.get());
-    displayPrefs->setCalibrationSync([this] { return synchroniseCalibration(); });
+    displayPrefs->setCalibrationSync([this] { return calibration->synchronise(); });
     services->setDisplayPreferences(displayPrefs.get());
     audio = makeAlsaAudioSystem();
     sound = std::make_unique<SoundPreferences>(*audio);
@@ -207,7 +204,8 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
 
     setPanelMaker(QStringLiteral("Designer"), [this] { return makeDesignerPanels(); });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
-    setPanelMaker(QStringLiteral("Calibration"), [this] { return makeCalibrationPanels(); });
+    calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);
+    setPanelMaker(QStringLiteral("Calibration"), [this] { return calibration->makePanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
     // The companion device's panel holds the process's one link to it: it exists while its
@@ -226,7 +224,7 @@ App::~App()
         appController->setCalibrationController(nullptr);
     }
     sheetEnvironment.reset();
-    calibrationController.reset();
+    calibration.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
     services->setPropertiesSheetFrame(nullptr);
@@ -285,58 +283,6 @@ QRect App::openSheetFrame() const
     return QRect(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height());
 }
 
-std::optional<Dictionary> App::synchroniseCalibration()
-{
-    if (!calibrationController)
-        return std::nullopt;
-    calibrationController->syncWithDisplayResolution(true);
-    return calibrationController->getCurrentCalibration();
-}
-
-void App::setupCalibration()
-{
-    auto* panel = qobject_cast<CalibrationPanel*>(loadNibForPanel(QStringLiteral("Calibration")));
-    if (!panel) {
-        appLog(QStringLiteral("Warning in setupCalibration: there is no calibration window"));
-        return;
-    }
-    // The panel is a page of the main window: it is lent to a modal window of its own for the
-    // run, then given back (and shown again when it was the main window's page).
-    QWidget* home = panel->parentWidget();
-    const bool wasCurrent = toolBar->currentWindow() == panel;
-    QWidget* over = QApplication::activeWindow();
-    QDialog sheet(over ? over : window.get());
-    sheet.setWindowTitle(panel->windowTitle());
-    sheet.setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(panel);
-    panel->show();
-    calibrationLoop = std::make_unique<QEventLoop>();
-    connect(&sheet, &QDialog::finished, calibrationLoop.get(), &QEventLoop::quit);
-    sheet.show();
-    calibrationLoop->exec();
-    calibrationLoop.reset();
-    panel->hide();
-    panel->setParent(home);
-    // Leaving the panel saves the list, as leaving its page does.
-    saveCalibration();
-    if (wasCurrent)
-        toolBar->showSpecificPanel(panel);
-}
-
-void App::closeCalibration()
-{
-    if (calibrationLoop)
-        calibrationLoop->quit();
-}
-
-void App::showCloseCalibrationButton(bool shown)
-{
-    if (auto* panel = qobject_cast<CalibrationPanel*>(loadNibForPanel(QStringLiteral("Calibration"))))
-        panel->showCloseCalibrationButton(shown);
-}
-
 void App::start()
 {
     // What the user sees at once: the window with its toolbar, and the splash over it.
@@ -359,8 +305,7 @@ void App::awakeFromNib()
         [this] { preferencesWindow(); },
         [this] {
             // The calibration manager comes with its panel and lives as long as the application.
-            calibrationController = std::make_unique<CalibrationController>(displayList());
-            appController->setCalibrationController(calibrationController.get());
+            appController->setCalibrationController(&calibration->makeManager());
             loadNibForPanel(QStringLiteral("Calibration"));
         },
         [this] { loadNibForPanel(QStringLiteral("Help")); },
@@ -426,7 +371,7 @@ QWidget* App::loadNibForPanel(const QString& name)
 std::map<QString, QWidget*> App::makeDesignerPanels()
 {
     sheetEnvironment = std::make_unique<ApplicationDisplayEnvironment>(
-        *displayPrefs, *prefsModel, calibrationController.get(),
+        *displayPrefs, *prefsModel, getCalibrationController(),
         [this] { return appController->getCalibrationController(); });
     experimentDevices = std::make_unique<InputOutputDataSource>(*devices);
     appController->setDisplayEnvironment(sheetEnvironment.get(), experimentDevices.get());
@@ -480,22 +425,15 @@ std::map<QString, QWidget*> App::makeiOSIntegrationPanels()
     return {{QStringLiteral("iOSDevice"), new iOSIntegrationPanel(std::move(controller))}};
 }
 
-// The calibration panel shows the manager made just before it (the awakening's first step).
-std::map<QString, QWidget*> App::makeCalibrationPanels()
+CalibrationController* App::getCalibrationController() const
 {
-    if (!calibrationController)
-        return {};
-    auto* panel = new CalibrationPanel(*calibrationController);
-    connect(panel, &CalibrationPanel::helpRequested, &lambdaScope,
-            [this](const QString& anchor, const QString& page) { showCustomHelpAnchor(anchor, page); });
-    connect(panel, &CalibrationPanel::closeRequested, this, &App::closeCalibration);
-    return {{QStringLiteral("Calibration"), panel}};
+    return calibration ? calibration->manager() : nullptr;
 }
 
 void App::saveCalibration()
 {
-    if (calibrationController)
-        calibrationController->saveCalibration();
+    if (calibration)
+        calibration->save();
 }
 
 std::map<QString, QWidget*> App::makeHelpPanels()
@@ -575,7 +513,7 @@ void App::postUpdateCheck()
 void App::calibrationWarning()
 {
     const QStringList expired =
-        calibrationController ? calibrationController->getExpiredCalibrations() : QStringList();
+        getCalibrationController() ? getCalibrationController()->getExpiredCalibrations() : QStringList();
     const QString line = expiredCalibrationsLine(int(expired.size()));
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
@@ -653,8 +591,8 @@ void App::selectExperimentFromMenu(QAction* item)
 
 void App::setCalibrationLockStatus()
 {
-    if (calibrationController)
-        calibrationController->setLockStatus(lock->isPasswordSet());
+    if (calibration)
+        calibration->setLockStatus(lock->isPasswordSet());
 }
 
 void App::closePasswordCheck()
@@ -733,8 +671,7 @@ void App::applicationWillTerminate()
     delete autosave;
     autosave = nullptr;
     if (saveHeldState(true)) {
-        if (calibrationController)
-            calibrationController->saveCalibration();
+        saveCalibration();
         dataController->saveManagedObjectContext();
         prefsModel->savePrefs();
     }

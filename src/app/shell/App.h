@@ -27,7 +27,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QMainWindow;
 class QWidget;
 
@@ -35,6 +34,7 @@ namespace tp {
 
 class AppController;
 class CalibrationController;
+class CalibrationPanels;
 class DataController;
 class AudioSystem;
 class ApplicationDisplayEnvironment;
@@ -141,7 +141,9 @@ public:
     AppController* getAppController() const { return appController.get(); }
     DataController* getDataController() const { return dataController.get(); }
     // The calibration manager, made at the first awakening step; null before.
-    CalibrationController* getCalibrationController() const { return calibrationController.get(); }
+    CalibrationController* getCalibrationController() const;
+    // The calibration manager with its panel, which the set-up assistant runs in a window of its own.
+    CalibrationPanels& calibrationPanels() const { return *calibration; }
     BusyIndicator* getProgressIndicator() const;
     QWidget* toolbarWindow() const { return toolBar->currentWindow(); }
     MainToolBar& mainToolBar() const { return *toolBar; }
@@ -159,11 +161,6 @@ public:
     // The device sheet over the preferences window; the device panes are given to it.
     DeviceSheet& devicesSheet() { return preferencePanes->deviceSheet(); }
 
-    // The calibration window, run modally; its close button stops the modal run, which saves the
-    // list. The close button is shown only while asked for.
-    void setupCalibration();
-    void closeCalibration();
-    void showCloseCalibrationButton(bool shown);
     bool hasMainMenu() const;
     // Off while the password sheet runs: no experiment starts from the menu meanwhile.
     bool doEnableMenu = true;
@@ -200,12 +197,8 @@ private:
     void makeMenus();
     // The frame of the open property sheet's window, for the event previews; none without a sheet.
     QRect openSheetFrame() const;
-    // The calibration manager's current calibration after it synchronised with the selected
-    // display and resolution; none without a manager.
-    std::optional<Dictionary> synchroniseCalibration();
     std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
-    std::map<QString, QWidget*> makeCalibrationPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     std::map<QString, QWidget*> makeiOSIntegrationPanels();
     // Writes the experiments store when the first start was completed; at quit the write is
@@ -226,7 +219,7 @@ private:
     std::unique_ptr<DataController> dataController;
     std::unique_ptr<PreferenceLock> lock;
     std::unique_ptr<AppController> appController;
-    std::unique_ptr<CalibrationController> calibrationController;
+    std::unique_ptr<CalibrationPanels> calibration;
     // What the experiment sheet reads of this workstation, and the experiment's device table.
     std::unique_ptr<ApplicationDisplayEnvironment> sheetEnvironment;
     std::unique_ptr<InputOutputDataSource> experimentDevices;
@@ -253,7 +246,6 @@ private:
     bool terminating = false;
     int statusChecks = 0;
     std::vector<QMetaObject::Connection> screenConnections;
-    std::unique_ptr<QEventLoop> calibrationLoop;
     // The start's steps touch the members above: the queue goes before them.
     StepQueue startSteps;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -3,6 +3,7 @@
 #include "app/common/AppVersion.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
+#include "app/shell/CalibrationPanels_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
@@ -144,9 +145,10 @@ void SetupAssistant::setCalibration()
     // Before the calibration manager exists the panel cannot be made: its load only logs its error
     // line, and the step is then done as after its window, so that a first start can be finished.
     if (app.loadNibForPanel(QStringLiteral("Calibration"))) {
-        app.showCloseCalibrationButton(true);
-        app.setupCalibration();
-        app.showCloseCalibrationButton(false);
+        CalibrationPanels& calibration = app.calibrationPanels();
+        calibration.showCloseCalibrationButton(true);
+        calibration.setupCalibration();
+        calibration.showCloseCalibrationButton(false);
     }
     tick();
     turnNextOn();

@@ -12,7 +12,6 @@ namespace tp {
 
 namespace {
 
-const QString keyNameLevel = QStringLiteral("NameLevel");
 const QString keyParameters = QStringLiteral("Parameters");
 const QString keyBlockDesign = QStringLiteral("BlockDesign");
 const QString keyVarName = QStringLiteral("VarName");
@@ -75,7 +74,7 @@ void ExperimentVariables::declare(const QString& name)
 
 void ExperimentVariables::declareNameLevel(const Dictionary& properties)
 {
-    const Value name = typed(properties, keyNameLevel, Value::Type::String);
+    const Value name = typed(properties, QLatin1String(ExperimentVariables::nameLevelKey), Value::Type::String);
     if (!name.isNull())
         declare(name.toString());
 }
@@ -117,7 +116,7 @@ void ExperimentVariables::getVariablesFromSingleNode(const TreeNode::Ptr& node)
         return;
     }
     // A group declares through one of these only, the first it has.
-    if (properties.value(keyNameLevel).isString())
+    if (properties.value(QLatin1String(ExperimentVariables::nameLevelKey)).isString())
         declareNameLevel(properties);
     else if (const Value parameters = typed(properties, keyParameters, Value::Type::Array);
              !parameters.isNull())

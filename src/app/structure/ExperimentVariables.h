@@ -27,6 +27,8 @@ class ExperimentVariables : public QAbstractListModel {
 public:
     // The text a variable box shows until a name is typed; never a variable.
     static constexpr const char* placeholder = "enter your variable here";
+    // The property of a method or an association that names the variable it declares.
+    static constexpr const char* nameLevelKey = "NameLevel";
     // What addVariable answers for the placeholder.
     static constexpr int notFound = -1;
     // The declaration count of a row.

@@ -8,6 +8,7 @@
 #include "app/sheets/stimulus/StimulusControlViewSet_p.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/store/ExperimentsStore.h"
+#include "app/structure/ExperimentVariables.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/wizard/WizardHost_p.h"
 #include "model/services/AppServices.h"
@@ -31,7 +32,6 @@ const QString keyVisualName = QStringLiteral("VisualName");
 const QString keyMultimediaName = QStringLiteral("MultimediaName");
 const QString keyComposeName = QStringLiteral("ComposeName");
 const QString keyMEName = QStringLiteral("MEName");
-const QString keyNameLevel = QStringLiteral("NameLevel");
 const QString keyIntervalInput = QStringLiteral("IntervalInput");
 
 // The visual stimuli of the "Simple" submenu: the stored sub-kind and whether the texture mode is
@@ -219,7 +219,7 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
     const TreeNode::Ptr node = insert(parent, index, choices.method, false, kMethod, keyMethodName, choices.method);
     fillThroughSheet(node, kMethod, choices.method);
     Dictionary properties = propertiesOf(node);
-    properties.setValue(keyNameLevel, choices.methodParameter);
+    properties.setValue(QLatin1String(ExperimentVariables::nameLevelKey), choices.methodParameter);
     designer.designerLog().LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
                                        "'%3' in '%4' event.")
                             .arg(properties.stringValue(QStringLiteral("InitValue")),
@@ -286,7 +286,7 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
                                                 "'%1', for example in the 'Control Settings' section of '%2' event.")
                                      .arg(variable, experimentName);
     if (kind == QLatin1String("nAFC") || kind == QLatin1String("Adjust")) {
-        properties.setValue(keyNameLevel, variable);
+        properties.setValue(QLatin1String(ExperimentVariables::nameLevelKey), variable);
     } else if (kind == QLatin1String("Yes/No")) {
         properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
         properties.setValue(QStringLiteral("DecisionVarList"),

@@ -1,0 +1,111 @@
+#include "app/shell/CalibrationPanels_p.h"
+
+#include "app/help/ApplicationHelp_p.h"
+#include "app/shell/MainToolBar_p.h"
+#include "calibration/panel/CalibrationPanel.h"
+#include "calibration/records/CalibrationController.h"
+#include "model/files/Log.h"
+#include "presentation/display/DirectDisplay.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QVBoxLayout>
+
+namespace tp {
+
+CalibrationPanels::CalibrationPanels(PanelSource& panels, MainToolBar& toolBar, QWidget& mainWindow, HelpViewer& help)
+    : panels(panels), toolBar(toolBar), mainWindow(mainWindow), help(help)
+{
+}
+
+CalibrationPanels::~CalibrationPanels() = default;
+
+CalibrationController& CalibrationPanels::makeManager()
+{
+    if (!controller)
+        controller = std::make_unique<CalibrationController>(displayList());
+    return *controller;
+}
+
+std::map<QString, QWidget*> CalibrationPanels::makePanels()
+{
+    if (!controller)
+        return {};
+    auto* made = new CalibrationPanel(*controller);
+    connect(made, &CalibrationPanel::helpRequested, this,
+            [this](const QString& anchor, const QString& page) { help.showCustomHelpAnchor(anchor, page); });
+    connect(made, &CalibrationPanel::closeRequested, this, &CalibrationPanels::closeCalibration);
+    return {{QStringLiteral("Calibration"), made}};
+}
+
+std::optional<Dictionary> CalibrationPanels::synchronise()
+{
+    if (!controller)
+        return std::nullopt;
+    controller->syncWithDisplayResolution(true);
+    return controller->getCurrentCalibration();
+}
+
+void CalibrationPanels::save()
+{
+    if (controller)
+        controller->saveCalibration();
+}
+
+void CalibrationPanels::setLockStatus(bool passwordSet)
+{
+    if (controller)
+        controller->setLockStatus(passwordSet);
+}
+
+CalibrationPanel* CalibrationPanels::panel()
+{
+    return qobject_cast<CalibrationPanel*>(panels.loadNibForPanel(QStringLiteral("Calibration")));
+}
+
+void CalibrationPanels::setupCalibration()
+{
+    CalibrationPanel* shown = panel();
+    if (!shown) {
+        appLog(QStringLiteral("Warning in setupCalibration: there is no calibration window"));
+        return;
+    }
+    // The panel is a page of the main window: it is lent to a modal window of its own for the
+    // run, then given back (and shown again when it was the main window's page).
+    QWidget* home = shown->parentWidget();
+    const bool wasCurrent = toolBar.currentWindow() == shown;
+    QWidget* over = QApplication::activeWindow();
+    QDialog sheet(over ? over : &mainWindow);
+    sheet.setWindowTitle(shown->windowTitle());
+    sheet.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shown);
+    shown->show();
+    modalRun = std::make_unique<QEventLoop>();
+    connect(&sheet, &QDialog::finished, modalRun.get(), &QEventLoop::quit);
+    sheet.show();
+    modalRun->exec();
+    modalRun.reset();
+    shown->hide();
+    shown->setParent(home);
+    // Leaving the panel saves the list, as leaving its page does.
+    save();
+    if (wasCurrent)
+        toolBar.showSpecificPanel(shown);
+}
+
+void CalibrationPanels::closeCalibration()
+{
+    if (modalRun)
+        modalRun->quit();
+}
+
+void CalibrationPanels::showCloseCalibrationButton(bool shown)
+{
+    if (CalibrationPanel* calibration = panel())
+        calibration->showCloseCalibrationButton(shown);
+}
+
+}  // namespace tp
