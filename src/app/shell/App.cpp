@@ -4,28 +4,19 @@
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
-#include "app/designer/ExperimentsAutosave_p.h"
-#include "app/designer/PropertySheetWindows_p.h"
 #include "app/designer/WidgetDesignerDialogs_p.h"
 #include "app/devices/DeviceLists_p.h"
-#include "app/devices/InputOutputDataSource_p.h"
 #include "app/devices/ResponsePage_p.h"
 #include "app/display/DisplayPreferences_p.h"
 #include "app/feedback/FeedbackController_p.h"
 #include "app/help/HelpController_p.h"
 #include "app/outline/ExperimentsMenu_p.h"
-#include "app/outline/OutlineView_p.h"
 #include "app/preferences/DataEncryption_p.h"
 #include "app/preferences/PasswordSheet_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
-#include "app/run/ClientWindow_p.h"
 #include "app/run/EventPreview_p.h"
 #include "app/run/RunHandOff_p.h"
-#include "app/sheets/ApplicationDisplayEnvironment_p.h"
-#include "app/sheets/PropertySheets.h"
-#include "app/sheets/stimulus/StimulusSheets.h"
-#include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/shell/ApplicationServices_p.h"
 #include "app/shell/ApplicationStyle_p.h"
 #include "app/shell/BusyIndicator_p.h"
@@ -40,7 +31,6 @@
 #include "app/shell/TerminationSignals_p.h"
 #include "app/sound/SoundPreferences_p.h"
 #include "app/store/ExperimentsStore.h"
-#include "app/wizard/WizardSheet_p.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
@@ -74,7 +64,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace tp {
@@ -198,11 +187,10 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     appController->setPreferences(prefsModel.get());
     services->setDesignerLog(&appController->designerLog());
     services->setDesigner(appController.get());
-    services->setPropertiesSheetFrame([this] { return openSheetFrame(); });
     appController->eventPreview().setWindow(window.get());
     appController->designerLog().LogClean();
 
-    setPanelMaker(QStringLiteral("Designer"), [this] { return makeDesignerPanels(); });
+    setPanelMaker(QStringLiteral("Designer"), [this] { return designerPanels->make(); });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);
     setPanelMaker(QStringLiteral("Calibration"), [this] { return calibration->makePanels(); });
@@ -213,6 +201,25 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
         setPanelMaker(QStringLiteral("iOSIntegration"), [this] { return makeiOSIntegrationPanels(); });
     makeMenus();
+    designerPanels = std::make_unique<DesignerPanels>(DesignerPanels::Parts{
+        .controller = *appController,
+        .defaults = *defaults,
+        .preferences = *prefsModel,
+        .display = *displayPrefs,
+        .devices = *devices,
+        .menus = *menus,
+        .toolBar = *toolBar,
+        .preferencePanes = *preferencePanes,
+        .mainWindow = *window,
+        .calibrations = [this] { return getCalibrationController(); },
+        .saveStore = [this] { return saveHeldState(false); },
+        .enableMenus =
+            [this](bool enabled) {
+                doEnableMenu = enabled;
+                menus->setExperimentsEnabled(enabled);
+            },
+    });
+    services->setPropertiesSheetFrame([panels = designerPanels.get()] { return panels->openSheetFrame(); });
 }
 
 App::~App()
@@ -220,10 +227,9 @@ App::~App()
     applicationWillTerminate();
     // The manager reads the preferences through the services: it goes first.
     if (appController) {
-        appController->setDisplayEnvironment(nullptr);
+        designerPanels->releaseDisplayEnvironment();
         appController->setCalibrationController(nullptr);
     }
-    sheetEnvironment.reset();
     calibration.reset();
     services->setDesignerLog(nullptr);
     services->setDesigner(nullptr);
@@ -240,7 +246,7 @@ App::~App()
     delete splash;
     window.reset();
     // The experiment sheet's device table reads the experiment's devices until its window is gone.
-    experimentDevices.reset();
+    designerPanels.reset();
     theApp = nullptr;
 }
 
@@ -265,22 +271,7 @@ void App::makeMenus()
 void App::openWizardSheet()
 {
     loadNibForPanel(QStringLiteral("Designer"));
-    if (!wizardSheet)
-        wizardSheet = new WizardSheet(*appController, window.get(), designer,
-                                      defaults->objectForKey(QStringLiteral("IshiharaFeature")).toBool());
-    wizardSheet->openWizardSheet();
-}
-
-QRect App::openSheetFrame() const
-{
-    QWidget* sheet = QApplication::activeWindow();
-    if (!sheet || !appController || appController->propertySheets().currentPropertiesSheet().isEmpty())
-        return {};
-    // Global coordinates with y up from the bottom of the main display.
-    const QRect frame = sheet->frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int height = screen ? screen->geometry().height() : 0;
-    return QRect(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height());
+    designerPanels->openWizardSheet(defaults->objectForKey(QStringLiteral("IshiharaFeature")).toBool());
 }
 
 void App::start()
@@ -366,36 +357,6 @@ bool App::hasPanel(const QString& name) const
 QWidget* App::loadNibForPanel(const QString& name)
 {
     return panelFiles->load(name);
-}
-
-std::map<QString, QWidget*> App::makeDesignerPanels()
-{
-    sheetEnvironment = std::make_unique<ApplicationDisplayEnvironment>(
-        *displayPrefs, *prefsModel, getCalibrationController(),
-        [this] { return appController->getCalibrationController(); });
-    experimentDevices = std::make_unique<InputOutputDataSource>(*devices);
-    appController->setDisplayEnvironment(sheetEnvironment.get(), experimentDevices.get());
-    designer = new DesignerPage(*appController, *defaults, *prefsModel);
-    new PropertySheetWindows(*appController, *designer, experimentDevices.get(), [this](bool enabled) {
-        doEnableMenu = enabled;
-        menus->setExperimentsEnabled(enabled);
-    });
-    appController->stimulusSheets().setDeviceList([this] { return devices->getAllEnabledIODdevices(); });
-    new StimulusSheetWindows(*appController, *designer);
-    menus->addEditActions(designer->editActions());
-    appController->getSessionInformationDataSource().awakeFromNib();
-    if (!appController->loadExperimentsAtSetUp()) {
-        // Not even an empty tree: the designer cannot work, so the application ends.
-        QCoreApplication::exit(1);
-    }
-    // Watching starts after the load, so that reading the store does not write it back at once.
-    autosave = new ExperimentsAutosave(*designer->outlineView()->model(),
-                                       [this] { return saveHeldState(false); },
-                                       ExperimentsAutosave::defaultIntervalMs, this);
-    RunHandOff& runs = appController->runHandOff();
-    connect(&runs, &RunHandOff::calibrationPanelRequested, toolBar, &MainToolBar::showCalibrationPanel);
-    connect(&runs, &RunHandOff::preferencesRequested, &preferencesWindow(), &PreferencesWindow::setupPreferences);
-    return {{QStringLiteral("Designer"), designer}, {QStringLiteral("Client"), new ClientWindow(*appController)}};
 }
 
 // The subject database's panels; the analysis window and the session comparison join them here.
@@ -621,7 +582,7 @@ QString App::runPasswordSheet()
 void App::showCustomHelpAnchor(const QString& anchor, const QString& page)
 {
     loadNibForPanel(QStringLiteral("Designer"));
-    if (designer)
+    if (DesignerPage* designer = designerPanels->page())
         designer->showCustomHelpAnchor(anchor, page);
 }
 
@@ -668,8 +629,7 @@ void App::applicationWillTerminate()
     screenConnections.clear();
     disconnect(suupdater.get(), nullptr, this, nullptr);
     // The write at quit below takes every change still waiting.
-    delete autosave;
-    autosave = nullptr;
+    designerPanels->stopAutosave();
     if (saveHeldState(true)) {
         saveCalibration();
         dataController->saveManagedObjectContext();

@@ -7,6 +7,7 @@
 
 #include "app/help/ApplicationHelp_p.h"
 #include "app/preferences/PreferenceLock_p.h"
+#include "app/shell/DesignerPanels_p.h"
 #include "app/shell/MainToolBar_p.h"
 #include "app/shell/PanelFiles_p.h"
 #include "app/shell/PreferencePanes_p.h"
@@ -37,20 +38,15 @@ class CalibrationController;
 class CalibrationPanels;
 class DataController;
 class AudioSystem;
-class ApplicationDisplayEnvironment;
 class DeviceLists;
-class InputOutputDataSource;
 class DeviceSheet;
 class DisplayPreferences;
 class MainMenus;
 class FeedbackController;
-class WizardSheet;
 class SoundPreferences;
 class ApplicationServices;
 class ASplashScreenWindow;
 class BusyIndicator;
-class DesignerPage;
-class ExperimentsAutosave;
 class DeviceTables;
 class HelpController;
 class PasswordSheet;
@@ -154,7 +150,7 @@ public:
     // main window is shown, or here when asked for before.
     PreferencesWindow& preferencesWindow() { return preferencePanes->window(); }
     HelpController* helpController() const { return help; }
-    DesignerPage* designerPage() const { return designer; }
+    DesignerPage* designerPage() const { return designerPanels->page(); }
     DisplayPreferences& displayPreferences() const { return *displayPrefs; }
     SoundPreferences& soundPreferences() const { return *sound; }
     DeviceLists& deviceLists() const { return *devices; }
@@ -195,9 +191,6 @@ public:
 
 private:
     void makeMenus();
-    // The frame of the open property sheet's window, for the event previews; none without a sheet.
-    QRect openSheetFrame() const;
-    std::map<QString, QWidget*> makeDesignerPanels();
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     std::map<QString, QWidget*> makeiOSIntegrationPanels();
@@ -220,9 +213,6 @@ private:
     std::unique_ptr<PreferenceLock> lock;
     std::unique_ptr<AppController> appController;
     std::unique_ptr<CalibrationPanels> calibration;
-    // What the experiment sheet reads of this workstation, and the experiment's device table.
-    std::unique_ptr<ApplicationDisplayEnvironment> sheetEnvironment;
-    std::unique_ptr<InputOutputDataSource> experimentDevices;
     std::unique_ptr<UpdateChecker> suupdater;
     MainToolBar* toolBar = nullptr;
     std::unique_ptr<PreferencePanes> preferencePanes;
@@ -230,10 +220,8 @@ private:
     ASplashScreenWindow* splash = nullptr;
     SetupAssistant* assistantController = nullptr;
     HelpController* help = nullptr;
-    DesignerPage* designer = nullptr;
-    ExperimentsAutosave* autosave = nullptr;
+    std::unique_ptr<DesignerPanels> designerPanels;
     MainMenus* menus = nullptr;
-    WizardSheet* wizardSheet = nullptr;
     std::unique_ptr<FeedbackController> feedback;
     BonjourPublisherFactory remoteLinkPublishers;
     std::unique_ptr<PanelFiles> panelFiles;
