@@ -73,6 +73,22 @@ TEST_F(RDKListPaneTest, RadialShowsOnlyTheRadialMenuHoldingTheConvertedDirection
     EXPECT_EQ(pane.contextMenu()->title(), "My Context Menu");
 }
 
+// With rows of two motion types selected, choosing again the type shown leaves every row as it was.
+TEST_F(RDKListPaneTest, ChoosingTheMotionTypeShownChangesNoRow)
+{
+    ASSERT_TRUE(test::chooseItem(pane.motionTypePopUp(), "Radial"));
+    pane.stimulusTableView()->selectAll();
+    const auto rowValue = [this](int row, const char* key) {
+        return pane.dataSource().rows().at(row).toDictionary().stringValue(key);
+    };
+    const QStringList types{rowValue(0, "MotionType"), rowValue(1, "MotionType")};
+    ASSERT_EQ(types, (QStringList{"Uniform", "Radial"}));
+    const QStringList directions{rowValue(0, "CoherentDirection"), rowValue(1, "CoherentDirection")};
+    ASSERT_TRUE(test::chooseItem(pane.motionTypePopUp(), pane.motionTypePopUp()->currentText()));
+    EXPECT_EQ((QStringList{rowValue(0, "MotionType"), rowValue(1, "MotionType")}), types);
+    EXPECT_EQ((QStringList{rowValue(0, "CoherentDirection"), rowValue(1, "CoherentDirection")}), directions);
+}
+
 // The direction's field and dial follow each other, and the rows take the direction the field then
 // shows: a typed angle is read within one turn, the dial's value is its bearing, and a variable
 // disables the dial.
