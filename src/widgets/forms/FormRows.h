@@ -68,6 +68,9 @@ struct FormRow {
     bool indented = false;  // in a form layout, a check box or a row without a label under the fields
                             // rather than across the form
     bool readOnly = false;  // a field that only shows its text, passed over by the Tab key
+    bool frameless = false; // a field drawn without its frame
+    int maxLength = 0;      // a field's most characters (longer text is cut); 0: its own
+    bool typedJoinItems = false;  // a combo box whose entries typed and ended with Return join its items
     std::function<QValidator*(QObject* parent)> validator = {};  // what a field lets be typed, key by key
     std::optional<StepperRange> steps = {};  // the stepper's range, defined in the steppers as the row is made
     QString dial = {};      // an angle dial of the form beside the field (whole degrees, wrapping round)

@@ -790,3 +790,48 @@ TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheMod
     EXPECT_EQ(other->currentIndex(), -1);
     EXPECT_EQ(changes, 1) << "a model read again is no choice of the user's";
 }
+
+// A field may keep to a most number of characters, cutting what is typed and what the form holds
+// beyond them, and may be drawn without its frame.
+TEST_F(FormRowsTest, AFieldKeepsToItsMostCharactersAndMayGoWithoutItsFrame)
+{
+    form.setText(QStringLiteral("id"), QStringLiteral("0123456789"));
+    rows.add(grid, 0, 0,
+             {{.label = "ID:", .name = "id", .maxLength = 5},
+              {.label = "Width:", .name = "width", .readOnly = true, .frameless = true}});
+    pane.show();
+    auto* id = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 1)->widget());
+    auto* width = qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget());
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(id->text(), "01234");
+    type(id, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(form.text(QStringLiteral("id")), "abcde");
+    EXPECT_TRUE(id->hasFrame());
+    EXPECT_FALSE(width->hasFrame());
+    EXPECT_TRUE(width->isReadOnly());
+}
+
+// An entry typed into a combo box and ended with Return joins its items when the row says so; a
+// combo box's own typed entry stays out of them. Either way the form holds the text typed.
+TEST_F(FormRowsTest, AComboBoxsTypedEntryJoinsItsItemsWhenTheRowSaysSo)
+{
+    for (const bool joins : {true, false}) {
+        SCOPED_TRACE(joins);
+        const QString name = joins ? QStringLiteral("key") : QStringLiteral("variable");
+        for (const char* item : {"space", "esc"})
+            form.addItem(name, QLatin1String(item));
+        auto* box = qobject_cast<QComboBox*>(
+            show({.label = "Key:", .name = name, .kind = FieldKind::ComboBox, .typedJoinItems = joins}));
+        ASSERT_NE(box, nullptr);
+        type(box->lineEdit(), QStringLiteral("return"));
+        EXPECT_EQ(form.text(name), "return");
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        EXPECT_EQ(offered.contains(QStringLiteral("return")), joins) << offered.join(u',').toStdString();
+        EXPECT_EQ(form.items(name).contains(QStringLiteral("return")), joins);
+        delete box;
+        delete grid->itemAtPosition(0, 0)->widget();
+    }
+}
