@@ -18,7 +18,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -157,8 +156,8 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
 {
     auto* box = new QGroupBox(QStringLiteral("Every Trial"), this);
     auto* grid = new QGridLayout(box);
-    const int checks = FormRows(binder(), &sheet.steppers())
-                           .add(grid, 0, 0,
+    FormRows rows(binder(), &sheet.steppers());
+    const int checks = rows.add(grid, 0, 0,
                                 {{.label = "Temporal modulation:",
                                   .name = tempModType,
                                   .kind = FieldKind::PopUp,
@@ -170,33 +169,50 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
                               checkBox(box, fixationMark, "Fixation mark")}),
                     checks, 0, 1, 2);
 
-    devices = popUp(box, responseDevice, [this] {
+    // The response's rows stand right of a gap (column 2); its check boxes in the column of the labels.
+    rows.add(grid, 0, 3,
+             {{.label = "Response device:",
+               .kind = FieldKind::Custom,
+               .custom = [this](QWidget* parent) { return responseDeviceRow(parent); }}});
+    rows.add(grid, 1, 2,
+             {{.label = "Limited response time (s):",
+               .name = responseTimeLimited,
+               .kind = FieldKind::Check,
+               .changed = [this] { sheet.updateTimeLimitedResponse(); },
+               .beside = [this](QWidget* parent) { return steppedField(parent, responseTime); }},
+              {.label = "A response ends the stimulus",
+               .name = responseEndStimulus,
+               .kind = FieldKind::Check,
+               .span = 2},
+              {.label = "Responses count after the stimulus",
+               .name = responsePostStimulus,
+               .kind = FieldKind::Check,
+               .span = 2}});
+    grid->setColumnMinimumWidth(2, 16);
+    grid->setColumnStretch(5, 1);
+    return box;
+}
+
+QWidget* ProcedureSheetWidget::responseDeviceRow(QWidget* parent)
+{
+    devices = popUp(parent, responseDevice, [this] {
         sheet.updateIntervalInputWithResponseDevice();
         refresh();
     });
     devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QLabel* mark = warningMark(box, QStringLiteral("This device is not enabled on this workstation"));
+    QLabel* mark = warningMark(parent, QStringLiteral("This device is not enabled on this workstation"));
     binder().shownOnly(mark, QLatin1String(responseDeviceError));
-    grid->addWidget(new QLabel(QStringLiteral("Response device:"), box), 0, 3);
-    grid->addWidget(row(box, {devices, mark}), 0, 4);
-    grid->addWidget(checkBox(box, responseTimeLimited, "Limited response time (s):",
-                             [this] { sheet.updateTimeLimitedResponse(); }),
-                    1, 3);
-    grid->addWidget(steppedField(box, responseTime), 1, 4);
-    grid->addWidget(checkBox(box, responseEndStimulus, "A response ends the stimulus"), 2, 3, 1, 2);
-    grid->addWidget(checkBox(box, responsePostStimulus, "Responses count after the stimulus"), 3, 3, 1,
-                    2);
-    grid->setColumnMinimumWidth(2, 16);
-    grid->setColumnStretch(5, 1);
-    return box;
+    return row(parent, {devices, mark});
 }
 
 QWidget* ProcedureSheetWidget::makeAFCTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Alternatives:"), page), 0, 0);
-    grid->addWidget(steppedField(page, afcN, [this] { sheet.updateAFCIntervalInput(QLatin1String(afcNStepper)); }), 0, 1);
+    FormRows rows(binder(), &sheet.steppers());
+    rows.add(grid, 0, 0, {steppedRow("Alternatives:", afcN, [this] {
+                              sheet.updateAFCIntervalInput(QLatin1String(afcNStepper));
+                          })});
     auto* spatial = popUp(page, afcSpatialConf);
     // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
     // and libtiff complains of it in the log.
@@ -233,8 +249,7 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
 
     auto* pedestal = new QGroupBox(QStringLiteral("Pedestal"), page);
     auto* pedestalGrid = new QGridLayout(pedestal);
-    const int types = FormRows(binder(), &sheet.steppers())
-                          .add(pedestalGrid, 0, 0,
+    const int types = rows.add(pedestalGrid, 0, 0,
                                {{.label = "Variable:",
                                  .kind = FieldKind::Custom,
                                  .custom = variableComboBoxMaker(designer, sheet.form(), afcPedestalParameter)},
@@ -295,15 +310,15 @@ QWidget* ProcedureSheetWidget::makeDiscTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Intervals:"), page), 0, 0);
-    auto* count = new QLineEdit(page);
-    count->setReadOnly(true);
-    count->setMaximumWidth(60);
-    binder().lineEdit(count, QLatin1String(discN));
-    grid->addWidget(row(page, {count, choosingStepper(page, discNStepper, [this] {
-                                   sheet.updateDiscIntervalInput(QLatin1String(discNStepper));
-                               })}),
-                    0, 1);
+    // The count follows its stepper only.
+    FormRows(binder(), &sheet.steppers())
+        .add(grid, 0, 0,
+             {{.label = "Intervals:",
+               .name = discN,
+               .maximumWidth = 60,
+               .stepper = discNStepper,
+               .stepped = [this] { sheet.updateDiscIntervalInput(QLatin1String(discNStepper)); },
+               .readOnly = true}});
 
     auto* input = new QGroupBox(QStringLiteral("Interval"), page);
     auto* inputGrid = new QGridLayout(input);
@@ -353,8 +368,8 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
     step.beside = [this](QWidget* parent) {
         return popUp(parent, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); });
     };
-    FormRows(binder(), &sheet.steppers())
-        .add(grid, 0, 0,
+    FormRows rows(binder(), &sheet.steppers());
+    rows.add(grid, 0, 0,
              {{.label = "Adjusted variable:", .kind = FieldKind::Custom,
                .custom = variableComboBoxMaker(designer, sheet.form(), adjustParameter)},
               steppedRow("Initial value:", adjustMeanInit), steppedRow("Initial range:", adjustRangeInit), step,
@@ -365,10 +380,9 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
     adaptiveGrid->addWidget(checkBox(adaptive, adjustAdaptive, "Adaptive adjustment",
                                      [this] { sheet.updateWithAdaptiveAdjust(); }),
                             0, 0, 1, 2);
-    adaptiveGrid->addWidget(new QLabel(QStringLiteral("Reversals:"), adaptive), 1, 0);
-    adaptiveGrid->addWidget(steppedField(adaptive, adjustNbReversals), 1, 1);
-    adaptiveGrid->addWidget(new QLabel(QStringLiteral("Analysed reversals:"), adaptive), 2, 0);
-    adaptiveGrid->addWidget(steppedField(adaptive, adjustAnalyzedReversals), 2, 1);
+    rows.add(adaptiveGrid, 1, 0,
+             {steppedRow("Reversals:", adjustNbReversals),
+              steppedRow("Analysed reversals:", adjustAnalyzedReversals)});
     grid->addWidget(adaptive, 0, 3, 4, 1, Qt::AlignTop);
 
     auto* input = new QGroupBox(QStringLiteral("Response Input"), page);

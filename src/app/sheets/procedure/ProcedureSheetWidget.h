@@ -36,6 +36,8 @@ private:
     QWidget* makeDiscTab();
     QWidget* makeAdjustTab();
     QWidget* makeExamplesTab();
+    // The response device's pop-up with the mark shown while the device is not on this workstation.
+    QWidget* responseDeviceRow(QWidget* parent);
     // A field beside its stepper, the two kept equal; after runs after either changes.
     FormRow steppedRow(const char* label, const char* field, std::function<void()> after = {});
     QWidget* steppedField(QWidget* parent, const char* field, std::function<void()> after = {});
