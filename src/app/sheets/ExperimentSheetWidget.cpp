@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -88,15 +87,15 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
                {.label = "Affiliation:", .name = authorAffiliation},
                {.label = "Title:", .name = expTitle},
                {.label = "Version:", .name = expVersion},
-               {.label = "Identifier:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
-                    auto* id = new QLineEdit(parent);
-                    id->setMaxLength(ExperimentSheet::expIDLength);
-                    id->setMaximumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16);
-                    binder().lineEdit(id, QLatin1String(expID));
+               {.label = "Identifier:",
+                .name = expID,
+                .maximumWidth = page->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16,
+                .beside = [this](QWidget* parent) {
                     auto* modified = new QLabel(parent);
                     binder().label(modified, QLatin1String(expLastModified));
-                    return row(parent, {id, new QLabel(QStringLiteral("Last modified:"), parent), modified}, true);
-                }},
+                    return row(parent, {new QLabel(QStringLiteral("Last modified:"), parent), modified});
+                },
+                .maxLength = ExperimentSheet::expIDLength},
                {.label = "Description:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
                     auto* description = new QPlainTextEdit(parent);
                     binder().plainTextEdit(description, QLatin1String(expDescription));
@@ -168,23 +167,17 @@ QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
     };
     // The display's size comes from the chosen calibration's geometry (or the Display preferences
     // without one): it is shown here, not typed.
-    const auto measured = [this, width](const char* label, const char* name) {
+    const auto measured = [width](const char* label, const char* name) {
         return FormRow{.label = label,
-                       .kind = FieldKind::Custom,
-                       .custom = [this, width, name](QWidget* parent) {
-                           auto* edit = new QLineEdit(parent);
-                           edit->setFixedWidth(width);
-                           binder().lineEdit(edit, QLatin1String(name));
-                           edit->setReadOnly(true);
-                           edit->setFocusPolicy(Qt::NoFocus);
-                           edit->setFrame(false);
-                           edit->setToolTip(QStringLiteral(
-                               "Measured by the geometry calibration of the chosen calibration (Calibration panel, "
-                               "Geometry tab), or the screen size of the Display preferences when it has none; it "
-                               "cannot be typed here."));
-                           return edit;
-                       },
-                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); }};
+                       .name = name,
+                       .width = width,
+                       .fixedWidth = true,
+                       .tooltip = "Measured by the geometry calibration of the chosen calibration (Calibration "
+                                  "panel, Geometry tab), or the screen size of the Display preferences when it has "
+                                  "none; it cannot be typed here.",
+                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); },
+                       .readOnly = true,
+                       .frameless = true};
     };
     FormRows rows(binder());
     rows.add(grid, 0, 0,
@@ -297,26 +290,18 @@ QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
 QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
 {
     auto* next = new QGroupBox(QStringLiteral("Next Trial"), page);
-    auto* nextLayout = new QHBoxLayout(next);
-    const auto choice = [this, next](const char* name) {
-        return FormRows(binder()).make(next, {.name = QLatin1String(name),
-                                              .kind = FieldKind::PopUp,
-                                              .changed = [this, name] {
-                                                  sheet.changeExperimentControlSettings(QLatin1String(name));
-                                              }});
+    auto* grid = new QGridLayout(next);
+    const auto choice = [this](const char* label, const char* name) {
+        return FormRow{.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name] {
+                           sheet.changeExperimentControlSettings(QLatin1String(name));
+                       }};
     };
-    QWidget* trigger = choice(nextTrialTrigger);
-    QWidget* device = choice(nextTrialDevice);
-    // Typed keys join the list of the input's choices, unlike the pop-ups of the form's rows.
-    auto* input = new QComboBox(next);
-    input->setEditable(true);
-    input->setMinimumContentsLength(12);
-    binder().comboBox(input, QLatin1String(nextTrialInput));
-    nextLayout->addWidget(new QLabel(QStringLiteral("Trigger:"), next));
-    nextLayout->addWidget(trigger);
-    nextLayout->addWidget(device);
-    nextLayout->addWidget(input);
-    nextLayout->addStretch();
+    const int end = FormRows(binder()).across(
+        grid, 0, 0,
+        {choice("Trigger:", nextTrialTrigger), choice(nullptr, nextTrialDevice),
+         // Typed keys join the list of the input's choices.
+         {.name = nextTrialInput, .kind = FieldKind::ComboBox, .width = 12, .typedJoinItems = true}});
+    grid->setColumnStretch(end, 1);
     return next;
 }
 
