@@ -11,12 +11,10 @@
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
-#include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -151,12 +149,13 @@ QWidget* ComposedSheetWidget::makeDynamicExtras()
 QWidget* ComposedSheetWidget::makeAssociationExtras()
 {
     auto* extras = new QWidget;
-    auto* row = new QHBoxLayout(extras);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* variable = new QComboBox(extras);
-    bindVariableComboBox(variable, designer, sheet.form(), QLatin1String(associationParameter));
-    row->addWidget(new QLabel(QStringLiteral("Variable:"), extras));
-    row->addWidget(variable, 1);
+    auto* grid = new QGridLayout(extras);
+    grid->setContentsMargins(0, 0, 0, 0);
+    FormRows(binder()).add(grid, 0, 0,
+                           {{.label = "Variable:",
+                             .kind = FieldKind::Custom,
+                             .custom = variableComboBoxMaker(designer, sheet.form(), associationParameter)}});
+    grid->setColumnStretch(1, 1);
     return extras;
 }
 
