@@ -202,10 +202,11 @@ QWidget* ExperimentSheetWidget::makeColourAndRendering(QWidget* page)
                .kind = FieldKind::Custom,
                .span = 3,
                .custom = [this, &display](QWidget* parent) {
-                   auto* well = new QPushButton(parent);
-                   well->setFixedSize(48, 22);
-                   binder().colourWell(well, QLatin1String(backgroundColor),
-                                      [&display] { display.backgroundColorChanged(); });
+                   QWidget* well = FormRows(binder()).make(parent, {.name = backgroundColor,
+                                                                    .kind = FieldKind::Colour,
+                                                                    .changed = [&display] {
+                                                                        display.backgroundColorChanged();
+                                                                    }});
                    auto* luminance = new QLabel(parent);
                    binder().label(luminance, QLatin1String(backgroundLuminance));
                    return row(parent, {well, new QLabel(QStringLiteral("Expected luminance (cd/m²):"), parent), luminance},

@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +55,14 @@ FormRows MethodSheetWidget::rows()
     return FormRows(binder(), &sheet.steppers());
 }
 
+FormRow MethodSheetWidget::levelVariableRow(const char* name, int span)
+{
+    return {.label = "Level variable:",
+            .kind = FieldKind::Custom,
+            .span = span,
+            .custom = variableComboBoxMaker(designer, sheet.form(), name)};
+}
+
 QWidget* MethodSheetWidget::makeConstantTab()
 {
     auto* page = new QWidget;
@@ -66,9 +73,7 @@ QWidget* MethodSheetWidget::makeConstantTab()
     auto* settings = new QWidget(page);
     auto* grid = new QGridLayout(settings);
     rows().add(grid, 0, 0,
-               {{.label = "Level variable:",
-                 .kind = FieldKind::Custom,
-                 .custom = variableComboBoxMaker(designer, sheet.form(), constantNameLevel)},
+               {levelVariableRow(constantNameLevel, 1),
                 {.label = "Trials per level:", .name = constantTrialsLevel, .width = 70}});
 
     auto* fit = new QGroupBox(QStringLiteral("Psychometric Fit"), settings);
@@ -90,8 +95,7 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variableComboBoxMaker(designer, sheet.form(), staircaseNameLevel)(page), 0, 1, 1, 3);
+    rows().add(grid, 0, 0, {levelVariableRow(staircaseNameLevel, 3)});
 
     // Left: the level and its bounds; right: the rule of the steps.
     const auto boundMode = [this](const char* name, void (MethodSheet::*update)()) {
@@ -120,7 +124,7 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
                        .changed = [this, name] { sheet.updateCriterion(QLatin1String(name)); },
                        .stepped = [this, stepper] { sheet.updateCriterion(QLatin1String(stepper)); }};
     };
-    const int row = rows().add(
+    rows().add(
         grid, 1, 4,
         {stepped("Good answers per step down:", staircaseNbGood, staircaseNbGoodStepper),
          stepped("Wrong answers per step up:", staircaseNbWrong, staircaseNbWrongStepper),
@@ -130,8 +134,7 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
          stepped("Step up (%):", staircaseIncRate, staircaseIncRateStepper),
          {.label = "Steps:", .name = staircaseStepSize, .kind = FieldKind::PopUp,
           .changed = [this] { sheet.updateCriterion(); }},
-         {.label = "Converges to (% correct):", .name = staircaseCriterion, .width = 70}});
-    qobject_cast<QLineEdit*>(grid->itemAtPosition(row - 1, 5)->widget())->setReadOnly(true);
+         {.label = "Converges to (% correct):", .name = staircaseCriterion, .width = 70, .readOnly = true}});
     grid->setColumnMinimumWidth(3, 16);
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(10, 1);
@@ -142,8 +145,7 @@ QWidget* MethodSheetWidget::makeBayesianTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Level variable:"), page), 0, 0);
-    grid->addWidget(variableComboBoxMaker(designer, sheet.form(), bayesianNameLevel)(page), 0, 1, 1, 3);
+    rows().add(grid, 0, 0, {levelVariableRow(bayesianNameLevel, 3)});
     const int row =
         rows().add(grid, 1, 0,
                    {{.label = "Trials:", .name = "methodBayesianNbTrials", .width = 70},

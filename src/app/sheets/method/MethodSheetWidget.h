@@ -37,6 +37,8 @@ private:
     QWidget* makeTrialDesignTab();
     QWidget* makeExamplesTab();
     FormRows rows();
+    // The pop-up of the experiment's variables that a tab's level follows, over span columns.
+    FormRow levelVariableRow(const char* name, int span);
 
     MethodSheet& sheet;
     ConstantStimuliLevelsPane* levels = nullptr;
