@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -198,6 +199,11 @@ QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
         return well;
     }
     case FieldKind::Custom: return row.custom(parent);
+    case FieldKind::Lines: {
+        auto* edit = new QPlainTextEdit(parent);
+        binder.plainTextEdit(edit, row.name);
+        return edit;
+    }
     case FieldKind::SpinBox:
     case FieldKind::IntegerSpinBox:
     case FieldKind::Slider: return makeNumberControl(parent, row);

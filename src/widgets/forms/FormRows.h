@@ -39,6 +39,7 @@ enum class FieldKind {
     SpinBox,         // a spin box over the range, with the row's decimals and step, its unit inside
     IntegerSpinBox,  // the same over whole numbers
     Slider,          // a horizontal slider over the whole positions of the range
+    Lines,           // several lines of plain text, held as typed (no end of editing runs the row's action)
 };
 
 // The plain numbers a number field takes; a typed plain number outside is refused.

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -80,7 +81,8 @@ TEST_F(FormRowsTest, EachKindShowsItsControlAndHandsTheUsersChangeBack)
 {
     // Each kind: what the form holds first, what the user does, what the form holds after.
     // The user's change runs the row's own action once, but a colour well's (the chooser was not
-    // opened) and an editable pop-up's (nothing was chosen from its list). A number the form holds
+    // opened), an editable pop-up's (nothing was chosen from its list) and a text of several lines'
+    // (its editing has no end to report). A number the form holds
     // outside a spin box's or a slider's range is shown at the bound.
     struct Case {
         FieldKind kind;
@@ -181,6 +183,18 @@ TEST_F(FormRowsTest, EachKindShowsItsControlAndHandsTheUsersChangeBack)
              EXPECT_EQ(form.text(QStringLiteral("binWidth")), "499");
          },
          1, NumberRange{1, 500}},
+        {FieldKind::Lines, "description",
+         [this](QWidget* control) {
+             auto* edit = qobject_cast<QPlainTextEdit*>(control);
+             ASSERT_NE(edit, nullptr);
+             form.setText(QStringLiteral("description"), QStringLiteral("Two gratings\nside by side"));
+             EXPECT_EQ(edit->toPlainText(), "Two gratings\nside by side");
+             edit->setFocus();
+             edit->moveCursor(QTextCursor::End);
+             QTest::keyClicks(edit, QStringLiteral(", then one"));
+             EXPECT_EQ(form.text(QStringLiteral("description")), "Two gratings\nside by side, then one");
+         },
+         0},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
