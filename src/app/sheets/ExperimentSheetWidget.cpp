@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -96,11 +95,7 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
                     return row(parent, {new QLabel(QStringLiteral("Last modified:"), parent), modified});
                 },
                 .maxLength = ExperimentSheet::expIDLength},
-               {.label = "Description:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
-                    auto* description = new QPlainTextEdit(parent);
-                    binder().plainTextEdit(description, QLatin1String(expDescription));
-                    return description;
-                }}});
+               {.label = "Description:", .name = expDescription, .kind = FieldKind::Lines}});
     return page;
 }
 
