@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
@@ -19,11 +21,11 @@ TEST(ControlSyncTest, CircularSliderShowsTheAngleAndTheFieldReadsItWithinAHalfTu
         int slider;
     };
     const Case cases[] = {{"270", "-90", 180}, {"30", "30", 60}, {"-30", "-30", 120}, {"720", "0", 90},
-                          {"180", "180", 270}, {"-180", "180", 270}, {"450.5", "90.5", 360}, {"450", "90", 0}};
+                          {"180", "180", -90}, {"-180", "180", -90}, {"450.5", "90.5", -1}, {"450", "90", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QDial dial;
-        dial.setRange(0, 360);
+        setBearingRange(&dial);
         dial.setEnabled(false);
         QLineEdit field(QString::fromLatin1(c.text));
         syncOrientationSlider(&dial, &field);
@@ -74,13 +76,31 @@ TEST(ControlSyncTest, LinearSlidersFollowTheLimitedNumber)
     EXPECT_EQ(field.text(), QStringLiteral("42"));
 }
 
+// An angle (from the right, anticlockwise) and the bearing a dial shows (from the top, clockwise):
+// the bearing stays within the dial's turn from -180 to 180, and both ways agree.
 TEST(ControlSyncTest, SliderAndFieldOrientationConversions)
 {
+    const struct {
+        double angle;
+        double bearing;
+    } cases[] = {{0, 90}, {90, 0}, {30, 60}, {135, -45}, {180, -90}, {-90, 180}, {270, 180},
+                 {-120, -150}, {300, 150}, {-180, -90}, {720, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(synchedSliderOrientation(c.angle), c.bearing);
+        const double back = synchedTextFieldOrientation(c.bearing);
+        EXPECT_GT(back, -180.0);
+        EXPECT_LE(back, 180.0);
+        EXPECT_EQ(std::fmod(back - c.angle + 720.0, 360.0), 0.0) << "the same direction";
+    }
     EXPECT_EQ(synchedTextFieldOrientation(270), 180);
-    EXPECT_EQ(synchedTextFieldOrientation(300), 150);
-    EXPECT_EQ(synchedTextFieldOrientation(90), 0);
-    EXPECT_EQ(synchedSliderOrientation(30), 60);
-    EXPECT_EQ(synchedSliderOrientation(135), 315);
+    EXPECT_EQ(synchedTextFieldOrientation(-150), -120);
+
+    QDial dial;
+    setBearingRange(&dial);
+    EXPECT_EQ(dial.minimum(), -180);
+    EXPECT_EQ(dial.maximum(), 180);
+    EXPECT_TRUE(dial.wrapping());
 }
 
 TEST(ControlSyncTest, HyperlinkAndPopupAttributes)

@@ -106,13 +106,8 @@ QWidget* RDKListPane::buildDirection(QWidget* parent)
                                                                           &Shown::angularShown, &Shown::angularEnabled)));
     direction = directionRow->findChild<QLineEdit*>(kDirectionField);
     directionSlider = directionRow->findChild<QDial*>(kDirectionDial);
-    {
-        // Over one turn from -180 the knob points along the direction: its value is the direction's
-        // bearing (0 at the top, clockwise). It tells its angle as it turns, not only once let go.
-        const QSignalBlocker quiet(directionSlider);
-        directionSlider->setRange(-180, 180);
-        directionSlider->setTracking(true);
-    }
+    // It tells its angle as it turns, not only once let go.
+    directionSlider->setTracking(true);
     radial = directionRow->findChild<QComboBox*>(kRadialMenu);
     angular = directionRow->findChild<QComboBox*>(kAngularMenu);
     return directionRow;

@@ -62,8 +62,7 @@ QWidget* RenderView::narrowField(QWidget* parent, const QString& name)
 QWidget* RenderView::makeDial(QWidget* parent)
 {
     auto* dial = new QDial(parent);
-    dial->setRange(0, 359);
-    dial->setWrapping(true);
+    setBearingRange(dial);
     dial->setNotchesVisible(true);
     dial->setNotchTarget(15);
     dial->setFixedSize(56, 56);

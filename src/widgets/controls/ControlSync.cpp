@@ -97,16 +97,24 @@ void syncLinearSlider(QAbstractSlider* slider, QLineEdit* field, double minimum,
     setEnabled(slider, true);
 }
 
+void setBearingRange(QDial* dial)
+{
+    // A wrapping dial draws its least value at the bottom and turns clockwise over its range: over
+    // -180..180 its value 0 is at the top.
+    dial->setRange(-180, 180);
+    dial->setWrapping(true);
+}
+
 double synchedSliderOrientation(double angle)
 {
-    const double value = 90.0 - angle;
-    return value < 0 ? value + 360.0 : value;
+    const double bearing = normalisedAngle(90.0 - angle);
+    return bearing > 180.0 ? bearing - 360.0 : bearing;
 }
 
 double synchedTextFieldOrientation(double sliderValue)
 {
-    const double angle = 90.0 - sliderValue;
-    return angle <= -180.0 ? angle + 360.0 : angle;
+    const double angle = normalisedAngle(90.0 - sliderValue);
+    return angle > 180.0 ? angle - 360.0 : angle;
 }
 
 QString hyperlinkFromString(const QString& text, const QString& url, Qt::Alignment alignment)

@@ -9,13 +9,14 @@
 
 class QAbstractSlider;
 class QComboBox;
+class QDial;
 class QLabel;
 class QLineEdit;
 
 namespace tp {
 
-// When the field holds one plain number: a circular slider shows 90 - angle (the field then reads
-// the angle in (-180, 180]), a linear slider the number; the slider is enabled. Otherwise (an
+// When the field holds one plain number: a circular slider shows the angle's bearing (the field then
+// reads the angle in (-180, 180]), a linear slider the number; the slider is enabled. Otherwise (an
 // expression, a list, a range, a variable) the slider is disabled.
 void syncOrientationSlider(QAbstractSlider* slider, QLineEdit* field);
 // The same for a field's text without its widgets: the text the field then shows and the slider's
@@ -28,7 +29,10 @@ std::optional<SliderPosition> sliderPositionFor(const QString& text, bool circul
 // A linear slider and its field both take the field's number limited to [minimum, maximum].
 void syncLinearSlider(QAbstractSlider* slider, QLineEdit* field, double minimum, double maximum);
 
-// The circular slider's value for an angle, and the angle shown for a slider value.
+// A circular slider over one turn from -180 to 180: its knob then points along the bearing its value
+// holds (0 at the top, clockwise). An angle is counted from the right, anticlockwise.
+void setBearingRange(QDial* dial);
+// The bearing an angle points along, in (-180, 180], and the angle, in (-180, 180], of a bearing.
 double synchedSliderOrientation(double angle);
 double synchedTextFieldOrientation(double sliderValue);
 

@@ -1,5 +1,6 @@
 #include "widgets/forms/FormRows.h"
 
+#include "widgets/controls/ControlSync.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
 #include "widgets/controls/ValueStepper.h"
@@ -163,8 +164,7 @@ QWidget* FormRows::makeDial(QWidget* parent, const FormRow& row)
 {
     Q_ASSERT(partners);
     auto* dial = new QDial(parent);
-    dial->setRange(0, 359);
-    dial->setWrapping(true);
+    setBearingRange(dial);
     dial->setNotchesVisible(false);
     dial->setFixedSize(36, 36);
     // It reports only when let go; a pane may let it report as it turns.

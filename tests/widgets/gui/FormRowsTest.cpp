@@ -577,6 +577,10 @@ TEST_F(FormRowsTest, AFieldAndItsPartnersFollowEachOtherBeforeTheRowsAction)
     auto* count = qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget());
     auto* countStepper = qobject_cast<ValueStepper*>(grid->itemAtPosition(1, 2)->widget());
     ASSERT_TRUE(angle && angleStepper && dial && count && countStepper);
+    // A wrapping dial draws its least value at the bottom and turns clockwise: over -180..180 its
+    // knob points along the bearing it holds, so an angle of 0 (to the right) shows at 3 o'clock.
+    EXPECT_EQ(dial->minimum(), -180);
+    EXPECT_EQ(dial->maximum(), 180);
 
     // Typed: what the field shows after, the stepper's value, the dial's position (none: disabled).
     const struct {
@@ -588,7 +592,8 @@ TEST_F(FormRowsTest, AFieldAndItsPartnersFollowEachOtherBeforeTheRowsAction)
         {"30", "30", 30.0, 60},
         {"2.5 deg", "2.5 deg", 2.5, std::nullopt},
         {"[SF]", "[SF]", 0.0, std::nullopt},
-        {"200", "-160", 200.0, 250},
+        {"200", "-160", 200.0, -110},
+        {"-120", "-120", -120.0, -150},
     };
     for (const auto& typing : typings) {
         SCOPED_TRACE(typing.typed);
