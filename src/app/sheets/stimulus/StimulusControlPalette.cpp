@@ -10,8 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QTabBar>
@@ -68,7 +68,10 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addLayout(makeBoxRow());
-    layout->addLayout(makeTriggerRow());
+    // In the palette's layout before its row is added, so that the row's controls find the palette.
+    auto* triggerRow = new QGridLayout;
+    layout->addLayout(triggerRow);
+    addTriggerRow(triggerRow);
     layout->addWidget(tabs, 1);
 
     connect(&control, &StimulusControl::tabsChanged, this, &StimulusControlPalette::showTabs);
@@ -99,19 +102,20 @@ QLayout* StimulusControlPalette::makeBoxRow()
     return row;
 }
 
-QLayout* StimulusControlPalette::makeTriggerRow()
+void StimulusControlPalette::addTriggerRow(QGridLayout* row)
 {
-    const FormRow trigger{.name = stimuluscontrol::triggerPopUp, .kind = FieldKind::PopUp, .changed = [this] {
-                              control.selectTriggerDevice(
-                                  control.form().indexOfSelectedItem(QLatin1String(stimuluscontrol::triggerPopUp)));
-                              refresh();
-                          }};
-    popUp = qobject_cast<QComboBox*>(FormRows(binder).make(this, trigger));
+    FormRows(binder).add(row, 0, 0,
+                         {{.label = "Trigger device:",
+                           .name = stimuluscontrol::triggerPopUp,
+                           .kind = FieldKind::PopUp,
+                           .changed = [this] {
+                               control.selectTriggerDevice(control.form().indexOfSelectedItem(
+                                   QLatin1String(stimuluscontrol::triggerPopUp)));
+                               refresh();
+                           }}});
+    popUp = qobject_cast<QComboBox*>(row->itemAtPosition(0, 1)->widget());
     popUp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Trigger device:"), this));
-    row->addWidget(popUp, 1);
-    return row;
+    row->setColumnStretch(1, 1);
 }
 
 StimulusControlPalette::~StimulusControlPalette()

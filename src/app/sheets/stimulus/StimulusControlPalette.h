@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLayout;
 class QTabWidget;
 
@@ -41,7 +42,8 @@ protected:
 
 private:
     QLayout* makeBoxRow();
-    QLayout* makeTriggerRow();
+    // The trigger device's row, in a grid already in the palette's layout.
+    void addTriggerRow(QGridLayout* row);
     void showTabs();
     void showFrame();
     void showVisibility(bool visible);
