@@ -173,13 +173,12 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     prefsModel->setPreferenceLock(lock.get());
     services->setPreferenceLock(lock.get());
     dialogs->setPreferenceLock(lock.get());
-    preferencePanes = std::make_unique<PreferencePanes>(PreferencePanes::Parts{.preferences = *prefsModel,
-                                                                              .lock = lock.get(),
-                                                                              .display = *displayPrefs,
-                                                                              .sound = *sound,
-                                                                              .devices = *deviceTables,
-                                                                              .help = *helpActions,
-                                                                              .mainWindow = window.get()});
+    makeDesigner();
+    makePanels();
+}
+
+void App::makeDesigner()
+{
     dataController = std::make_unique<DataController>();
     appController = std::make_unique<AppController>(*dialogs, dataController.get());
     dataController->setSessionInformationDataSource(&appController->getSessionInformationDataSource());
@@ -189,7 +188,18 @@ App::App(std::unique_ptr<QMainWindow> shownWindow) : remoteLinkPublishers(dnsSdP
     services->setDesigner(appController.get());
     appController->eventPreview().setWindow(window.get());
     appController->designerLog().LogClean();
+}
 
+// The panels' files with the parts that make their panels, and the menu bar.
+void App::makePanels()
+{
+    preferencePanes = std::make_unique<PreferencePanes>(PreferencePanes::Parts{.preferences = *prefsModel,
+                                                                              .lock = lock.get(),
+                                                                              .display = *displayPrefs,
+                                                                              .sound = *sound,
+                                                                              .devices = *deviceTables,
+                                                                              .help = *helpActions,
+                                                                              .mainWindow = window.get()});
     setPanelMaker(QStringLiteral("Designer"), [this] { return designerPanels->make(); });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);

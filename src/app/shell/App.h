@@ -190,6 +190,9 @@ public:
     void openHelpBookAnchor(const QString& anchor, const QString& book) override;
 
 private:
+    // The designer's controller with the subject database, as the lower levels reach them.
+    void makeDesigner();
+    void makePanels();
     void makeMenus();
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
