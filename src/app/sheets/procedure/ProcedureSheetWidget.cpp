@@ -164,10 +164,14 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
                                   .changed = [this] { sheet.updateTrialTemporalModulation(); }},
                                  steppedRow("Duration (s):", tempDuration), steppedRow("Width (s):", tempSigma),
                                  steppedRow("Inter-stimulus interval (s):", isi)});
-    grid->addWidget(row(box, {checkBox(box, auditoryInd, "Auditory indicator"),
-                              checkBox(box, feedback, "Feedback"),
-                              checkBox(box, fixationMark, "Fixation mark")}),
-                    checks, 0, 1, 2);
+    // The check boxes side by side under the rows, in a grid of their own in the rows' two columns.
+    auto* marks = new QGridLayout;
+    grid->addLayout(marks, checks, 0, 1, 2);
+    const int room = rows.across(marks, 0, 0,
+                                 {{.label = "Auditory indicator", .name = auditoryInd, .kind = FieldKind::Check},
+                                  {.label = "Feedback", .name = feedback, .kind = FieldKind::Check},
+                                  {.label = "Fixation mark", .name = fixationMark, .kind = FieldKind::Check}});
+    marks->setColumnStretch(room, 1);
 
     // The response's rows stand right of a gap (column 2); its check boxes in the column of the labels.
     rows.add(grid, 0, 3,
