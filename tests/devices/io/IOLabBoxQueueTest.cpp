@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace tp {
 namespace {
@@ -33,6 +35,20 @@ std::vector<IOLabMessage> numberedRun(std::uint32_t count)
 int threadsOfProcess()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A joined thread has finished its work, but the kernel may list it among the process's tasks a
+// little longer, the more so on a busy machine; so the count is read again until it settles at the
+// expected one or two seconds have passed, and the last count is answered.
+int threadsSettledAt(int expected)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int count = threadsOfProcess();
+    while (count != expected && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadsOfProcess();
+    }
+    return count;
 }
 
 class IOLabBoxQueue : public testing::Test {
@@ -137,13 +153,13 @@ TEST_F(IOLabBoxQueue, OpeningAndClosingLeavesNoThreadBehind)
     for (int round = 0; round < 5; ++round) {
         IOLabBoxHandle handle = ioLabBox_open();
         ASSERT_TRUE(handle);
-        EXPECT_EQ(threadsOfProcess(), threadsBefore + 1);
+        EXPECT_EQ(threadsSettledAt(threadsBefore + 1), threadsBefore + 1);
         box.pressKey(round, 10);
         ioLabBox_close(handle);
         EXPECT_FALSE(handle);
         ioLabBox_close(handle);
     }
-    EXPECT_EQ(threadsOfProcess(), threadsBefore);
+    EXPECT_EQ(threadsSettledAt(threadsBefore), threadsBefore);
     EXPECT_EQ(box.opens(), 5);
     EXPECT_EQ(box.openDevices(), 0);
 }
