@@ -7,6 +7,7 @@
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "model/services/AppServices.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/tables/KeyedRowsModel.h"
 #include "widgets/views/EventFilterLifetime.h"
 
@@ -28,6 +29,9 @@ const QStringList SubjectsPanel::handItems = {QStringLiteral("Right"), QStringLi
                                               QStringLiteral("Both"), QStringLiteral("NA")};
 
 namespace {
+
+const QString subjectNotesName = QStringLiteral("subjectNotes");
+const QString groupNotesName = QStringLiteral("groupNotes");
 
 QTableView* makeTable(QAbstractItemModel& model, QItemSelectionModel* selection, QWidget* parent)
 {
@@ -177,8 +181,10 @@ QWidget* SubjectsPanel::makeDrawer()
     drawer = new QWidget(this);
     auto* layout = new QVBoxLayout(drawer);
     layout->setContentsMargins(0, 0, 0, 0);
-    subjectNotes = new QPlainTextEdit(drawer);
-    groupNotes = new QPlainTextEdit(drawer);
+    FormRows rows(binder);
+    subjectNotes = static_cast<QPlainTextEdit*>(
+        rows.make(drawer, {.name = subjectNotesName, .kind = FieldKind::Lines}));
+    groupNotes = static_cast<QPlainTextEdit*>(rows.make(drawer, {.name = groupNotesName, .kind = FieldKind::Lines}));
     installFilterWhileOwnerLives(*subjectNotes, *this, *this);
     installFilterWhileOwnerLives(*groupNotes, *this, *this);
     layout->addWidget(new QLabel(QStringLiteral("Subject Notes"), drawer));
@@ -267,8 +273,8 @@ bool SubjectsPanel::isDrawerOpen() const
 
 void SubjectsPanel::closeAllDrawer()
 {
-    storeNotes(subjectNotes);
-    storeNotes(groupNotes);
+    storeNotes(subjectNotesName);
+    storeNotes(groupNotesName);
     drawerToggle->setChecked(false);
     drawer->hide();
 }
@@ -288,10 +294,8 @@ void SubjectsPanel::showNotes()
     notesGroup = groupRow >= 0 ? groupList.groupAt(groupRow).id : 0;
     const QString subjectText = subjectRow >= 0 ? subjectList.subjectAt(subjectRow).notes : QString();
     const QString groupText = groupRow >= 0 ? groupList.groupAt(groupRow).notes : QString();
-    if (subjectNotes->toPlainText() != subjectText)
-        subjectNotes->setPlainText(subjectText);
-    if (groupNotes->toPlainText() != groupText)
-        groupNotes->setPlainText(groupText);
+    notesForm.setText(subjectNotesName, subjectText);
+    notesForm.setText(groupNotesName, groupText);
     subjectNotes->setReadOnly(controller.isLocked() || notesSubject == 0);
     groupNotes->setReadOnly(controller.isLocked() || notesGroup == 0);
 }
@@ -299,21 +303,22 @@ void SubjectsPanel::showNotes()
 bool SubjectsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && (watched == subjectNotes || watched == groupNotes))
-        storeNotes(static_cast<QPlainTextEdit*>(watched));
+        storeNotes(watched->objectName());
     return QWidget::eventFilter(watched, event);
 }
 
-void SubjectsPanel::storeNotes(QPlainTextEdit* edit)
+void SubjectsPanel::storeNotes(const QString& notes)
 {
-    if (edit->isReadOnly())
+    // Read-only while the database is locked or no single entry is selected.
+    if (controller.isLocked())
         return;
-    const QString text = edit->toPlainText();
-    if (edit == subjectNotes && notesSubject != 0) {
+    const QString text = notesForm.text(notes);
+    if (notes == subjectNotesName && notesSubject != 0) {
         if (std::optional<SubjectEntry> entry = controller.subject(notesSubject); entry && entry->notes != text) {
             entry->notes = text;
             controller.changeSubject(*entry);
         }
-    } else if (edit == groupNotes && notesGroup != 0) {
+    } else if (notes == groupNotesName && notesGroup != 0) {
         if (std::optional<GroupEntry> entry = controller.group(notesGroup); entry && entry->notes != text) {
             entry->notes = text;
             controller.changeGroup(*entry);

@@ -5,6 +5,8 @@
 // widget only shows them and passes the user's commands on.
 
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QWidget>
 
@@ -60,7 +62,8 @@ private:
     void applyLocking(bool locked);
     void editName(QTableView* table, int row, int column);
     void showNotes();
-    void storeNotes(QPlainTextEdit* edit);
+    // Stores the text of that notes control ("subjectNotes" or "groupNotes") in its entry.
+    void storeNotes(const QString& notes);
 
     DataController& controller;
     QTableView* subjects = nullptr;
@@ -78,6 +81,9 @@ private:
     QPushButton* lock = nullptr;
     QPushButton* drawerToggle = nullptr;
     QWidget* drawer = nullptr;
+    // The drawer's two notes, as the form holds them while they are typed.
+    SheetForm notesForm;
+    SheetBinder binder{notesForm, nullptr};
     QPlainTextEdit* subjectNotes = nullptr;
     QPlainTextEdit* groupNotes = nullptr;
     qint64 notesSubject = 0;

@@ -4,6 +4,7 @@
 #include "data/database/SubjectsPanel.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
+#include "support/editors/PanePictures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ TEST(SubjectsPanel, ButtonsAddSubjectsAndGroupsAndTheDrawerEditsTheirNotes)
     QTest::keyClicks(panel.subjectNotesEdit(), "wears glasses");
     panel.groupNotesEdit()->setFocus();
     QTest::keyClicks(panel.groupNotesEdit(), "pilot");
+    test::keepPicture(panel, QStringLiteral("subjects-notes"));
     panel.closeAllDrawer();
     EXPECT_FALSE(panel.isDrawerOpen());
     EXPECT_FALSE(panel.drawerButton()->isChecked());
@@ -155,4 +157,42 @@ TEST(SubjectsPanel, ALockedPanelChangesNothingUntilUnlocked)
     EXPECT_FALSE(panel.lockButton()->isChecked());
     EXPECT_TRUE(panel.addSubjectButton()->isEnabled());
     EXPECT_NE(panel.subjectsTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The drawer shows the notes of the one selected subject, none for several, and a locked database's
+// notes can be read but not changed.
+TEST(SubjectsPanel, TheDrawerFollowsTheSelectionAndTheLock)
+{
+    PanelFixture f;
+    SubjectEntry ann = f.subject("Ann");
+    ann.notes = QStringLiteral("left eye dominant");
+    f.controller.changeSubject(ann);
+    f.subject("Bob");
+    SubjectsPanel panel(f.controller);
+    panel.resize(900, 600);
+    panel.show();
+    QTest::mouseClick(panel.drawerButton(), Qt::LeftButton);
+    QItemSelectionModel& selection = *panel.subjectsTable()->selectionModel();
+    const auto select = [&](std::initializer_list<int> rows) {
+        selection.clearSelection();
+        for (int row : rows)
+            selection.select(panel.subjectsTable()->model()->index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const int annRow = f.controller.getSubjectsController().rowOf(ann.id);
+
+    select({annRow});
+    EXPECT_EQ(panel.subjectNotesEdit()->toPlainText(), "left eye dominant");
+    EXPECT_FALSE(panel.subjectNotesEdit()->isReadOnly());
+    select({0, 1});
+    EXPECT_EQ(panel.subjectNotesEdit()->toPlainText(), "");
+    EXPECT_TRUE(panel.subjectNotesEdit()->isReadOnly());
+
+    select({annRow});
+    f.controller.lockunlockCalibration(true);
+    ASSERT_TRUE(f.controller.isLocked());
+    EXPECT_TRUE(panel.subjectNotesEdit()->isReadOnly());
+    panel.subjectNotesEdit()->setPlainText(QStringLiteral("changed while locked"));
+    panel.closeAllDrawer();
+    EXPECT_EQ(f.controller.subject(ann.id)->notes, "left eye dominant");
 }
