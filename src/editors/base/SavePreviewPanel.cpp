@@ -46,20 +46,22 @@ void SavePreviewPanel::buildControls()
     auto* layout = new QVBoxLayout(this);
     auto* rows = new QFormLayout;
     layout->addLayout(rows);
-    FormRows(binder).add(rows, {{.label = "Size:",
-                                 .kind = FieldKind::Custom,
-                                 .custom = [this](QWidget* parent) { return makeSizeRow(parent); }},
-                                {.label = "Frame rate:",
-                                 .name = kPreviewFramerate,
-                                 .kind = FieldKind::IntegerSpinBox,
-                                 .changed =
-                                     [this] {
-                                         settings.setFrameRate(form.text(QLatin1String(kPreviewFramerate)).toInt());
-                                     },
-                                 .range = NumberRange{1, kLargestFrameRate},
-                                 .unit = "fps"},
-                                popUpRow("Codec:", kPreviewCodec, &SavePreviewSettings::selectCodecTitle),
-                                popUpRow("Quality:", kPreviewQuality, &SavePreviewSettings::selectQualityTitle)});
+    FormRows builder(binder);
+    builder.useGradientPopUps();
+    builder.add(rows, {{.label = "Size:",
+                       .kind = FieldKind::Custom,
+                       .custom = [this](QWidget* parent) { return makeSizeRow(parent); }},
+                      {.label = "Frame rate:",
+                       .name = kPreviewFramerate,
+                       .kind = FieldKind::IntegerSpinBox,
+                       .changed =
+                           [this] {
+                               settings.setFrameRate(form.text(QLatin1String(kPreviewFramerate)).toInt());
+                           },
+                       .range = NumberRange{1, kLargestFrameRate},
+                       .unit = "fps"},
+                      popUpRow("Codec:", kPreviewCodec, &SavePreviewSettings::selectCodecTitle),
+                      popUpRow("Quality:", kPreviewQuality, &SavePreviewSettings::selectQualityTitle)});
     frameRateStepper = findChild<QSpinBox*>(QLatin1String(kPreviewFramerate));
     codecButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewCodec));
     qualityButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewQuality));
@@ -109,12 +111,8 @@ QWidget* SavePreviewPanel::makeSizeRow(QWidget* parent)
 FormRow SavePreviewPanel::popUpRow(const char* label, const char* name,
                                    void (SavePreviewSettings::*select)(const QString&))
 {
-    return {.label = label, .kind = FieldKind::Custom, .custom = [this, name, select](QWidget* parent) {
-                auto* button = new MWGradientPopUpButton(parent);
-                binder.comboBox(button, QLatin1String(name), [this, name, select] {
-                    (settings.*select)(form.titleOfSelectedItem(QLatin1String(name)));
-                });
-                return button;
+    return {.label = label, .name = QLatin1String(name), .kind = FieldKind::PopUp, .changed = [this, name, select] {
+                (settings.*select)(form.titleOfSelectedItem(QLatin1String(name)));
             }};
 }
 

@@ -179,14 +179,14 @@ QWidget* AudioStimulus::buildTypeBox(const char* title, const char* type, QStack
 {
     auto* box = new QGroupBox(QString::fromLatin1(title));
     auto* layout = new QVBoxLayout(box);
-    auto* popUp = new MWGradientPopUpButton;
     const QString name = QLatin1String(type);
-    layout->addWidget(popUp);
+    FormRows typeRow = rows();
+    typeRow.useGradientPopUps();
+    layout->addWidget(typeRow.make(box, {.name = name, .kind = FieldKind::PopUp, .changed = [this, name, tabs] {
+                                             selectTab(tabs, form.titleOfSelectedItem(name));
+                                             updateStimulusPreview();
+                                         }}));
     layout->addWidget(tabs);
-    binder.comboBox(popUp, name, [this, name, tabs] {
-        selectTab(tabs, form.titleOfSelectedItem(name));
-        updateStimulusPreview();
-    });
     return box;
 }
 

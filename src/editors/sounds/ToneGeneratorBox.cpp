@@ -52,8 +52,10 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
     auto* controls = new QVBoxLayout;
     layout->addLayout(controls);
     FormRows rows = fieldRows();
-    generatorType = new MWGradientPopUpButton(this);
-    binder.comboBox(generatorType, QLatin1String(kToneType), graphFrom(generatorType));
+    FormRows typeRow = fieldRows();
+    typeRow.useGradientPopUps();
+    generatorType = static_cast<MWGradientPopUpButton*>(typeRow.make(
+        this, {.name = kToneType, .kind = FieldKind::PopUp, .changed = [this] { updateGraph(generatorType); }}));
     controls->addWidget(generatorType);
 
     auto* settingsRows = new QFormLayout;

@@ -74,16 +74,14 @@ GratingStimulus::GratingStimulus(DesignerServices& designer, ScreenCount screenC
 
 void GratingStimulus::buildControls()
 {
-    stimType = new MWGradientPopUpButton(this);
-    stimType->addItems(kCarrierShapes);
-    // The first four shapes show a small picture of themselves; "Mask" has none.
+    stimType = static_cast<MWGradientPopUpButton*>(
+        pane.rows().make(this, pane.choice(nullptr, "CarrierShape", kCarrierShapes)));
+    // The first four shapes show a small picture of themselves; "Mask" has none. The items keep them:
+    // the binder fills them again only if the form's items change, and those are fixed.
     // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
     // and libtiff complains of it in the log.
     for (int i = 0; i < kCarrierShapeIcons.size(); ++i)
         stimType->setItemIcon(i, QIcon(QPixmap(paths::resource(QStringLiteral("images/") + kCarrierShapeIcons[i]))));
-    // Bound once its items match the form's, so that it keeps its pictures.
-    pane.choice(nullptr, "CarrierShape", kCarrierShapes);
-    pane.binder.comboBox(stimType, QStringLiteral("CarrierShape"));
 
     auto* carrier = new QGroupBox(QStringLiteral("Carrier"), this);
     auto* carrierLayout = new QVBoxLayout(carrier);
