@@ -100,8 +100,8 @@ TEST(MenuKeys, EachMenuOpensWithAltAndItsOwnLetter)
             letters += mnemonic.toString().back();
             // The last menu's popup must be gone and the window active again before the next key:
             // on a busy machine a fixed pause was not always enough.
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
-            QTest::qWaitForWindowActive(&window, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
             QTest::keySequence(&window, mnemonic);
             (QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 2000) ? opened : unopened).append(name);
             title->menu()->close();
