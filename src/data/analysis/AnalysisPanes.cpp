@@ -125,20 +125,19 @@ FormRow FittingPropertiesView::secondsRow(const char* label, const char* name, f
 FormRow FittingPropertiesView::expressionRow(const char* label, const char* name, int height, QString& into,
                                              AnalysisControl sender)
 {
-    return {.label = label, .kind = FieldKind::Custom, .custom = [this, name, height, &into, sender](QWidget* parent) {
-                auto* view = new QPlainTextEdit(parent);
-                view->setMaximumHeight(height);
-                binder.plainTextEdit(view, QLatin1String(name));
-                connect(view, &QPlainTextEdit::textChanged, &lambdaScope, [this, name, &into, sender] {
+    return {.label = label,
+            .name = QLatin1String(name),
+            .kind = FieldKind::Lines,
+            .changed =
+                [this, name, &into, sender] {
                     const QString text = form.text(QLatin1String(name));
                     if (showing || into == text)
                         return;
                     into = text;
                     if (onCustomTextChanged)
                         onCustomTextChanged(sender);
-                });
-                return view;
-            }};
+                },
+            .height = height};
 }
 
 QGroupBox* FittingPropertiesView::makePerformanceGroup()

@@ -62,12 +62,16 @@ void NetStationView::makeEventRows(QVBoxLayout* page)
                                  .kind = FieldKind::Custom,
                                  .custom = [this](QWidget* parent) { return makeCodeRow(parent); }},
                                 {.label = "Label:", .name = kStationLabel},
+                                // The description's text reaches the editor at each change, as the fields' do.
                                 {.label = "Description:",
-                                 .kind = FieldKind::Custom,
-                                 .custom = [this](QWidget* parent) { return makeDescription(parent); }}});
+                                 .name = kStationDescription,
+                                 .kind = FieldKind::Lines,
+                                 .changed = [this] { takeEdit(QLatin1String(kStationDescription)); },
+                                 .height = 48}});
     code = findChild<QLineEdit*>(QLatin1String(kStationCode));
     label = findChild<QLineEdit*>(QLatin1String(kStationLabel));
     duration = findChild<QLineEdit*>(QLatin1String(kStationDuration));
+    description = findChild<QPlainTextEdit*>(QLatin1String(kStationDescription));
 }
 
 // The code of four characters at most, then the duration in milliseconds.
@@ -94,17 +98,6 @@ QWidget* NetStationView::makeCodeRow(QWidget* parent)
         field->setMaximumWidth(80);
     }
     return row;
-}
-
-// The description's text reaches the editor at each change, as the fields' do.
-QWidget* NetStationView::makeDescription(QWidget* parent)
-{
-    description = new QPlainTextEdit(parent);
-    description->setFixedHeight(48);
-    binder.plainTextEdit(description, QLatin1String(kStationDescription));
-    connect(description, &QPlainTextEdit::textChanged, &lambdaScope,
-            [this] { takeEdit(QLatin1String(kStationDescription)); });
-    return description;
 }
 
 void NetStationView::takeEdit(const QString& control)

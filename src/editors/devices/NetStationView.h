@@ -47,7 +47,6 @@ private:
     NetStationEventEditor* editor() const;
     void makeEventRows(QVBoxLayout* page);
     QWidget* makeCodeRow(QWidget* parent);
-    QWidget* makeDescription(QWidget* parent);
     void takeEdit(const QString& control) override;
     void selectEditorRow();
 

@@ -201,7 +201,9 @@ QWidget* FormRows::makeControl(QWidget* parent, const FormRow& row)
     case FieldKind::Custom: return row.custom(parent);
     case FieldKind::Lines: {
         auto* edit = new QPlainTextEdit(parent);
-        binder.plainTextEdit(edit, row.name);
+        if (row.height > 0)
+            edit->setMaximumHeight(row.height);
+        binder.plainTextEdit(edit, row.name, row.changed);
         return edit;
     }
     case FieldKind::SpinBox:

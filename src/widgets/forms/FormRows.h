@@ -39,7 +39,7 @@ enum class FieldKind {
     SpinBox,         // a spin box over the range, with the row's decimals and step, its unit inside
     IntegerSpinBox,  // the same over whole numbers
     Slider,          // a horizontal slider over the whole positions of the range
-    Lines,           // several lines of plain text, held as typed (no end of editing runs the row's action)
+    Lines,           // several lines of plain text, held as typed; each change typed runs the row's action
 };
 
 // The plain numbers a number field takes; a typed plain number outside is refused.
@@ -84,6 +84,7 @@ struct FormRow {
     int itemColumn = 0;
     int keyRole = Qt::UserRole;
     const char* placeholder = nullptr;  // a pop-up's text while nothing is chosen
+    int height = 0;  // the most height of a row of several lines; 0: its own
 };
 
 class FormRows {

@@ -175,7 +175,7 @@ void SheetBinder::lineEdit(QLineEdit* edit, const QString& name)
     });
 }
 
-void SheetBinder::plainTextEdit(QPlainTextEdit* edit, const QString& name)
+void SheetBinder::plainTextEdit(QPlainTextEdit* edit, const QString& name, Action changed)
 {
     bind(edit, name, [this, edit, name] {
         const FormControl& control = form.control(name);
@@ -183,9 +183,12 @@ void SheetBinder::plainTextEdit(QPlainTextEdit* edit, const QString& name)
             edit->setPlainText(control.text);
         showStates(edit, control);
     });
-    connect(edit, &QPlainTextEdit::textChanged, &lambdaScope, [this, edit, name] {
-        if (!updating)
-            form.control(name).text = edit->toPlainText();
+    connect(edit, &QPlainTextEdit::textChanged, &lambdaScope, [this, edit, name, changed] {
+        if (updating)
+            return;
+        form.control(name).text = edit->toPlainText();
+        if (changed)
+            changed();
     });
 }
 

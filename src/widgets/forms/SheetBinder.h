@@ -47,7 +47,8 @@ public:
     SheetBinder(SheetForm& form, FormObserver* observers, QObject* parent = nullptr);
 
     void lineEdit(QLineEdit* edit, const QString& name);
-    void plainTextEdit(QPlainTextEdit* edit, const QString& name);
+    // Each change of its text by the user (not by the form's showing) runs changed.
+    void plainTextEdit(QPlainTextEdit* edit, const QString& name, Action changed = {});
     // A pop-up (not editable) or a combo box (editable: its text is the control's text).
     void comboBox(QComboBox* box, const QString& name, Action chosen = {});
     // A pop-up listing its own model's items (a column of it): it shows the item whose key (its data

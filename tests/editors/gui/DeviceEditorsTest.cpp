@@ -20,6 +20,7 @@
 #include "fakes/FakeIOLabBox.h"
 #include "fakes/ScriptedIOBoards.h"
 #include "support/UserEdits.h"
+#include "support/editors/PanePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,8 @@ TEST_F(NetStationViewTest, CodesAndKeyNamesTakeFourCharacters)
     view.durationField()->clear();
     QTest::keyClicks(view.durationField(), "250");
     view.descriptionField()->setPlainText("onset");
+    EXPECT_EQ(view.descriptionField()->height(), 48);  // three short lines, the key table taking the rest
+    test::keepPicture(view, QStringLiteral("net-station-view"));
 
     const Dictionary settings = controller.getEventProperties();
     EXPECT_EQ(settings.value("Code"), Value("STIM"));

@@ -194,7 +194,7 @@ TEST_F(FormRowsTest, EachKindShowsItsControlAndHandsTheUsersChangeBack)
              QTest::keyClicks(edit, QStringLiteral(", then one"));
              EXPECT_EQ(form.text(QStringLiteral("description")), "Two gratings\nside by side, then one");
          },
-         0},
+         10},  // once for each character typed, none for the form's own showing
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -602,8 +602,9 @@ TEST_F(FormRowsTest, AFieldAndItsPartnersFollowEachOtherBeforeTheRowsAction)
         EXPECT_EQ(angleStepper->value(), typing.stepper);
         EXPECT_EQ(seen, SheetSteppers::textOf(typing.stepper)) << "the action runs after the stepper follows";
         EXPECT_EQ(dial->isEnabled(), typing.dial.has_value());
-        if (typing.dial)
+        if (typing.dial) {
             EXPECT_EQ(dial->value(), *typing.dial);
+        }
     }
 
     type(angle, QStringLiteral("10"));
