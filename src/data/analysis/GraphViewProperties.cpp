@@ -1,7 +1,7 @@
 #include "data/analysis/GraphViewProperties_p.h"
 
 #include "model/values/ValueStrings.h"
-#include "widgets/forms/FormRows.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,11 +115,10 @@ QWidget* GraphViewProperties::makeControl(const QString& key, QWidget* parent)
         return combo;
     }
     if (isColourKey(key)) {
-        auto* well = new QPushButton(parent);
-        well->setFixedWidth(48);
-        well->setToolTip(QStringLiteral("Colour"));
-        binder.colourWell(well, key, [this, key] { presets.editControl(key, form.text(key)); });
-        return well;
+        return FormRows(binder).make(parent, {.name = key,
+                                              .kind = FieldKind::Colour,
+                                              .changed = [this, key] { presets.editControl(key, form.text(key)); },
+                                              .tooltip = "Colour"});
     }
     if (GraphStyles::hasStepper(key))
         return makeFieldWithStepper(key, parent);
@@ -128,42 +126,40 @@ QWidget* GraphViewProperties::makeControl(const QString& key, QWidget* parent)
 }
 
 // Only typing marks the field modified; a value the panel shows there does not.
+FormRow GraphViewProperties::fieldRow(const QString& key, std::function<void(const QString&)> edited)
+{
+    return {.name = key, .changed = [this, key, edited] {
+                auto* typed = qobject_cast<QLineEdit*>(binder.widget(key));
+                if (typed->isModified())
+                    edited(form.text(key));
+                typed->setModified(false);
+            }};
+}
+
 QLineEdit* GraphViewProperties::makeField(const QString& key, QWidget* parent,
                                           std::function<void(const QString&)> edited)
 {
-    auto* edit = qobject_cast<QLineEdit*>(FormRows(binder).make(parent, {.name = key, .changed = [this, key, edited] {
-        auto* typed = qobject_cast<QLineEdit*>(binder.widget(key));
-        if (typed->isModified())
-            edited(form.text(key));
-        typed->setModified(false);
-    }}));
+    auto* edit = qobject_cast<QLineEdit*>(FormRows(binder).make(parent, fieldRow(key, edited)));
     if (key != styleNameField)
         fields[key] = edit;
     return edit;
 }
 
-// A field and a narrow stepper beside it: either moves the value.
+// A field and its stepper close beside it: either moves the value.
 QWidget* GraphViewProperties::makeFieldWithStepper(const QString& key, QWidget* parent)
 {
-    auto* pair = new QWidget(parent);
-    auto* row = new QHBoxLayout(pair);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    QLineEdit* edit = makeField(key, pair, [this, key](const QString& text) { presets.editControl(key, text); });
-    edit->setMinimumWidth(40);
     const bool whole = GraphStyles::stepsInWholeNumbers(key);
-    auto* spin = qobject_cast<QDoubleSpinBox*>(FormRows(binder).make(
-        pair, {.name = stepperOf(key),
-               .kind = FieldKind::SpinBox,
-               .changed = [this, key] { presets.stepControl(key, form.text(stepperOf(key)).toDouble()); },
-               .range = NumberRange{0, 1000},
-               .decimals = whole ? 0 : 1,
-               .step = whole ? 1.0 : 0.5}));
-    spin->setFixedWidth(spin->sizeHint().height());
-    spin->setToolTip(key);
-    steppers[key] = spin;
-    row->addWidget(edit, 1);
-    row->addWidget(spin);
+    FormRow row = fieldRow(key, [this, key](const QString& text) { presets.editControl(key, text); });
+    row.width = 40;
+    row.stepper = stepperOf(key);
+    row.stepped = [this, key] { presets.stepControl(key, form.text(stepperOf(key)).toDouble()); };
+    row.steps = StepperRange{0, 1000, whole ? 1.0 : 0.5, whole ? 0 : 1};
+    FormRows rows(binder, &stepperRanges);
+    rows.setStepperSpacing(2);
+    QWidget* pair = rows.make(parent, row);
+    fields[key] = pair->findChild<QLineEdit*>(key);
+    steppers[key] = pair->findChild<ValueStepper*>(stepperOf(key));
+    steppers[key]->setToolTip(key);
     return pair;
 }
 

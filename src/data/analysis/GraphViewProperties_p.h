@@ -7,8 +7,10 @@
 
 #include "data/analysis/GraphStyles_p.h"
 #include "model/services/ConnectionScope.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 #include <QWidget>
 
@@ -50,11 +52,13 @@ private:
     QWidget* makeFieldWithStepper(const QString& key, QWidget* parent);
     // A field's text is handed on at the end of its editing, when the user changed it.
     QLineEdit* makeField(const QString& key, QWidget* parent, std::function<void(const QString&)> edited);
+    FormRow fieldRow(const QString& key, std::function<void(const QString&)> edited);
     void showState();
 
     GraphStyles presets;
     SheetForm form;
     SheetBinder binder{form, nullptr};
+    SheetSteppers stepperRanges{form};
     QComboBox* popup = nullptr;
     QLineEdit* nameField = nullptr;
     QToolButton* lockButton = nullptr;
