@@ -21,6 +21,9 @@ namespace {
 constexpr std::uint32_t kVideoTimeValid = 1;
 constexpr std::uint32_t kHostTimeValid = 2;
 constexpr int kMovieFrameSite = 8;
+// How long a movie's set-up waits for its first picture: far longer than decoding one takes, short
+// enough that a file that never yields one does not hold the presentation back for long.
+constexpr double kFirstPictureWait = 1.0;
 
 using MediaList = EventItemList<MediaItemInfo>;
 
@@ -43,6 +46,10 @@ void prepareMovie(MediaItemInfo& item)
     Movie& media = *item.media;
     media.setVisualContext(item.visualContext);
     stopAndRewind(media);
+    // The first picture is decoded before the presentation's first frame, so that the movie's first
+    // frame shows it however busy the machine is; without it that frame would be drawn empty.
+    if (VideoDecoder* video = media.videoDecoder(); video && !video->frameTimes().empty())
+        video->waitForImage(media.currentTime(), kFirstPictureWait);
     if (item.stepMode)
         item.movieTime = media.currentTime();
     item.timeStamp = MediaTimeStamp{media.timeScale(), 0, hostSecsSinceStartTime(), kVideoTimeValid | kHostTimeValid};

@@ -132,7 +132,9 @@ void Movie::setTimeValue(std::int64_t time)
     time = std::clamp<std::int64_t>(time, 0, totalDuration);
     anchorTime = time;
     anchorHost = hostSecsSinceStartTime();
-    if (video && (time < lastTaken || time > std::max<std::int64_t>(lastTaken, 0) + kSeekAheadLimit)) {
+    // Sent back to the picture taken last, or before it, the video decodes again from there: that
+    // picture is gone with its frame (a rewound movie shows its first picture again).
+    if (video && (time <= lastTaken || time > std::max<std::int64_t>(lastTaken, 0) + kSeekAheadLimit)) {
         video->seek(time);
         lastTaken = -1;
     }

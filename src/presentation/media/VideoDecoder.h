@@ -54,8 +54,8 @@ public:
     void release(const Image* image);
     // Restarts decoding at the frame shown at time t (the last frame starting at or before t).
     void seek(std::int64_t t);
-    // Waits until the image shown at time t is ready or already taken (tests and benchmarks; never
-    // per frame).
+    // Waits until the image shown at time t is ready or already taken (before a presentation starts,
+    // in tests and benchmarks; never per frame).
     bool waitForImage(std::int64_t t, double timeoutSeconds);
 
 private:

@@ -196,6 +196,21 @@ TEST_F(MediaEventsTest, ALoopingMovieShowsItsFirstFramesAgainAfterItsEnd)
     CloseGenericEvent(&event, 1);
 }
 
+// Setting the movie up waits for its first picture, so the first frame shows it with no time given to
+// the decoder: on a busy machine the decoder may not otherwise have made it by then. A movie shown
+// again after it was closed (the next trial) has its first picture decoded again.
+TEST_F(MediaEventsTest, AMovieSetUpShowsItsFirstPictureOnItsFirstFrame)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        InitGenericEvent(&event, 1);
+        draw(0);
+        ASSERT_TRUE(drawnItem().currentFrame);
+        EXPECT_EQ(pixel(20, -20), rgbOf(testMovieColour(0)));
+        CloseGenericEvent(&event, 1);
+    }
+}
+
 TEST_F(MediaEventsTest, WithoutANewImageTheCurrentFrameIsDrawnAgain)
 {
     InitGenericEvent(&event, 1);
