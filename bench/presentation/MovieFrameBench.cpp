@@ -74,6 +74,27 @@ void BM_MovieFrameDecode1080p(benchmark::State& state)
 }
 BENCHMARK(BM_MovieFrameDecode1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a movie's set-up waits for before each presentation after the first: sent back to its
+// beginning, the decoder makes the first picture again.
+void BM_MovieFirstPictureAfterRewind1080p(benchmark::State& state)
+{
+    QString error;
+    auto decoder = tp::VideoDecoder::open(hdMoviePath(), &error);
+    if (!decoder) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        decoder->seek(0);
+        if (!decoder->waitForImage(0, 10.0)) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MovieFirstPictureAfterRewind1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A QGuiApplication for the OpenGL context; false without an X display.
 bool haveGuiApplication()
 {
