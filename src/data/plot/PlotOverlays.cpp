@@ -53,6 +53,35 @@ QString fitTitle(const Dictionary& fit)
         .arg(name.isNull() ? fit.stringValue(QStringLiteral("FitFunction")) : name.toString());
 }
 
+// A legend wider than its cell (a long fit result in a small window) would be cut off at the cell's
+// sides: its lines too wide for the room are broken after their commas, and if one is still too wide
+// the legend is drawn smaller, down to half its size. Answers the font to draw it in.
+QFont fitLegend(QStringList& lines, const PlotCanvas& canvas, const QFont& font, double room, double size)
+{
+    const QString separator = QStringLiteral(", ");
+    const auto width = [&](const QString& text) { return canvas.textSize(text, font).width(); };
+    QStringList fitted;
+    for (const QString& line : lines) {
+        QString current;
+        for (const QString& piece : line.split(separator)) {
+            if (current.isEmpty())
+                current = piece;
+            else if (width(current + separator + piece) <= room)
+                current += separator + piece;
+            else {
+                fitted << current + QLatin1Char(',');
+                current = piece;
+            }
+        }
+        fitted << current;
+    }
+    lines = fitted;
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, width(line));
+    return widest > room ? canvas.font(kLegendFont, size * std::max(0.5, room / widest)) : font;
+}
+
 }  // namespace
 
 void plotSymbol(PlotPass& pass, const QString& shape, double x, double y, double size, const QString& fill)
@@ -253,16 +282,18 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
     long p = position;
     if (p == 0 && d.contains(QStringLiteral("Position")))
         p = positionTag(d.stringValue(QStringLiteral("Position")));
-    const QStringList lines = d.arrayValue(QStringLiteral("Text")).toStringList();
+    QStringList lines = d.arrayValue(QStringLiteral("Text")).toStringList();
     if (lines.isEmpty())
         return;
     const PlotSettings& s = pass.settings();
     PlotCanvas& canvas = pass.canvas;
     const std::optional<RGBAColor> textColour = plotColour(d.value(QStringLiteral("TextColor")));
     const QColor colour = textColour ? textColour->toQColor() : QColor(Qt::black);
-    const QFont font = canvas.font(kLegendFont, 1.3 * s.fontsize);
     const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
     const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
+    QFont font = canvas.font(kLegendFont, 1.3 * s.fontsize);
+    if (const double room = w - 2 * ex; room > 0)
+        font = fitLegend(lines, canvas, font, room, 1.3 * s.fontsize);
     const double h0 = canvas.textSize(lines.first(), font).height();
     const double n = lines.size();
 

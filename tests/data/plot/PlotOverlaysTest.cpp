@@ -73,6 +73,46 @@ TEST(PlotOverlays, LegendsStackTheirLinesDownwardsFromTheirAnchor)
     EXPECT_NEAR(plot.device.textOrigin(*last).y(), 1.5 * 40 + h0, 0.01);
 }
 
+// A fit's result line is longer than a small plot is wide: rather than being cut off at both sides,
+// it is broken after its commas, and a line with no comma to break at is drawn smaller. A short
+// legend is left as it is.
+TEST(PlotOverlays, ALegendWiderThanItsPlotIsBrokenAfterItsCommasOrDrawnSmaller)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> drawn;
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"Threshold = 1.75, Slope = 28.18", {"Threshold = 1.75, Slope = 28.18"}, false},
+        {"Criterion =  75.0%, Threshold = 1.75\u00b10.18, Slope = 28.18\u00b17.85",
+         {"Criterion =  75.0%,", "Threshold = 1.75\u00b10.18,", "Slope = 28.18\u00b17.85"}, false},
+        {"Impossible_to_compute_the_threshold_and_the_slope_of_this_fit",
+         {"Impossible_to_compute_the_threshold_and_the_slope_of_this_fit"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordedPlot plot(QSizeF(300, 300));
+        Dictionary set = lineSet("Plain Line");
+        set.setValue("Legends", createDataGraphViewLegend(QString::fromUtf8(c.text), "Bottom Center",
+                                                          RGBAColor{0, 0, 0, 1}));
+        plot.graph.addData(set);
+        plot.draw();
+        double above = 1e9;
+        for (const char* text : c.drawn) {
+            const DrawnItem* line = plot.device.text(QString::fromUtf8(text));
+            ASSERT_NE(line, nullptr) << text;
+            EXPECT_EQ(line->font.pointSizeF() < 1.3 * 9 - 1e-9, c.smaller);
+            // Within the plot, clear of its edges by at least half a margin, each line below the one before.
+            const double width = QFontMetricsF(line->font, &plot.device).horizontalAdvance(line->text);
+            EXPECT_GE(line->baseline.x(), 20);
+            EXPECT_LE(line->baseline.x() + width, 300 - 20);
+            EXPECT_LT(plot.device.textOrigin(*line).y(), above);
+            above = plot.device.textOrigin(*line).y();
+        }
+    }
+}
+
 TEST(PlotOverlays, ALegendWithoutAPositionIsDrawnAtTheLeftEdgeWithAWarningPerLine)
 {
     LogCapture log;
