@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tp {
 
@@ -81,13 +82,21 @@ void drawXAxis(PlotPass& pass, const PlotMapping& m, const Axis& x, double ya)
                              {m.right() - 2 * as, ya - as}};
     canvas.fillPolygon(arrow, 4);
     const QFont font = canvas.font(kAxisFont, s.xticksize);
+    // Every tick is marked; in a plot too narrow for all their labels, a label that would run into
+    // the one before it is left out, so that the labels shown stay readable.
+    const double gap = canvas.textSize(QStringLiteral(" "), font).width();
+    double labelsEnd = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < x.ticks; ++i) {
         const double xx = m.left + m.width * PlotMapping::compress(tickFraction(i, x.ticks), m.xCompressed);
         if (x.marked(i))
             canvas.strokeLine({xx, ya}, {xx, ya - ey / 10}, kAxisLine);
         const QString text = label(x.format, x.labelValue(i));
         const QSizeF size = canvas.textSize(text, font);
-        canvas.drawText(text, font, Qt::black, xx - size.width() / 2, ya - ey / 10 - ey / 20 - size.height());
+        const double start = xx - size.width() / 2;
+        if (start < labelsEnd + gap)
+            continue;
+        canvas.drawText(text, font, Qt::black, start, ya - ey / 10 - ey / 20 - size.height());
+        labelsEnd = start + size.width();
     }
 }
 

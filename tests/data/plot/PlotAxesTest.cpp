@@ -71,6 +71,41 @@ TEST(PlotAxes, TicksOnTheCompressiveScaleStandWhereTheirValuesMapAndKeepLinearLa
     EXPECT_NEAR(half->baseline.x() + metrics.horizontalAdvance("0.5") / 2, kPlotLeft + kPlotWidth / 2, 0.01);
 }
 
+// In a plot too narrow for every x label, a label that would run into the one before it is left out;
+// every tick keeps its mark. A wide plot shows them all.
+TEST(PlotAxes, XLabelsThatWouldRunTogetherInANarrowPlotAreThinnedOut)
+{
+    for (const double width : {160.0, 800.0}) {
+        SCOPED_TRACE(width);
+        RecordedPlot plot(QSizeF(width, 300));
+        ASSERT_TRUE(plot.graph.setAxesAndLabelsWithXTitle("Contrast", "Percent", 0.5, 3.5, 0, 100, 11, 2, 0, 0));
+        plot.graph.addData(xySet(Array{1.0}, Array{50}, 0, 100));
+        plot.draw();
+        std::vector<const DrawnItem*> labels;
+        for (const char* text : {"0.5", "0.8", "1.1", "1.4", "1.7", "2.0", "2.3", "2.6", "2.9", "3.2", "3.5"})
+            if (const DrawnItem* label = plot.device.text(text))
+                labels.push_back(label);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front()->text, "0.5");
+        if (width > 400)
+            EXPECT_EQ(labels.size(), 11u);
+        else
+            EXPECT_LT(labels.size(), 11u);
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            const QFontMetricsF metrics(labels[i - 1]->font, &plot.device);
+            EXPECT_LT(labels[i - 1]->baseline.x() + metrics.horizontalAdvance(labels[i - 1]->text),
+                      labels[i]->baseline.x())
+                << labels[i - 1]->text.toStdString() << " runs into " << labels[i]->text.toStdString();
+        }
+        // Ten marks below the x axis: the eleventh tick is the arrow head.
+        int marks = 0;
+        for (const DrawnItem& line : plot.painted(DrawnItem::Kind::Line))
+            marks += line.points[0].x() == line.points[1].x() && line.points[0].x() > 0 &&
+                     std::abs(plot.device.plotY(line.points[0].y()) - plot.device.plotY(line.points[1].y())) < 5;
+        EXPECT_EQ(marks, 10);
+    }
+}
+
 TEST(PlotAxes, OnePlotDrawsTheFirstSetsAxesOnlyAndSplitModeEachCellsOwn)
 {
     for (const bool split : {false, true}) {
