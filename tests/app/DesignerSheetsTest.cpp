@@ -6,7 +6,7 @@
 #include "app/store/ExperimentsStore.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

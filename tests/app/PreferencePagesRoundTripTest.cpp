@@ -13,12 +13,12 @@
 #include "model/services/AppServices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "support/app/ApplicationRun.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -139,8 +139,8 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
     EXPECT_EQ(second, 0);
 }
 
-// The new pages in the real preferences window at its own size and at its smallest, for a look by
-// eye (written to TP_PANE_PNG_DIR when set): no label is cut below the size its text needs.
+// The new pages in the real preferences window at its own size and at its smallest, drawn for a look
+// by eye: no label is cut below the size its text needs.
 TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
 {
     test::TemporaryHome home;
@@ -162,8 +162,9 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
                 for (int view = 0; view < views; ++view) {
                     if (!inner.isEmpty())
                         inner.first()->setCurrentIndex(view);
-                    const QImage image = page->grab().toImage();
-                    EXPECT_FALSE(image.isNull());
+                    const QString name = QStringLiteral("Preferences-%1%2").arg(
+                        QLatin1String(identifier), inner.isEmpty() ? QString() : QString::number(view));
+                    test::keepPicture(*page, test::sizedName(name, size));
                     for (const QLabel* label : page->findChildren<QLabel*>()) {
                         if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
                             continue;
@@ -171,13 +172,6 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
                             << identifier << " at " << size.width() << "x" << size.height() << ": "
                             << label->text().toStdString();
                     }
-                    if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-                        image.save(QDir(QString::fromLocal8Bit(dir))
-                                       .filePath(QStringLiteral("Preferences-%1%2-%3x%4.png")
-                                                     .arg(QLatin1String(identifier))
-                                                     .arg(inner.isEmpty() ? QString() : QString::number(view))
-                                                     .arg(size.width())
-                                                     .arg(size.height())));
                 }
             }
         }

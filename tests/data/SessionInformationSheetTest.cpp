@@ -5,14 +5,13 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "runner/session/SessionFiles.h"
+#include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -196,8 +195,8 @@ TEST(SessionInformationSheet, TheButtonsEndTheSheetWithTheDesignersCodes)
     EXPECT_FALSE(w.sheet.nextIDButton()->isEnabled());
 }
 
-// The sheet filled for a subject, at its own size and a small one; drawn for a look by eye (written to
-// TP_PANE_PNG_DIR when set). Every control stays inside the sheet.
+// The sheet filled for a subject, at its own size and a small one; drawn for a look by eye. Every
+// control stays inside the sheet.
 TEST(SessionInformationSheet, TheSheetKeepsItsControlsInsideAtItsDefaultAndASmallSize)
 {
     SheetWindow w;
@@ -209,14 +208,8 @@ TEST(SessionInformationSheet, TheSheetKeepsItsControlsInsideAtItsDefaultAndASmal
                                               {"ExpParameters", Array{"Acuity"}}});
     w.sheet.show();
     w.chooseSubjectAndGroup("Ann", "Controls");
-    const QString folder = qEnvironmentVariable("TP_PANE_PNG_DIR");
     for (const QSize size : {w.sheet.sizeHint(), QSize(420, 480)}) {
-        w.sheet.resize(size);
-        QCoreApplication::processEvents();
-        const QImage picture = w.sheet.grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        if (!folder.isEmpty())
-            picture.save(QDir(folder).filePath(QStringLiteral("SessionSheet-%1x%2.png").arg(size.width()).arg(size.height())));
+        test::keepPictureAt(w.sheet, QStringLiteral("SessionSheet"), size);
         for (QWidget* control : std::initializer_list<QWidget*>{
                  w.sheet.experimentIDField(), w.sheet.nextIDButton(), w.sheet.subjectPopUp(), w.sheet.groupPopUp(),
                  w.sheet.subjectHandednessField(), w.sheet.sessionIndexField(), w.sheet.chooseFolderButton(),

@@ -7,7 +7,7 @@
 #include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
 #include "presentation/display/DirectDisplay.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "support/app/DesignerSteps.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "support/runs/GratingStimuli.h"
 #include "support/runs/WholeRunFixture.h"
 #include "support/TestEnvironment.h"

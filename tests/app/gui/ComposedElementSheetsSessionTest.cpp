@@ -2,8 +2,8 @@
 // composition of two gratings opened from the outline shows one row per child, a frame count
 // changed in its table reaches that child's "DynDuration" on OK, and the store read after a restart
 // holds it. Over a designer alone: a plain click on another tab of each sheet is refused and a
-// Control-click accepted, and each sheet shows its node's tab with its pane. With TP_SHEET_PNG_DIR
-// set, every tab of both sheets is also drawn to pictures there, at its own size and a small one.
+// Control-click accepted, and each sheet shows its node's tab with its pane. Every tab of both sheets
+// is drawn to pictures for a look by eye, at its own size and at its smallest.
 #include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
@@ -20,9 +20,9 @@
 #include "editors/timeline/TimelinePane.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
-#include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +188,7 @@ protected:
     {
         for (int i = 0; i < sheet.tabView()->count(); ++i) {
             click(sheet, sheet.tabView()->widget(i)->objectName(), Qt::ControlModifier);
-            test::drawSheet(sheet, name + u'-' + sheet.tabView()->tabText(i));
+            test::keepPicturesAtOwnAndSmallest(sheet, name + u'-' + sheet.tabView()->tabText(i));
         }
     }
 
@@ -233,8 +233,6 @@ TEST_F(ComposedElementSheetsTest, APlainClickOnAnotherTabIsRefusedAndAControlCli
 
 TEST_F(ComposedElementSheetsTest, EveryTabIsDrawn)
 {
-    if (qEnvironmentVariableIsEmpty("TP_SHEET_PNG_DIR"))
-        GTEST_SKIP() << "no picture folder";
     open(*composed, "Plaid");
     drawTabs(*composed, QStringLiteral("composed-sheet"));
     composed->reject();

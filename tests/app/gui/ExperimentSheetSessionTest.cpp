@@ -1,8 +1,8 @@
 // The experiment sheet in the real application under the X server (whose display modes the sheet
 // offers) in a temporary home: opened from the
 // outline, the author and the calibration changed, confirmed; after a restart the store holds the
-// values, and the edited row kept its selection. With TP_SHEET_PNG_DIR set, each tab of the sheet
-// is also drawn to a picture there, at the sheet's own size and at a small one.
+// values, and the edited row kept its selection. Each tab of the sheet is also drawn to a picture for
+// a look by eye, at the sheet's own size and at its smallest.
 #include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
@@ -17,6 +17,7 @@
 #include "model/numerics/ViewingGeometry.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,29 +35,6 @@ using namespace tp;
 namespace {
 
 using test::typeName;
-
-void drawTabs(ExperimentSheetWidget& sheet)
-{
-    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    QTabWidget* tabs = sheet.tabView();
-    const QSize own = sheet.size();
-    for (const QSize& size : {own, sheet.minimumSizeHint()}) {
-        sheet.resize(size);
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            const QString name = tabs->widget(i)->objectName().remove(' ').remove('/');
-            sheet.grab().save(QStringLiteral("%1/experiment-%2-%3x%4.png")
-                                  .arg(folder, name)
-                                  .arg(size.width())
-                                  .arg(size.height()));
-        }
-    }
-    sheet.resize(own);
-    tabs->setCurrentIndex(0);
-}
 
 }  // namespace
 
@@ -84,7 +62,7 @@ TEST(ExperimentSheetSession, TheAuthorAndCalibrationChosenOnTheSheetReadBackAfte
         auto* sheet = page.findChild<ExperimentSheetWidget*>();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->isVisible());
-        drawTabs(*sheet);
+        test::keepTabPictures(*sheet, *sheet->tabView(), QStringLiteral("experiment"));
 
         auto* author = sheet->findChild<QLineEdit*>(QStringLiteral("experimentAuthorName"));
         ASSERT_TRUE(author);

@@ -1,7 +1,7 @@
 // The method and procedure sheets' windows over a designer: what a click on a stepper or a radio
 // button shows and stores, the spatial layouts' pictures, the variables menu on their fields, and
-// the lock. With TP_SHEET_PNG_DIR set, each tab is also drawn to a picture there, at the sheet's own
-// size and at a small one.
+// the lock. Each tab is also drawn to a picture for a look by eye, at the sheet's own size and at
+// its smallest.
 #include "app/designer/AppController.h"
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/sheets/method/MethodSheetWidget.h"
@@ -14,6 +14,7 @@
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/SheetForm.h"
@@ -25,36 +26,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 
 using namespace tp;
 using namespace tp::test;
 
 namespace {
-
-void drawTabs(CategorySheetDialog& sheet, const QString& prefix)
-{
-    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    QTabWidget* tabs = sheet.tabView();
-    const int current = tabs->currentIndex();
-    const QSize own = sheet.size();
-    for (const QSize& size : {own, sheet.minimumSizeHint()}) {
-        sheet.resize(size);
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            const QString name = tabs->widget(i)->objectName().remove(' ').remove('/');
-            sheet.grab().save(QStringLiteral("%1/%2-%3-%4x%5.png")
-                                  .arg(folder, prefix, name)
-                                  .arg(size.width())
-                                  .arg(size.height()));
-        }
-    }
-    sheet.resize(own);
-    tabs->setCurrentIndex(current);
-}
 
 class MethodProcedureSheetsTest : public ::testing::Test {
 protected:
@@ -97,7 +73,7 @@ TEST_F(MethodProcedureSheetsTest, AStepperClickOnTheStaircaseMovesItsFieldAndThe
     MethodSheetWidget sheet(designer);
     simpleNodeData(method())->setProperties(Dictionary{{"MethodName", "Staircase"}});
     open(method(), sheet);
-    drawTabs(sheet, "method");
+    keepTabPictures(sheet, *sheet.tabView(), "method");
     auto* good = sheet.findChild<QLineEdit*>(methodtab::staircaseNbGood);
     auto* criterion = sheet.findChild<QLineEdit*>(methodtab::staircaseCriterion);
     auto* stepper = sheet.findChild<ValueStepper*>(methodtab::staircaseNbGoodStepper);
@@ -117,7 +93,7 @@ TEST_F(MethodProcedureSheetsTest, TheProcedureSheetShowsItsLayoutsAndLocksItsTab
     ProcedureSheetWidget sheet(designer);
     simpleNodeData(procedure())->setProperties(Dictionary{{"ProcedureName", "nAFC"}});
     open(procedure(), sheet);
-    drawTabs(sheet, "procedure");
+    keepTabPictures(sheet, *sheet.tabView(), "procedure");
     auto* layouts = sheet.findChild<QComboBox*>(proceduretab::afcSpatialConf);
     ASSERT_TRUE(layouts);
     ASSERT_EQ(layouts->count(), 4);

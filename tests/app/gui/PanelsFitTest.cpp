@@ -1,7 +1,7 @@
 // Every main panel, the preferences with each of their panes and the device sheets, shown in the real
 // application at the two screen sizes a laboratory meets most, 1366 x 768 and 1920 x 1080: each
-// must fit whole, its window no larger than the screen. With TP_PANE_PICTURES naming a folder, each is
-// also drawn there to be looked at.
+// must fit whole, its window no larger than the screen. Each is also drawn to a picture to be looked
+// at.
 #include "app/designer/DesignerPage_p.h"
 #include "app/devices/DeviceSheet_p.h"
 #include "app/devices/IODevicesPage_p.h"
@@ -11,7 +11,7 @@
 #include "app/shell/FirstWindow_p.h"
 #include "app/shell/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 

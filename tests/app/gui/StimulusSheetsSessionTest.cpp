@@ -4,8 +4,8 @@
 // Control-click accepted, the multimedia and miscellaneous sheets open on their node's tab, and the
 // multimedia sheet's text and image tabs show their list panes, whose edits are stored on OK, and
 // the shape editor's preview in the visual sheet draws the shape once the display's size is known.
-// With TP_SHEET_PNG_DIR set, the sheets and the palette are also drawn to pictures there, at their
-// own size and at a small one.
+// The sheets and the palette are also drawn to pictures for a look by eye, at their own size and at
+// their smallest.
 #include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
@@ -33,6 +33,7 @@
 #include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ void drawPaletteTabs(StimulusControlPalette& palette, const QString& name)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        test::drawSheet(palette, name + u'-' + tabs->tabText(i));
+        test::keepPicturesAtOwnAndSmallest(palette, name + u'-' + tabs->tabText(i));
     }
 }
 
@@ -105,7 +106,7 @@ TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterA
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), "Advanced");
-        test::drawSheet(*sheet, QStringLiteral("visual-sheet"));
+        test::keepPicturesAtOwnAndSmallest(*sheet, QStringLiteral("visual-sheet"));
 
         QToolButton* disclosure = sheet->disclosureButton(QStringLiteral("Advanced"));
         ASSERT_TRUE(disclosure);
@@ -229,7 +230,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     palette->groupBox(QStringLiteral("Offset"))->click();
     palette->groupBox(QStringLiteral("Trigger"))->click();
     EXPECT_EQ(palette->tabView()->count(), 1) << "no trigger device is listed";
-    test::drawSheet(*media, QStringLiteral("multimedia-sheet"));
+    test::keepPicturesAtOwnAndSmallest(*media, QStringLiteral("multimedia-sheet"));
     drawPaletteTabs(*palette, QStringLiteral("palette"));
     clickOK(*media);
     EXPECT_EQ(simpleNodeData(node("Tones"))->properties().stringValue("Termination"), "Duration");
@@ -241,7 +242,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaAndMiscellaneousSheetsOpenOnTheirN
     auto* sound = misc->tabView()->currentWidget()->findChild<AudioStimulus*>();
     ASSERT_TRUE(sound) << "the note shows instead of the synthesised-sound pane";
     EXPECT_TRUE(sound->isVisible());
-    test::drawSheet(*misc, QStringLiteral("misc-sheet"));
+    test::keepPicturesAtOwnAndSmallest(*misc, QStringLiteral("misc-sheet"));
     misc->reject();
     EXPECT_FALSE(misc->isVisible());
 
@@ -273,7 +274,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndS
     EXPECT_EQ(text->tableView()->model()->rowCount(), 2);
     text->durationField()->setText(QStringLiteral("2.5"));
     QTest::keyClick(text->durationField(), Qt::Key_Return);
-    test::drawSheet(*media, QStringLiteral("multimedia-sheet-text"));
+    test::keepPicturesAtOwnAndSmallest(*media, QStringLiteral("multimedia-sheet-text"));
     clickOK(*media);
     Dictionary stored = simpleNodeData(node("Tones"))->properties();
     EXPECT_EQ(stored.doubleValue("Duration"), 2.5);
@@ -292,7 +293,7 @@ TEST_F(StimulusSheetWindowsTest, TheMultimediaSheetShowsTheTextAndImageListsAndS
     EXPECT_EQ(image->tableView()->model()->rowCount(), 0);
     image->durationField()->setText(QStringLiteral("3"));
     QTest::keyClick(image->durationField(), Qt::Key_Return);
-    test::drawSheet(*media, QStringLiteral("multimedia-sheet-image"));
+    test::keepPicturesAtOwnAndSmallest(*media, QStringLiteral("multimedia-sheet-image"));
     clickOK(*media);
     stored = simpleNodeData(node("Tones"))->properties();
     EXPECT_EQ(stored.doubleValue("Duration"), 3.0);
@@ -319,7 +320,7 @@ TEST_F(StimulusSheetWindowsTest, TheVisualSheetShowsTheShapeAndPlateEditorsAndSt
                                 : static_cast<QWidget*>(tab->findChild<IshiharaStimulus*>());
         ASSERT_TRUE(editor) << "the note shows instead of the editor";
         EXPECT_TRUE(editor->isVisible());
-        test::drawSheet(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
+        test::keepPicturesAtOwnAndSmallest(*sheet, QStringLiteral("visual-sheet-%1").arg(QLatin1String(c.subKind)));
         clickOK(*sheet);
         EXPECT_TRUE(simpleNodeData(node("Bars"))->properties().contains(QLatin1String(c.storedKey)));
         // The next case opens the same window: this one must be closed first.
@@ -349,6 +350,6 @@ TEST_F(StimulusSheetWindowsTest, TheShapePreviewInTheSheetDrawsTheShapeOnADispla
         for (int x = 0; x < preview.width(); ++x)
             lighter += qRed(preview.pixel(x, y)) > 160 ? 1 : 0;
     EXPECT_GT(lighter, preview.width() * preview.height() / 20);
-    test::drawSheet(*windows->visualSheet(), QStringLiteral("visual-sheet-Basic-sized"));
+    test::keepPicturesAtOwnAndSmallest(*windows->visualSheet(), QStringLiteral("visual-sheet-Basic-sized"));
     clickOK(*windows->visualSheet());
 }

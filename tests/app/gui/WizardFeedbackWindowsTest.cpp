@@ -11,7 +11,7 @@
 #include "model/files/Paths.h"
 #include "support/app/DesignerSteps.h"
 #include "support/app/ScriptedDesignerDialogs.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

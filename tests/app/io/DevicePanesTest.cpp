@@ -30,11 +30,11 @@
 #include "fakes/PseudoTerminalPeer.h"
 #include "fakes/ScriptedIOBoards.h"
 #include "fakes/network/LoopbackNetStation.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,17 +57,12 @@ public:
     ~RegisteredEditors() { registerDeviceViewMakers({}); }
 };
 
-// The pane at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
-// when set).
+// The pane at its default size and at a small one, drawn for a look by eye.
 void renderPane(QWidget& pane, const QString& name)
 {
     for (const QSize size : {pane.sizeHint(), pane.minimumSizeHint()}) {
         pane.resize(size);
-        const QImage image = pane.grab().toImage();
-        EXPECT_FALSE(image.isNull()) << name.toStdString();
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir))
-                           .filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+        test::keepPicture(pane, test::sizedName(name, size));
     }
 }
 

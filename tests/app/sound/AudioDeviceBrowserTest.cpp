@@ -1,8 +1,8 @@
 #include "app/sound/AudioDeviceBrowser_p.h"
 #include "app/sound/SoundPage_p.h"
 #include "app/sound/SoundPreferences_p.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
-#include "support/editors/PanePictures.h"
 #include "support/UserEdits.h"
 
 #include <gtest/gtest.h>

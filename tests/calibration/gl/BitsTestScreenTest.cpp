@@ -9,10 +9,10 @@
 #include "presentation/gl/OffscreenGLContext.h"
 #include "presentation/gl/PresentationState.h"
 #include "presentation/textures/BitsEncoding.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 
 #include <array>
@@ -87,18 +87,15 @@ protected:
     }
     // The image's row r, counted from just below the top row.
     std::vector<Pixel> imageRow(int r) { return row(kSide - 2 - r); }
-    // The frame buffer as a picture, when the run asks for pictures.
-    void save(const char* name)
+    // The frame buffer as a picture, for a look by eye.
+    void keepFrame(const char* name)
     {
-        const QByteArray dir = qgetenv("TP_PANE_PNG_DIR");
-        if (dir.isEmpty())
-            return;
         QImage image(kSide, kSide, QImage::Format_RGB888);
         for (int y = 0; y < kSide; ++y) {
             const std::vector<Pixel> pixels = row(y);
             std::memcpy(image.scanLine(kSide - 1 - y), pixels.data(), pixels.size() * 3);
         }
-        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name)));
+        test::keepPicture(image, QLatin1String(name));
     }
     // The pixel at the program's coordinates (origin at the centre, y up).
     Pixel at(int x, int y) { return row(y + kSide / 2)[size_t(x + kSide / 2)]; }
@@ -276,15 +273,15 @@ TEST_F(BitsTestScreen, EachPatternAsAScreenInGrey)
     const struct {
         unsigned short flag;
         const char* picture;
-    } patterns[] = {{BitsTestPattern::ContrastSensitivity, "bits-test-chart.png"},
-                    {BitsTestPattern::Grating, "bits-test-grating.png"},
-                    {BitsTestPattern::Ramp, "bits-test-ramp.png"},
-                    {BitsTestPattern::ColourWheel, "bits-test-wheel.png"}};
+    } patterns[] = {{BitsTestPattern::ContrastSensitivity, "bits-test-chart"},
+                    {BitsTestPattern::Grating, "bits-test-grating"},
+                    {BitsTestPattern::Ramp, "bits-test-ramp"},
+                    {BitsTestPattern::ColourWheel, "bits-test-wheel"}};
     bitsTRIVAL table[256];
     for (const auto& pattern : patterns) {
         SCOPED_TRACE(pattern.picture);
         DrawStimulus(9, pattern.flag, 0xFFFF, kSize, table, 0, nullptr, 60);
-        save(pattern.picture);
+        keepFrame(pattern.picture);
         EXPECT_EQ(row(kSide - 1)[0], kCLUTLineHeader[0]);
         EXPECT_EQ(row(kSide - 2)[0], kDigitalOutputHeader[0]);
     }

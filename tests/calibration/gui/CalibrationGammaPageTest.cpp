@@ -6,13 +6,13 @@
 #include "calibration/panel/GammaCalibrationTab_p.h"
 #include "data/plot/DataGraphView.h"
 #include "support/calibration/CalibrationManagerFixture.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,11 +57,6 @@ protected:
         ASSERT_TRUE(test::chooseItem(popup, title)) << title.toStdString();
     }
     QComboBox* chromaticMode() const { return panel->findChild<QComboBox*>(QStringLiteral("gammaChromaticMode")); }
-    void save(const char* name)
-    {
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name)));
-    }
 
     std::unique_ptr<CalibrationPanel> panel;
 };
@@ -94,9 +89,9 @@ TEST_F(CalibrationGammaPageTest, ChromaticModesEnableTheirGunsAndMono108TakesIts
     EXPECT_EQ(page.nbreadingsGammaCal->text(), QStringLiteral("256"));
     EXPECT_EQ(page.doGammaCal->findText(QStringLiteral("Gamma Measurement")), 1);
     EXPECT_EQ(page.lastGammacalibrationDate->text(), QStringLiteral("Last Calibration/Checking: 3/1 days ago"));
-    save("gamma-page.png");
+    test::keepPicture(*panel, QStringLiteral("gamma-page"));
     panel->resize(560, 420);
-    save("gamma-page-small.png");
+    test::keepPicture(*panel, QStringLiteral("gamma-page-small"));
 }
 
 TEST_F(CalibrationGammaPageTest, ThePlotOfTheRedGunHasItsPointsCurveCheckAndIdentityLine)

@@ -9,7 +9,7 @@
 #include "calibration/panel/PanelDrawer_p.h"
 #include "calibration/records/CalibrationPages.h"
 #include "support/calibration/CalibrationManagerFixture.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
+#include "support/Pictures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UserEdits.h"
 #include "widgets/controls/ColourWell.h"
@@ -17,8 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -70,17 +69,6 @@ protected:
         iOSRemoteControlView* view = panel.controlsView();
         QMouseEvent event(QEvent::MouseButtonPress, point, view->mapToGlobal(point), button, button, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
-    }
-
-    // The widget drawn for a look by eye, written to TP_PANE_PNG_DIR when set.
-    static void draw(QWidget* widget, const QString& name)
-    {
-        QCoreApplication::processEvents();
-        const QImage picture = widget->grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        const QString folder = qEnvironmentVariable("TP_PANE_PNG_DIR");
-        if (!folder.isEmpty())
-            picture.save(QDir(folder).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(picture.width()).arg(picture.height())));
     }
 
     LogCapture log;
@@ -270,14 +258,14 @@ TEST_F(iOSPanelView, ThePanelAndThePropertiesSheetAreDrawn)
     click(panel.addConfigurationButton());
     for (const QSize size : {panel.sizeHint(), QSize(520, 360)}) {
         panel.resize(size);
-        draw(&panel, QStringLiteral("iOSIntegrationPanel"));
+        test::keepSizedPicture(panel, QStringLiteral("iOSIntegrationPanel"));
     }
 
     iOSButtonPropertiesSheet sheet;
     sheet.setValues({37.4, QStringLiteral("Disk"), QStringLiteral("B"), QStringLiteral("button_#2"),
                      RGBAColor{1.0, 0.5, 0.0, 1.0}, RGBAColor{0.0, 0.0, 1.0, 1.0}});
     sheet.show();
-    draw(&sheet, QStringLiteral("iOSButtonPropertiesSheet"));
+    test::keepSizedPicture(sheet, QStringLiteral("iOSButtonPropertiesSheet"));
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include "presentation/clock/FrameClock.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/input/X11Input.h"
+#include "support/Pictures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SteppedHostClock.h"
 #include "support/TestEnvironment.h"
 #include "support/UserEdits.h"
 #include "support/calibration/CalibratedScreen.h"
 #include "support/calibration/ExperimenterKeyboard.h"
-#include "support/editors/PanePictures.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "data/database/PopUpColumnDelegate_p.h"
 #include "data/database/SubjectListModel.h"
 #include "data/database/SubjectsPanel.h"
+#include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
-#include "support/editors/PanePictures.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
+#include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"
-#include "support/editors/PanePictures.h"
 #include "support/data/ResultRecords.h"
 
 #include <QComboBox>
@@ -112,7 +112,7 @@ TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
         << "only data-set rows edit";
 }
 
-// Each pane is drawn when TP_PANE_PICTURES names a folder, for a look by eye.
+// Each pane is drawn for a look by eye.
 TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
 {
     window.show();
@@ -221,8 +221,8 @@ TEST_F(AnalysisWindowTest, TheReversalsPopUpIsTheStaircaseViewsAndTheAdjustmentV
     }
 }
 
-// The graph style panel, drawn when TP_PANE_PICTURES names a folder: what the user types, steps and
-// chooses reaches the presets, and a new preset is shown with its values.
+// The graph style panel, drawn for a look by eye: what the user types, steps and chooses reaches the
+// presets, and a new preset is shown with its values.
 TEST_F(AnalysisWindowTest, TheGraphStylesPanelHandsEachEditToThePresetsAndShowsThem)
 {
     GraphViewProperties& panel = *window.graphpropertiesPanel();

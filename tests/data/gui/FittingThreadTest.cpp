@@ -12,13 +12,12 @@
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "support/data/FittingData.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,30 +434,20 @@ TEST_F(FittingThreadTest, AFitOnTheThreadLeavesARunsDrawsAndExpressionsAlone)
 }
 
 // The window with a finished fit, and the fitting pane during a fit with a user function chosen,
-// at the window's size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR when set);
-// the controls keep a usable size.
+// at the window's size and at a small one, drawn for a look by eye; the controls keep a usable size.
 TEST_F(FittingThreadTest, RendersTheFittingPaneAtDefaultAndSmallSizes)
 {
-    const QByteArray dir = qgetenv("TP_PANE_PNG_DIR");
-    const auto save = [&dir](QWidget& widget, const char* name) {
-        QCoreApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        if (!dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir))
-                           .filePath(QString("%1-%2x%3.png").arg(name).arg(widget.width()).arg(widget.height())));
-    };
     window.show();
     chooseExperiment();
     test::chooseItem(pane().customFittingFunctions, "CSF");
     test::chooseItem(pane().customFittingFunctions, "Add New");
-    save(window, "CustomFit");
+    test::keepSizedPicture(window, QStringLiteral("CustomFit"));
 
     choosePerformance();
     bootstrap("Parametric Bootstrap", 200);
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(finish());
-    save(window, "BuiltinFit");
+    test::keepSizedPicture(window, QStringLiteral("BuiltinFit"));
 
     bootstrap("Parametric Bootstrap", 10000);
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
@@ -468,8 +457,8 @@ TEST_F(FittingThreadTest, RendersTheFittingPaneAtDefaultAndSmallSizes)
         QCoreApplication::processEvents();
         EXPECT_GE(pane().customFittingFunctions->width(), 60);
         EXPECT_GE(pane().bootstrapStartStopButton->width(), 60);
-        save(window, "Fitting");
-        save(pane(), "FittingPane");
+        test::keepSizedPicture(window, QStringLiteral("Fitting"));
+        test::keepSizedPicture(pane(), QStringLiteral("FittingPane"));
     }
     QTest::mouseClick(pane().bootstrapStartStopButton, Qt::LeftButton);
     ASSERT_TRUE(finish());

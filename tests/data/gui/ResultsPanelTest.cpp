@@ -4,6 +4,7 @@
 #include "data/compare/ResultsPanel.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModel>
@@ -56,12 +57,10 @@ TEST(ResultsPanel, ComparingTheSelectedSessionShowsTheChangedProperties)
 
     panel.show();
     QTest::qWait(20);
-    if (const QByteArray folder = qgetenv("TP_PANEL_PICTURES"); !folder.isEmpty()) {
-        panel.grab().save(QString::fromLocal8Bit(folder) + "/results-panel.png");
-        panel.resize(360, 240);
-        QTest::qWait(20);
-        panel.grab().save(QString::fromLocal8Bit(folder) + "/results-panel-small.png");
-    }
+    test::keepPicture(panel, QStringLiteral("results-panel"));
+    panel.resize(360, 240);
+    QTest::qWait(20);
+    test::keepPicture(panel, QStringLiteral("results-panel-small"));
 
     panel.sessionsTable().selectRow(1);
     panel.removeSession();

@@ -10,13 +10,13 @@
 #include "data/results/SessionDataText.h"
 #include "model/files/Log.h"
 #include "support/FileSizeLimit.h"
+#include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 #include "support/data/ResultRecords.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -240,8 +240,7 @@ TEST(TablePrinting, EveryRowIsPrintedPageAfterPageUnderTheColumnTitles)
     QPainter painter(&page);
     small.paintPage(painter, 2);
     painter.end();
-    if (const QByteArray folder = qgetenv("TP_PANE_PNG_DIR"); !folder.isEmpty())
-        page.save(QString::fromLocal8Bit(folder) + "/TableLastPage.png");
+    test::keepPicture(page, QStringLiteral("TableLastPage"));
     int inkTop = 0;
     int inkBottom = 0;
     for (int y = 0; y < page.height(); ++y)
@@ -252,21 +251,15 @@ TEST(TablePrinting, EveryRowIsPrintedPageAfterPageUnderTheColumnTitles)
     EXPECT_EQ(inkBottom, 0) << "no row repeated to fill the last page";
 }
 
-// The window with its tables' drawer open, at its size and a small one, for a look by eye (written
-// to TP_PANE_PNG_DIR when set): the "Export" and "Table" buttons keep their size.
+// The window with its tables' drawer open, at its size and a small one, drawn for a look by eye: the
+// "Export" and "Table" buttons keep their size.
 TEST_F(SummaryExport, RendersTheExportButtonsAtDefaultAndSmallSizes)
 {
-    const QByteArray dir = qgetenv("TP_PANE_PNG_DIR");
     window.show();
     choose(experiment());
     window.openDataTableDrawer();
     for (const QSize size : {QSize(1000, 640), QSize(700, 460)}) {
-        window.resize(size);
-        QCoreApplication::processEvents();
-        const QImage image = window.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        if (!dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("TablesExport-%1x%2.png").arg(size.width()).arg(size.height())));
+        test::keepPictureAt(window, QStringLiteral("TablesExport"), size);
         for (QMenu* menu : {window.sessionDataMenu(), window.dataTableMenu()}) {
             const auto buttons = window.findChildren<QPushButton*>();
             const auto owner = std::find_if(buttons.begin(), buttons.end(), [menu](QPushButton* b) { return b->menu() == menu; });

@@ -6,6 +6,7 @@
 #include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 #include "support/UserEdits.h"
 #include "support/data/ReportFixtures.h"
@@ -15,9 +16,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextCursor>
@@ -167,18 +165,12 @@ TEST_F(ReportPaneTest, AFailedSaveIsShownAndAnEmptyReportIsNotSaved)
     EXPECT_TRUE(designer.alerts.first().contains("no such folder/report.html"));
 }
 
-// Also drawn for a look by eye (written to TP_PANE_PNG_DIR when set).
+// Also drawn for a look by eye.
 TEST_F(ReportPaneTest, ThePaneKeepsItsControlsInsideAtItsDefaultAndASmallSize)
 {
-    const QString folder = qEnvironmentVariable("TP_PANE_PNG_DIR");
     for (const QSize size : {pane.sizeHint(), QSize(300, 260)}) {
-        pane.resize(size);
         pane.show();
-        QCoreApplication::processEvents();
-        const QImage picture = pane.grab().toImage();
-        EXPECT_FALSE(picture.isNull());
-        if (!folder.isEmpty())
-            picture.save(QDir(folder).filePath(QStringLiteral("ReportPane-%1x%2.png").arg(size.width()).arg(size.height())));
+        test::keepPictureAt(pane, QStringLiteral("ReportPane"), size);
         for (QWidget* control : std::initializer_list<QWidget*>{pane.generateButton(), pane.editButton(),
                                                               pane.reportTypePopUp(), pane.stimuliPreviewCheckBox()}) {
             const QRect area(control->mapTo(&pane, QPoint(0, 0)), control->size());

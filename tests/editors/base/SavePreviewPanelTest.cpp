@@ -4,9 +4,9 @@
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "model/files/Log.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 

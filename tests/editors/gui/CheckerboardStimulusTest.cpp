@@ -1,5 +1,5 @@
 #include "editors/stimuli/CheckerboardStimulus.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 

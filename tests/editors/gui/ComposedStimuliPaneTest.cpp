@@ -6,6 +6,7 @@
 #include "editors/composed/ComposedTableModel.h"
 #include "editors/composed/PreviewPictureView_p.h"
 #include "support/ClipboardLock.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/FixtureCalibration.h"
@@ -19,7 +20,6 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,11 +44,6 @@ protected:
         QTableView* view = pane.tableView(table);
         view->edit(cell(table, column, row));
         return view->indexWidget(cell(table, column, row));
-    }
-    void saveImage(const QString& name)
-    {
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
     }
 
     test::FixtureCalibration calibration;
@@ -134,14 +129,11 @@ TEST_F(ComposedStimuliPaneTest, RendersEachPageAtDefaultAndSmallSizes)
     pane.dataSource().FillTableWithConditionalEvents(Dictionary{{"Left", 1}}, namedChildren({{}, {}}), {"Left", "Right"});
     pane.dataSource().FillTableWithAssociationEvents(Array{"0.5"}, namedChildren({{}, {}}));
     const char* names[] = {"Static", "Dynamic", "Conditional", "Association"};
+    pane.show();
     for (int page = 0; page < 4; ++page) {
         pane.showTable(ComposedTable(page));
-        for (const QSize size : {QSize(560, 340), QSize(420, 260)}) {
-            pane.resize(size);
-            pane.show();
-            QApplication::processEvents();
-            saveImage(QString("Composed-%1-%2x%3.png").arg(names[page]).arg(size.width()).arg(size.height()));
-        }
+        for (const QSize size : {QSize(560, 340), QSize(420, 260)})
+            test::keepPictureAt(pane, QStringLiteral("Composed-%1").arg(QLatin1String(names[page])), size);
     }
     EXPECT_FALSE(pane.staticDurationWarningIcon()->isHidden());
     EXPECT_EQ(pane.temporalFrequencyField()->text(), "10");

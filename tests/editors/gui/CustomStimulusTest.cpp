@@ -1,8 +1,8 @@
 #include "editors/stimuli/CustomStimulus.h"
 
-#include "support/editors/PanePictures.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"
+#include "support/Pictures.h"
 
 #include <QPlainTextEdit>
 #include <QTableView>

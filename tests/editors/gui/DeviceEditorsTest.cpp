@@ -19,15 +19,14 @@
 
 #include "fakes/FakeIOLabBox.h"
 #include "fakes/ScriptedIOBoards.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
-#include "support/editors/PanePictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -301,8 +300,8 @@ TEST(PinsView, WritesTheFieldsAndReadsTheBoardsLevels)
     EXPECT_EQ(view.highPinsValue()->text(), "10000001");
 }
 
-// Each view at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
-// when set); the controls keep a usable size.
+// Each view at its default size and at a small one, drawn for a look by eye; the controls keep a
+// usable size.
 TEST(DeviceViews, RenderAtDefaultAndSmallSizes)
 {
     LogCapture log;
@@ -334,14 +333,8 @@ TEST(DeviceViews, RenderAtDefaultAndSmallSizes)
                  {&pad, "fORPView"},          {&picture, "CedrusView"}};
     for (const auto& v : views) {
         v.view->show();
-        for (const QSize size : {v.view->sizeHint(), v.view->minimumSizeHint()}) {
-            v.view->resize(size);
-            const QImage image = v.view->grab().toImage();
-            EXPECT_FALSE(image.isNull()) << v.name;
-            if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-                image.save(QDir(QString::fromLocal8Bit(dir))
-                               .filePath(QStringLiteral("%1-%2x%3.png").arg(v.name).arg(size.width()).arg(size.height())));
-        }
+        for (const QSize size : {v.view->sizeHint(), v.view->minimumSizeHint()})
+            test::keepPictureAt(*v.view, QLatin1String(v.name), size);
     }
     EXPECT_GE(pinsView.lowPinsValue()->width(), 60);
 }

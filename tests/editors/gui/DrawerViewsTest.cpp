@@ -7,6 +7,7 @@
 #include "model/services/AppServices.h"
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/loop/PresentationInfo.h"
+#include "support/Pictures.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include "support/RecordingEvent.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,23 +66,13 @@ Dictionary storedOffset(const Dictionary& view)
     return event;
 }
 
-// Written to TP_PANE_PNG_DIR when set, for a look by eye.
-void savePicture(QWidget& view, const QString& name)
-{
-    const QImage image = view.grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-        image.save(QDir(QString::fromLocal8Bit(dir))
-                       .filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(view.width()).arg(view.height())));
-}
-
+// The view at its default size and at a small one, drawn for a look by eye.
 void renderAtDefaultAndSmallSizes(QWidget& view, const QString& name)
 {
     view.show();
     for (const QSize size : {view.sizeHint(), view.minimumSizeHint()}) {
         view.resize(size);
-        QApplication::processEvents();
-        savePicture(view, name);
+        test::keepSizedPicture(view, name);
     }
 }
 

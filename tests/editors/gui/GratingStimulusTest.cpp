@@ -4,7 +4,7 @@
 #include "editors/visual/VisualProperties.h"
 #include "editors/visual/VisualPropertiesModel_p.h"
 #include "support/ClipboardLock.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 

@@ -2,7 +2,7 @@
 // row dragged inside the table.
 
 #include "editors/media/ImageConversionPane_p.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 
 #include <QComboBox>
 #include <QMenu>

@@ -6,14 +6,13 @@
 #include "editors/media/MediaListTable.h"
 #include "editors/media/ScalingControlsView_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

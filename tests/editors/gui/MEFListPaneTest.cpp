@@ -5,13 +5,12 @@
 #include "editors/elements/MEFListPane.h"
 #include "editors/elements/PreviewView.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -57,11 +56,6 @@ protected:
     QString cell(int row, int column) const
     {
         return pane.stimulusTableView()->item(row, column)->text();
-    }
-    void saveImage(const QString& name)
-    {
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
     }
 
     test::RecordingDesignerServices designer;
@@ -125,7 +119,7 @@ TEST_F(MEFListPaneTest, ThePreviewDrawsTheGridAboutItsCentre)
     // 5 x 5 Cartesian grid of 8 deg at 10 points per degree: lines 20 points apart, 80 long.
     type(pane.gridNbSamplesField(), "5");
     type(pane.gridSizeField(), "8");
-    saveImage("mef-pane-default.png");
+    test::keepPicture(pane, QStringLiteral("mef-pane-default"));
     const QImage image = pane.preView()->grab().toImage();
     const int cx = image.width() / 2;
     const int cy = image.height() / 2;
@@ -137,7 +131,7 @@ TEST_F(MEFListPaneTest, ThePreviewDrawsTheGridAboutItsCentre)
     EXPECT_EQ(qGray(image.pixel(cx + 50, cy + 7)), 0) << "outside the grid";
 
     pane.resize(560, 420);
-    saveImage("mef-pane-small.png");
+    test::keepPicture(pane, QStringLiteral("mef-pane-small"));
 }
 
 }  // namespace

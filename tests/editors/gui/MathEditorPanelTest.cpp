@@ -4,12 +4,11 @@
 #include "model/services/AppServices.h"
 
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -120,14 +119,8 @@ TEST_F(MathEditorPanelTest, RendersAtDefaultAndSmallSizes)
     field.setText("sin(2*pi*[frequency:2]*[TIME])");
     panel.openWithExpressionFrom(editor);
     for (const QSize size : {panel.sizeHint(), QSize(300, 260)}) {
-        panel.resize(size);
-        QApplication::processEvents();
+        test::keepPictureAt(panel, QStringLiteral("MathEditorPanel"), size);
         EXPECT_GE(panel.splitView()->sizes().value(0), 90);
-        const QImage image = panel.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir))
-                           .filePath(QString("MathEditorPanel-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -4,8 +4,8 @@
 #include "editors/sounds/SoundListPane.h"
 #include "editors/sounds/ToneGeneratorBox.h"
 
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/runs/MediaFixtures.h"

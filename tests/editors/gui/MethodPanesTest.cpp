@@ -1,5 +1,6 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
+#include "support/Pictures.h"
 #include "widgets/controls/ValueStepper.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -59,18 +59,12 @@ bool isEditing(const QTableView* table)
     return false;
 }
 
-void savePicture(QWidget& pane, const QString& name)
+// The pane at its default size and at a small one, drawn for a look by eye.
+void drawPane(QWidget& pane, const QString& name)
 {
     pane.show();
-    for (const QSize size : {pane.sizeHint(), pane.minimumSizeHint()}) {
-        pane.resize(size);
-        QApplication::processEvents();
-        const QImage image = pane.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir))
-                           .filePath(QString("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
-    }
+    for (const QSize size : {pane.sizeHint(), pane.minimumSizeHint()})
+        test::keepPictureAt(pane, name, size);
 }
 
 TEST(TrialDesignPane, LabelsFollowEachEdit)
@@ -115,7 +109,7 @@ TEST(TrialDesignPane, LabelsFollowEachEdit)
     EXPECT_EQ(pane.nbTrialsForCondition()->text(), "0 trial");
     EXPECT_EQ(pane.conditionTableView()->selectionModel()->selectedRows().value(0).row(), 2);
     EXPECT_TRUE(isEditing(pane.conditionTableView()));
-    savePicture(pane, "TrialDesignPane");
+    drawPane(pane, "TrialDesignPane");
 }
 
 TEST(TrialDesignPane, ControlHeldDuplicatesTheSelectedVariable)
@@ -219,7 +213,7 @@ TEST(ConstantStimuliLevelsPane, OnlyCustomSpacingEditsTheList)
 
     pane.setLocked(true);
     EXPECT_FALSE(model->flags(model->index(0, 0)).testFlag(Qt::ItemIsEditable));
-    savePicture(pane, "ConstantStimuliLevelsPane");
+    drawPane(pane, "ConstantStimuliLevelsPane");
 }
 
 }  // namespace

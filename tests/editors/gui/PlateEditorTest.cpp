@@ -1,6 +1,6 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "model/values/ValueStrings.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 
 #include "support/editors/ScriptedFileChooser.h"
@@ -9,7 +9,6 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QPushButton>
-#include <QDir>
 #include <QSlider>
 
 #include <cstdlib>
@@ -212,20 +211,16 @@ TEST_F(PlateEditorTest, AFontTheSystemLacksGivesTheDefaultNameAtTheStoredSize)
     editor.fontPanel()->hide();
 }
 
-// The pane at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
-// when set); every field keeps a usable width.
+// The pane at its default size and at a small one, drawn for a look by eye; every field keeps a
+// usable width.
 TEST_F(PlateEditorTest, RendersAtDefaultAndSmallSizes)
 {
     load({{"Target", "Custom"}, {"CustomSymbols", "ABC"}});
     editor.show();
     for (const QSize size : {editor.sizeHint(), editor.minimumSizeHint()}) {
-        editor.resize(size);
-        const QImage image = editor.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        test::keepPictureAt(editor, QStringLiteral("IshiharaStimulus"), size);
         EXPECT_GE(editor.groundSize->width(), 40);
         EXPECT_GE(editor.targetFontSize->width(), 80);
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("IshiharaStimulus-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -7,8 +7,8 @@
 #include "editors/elements/RDKListPane.h"
 #include "editors/visual/CoordinateView_p.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 #include "support/UserEdits.h"
 #include "widgets/controls/ValueStepper.h"
 
@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDial>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -48,11 +47,6 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
-    }
-    void saveImage(const QString& name)
-    {
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
     }
 
     test::RecordingDesignerServices designer;
@@ -128,7 +122,7 @@ TEST_F(RDKListPaneTest, AHoleTypedPastTheZoneComesBackClampedAndTheSelectedZoneI
     type(pane.zoneHoleSizeField(), "9");
     EXPECT_EQ(pane.zoneHoleSizeField()->text(), "5.");
     type(pane.zoneHoleSizeField(), "2");
-    saveImage("rdk-pane-default.png");
+    test::keepPicture(pane, QStringLiteral("rdk-pane-default"));
 
     // The last row is selected: its zone (5 deg at 10 points per degree) is a white ring around a
     // black hole of 2 deg; the preview is drawn about its centre.
@@ -139,7 +133,7 @@ TEST_F(RDKListPaneTest, AHoleTypedPastTheZoneComesBackClampedAndTheSelectedZoneI
     EXPECT_EQ(qGray(image.pixel(centre + QPoint(30, 0))), 0) << "outside the zone";
 
     pane.resize(420, 360);
-    saveImage("rdk-pane-small.png");
+    test::keepPicture(pane, QStringLiteral("rdk-pane-small"));
 }
 
 TEST_F(RDKListPaneTest, TheLifetimeInFramesFollowsTheSeconds)

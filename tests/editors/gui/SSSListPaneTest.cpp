@@ -6,13 +6,12 @@
 #include "editors/elements/SSSListPane.h"
 #include "editors/visual/CoordinateView_p.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -56,11 +55,6 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
-    void saveImage(const QString& name)
-    {
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            pane.grab().toImage().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
-    }
 
     test::RecordingDesignerServices designer;
     SSSListPane pane{designer};
@@ -71,7 +65,7 @@ TEST_F(SSSListPaneTest, TheShapesPointsAreDrawnAboutTheCentre)
     EXPECT_EQ(pane.stimulusTableView()->horizontalHeaderItem(0)->text(), "Elements Type (2)");
     EXPECT_EQ(pane.contextMenu()->title(), "My Context Menu");
     EXPECT_EQ(pane.coherentRotationField()->text(), "{k}");
-    saveImage("sss-pane-default.png");
+    test::keepPicture(pane, QStringLiteral("sss-pane-default"));
 
     // At 10 points per degree the first row's points lie 40 points from the centre, every 30
     // degrees, filled (the row is selected); between two of them the ring is black.
@@ -87,7 +81,7 @@ TEST_F(SSSListPaneTest, TheShapesPointsAreDrawnAboutTheCentre)
 
     // The second row (all its points at the centre) is stroked: black inside.
     pane.resize(560, 440);
-    saveImage("sss-pane-small.png");
+    test::keepPicture(pane, QStringLiteral("sss-pane-small"));
 }
 
 TEST_F(SSSListPaneTest, TypedCountRotationAndOverlapReachTheRows)

@@ -1,11 +1,10 @@
 #include "editors/stimuli/ShapeStimulus.h"
+#include "support/Pictures.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 
-#include "support/editors/PanePictures.h"
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QDial>
-#include <QDir>
 #include <QSlider>
 
 namespace tp {
@@ -221,20 +220,16 @@ TEST_F(ShapeEditorTest, ASavedPictureIsTheDrawnShapeAtTheSavedSize)
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGBA8888), shownPreview(editor.shapeView));
 }
 
-// The pane at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
-// when set); every field keeps a usable width.
+// The pane at its default size and at a small one, drawn for a look by eye; every field keeps a
+// usable width.
 TEST_F(ShapeEditorTest, RendersAtDefaultAndSmallSizes)
 {
     load({{"NbSides", "6"}, {"ShapeMode", "Stippled Lines"}, {"ShapeModeSize", "3"}, {"StippledPattern", "1111000011110000"}});
     editor.show();
     for (const QSize size : {editor.sizeHint(), editor.minimumSizeHint()}) {
-        editor.resize(size);
-        const QImage image = editor.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        test::keepPictureAt(editor, QStringLiteral("ShapeStimulus"), size);
         EXPECT_GE(editor.shapeRadius->width(), 40);
         EXPECT_GE(editor.shapeStippledPattern->width(), 80);
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("ShapeStimulus-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "editors/sounds/ToneGeneratorBox.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "presentation/media/SoundFile.h"
-#include "support/editors/PanePictures.h"
+#include "support/Pictures.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
 

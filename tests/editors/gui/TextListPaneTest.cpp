@@ -3,8 +3,8 @@
 
 #include "editors/media/MediaListTable.h"
 #include "editors/media/TextListPane.h"
-#include "support/editors/PanePictures.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QLineEdit>

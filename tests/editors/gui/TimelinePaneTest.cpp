@@ -6,10 +6,10 @@
 #include "editors/timeline/TimelineTableModel_p.h"
 #include "support/editors/ComposedChildren.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -124,14 +124,9 @@ TEST_F(TimelinePaneTest, SelectingARowShowsItsTimes)
 TEST_F(TimelinePaneTest, RendersAtDefaultAndSmallSizes)
 {
     for (const QSize size : {QSize(620, 300), QSize(460, 220)}) {
-        pane.resize(size);
-        QApplication::processEvents();
-        const QImage image = pane.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        test::keepPictureAt(pane, QStringLiteral("Timeline"), size);
         EXPECT_GE(pane.wholeDurationField()->width(), 40);
         EXPECT_GE(onsetCell(0).width(), 120);
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("Timeline-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -4,12 +4,11 @@
 #include "editors/variables/VariableListDataSource.h"
 
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,12 +150,7 @@ TEST_F(VariablesTest, RowsAreAddedRemovedAndLockedAgainstEditing)
     designer.locked = false;
     rows.addVariable(&yesNo);
     rows.addVariable(&yesNo);
-    yesNo.resize(320, 140);
-    QApplication::processEvents();
-    const QImage image = yesNo.grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-        image.save(QDir(QString::fromLocal8Bit(dir)).filePath("VariableList-320x140.png"));
+    test::keepPictureAt(yesNo, QStringLiteral("VariableList"), QSize(320, 140));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 #include "support/editors/FixtureCalibration.h"
 #include "support/editors/RecordingDesignerServices.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -103,8 +103,8 @@ TEST_F(VisualPropertiesTest, ASwitchWithoutCalibrationStaysAndShowsTheMark)
     EXPECT_TRUE(items->item(spaces->findText("xyY"))->isEnabled());
 }
 
-// The pane at its default size and at a small one, for a look by eye (written to TP_PANE_PNG_DIR
-// when set); every control keeps a usable size.
+// The pane at its default size and at a small one, drawn for a look by eye; every control keeps a
+// usable size.
 TEST_F(VisualPropertiesTest, RendersAtDefaultAndSmallSizes)
 {
     Dictionary event = greyLuminanceEvent();
@@ -112,13 +112,9 @@ TEST_F(VisualPropertiesTest, RendersAtDefaultAndSmallSizes)
     pane.setViewWithProperties(event, std::nullopt, &controller);
     pane.setOverflowIndicator(true);
     for (const QSize size : {pane.sizeHint(), pane.minimumSizeHint()}) {
-        pane.resize(size);
-        const QImage image = pane.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        test::keepPictureAt(pane, QStringLiteral("VisualProperties"), size);
         EXPECT_GE(pane.modulationTextField()->width(), 40);
         EXPECT_GE(pane.colorspaceView()->componentField(0, 0)->width(), 40);
-        if (const QByteArray dir = qgetenv("TP_PANE_PNG_DIR"); !dir.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString("VisualProperties-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a user does with the designer's widgets, step by step: types a name into the name editor a
 // new node opened, chooses a kind from the pop-up of a row's kind cell, types into a field and
-// confirms it with Return, finds a button by its title; and draws a sheet to pictures.
+// confirms it with Return, finds a button by its title.
 
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/outline/OutlineView_p.h"
@@ -100,25 +100,6 @@ inline QPushButton* buttonTitled(const QWidget* window, const QString& title)
         if (button->text() == title)
             return button;
     return nullptr;
-}
-
-// Draws the widget to pictures at its own size and at its smallest, when TP_SHEET_PNG_DIR names a
-// folder for them; the pictures are named after name and the size drawn.
-inline void drawSheet(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TP_SHEET_PNG_DIR");
-    if (folder.isEmpty())
-        return;
-    const QSize own = widget.size();
-    for (const QSize& size : {own, widget.minimumSizeHint()}) {
-        widget.resize(size);
-        QCoreApplication::processEvents();
-        const QSize shown = widget.size();
-        widget.grab().save(
-            QStringLiteral("%1/%2-%3x%4.png").arg(folder, name).arg(shown.width()).arg(shown.height()));
-    }
-    widget.resize(own);
-    QCoreApplication::processEvents();
 }
 
 }  // namespace tp::test
