@@ -27,9 +27,12 @@ protected:
     // Waits through the injected wait: the controller's polls do not pause.
     void openWith(const Dictionary& entry)
     {
+        // The capture ends before the check: a failed open must not leave it running into the
+        // close's own capture.
         testing::internal::CaptureStdout();
-        ASSERT_EQ(controller.openDevice(entry), 2);
+        const int opened = controller.openDevice(entry);
         testing::internal::GetCapturedStdout();
+        ASSERT_EQ(opened, 2);
         box.clearCommands();
     }
     void closeBox()
