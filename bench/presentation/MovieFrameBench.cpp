@@ -57,14 +57,21 @@ const tp::VideoDecoder::Image* imageOfFrame(tp::VideoDecoder& decoder, int k)
     return decoder.newestImageAt(t);
 }
 
-void BM_MovieFrameDecode1080p(benchmark::State& state)
+// The HD movie's decoder, or null (the benchmark then skips).
+std::unique_ptr<tp::VideoDecoder> openDecoder(benchmark::State& state)
 {
     QString error;
     auto decoder = tp::VideoDecoder::open(hdMoviePath(), &error);
-    if (!decoder) {
+    if (!decoder)
         state.SkipWithError(error.toUtf8().constData());
+    return decoder;
+}
+
+void BM_MovieFrameDecode1080p(benchmark::State& state)
+{
+    auto decoder = openDecoder(state);
+    if (!decoder)
         return;
-    }
     int k = 0;
     for (auto _ : state) {
         decoder->release(imageOfFrame(*decoder, k));
@@ -78,12 +85,9 @@ BENCHMARK(BM_MovieFrameDecode1080p)->Unit(benchmark::kMillisecond)->UseRealTime(
 // beginning, the decoder makes the first picture again.
 void BM_MovieFirstPictureAfterRewind1080p(benchmark::State& state)
 {
-    QString error;
-    auto decoder = tp::VideoDecoder::open(hdMoviePath(), &error);
-    if (!decoder) {
-        state.SkipWithError(error.toUtf8().constData());
+    auto decoder = openDecoder(state);
+    if (!decoder)
         return;
-    }
     for (auto _ : state) {
         decoder->seek(0);
         if (!decoder->waitForImage(0, 10.0)) {
