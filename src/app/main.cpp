@@ -2,9 +2,9 @@
 // program's would: this small program names the application, takes the experiments' store, shows
 // the main window and only then loads the application itself, the module beside it that holds
 // every subsystem and the libraries they need, which fills the window and runs until it quits.
-#include "app/shell/ApplicationStyle_p.h"
-#include "app/shell/FirstWindow_p.h"
-#include "app/shell/StoreLock_p.h"
+#include "app/shell/start/ApplicationStyle_p.h"
+#include "app/shell/start/FirstWindow_p.h"
+#include "app/shell/start/StoreLock_p.h"
 #include "model/files/Paths.h"
 
 #include <QApplication>

@@ -18,17 +18,17 @@
 #include "app/run/EventPreview_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/shell/ApplicationServices_p.h"
-#include "app/shell/ApplicationStyle_p.h"
-#include "app/shell/BusyIndicator_p.h"
-#include "app/shell/CalibrationPanels_p.h"
-#include "app/shell/FirstWindow_p.h"
-#include "app/shell/MainMenus_p.h"
-#include "app/shell/PanelFiles_p.h"
-#include "app/shell/SetupAssistant_p.h"
-#include "app/shell/SplashScreenWindow_p.h"
+#include "app/shell/panels/CalibrationPanels_p.h"
+#include "app/shell/panels/SetupAssistant_p.h"
+#include "app/shell/start/ApplicationStyle_p.h"
+#include "app/shell/start/FirstWindow_p.h"
+#include "app/shell/start/SplashScreenWindow_p.h"
+#include "app/shell/start/StoreLock_p.h"
 #include "app/shell/StartUp_p.h"
-#include "app/shell/StoreLock_p.h"
 #include "app/shell/TerminationSignals_p.h"
+#include "app/shell/window/BusyIndicator_p.h"
+#include "app/shell/window/MainMenus_p.h"
+#include "app/shell/window/PanelFiles_p.h"
 #include "app/sound/SoundPreferences_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "calibration/colorimeters/ColorCal2.h"
@@ -64,6 +64,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace tp {

@@ -12,7 +12,7 @@
 #include "app/sheets/elements/MultiElementSheetWidget_p.h"
 #include "app/sheets/PropertySheets.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "editors/composed/ComposedStimuliPane.h"
 #include "editors/composed/ComposedTableModel.h"

@@ -6,7 +6,7 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
 

@@ -11,7 +11,7 @@
 #include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "model/files/UserDefaults.h"
 #include "model/numerics/ViewingGeometry.h"

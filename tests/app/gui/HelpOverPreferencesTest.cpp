@@ -3,7 +3,7 @@
 #include "app/designer/DesignerPage_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "app/sheets/method/MethodSheet_p.h"
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"

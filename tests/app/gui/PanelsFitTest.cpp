@@ -8,8 +8,8 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/FirstWindow_p.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/start/FirstWindow_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "support/app/ApplicationRun.h"
 #include "support/Pictures.h"
 

@@ -6,7 +6,7 @@
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "data/reports/ReportView.h"

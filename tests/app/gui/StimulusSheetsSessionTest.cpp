@@ -18,7 +18,7 @@
 #include "app/sheets/stimulus/StimulusSheetWidget.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "editors/media/ImageListPane.h"
 #include "editors/media/MediaListTable.h"

@@ -7,7 +7,7 @@
 #include "app/designer/DesignerPage_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsFile_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

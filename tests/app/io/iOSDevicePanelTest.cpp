@@ -3,7 +3,7 @@
 // takes the companion.
 #include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
 #include "fakes/network/FakeCompanion.h"
 #include "fakes/network/RecordingBonjourPublisher.h"

@@ -7,7 +7,7 @@
 
 #include "app/common/AppVersion.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "calibration/colorimeters/ColorCal2.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/ColorCalibrationTab.h"

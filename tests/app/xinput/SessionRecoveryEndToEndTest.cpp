@@ -13,7 +13,7 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/shell/App.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "data/DataController.h"
 #include "data/SessionInformationDataSource.h"

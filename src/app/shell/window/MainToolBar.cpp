@@ -1,7 +1,7 @@
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 
-#include "app/shell/BusyIndicator_p.h"
-#include "app/shell/FirstWindow_p.h"
+#include "app/shell/start/FirstWindow_p.h"
+#include "app/shell/window/BusyIndicator_p.h"
 #include "model/files/UserDefaults.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/shell/PanelFiles_p.h"
+#include "app/shell/window/PanelFiles_p.h"
 
 #include "model/files/Log.h"
 

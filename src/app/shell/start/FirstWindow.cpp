@@ -1,4 +1,4 @@
-#include "app/shell/FirstWindow_p.h"
+#include "app/shell/start/FirstWindow_p.h"
 
 #include "model/files/Paths.h"
 

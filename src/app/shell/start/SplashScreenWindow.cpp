@@ -1,4 +1,4 @@
-#include "app/shell/SplashScreenWindow_p.h"
+#include "app/shell/start/SplashScreenWindow_p.h"
 
 #include "app/common/AppVersion.h"
 

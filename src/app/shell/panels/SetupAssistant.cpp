@@ -1,9 +1,9 @@
-#include "app/shell/SetupAssistant_p.h"
+#include "app/shell/panels/SetupAssistant_p.h"
 
 #include "app/common/AppVersion.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
-#include "app/shell/CalibrationPanels_p.h"
+#include "app/shell/panels/CalibrationPanels_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"

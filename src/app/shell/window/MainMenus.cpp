@@ -1,4 +1,4 @@
-#include "app/shell/MainMenus_p.h"
+#include "app/shell/window/MainMenus_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/help/ApplicationHelp_p.h"

@@ -1,4 +1,4 @@
-#include "app/shell/BusyIndicator_p.h"
+#include "app/shell/window/BusyIndicator_p.h"
 
 #include <QSizePolicy>
 

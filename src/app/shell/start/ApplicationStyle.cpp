@@ -1,4 +1,4 @@
-#include "app/shell/ApplicationStyle_p.h"
+#include "app/shell/start/ApplicationStyle_p.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/shell/StoreLock_p.h"
+#include "app/shell/start/StoreLock_p.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,7 +1,7 @@
-#include "app/shell/CalibrationPanels_p.h"
+#include "app/shell/panels/CalibrationPanels_p.h"
 
 #include "app/help/ApplicationHelp_p.h"
-#include "app/shell/MainToolBar_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/records/CalibrationController.h"
 #include "model/files/Log.h"

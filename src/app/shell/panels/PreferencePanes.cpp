@@ -1,4 +1,4 @@
-#include "app/shell/PreferencePanes_p.h"
+#include "app/shell/panels/PreferencePanes_p.h"
 
 #include "app/devices/DeviceSheet_p.h"
 #include "app/devices/IODevicesPage_p.h"

@@ -1,4 +1,4 @@
-#include "app/shell/DesignerPanels_p.h"
+#include "app/shell/panels/DesignerPanels_p.h"
 
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
@@ -14,9 +14,9 @@
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
-#include "app/shell/MainMenus_p.h"
-#include "app/shell/MainToolBar_p.h"
-#include "app/shell/PreferencePanes_p.h"
+#include "app/shell/panels/PreferencePanes_p.h"
+#include "app/shell/window/MainMenus_p.h"
+#include "app/shell/window/MainToolBar_p.h"
 #include "app/wizard/WizardSheet_p.h"
 #include "data/SessionInformationDataSource.h"
 
