@@ -116,6 +116,53 @@ TEST_F(ResponseWaits, ReactionTimesCountFromTheReferenceDate)
     EXPECT_NEAR(WaitEventSince(input, since, 3), 0.15, kTolerance);
 }
 
+// The devices are read for their state. A key or button already down when a response window opens
+// (the response timing starts, or a wait flushes the device) was pressed before it: it is no answer
+// until it has been let go, and the reaction time counts to the next press.
+TEST_F(ResponseWaits, AnInputHeldWhenTheWindowOpensAnswersOnlyOncePressedAgain)
+{
+    constexpr double kOpens = 0.05;  // the window opens this long after the script starts
+    const struct {
+        const char* name;
+        bool onKeyboard;
+        bool flushingWait;  // the window is the pre-stimulus wait's, not the presentation's
+        std::vector<ScriptedPress> presses;
+        double result;  // from the window's opening
+    } cases[] = {
+        {"key held throughout", true, false, {{kUsageA, 0.0, kNever}}, kNoResponse},
+        {"key let go, then pressed", true, false, {{kUsageA, 0.0, 0.10}, {kUsageA, 0.20, kNever}}, 0.15},
+        {"key let go before the window", true, false, {{kUsageA, 0.0, 0.02}, {kUsageA, 0.10, kNever}}, 0.05},
+        {"key pressed in the window", true, false, {{kUsageA, 0.08, kNever}}, 0.03},
+        {"button held throughout", false, false, {{kLeft, 0.0, kNever}}, kNoResponse},
+        {"button let go, then pressed", false, false, {{kLeft, 0.0, 0.10}, {kLeft, 0.20, kNever}}, 0.15},
+        {"pre-stimulus wait, key held", true, true, {{kUsageA, 0.0, kNever}}, kNoResponse},
+        {"pre-stimulus wait, key pressed again", true, true, {{kUsageA, 0.0, 0.10}, {kUsageA, 0.20, kNever}}, 0.15},
+    };
+    for (const auto& c : cases) {
+        WaitGenericInputEvent input = mouseInput(0.3);
+        if (c.onKeyboard) {
+            input.inputHID = keyboard.get();
+            input.escapeHID = nullptr;
+            input.theDevice = 2;
+            input.Event.whichKeys = keys;
+        }
+        script(c.onKeyboard ? std::vector<ScriptedPress>{} : c.presses,
+               c.onKeyboard ? c.presses : std::vector<ScriptedPress>{});
+        hostClock().sleep(kOpens);
+        double result = 0.0;
+        if (c.flushingWait) {
+            result = WaitEventDurationGetInputSince(input, std::nullopt);
+        } else {
+            InitInputTimer(input);
+            result = WaitEventSince(input, hostClock().now(), WaitFlags::FirstResponse | WaitFlags::Duration);
+        }
+        if (c.result >= 0.0)
+            EXPECT_NEAR(result, c.result, kTolerance) << c.name;
+        else
+            EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
 TEST_F(ResponseWaits, DurationWaitRunsOutAndReportsTheFirstPress)
 {
     WaitGenericInputEvent input = mouseInput(0.25);

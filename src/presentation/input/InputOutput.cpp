@@ -297,6 +297,43 @@ char InputOutput::GetDigitChar() const
     return periodStatus ? '.' : 0;
 }
 
+void InputOutput::openResponseWindow()
+{
+    heldAtWindowStart.reset();
+    if (!pDevice || !pDevice->source)
+        return;
+    pDevice->source->refresh();
+    const auto note = [this](const HIDElement& element) {
+        const auto code = std::size_t(element.code);
+        if (element.valid() && code < heldAtWindowStart.size() && element.read())
+            heldAtWindowStart.set(code);
+    };
+    const auto noteAll = [&note](const auto& elements) {
+        for (const HIDElement& element : elements)
+            note(element);
+    };
+    noteAll(gamingbuttonsElement);
+    noteAll(AZlettersElement);
+    noteAll(digitsElement);
+    noteAll(keypadElement);
+    noteAll(arrowsElement);
+    noteAll(modifiersElement);
+    for (const HIDElement* element : {&leftbuttonElement, &rightbuttonElement, &middlebuttonElement, &returnElement,
+                                      &spacebarElement, &deleteElement, &periodElement})
+        note(*element);
+}
+
+int InputOutput::answerValue(const HIDElement& element)
+{
+    const int value = element.read();
+    const auto code = std::size_t(element.code);
+    if (!element.valid() || code >= heldAtWindowStart.size() || !heldAtWindowStart.test(code))
+        return value;
+    if (value == 0)
+        heldAtWindowStart.reset(code);
+    return 0;
+}
+
 void InputOutput::stamp(int value)
 {
     if (value && RT == -1.0)
@@ -327,7 +364,7 @@ int InputOutput::readKeys(const std::array<HIDElement, N>& elements, std::array<
                           const std::array<char, N>& accepted, bool doKeyRecord)
 {
     return pollInputs(
-        N, [&](std::size_t i) { return accepted[i] != 0; }, [&](std::size_t i) { return elements[i].read(); },
+        N, [&](std::size_t i) { return accepted[i] != 0; }, [&](std::size_t i) { return answerValue(elements[i]); },
         [&](std::size_t i) -> signed char& { return states[i]; }, {doKeyRecord, false, true});
 }
 
@@ -349,7 +386,7 @@ signed char InputOutput::pollMouse(long mask, const ButtonPoll& poll)
     };
     const int result = pollInputs(
         std::size(buttons), [&](std::size_t i) { return (mask & buttons[i].bit) && buttons[i].element->valid(); },
-        [&](std::size_t i) { return buttons[i].element->read(); },
+        [&](std::size_t i) { return answerValue(*buttons[i].element); },
         [&](std::size_t i) -> signed char& { return *buttons[i].status; }, {poll.record, false, true});
     float x = 0.0f, y = 0.0f;
     if (poll.resetMouse && pDevice->source->pointerLocation(x, y)) {
@@ -364,7 +401,7 @@ signed char InputOutput::pollGaming(long mask, const ButtonPoll& poll)
     pDevice->source->refresh();
     return state(pollInputs(
         gamingbuttonsElement.size(), [&](std::size_t n) { return (mask & (1L << n)) != 0; },
-        [&](std::size_t n) { return gamingbuttonsElement[n].read(); },
+        [&](std::size_t n) { return answerValue(gamingbuttonsElement[n]); },
         [&](std::size_t n) -> signed char& { return gamingbuttonsStatus[n]; },
         {poll.record, poll.stopAtFirst, true}));
 }
@@ -477,7 +514,7 @@ signed char InputOutput::statusKeyboardwithAcceptedKeys(const KeyboardEvent& key
     };
     result |= pollInputs(
         std::size(singles), [&](std::size_t i) { return singles[i].accepted; },
-        [&](std::size_t i) { return singles[i].element->read(); },
+        [&](std::size_t i) { return answerValue(*singles[i].element); },
         [&](std::size_t i) -> signed char& { return *singles[i].status; }, {doKeyRecord, false, true});
     // Escape is the experimenter's: it is noted for the abort check but never answers.
     if (escapeElement.read())
@@ -623,6 +660,7 @@ double InputOutput::initInputTimer()
         boxModel();
         return origin;
     }
+    openResponseWindow();
     return hostSecsSinceStartTime();
 }
 
@@ -634,7 +672,11 @@ void InputOutput::initTrialAlarm(double period)
 
 void InputOutput::flushInputEvents()
 {
-    if (trueUsage != HIDUsage::ButtonBox || !nonHIDController)
+    if (trueUsage != HIDUsage::ButtonBox) {
+        openResponseWindow();
+        return;
+    }
+    if (!nonHIDController)
         return;
     nonHIDController->flushInputEvents();
     buttonsStatus.fill(0);

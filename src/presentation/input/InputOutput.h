@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -81,9 +82,12 @@ public:
     const char* pressedInputName(const WaitGenericInputEvent& input);
 
     // Starts the response timing (a response box resets its clock and its model is looked up here,
-    // before any frame asks for its input names).
+    // before any frame asks for its input names). It opens a response window: on a polled device an
+    // input already held now answers only once it has been let go and pressed again.
     double initInputTimer();
     void initTrialAlarm(double period);
+    // Discards what was pressed before: a box's queued events; on a polled device, the inputs still
+    // held (a new response window opens).
     void flushInputEvents();
 
     static void LogError(const QString& text);
@@ -111,6 +115,11 @@ private:
     };
 
     void bindElements();
+    // Notes the answer inputs held now; see heldAtWindowStart.
+    void openResponseWindow();
+    // An answer input's value as the response polls read it: 0 while it is still held from before
+    // the window opened.
+    int answerValue(const HIDElement& element);
     // The one course of every poll: asked(i) says whether input i is read, read(i) reads it, and
     // stateOf(i) is where its state is kept; the answer is the OR of the values read.
     template <typename Asked, typename Read, typename StateOf>
@@ -164,6 +173,11 @@ private:
     const ResponseBoxModel* knownBoxModel = nullptr;
 
     double RT = -1.0;
+    // The answer inputs (by element code) that were down when the response window opened. The
+    // devices are polled for their state, so without this a key pressed before the window and still
+    // held would be taken for a press at the window's first poll, with a reaction time of a few
+    // milliseconds. Escape is not an answer and is never noted here.
+    std::bitset<256> heldAtWindowStart;
 };
 
 }  // namespace tp

@@ -31,11 +31,13 @@ using ReferenceDate = std::optional<MonotonicTime>;
 
 double WaitEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long flags);
 // Runs for the whole duration and reports the first response in it; without since the response
-// device's queued events are flushed first and the time counts from the call.
+// device is flushed first (a box's queued events, the keys and buttons still held) and the time
+// counts from the call.
 double WaitEventDurationGetInputSince(const WaitGenericInputEvent& input, ReferenceDate since);
 void WaitInputRelease(const WaitGenericInputEvent& input);
 void FlushInputEvents(const WaitGenericInputEvent& input);
 // Starts the response timing of a presentation: the device's timer origin, -1.0 without a device.
+// A key or button already held then answers only once it has been let go and pressed again.
 double InitInputTimer(const WaitGenericInputEvent& input);
 
 double WaitUntilEventSince(const WaitGenericInputEvent& input, ReferenceDate since, long terminate);

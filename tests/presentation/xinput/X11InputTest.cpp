@@ -107,6 +107,44 @@ TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
     EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
 }
 
+// The keyboard is read for its state: a key pressed before the response window opened and still
+// held is down at the window's first poll. It is no answer (a reaction time of a few milliseconds
+// would be recorded for a press made before the stimulus); the answer is the next press, timed from
+// the window's reference. As above, the checks are of order only.
+TEST_F(X11Input, AKeyHeldFromBeforeTheWindowAnswersOnlyWhenPressedAgain)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_TRUE(keyboard);
+    WaitGenericInputEvent input;
+    input.inputHID = keyboard.get();
+    input.theDevice = 2;
+    input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
+    injector.key(XK_space, true);
+
+    InitInputTimer(input);
+    const MonotonicTime opened = MonotonicClock::now();
+    input.duration = 0.2;
+    EXPECT_EQ(WaitEventSince(input, opened, WaitFlags::FirstResponse | WaitFlags::Duration), kNoResponse);
+
+    input.duration = 60.0;
+    MonotonicTime sent{};
+    std::thread subject([&sent] {
+        Injector late;
+        late.key(XK_space, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sent = MonotonicClock::now();
+        late.key(XK_space, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        late.key(XK_space, false);
+    });
+    const double rt = WaitEventSince(input, opened, WaitFlags::FirstResponse | WaitFlags::Duration);
+    const double waited = GetSecsSince(opened);
+    subject.join();
+    EXPECT_GE(rt, std::chrono::duration<double>(sent - opened).count());
+    EXPECT_LE(rt, waited);
+    EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
+}
+
 TEST_F(X11Input, ButtonsAndPointerReadInGlobalCoordinates)
 {
     auto mouse = InputOutput::initWith("Mouse", QString(), -1);
