@@ -235,10 +235,13 @@ inline Dictionary signedDots(const char* level)
                  Dictionary{{"MEName", "RDK"}, {"Duration", "0.5"}, {"ElementList", Array{row}}}, Array{dot});
 }
 
+// A speeded yes/no answer: reaction times are collected, after a random foreperiod of 0.25 to 0.75 s
+// in which a press is kept as an anticipation.
 inline Dictionary yesNo(const Array& responses, const Array& stimuli)
 {
-    return group(QStringLiteral("Yes or no"), "Procedure", procedure("Yes/No", {{"ResponseInput", responses}}),
-                 stimuli);
+    Dictionary properties = procedure("Yes/No", {{"ResponseInput", responses}});
+    properties.setValue(QStringLiteral("CollectRT"), "Yes");
+    return group(QStringLiteral("Yes or no"), "Procedure", properties, stimuli);
 }
 
 // A plate of coloured dots with a digit in it, and a choice among the ten digits scored against the
