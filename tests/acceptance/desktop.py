@@ -254,6 +254,95 @@ class Bell:
             self.display = None
 
 
+class XConnection:
+    """A connection of its own to the X server, through Xlib; purpose says what for, in the message
+    of a connection refused."""
+
+    def __init__(self, display, purpose):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = ctypes.c_void_p(x.XOpenDisplay(display.encode()))
+        if not self.display:
+            raise Failure("no connection to the X server %s to %s" % (display, purpose))
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+
+class Screen(XConnection):
+    """What the X server shows, as a camera pointed at the monitor would see it: regions of the root
+    window. A read takes about a millisecond, so a watcher that reads in a loop sees a frame within
+    about that of its arrival on the screen."""
+
+    Z_PIXMAP = 2
+    ALL_PLANES = ctypes.c_ulong(-1).value
+
+    class _Image(ctypes.Structure):
+        # The head of Xlib's XImage, up to the fields read here.
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self, display):
+        super().__init__(display, "look at its screen")
+        x = self.x
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(self._Image)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(self._Image)]
+        for name in ("XDisplayWidth", "XDisplayHeight"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.root = x.XDefaultRootWindow(self.display)
+        self.width = x.XDisplayWidth(self.display, 0)
+        self.height = x.XDisplayHeight(self.display, 0)
+
+    def grab(self, left, top, width, height):
+        """The region's pixels as bytes, row after row."""
+        image = self.x.XGetImage(self.display, self.root, left, top, width, height, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise Failure("the X server gave no image of the screen")
+        try:
+            return ctypes.string_at(image.contents.data, image.contents.bytes_per_line * height)
+        finally:
+            self.x.XDestroyImage(image)
+
+
+class Keys(XConnection):
+    """Key presses through XTest, sent the moment they are asked for (xdotool, a process started per
+    press, comes a few milliseconds late by an amount that varies)."""
+
+    def __init__(self, display):
+        super().__init__(display, "press keys")
+        x = self.x
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtest = ctypes.CDLL("libXtst.so.6")
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+    def press(self, name, down):
+        """Presses (down) or releases the key of that X name ("Right", "y"); answers when the server
+        took it: between the request and the server's answer to the round trip after it."""
+        code = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(name.encode()))
+        if not code:
+            raise Failure("the X server has no key %r" % name)
+        sent = time.monotonic()
+        self.xtest.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x.XSync(self.display, 0)
+        return (sent + time.monotonic()) / 2.0
+
+
 def read_text(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as handle:

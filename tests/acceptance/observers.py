@@ -116,6 +116,116 @@ def adjuster(target):
     return answer
 
 
+class ScreenTimedObserver:
+    """A subject told to answer a set time after the stimulus appears. Once the log reports a trial's
+    level, it watches a band of the screen beside the fixation point (where the stimulus will be and
+    nothing else is drawn in the meantime) until the band changes: the stimulus is on the screen.
+    Then it presses the key that key_for(level) names at the trial's delay (delays in turn, seconds)
+    and keeps, per trial, the delay it actually gave: from the stimulus's arrival on the screen to the
+    press. The LogReadingObserver beside it starts and ends the run."""
+
+    LEVEL = re.compile(r"current level = ([-0-9.e]+),")
+    HOLD = 0.1
+    # Beyond this the stimulus did not come: the observer answers anyway, untimed, so the run goes on.
+    NO_STIMULUS = 5.0
+
+    def __init__(self, desktop, log_path, key_for, delays):
+        self.desktop = desktop
+        self.log_path = log_path
+        self.key_for = key_for
+        self.delays = delays
+        self.given = []        # per trial: seconds from the stimulus's arrival to the press, or None
+        self.grab_periods = []  # per trial: how long the read of the screen that saw the stimulus took
+        self.error = None
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join(10)
+
+    def _run(self):
+        from desktop import Keys, Screen
+        screen = keys = None
+        try:
+            screen = Screen(self.desktop.display)
+            keys = Keys(self.desktop.display)
+            self._observe(screen, keys)
+        except Exception as error:  # the case reports it
+            self.error = error
+        finally:
+            for connection in (screen, keys):
+                if connection:
+                    connection.close()
+
+    def _new_lines(self, state):
+        path = self.log_path()
+        if not path:
+            return []
+        try:
+            with open(path, encoding="utf-8", errors="replace") as handle:
+                handle.seek(state["offset"])
+                text = handle.read()
+        except OSError:
+            return []
+        complete = text[:text.rfind("\n") + 1]
+        state["offset"] += len(complete.encode("utf-8"))
+        return complete.split("\n")[:-1]
+
+    def _observe(self, screen, keys):
+        state = {"offset": 0}
+        band = (screen.width // 2 - 240, screen.height // 2 - 240, 480, 200)
+        while not self.stop.is_set():
+            level = None
+            for line in self._new_lines(state):
+                v = number_after(self.LEVEL, line)
+                if v is not None:
+                    level = v
+            if level is None:
+                time.sleep(0.002)
+                continue
+            self._answer(screen, keys, band, level)
+
+    def _answer(self, screen, keys, band, level):
+        delay = self.delays[len(self.given) % len(self.delays)]
+        blank = screen.grab(*band)
+        before = time.monotonic()
+        gave_up = before + self.NO_STIMULUS
+        while not self.stop.is_set():
+            shown = screen.grab(*band)
+            after = time.monotonic()
+            if shown != blank:
+                break
+            if after > gave_up:
+                self.given.append(None)
+                self.grab_periods.append(None)
+                self._press(keys, self.key_for(level))
+                return
+            before = after
+        else:
+            return
+        # The stimulus arrived between the end of the read before and the end of this one.
+        arrived = (before + after) / 2.0
+        target = arrived + delay
+        while time.monotonic() < target - 0.003:
+            time.sleep(0.001)
+        while time.monotonic() < target:
+            pass
+        pressed = self._press(keys, self.key_for(level))
+        self.given.append(pressed - arrived)
+        self.grab_periods.append(after - before)
+
+    def _press(self, keys, name):
+        pressed = keys.press(KEY_NAMES.get(name, name), True)
+        time.sleep(self.HOLD)
+        keys.press(KEY_NAMES.get(name, name), False)
+        return pressed
+
+
 class LogReadingObserver:
     """Reads the log file that log_path() names (it may appear late) and answers through desktop's
     keyboard: Escape once the run is ready, the answer function's keys while trials run, the

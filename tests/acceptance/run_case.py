@@ -9,6 +9,7 @@ failure. Setting TP_KEEP_ACCEPTANCE_HOME keeps the home for a look afterwards.""
 
 import math
 import os
+import re
 import sys
 import time
 import traceback
@@ -168,6 +169,88 @@ def demo_plaid(user):
     check(float(scores[0]) < float(scores[4]), "yes answers do not grow with contrast: %s" % scores)
 
 
+def longest_frames(log, trial_starts):
+    """Per trial (each starting where a match of trial_starts does), the longest frame interval of
+    its presentation, from what the frame loop logs after it: "Time for Frame Duration", then
+    "[min,max] = [a,b]"; None when it showed too few frames to have one."""
+    starts = [m.start() for m in trial_starts.finditer(log)] + [len(log)]
+    longest = []
+    for begin, end in zip(starts, starts[1:]):
+        found = re.search(r"Time for Frame Duration\n(?:.*\n){2}\s*\[min,max\] = \[([-0-9.e]+),([-0-9.e]+)\]",
+                          log[begin:end])
+        longest.append(float(found.group(2)) if found else None)
+    return longest
+
+
+def reported_reaction_times(events_text, name):
+    """Per report entry of the named event in an events report, its reaction time's key and value
+    ("stimulusRT", "poststimulusRT" or "prestimulusRT"), or None for an entry without one."""
+    found = []
+    for entry in re.split(r"^\{$", events_text, flags=re.MULTILINE):
+        if not re.search(r'^    Name = "?%s"?;$' % re.escape(name), entry, re.MULTILINE):
+            continue
+        rt = re.search(r"^    ((?:pre|post)?stimulusRT) = ([-0-9.e]+);$", entry, re.MULTILINE)
+        found.append((rt.group(1), float(rt.group(2))) if rt else None)
+    return found
+
+
+def reaction_times_at_known_delays(user):
+    """A subject answers the random-dot demo 0.3, 0.7 or 1.5 s, in turn, after the dots appear on
+    the screen; the session's data file and events report hold those reaction times, within a frame
+    and 20 ms. An answer while the dots are shown is a stimulus reaction time, taken once a frame;
+    one after them (the half-second of dots lasts longer on a busy software display) a post-stimulus
+    one, taken every millisecond."""
+    import observers
+    from user import measured, read_data_file, record_named
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["dots"])
+    user.start_run("Ada")
+    log_path = lambda: user.newest(".ltspx")  # noqa: E731
+    delays = (0.3, 0.7, 1.5)
+    levels = re.compile(r"current level = ([-0-9.e]+),")
+    with observers.LogReadingObserver(user.desktop, log_path, lambda lines: None) as starter, \
+            observers.ScreenTimedObserver(user.desktop, log_path, lambda level: "right_arrow" if level > 0
+                                          else "left_arrow", delays) as subject:
+        data_path = user.wait_for_session_end(bound=400.0)
+    for error in (starter.error, subject.error):
+        if error:
+            raise error
+    log = read_text(log_path())
+    recorded = measured(record_named(read_data_file(data_path), "Yes or no"), "RT")
+    reported = reported_reaction_times(read_text(user.newest(".rtspx")), "Yes or no")
+    frames = longest_frames(log, levels)
+    rate = re.search(r"frame rate of (\d+) Hz", log)
+    period = 1.0 / (float(rate.group(1)) if rate else 60.0)
+    trials = len(levels.findall(log))
+    say("%d trials; the subject's delays and the recorded reaction times (ms):" % trials)
+    check(len(subject.given) == trials and len(recorded) == trials and len(reported) == trials,
+          "%d trials, %d answers, %d reaction times in the data file, %d entries in the events report"
+          % (trials, len(subject.given), len(recorded), len(reported)))
+    errors = {"stimulusRT": [], "poststimulusRT": []}
+    for i, (given, rt, entry, frame) in enumerate(zip(subject.given, recorded, reported, frames)):
+        trial = i + 1
+        check(given is not None, "trial %d: the subject never saw the dots" % trial)
+        check(isinstance(rt, (int, float)), "trial %d: the data file's reaction time is %r" % (trial, rt))
+        check(entry is not None and entry[0] in errors and abs(entry[1] - rt) < 1e-6,
+              "trial %d: the events report gives %r for the data file's %r" % (trial, entry, rt))
+        error = rt - given
+        errors[entry[0]].append(error)
+        # After the stimulus the keyboard is read every millisecond: one frame (the onset's own
+        # uncertainty) and 20 ms. During it, once a frame: one frame as the run showed it, which a
+        # busy software display makes longer, and 20 ms.
+        bound = (max(frame or 0.0, period) if entry[0] == "stimulusRT" else period) + 0.020
+        say("  trial %2d: gave %6.1f, %s %6.1f, error %+6.1f (bound %.1f; screen read %.1f)"
+            % (trial, 1000 * given, entry[0], 1000 * rt, 1000 * error, 1000 * bound,
+               1000 * subject.grab_periods[i]))
+        check(abs(error) <= bound, "trial %d: reaction time %.1f ms for an answer given at %.1f ms"
+              % (trial, 1000 * rt, 1000 * given))
+    for kind, found in errors.items():
+        if found:
+            say("%s error over %d trials: mean %+.1f ms, largest %.1f ms"
+                % (kind, len(found), 1000 * sum(found) / len(found), 1000 * max(abs(e) for e in found)))
+
+
 def demo_adjustment(user):
     import observers
     from user import number_in, record_named
@@ -298,6 +381,7 @@ CASES = {
     "demo-plates": demo_plates,
     "demo-plaid": demo_plaid,
     "demo-adjustment": demo_adjustment,
+    "reaction-times": reaction_times_at_known_delays,
     "killed-session-is-recovered": killed_session_is_recovered,
     "changed-grating-runs": changed_grating_runs,
     "report-reads-in-a-browser": report_reads_in_a_browser,
