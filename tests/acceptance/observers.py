@@ -116,7 +116,27 @@ def adjuster(target):
     return answer
 
 
-class ScreenTimedObserver:
+class ObserverThread:
+    """An observer that works on a thread of its own while the case waits: started and stopped as a
+    context; an exception of the thread is kept in error for the case to report."""
+
+    def __init__(self, desktop, log_path):
+        self.desktop = desktop
+        self.log_path = log_path
+        self.error = None
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join(10)
+
+
+class ScreenTimedObserver(ObserverThread):
     """A subject told to answer a set time after the stimulus appears. Once the log reports a trial's
     level, it watches a band of the screen beside the fixation point (where the stimulus will be and
     nothing else is drawn in the meantime) until the band changes: the stimulus is on the screen.
@@ -130,23 +150,11 @@ class ScreenTimedObserver:
     NO_STIMULUS = 5.0
 
     def __init__(self, desktop, log_path, key_for, delays):
-        self.desktop = desktop
-        self.log_path = log_path
+        super().__init__(desktop, log_path)
         self.key_for = key_for
         self.delays = delays
         self.given = []        # per trial: seconds from the stimulus's arrival to the press, or None
         self.grab_periods = []  # per trial: how long the read of the screen that saw the stimulus took
-        self.error = None
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop.set()
-        self.thread.join(10)
 
     def _run(self):
         from desktop import Keys, Screen
@@ -226,30 +234,18 @@ class ScreenTimedObserver:
         return pressed
 
 
-class LogReadingObserver:
+class LogReadingObserver(ObserverThread):
     """Reads the log file that log_path() names (it may appear late) and answers through desktop's
     keyboard: Escape once the run is ready, the answer function's keys while trials run, the
     pending key again when a trial keeps waiting, and Escape when the bell rings for the closing
     message (or, should it not be heard, when nothing has happened for a while)."""
 
     def __init__(self, desktop, log_path, answer, hold=0.15):
-        self.desktop = desktop
-        self.log_path = log_path
+        super().__init__(desktop, log_path)
         self.answer = answer
         self.hold = hold
         self.answers = 0
         self.ended = False
-        self.error = None
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop.set()
-        self.thread.join(10)
 
     def _press(self, name):
         self.desktop.key(KEY_NAMES.get(name, name), hold=self.hold)

@@ -76,49 +76,49 @@ TEST_F(X11Input, InjectedKeysReachTheKeyboardPolls)
     EXPECT_EQ(keyboard->statusKeyboard(64), 0);
 }
 
-// Real time is the point here (a press from another connection, seen by the polls), so the check is
-// one of order, which no load can upset: the reaction time starts no earlier than the press was
-// sent and ends no later than the wait did.
-TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
+// The space bar as the answer of a keyboard wait that ends at the press (or after a minute). No
+// Escape device: tests running beside this one on the same server inject Escape.
+WaitGenericInputEvent spaceBarOn(InputOutput* keyboard)
 {
-    // No Escape device: tests running beside this one on the same server inject Escape.
-    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
-    ASSERT_TRUE(keyboard);
     WaitGenericInputEvent input;
-    input.inputHID = keyboard.get();
+    input.inputHID = keyboard;
     input.theDevice = 2;
     input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
-    input.duration = 60.0;  // ends at the press; only a press that never comes lets it run out
-    const MonotonicTime start = MonotonicClock::now();
-    MonotonicTime sent{};
-    std::thread subject([&sent] {
-        Injector late;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sent = MonotonicClock::now();
-        late.key(XK_space, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        late.key(XK_space, false);
-    });
-    const double rt = WaitEventSince(input, start, WaitFlags::FirstResponse | WaitFlags::Duration);
-    const double waited = GetSecsSince(start);
+    input.duration = 60.0;
+    return input;
+}
+
+// Real time is the point here (a press from another connection, seen by the polls), so the check is
+// one of order, which no load can upset: the reaction time from since starts no earlier than the
+// press was sent and ends no later than the wait did.
+void expectPressTimedFrom(MonotonicTime since, const WaitGenericInputEvent& input, InputOutput& keyboard)
+{
+    const MonotonicTime sent = MonotonicClock::now() + std::chrono::milliseconds(50);
+    std::thread subject([] { test::pressKeyLater(XK_space, std::chrono::milliseconds(50), std::chrono::milliseconds(50)); });
+    const double rt = WaitEventSince(input, since, WaitFlags::FirstResponse | WaitFlags::Duration);
+    const double waited = GetSecsSince(since);
     subject.join();
-    EXPECT_GE(rt, std::chrono::duration<double>(sent - start).count());
+    EXPECT_GE(rt, std::chrono::duration<double>(sent - since).count());
     EXPECT_LE(rt, waited);
-    EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
+    EXPECT_EQ(keyboard.whichInputPressed(input), "Space Bar");
+}
+
+TEST_F(X11Input, KeyboardWaitMeasuresAnInjectedPress)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_TRUE(keyboard);
+    expectPressTimedFrom(MonotonicClock::now(), spaceBarOn(keyboard.get()), *keyboard);
 }
 
 // The keyboard is read for its state: a key pressed before the response window opened and still
 // held is down at the window's first poll. It is no answer (a reaction time of a few milliseconds
 // would be recorded for a press made before the stimulus); the answer is the next press, timed from
-// the window's reference. As above, the checks are of order only.
+// the window's reference.
 TEST_F(X11Input, AKeyHeldFromBeforeTheWindowAnswersOnlyWhenPressedAgain)
 {
     auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
     ASSERT_TRUE(keyboard);
-    WaitGenericInputEvent input;
-    input.inputHID = keyboard.get();
-    input.theDevice = 2;
-    input.Event.whichKeys = KeyboardEvent::createKeyboardEvent("sb");
+    WaitGenericInputEvent input = spaceBarOn(keyboard.get());
     injector.key(XK_space, true);
 
     InitInputTimer(input);
@@ -126,23 +126,8 @@ TEST_F(X11Input, AKeyHeldFromBeforeTheWindowAnswersOnlyWhenPressedAgain)
     input.duration = 0.2;
     EXPECT_EQ(WaitEventSince(input, opened, WaitFlags::FirstResponse | WaitFlags::Duration), kNoResponse);
 
-    input.duration = 60.0;
-    MonotonicTime sent{};
-    std::thread subject([&sent] {
-        Injector late;
-        late.key(XK_space, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sent = MonotonicClock::now();
-        late.key(XK_space, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        late.key(XK_space, false);
-    });
-    const double rt = WaitEventSince(input, opened, WaitFlags::FirstResponse | WaitFlags::Duration);
-    const double waited = GetSecsSince(opened);
-    subject.join();
-    EXPECT_GE(rt, std::chrono::duration<double>(sent - opened).count());
-    EXPECT_LE(rt, waited);
-    EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
+    injector.key(XK_space, false);
+    expectPressTimedFrom(opened, spaceBarOn(keyboard.get()), *keyboard);
 }
 
 TEST_F(X11Input, ButtonsAndPointerReadInGlobalCoordinates)
