@@ -255,13 +255,20 @@ void SessionInformationDataSource::updateSessionIndex()
 {
     warningShown = false;
     const std::optional<SubjectEntry> subject = selectedSubject();
-    const quint64 index =
+    quint64 index =
         database && subject ? database->fetchNextSessionIndexwithSubject(*subject, currentlySelectedExperiment) : 1;
     if (index == 0) {
         appLog(QStringLiteral("Error in updateSessionIndex: there is a potential problem with the creation of "
                               "destination folders for Session data!"));
     } else {
-        sessionIndex = QString::number(index);
+        const QString folder = sessionFolder();
+        const quint64 free = firstIndexWithoutFiles(folder, index);
+        if (free != index)
+            appLog(QStringLiteral("Session %1 of '%2' has files in '%3' already: session %4 is proposed")
+                       .arg(index)
+                       .arg(subjectName(), folder)
+                       .arg(free));
+        sessionIndex = QString::number(free);
     }
     Q_EMIT sheetChanged();
 }
@@ -380,6 +387,13 @@ int SessionInformationDataSource::checkSessionInformation()
         if (tried.contains(experimentID))
             return refuse(databaseUnwritable, QStringLiteral("No free experiment identifier is left."));
     }
+
+    // A session never replaces the files of another, whatever the database holds.
+    const quint64 index = sessionIndex.toULongLong();
+    if (firstIndexWithoutFiles(sessionFolder(), index) != index)
+        return refuse(filesInUse, QStringLiteral("The files of session %1 of '%2' are already in '%3': this session "
+                                                 "would replace them. Choose another session index.")
+                                      .arg(sessionIndex, subjectName(), sessionFolder()));
 
     // Nothing is made on disk yet: the path names the folders that getSessionInformation makes.
     const QString folder = subjectFolder ? subjectFolderIn(experimentFolder()) : experimentFolder();
@@ -676,6 +690,16 @@ void SessionInformationDataSource::pathChosenInPanel(int returnCode, const QStri
 
 // ---- Step 11 ----
 
+void SessionInformationDataSource::noteCurrentSession(const QString& line)
+{
+    if (!currentSession || !database)
+        return;
+    SessionEntry noted = *currentSession;
+    noted.notes = noted.notes.isEmpty() ? line : noted.notes + u'\n' + line;
+    if (database->changeSession(noted))
+        currentSession = noted;
+}
+
 void SessionInformationDataSource::cleanSessionInformation()
 {
     if (!currentSession)
@@ -715,7 +739,13 @@ quint64 SessionInformationDataSource::getProbableSessionIndex()
             return 0;
         }
     }
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return firstIndexWithoutFiles(folder, 1);
+}
+
+quint64 SessionInformationDataSource::firstIndexWithoutFiles(const QString& folder, quint64 from) const
+{
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QString stem = safeFileName(subjectName()) + u'_';
     // A session's files are "<stem><k>" followed by an extension: session 10 is no file of session 1.
     const auto taken = [&](quint64 k) {
@@ -725,10 +755,26 @@ quint64 SessionInformationDataSource::getProbableSessionIndex()
                 return true;
         return false;
     };
-    quint64 k = 1;
+    quint64 k = from;
     while (taken(k))
         ++k;
     return k;
+}
+
+QString SessionInformationDataSource::sessionFolder() const
+{
+    // As makeFolder settles it: a file standing where a folder should be sends the files to the data folder.
+    const QString experiment = experimentFolder();
+    const QFileInfo experimentInfo(experiment);
+    if (experimentInfo.exists() && !experimentInfo.isDir())
+        return QDir::cleanPath(paths::resolve(dataFolder));
+    if (!subjectFolder)
+        return experiment;
+    const QString subject = subjectFolderIn(experiment);
+    const QFileInfo subjectInfo(subject);
+    if (subjectInfo.exists() && !subjectInfo.isDir())
+        return QDir::cleanPath(paths::resolve(dataFolder));
+    return subject;
 }
 
 }  // namespace tp

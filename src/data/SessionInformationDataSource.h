@@ -36,6 +36,8 @@ public:
     static constexpr int subjectOrGroupMissing = 1;
     static constexpr int databaseUnwritable = 2;
     static constexpr int indexInUse = 3;
+    // Files of the session's index are already in its folder: the session would replace them.
+    static constexpr int filesInUse = 4;
 
     // The default data folder, as stored.
     static constexpr const char* defaultDataFolder = "~/Desktop/MyExperiments/";
@@ -68,7 +70,9 @@ public:
     // The subject or group changed: subject rows, their stored values, the notes shown and the
     // session index.
     void updateSessionInformation(Sender sender);
-    // The proposed index: 1 + the highest index of the subject's sessions of the experiment.
+    // The proposed index: 1 + the highest index of the subject's sessions of the experiment, or the
+    // next one after it whose files are not in the session folder yet (a session that kept no
+    // entry, such as one discarded or one whose start was never given, keeps its files).
     void updateSessionIndex();
     // The next-identifier button: the first free identifier from the one shown.
     void generateNewExpID();
@@ -82,6 +86,8 @@ public:
     // Deletes the database entry of the current session (a run that stopped, failed or made no
     // data); nothing without one.
     void cleanSessionInformation() override;
+    // Adds a line to the notes of the current session's entry (not saved here); nothing without one.
+    void noteCurrentSession(const QString& line);
     std::optional<SessionEntry> getCurrentSession() const { return currentSession; }
     // The experiment rows: a text gives {"varName": text, "valueName": "0.", "lockName": NO}, a
     // dictionary is taken as it is, anything else is skipped with a log line.
@@ -174,6 +180,10 @@ Q_SIGNALS:
 private:
     QString experimentFolder() const;
     QString subjectFolderIn(const QString& folder) const;
+    // The folder the session's files go to, as getSessionInformation settles it, nothing made.
+    QString sessionFolder() const;
+    // The first index from `from` whose files are not in folder.
+    quint64 firstIndexWithoutFiles(const QString& folder, quint64 from) const;
     QString subjectName() const;
     QString sessionPathFor(const QString& folder) const;
     std::optional<QString> makeFolder(const QString& path, const char* icon, const QString& failureLine,

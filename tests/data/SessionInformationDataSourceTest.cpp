@@ -270,6 +270,41 @@ TEST(SessionInformationDataSource, TheProbableIndexCountsWholeSessionNumbersOnDi
     EXPECT_TRUE(f.source.isWarningShown());
 }
 
+// A session that kept no database entry (discarded, or never started) keeps its files: the next
+// session neither proposes nor accepts its number, whatever the database says.
+TEST(SessionInformationDataSource, NoSessionReplacesTheFilesOfAnother)
+{
+    SheetFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const QString folder = "Desktop/MyExperiments/Exp_00001/Subject_ANN/";
+    f.home.writeFile(folder + "ANN_1.ltspx", "the log of a session whose start was never given");
+    f.home.writeFile(folder + "ANN_2.dtspx", "a discarded session's data");
+    f.home.writeFile(folder + "ANN_2.rtspx", "");
+    f.home.writeFile(folder + "ANN_30.dtspx", "");
+    f.fill("00001", "Contrast");
+    f.source.selectSubject(ann.id);
+    f.source.selectGroup(controls.id);
+    f.source.updateSessionIndex();
+    EXPECT_EQ(f.source.getSessionIndex(), "3");
+
+    // A number typed over the proposal is refused while files of it are there.
+    f.source.setSessionIndex("2");
+    EXPECT_EQ(f.source.validateSessionInformation(), SessionInformationDataSource::filesInUse);
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(f.dialogs.alerts[0].message.contains("session 2 of 'ANN'")) << qPrintable(f.dialogs.alerts[0].message);
+    EXPECT_FALSE(f.source.getCurrentSession());
+    EXPECT_TRUE(f.sessionsOf(ann).empty());
+
+    f.source.setSessionIndex("3");
+    ASSERT_EQ(f.source.checkSessionInformation(), SessionInformationDataSource::sessionRegistered);
+    ASSERT_TRUE(f.source.getSessionInformation());
+    // The database's next number is 4; files of 4 push it on to 5.
+    f.home.writeFile(folder + "ANN_4.journal", "");
+    f.source.updateSessionIndex();
+    EXPECT_EQ(f.source.getSessionIndex(), "5");
+}
+
 // The sheet's form shows the fields, the chosen entries by their identifiers and the states of the
 // switch, the button and the warning; what the user types in the identifier, index and notes is
 // taken back at each change, and nothing else is.
