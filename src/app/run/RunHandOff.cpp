@@ -371,16 +371,16 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     runner->setLogView(nullptr);
     if (controls)
         controls->reloadOutline();
-    reactTo(code, recording, node);
+    reactTo(code, session, node);
     nameSessionFiles(session);
     stepRunButtonBack();
     Q_EMIT runEnded(code);
     return code;
 }
 
-void RunHandOff::reactTo(int code, bool recording, const TreeNode::Ptr& node)
+void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node)
 {
-    const RunReaction reaction = runReaction(code, recording);
+    const RunReaction reaction = runReaction(code, session.has_value());
     if (reaction.line == RunReaction::Line::Error)
         designer.designerLog().LogError(reaction.text);
     else if (reaction.line == RunReaction::Line::Warning)
@@ -412,16 +412,40 @@ void RunHandOff::reactTo(int code, bool recording, const TreeNode::Ptr& node)
             database->saveManagedObjectContext();
         break;
     case RunReaction::Database::Delete:
-        sessions.cleanSessionInformation();
+        keepEndedSession(session, QStringLiteral("stopped on an error"));
         break;
     case RunReaction::Database::AskKeep:
         if (dialogs.runAlert(QStringLiteral("The experiment has been stopped by the user!"),
                              QStringLiteral("Would you like to keep the Session data?"),
                              {QStringLiteral("No"), QStringLiteral("Yes")})
-            == 0)
+            == 0) {
             sessions.cleanSessionInformation();
+            designer.designerLog().LogMessage(
+                QStringLiteral("The session's database entry was removed; its files stay in its folder, and the "
+                               "next session of this subject takes the next free number."));
+        } else {
+            keepEndedSession(session, QStringLiteral("stopped by the user"));
+        }
         break;
     }
+}
+
+void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, const QString& how)
+{
+    const bool dataInPlace = session && QFileInfo(sessionFilePath(*session, QStringLiteral("dtspx"))).isFile();
+    if (!dataInPlace || !sessions.getCurrentSession()) {
+        sessions.cleanSessionInformation();
+        return;
+    }
+    const int trials = runner ? runner->finishedTrials() : 0;
+    sessions.noteCurrentSession(QStringLiteral("Ended early (%1) after %2 trials.").arg(how).arg(trials));
+    if (DataController* database = sessions.dataController())
+        database->saveManagedObjectContext();
+    designer.designerLog().LogMessage(
+        QStringLiteral("The session ended early (%1): its %2 finished trials are kept in its data file and the "
+                       "subject database.")
+            .arg(how)
+            .arg(trials));
 }
 
 void RunHandOff::nameSessionFiles(const std::optional<Dictionary>& session)

@@ -106,7 +106,9 @@ private:
     // A windowed run only warns about inconsistent display settings.
     void completeSettingsForWindowedRun(const TreeNode::Ptr& node);
     void stepRunButtonBack();
-    void reactTo(int code, bool recording, const TreeNode::Ptr& node);
+    void reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node);
+    // A session that ended early keeps its entry when its finished trials are in its data file.
+    void keepEndedSession(const std::optional<Dictionary>& session, const QString& how);
     void nameSessionFiles(const std::optional<Dictionary>& session);
 
     RunHost& designer;

@@ -212,6 +212,10 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
         initDefaultGL();
         started = InitWithMessage("Press the ESC key to start.");
         LogTitle(QStringLiteral("RUN-TIME"));
+        if (!started)
+            LogMsg(QStringLiteral("The session did not start: Escape was not pressed within 30 seconds of \"Press "
+                                  "the ESC key to start.\". No trial was run; run the experiment again to start "
+                                  "a session."));
     }
     initDefaultGL();
     appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
@@ -334,6 +338,7 @@ void Experiment::appendTextToLog(const QString& text, const QColor& color, bool 
 bool Experiment::IsError() const { return runLog->IsError(); }
 
 QString Experiment::firstRunError() const { return runLog->firstErrorText(); }
+int Experiment::finishedTrials() const { return journal->trialsMarked(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }

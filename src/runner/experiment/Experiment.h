@@ -259,6 +259,8 @@ public:
     bool IsError() const override;
     // The first error of the last run, the one that stopped it; empty when it had none.
     QString firstRunError() const;
+    // The trials the last session finished (its journal marked them); 0 for a test run or a preview.
+    int finishedTrials() const;
     bool IsWarning() const;
     int errorCount() const;
     int warningCount() const;

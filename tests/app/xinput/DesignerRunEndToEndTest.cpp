@@ -6,7 +6,8 @@
 // observer answers through XTest (the display's calibration comes from a stand-in of the calibration
 // list, given to the designer in place of the application's). Back in the designer the session is in the database, read through a connection of its own,
 // and its files are on disk. A second run is session 2; a third, stopped by
-// Escape and not kept, leaves no session 3; the Experiments menu's key starts the same road.
+// Escape and not kept, leaves no entry but keeps its log, so the Experiments menu's key, which
+// starts the same road, makes session 4.
 
 #include "app/common/AppVersion.h"
 #include "app/common/DesignerDialogs.h"
@@ -40,6 +41,7 @@
 #include "support/methods/ForcedChoiceSettings.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/runs/ExperimentSettings.h"
+#include "support/runs/GratingStimuli.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -96,12 +98,29 @@ void saveStudy(const QString& keyboard)
     study->insertChild(text("Instructions", "Answer j or k", "0.3"), 0);
     study->insertChild(test::treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1), {choice}), 1);
 
+    // A second study whose staircase soon asks for more contrast than the display shows: the trial
+    // after the first wrong answer stops the run on an error.
+    Dictionary faultySettings = settings.deepMutableCopy();
+    faultySettings.setValue("ExpID", "00A02");
+    faultySettings.setValue("ExpTitle", "Faulty");
+    const auto faulty = test::experimentNode(faultySettings);
+    faulty->simpleData()->setName("Faulty");
+    Dictionary stairs = test::twoDownOneUpStaircase(20);
+    stairs.setValue("InitValue", "97");
+    stairs.setValue("IncRate", "5");
+    const auto grating = test::treeNode("Visual Stimulus", "Grating",
+                                        test::gratingProperties({{"Contrast", "[Contrast]"}, {"Duration", "0.3"}}));
+    faulty->insertChild(
+        test::treeNode("Method", "Stairs", stairs,
+                       {test::treeNode("Procedure", "Choice", test::twoIntervalChoice(false), {grating})}),
+        0);
+
     test::ScriptedDesignerDialogs dialogs;
     DesignerLog log;
     SessionInformationDataSource identifiers;
     ExperimentsStore store(log, dialogs, identifiers);
     ASSERT_TRUE(store.loadAtSetUp());
-    store.insertNodes(store.treeData(), {study}, 0);
+    store.insertNodes(store.treeData(), {study, faulty}, 0);
     ASSERT_TRUE(store.SaveExperiments());
 }
 
@@ -180,26 +199,42 @@ private:
     std::thread thread;
 };
 
+// A file of the study's sessions.
 QString sessionFile(const QString& name)
 {
-    QDirIterator files(paths::desktop(), {name}, QDir::Files, QDirIterator::Subdirectories);
-    return files.hasNext() ? files.next() : QString();
+    const QString path = QStringLiteral("%1/MyExperiments/Exp_%2/Subject_ANN/%3")
+                             .arg(paths::desktop(), QLatin1String(experimentID), name);
+    return QFileInfo::exists(path) ? path : QString();
 }
 
-// The sessions' indexes, through a connection of its own.
-QList<int> sessionIndexes()
+// A column of the sessions of the experiment, in the order of their indexes, through a connection of
+// its own.
+QVariantList sessionColumn(const char* column, const char* experiment = experimentID)
 {
-    QList<int> indexes;
+    QVariantList values;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
         db.setDatabaseName(QDir(paths::applicationSupport()).filePath(QLatin1String(DataController::storeFileName)));
         if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT \"index\" FROM Session ORDER BY \"index\""), db);
-            while (query.next())
-                indexes.append(query.value(0).toInt());
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT s.\"%1\" FROM Session s JOIN Experiment e ON s.experiment = e.id "
+                                         "WHERE e.expid = ? ORDER BY s.\"index\"")
+                              .arg(QLatin1String(column)));
+            query.addBindValue(QString::fromLatin1(experiment));
+            if (query.exec())
+                while (query.next())
+                    values.append(query.value(0));
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+    return values;
+}
+
+QList<int> sessionIndexes()
+{
+    QList<int> indexes;
+    for (const QVariant& value : sessionColumn("index"))
+        indexes.append(value.toInt());
     return indexes;
 }
 
@@ -304,16 +339,19 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
                 },
                 30000));
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
+            page.outlineView()->selectNodes({designer.runHandOff().findSelectedNodeWitheName(QStringLiteral("Faulty"))});
+            run(false, QStringLiteral("OK"), pressRun);
             if (const auto* plotter = app.mainWindow().findChild<AnalysisWindow*>())
                 analysedSessions = plotter->resultModel()->rowCount();
             app.terminate();
         },
         600000);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(runs.size(), 4u);
+    ASSERT_EQ(runs.size(), 5u);
 
-    // Sessions 1 and 2, then the one stopped and not kept, then the menu's: session 3.
-    const int codes[] = {0, 0, 0xFF00, 0};
+    // Sessions 1 and 2, then the one stopped and not kept, then the menu's: session 4; then the
+    // faulty study's first session, stopped by its error.
+    const int codes[] = {0, 0, 0xFF00, 0, 0xFFFF};
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString() << "\n"
@@ -323,10 +361,18 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         EXPECT_TRUE(runs[i].designerLog.contains("SESSION SUMMARY"));
     }
     EXPECT_TRUE(runs[2].designerLog.contains("The experiment has been stopped by the user!"));
+    // The run stopped by its error keeps the trials it finished, in its data file and its entry.
+    EXPECT_TRUE(runs[4].designerLog.contains("The experiment aborted due to some fatal error"));
+    const QVariantList faultyNotes = sessionColumn("notes", "00A02");
+    ASSERT_EQ(faultyNotes.size(), 1) << runs[4].designerLog.toStdString();
+    EXPECT_TRUE(faultyNotes[0].toString().startsWith("Ended early (stopped on an error) after "))
+        << faultyNotes[0].toString().toStdString();
+    EXPECT_FALSE(faultyNotes[0].toString().contains("after 0 trials"));
+    EXPECT_TRUE(QFileInfo::exists(paths::desktop() + "/MyExperiments/Exp_00A02/Subject_ANN/ANN_1.dtspx"));
     ASSERT_EQ(runs[2].alerts.size(), 1);
     EXPECT_TRUE(runs[2].alerts[0].contains("The experiment has been stopped by the user!")) << runs[2].alerts[0].toStdString();
     EXPECT_TRUE(runs[2].alerts[0].contains("Would you like to keep the Session data?")) << runs[2].alerts[0].toStdString();
-    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 4}));
     EXPECT_GE(analysedSessions, 3) << "the kept sessions in the analysis window's outline";
 
     // The first session's files: every trial in the data file, the events report and the log.
@@ -350,7 +396,8 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.rtspx")).isEmpty());
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.ltspx")).isEmpty());
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_2.dtspx")).isEmpty());
-    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_3.dtspx")).isEmpty());
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_3.ltspx")).isEmpty()) << "the stopped session's log is kept";
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_4.dtspx")).isEmpty());
 }
 
 }  // namespace
