@@ -123,8 +123,19 @@ std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const Q
                            .arg(row.subjectName, QFileInfo(base).absolutePath()));
                 continue;
             }
-            if (!QFileInfo::exists(base + suffix))
+            if (!QFileInfo::exists(base + suffix)) {
+                // The program ended between the session sheet's registration and the run's first
+                // record: the entry names a session of which nothing is on disk.
+                if (!QFileInfo::exists(base + QStringLiteral(".dtspx"))
+                    && !QFileInfo::exists(base + QStringLiteral(".rtspx"))) {
+                    appLog(QStringLiteral("Session #%1 of '%2' removed: neither its journal nor its data file nor "
+                                          "its events report is in '%3'")
+                               .arg(row.session.index)
+                               .arg(row.subjectName, QFileInfo(base).absolutePath()));
+                    deleteSession(row.session);
+                }
                 continue;
+            }
             RecoveredSession outcome = recoverSessionJournal(base + suffix);
             if (outcome.status == RecoveredSession::Status::Empty && !QFileInfo::exists(outcome.dataPath)) {
                 // As at the close of a run that made no data: no entry is kept without its files.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace tp;
@@ -417,6 +418,9 @@ TEST(SubjectDatabase, SavingIsACheckpointOfTheCommittedChanges)
     EXPECT_EQ(QFileInfo(f.storePath() + "-wal").size(), 0);
 }
 
+// Entries of sessions killed before their first trial go, whether the journal was open (session 1)
+// or not yet (session 4: killed between the session sheet's Run and the run's start); one with trials
+// is recovered (3), and a whole session (5) is left alone.
 TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrialAndKeepsOneWithTrials)
 {
     SubjectDatabaseFixture f;
@@ -440,13 +444,23 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
         journal.close(false);
     }
 
+    ASSERT_TRUE(f.session(ann, controls, contrast, 4, QDir(folder).filePath("Ann_4")));
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_4.ltspx", "the session log, opened before the run");
+    ASSERT_TRUE(f.session(ann, controls, contrast, 5, QDir(folder).filePath("Ann_5")));
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_5.dtspx", "");
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_5.rtspx", "");
+
     const std::vector<RecoveredSession> recovered = f.controller.recoverInterruptedSessions(f.home.file("Data"));
 
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_EQ(recovered[0].trials, 2);
-    const std::vector<SessionRow> left = f.sessionsOf(ann);
-    ASSERT_EQ(left.size(), 1u) << "the session killed before its first trial keeps no entry";
+    std::vector<SessionRow> left = f.sessionsOf(ann);
+    std::sort(left.begin(), left.end(),
+              [](const SessionRow& a, const SessionRow& b) { return a.session.index < b.session.index; });
+    ASSERT_EQ(left.size(), 2u) << "the sessions killed before their first trial keep no entry";
     EXPECT_EQ(left[0].session.index, 3);
+    EXPECT_EQ(left[1].session.index, 5);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_4.ltspx"))) << "a log is never removed";
     EXPECT_TRUE(left[0].session.notes.contains("Recovered after an interrupted run: 2 trials"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_3.dtspx")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
