@@ -94,6 +94,31 @@ def matching(root, role=None, name=None, visible=True):
     return (n for n in walk(root) if matches(n, role, name, visible))
 
 
+def label_of(node):
+    """The text of the label that the node is labelled by (a form's label beside its field)."""
+    try:
+        for relation in node.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                for i in range(relation.getNTargets()):
+                    text = name_of(relation.getTarget(i))
+                    if text:
+                        return text
+    except Exception:
+        pass
+    return ""
+
+
+def find_labelled(root, role, label, bound=20.0):
+    """The shown control of the role whose name or whose label is label."""
+    def look():
+        for node in matching(root, role):
+            if name_of(node) == label or label_of(node) == label:
+                return node
+        return None
+
+    return wait_for("%s labelled %r" % (role, label), look, bound)
+
+
 def find_all(root, role=None, name=None, visible=True):
     return list(matching(root, role, name, visible))
 

@@ -240,10 +240,14 @@ class LogReadingObserver(ObserverThread):
     pending key again when a trial keeps waiting, and Escape when the bell rings for the closing
     message (or, should it not be heard, when nothing has happened for a while)."""
 
-    def __init__(self, desktop, log_path, answer, hold=0.15):
+    def __init__(self, desktop, log_path, answer, hold=0.15, stop_after=None):
         super().__init__(desktop, log_path)
         self.answer = answer
         self.hold = hold
+        # With stop_after, the experimenter stops the session with Escape in the presentation that
+        # follows that many answers.
+        self.stop_after = stop_after
+        self.stopped = False
         self.answers = 0
         self.ended = False
 
@@ -305,7 +309,12 @@ class LogReadingObserver(ObserverThread):
                     self.ended = True
                     self._press("Escape")
                     continue
-                key = self.answer(added) if started else None
+                if (started and self.stop_after is not None and not self.stopped
+                        and self.answers >= self.stop_after and PRESENTATION_STARTS in added):
+                    self.stopped = True
+                    self._press("Escape")
+                    continue
+                key = self.answer(added) if started and not self.stopped else None
                 if key:
                     pending = key
                     self.answers += 1
@@ -313,7 +322,7 @@ class LogReadingObserver(ObserverThread):
                     self._press(key)
             else:
                 quiet = time.monotonic() - quiet_since
-                if started and pending and quiet > 2.0 and not nudged:
+                if started and pending and quiet > 2.0 and not nudged and not self.stopped:
                     # A trial still waiting for its answer did not see the press: once more.
                     nudged = True
                     self._press(pending)

@@ -305,6 +305,87 @@ def killed_session_is_recovered(user):
 
 
 
+def digest(path):
+    import hashlib
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
+
+
+def settled_digest(path):
+    """The file's digest once it has stopped growing (a session log takes the run's last lines after
+    its summary)."""
+    from desktop import wait_for
+    sizes = []
+    wait_for("%s to stop growing" % os.path.basename(path),
+             lambda: sizes.append(os.path.getsize(path)) or (len(sizes) > 8 and len(set(sizes[-8:])) == 1),
+             bound=60.0, step=0.25)
+    return digest(path)
+
+
+def stopped_session_is_kept_and_not_replaced(user):
+    """A session stopped with Escape after a few trials and kept, then the same demo run again: two
+    sessions, each with its files and its entry in the Subjects panel; nothing of the first replaced."""
+    import observers
+    from user import measured, read_data_file, record_named
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["staircase"])
+    user.start_run("Ada")
+    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 11))
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer, stop_after=4) as observer:
+        alert = user.alert_with("Would you like to keep the Session data?", bound=300.0)
+    check(observer.stopped, "the observer never stopped the session")
+    user.click_button(alert, "Yes")
+    first = {suffix: user.newest(suffix) for suffix in (".dtspx", ".rtspx", ".ltspx")}
+    for suffix, path in first.items():
+        check(path and os.path.basename(path) == "ADA_1" + suffix, "the stopped session's %s file: %s" % (suffix, path))
+    trials = len(measured(record_named(read_data_file(first[".dtspx"]), "Two intervals"), "Response"))
+    say("the stopped session kept %d trials" % trials)
+    check(trials >= 4, "the stopped session's data file holds %d trials, not at least 4" % trials)
+    before = {path: settled_digest(path) for path in first.values()}
+
+    user.select_in_outline(DEMOS["staircase"])
+    user.start_run("Ada")
+    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 12))
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer):
+        second = user.wait_for_session_end(bound=400.0, known=[first[".dtspx"]])
+    check(os.path.basename(second) == "ADA_2.dtspx", "the second session's data file is %s" % second)
+    for path, value in before.items():
+        check(digest(path) == value, "%s was changed by the second session" % os.path.basename(path))
+
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
+    check(sorted(r.get("Session") for r in rows) == ["1", "2"], "the sessions listed: %s" % rows)
+    stopped = next(r for r in rows if r.get("Session") == "1")
+    check("Ended early" in stopped.get("Notes", ""), "the stopped session is not noted as ended early: %s" % stopped)
+
+
+def start_left_to_time_out_then_session(user):
+    """Nobody presses Escape at the start message: the session does not start, the log says why, and
+    the next session takes the next number, both logs kept."""
+    import observers
+    from desktop import wait_for
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["plates"])
+    user.start_run("Ada")
+    log = wait_for("the session log", lambda: user.newest(".ltspx"), bound=120.0)
+    wait_for("the run's end", lambda: "Grabbed screenshots:" in read_text(log), bound=180.0, step=0.5)
+    text = read_text(log)
+    check("The session did not start: Escape was not pressed within 30 seconds" in text,
+          "the log does not say why the session did not start:\n" + text[-2000:])
+    check(not user.desktop.files_in_data_folder(".dtspx"), "a session that never started left a data file")
+    first_log = settled_digest(log)
+
+    user.select_in_outline(DEMOS["plates"])
+    user.start_run("Ada")
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), observers.digit_typer(3)):
+        data = user.wait_for_session_end(bound=400.0)
+    check(os.path.basename(data) == "ADA_2.dtspx", "the session after the time-out is %s" % data)
+    check(digest(log) == first_log, "the log of the session that did not start was changed")
+    check(os.path.basename(user.newest(".ltspx")) == "ADA_2.ltspx", "the second session has no log of its own")
+
+
 def find_nodes(node, name):
     """The tree dictionaries named name in a stored experiment tree."""
     found = []
@@ -385,6 +466,8 @@ CASES = {
     "killed-session-is-recovered": killed_session_is_recovered,
     "changed-grating-runs": changed_grating_runs,
     "report-reads-in-a-browser": report_reads_in_a_browser,
+    "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
+    "start-times-out-then-session": start_left_to_time_out_then_session,
 }
 
 

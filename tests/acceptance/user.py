@@ -151,13 +151,15 @@ class User:
     def start_run(self, subject, group_prefix="group"):
         """Run with the selected experiment: a full-screen session through the session sheet."""
         window = self.main_window()
-        windowed = a.find(window, "check box", "Windowed")
-        if windowed.getState().contains(a.pyatspi.STATE_CHECKED):
-            self.click(windowed)
+        # The display-mode button names the mode it is in.
+        mode = a.find(window, "check box", lambda n: n in ("Windowed", "Full Screen"))
+        if a.name_of(mode) == "Windowed" and mode.getState().contains(a.pyatspi.STATE_CHECKED):
+            self.click(mode)
         self.click(a.find(window, "check box", "Run"))
         sheet = self.answer_alerts_until("Session Information")
         for combo, item in (("Name:", lambda n: n == subject), ("Group:", lambda n: n.startswith(group_prefix))):
-            box = a.find(sheet, "combo box", combo)
+            # A pop-up shows its chosen item as its name once it has one: it is found by its label.
+            box = a.find_labelled(sheet, "combo box", combo)
             self.click(box)
             a.settle(0.3)
             self.click(a.find(box, "list item", item))
@@ -220,6 +222,17 @@ class User:
         return wait_for("the saved report", lambda: next(
             (f for f in self.desktop.files_in_data_folder(".html") if os.path.basename(f) == name), None))
 
+    def sessions_of(self, subject):
+        """The Subjects panel's Sessions table for the subject, a dictionary per row by column title."""
+        self.toolbar("Subjects")
+        subjects = wait_for("the Subjects list", lambda: self._box_with_label("Subjects"))
+        self.click(a.find(subjects, "table cell", subject))
+        box = wait_for("the Sessions table", lambda: self._box_with_label("Sessions"))
+        table = a.find(box, "table").queryTable()
+        titles = [a.name_of(table.getColumnHeader(c)) for c in range(table.nColumns)]
+        return [{titles[c]: a.name_of(table.getAccessibleAt(r, c)) for c in range(table.nColumns)}
+                for r in range(table.nRows)]
+
     # ---- The analysis window ----
 
     def analysis_session_row(self, subject):
@@ -247,12 +260,14 @@ class User:
         files = self.desktop.files_in_data_folder(suffix)
         return max(files, key=os.path.getmtime) if files else None
 
-    def wait_for_session_end(self, bound=300.0):
-        """The data file in place and the journal gone: the session closed whole."""
+    def wait_for_session_end(self, bound=300.0, known=()):
+        """The data file in place and the journal gone: the session closed whole. Data files in known
+        are those of earlier sessions."""
         looked = [0.0]
 
         def done():
-            data = self.newest(".dtspx")
+            fresh = [f for f in self.desktop.files_in_data_folder(".dtspx") if f not in known]
+            data = max(fresh, key=os.path.getmtime) if fresh else None
             if data and not self.desktop.files_in_data_folder(".journal"):
                 return data
             # A session that ends well asks nothing: an alert says why it did not. The program
