@@ -50,12 +50,12 @@ TEST_F(SummaryTable, WritesTheChosenCellsTabTerminatedWithCarriageReturnsInLatin
         std::vector<int> columns;
         QByteArray expected;
     };
-    const QByteArray header = "Patch\tLuminance (cd/m\xB2)\t\r";
+    const QByteArray header = "Patch\tLuminance (cd/m\xB2)\t\n";
     const Case cases[] = {
-        {"nothing selected", {}, {}, header + "Red\t12.5\t\rGrey\t\t\rBlue\t3.25\t\r"},
-        {"rows 2 and 0", {2, 0}, {}, header + "Red\t12.5\t\rBlue\t3.25\t\r"},
-        {"rows with a column", {0, 2}, {1}, header + "Red\t12.5\t\rBlue\t3.25\t\r"},
-        {"one column", {}, {1}, "Luminance (cd/m\xB2)\t\r12.5\t\r\t\r3.25\t\r"},
+        {"nothing selected", {}, {}, header + "Red\t12.5\t\nGrey\t\t\nBlue\t3.25\t\n"},
+        {"rows 2 and 0", {2, 0}, {}, header + "Red\t12.5\t\nBlue\t3.25\t\n"},
+        {"rows with a column", {0, 2}, {1}, header + "Red\t12.5\t\nBlue\t3.25\t\n"},
+        {"one column", {}, {1}, "Luminance (cd/m\xB2)\t\n12.5\t\n\t\n3.25\t\n"},
     };
     TemporaryHome home;
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
+#include "model/files/DataSummaryText.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "widgets/tables/TableViewItem.h"
@@ -484,10 +485,10 @@ void AnalysisWindow::selectAlone(const QModelIndex& index)
 
 QString AnalysisWindow::shownItemPart(const Dictionary& item) const
 {
-    QString text = u'\r' + item.stringValue(QStringLiteral("TitleName"));
+    QString text = kTextLineEnd + item.stringValue(QStringLiteral("TitleName"));
     if (item.contains(QStringLiteral("SubjectName")) && item.contains(QStringLiteral("SessionName")))
-        text += u'\r' + item.stringValue(QStringLiteral("SubjectName")) + u'\r' + item.stringValue(QStringLiteral("SessionName"));
-    return text + u'\r' + PlotterDataSource::stringForDataSummaryinTableView(*table) + u'\r';
+        text += kTextLineEnd + item.stringValue(QStringLiteral("SubjectName")) + kTextLineEnd + item.stringValue(QStringLiteral("SessionName"));
+    return text + kTextLineEnd + PlotterDataSource::stringForDataSummaryinTableView(*table) + kTextLineEnd;
 }
 
 std::optional<QString> AnalysisWindow::sessionDataTextShown(const Dictionary& item)
@@ -504,13 +505,13 @@ std::optional<QString> AnalysisWindow::sessionDataTextShown(const Dictionary& it
         return text;
 
     for (const char* title : {"TitleName", "SubjectName", "SessionName"})
-        text += u'\r' + item.stringValue(QLatin1String(title));
-    text += u'\r';
+        text += kTextLineEnd + item.stringValue(QLatin1String(title));
+    text += kTextLineEnd;
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
-        text += u'\r' + tabs->tabText(tab);
+        text += kTextLineEnd + tabs->tabText(tab);
         if (const QTableView* shown = selectedTabTable())
-            text += u'\r' + PlotterDataSource::stringForDataSummaryinTableView(*shown) + u'\r';
+            text += kTextLineEnd + PlotterDataSource::stringForDataSummaryinTableView(*shown) + kTextLineEnd;
     }
     const bool wasExpanded = outline->isExpanded(index);
     outline->expand(index);

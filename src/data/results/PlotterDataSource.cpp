@@ -321,7 +321,7 @@ void PlotterDataSource::exportSessionData(const QString& title)
         return;
     QString joined;
     for (const auto& [stem, text] : texts)
-        joined += u'\r' + text + u'\r';
+        joined += kTextLineEnd + text + kTextLineEnd;
     const QString path = firstFreeTemporaryPath(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), extension);
     QString reason;

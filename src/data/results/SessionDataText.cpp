@@ -37,18 +37,18 @@ std::optional<Dictionary> tableOf(const Dictionary& item)
 // A group's or data set's part: its title, the condition's two lines when it has both, its table.
 QString itemPart(const Dictionary& item)
 {
-    QString text = u'\r' + item.stringValue(kTitleName);
+    QString text = kTextLineEnd + item.stringValue(kTitleName);
     if (item.contains(kSubjectName) && item.contains(kSessionName))
-        text += u'\r' + item.stringValue(kSubjectName) + u'\r' + item.stringValue(kSessionName);
-    return text + u'\r' + spreadsheetText(tableOf(item)) + u'\r';
+        text += kTextLineEnd + item.stringValue(kSubjectName) + kTextLineEnd + item.stringValue(kSessionName);
+    return text + kTextLineEnd + spreadsheetText(tableOf(item)) + kTextLineEnd;
 }
 
 QString experimentPart(const Dictionary& experiment)
 {
-    QString text = u'\r' + experiment.stringValue(kTitleName) + u'\r' + experiment.stringValue(kSubjectName) + u'\r'
-                   + experiment.stringValue(kSessionName) + u'\r';
+    QString text = kTextLineEnd + experiment.stringValue(kTitleName) + kTextLineEnd + experiment.stringValue(kSubjectName) + kTextLineEnd
+                   + experiment.stringValue(kSessionName) + kTextLineEnd;
     for (const ResultTable& table : PlotterDataSource::tabbedTables(experiment.arrayValue(QStringLiteral("Data"))))
-        text += u'\r' + table.name + u'\r' + spreadsheetText(table.data) + u'\r';
+        text += kTextLineEnd + table.name + kTextLineEnd + spreadsheetText(table.data) + kTextLineEnd;
     for (const Value& group : experiment.arrayValue(QStringLiteral("DataSets")))
         text += itemPart(group.toDictionary());
     return text;

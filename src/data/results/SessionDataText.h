@@ -2,7 +2,7 @@
 // The session data text: everything the analysis window shows for one item of the result tree, as
 // text a statistics package reads. A header line, the item's titles, then each table as its summary
 // text (the spreadsheet's columns and cell texts, tab-separated) followed by one empty line. Lines
-// end with a carriage return alone. Files are written in ISO Latin 1.
+// end with a line feed (kTextLineEnd). Files are written in ISO Latin 1.
 
 #include "model/values/PropertyList.h"
 
@@ -12,7 +12,7 @@
 
 namespace tp {
 
-inline constexpr char kSessionDataHeader[] = "TESSAPHORINE SESSION DATA\r";
+inline constexpr char kSessionDataHeader[] = "TESSAPHORINE SESSION DATA\n";
 
 // The text of an item: an experiment item gives its three titles, each result table that has a tab
 // under its name, then each of its groups with its titles and table; a group or data set gives its

@@ -44,11 +44,11 @@ QString dataSummaryText(const QAbstractItemModel& model, QList<int> selectedRows
     QString text;
     for (int column : columns)
         text += model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + u'\t';
-    text += u'\r';
+    text += kTextLineEnd;
     for (int row : rows) {
         for (int column : columns)
             text += model.data(model.index(row, column), Qt::DisplayRole).toString() + u'\t';
-        text += u'\r';
+        text += kTextLineEnd;
     }
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Tab-separated text of a table, as the calibration manager exports its data summary: a header line
 // of column titles, then one line per row; every cell (the last one too) is followed by a tab and
-// every line ends with a carriage return alone.
+// every line ends with a line feed.
 
 #include <QList>
 #include <QString>
@@ -9,6 +9,10 @@
 class QAbstractItemModel;
 
 namespace tp {
+
+// The end of every line of the texts written for users (tables, session texts): a line feed alone,
+// as every Linux tool reads text.
+inline constexpr QChar kTextLineEnd{u'\n'};
 
 // The text of the chosen part of a table: with rows selected, those rows with every column; with
 // only columns selected, those columns of every row; with nothing selected, the whole table.

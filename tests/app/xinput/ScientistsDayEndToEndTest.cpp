@@ -734,9 +734,9 @@ TEST(ScientistsDay, AnExperimentIsDesignedCalibratedRunAnalysedReportedAndExport
     const QStringList exported = QDir(day.exportFolder).entryList(QDir::Files);
     ASSERT_EQ(exported.size(), 1) << exported.join(", ").toStdString();
     const QByteArray text = readFile(QDir(day.exportFolder).filePath(exported.front()));
-    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\r")) << text.left(200).toStdString();
-    EXPECT_TRUE(text.contains("\r00001 - Gabor <contrast> & threshold\rANN (Controls)\r#1 ("));
-    for (const char* trial : {"\rMethod\tLevels (Choice copy)\t", "\rMethod\tStairs\t"})
+    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\n")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("\n00001 - Gabor <contrast> & threshold\nANN (Controls)\n#1 ("));
+    for (const char* trial : {"\nMethod\tLevels (Choice copy)\t", "\nMethod\tStairs\t"})
         EXPECT_TRUE(text.contains(trial)) << trial;
 }
 

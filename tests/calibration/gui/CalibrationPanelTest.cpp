@@ -273,7 +273,7 @@ TEST_F(CalibrationPanelTest, TheReadingsDrawerShowsTheTableAndTheSpreadsheetExpo
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
     dialogs.panelAnswers.push_back(home.file("readings.txt"));
     ASSERT_TRUE(shown.textfileDataSummary());
-    EXPECT_EQ(test::readFile(home.file("readings.txt")), QByteArray("White Luminance (cd/m\xb2)\t\r0\t\r80\t\r"));
+    EXPECT_EQ(test::readFile(home.file("readings.txt")), QByteArray("White Luminance (cd/m\xb2)\t\n0\t\n80\t\n"));
     shown.openGammaReadingsDrawer();
     EXPECT_FALSE(shown.gammaReadingsDrawer().isOpen());
 

@@ -81,12 +81,12 @@ TEST(GammaReadingsModel, TheExportOfRowsOfUnequalLengthReadsBackByteForByte)
     model.initGammaReadingsTable(record);
     const QString path = home.file("readings.txt");
     ASSERT_TRUE(model.textfileDataSummary(path));
-    const QByteArray expected = QByteArray("White Intensity (%)\tWhite Luminance (cd/m\xb2)\t\r") + "0\t2\t\r"
-                                + "50\t3\t\r" + "100\t\t\r";
+    const QByteArray expected = QByteArray("White Intensity (%)\tWhite Luminance (cd/m\xb2)\t\n") + "0\t2\t\n"
+                                + "50\t3\t\n" + "100\t\t\n";
     EXPECT_EQ(test::readFile(path), expected);
     // Selected columns alone.
     ASSERT_TRUE(model.textfileDataSummary(path, {1}));
-    EXPECT_EQ(test::readFile(path), QByteArray("White Luminance (cd/m\xb2)\t\r2\t\r3\t\r\t\r"));
+    EXPECT_EQ(test::readFile(path), QByteArray("White Luminance (cd/m\xb2)\t\n2\t\n3\t\n\t\n"));
 }
 
 TEST(GammaReadingsModel, TheSpreadsheetExportsWriteTheirFilesInTheDocumentsFolder)
@@ -98,6 +98,6 @@ TEST(GammaReadingsModel, TheSpreadsheetExportsWriteTheirFilesInTheDocumentsFolde
         const QString path = model.spreadsheetDataSummary(name);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_TRUE(path.endsWith(QStringLiteral("/Documents/") + QLatin1String(name))) << path.toStdString();
-        EXPECT_EQ(test::readFile(path), QByteArray("Red Intensity (%)\t\r100\t\r"));
+        EXPECT_EQ(test::readFile(path), QByteArray("Red Intensity (%)\t\n100\t\n"));
     }
 }

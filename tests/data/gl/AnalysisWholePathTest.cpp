@@ -301,9 +301,9 @@ TEST_F(AnalysisWholePath, ASessionsDataAndTablesLeaveThroughTheMenusAndReadBackA
     const Dictionary session = model.itemAt(model.index(0, 0));
     const QByteArray text = test::readFile(folder.filePath("Ann_3.txt"));
     EXPECT_EQ(text, sessionDataText(session).toLatin1());
-    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\r\rStairs - A staircase\rAnn (Controls)\r#3 ("));
-    EXPECT_TRUE(text.contains("\rStairs\r")) << "the staircase's group";
-    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\n\nStairs - A staircase\nAnn (Controls)\n#3 ("));
+    EXPECT_TRUE(text.contains("\nStairs\n")) << "the staircase's group";
+    EXPECT_FALSE(text.contains('\r'));
 
     // "Export as Text File" with the session chosen: one file in the chosen folder.
     QTreeView& outline = *window.resultOutlineView();
@@ -330,7 +330,7 @@ TEST_F(AnalysisWholePath, ASessionsDataAndTablesLeaveThroughTheMenusAndReadBackA
     ASSERT_LT(tab, tabs.count());
     const QTableView& shown = *window.selectedTabTable();
     const QByteArray table = PlotterDataSource::stringForDataSummaryinTableView(shown).toLatin1();
-    EXPECT_TRUE(text.contains("\r" + tabs.tabText(tab).toLatin1() + "\r" + table + "\r"))
+    EXPECT_TRUE(text.contains("\n" + tabs.tabText(tab).toLatin1() + "\n" + table + "\n"))
         << "the text file holds the table as its tab shows it";
     const QString saved = database->home.file("trials.txt");
     database->dialogs.panelAnswers.push_back(saved);

@@ -151,8 +151,8 @@ TEST_F(ResultsWholeRun, TheTextDataFileHoldsTheWindowsTablesAndTheSessionsCompar
     ASSERT_EQ(results.experimentsList().count(), 1);
     const Dictionary experiment = results.experimentsList().first().toDictionary();
     EXPECT_EQ(text, sessionDataText(experiment).toLatin1());
-    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\r\rStairs - A staircase\rAnn (Controls)\r#3 ("));
-    EXPECT_TRUE(text.contains("\rStairs\r")) << "the staircase's group and its table";
+    EXPECT_TRUE(text.startsWith("TESSAPHORINE SESSION DATA\n\nStairs - A staircase\nAnn (Controls)\n#3 ("));
+    EXPECT_TRUE(text.contains("\nStairs\n")) << "the staircase's group and its table";
 
     ASSERT_EQ(runSession("4", "1.0"), 0) << document.toPlainText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("Ann_4.txt")));

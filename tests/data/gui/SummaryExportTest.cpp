@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tp {
 namespace {
@@ -55,9 +56,9 @@ TEST(SummaryText, TheTablesSelectionChoosesRowsFirstThenColumns)
         QByteArray expected;
     };
     const Case cases[] = {
-        {"nothing selected", {}, {}, "A\tB\t\r1\t2\t\r3\t\t\r"},
-        {"rows win over columns", {1}, {0}, "A\tB\t\r3\t\t\r"},
-        {"a column alone", {}, {1}, "B\t\r2\t\r\t\r"},
+        {"nothing selected", {}, {}, "A\tB\t\n1\t2\t\n3\t\t\n"},
+        {"rows win over columns", {1}, {0}, "A\tB\t\n3\t\t\n"},
+        {"a column alone", {}, {1}, "B\t\n2\t\n\t\n"},
     };
     for (const Case& c : cases) {
         view.clearSelection();
@@ -69,7 +70,7 @@ TEST(SummaryText, TheTablesSelectionChoosesRowsFirstThenColumns)
         PlotterDataSource source;
         ASSERT_TRUE(source.saveDataSummaryAsTextFile(path, &view)) << c.name;
         EXPECT_EQ(test::readFile(path), c.expected) << c.name;
-        EXPECT_EQ(PlotterDataSource::stringForDataSummaryinTableView(view), "A\tB\t\r1\t2\t\r3\t\t\r")
+        EXPECT_EQ(PlotterDataSource::stringForDataSummaryinTableView(view), "A\tB\t\n1\t2\t\n3\t\t\n")
             << c.name << ": the whole table whatever the selection";
     }
     EXPECT_TRUE(dialogs.alerts.empty());
@@ -284,7 +285,7 @@ TEST_F(SessionDataWalk, TheTablesShownGiveTheSameTextAsTheTree)
     const std::optional<QString> walked = window.sessionDataTextShown(item);
     ASSERT_TRUE(walked);
     EXPECT_EQ(*walked, expected);
-    EXPECT_TRUE(walked->contains("\rStairs\r")) << "the first group's table";
+    EXPECT_TRUE(walked->contains("\nStairs\n")) << "the first group's table";
     EXPECT_FALSE(outline().isExpanded(experiment())) << "collapsed again as it was";
     EXPECT_TRUE(outline().isExpanded(group(0)));
     const int last = model().rowCount(experiment()) - 1;
@@ -311,7 +312,62 @@ TEST_F(SessionDataWalk, TheMenusExportTheSessionsReadBackFromTheWindow)
     item(*window.sessionDataMenu(), "Excel")->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.front(), home.file("Documents/tsptmp.xls"));
-    EXPECT_EQ(test::readFile(opened.front()), ("\r" + sessionDataText(session) + "\r").toLatin1());
+    EXPECT_EQ(test::readFile(opened.front()), ("\n" + sessionDataText(session) + "\n").toLatin1());
+}
+
+// Every way a table or a session leaves the window as a file gives lines a Linux tool reads as lines:
+// each ends with a line feed, and no carriage return is left anywhere.
+TEST_F(SessionDataWalk, EveryTextFileEndsItsLinesWithALineFeedAlone)
+{
+    const QString folder = home.file("exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Writer {
+        const char* name;
+        std::function<QString()> write;  // answers the file written
+    };
+    const auto fromMenu = [this](QMenu* menu, const char* title, const QModelIndex& row) {
+        return [this, menu, title, row] {
+            choose(row);
+            opened.clear();
+            item(*menu, title)->trigger();
+            return opened.isEmpty() ? QString() : opened.back();
+        };
+    };
+    const Writer writers[] = {
+        {"a table saved as a text file",
+         [&] {
+             choose(group(0));
+             dialogs.panelAnswers.push_back(home.file("table.txt"));
+             item(*window.dataTableMenu(), "Save as Text File…")->trigger();
+             return home.file("table.txt");
+         }},
+        {"a table handed to Excel", fromMenu(window.dataTableMenu(), "Excel", group(0))},
+        {"a table handed to Numbers", fromMenu(window.dataTableMenu(), "Numbers", group(0))},
+        {"a session exported as text",
+         [&] {
+             choose(experiment());
+             dialogs.panelAnswers.push_back(folder);
+             item(*window.sessionDataMenu(), "Export as Text File")->trigger();
+             return folder + "/Exp_E7_Subject_Ann (Controls)_Session_#3.txt";
+         }},
+        {"a session handed to Excel", fromMenu(window.sessionDataMenu(), "Excel", experiment())},
+        {"a session handed to Numbers", fromMenu(window.sessionDataMenu(), "Numbers", experiment())},
+        {"the session text written at the end of a run",
+         [&] {
+             choose(experiment());
+             source().saveSessionDataForPath(home.file("Ann_3.txt"));
+             return home.file("Ann_3.txt");
+         }},
+    };
+    for (const Writer& writer : writers) {
+        const QString path = writer.write();
+        ASSERT_FALSE(path.isEmpty()) << writer.name;
+        const QByteArray bytes = test::readFile(path);
+        EXPECT_FALSE(bytes.contains('\r')) << writer.name;
+        EXPECT_GT(bytes.count('\n'), 3) << writer.name;
+        EXPECT_TRUE(bytes.endsWith('\n')) << writer.name;
+    }
+    EXPECT_TRUE(dialogs.alerts.empty());
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ Dictionary experiment(const QString& subject = "Ann (group #1)")
                       {"DataSets", Array{}}};
 }
 
-const QString kTitles = "TESSAPHORINE SESSION DATA\r\rE1 - Contrast\rAnn (group #1)\r#3 (02/05/12, 10:11:12)\r";
-const QString kTables = "\rTrials\rA\tB\t\r1\t2\t\r3\t\t\r\r"
-                        "\rMean\rX\t\r5\t\r\r";
+const QString kTitles = "TESSAPHORINE SESSION DATA\n\nE1 - Contrast\nAnn (group #1)\n#3 (02/05/12, 10:11:12)\n";
+const QString kTables = "\nTrials\nA\tB\t\n1\t2\t\n3\t\t\n\n"
+                        "\nMean\nX\t\n5\t\n\n";
 
 TEST(SessionDataText, AnExperimentGivesItsTitlesThenEachTableAndAnEmptyLine)
 {
@@ -52,12 +52,12 @@ TEST(SessionDataText, GroupsFollowWithTheirOwnTablesAndConditionLines)
                                {"SessionName", "Contrast"},
                                {"Data", Dictionary{{"P", col({0.5})}}}};
     item.setValue("DataSets", Array{stairs, condition});
-    EXPECT_EQ(sessionDataText(item), kTitles + kTables + "\rStairs\rT\t\r3\t\r2\t\r\r"
-                                         + "\rDesign\rCondition: C1\rContrast\rP\t\r0.5\t\r\r");
-    EXPECT_EQ(sessionDataText(condition), "TESSAPHORINE SESSION DATA\r\rDesign\rCondition: C1\rContrast\rP\t\r0.5\t\r\r");
+    EXPECT_EQ(sessionDataText(item), kTitles + kTables + "\nStairs\nT\t\n3\t\n2\t\n\n"
+                                         + "\nDesign\nCondition: C1\nContrast\nP\t\n0.5\t\n\n");
+    EXPECT_EQ(sessionDataText(condition), "TESSAPHORINE SESSION DATA\n\nDesign\nCondition: C1\nContrast\nP\t\n0.5\t\n\n");
     const Dictionary dataSet{{"ObjectType", "DataSet"}, {"TitleName", "Track"}, {"RawData", Dictionary{{"L", col({7})}}}};
-    EXPECT_EQ(sessionDataText(dataSet), "TESSAPHORINE SESSION DATA\r\rTrack\rL\t\r7\t\r\r");
-    EXPECT_EQ(sessionDataText(Dictionary{{"ObjectType", "Other"}}), "TESSAPHORINE SESSION DATA\r");
+    EXPECT_EQ(sessionDataText(dataSet), "TESSAPHORINE SESSION DATA\n\nTrack\nL\t\n7\t\n\n");
+    EXPECT_EQ(sessionDataText(Dictionary{{"ObjectType", "Other"}}), "TESSAPHORINE SESSION DATA\n");
 }
 
 TEST(SessionDataText, FileStemsNameIdentifierSubjectAndSessionAndStayInTheFolder)
@@ -139,7 +139,7 @@ TEST_F(SessionDataFile, SpreadsheetExportsTakeTheFirstFreeTemporaryNameAndJoinBy
     EXPECT_EQ(QFileInfo(opened.front()).fileName(), "tsptmp2.xls");
     QString bob = kTitles + kTables;
     bob.replace("Ann (group #1)", "Bob (group #2)");
-    EXPECT_EQ(test::readFile(opened.front()), ("\r" + kTitles + kTables + "\r\r" + bob + "\r").toLatin1())
+    EXPECT_EQ(test::readFile(opened.front()), ("\n" + kTitles + kTables + "\n\n" + bob + "\n").toLatin1())
         << "Ann's stem comes before Bob's";
     source.exportSessionData("Numbers");
     EXPECT_EQ(QFileInfo(opened.back()).fileName(), "tsptmp.txt");
