@@ -3,19 +3,23 @@
 // 10 000 rows of 20 columns and whose "Events" table 10 000 rows, chosen so that its tabs show; a
 // group of 12 data sets redrawn in split mode. Each iteration chooses the item and paints the
 // window's visible part into an image, as a screen update would. The same experiment's session
-// data text read back from the window's tables as the outline is walked (a run's end does so).
+// data text read back from the window's tables as the outline is walked (a run's end does so). The
+// window made at a start, reading back the sessions kept from the last one.
 #include "GuiApplication.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphView.h"
 #include "support/PreferenceValues.h"
+#include "model/values/PropertyListIO.h"
 #include "support/data/ResultRecords.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <cmath>
@@ -173,5 +177,38 @@ void BM_AnalysisRedrawTwelveSubplots(benchmark::State& state)
     state.counters["subplots"] = double(w.window.graphView()->graph().dataSets().count());
 }
 BENCHMARK(BM_AnalysisRedrawTwelveSubplots)->Unit(benchmark::kMillisecond);
+
+// The window made at a start that finds sessions kept from the last one: each is read again from
+// its data file (a staircase of 200 trials) before the window shows.
+void BM_AnalysisWindowMadeWithKeptSessions(benchmark::State& state)
+{
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::PreferenceValues prefs;
+    QTemporaryDir folder;
+    Array kept;
+    for (int session = 1; session <= state.range(0); ++session) {
+        const QString base = folder.filePath(QStringLiteral("Ann_%1").arg(session));
+        const Dictionary description{{"Subject", Dictionary{{"Name", "Ann"}}},
+                                     {"Group", "Controls"},
+                                     {"Session", QString::number(session)},
+                                     {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, session))}};
+        const Dictionary experiment{
+            {"Name", "Stairs"},
+            {"Kind", "Experiment"},
+            {"Properties", Dictionary{{"Session", description}, {"ExpID", "E1"}, {"ExpTitle", "Stairs"}}}};
+        tp::plist::writeFile(base + ".dtspx", Dictionary{{"Experiment", experiment}, {"Data", Array{staircase(200, 0)}}},
+                             tp::plist::Format::Xml);
+        kept.append(base);
+    }
+    prefs.setPrefsObject(kept, QLatin1String(tp::PlotterDataSource::kSessionsKey));
+    int shown = 0;
+    for (auto _ : state) {
+        tp::AnalysisWindow window;
+        shown = window.resultModel()->rowCount();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["sessions"] = double(shown);
+}
+BENCHMARK(BM_AnalysisWindowMadeWithKeptSessions)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -453,6 +453,31 @@ def report_reads_in_a_browser(user):
         check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[:2000]))
 
 
+def analysis_window_keeps_sessions(user):
+    """A session run after a restart, the analysis window not opened since: it is listed there when
+    the user opens it, and again after the next start."""
+    import observers
+    ready_with_subject(user)
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.select_in_outline(DEMOS["plates"])
+    user.start_run("Ada")
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), observers.digit_typer(5)):
+        user.wait_for_session_end(bound=400.0)
+    titles = user.analysis_session_titles("Ada")
+    say("the analysis window lists: %s" % " | ".join(titles))
+    check(any(DEMOS["plates"] in title for title in titles), "the session's experiment is not named: %s" % titles)
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    again = user.analysis_session_titles("Ada")
+    say("after a restart it lists: %s" % " | ".join(again))
+    check(again == titles, "after a restart the analysis window lists %s, not %s" % (again, titles))
+
+
 CASES = {
     "first-start": first_start,
     "demo-staircase": demo_staircase,
@@ -468,6 +493,7 @@ CASES = {
     "report-reads-in-a-browser": report_reads_in_a_browser,
     "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
     "start-times-out-then-session": start_left_to_time_out_then_session,
+    "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
 }
 
 

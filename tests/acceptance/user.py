@@ -235,12 +235,23 @@ class User:
 
     # ---- The analysis window ----
 
+    def analysis_outline(self):
+        """The analysis window's (Plotter's) outline, once it lists a session."""
+        self.toolbar("Plotter")
+        return wait_for("the analysis window's results", lambda: next(
+            (t for t in a.matching(self.main_window(), "tree") if next(a.matching(t, "table cell"), None)), None))
+
     def analysis_session_row(self, subject):
         """The session's row in the analysis window (Plotter), which lists a run's results."""
-        self.toolbar("Plotter")
-        tree = wait_for("the analysis window's results", lambda: next(
-            (t for t in a.matching(self.main_window(), "tree") if next(a.matching(t, "table cell"), None)), None))
+        tree = self.analysis_outline()
         return a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
+
+    def analysis_session_titles(self, subject):
+        """What the analysis window's outline shows, once the subject's session is listed: the
+        texts of its cells, row by row (experiment, subject, session)."""
+        tree = self.analysis_outline()
+        a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
+        return [a.name_of(cell) for cell in a.find_all(tree, "table cell") if a.name_of(cell)]
 
     def export_selected_session_as_text(self):
         """Export, "Export as Text File", into the folder the chooser offers; answers the file."""

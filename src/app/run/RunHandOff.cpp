@@ -357,7 +357,7 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
 
     runner.reset();
     runner = std::make_unique<Experiment>();
-    runner->attachResultsTableView(results);
+    runner->attachResultsTableView(resultsSource ? resultsSource() : nullptr);
     runner->attachCalibrationController(designer.getCalibrationController());
     runner->attachSessionInformatioController(&sessions);
     if (frameClock)

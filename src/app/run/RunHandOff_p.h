@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,10 +54,12 @@ public:
     // they are given, full screen.
     void setControls(RunControls* controls) { this->controls = controls; }
     RunControls* runControls() const { return controls; }
-    // The runs' links: the analysis window's results view (none until it exists) and the refresh
-    // that paces the runs' windows (none: the display's own). The calibration list is the
-    // host's (RunHost::getCalibrationController).
-    void setResultsView(ResultsView* view) { results = view; }
+    // The runs' links: the analysis window's results view, asked for as each run starts (the source
+    // makes the window when it is not made yet, so that every session arrives in it; none, or a
+    // source that gives none, leaves the run its results), and the refresh that paces the runs'
+    // windows (none: the display's own). The calibration list is the host's
+    // (RunHost::getCalibrationController).
+    void setResultsViewSource(std::function<ResultsView*()> source) { resultsSource = std::move(source); }
     void setFrameClock(FrameClock* clock) { frameClock = clock; }
 
     // ---- The three ways in ----
@@ -115,7 +118,7 @@ private:
     DesignerDialogs& dialogs;
     SessionInformationDataSource& sessions;
     RunControls* controls = nullptr;
-    ResultsView* results = nullptr;
+    std::function<ResultsView*()> resultsSource;
     FrameClock* frameClock = nullptr;
     std::unique_ptr<Experiment> runner;
     bool running = false;

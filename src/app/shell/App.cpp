@@ -207,6 +207,12 @@ void App::makePanels()
     setPanelMaker(QStringLiteral("Calibration"), [this] { return calibration->makePanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
+    // Each session run from the designer arrives in the analysis window, which a run makes when the
+    // user has not opened it yet.
+    appController->runHandOff().setResultsViewSource([this]() -> ResultsView* {
+        auto* plotter = qobject_cast<AnalysisWindow*>(loadNibForPanel(QStringLiteral("Plotter")));
+        return plotter ? &plotter->dataSource() : nullptr;
+    });
     // The companion device's panel holds the process's one link to it: it exists while its
     // feature is on.
     if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
@@ -376,12 +382,10 @@ std::map<QString, QWidget*> App::makeSessionDataPanels()
     // The analysis window first: the subjects panel's plot button imports into its outline.
     auto* plotter = new AnalysisWindow;
     dataController->setPlottingOutlineView(&plotter->dataSource());
-    // Each session run from the designer arrives in its outline too.
-    appController->runHandOff().setResultsView(&plotter->dataSource());
     connect(plotter, &QObject::destroyed, &lambdaScope, [this] {
         dataController->setPlottingOutlineView(nullptr);
         if (appController)
-            appController->runHandOff().setResultsView(nullptr);
+            appController->runHandOff().setResultsViewSource(nullptr);
     });
     auto* comparison = new ResultsPanel;
     dataController->setAnalyzingTableView(comparison);

@@ -301,6 +301,7 @@ void AnalysisWindow::awakeFromNib()
     outline->header()->resizeSection(ResultTreeModel::doPlotColumn, 28);
     outline->setColumnWidth(0, 200);
     model->setRoot(controller.experimentsList());
+    controller.restoreSessions();
 }
 
 QWidget* AnalysisWindow::fittingPropertiesView() const { return fitting; }

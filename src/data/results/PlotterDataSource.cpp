@@ -48,13 +48,18 @@ QString sessionDate(const Value& date)
     return date.toDateTime().toString(QStringLiteral("dd/MM/yy, HH:mm:ss"));
 }
 
+const QString kSessionPath = QStringLiteral("SessionPath");
+
 Dictionary experimentItem(const Dictionary& header)
 {
-    return Dictionary{
+    Dictionary item{
         {"ObjectType", "Experiment"},
         {"TitleName", QStringLiteral("%1 - %2").arg(header.stringValue("ExpID"), header.stringValue("ExpTitle"))},
         {"SubjectName", QStringLiteral("%1 (%2)").arg(header.stringValue("Subject"), header.stringValue("Group"))},
         {"SessionName", QStringLiteral("#%1 (%2)").arg(header.stringValue("Session"), sessionDate(header.value("Date")))}};
+    if (const QString path = header.stringValue(kSessionPath); !path.isEmpty())
+        item.setValue(kSessionPath, path);
+    return item;
 }
 
 QString expandedTilde(const QString& path)
@@ -365,6 +370,7 @@ void PlotterDataSource::addResultsListWith(const Array& results, const Dictionar
         resultOutlineView->reloadData();
         resultOutlineView->selectRowAlone(0);
     }
+    rememberSessions();
 }
 
 Array PlotterDataSource::makeResultsListWith(const Array& results, Array& collectInfoTo) const
@@ -401,6 +407,14 @@ bool PlotterDataSource::isEntryAlreadyListed(const Dictionary& experiment) const
 int PlotterDataSource::importDataFile(const QString& basePath)
 {
     appLog(QStringLiteral("Importing session data from: %1").arg(basePath));
+    const int code = addSessionFromFiles(basePath, true);
+    if (code == 0 && resultOutlineView)
+        resultOutlineView->refreshForSelection();
+    return code;
+}
+
+int PlotterDataSource::addSessionFromFiles(const QString& basePath, bool logResults)
+{
     const QString path = basePath + QLatin1Char('.') + QLatin1String(kSessionDataExtension);
     if (QFileInfo(path).size() > kMaximumSessionFileSize) {
         logError(QStringLiteral("importDataFile"),
@@ -424,11 +438,11 @@ int PlotterDataSource::importDataFile(const QString& basePath)
     const Value data = file.value(QStringLiteral("Data"));
     if (experiment.isDictionary() && data.isArray()) {
         const Dictionary properties = experiment.toDictionary().dictionaryValue(QStringLiteral("Properties"));
-        const Dictionary header = sessionHeader(properties, properties.value(QStringLiteral("Session")));
-        appLog(QStringLiteral("resultsList = %1").arg(describe(data)));
+        Dictionary header = sessionHeader(properties, properties.value(QStringLiteral("Session")));
+        header.setValue(kSessionPath, basePath);
+        if (logResults)
+            appLog(QStringLiteral("resultsList = %1").arg(describe(data)));
         setResultsListWith(data.toArray(), header, reports.value_or(Dictionary()));
-        if (resultOutlineView)
-            resultOutlineView->refreshForSelection();
         return 0;
     }
     if (!experiment.isNull() && !data.isNull())
@@ -506,6 +520,46 @@ void PlotterDataSource::removeDataSet()
     removeObjectsWithKey(QStringLiteral("Delete"), theExperimentsList);
     resultOutlineView->deselectAll();
     resultOutlineView->reloadData();
+    rememberSessions();
+}
+
+void PlotterDataSource::rememberSessions() const
+{
+    if (restoring)
+        return;
+    Array kept;
+    for (const Value& listed : theExperimentsList)
+        if (const QString path = listed.toDictionary().stringValue(kSessionPath); !path.isEmpty())
+            kept.append(path);
+    const QString key = QLatin1String(kSessionsKey);
+    if (kept.isEmpty() && appServices().getPrefsForKey(key).isNull())
+        return;
+    appServices().setPrefsObject(kept.isEmpty() ? Value() : Value(kept), key);
+}
+
+void PlotterDataSource::restoreSessions()
+{
+    const Value stored = appServices().getPrefsForKey(QLatin1String(kSessionsKey));
+    if (!stored.isArray())
+        return;
+    const Array paths = stored.toArray();
+    restoring = true;
+    for (qsizetype i = paths.count() - 1; i >= 0; --i) {
+        const QString basePath = paths.at(i).toString();
+        if (basePath.isEmpty())
+            continue;
+        if (!QFileInfo::exists(basePath + QLatin1Char('.') + QLatin1String(kSessionDataExtension))) {
+            appLog(QStringLiteral("The session '%1' shown in the analysis window is no longer on disk: it is left out")
+                       .arg(basePath));
+            continue;
+        }
+        if (const int code = addSessionFromFiles(basePath, false); code != 0)
+            appLog(QStringLiteral("Problem occurred while importing data file (error #%1): %2").arg(code).arg(basePath));
+    }
+    restoring = false;
+    rememberSessions();
+    if (resultOutlineView && !theExperimentsList.isEmpty())
+        resultOutlineView->refreshForSelection();
 }
 
 void PlotterDataSource::removeObjectsWithKey(const QString& key, Array array)

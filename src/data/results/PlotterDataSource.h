@@ -122,6 +122,12 @@ public:
 
     // ---- Session data files ----
     int importDataFile(const QString& basePath) override;
+    // The tree's sessions that have files (experiment items with "SessionPath") are kept, newest
+    // first, in the user default "AnalysisWindowSessions" whenever the tree gains or loses one; a new
+    // start reads them again from their files (restoreSessions, once the window is made), oldest
+    // first so that the order stays, and leaves out those whose data file is gone.
+    static constexpr const char* kSessionsKey = "AnalysisWindowSessions";
+    void restoreSessions();
     // The folder session files are chosen in: the preference "defaultdirectory" when it is a folder,
     // else the data folder (made when missing), else the desktop, which is then stored as the
     // preference.
@@ -257,6 +263,9 @@ private:
     std::optional<Dictionary> selectedDataSet() const;
     void openWritten(const QString& path) const;
     void exportDataSummary(const QString& extension);
+    // Adds the session read from its files; logResults logs the results list as an import does.
+    int addSessionFromFiles(const QString& basePath, bool logResults);
+    void rememberSessions() const;
 
     Array theExperimentsList;
     bool shouldUpdateStats_ = false;
@@ -273,6 +282,7 @@ private:
     std::unique_ptr<FittingWorker> worker;
     std::function<void(const QString&)> openFile;
     std::function<void(QTableView&)> printTable;
+    bool restoring = false;
 };
 
 // The session data file at a session's base path.

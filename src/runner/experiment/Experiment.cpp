@@ -287,9 +287,13 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     } else {
         if (hasSession)
             dataInPlace = writeSessionDataFile(node, session);
-        if (resultsOutlineView)
-            resultsOutlineView->setResultsListWith(results->getResultsList(), sessionHeader(properties, sessionValue),
-                                                   reports);
+        if (resultsOutlineView) {
+            Dictionary header = sessionHeader(properties, sessionValue);
+            // A session whose data file is in place can be read again from its files.
+            if (hasSession && dataInPlace)
+                header.setValue(QStringLiteral("SessionPath"), sessionFilesBase(session));
+            resultsOutlineView->setResultsListWith(results->getResultsList(), header, reports);
+        }
         if (hasSession && resultsOutlineView && appServices().saveTextDataFile()) {
             const QString textPath = sessionFilePath(session, QStringLiteral("txt"));
             if (!textPath.isEmpty())

@@ -18,7 +18,9 @@ public:
     // ordered by "StartTime".
     virtual Dictionary generateReport(const Array& reports) = 0;
     // Adds the finished session to the analysis view: its result records, the header {"Subject",
-    // "Group", "Session", "Date", "ExpID", "ExpTitle"} and the events table generateReport made.
+    // "Group", "Session", "Date", "ExpID", "ExpTitle"} and the events table generateReport made. A
+    // session whose data file was written also gives "SessionPath", its files' path without an
+    // extension.
     virtual void setResultsListWith(const Array& results, const Dictionary& withHeaderInfo,
                                     const Dictionary& withReports) = 0;
     // Writes the selected session's data as a text table to the path.

@@ -10,19 +10,24 @@
 
 namespace tp {
 
-QString sessionFilePath(const Dictionary& session, const QString& extension)
+QString sessionFilesBase(const Dictionary& session)
 {
     const QString folder = session.stringValue(QStringLiteral("Path"));
     if (folder.isEmpty())
         return {};
     const QString subject = session.dictionaryValue(QStringLiteral("Subject")).stringValue(QStringLiteral("Name"));
     const QString number = session.value(QStringLiteral("Session")).toString();
-    const QString name = safeFileName(subject) + u'_' + safeFileName(number) + u'.' + extension;
     // Joined as text: the name is one component of the folder whatever it holds.
     QString path = QDir::cleanPath(paths::resolve(folder));
     if (!path.endsWith(u'/'))
         path += u'/';
-    return path + name;
+    return path + safeFileName(subject) + u'_' + safeFileName(number);
+}
+
+QString sessionFilePath(const Dictionary& session, const QString& extension)
+{
+    const QString base = sessionFilesBase(session);
+    return base.isEmpty() ? QString() : base + u'.' + extension;
 }
 
 bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,

@@ -14,8 +14,10 @@ namespace tp {
 
 class TreeNode;
 
-// The path of the session's file with the extension ("rtspx", "dtspx", "txt"); empty when the
-// session names no folder.
+// The path of the session's files without an extension ("<folder>/<subject>_<session>"), and the
+// path of its file with the extension ("rtspx", "dtspx", "txt"); empty when the session names no
+// folder.
+QString sessionFilesBase(const Dictionary& session);
 QString sessionFilePath(const Dictionary& session, const QString& extension);
 
 // Writes the session data file {"Experiment": the experiment tree, "Data": the result records} as

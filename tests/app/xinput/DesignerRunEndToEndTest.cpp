@@ -281,8 +281,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     int analysedSessions = -1;
     const int status = test::runApplication(
         [&](App& app) {
-            // The analysis window is open beforehand, as a scientist keeps it: each session arrives in it.
-            app.showPlotterPanel();
+            // The analysis window is not opened: the first run makes it, and each session arrives in it.
             app.mainToolBar().itemForItemIdentifier(QStringLiteral("Designer"))->trigger();
             AppController& designer = *app.getAppController();
             DesignerPage& page = *app.designerPage();

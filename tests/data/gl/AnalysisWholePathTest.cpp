@@ -23,6 +23,7 @@
 #include "support/methods/ConstantStimuliSettings.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
+#include "support/Pictures.h"
 #include "support/runs/WholeRunFixture.h"
 #include "support/UserEdits.h"
 
@@ -105,6 +106,23 @@ protected:
         database.reset();
     }
 
+    // The session Ann_3 in the test's folder: a two-down one-up staircase over a forced choice whose
+    // observer is right above a contrast of 9.5.
+    std::shared_ptr<SimpleTreeNode> staircaseSession()
+    {
+        eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+            return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+        }));
+        settings.setValue("Session", test::sessionIn(folder.path()));
+        settings.setValue("ExpID", "Stairs");
+        settings.setValue("ExpTitle", "A staircase");
+        const auto node = test::experimentNode(settings);
+        node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
+                                   {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()})}),
+                          0);
+        return node;
+    }
+
     std::optional<test::SubjectDatabaseFixture> database;
 };
 
@@ -184,7 +202,10 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
     ASSERT_TRUE(database->controller.changeSession(entry));
     DataController restarted;
     restarted.awakeFromNib();
+    // The session was removed from the window before the restart: the plot button brings it back.
+    app.prefs.erase(QLatin1String(PlotterDataSource::kSessionsKey));
     AnalysisWindow window;
+    ASSERT_EQ(window.resultModel()->rowCount(), 0);
     restarted.setPlottingOutlineView(&window.dataSource());
     QItemSelectionModel& subjects = restarted.subjectsSelection();
     subjects.select(QItemSelection(subjects.model()->index(0, 0), subjects.model()->index(0, subjects.model()->columnCount() - 1)),
@@ -193,6 +214,52 @@ TEST_F(AnalysisWholePath, ASessionRunIsLookedAtThenImportedAgainAfterARestart)
     ASSERT_EQ(window.resultModel()->rowCount(), 1);
     EXPECT_EQ(selectedItem(*window.resultOutlineView()), window.resultModel()->index(0, 0));
     EXPECT_EQ(withoutEvents(window.resultModel()->itemAt(window.resultModel()->index(0, 0))), withoutEvents(recorded));
+}
+
+// The window's sessions outlive the application: a window made at the next start reads each again
+// from its files; one the user removed, or whose files are gone, is not shown again.
+TEST_F(AnalysisWholePath, ItsSessionsAreShownAgainAfterARestartUntilRemoved)
+{
+    const auto node = staircaseSession();
+    const QString key = QLatin1String(PlotterDataSource::kSessionsKey);
+    const QString ann3 = QDir::cleanPath(folder.path()) + "/Ann_3";
+
+    Dictionary recorded;
+    {
+        AnalysisWindow window;
+        run.attachResultsTableView(&window.dataSource());
+        tapEscapeForMessages();
+        ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+        run.attachResultsTableView(nullptr);
+        ASSERT_EQ(window.resultModel()->rowCount(), 1);
+        recorded = window.resultModel()->itemAt(window.resultModel()->index(0, 0)).deepMutableCopy();
+        EXPECT_EQ(app.prefs[key], Value(Array{ann3}));
+    }
+    {
+        AnalysisWindow restarted;
+        ResultTreeModel& model = *restarted.resultModel();
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(withoutEvents(model.itemAt(model.index(0, 0))), withoutEvents(recorded));
+        EXPECT_EQ(selectedItem(*restarted.resultOutlineView()), model.index(0, 0)) << "shown as after a run";
+        restarted.show();
+        test::keepPictureAt(restarted, QStringLiteral("AnalysisWindowAfterRestart"), QSize(1000, 640));
+    }
+    // A session that is no longer on disk is left out, and forgotten.
+    app.prefs[key] = Array{folder.path() + "/Gone_1", ann3};
+    {
+        AnalysisWindow restarted;
+        ASSERT_EQ(restarted.resultModel()->rowCount(), 1);
+        EXPECT_TRUE(log.contains("The session '" + folder.path() + "/Gone_1' shown in the analysis window is no "
+                                 "longer on disk: it is left out"));
+        EXPECT_EQ(app.prefs[key], Value(Array{ann3}));
+        restarted.resultOutlineView()->selectionModel()->setCurrentIndex(
+            restarted.resultModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        restarted.dataSource().removeDataSet();
+        EXPECT_EQ(restarted.resultModel()->rowCount(), 0);
+    }
+    EXPECT_FALSE(app.prefs.count(key)) << "the user removed the session";
+    AnalysisWindow afterRemoval;
+    EXPECT_EQ(afterRemoval.resultModel()->rowCount(), 0);
 }
 
 TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFittingThread)
@@ -273,16 +340,7 @@ TEST_F(AnalysisWholePath, AConstantStimuliSessionIsFittedWithABootstrapOnTheFitt
 
 TEST_F(AnalysisWholePath, ASessionsDataAndTablesLeaveThroughTheMenusAndReadBackAsShown)
 {
-    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
-        return level > 9.5f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
-    }));
-    settings.setValue("Session", test::sessionIn(folder.path()));
-    settings.setValue("ExpID", "Stairs");
-    settings.setValue("ExpTitle", "A staircase");
-    const auto node = test::experimentNode(settings);
-    node->insertChild(treeNode("Method", "Stairs", test::twoDownOneUpStaircase(1),
-                               {treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()})}),
-                      0);
+    const auto node = staircaseSession();
     ASSERT_TRUE(QDir().mkpath(database->home.file("Documents")));
 
     AnalysisWindow window;

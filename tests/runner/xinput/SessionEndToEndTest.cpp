@@ -123,7 +123,8 @@ TEST_F(SessionEndToEnd, ATextAndAStaircaseRunFromTheStartKeyToTheirFiles)
                                                {"Session", "3"},
                                                {"Date", test::sessionIn(sessionRun.folder.path()).value("Date")},
                                                {"ExpID", "E2E"},
-                                               {"ExpTitle", "Texts and a staircase"}}));
+                                               {"ExpTitle", "Texts and a staircase"},
+                                               {"SessionPath", QDir::cleanPath(sessionRun.folder.path()) + "/Ann_3"}}));
         EXPECT_EQ(sessionRun.sessions.cleans, 0);
     }
 }

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <map>
+
 namespace tp::test {
 
 class SessionApplication : public FakeRunApplication {
@@ -35,6 +37,20 @@ public:
     bool saveTextDataFile() const override { return textData; }
     int getTheCreateEventsReport() const override { return reportMode; }
     float getRelativeIOTiming() const override { return relativeIOTiming; }
+    // The user defaults, kept in a map.
+    Value getPrefsForKey(const QString& key) const override
+    {
+        const auto it = prefs.find(key);
+        return it == prefs.end() ? Value() : it->second;
+    }
+    void setPrefsObject(const Value& object, const QString& key) override
+    {
+        if (object.isNull())
+            prefs.erase(key);
+        else
+            prefs[key] = object.deepMutableCopy();
+    }
+    std::map<QString, Value> prefs;
 };
 
 class RecordingResultsView : public ResultsView {
