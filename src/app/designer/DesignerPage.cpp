@@ -192,10 +192,11 @@ void DesignerPage::addEditCommands()
     // elsewhere keeps its own), and the menu bar lists them. The menu bar stays when another panel
     // takes the designer's place: the commands then leave the tree, and its unseen selection, alone.
     const auto addEditCommand = [this](const QString& title, const QList<QKeySequence>& keys,
-                                       void (OutlineEditor::*action)()) {
+                                       void (OutlineEditor::*action)(),
+                                       Qt::ShortcutContext context = Qt::WidgetShortcut) {
         auto* command = new QAction(title, outline);
         command->setShortcuts(keys);
-        command->setShortcutContext(Qt::WidgetShortcut);
+        command->setShortcutContext(context);
         connect(command, &QAction::triggered, editor, [view = outline, editor = editor, action] {
             if (view->isVisible())
                 (editor->*action)();
@@ -209,8 +210,9 @@ void DesignerPage::addEditCommands()
     // Not the platform's Delete bindings: on X11 they hold Ctrl+D, which is Duplicate here.
     addEditCommand(QStringLiteral("Delete"), {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)},
                    &OutlineEditor::deleteSelections);
-    addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
-                   &OutlineEditor::duplicateSelections);
+    // Also while a name is being edited: the name is kept as typed, then the selection duplicated.
+    addEditCommand(QStringLiteral("Duplicate"), {QKeySequence(OutlineView::duplicateKey)},
+                   &OutlineEditor::duplicateSelections, Qt::WidgetWithChildrenShortcut);
     auto* properties = new QAction(QStringLiteral("Properties..."), outline);
     properties->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     properties->setShortcutContext(Qt::WidgetShortcut);

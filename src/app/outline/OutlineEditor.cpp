@@ -263,6 +263,8 @@ void OutlineEditor::cutSelections()
 
 void OutlineEditor::duplicateSelections()
 {
+    // A name being typed is part of what is copied.
+    view.finishEditing();
     ExperimentsStore& store = model().store();
     std::optional<TreeNode::List> copies = outline::deepCopy(selectedUnprotectedNodes());
     if (!copies || copies->empty() || !store.treeData())
@@ -272,6 +274,8 @@ void OutlineEditor::duplicateSelections()
         if (SimpleNodeData* data = simpleNodeData(copy))
             data->setName(QStringLiteral("%1 copy").arg(data->name()));
     store.insertNodes(store.treeData(), *copies, 0);
+    // The copies go to the top of the tree, which may be scrolled away from the originals.
+    view.scrollTo(model().indexForNode(copies->front()));
     Q_EMIT experimentMenuChanged();
 }
 

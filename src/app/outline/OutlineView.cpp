@@ -5,6 +5,7 @@
 #include "app/outline/CentredImageDelegate_p.h"
 #include "widgets/tables/ImageAndTextCell.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -26,8 +27,11 @@ OutlineView::OutlineView(ExperimentTreeModel& model, QWidget* parent) : QTreeVie
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::SelectedClicked);
+    // The click on a selected row is this view's own (mouseReleaseEvent): the view's would open the
+    // editor after a key command the user gave in the meantime.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    pendingRename.setSingleShot(true);
+    connect(&pendingRename, &QTimer::timeout, &lambdaScope, [this] { renameAfterClick(); });
     header()->setSectionResizeMode(ExperimentTreeModel::NameColumn, QHeaderView::Stretch);
     header()->setStretchLastSection(false);
     for (int column : {ExperimentTreeModel::IsProtectedColumn, ExperimentTreeModel::IsEventValidColumn})
@@ -110,6 +114,7 @@ bool OutlineView::motionBeginsDrag(const QPoint& offset) const
 
 void OutlineView::keyPressEvent(QKeyEvent* event)
 {
+    cancelPendingRename();
     // The keys that open the current row leave a row that must stay shut as it is, rather than
     // open it for a moment.
     const QModelIndex row = currentIndex().siblingAtColumn(0);
@@ -121,10 +126,98 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
+bool OutlineView::event(QEvent* event)
+{
+    // Every key command is asked here first, before its action runs.
+    if (event->type() == QEvent::ShortcutOverride)
+        cancelPendingRename();
+    return QTreeView::event(event);
+}
+
+bool OutlineView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == nameEditor && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == duplicateKey) {
+            // Not taken by the field: the outline's Duplicate command runs.
+            event->ignore();
+            return true;
+        }
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
+bool OutlineView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    cancelPendingRename();
+    if (!QTreeView::edit(index, trigger, event))
+        return false;
+    if (QWidget* editor = indexWidget(index); editor && editor != nameEditor) {
+        nameEditor = editor;
+        editor->installEventFilter(this);
+    }
+    return true;
+}
+
+void OutlineView::finishEditing()
+{
+    if (state() != EditingState || !nameEditor)
+        return;
+    QWidget* editor = nameEditor;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void OutlineView::cancelPendingRename()
+{
+    pendingRename.stop();
+    renameRow = QPersistentModelIndex();
+}
+
+void OutlineView::renameAfterClick()
+{
+    const QModelIndex row = renameRow;
+    renameRow = QPersistentModelIndex();
+    if (row.isValid() && row == currentIndex() && selectionModel()->isSelected(row) && state() == NoState && hasFocus())
+        edit(row);
+}
+
+void OutlineView::focusOutEvent(QFocusEvent* event)
+{
+    cancelPendingRename();
+    QTreeView::focusOutEvent(event);
+}
+
 void OutlineView::mousePressEvent(QMouseEvent* event)
 {
     pressPosition = event->position().toPoint();
+    cancelPendingRename();
+    const QModelIndex pressed = indexAt(pressPosition);
+    const bool plainClick = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    pressedSelectedName = plainClick && pressed.column() == ExperimentTreeModel::NameColumn &&
+                                  selectionModel()->isSelected(pressed)
+                              ? QPersistentModelIndex(pressed)
+                              : QPersistentModelIndex();
     QTreeView::mousePressEvent(event);
+}
+
+void OutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPersistentModelIndex pressed = pressedSelectedName;
+    pressedSelectedName = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
+    // A second click may still come: the name is edited once the double-click interval has passed.
+    if (pressed.isValid() && indexAt(event->position().toPoint()) == pressed && state() == NoState &&
+        tree.flags(pressed).testFlag(Qt::ItemIsEditable)) {
+        renameRow = pressed;
+        pendingRename.start(QApplication::doubleClickInterval());
+    }
+}
+
+void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    cancelPendingRename();
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void OutlineView::startDrag(Qt::DropActions supportedActions)

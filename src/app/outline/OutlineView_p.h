@@ -1,10 +1,16 @@
 #pragma once
 // The designer's outline: a tree view over the experiment tree model that the structure check can
 // open and close, that hands Return and Space to its editor and collapses a node when it is locked.
+// A click on a row that was already selected begins editing its name after the double-click
+// interval, unless a key, a key command or another click comes first. The name's editor leaves the
+// Duplicate key to the outline: on X11 a text field would take it as "delete forward".
 
 #include "app/common/OutlineExpansion.h"
 #include "model/services/ConnectionScope.h"
 
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 namespace tp {
@@ -15,9 +21,13 @@ class OutlineView : public QTreeView, public OutlineExpansion {
     Q_OBJECT
 
 public:
+    // The outline's Duplicate command, which also acts while a name is being edited.
+    static constexpr QKeyCombination duplicateKey{Qt::CTRL | Qt::Key_D};
+
     explicit OutlineView(ExperimentTreeModel& model, QWidget* parent = nullptr);
 
     ExperimentTreeModel& treeModel() const { return tree; }
+    using QTreeView::edit;
 
     bool isItemExpanded(const TreeNode::Ptr& node) const override;
     void expandItem(const TreeNode::Ptr& node) override;
@@ -37,9 +47,21 @@ public:
     // all (the view alone would leave that row out and move the others).
     bool selectionCanBeDragged() const;
 
+    // A name being edited is stored as typed (an empty one is refused by the model) and its editor
+    // closed; nothing when no name is being edited.
+    void finishEditing();
+    // Whether a click on a selected row is waiting to begin editing its name.
+    bool isRenamePending() const { return pendingRename.isActive(); }
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -52,10 +74,18 @@ private:
     // The open group whose row's lower edge the drag is on: the indicator is drawn above its first
     // row, where the drop goes. Invalid elsewhere.
     QModelIndex openGroupBelowPointer(const QPoint& position) const;
+    void cancelPendingRename();
+    void renameAfterClick();
 
     ExperimentTreeModel& tree;
     bool verticalBeginsDrag = true;
     QPoint pressPosition;
+    // The name cell of a row that was selected when the mouse went down on it, and the click's
+    // wait for a second click before its name is edited.
+    QPersistentModelIndex pressedSelectedName;
+    QPersistentModelIndex renameRow;
+    QTimer pendingRename;
+    QPointer<QWidget> nameEditor;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -54,9 +54,11 @@ TEST(MenuKeys, EachKeyOfEveryMenuRunsItsItem)
                     quit = item;
                     continue;
                 }
-                // The edit commands act where the outline has the focus.
-                QWidget* target = item->shortcutContext() == Qt::WidgetShortcut ? static_cast<QWidget*>(&outline)
-                                                                                : static_cast<QWidget*>(&window);
+                // The edit commands act where the outline (for Duplicate, also its name editor) has
+                // the focus.
+                const bool outlines = item->shortcutContext() == Qt::WidgetShortcut ||
+                                      item->shortcutContext() == Qt::WidgetWithChildrenShortcut;
+                QWidget* target = outlines ? static_cast<QWidget*>(&outline) : static_cast<QWidget*>(&window);
                 target->setFocus();
                 for (const QKeySequence& keys : item->shortcuts()) {
                     QSignalSpy triggered(item, &QAction::triggered);
