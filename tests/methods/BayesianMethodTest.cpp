@@ -95,18 +95,25 @@ TEST_F(Bayesian, TrainingThenScoredTrialsUntilTheFitting)
     EXPECT_TRUE(log.contains("0 Testing Intensity #12 = "));
     EXPECT_EQ(log.lines().count("Correct Response") + log.lines().count("Wrong Response"), 10);
 
+    // Every trial presented is in the report, the training ones too, each with the level it
+    // presented; the estimate stays the prior's until the first scored answer.
     ASSERT_EQ(method->getReport().count(), 13);
+    const double priorAlpha = std::accumulate(grid.alphaValues.begin(), grid.alphaValues.end(), 0.0) / 8.0;
+    const double priorBeta = std::accumulate(grid.betaValues.begin(), grid.betaValues.end(), 0.0) / 5.0;
     for (qsizetype i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         const Dictionary e = entry(*method, i);
         EXPECT_EQ(e.value("Instance Index"), Value(0));
         EXPECT_EQ(e.value("Kind"), Value("Method"));
-        EXPECT_EQ(e.contains("Trial Info"), i >= 3);
         EXPECT_EQ(e.contains("Fitting"), i == 12);
+        const Dictionary info = e.dictionaryValue("Trial Info");
+        EXPECT_EQ(info.value("Index Trial"), Value(int(i + 1)));
+        EXPECT_EQ(info.value("Parameter Value"), Value(drive.levels[std::size_t(i)]));
+        if (i < 3) {
+            EXPECT_NEAR(info.doubleValue("Alpha"), priorAlpha, 1e-6);
+            EXPECT_NEAR(info.doubleValue("Beta"), priorBeta, 1e-6);
+        }
     }
-    const Dictionary fourth = entry(*method, 3).dictionaryValue("Trial Info");
-    EXPECT_EQ(fourth.value("Index Trial"), Value(4));
-    EXPECT_EQ(fourth.value("Parameter Value"), Value(drive.levels[3]));
 
     const Dictionary last = entry(*method, 12);
     EXPECT_EQ(last.value("Type"), Value("Bayesian"));
@@ -148,7 +155,7 @@ TEST_F(Bayesian, WithoutTrainingTheFirstPrerunBuildsTheGridAndChooses)
     EXPECT_TRUE(log.contains(QString::asprintf("* 0 Testing Intensity #0 = %f", method->grid(0).selectedLevel)));
     EXPECT_EQ(run.getFloatVariable("[Contrast]"), float(method->grid(0).selectedLevel));
     method->Run(Array{Dictionary{{"Response", C}, {"EventName", "Choice"}}}, std::nullopt, 1.0);
-    EXPECT_TRUE(entry(*method, 0).contains("Trial Info")) << "every trial is scored";
+    EXPECT_EQ(log.lines().count("Correct Response"), 1) << "every trial is scored";
 }
 
 TEST_F(Bayesian, OnlyHitsAndTestChoicesAreCorrect)

@@ -67,6 +67,20 @@ void buildLikelihood(BayesianData& data, int tag, double missRate, double chance
     }
 }
 
+// The means of alpha and beta under the grid's current probabilities.
+void computeMeans(BayesianData& data)
+{
+    double meanAlpha = 0.0;
+    double meanBeta = 0.0;
+    const std::size_t B = std::size_t(data.betaCount);
+    for (std::size_t c = 0; c < data.prior.size(); ++c) {
+        meanAlpha += data.prior[c] * data.alphaValues[c / B];
+        meanBeta += data.prior[c] * data.betaValues[c % B];
+    }
+    data.meanAlpha = meanAlpha;
+    data.meanBeta = meanBeta;
+}
+
 }  // namespace
 
 const char* shortBayesianAxis(int alphaCount, int betaCount, int levelCount)
@@ -113,8 +127,8 @@ bool initBayesian(BayesianData& data, double alphaMin, double alphaMax, int alph
     data.nbPresented.assign(L, 0);
     data.selectedIndex = 0;
     data.selectedLevel = data.levelValues[0];
-    data.meanAlpha = 0.0;
-    data.meanBeta = 0.0;
+    // The estimate before any scored answer is the prior's.
+    computeMeans(data);
     return true;
 }
 
@@ -206,15 +220,7 @@ bool updateBayesian(BayesianData& data, int correct)
         }
     }
 
-    double meanAlpha = 0.0;
-    double meanBeta = 0.0;
-    const std::size_t B = std::size_t(data.betaCount);
-    for (std::size_t c = 0; c < data.prior.size(); ++c) {
-        meanAlpha += data.prior[c] * data.alphaValues[c / B];
-        meanBeta += data.prior[c] * data.betaValues[c % B];
-    }
-    data.meanAlpha = meanAlpha;
-    data.meanBeta = meanBeta;
+    computeMeans(data);
     return applied;
 }
 

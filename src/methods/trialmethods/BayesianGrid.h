@@ -61,7 +61,7 @@ struct BayesianData {
     // The level chosen for the next scored trial.
     long selectedIndex = 0;
     double selectedLevel = 0.0;
-    // Posterior means after the last update.
+    // Posterior means after the last update; the prior's means before the first.
     double meanAlpha = 0.0, meanBeta = 0.0;
 
     // Sums per level of the last optimalBayesian (its scratch storage, made with the grid).

@@ -56,6 +56,7 @@ bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Arr
 
     bayesiandatasets.assign(NbInstances, BayesianData{});
     isbayesianfinished.assign(NbInstances, 0);
+    presentedLevels.assign(NbInstances, 0.0f);
     instanceindex = 0;
     return true;
 }
@@ -174,7 +175,8 @@ void BayesianMethod::Prerun(const std::optional<Dictionary>& info)
         level = grid.selectedLevel;
         appLogf("%u Testing Intensity #%u = %f", c, t, level);
     }
-    runContext()->setVariableWithFloatValue(variableName, float(level));
+    presentedLevels[c] = float(level);
+    runContext()->setVariableWithFloatValue(variableName, presentedLevels[c]);
 }
 
 void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime)
@@ -185,10 +187,10 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
     if (!grid.isBuilt())
         return;
     const long r = responses.isEmpty() ? 0 : responses.first().toDictionary().intValue(QStringLiteral("Response"));
-    const float level = float(grid.selectedLevel);
+    // A training trial's level is a random one of the axis, not the grid's choice.
+    const float level = presentedLevels[c];
     const unsigned t = ++grid.nbTrials;
 
-    bool scored = false;
     if (t == NbTraining) {
         optimalBayesian(grid);
     } else if (t > NbTraining) {
@@ -199,7 +201,6 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
                 QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
                                "of 0; its estimate is left unchanged")
                     .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));
-        scored = true;
         if (t == NbTraining + NbMaxTrials)
             isbayesianfinished[c] = 1;
         else
@@ -214,11 +215,12 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
 
     Dictionary entry = reportEntry(withStartTime);
     entry.setValue(QStringLiteral("Instance Index"), c);
-    if (scored)
-        entry.setValue(QStringLiteral("Trial Info"), Dictionary{{QStringLiteral("Index Trial"), t},
-                                                                {QStringLiteral("Parameter Value"), level},
-                                                                {QStringLiteral("Alpha"), float(grid.meanAlpha)},
-                                                                {QStringLiteral("Beta"), float(grid.meanBeta)}});
+    // Training trials too: the method's record holds every trial presented, each with the estimate
+    // after it (the prior's until the first scored answer).
+    entry.setValue(QStringLiteral("Trial Info"), Dictionary{{QStringLiteral("Index Trial"), t},
+                                                            {QStringLiteral("Parameter Value"), level},
+                                                            {QStringLiteral("Alpha"), float(grid.meanAlpha)},
+                                                            {QStringLiteral("Beta"), float(grid.meanBeta)}});
     if (isbayesianfinished[c]) {
         entry.setValue(QStringLiteral("Fitting"), fitting(grid));
         entry.setValue(QStringLiteral("Type"), QStringLiteral("Bayesian"));

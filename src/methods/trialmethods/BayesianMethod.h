@@ -40,7 +40,8 @@ public:
     void Prerun(const std::optional<Dictionary>& info) override;
     // Scores the first response record of a testing trial (1 Hit and 14 Test correct, anything else
     // wrong), updates the grid and chooses the next level, then the next instance, and reports the
-    // trial; a finished instance's entry carries its "Fitting".
+    // trial: every entry, a training trial's too, carries its number, the level presented and the
+    // estimate after it; a finished instance's entry carries its "Fitting".
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
 
@@ -88,6 +89,8 @@ private:
     unsigned instanceindex = 0;
     std::vector<BayesianData> bayesiandatasets;
     std::vector<char> isbayesianfinished;
+    // The level each instance's current trial presents.
+    std::vector<float> presentedLevels;
     unsigned NbInstances = 1;
 };
 

@@ -169,10 +169,23 @@ TEST_F(DemoRuns, TheBayesianEstimateFindsTheObserversThreshold)
 {
     const DemoRun r = run("Demo - Gabor detection, Bayesian",
                           twoIntervalObserver("Contrast", "Contrast", weibullJudgement(5.0, 3.0, 0.5, 3)));
-    const double alpha = numberIn(recordOf(r, "Bayesian"), "Alpha", "Estimate");
+    const Dictionary bayesian = recordOf(r, "Bayesian");
+    const double alpha = numberIn(bayesian, "Alpha", "Estimate");
     EXPECT_GT(alpha, 2.5);
     EXPECT_LT(alpha, 10.0);
     EXPECT_EQ(measured(recordOf(r, "Two intervals"), "Response").count(), 14);
+    // The method's record holds every trial presented, the two training trials first, each with the
+    // level the procedure's trial presented.
+    Array numbers;
+    for (int t = 1; t <= 14; ++t)
+        numbers.append(t);
+    EXPECT_EQ(dataOf(bayesian, "Index Trial"), numbers);
+    const Array levels = dataOf(bayesian, "Parameter Value");
+    const Array presented = measured(recordOf(r, "Two intervals"), "[Contrast]");
+    ASSERT_EQ(levels.count(), 14);
+    ASSERT_EQ(presented.count(), 14);
+    for (qsizetype t = 0; t < 14; ++t)
+        EXPECT_FLOAT_EQ(levels.at(t).toFloat(), presented.at(t).toFloat()) << t;
 }
 
 TEST_F(DemoRuns, RightwardAnswersGrowWithSignedCoherence)
