@@ -208,6 +208,9 @@ TEST_F(WizardBuilderTest, TheStaircaseExampleGivesExactlyItsTreeEveryNodeUncheck
     EXPECT_EQ(simpleNodeData(experiment)->kind(), "Experiment");
     EXPECT_EQ(properties(method).stringValue("MethodName"), "Staircase");
     EXPECT_EQ(properties(method).stringValue("NameLevel"), "contrast");
+    // The staircase ends at its upper bound, whatever the observer answers.
+    EXPECT_EQ(properties(method).stringValue("MaximumValue"), "100.");
+    EXPECT_EQ(properties(method).stringValue("MaximumMode"), "Abort");
     EXPECT_EQ(properties(procedure).stringValue("ProcedureName"), "nAFC");
     EXPECT_EQ(properties(procedure).stringValue("NameLevel"), "side");
     EXPECT_EQ(simpleNodeData(grating)->kind(), "Visual Stimulus");

@@ -220,6 +220,11 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
     fillThroughSheet(node, kMethod, choices.method);
     Dictionary properties = propertiesOf(node);
     properties.setValue(QLatin1String(ExperimentVariables::nameLevelKey), choices.methodParameter);
+    // An observer at chance drives a staircase's level up without end: the wizard's staircase ends
+    // at its upper bound, where a level bound to a contrast would otherwise overflow it and stop the
+    // session.
+    if (choices.method == QLatin1String("Staircase"))
+        properties.setValue(QStringLiteral("MaximumMode"), QStringLiteral("Abort"));
     designer.designerLog().LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
                                        "'%3' in '%4' event.")
                             .arg(properties.stringValue(QStringLiteral("InitValue")),

@@ -147,6 +147,42 @@ TEST_F(DemoRuns, StaircaseOverTwoIntervalsEndsNearTheObserversThreshold)
     EXPECT_GE(measured(recordOf(r, "Two intervals"), "Response").count(), 8);
 }
 
+// The contrasts the method's record says its trials presented, each one the display can show, and
+// the threshold it reports once finished; the count of those trials.
+qsizetype finishedWithinTheDisplay(const DemoRun& r, const char* method)
+{
+    EXPECT_FALSE(r.log.join('\n').contains("Overflow")) << lastLines(r).toStdString();
+    const Dictionary record = recordOf(r, method);
+    const Array levels = dataOf(record, "Threshold");
+    for (const Value& level : levels)
+        EXPECT_LE(level.toDouble(), 100.0);
+    EXPECT_TRUE(record.dictionaryValue("Threshold").contains("Mean")) << method << " did not finish";
+    return levels.count();
+}
+
+// An observer who cannot see the patch, or who answers wrong every time, drives the contrast up: the
+// staircase ends at the most the display shows, and the session ends by itself with its data.
+TEST_F(DemoRuns, TheStaircaseEndsWithinTheDisplaysContrastForAnObserverAtChanceOrAlwaysWrong)
+{
+    const struct {
+        const char* observer;
+        Judgement right;
+        bool alwaysWrong;
+    } observers[] = {{"at chance", atChance(21), false}, {"always wrong", [](double) { return false; }, true}};
+    for (const auto& o : observers) {
+        SCOPED_TRACE(o.observer);
+        const DemoRun r = runDemo("Demo - Gabor detection, staircase", keyboard,
+                                  twoIntervalObserver("Contrast", "Contrast", o.right));
+        // Ended by its reversals, or at the ceiling with the staircase's warning (the run's status
+        // then says it warned).
+        const bool ceiling = r.log.contains(QStringLiteral(
+            "The staircase 'Staircase' aborted because the parameter '[Contrast]' exceeded 100.000000!"));
+        EXPECT_EQ(r.status, ceiling ? 0xFF01 : 0) << lastLines(r).toStdString();
+        EXPECT_TRUE(ceiling || !o.alwaysWrong) << "an observer always wrong meets the ceiling";
+        EXPECT_GT(finishedWithinTheDisplay(r, "Staircase"), 0);
+    }
+}
+
 TEST_F(DemoRuns, TiltsByConstantStimuliAreAllAnsweredAndFitted)
 {
     // An observer who sees tilts from 2 degrees on and below them guesses, right, wrong and right
@@ -227,8 +263,17 @@ TEST_F(DemoRuns, YesAnswersGrowWithThePlaidsContrast)
 
 TEST_F(DemoRuns, TheAdjustedContrastEndsNearTheObserversSetting)
 {
-    const DemoRun r = run("Demo - Contrast adjustment", adjuster(5.0));
-    EXPECT_NEAR(numberIn(recordOf(r, "Adjustment"), "Threshold", "Mean"), 5.0, 1.5);
+    const DemoRun r = run("Demo - Contrast adjustment", adjuster(3.0));
+    // Steps of a fifth leave the setting within a step of the observer's.
+    EXPECT_NEAR(numberIn(recordOf(r, "Adjustment"), "Threshold", "Mean"), 3.0, 0.8);
+}
+
+// Raised at every trial and never stopped, the adjustment ends at its last trial short of full
+// contrast.
+TEST_F(DemoRuns, AnAdjustmentRaisedWithoutEndStopsBelowFullContrast)
+{
+    const DemoRun r = run("Demo - Contrast adjustment", randomKeys({"up_arrow"}, 1));
+    EXPECT_EQ(finishedWithinTheDisplay(r, "Adjustment"), 16);
 }
 
 }  // namespace

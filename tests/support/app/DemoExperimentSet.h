@@ -177,7 +177,11 @@ inline Dictionary staircase(const Array& entries)
                             {"FirstReversal", "1"},
                             {"LastReversal", "4"},
                             {"TroughsPeaks", "Troughs & Peaks"},
-                            {"MeanCalculation", "Geometric"}},
+                            {"MeanCalculation", "Geometric"},
+                            // An observer who cannot see the patch drives the contrast up: past the
+                            // most the display shows, the staircase ends instead of the session.
+                            {"MaximumValue", "100"},
+                            {"MaximumMode", "Abort"}},
                  entries);
 }
 
@@ -301,18 +305,20 @@ inline Dictionary plaid(const QString& contrast)
                                              Dictionary{{"varName", "sf"}, {"valueName", "1"}, {"unitName", "1/Spatial (cpd)"}}}}}));
 }
 
+// The adjustment starts below 6 % contrast and steps by a fifth of it: its 16 trials at most stay
+// below 93 %, so no run of keys asks for more contrast than the display shows.
 inline Dictionary adjustment()
 {
     return group(QStringLiteral("Adjustment"), "Procedure",
                  procedure("Adjust", {{"NameLevel", "Contrast"},
-                                      {"AdjustMeanInit", "10"},
-                                      {"AdjustRangeInit", "5"},
+                                      {"AdjustMeanInit", "4"},
+                                      {"AdjustRangeInit", "2"},
                                       {"AdjustStepSize", "20"},
                                       {"AdjustStepSizeType", "Relative"},
                                       {"AdjustAdaptive", "No"},
                                       {"AdjustNbReversals", "6"},
                                       {"AdjustAnalyzedReversals", "4"},
-                                      {"AdjustMaxTrials", "60"},
+                                      {"AdjustMaxTrials", "16"},
                                       {"ResponseInput", Array{"up_arrow", "down_arrow", "space"}}}),
                  Array{gabor(QStringLiteral("Gabor"), QStringLiteral("[Contrast]"))});
 }
@@ -358,9 +364,10 @@ inline Array demoExperiments()
                          constantStimuli("Contrast", "Weibull", "0", "0", "8", "5", "3",
                                          Array{yesNo(Array{"y", "n", "u"}, Array{plaid(QStringLiteral("[Contrast]"))})})}),
         experiment(QStringLiteral("Demo - Contrast adjustment"), "DEMO7",
-                   QStringLiteral("The contrast of a Gabor patch adjusted until it is just visible."),
+                   QStringLiteral("The contrast of a Gabor patch adjusted until it is just visible, in 16 steps "
+                                  "at most."),
                    Array{instructions(QStringLiteral("Up and down arrows change the contrast; space when the patch "
-                                                     "is just visible.")),
+                                                     "is just visible (16 steps at most).")),
                          adjustment()}),
     };
 }

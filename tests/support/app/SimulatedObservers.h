@@ -138,8 +138,26 @@ inline double weibull(double level, double alpha, double beta, double guess)
 
 inline const QString kPresentationStarts = QStringLiteral("Running 1 events in stimulation loop");
 
+// One of the keys at random at each presentation (a list of one: always that key).
+inline Answer randomKeys(QStringList keys, unsigned seed)
+{
+    auto random = std::make_shared<std::mt19937>(seed);
+    return [=](const QStringList& lines) -> QString {
+        if (!lines.contains(kPresentationStarts))
+            return {};
+        return keys.at(std::uniform_int_distribution<qsizetype>(0, keys.size() - 1)(*random));
+    };
+}
+
 // Whether the observer answers a trial of the level right.
 using Judgement = std::function<bool(double level)>;
+
+// Right or wrong by a coin's toss, whatever the level: an observer who cannot see the stimulus.
+inline Judgement atChance(unsigned seed)
+{
+    auto random = std::make_shared<std::mt19937>(seed);
+    return [=](double) { return std::bernoulli_distribution(0.5)(*random); };
+}
 
 // Right with the probability of a Weibull function of the level's magnitude.
 inline Judgement weibullJudgement(double alpha, double beta, double guess, unsigned seed)
