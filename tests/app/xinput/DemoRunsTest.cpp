@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <map>
 #include <memory>
@@ -234,22 +232,33 @@ TEST_F(DemoRuns, RightwardAnswersGrowWithSignedCoherence)
     EXPECT_LT(scores.at(0).toDouble(), scores.at(5).toDouble());
 }
 
+// Four plates on each confusion line, in a mixed order: the procedure keeps a record per line, and
+// each trial's record holds the digit its plate drew, against which its answer is scored.
 TEST_F(DemoRuns, EachPlateAnswerIsScoredAgainstTheFigureDrawn)
 {
     const DemoRun r = run("Demo - Colour plates", digitTyper(5));
-    const Dictionary choice = recordOf(r, "Which digit");
-    const Array inputs = measured(choice, "Input");
-    const Array responses = measured(choice, "Response");
-    ASSERT_EQ(responses.count(), 8);
-    // The figure each trial's plate drew, from the procedure's entries in the events report.
-    const QRegularExpression figure(QStringLiteral("StimuliVariables = \\{\\s*\"\\[SELECTION\\]\" = ([0-9]);"));
-    QStringList drawn;
-    for (auto it = figure.globalMatch(r.events); it.hasNext();)
-        drawn << it.next().captured(1);
-    ASSERT_EQ(drawn.size(), 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(responses.at(i).toString() == "Hit", inputs.at(i).toString() == drawn[i])
-            << i << ": typed " << inputs.at(i).toString().toStdString() << ", drawn " << drawn[i].toStdString();
+    QStringList lines;
+    int trials = 0;
+    if (r.records)
+        for (const Value& value : *r.records) {
+            const Dictionary record = value.toDictionary();
+            if (record.stringValue("MethodName") != "Which digit")
+                continue;
+            const QString line = record.dictionaryValue("Variables").stringValue("ConditionName");
+            lines << line;
+            const Array inputs = measured(record, "Input");
+            const Array responses = measured(record, "Response");
+            const Array drawn = measured(record, "[SELECTION]");
+            ASSERT_EQ(responses.count(), 4) << line.toStdString();
+            ASSERT_EQ(drawn.count(), 4) << line.toStdString();
+            for (qsizetype i = 0; i < 4; ++i, ++trials)
+                EXPECT_EQ(responses.at(i).toString() == "Hit", inputs.at(i).toString() == drawn.at(i).toString())
+                    << line.toStdString() << " " << i << ": typed " << inputs.at(i).toString().toStdString()
+                    << ", drawn " << drawn.at(i).toString().toStdString();
+        }
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"Deutan", "Protan"}));
+    EXPECT_EQ(trials, 8);
 }
 
 TEST_F(DemoRuns, YesAnswersGrowWithThePlaidsContrast)

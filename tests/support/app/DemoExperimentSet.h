@@ -248,11 +248,31 @@ inline Dictionary yesNo(const Array& responses, const Array& stimuli)
     return group(QStringLiteral("Yes or no"), "Procedure", properties, stimuli);
 }
 
-// A plate of coloured dots with a digit in it, and a choice among the ten digits scored against the
-// digit drawn.
+// A condition of the plates' trial design: the chromaticities of the digit's disks and of the
+// ground's, its trials given once (the trials of a combination are the product of its values').
+inline Dictionary plateCondition(const char* name, const char* figureX, const char* figureY, const char* groundX,
+                                 const char* groundY, const char* trials)
+{
+    const auto variable = [](const char* name, const char* value, const char* count) {
+        return Dictionary{{"VarName", name},
+                          {"ValuesName", Array{Dictionary{{"ValuesName", value}, {"TrialsName", count}}}}};
+    };
+    return Dictionary{{"ConditionName", name},
+                      {"VarName", Array{variable("FigureX", figureX, trials), variable("FigureY", figureY, "1"),
+                                        variable("GroundX", groundX, "1"), variable("GroundY", groundY, "1")}}};
+}
+
+// Pseudo-isochromatic plates: a digit whose disks differ from the ground's in chromaticity alone.
+// Digit and ground lie on one colour-confusion line, on either side of the display's white (x 0.3127,
+// y 0.3291) and at the same luminance, and every disk's luminance varies by a tenth, so that no
+// luminance edge shows the digit. The two conditions are a protan and a deutan line (through the
+// copunctal points 0.7465, 0.2535 and 1.4, -0.4): an observer who lacks those cones sees no digit.
+// A choice among the ten digits is scored against the digit drawn.
 inline Dictionary plateSeries()
 {
-    const Dictionary white{{"Name", "RGB"}, {"Val1", "1"}, {"Val2", "1"}, {"Val3", "1"}};
+    const auto chromaticity = [](const char* x, const char* y) {
+        return Dictionary{{"Name", "xyY"}, {"Val1", x}, {"Val2", y}, {"Val3", "0.4"}};
+    };
     const Dictionary plate = leaf(QStringLiteral("Plate"), "Visual Stimulus",
                                   Dictionary{{"VisualName", "Ishihara"},
                                              {"Duration", "1"},
@@ -260,10 +280,10 @@ inline Dictionary plateSeries()
                                              {"PositionYTheta", "0"},
                                              {"PositionCoordinates", "Cartesian"},
                                              {"ContrastLuminanceType", "Light Luminance"},
-                                             {"LightLuminance", "70"},
+                                             {"LightLuminance", "40"},
                                              {"DarkLuminance", "40"},
-                                             {"LightLuminanceColorSpace", white},
-                                             {"DarkLuminanceColorSpace", white},
+                                             {"LightLuminanceColorSpace", chromaticity("[FigureX]", "[FigureY]")},
+                                             {"DarkLuminanceColorSpace", chromaticity("[GroundX]", "[GroundY]")},
                                              {"GroundSize", "8"},
                                              {"TargetSize", "5"},
                                              {"GroundVar", "10"},
@@ -283,16 +303,15 @@ inline Dictionary plateSeries()
                                                        {"IntervalInput", keys},
                                                        {"DecisionVarList", decisions}}),
                                     Array{plate});
-    const Dictionary values{{"ValuesName", "1"}, {"TrialsName", "8"}};
     return group(QStringLiteral("Plates"), "Method",
                  Dictionary{{"MethodName", "Trial Design"},
                             {"BlockRepeat", "1"},
-                            {"ConditionOrder", "Preorder"},
+                            {"ConditionOrder", "Random"},
                             {"TrialOrder", "Random"},
                             {"KeepTrialSequence", "No"},
-                            {"BlockDesign", Array{Dictionary{{"ConditionName", "Plates"},
-                                                             {"VarName", Array{Dictionary{{"VarName", "Plate"},
-                                                                                          {"ValuesName", Array{values}}}}}}}}},
+                            {"BlockDesign",
+                             Array{plateCondition("Protan", "0.3620", "0.3205", "0.2634", "0.3377", "4"),
+                                   plateCondition("Deutan", "0.3542", "0.3013", "0.2712", "0.3569", "4")}}},
                  Array{choice});
 }
 
@@ -355,7 +374,8 @@ inline Array demoExperiments()
                                          Array{yesNo(Array{"right_arrow", "left_arrow", "down_arrow"},
                                                      Array{signedDots("Coherence")})})}),
         experiment(QStringLiteral("Demo - Colour plates"), "DEMO5",
-                   QStringLiteral("Eight pseudo-isochromatic plates; the digit seen is typed."),
+                   QStringLiteral("Eight pseudo-isochromatic plates, four on a protan and four on a deutan "
+                                  "colour-confusion line; the digit seen is typed."),
                    Array{instructions(QStringLiteral("Type the digit you see in each plate.")), plateSeries()}),
         experiment(QStringLiteral("Demo - Plaid detection, yes/no"), "DEMO6",
                    QStringLiteral("An expression-defined plaid at five contrasts, blank included: the share of "
