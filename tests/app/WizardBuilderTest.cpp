@@ -220,6 +220,7 @@ TEST_F(WizardBuilderTest, TheStaircaseExampleGivesExactlyItsTreeEveryNodeUncheck
     ASSERT_EQ(instructions.arrayValue("TextList").count(), 1);
     EXPECT_EQ(instructions.arrayValue("TextList").at(0).toDictionary().stringValue("textName"),
               "Put some instructions here!");
+    EXPECT_EQ(instructions.stringValue("RemoveStandardFixation"), "YES") << "no fixation mark over the text";
     forEachNode(experiment, [](const TreeNode::Ptr& node) {
         EXPECT_FALSE(simpleNodeData(node)->isProtected()) << qPrintable(simpleNodeData(node)->name());
         EXPECT_EQ(simpleNodeData(node)->isValid(), -1) << qPrintable(simpleNodeData(node)->name());

@@ -212,6 +212,9 @@ void WizardBuilder::insertInstructions(const TreeNode::Ptr& experiment)
         if (properties.contains(QLatin1String(key)))
             entry.setValue(QLatin1String(key), properties.value(QLatin1String(key)));
     properties.setValue(QStringLiteral("TextList"), Array{entry});
+    // The run's standard fixation mark, drawn over every presentation that does not remove it, would
+    // hide a word of the instructions.
+    properties.setValue(QStringLiteral("RemoveStandardFixation"), QStringLiteral("YES"));
 }
 
 TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index, const WizardChoices& choices)

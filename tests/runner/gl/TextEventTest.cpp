@@ -1,7 +1,8 @@
 // Text events on a run's stimulus window under Xvfb, paced by a fixed 60 Hz refresh: entries
 // rendered once in pooled fonts, the errors that refuse an event, the drawing records of a
 // presentation, a stand-alone presentation read back from the frame buffer with its report entry,
-// late frames, and the textures' release.
+// the demos' instructions without the run's fixation mark over them, late frames, and the textures'
+// release.
 
 #include <epoxy/gl.h>
 
@@ -18,6 +19,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/multimedia/TextEvent.h"
 #include "runner/trial/stimulusTrial.h"
+#include "support/app/DemoExperimentSet.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/PacedRunWindow.h"
 
@@ -269,6 +271,51 @@ TEST_F(TextEventTest, AStandAlonePresentationDrawsTheTextAndReportsIt)
     });
     event->Run(run.getDefaultTrial());
     EXPECT_GT(atRight, 200);
+}
+
+// The pixels of the window's frame buffer of a colour, red, unlike white text on grey.
+int redPixels(const QSize& window)
+{
+    std::vector<unsigned char> pixels(std::size_t(4 * window.width() * window.height()));
+    glReadPixels(0, 0, window.width(), window.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int red = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        red += pixels[i] > 200 && pixels[i + 1] < 80 && pixels[i + 2] < 80 ? 1 : 0;
+    return red;
+}
+
+// The run draws its fixation mark (red here) over every presentation whose events do not remove it:
+// the demos' instructions remove it, so no word of theirs is hidden.
+TEST_F(TextEventTest, TheDemosInstructionsShowNoFixationMarkOverTheirText)
+{
+    settings.setValue("FixationColor", "1.000000;0.000000;0.000000;1.000000");
+    open();
+    const QSize size = window->size() * window->devicePixelRatio();
+    const Dictionary demo = demos::demoExperiments().at(0).toDictionary();
+    Dictionary instructions = demo.arrayValue("Entries").at(0).toDictionary().dictionaryValue("Properties");
+    ASSERT_EQ(instructions.stringValue("MultimediaName"), "Text");
+    instructions = instructions.deepMutableCopy();
+    instructions.setValue("Duration", "0.25");
+
+    const auto redShown = [&](const Dictionary& properties) {
+        auto event = make(properties.arrayValue("TextList"), properties);
+        EXPECT_NE(event, nullptr);
+        if (!event)
+            return -1;
+        int red = -1;
+        const int firstSwap = clock.swapCount();
+        clock.setSwapObserver([&](int swap) {
+            if (swap == firstSwap + 5)
+                red = redPixels(size);
+        });
+        event->Run(run.getDefaultTrial());
+        clock.setSwapObserver(nullptr);
+        return red;
+    };
+    EXPECT_EQ(redShown(instructions), 0);
+    instructions.remove("RemoveStandardFixation");
+    EXPECT_GT(redShown(instructions), 10) << "without it, the mark is drawn over the text";
+    EXPECT_FALSE(run.IsError());
 }
 
 TEST_F(TextEventTest, LateFramesAreNotWarnedOfInAWindow)

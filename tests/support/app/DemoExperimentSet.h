@@ -56,8 +56,13 @@ inline Dictionary instructions(const QString& text)
                           {"TextColor", "1.000000;1.000000;1.000000;1.000000"},
                           {"PositionXR", "0"},
                           {"PositionYTheta", "0"}};
+    // The run draws its standard fixation mark over every presentation unless the event removes it:
+    // over the instructions it would hide a word.
     return leaf(QStringLiteral("Instructions"), "Multimedia",
-                Dictionary{{"MultimediaName", "Text"}, {"Duration", "2"}, {"TextList", Array{line}}});
+                Dictionary{{"MultimediaName", "Text"},
+                           {"Duration", "2"},
+                           {"TextList", Array{line}},
+                           {"RemoveStandardFixation", "YES"}});
 }
 
 // The keys every visual stimulus of the demos shares: centred, in white RGB contrast.
