@@ -201,12 +201,38 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def screenshot(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as a screenshot takes them."""
+        screen = Screen(self.display)
+        try:
+            return Screenshot(width, height, screen.grab(x, y, width, height))
+        finally:
+            screen.close()
+
     def click_at(self, x, y, button=1, double=False):
         # One xdotool: the server takes the move and the press in the order given, so the press
         # lands where the pointer went. (Its --sync would wait for the pointer to leave where it
         # was, and when told to stay there, wait out its own time-out of 15 s.)
         self.xdotool("mousemove", str(int(x)), str(int(y)),
                      "click", *(["--repeat", "2"] if double else []), str(button))
+
+
+class Screenshot:
+    """The pixels of a rectangle of the screen (a 24-bit screen's four bytes a pixel, blue first):
+    pixel(x, y) is (red, green, blue), y down."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+        self.stride = len(data) // height
+
+    def pixel(self, x, y):
+        at = y * self.stride + 4 * x
+        return self.data[at + 2], self.data[at + 1], self.data[at]
+
+    def pixels(self):
+        for y in range(self.height):
+            for x in range(self.width):
+                yield self.pixel(x, y)
 
 
 class Bell:

@@ -97,6 +97,27 @@ def digit_typer(seed):
     return answer
 
 
+def at_chance(seed):
+    """A judgement that is right or wrong by a coin's toss, whatever the level: an observer who cannot
+    see the stimulus."""
+    draw = random.Random(seed)
+    return lambda level: draw.random() < 0.5
+
+
+def never_right(level):
+    return False
+
+
+def random_keys(keys, seed):
+    """One of the keys at random at each presentation: an observer answering at chance."""
+    draw = random.Random(seed)
+
+    def answer(lines):
+        return draw.choice(keys) if PRESENTATION_STARTS in lines else None
+
+    return answer
+
+
 def adjuster(target):
     """Raises a level below the target and lowers one above it; ends after the fourth turn."""
     adjusted = re.compile(r"^Adjustment\(0\): \[Contrast\] = ([-0-9.e]+)$")

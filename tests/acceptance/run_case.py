@@ -67,26 +67,37 @@ def ready_with_subject(user, subject="Ada"):
     user.make_subject_and_group(subject)
 
 
-def run_demo(user, key, answer, subject="Ada"):
-    """Runs the demo through Run and the session sheet, answered by the observer; answers the data
-    file's contents."""
+def run_session(user, key, answer, subject="Ada"):
+    """Runs the demo through Run and the session sheet, answered by the observer, and waits for its
+    own data file (a session before it keeps its files); answers that file's path."""
     import observers
-    from user import read_data_file
-
-    ready_with_subject(user, subject)
+    known = set(user.desktop.files_in_data_folder(".ltspx"))
+    known_data = set(user.desktop.files_in_data_folder(".dtspx"))
     user.select_in_outline(DEMOS[key])
     user.start_run(subject)
-    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer) as observer:
-        data_path = user.wait_for_session_end(bound=400.0)
+
+    def log_path():
+        return user.newest(".ltspx", besides=known)
+
+    with observers.LogReadingObserver(user.desktop, log_path, answer) as observer:
+        data_path = user.wait_for_session_end(bound=400.0, known=known_data)
     if observer.error:
         raise observer.error
     say("%d answers given; data file %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
-    log = read_text(user.newest(".ltspx"))
+    log = read_text(log_path())
     check("Error in Method" not in log and "aborted due to" not in log and "stopped by the user" not in log,
           "the session did not end by itself:\n" + log[-3000:])
     events = user.newest(".rtspx")
     check(events and os.path.getsize(events) > 0, "no events report beside the data file")
-    data = read_data_file(data_path)
+    return data_path
+
+
+def run_demo(user, key, answer, subject="Ada"):
+    """Runs the demo for a new subject, answered by the observer; answers the data file's contents."""
+    from user import read_data_file
+
+    ready_with_subject(user, subject)
+    data = read_data_file(run_session(user, key, answer, subject))
 
     # The analysis window lists the session; exported as text, it holds the run's events.
     row = user.analysis_session_row(subject)
@@ -151,12 +162,85 @@ def demo_dots(user):
     check(float(scores[0]) < float(scores[5]), "rightward answers do not grow with coherence: %s" % scores)
 
 
+# The luminance of a pixel's gun values under the default calibration (the primaries and white
+# of its "Trinitron" chromaticities): the second row of its RGB to XYZ matrix.
+LUMINANCE_WEIGHTS = (0.24448, 0.67224, 0.08328)
+
+
+def hue_groups(shot):
+    """The coloured pixels of a screenshot in two groups by hue: each group's share of them, its mean
+    hue in degrees and its mean luminance (gun values through LUMINANCE_WEIGHTS). The most common
+    pixel is the background; greys (the fixation mark, the edges of text) are left out."""
+    import collections
+    import colorsys
+    counts = collections.Counter(shot.pixels())
+    background = counts.most_common(1)[0][0]
+    coloured = []
+    for rgb, n in counts.items():
+        h, s, v = colorsys.rgb_to_hsv(*(c / 255.0 for c in rgb))
+        if rgb != background and s >= 0.2 and v >= 0.1:
+            coloured.append((h * 360.0, rgb, n))
+    if not coloured:
+        return []
+    bins = collections.Counter()
+    for hue, _, n in coloured:
+        bins[int(hue // 10)] += n
+    first = bins.most_common(1)[0][0] * 10 + 5
+
+    def apart(a, b):
+        return min(abs(a - b), 360 - abs(a - b))
+
+    total = sum(n for _, _, n in coloured)
+    groups = []
+    for near in (True, False):
+        members = [(hue, rgb, n) for hue, rgb, n in coloured if (apart(hue, first) <= 45) == near]
+        weight = sum(n for _, _, n in members)
+        if not weight:
+            continue
+        x = sum(n * math.cos(math.radians(hue)) for hue, _, n in members) / weight
+        y = sum(n * math.sin(math.radians(hue)) for hue, _, n in members) / weight
+        luminance = sum(n * sum(w * c / 255.0 for w, c in zip(LUMINANCE_WEIGHTS, rgb)) for _, rgb, n in members)
+        groups.append((weight / total, math.degrees(math.atan2(y, x)) % 360, luminance / weight))
+    return groups
+
+
 def demo_plates(user):
+    """The plates run to their end, each answer scored against the digit its plate drew; a plate
+    captured from the screen shows its digit in another hue than its ground, at about its luminance."""
     import observers
-    from user import measured, record_named
-    data = run_demo(user, "plates", observers.digit_typer(5))
-    responses = measured(record_named(data, "Which digit"), "Response")
-    check(len(responses) == 8, "%d plates answered, not 8" % len(responses))
+    from user import measured, records_named
+    shots = []
+    typer = observers.digit_typer(5)
+
+    def answer(lines):
+        if observers.PRESENTATION_STARTS in lines and len(shots) < 2:
+            time.sleep(0.4)  # the plate is up for a second
+            # The middle of the 1920 x 1080 screen, where the plate is.
+            shots.append(user.desktop.screenshot(560, 140, 800, 800))
+        return typer(lines)
+
+    data = run_demo(user, "plates", answer)
+    choices = records_named(data, "Which digit")
+    check(sorted(r.get("Variables", {}).get("ConditionName") for r in choices) == ["Deutan", "Protan"],
+          "the plates' records are not one per confusion line: %s" % [r.get("Variables") for r in choices])
+    responses = sum((measured(r, "Response") for r in choices), [])
+    drawn = sum((measured(r, "[SELECTION]") for r in choices), [])
+    check(len(responses) == 8 and len(drawn) == 8, "%d plates answered, %d digits drawn, not 8" % (
+        len(responses), len(drawn)))
+    check(shots, "no plate was captured")
+    for shot in shots:
+        groups = hue_groups(shot)
+        say("the plate's colours: %s" % ", ".join(
+            "%.0f %% of its coloured pixels at hue %.0f, luminance %.3f" % (100 * share, hue, luminance)
+            for share, hue, luminance in groups))
+        # A thin digit ("1") takes a few hundredths of the plate's disks.
+        check(len(groups) == 2 and min(g[0] for g in groups) > 0.01,
+              "the plate does not show two colours: %s" % groups)
+        (_, hue1, lum1), (_, hue2, lum2) = groups
+        check(min(abs(hue1 - hue2), 360 - abs(hue1 - hue2)) > 90,
+              "the digit and the ground are of one hue: %.0f and %.0f" % (hue1, hue2))
+        check(abs(lum1 - lum2) < 0.1 * max(lum1, lum2),
+              "the digit and the ground differ in luminance: %.3f and %.3f" % (lum1, lum2))
 
 
 def demo_plaid(user):
@@ -254,10 +338,121 @@ def reaction_times_at_known_delays(user):
 def demo_adjustment(user):
     import observers
     from user import number_in, record_named
-    data = run_demo(user, "adjustment", observers.adjuster(5.0))
+    data = run_demo(user, "adjustment", observers.adjuster(3.0))
     setting = number_in(record_named(data, "Adjustment"), "Threshold", "Mean")
     say("adjusted contrast %s" % setting)
-    check(setting is not None and abs(setting - 5.0) <= 1.5, "adjusted contrast %s not near 5" % setting)
+    # Steps of a fifth leave the setting within a step of the observer's.
+    check(setting is not None and abs(setting - 3.0) <= 0.8, "adjusted contrast %s not near 3" % setting)
+
+
+# ---- Observers who cannot see, or answer wrong ----
+
+def answered(data, procedure):
+    """The trials a procedure's records hold (a record per set of the method's variables)."""
+    from user import measured, records_named
+    return sum(len(measured(r, "Response")) for r in records_named(data, procedure))
+
+
+def finished_within_the_display(data, method):
+    """The contrasts the method's record says its trials presented, each one the display can show;
+    the method reported its threshold, so it finished."""
+    from user import data_of, record_named
+    record = record_named(data, method)
+    levels = data_of(record, "Threshold")
+    check("Mean" in record.get("Threshold", {}), "%s did not finish: %s" % (method, list(record)))
+    check(levels and max(levels) <= 100.0, "%s asked for the contrasts %s" % (method, levels))
+    return levels
+
+
+def whole_staircase(data):
+    levels = finished_within_the_display(data, "Staircase")
+    check(len(levels) == answered(data, "Two intervals"),
+          "%d staircase levels for %d answers" % (len(levels), answered(data, "Two intervals")))
+    return "%d trials, contrasts up to %.1f %%" % (len(levels), max(levels))
+
+
+def whole_constant(procedure, trials, samples):
+    def whole(data):
+        from user import data_of, record_named
+        method = record_named(data, "Constant stimuli (%s)" % procedure)
+        check(data_of(method, "Nb Samples") == samples, "samples per level: %s" % data_of(method, "Nb Samples"))
+        check(answered(data, procedure) == trials, "%d trials answered, not %d" % (answered(data, procedure), trials))
+        return "%d trials" % trials
+    return whole
+
+
+def whole_bayesian(data):
+    from user import data_of, record_named
+    bayesian = record_named(data, "Bayesian")
+    check(data_of(bayesian, "Index Trial") == list(range(1, 15)),
+          "the Bayesian record's trials: %s" % data_of(bayesian, "Index Trial"))
+    check(answered(data, "Two intervals") == 14, "%d trials answered, not 14" % answered(data, "Two intervals"))
+    check("Fitting" in bayesian, "no estimate in the Bayesian record")
+    return "14 trials, levels up to %.1f %%" % max(data_of(bayesian, "Parameter Value"))
+
+
+def whole_plates(data):
+    from user import measured, records_named
+    choices = records_named(data, "Which digit")
+    drawn = sum(len(measured(r, "[SELECTION]")) for r in choices)
+    check(answered(data, "Which digit") == drawn == 8,
+          "%d plates answered, %d digits drawn, not 8" % (answered(data, "Which digit"), drawn))
+    hits = sum(measured(r, "Response").count("Hit") for r in choices)
+    return "8 plates, %d digits named right" % hits
+
+
+def whole_adjustment(data):
+    levels = finished_within_the_display(data, "Adjustment")
+    check(len(levels) <= 16, "%d adjustment trials" % len(levels))
+    return "%d trials, contrasts up to %.1f %%" % (len(levels), max(levels))
+
+
+# Each demo's two observers: what they are, and a maker of their answer function.
+
+def two_interval(level, key):
+    import observers
+    return (("at chance", lambda: observers.two_interval_observer(level, key, observers.at_chance(11))),
+            ("always wrong", lambda: observers.two_interval_observer(level, key, observers.never_right)))
+
+
+def yes_no(yes, no, yes_when_wrong):
+    import observers
+    return (("at chance", lambda: observers.yes_no_observer(lambda level: 0.5, yes, no, 12)),
+            ("always wrong",
+             lambda: observers.yes_no_observer(lambda level: 1.0 if yes_when_wrong(level) else 0.0, yes, no, 13)))
+
+
+def digits():
+    import observers
+    # Nothing a user sees tells the digit before the answer but the plate itself: the second
+    # observer types one digit throughout, wrong on nine plates in ten.
+    return (("at chance", lambda: observers.random_keys([str(d) for d in range(10)], 14)),
+            ("typing 0 for every plate", lambda: observers.random_keys(["0"], 15)))
+
+
+def adjusting():
+    import observers
+    # Wrong: away from "just visible", and never satisfied.
+    return (("at chance", lambda: observers.random_keys(["up_arrow", "down_arrow", "space"], 16)),
+            ("always wrong", lambda: observers.random_keys(["up_arrow"], 17)))
+
+
+def any_observer(key, observers_of_demo, whole):
+    """Two sessions of the demo in a row for one subject: an observer at chance, then one who is
+    always wrong. Each ends by itself with its data file whole, and the second keeps the first's."""
+    def case(user):
+        from user import read_data_file
+        ready_with_subject(user)
+        paths = []
+        for kind, answer in observers_of_demo:
+            say("- an observer %s" % kind)
+            paths.append(run_session(user, key, answer()))
+            say("  " + whole(read_data_file(paths[-1])))
+        check(paths[0] != paths[1], "the second session's data file is the first's")
+        for path in paths:
+            check(os.path.exists(path), "%s is gone" % os.path.relpath(path, user.desktop.home))
+            whole(read_data_file(path))
+    return case
 
 
 def finished_trials(journal_path):
@@ -478,6 +673,18 @@ def analysis_window_keeps_sessions(user):
     check(again == titles, "after a restart the analysis window lists %s, not %s" % (again, titles))
 
 
+ANY_OBSERVER_CASES = {
+    "staircase": (two_interval("Contrast", "Contrast"), whole_staircase),
+    "constant": (two_interval("Tilt", "Carrier Orientation"),
+                 whole_constant("Two intervals", 15, [3] * 5)),
+    "bayesian": (two_interval("Contrast", "Contrast"), whole_bayesian),
+    "dots": (yes_no("right_arrow", "left_arrow", lambda coherence: coherence <= 0),
+             whole_constant("Yes or no", 18, [3] * 6)),
+    "plates": (digits(), whole_plates),
+    "plaid": (yes_no("y", "n", lambda contrast: contrast == 0), whole_constant("Yes or no", 15, [3] * 5)),
+    "adjustment": (adjusting(), whole_adjustment),
+}
+
 CASES = {
     "first-start": first_start,
     "demo-staircase": demo_staircase,
@@ -495,6 +702,8 @@ CASES = {
     "start-times-out-then-session": start_left_to_time_out_then_session,
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
 }
+CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
+              for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
 
 
 def main():

@@ -267,8 +267,9 @@ class User:
 
     # ---- The session's files ----
 
-    def newest(self, suffix):
-        files = self.desktop.files_in_data_folder(suffix)
+    def newest(self, suffix, besides=()):
+        """The newest file of the data folder with the suffix, leaving out those named in besides."""
+        files = [f for f in self.desktop.files_in_data_folder(suffix) if f not in besides]
         return max(files, key=os.path.getmtime) if files else None
 
     def wait_for_session_end(self, bound=300.0, known=()):
@@ -277,8 +278,7 @@ class User:
         looked = [0.0]
 
         def done():
-            fresh = [f for f in self.desktop.files_in_data_folder(".dtspx") if f not in known]
-            data = max(fresh, key=os.path.getmtime) if fresh else None
+            data = self.newest(".dtspx", besides=known)
             if data and not self.desktop.files_in_data_folder(".journal"):
                 return data
             # A session that ends well asks nothing: an alert says why it did not. The program
@@ -308,6 +308,11 @@ def record_named(data, name):
         if isinstance(record, dict) and record.get("MethodName") == name:
             return record
     return {}
+
+
+def records_named(data, name):
+    """Every record of the method or procedure named: a procedure has one per condition."""
+    return [r for r in records(data) if isinstance(r, dict) and r.get("MethodName") == name]
 
 
 def number_in(record, key, inner):
