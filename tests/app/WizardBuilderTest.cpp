@@ -1,13 +1,18 @@
 // The new-experiment wizard's skeletons built through the sheets' form models, without a window:
 // the nesting of conditions, method, procedure, binding and stimulus for the wizard's choices, the
 // response keys of the default device, the decisions of the procedures and the hints in the
-// designer log; the example of a staircase over a forced choice of a grating node by node.
+// designer log; the example of a staircase over a forced choice of a grating node by node; every
+// combination the wizard offers built whole (keys, variables, conditions, bounds); and the display
+// settings a new experiment gets, those a run gives a demo.
 
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/sheets/ExperimentSheet_p.h"
+#include "app/sheets/stimulus/StimulusSheetWindows.h"
+#include "app/structure/ExperimentVariables.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardCompletion_p.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "support/app/ExperimentTrees.h"
@@ -16,6 +21,9 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QWidget>
 
 #include <functional>
 
@@ -72,7 +80,7 @@ protected:
     {
         WizardBuilder wizard(designer);
         wizard.setExperimentFiller([this, devices](const TreeNode::Ptr& node) {
-            designer.experimentSheet()->writeSheetDefaults(node);
+            WizardBuilder::fillExperimentDefaults(designer, node);
             simpleNodeData(node)->properties().setValue("Devices", devices);
         });
         const QString before = designer.designerLog().plainText();
@@ -164,13 +172,33 @@ TEST_F(WizardBuilderTest, TheChoicesNestTheNodesAndWriteTheirHints)
     }
 }
 
-TEST_F(WizardBuilderTest, ADefaultDeviceGivesItsKeysAndNoneKeepsTheSheets)
+TEST_F(WizardBuilderTest, ADefaultDeviceGivesItsKeysWhereTheProcedureReadsThemAndNoneKeepsTheSheets)
 {
     const TreeNode::Ptr withKeyboard = build(chosen("None", "n-Forced Choice", "None"), keyboardDefault);
     EXPECT_EQ(properties(withKeyboard->childAtIndex(1)).arrayValue("IntervalInput").toStringList(),
               (QStringList{"left_arrow", "right_arrow", "up_arrow"}));
     EXPECT_EQ(properties(withKeyboard->childAtIndex(1)).stringValue("ResponseDevice"), "Keyboard");
     EXPECT_TRUE(hints.filter("Check response device").size() == 1);
+
+    // A yes/no and an adjustment answer with their three answer inputs: the keys the hint names go
+    // there, the first three of a device of five.
+    struct Case {
+        const char* procedure;
+        const char* type;
+        QStringList answers;
+    };
+    const Case answering[] = {
+        {"Yes/No", "Keyboard", {"left_arrow", "right_arrow", "up_arrow"}},
+        {"Adjustment", "Mouse", {"Left Button", "Right Button", "Middle Button"}},
+        {"Yes/No", "Button Box", {"Left Button", "Right Button", "Middle Button"}},
+    };
+    for (const Case& c : answering) {
+        SCOPED_TRACE(std::string(c.procedure) + " on " + c.type);
+        const TreeNode::Ptr experiment =
+            build(chosen("None", c.procedure, "None"), Array{Dictionary{{"Type", c.type}, {"IsDefault", true}}});
+        EXPECT_EQ(properties(experiment->childAtIndex(1)).arrayValue("ResponseInput").toStringList(), c.answers);
+        EXPECT_EQ(hints.filter("Check response device").size(), 1);
+    }
 
     // A default device the workstation does not offer counts as none.
     const Array absent{Dictionary{{"Type", "Joystick"}, {"IsDefault", true}}};
@@ -229,6 +257,254 @@ TEST_F(WizardBuilderTest, TheStaircaseExampleGivesExactlyItsTreeEveryNodeUncheck
     EXPECT_TRUE(hints.value(1).endsWith("for dependent variable 'contrast' in 'Staircase' event."));
 }
 
+namespace {
+
+const QString placeholderProgram = QStringLiteral("z = f(x,y,r,theta)");
+
+// Each node under the node, itself first, with the Trial Design that encloses it (none outside one).
+void forEachNodeInConditions(const TreeNode::Ptr& node, const TreeNode::Ptr& conditions,
+                             const std::function<void(const TreeNode::Ptr&, const TreeNode::Ptr&)>& visit)
+{
+    visit(node, conditions);
+    const bool isDesign = simpleNodeData(node)->properties().stringValue("MethodName") == "Trial Design";
+    for (const TreeNode::Ptr& child : node->children())
+        forEachNodeInConditions(child, isDesign ? node : conditions, visit);
+}
+
+// Every bracketed variable name in the value's texts, without a copy mark or a default.
+void collectVariables(const Value& value, QSet<QString>& names)
+{
+    static const QRegularExpression bracketed(QStringLiteral("\\[\\$?([^\\]:]+)(:[^\\]]*)?\\]"));
+    if (value.isString()) {
+        for (auto it = bracketed.globalMatch(value.toString()); it.hasNext();)
+            names.insert(it.next().captured(1).trimmed());
+    } else if (value.isArray()) {
+        for (const Value& item : value.toArray())
+            collectVariables(item, names);
+    } else if (value.isDictionary()) {
+        const Dictionary dictionary = value.toDictionary();
+        for (const QString& key : dictionary.keys())
+            collectVariables(dictionary.value(key), names);
+    }
+}
+
+QStringList conditionNamesOf(const TreeNode::Ptr& design)
+{
+    QStringList names;
+    for (const Value& condition : simpleNodeData(design)->properties().arrayValue("BlockDesign"))
+        names << condition.toDictionary().stringValue("ConditionName");
+    return names;
+}
+
+// What keeps a built experiment from running as made, each problem in a line: a procedure input
+// left undefined or not a key of the keyboard, a variable named and defined nowhere, a staircase
+// without a bound, an empty condition block, a condition the binding shows nothing for, a method
+// without the one procedure it scores, and stimuli with nothing to show.
+QStringList problemsOf(const TreeNode::Ptr& experiment)
+{
+    QStringList problems;
+    QSet<QString> referenced;
+    QSet<QString> defined(ExperimentVariables::getSystemVariablesList().begin(),
+                          ExperimentVariables::getSystemVariablesList().end());
+    for (const Value& parameter : simpleNodeData(experiment)->properties().arrayValue("Parameters"))
+        defined.insert(parameter.toDictionary().stringValue("varName"));
+    const QStringList keys = *wizardResponseKeys("Keyboard");
+    forEachNodeInConditions(experiment, nullptr, [&](const TreeNode::Ptr& node, const TreeNode::Ptr& conditions) {
+        const SimpleNodeData* data = simpleNodeData(node);
+        const Dictionary p = data->properties();
+        const QString name = data->name();
+        collectVariables(p, referenced);
+        const QString method = p.stringValue("MethodName");
+        const QString procedure = p.stringValue("ProcedureName");
+        if (method == "Staircase" || method == "Constant Stimuli" || method == "Bayesian") {
+            defined.insert(p.stringValue("NameLevel"));
+            int scored = 0;
+            for (const TreeNode::Ptr& child : node->children()) {
+                const QString kind = simpleNodeData(child)->properties().stringValue("ProcedureName");
+                scored += kind == "nAFC" || kind == "Yes/No" || kind == "Disc" ? 1 : 0;
+            }
+            if (scored != 1)
+                problems << name + ": " + QString::number(scored) + " procedures to score";
+        }
+        if (method == "Staircase" && p.stringValue("MaximumMode") == "None")
+            problems << name + ": no bound";
+        if (method == "Trial Design") {
+            const Array design = p.arrayValue("BlockDesign");
+            if (design.isEmpty())
+                problems << name + ": no condition";
+            for (const Value& condition : design)
+                for (const Value& variable : condition.toDictionary().arrayValue("VarName")) {
+                    defined.insert(variable.toDictionary().stringValue("VarName"));
+                    for (const Value& level : variable.toDictionary().arrayValue("ValuesName"))
+                        if (level.toDictionary().intValue("TrialsName") < 1)
+                            problems << name + ": a value without trials";
+                }
+        }
+        if (procedure == "Adjust")
+            defined.insert(p.stringValue("NameLevel"));
+        if (procedure == "nAFC")
+            referenced.insert(p.stringValue("NameLevel"));
+        if (!procedure.isEmpty()) {
+            const bool intervals = procedure == "nAFC" || procedure == "Disc";
+            const int needed = procedure == "nAFC" ? p.intValue("AFCn") : procedure == "Disc" ? p.intValue("DiscN") : 3;
+            const QStringList inputs = p.arrayValue(intervals ? "IntervalInput" : "ResponseInput").toStringList();
+            for (int i = 0; i < needed; ++i)
+                if (i >= inputs.size() || !keys.contains(inputs[i]))
+                    problems << name + ": input " + QString::number(i + 1) + " is " + inputs.value(i, "missing");
+        }
+        if (p.stringValue("ComposeName") == "Conditional") {
+            const Dictionary mapping = p.dictionaryValue("Conditions");
+            for (const QString& condition : conditions ? conditionNamesOf(conditions) : QStringList())
+                if (mapping.intValue(condition, -1) < 0 || mapping.intValue(condition) >= int(node->numberOfChildren()))
+                    problems << name + ": nothing shown for " + condition;
+        }
+        for (const char* list : {"TextList", "ImageList", "MovieList", "SoundList"})
+            if (p.contains(QLatin1String(list)) && p.arrayValue(QLatin1String(list)).isEmpty())
+                problems << name + ": an empty list";
+        if (p.stringValue("VisualName") == "Custom" && p.stringValue("Expression") == placeholderProgram)
+            problems << name + ": the placeholder program";
+        if (p.stringValue("MEName") == "SSS")
+            for (const Value& row : p.arrayValue("ElementList")) {
+                const Dictionary at = row.toDictionary().dictionaryValue("DistributionCoordinates");
+                if (!at.stringValue("PositionXR").contains("{i}") && !at.stringValue("PositionYTheta").contains("{i}"))
+                    problems << name + ": elements not placed by their number";
+            }
+    });
+    for (const QString& name : referenced)
+        if (!defined.contains(name))
+            problems << "[" + name + "] is defined nowhere";
+    return problems;
+}
+
+}  // namespace
+
+TEST_F(WizardBuilderTest, EveryCombinationTheWizardOffersBuildsAnExperimentThatCanRun)
+{
+    // The stimulus editors, whose defaults the stimuli get.
+    QWidget page;
+    StimulusSheetWindows editors(designer, page);
+    QStringList stimuli{kNoWizardChoice};
+    for (const WizardStimulusMenu& menu : wizardStimulusMenus(true))
+        for (const QString& item : menu.items)
+            if (wizardOffersStimulus(item))
+                stimuli << item;
+    int built = 0;
+    for (const QString& method : wizardMethodTitles())
+        for (const QString& procedure : wizardProcedureTitles()) {
+            if (!wizardOffers(method, procedure))
+                continue;
+            for (const QString& stimulus : stimuli)
+                for (int boxes = 0; boxes < 4; ++boxes) {
+                    const bool interleaving = boxes & 1;
+                    const bool conditional = boxes & 2;
+                    // The sheet binds conditions only to a stimulus.
+                    if (conditional && stimulus == kNoWizardChoice)
+                        continue;
+                    const WizardChoices choices = chosen(qPrintable(method), qPrintable(procedure),
+                                                         qPrintable(stimulus), interleaving, conditional);
+                    const TreeNode::Ptr experiment = build(choices, keyboardDefault);
+                    ++built;
+                    const QString combination = QStringLiteral("%1 / %2 / %3%4%5").arg(
+                        method, procedure, stimulus, interleaving ? " interleaved" : "", conditional ? " bound" : "");
+                    EXPECT_EQ(designer.checkGroupEvent(experiment), 1)
+                        << qPrintable(combination) << "\n" << qPrintable(designer.designerLog().plainText().right(400));
+                    const QStringList problems = problemsOf(experiment);
+                    EXPECT_TRUE(problems.isEmpty()) << qPrintable(combination) << "\n" << qPrintable(problems.join(u'\n'));
+                    // One tree at a time: the store keeps what it has been given.
+                    designer.experimentsStore().removeNode(experiment);
+                }
+        }
+    // 14 pairs of method and procedure; no stimulus with 2 states of the boxes, 12 stimuli with 4.
+    EXPECT_EQ(built, 14 * (2 + 12 * 4));
+}
+
+TEST_F(WizardBuilderTest, OnlyAProcedureThatAnswersRightOrWrongGoesUnderAMethodAndNamedVariablesAreNeeded)
+{
+    for (const char* method : {"Constant Stimuli", "Staircase", "Bayesian"}) {
+        EXPECT_FALSE(wizardOffers(method, kNoWizardChoice)) << method;
+        EXPECT_FALSE(wizardOffers(method, "Adjustment")) << method;
+        for (const char* procedure : {"n-Forced Choice", "Yes/No", "Discrimination"})
+            EXPECT_TRUE(wizardOffers(method, procedure)) << method << " " << procedure;
+    }
+    for (const QString& procedure : wizardProcedureTitles())
+        EXPECT_TRUE(wizardOffers(kNoWizardChoice, procedure));
+
+    WizardChoices choices = chosen("Staircase", "Yes/No", "Grating");
+    EXPECT_TRUE(wizardVariablesNamed(choices));
+    choices.methodParameter = " ";
+    EXPECT_FALSE(wizardVariablesNamed(choices));
+    choices.method = kNoWizardChoice;
+    EXPECT_TRUE(wizardVariablesNamed(choices)) << "no method, no level variable needed";
+    choices.procedureParameter.clear();
+    EXPECT_FALSE(wizardVariablesNamed(choices));
+    choices.procedure = kNoWizardChoice;
+    EXPECT_TRUE(wizardVariablesNamed(choices));
+}
+
+TEST_F(WizardBuilderTest, TheIndependentVariableIsDefinedWhereNoEventDeclaresIt)
+{
+    // Without conditions the experiment draws it in every trial; with them, the conditions set it.
+    const TreeNode::Ptr plain = build(chosen("Staircase", "Yes/No", "Grating"), keyboardDefault);
+    EXPECT_EQ(properties(plain).value("Parameters"), Value(Array{Dictionary{{"varName", "side"}, {"valueName", "0,1"}}}));
+    const TreeNode::Ptr staircase = plain->childAtIndex(1);
+    EXPECT_EQ(properties(staircase).stringValue("MaximumMode"), "Abort");
+
+    const TreeNode::Ptr interleaved = build(chosen("Staircase", "Yes/No", "Grating", true), keyboardDefault);
+    EXPECT_TRUE(properties(interleaved).arrayValue("Parameters").isEmpty());
+    const Dictionary conditions = properties(interleaved->childAtIndex(1));
+    EXPECT_EQ(conditions.stringValue("ConditionOrder"), "Interleaved");
+    const Array design = conditions.arrayValue("BlockDesign");
+    ASSERT_EQ(design.count(), 2);
+    EXPECT_EQ(design.at(1), Value(Dictionary{
+                                {"ConditionName", "Condition 2"},
+                                {"VarName", Array{Dictionary{{"VarName", "side"},
+                                                             {"ValuesName", Array{Dictionary{{"ValuesName", "1"},
+                                                                                             {"TrialsName", "1"}}}}}}}}));
+
+    // An adjustment declares its variable: the conditions take the other one, and both are bound to
+    // the stimulus.
+    const TreeNode::Ptr adjusted = build(chosen("None", "Adjustment", "Grating", false, true), keyboardDefault);
+    const Dictionary design2 = properties(adjusted->childAtIndex(1)).arrayValue("BlockDesign").at(0).toDictionary();
+    EXPECT_EQ(design2.arrayValue("VarName").at(0).toDictionary().stringValue("VarName"), "contrast");
+    EXPECT_EQ(properties(adjusted->childAtIndex(1)).stringValue("ConditionOrder"), "Preorder");
+    const TreeNode::Ptr binding = adjusted->childAtIndex(1)->childAtIndex(0)->childAtIndex(0);
+    EXPECT_EQ(properties(binding).value("Conditions"), Value(Dictionary{{"Condition 1", 0}, {"Condition 2", 0}}));
+
+    WizardChoices same = chosen("None", "Adjustment", "Grating", true);
+    same.methodParameter = same.procedureParameter;
+    EXPECT_EQ(wizardConditionVariable(same, "Adjust"), "condition");
+}
+
+TEST_F(WizardBuilderTest, ANewExperimentGetsTheDisplaySettingsARunGivesADemo)
+{
+    // The Display preferences' screen and the calibration's measured geometry disagree: a demo's
+    // run takes the calibration's, and so does the wizard.
+    // The calibration panel's current calibration is a newer one that measured nothing.
+    workstation.screen = QSizeF(347.0, 195.0);
+    workstation.records.clear();
+    workstation.addCalibration("Default", 0, kMode1024);
+    workstation.current = workstation.addCalibration("NewCal1", 0, kMode1024, false);
+    const TreeNode::Ptr made = build(chosen("None", "None", "None"));
+    const Dictionary wizard = properties(made);
+
+    auto demo = SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Demo", "Experiment", false, -1));
+    designer.experimentsStore().insertNodes(designer.treeData(), {demo}, 0);
+    ExperimentSheet& sheet = *designer.experimentSheet();
+    ASSERT_TRUE(sheet.setDefaultExperimentDisplaySettings(properties(demo)).has_value()) << "a demo has none";
+    sheet.writeDisplayPreferences(demo);
+    const Dictionary run = properties(demo);
+    EXPECT_FALSE(sheet.setDefaultExperimentDisplaySettings(run).has_value());
+    EXPECT_FALSE(sheet.setDefaultExperimentDisplaySettings(wizard).has_value()) << "complete as made";
+
+    for (const char* key : {"DisplayIndex", "DisplayWidth", "DisplayHeight", "DisplayFrameRate", "CalibrationName",
+                            "DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg",
+                            "FOVHeightDeg", "NyquistSF"})
+        EXPECT_EQ(wizard.stringValue(QLatin1String(key)), run.stringValue(QLatin1String(key))) << key;
+    EXPECT_EQ(wizard.stringValue("CalibrationName"), "Default");
+    // A square of 100 pixels measuring one inch: 1024 pixels are 260.096 mm.
+    EXPECT_NEAR(wizard.doubleValue("DisplayWidthMM"), 260.096, 1e-3);
+}
+
 TEST(WizardMenus, TheStimulusSubmenusListTheirItemsInOrder)
 {
     const QList<WizardStimulusMenu> menus = wizardStimulusMenus(false);
@@ -237,6 +513,10 @@ TEST(WizardMenus, TheStimulusSubmenusListTheirItemsInOrder)
     EXPECT_EQ(menus[0].items, (QStringList{"Shape", "Grating", "Checkerboard", "Custom"}));
     EXPECT_EQ(menus[3].items, (QStringList{"RDK", "MEF", "SSS"}));
     EXPECT_EQ(wizardStimulusMenus(true)[0].items.last(), "Ishihara");
-    EXPECT_EQ(wizardIntervalInputs("Gamepad")->size(), 5);
-    EXPECT_FALSE(wizardIntervalInputs("Network"));
+    EXPECT_EQ(wizardResponseKeys("Gamepad")->size(), 5);
+    EXPECT_FALSE(wizardResponseKeys("Network"));
+    for (const char* fromFiles : {"Image", "Movie", "Sound"})
+        EXPECT_FALSE(wizardOffersStimulus(fromFiles)) << fromFiles;
+    EXPECT_TRUE(wizardOffersStimulus("Text"));
 }
+

@@ -291,16 +291,21 @@ void ExperimentSheet::writeSheetDefaults(const TreeNode::Ptr& node)
     setExperimentProperties(node);
 }
 
+void ExperimentSheet::writeSheetDefaultsWithDisplayPreferences(const TreeNode::Ptr& node)
+{
+    populateExperimentProperties(node);
+    display.resetExperimentDisplaySettings();
+    setExperimentProperties(node);
+}
+
 void ExperimentSheet::writeDisplayPreferences(const TreeNode::Ptr& node)
 {
     const SimpleNodeData* data = simpleNodeData(node);
     if (!data)
         return;
-    populateExperimentProperties(node);
+    writeSheetDefaultsWithDisplayPreferences(node);
     // The experiment's sheet opens on its display tab the next time it is shown.
     data->properties().setValue(keySettingsName, QStringLiteral("Display"));
-    display.resetExperimentDisplaySettings();
-    setExperimentProperties(node);
 }
 
 // ---- Write-back ----

@@ -98,8 +98,12 @@ public:
     void setExperimentProperties(const TreeNode::Ptr& node);
     // The node filled into the sheet and written back: its properties then hold every default.
     void writeSheetDefaults(const TreeNode::Ptr& node);
-    // The same with the display preferences' settings instead of the experiment's own, which a run
-    // falls back to when those do not fit this workstation.
+    // The same with the display section reset to the Display preferences: their display, mode and
+    // viewing distance, the first calibration of that display and mode, and the geometry that
+    // calibration measured. A new experiment gets what a run gives an experiment without settings.
+    void writeSheetDefaultsWithDisplayPreferences(const TreeNode::Ptr& node);
+    // The display preferences' settings instead of the experiment's own, which a run falls back to
+    // when those do not fit this workstation; the sheet then opens on its display tab.
     void writeDisplayPreferences(const TreeNode::Ptr& node);
 
     // ---- Actions ----

@@ -10,6 +10,7 @@
 #include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/KindCatalogue_p.h"
+#include "app/wizard/WizardCompletion_p.h"
 #include "app/wizard/WizardHost_p.h"
 #include "model/services/AppServices.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -33,6 +34,23 @@ const QString keyMultimediaName = QStringLiteral("MultimediaName");
 const QString keyComposeName = QStringLiteral("ComposeName");
 const QString keyMEName = QStringLiteral("MEName");
 const QString keyIntervalInput = QStringLiteral("IntervalInput");
+
+// The procedures that give a method its answer to score.
+constexpr const char* kScoredProcedures[] = {"n-Forced Choice", "Yes/No", "Discrimination"};
+
+// Which input list of a procedure kind the default device's keys fill: the inputs of its
+// intervals, or its three answers (yes, no, unsure; or +, -, !).
+struct KindInputs {
+    const char* kind;
+    const char* key;
+    int count;  // 0: every key
+};
+constexpr KindInputs kKindInputs[] = {
+    {"nAFC", "IntervalInput", 0},
+    {"Disc", "IntervalInput", 0},
+    {"Yes/No", "ResponseInput", 3},
+    {"Adjust", "ResponseInput", 3},
+};
 
 // The visual stimuli of the "Simple" submenu: the stored sub-kind and whether the texture mode is
 // offered.
@@ -110,7 +128,33 @@ QStringList wizardProcedureTitles()
             QStringLiteral("Adjustment")};
 }
 
-std::optional<QStringList> wizardIntervalInputs(const QString& deviceType)
+bool wizardOffers(const QString& method, const QString& procedure)
+{
+    if (method == kNoWizardChoice)
+        return true;
+    for (const char* scored : kScoredProcedures)
+        if (procedure == QLatin1String(scored))
+            return true;
+    return false;
+}
+
+bool wizardOffersStimulus(const QString& stimulus)
+{
+    for (const char* fromFiles : {"Image", "Movie", "Sound"})
+        if (stimulus == QLatin1String(fromFiles))
+            return false;
+    return true;
+}
+
+bool wizardVariablesNamed(const WizardChoices& choices)
+{
+    const bool method = choices.method != kNoWizardChoice;
+    const bool procedure = choices.procedure != kNoWizardChoice;
+    return (!method || !choices.methodParameter.trimmed().isEmpty())
+        && (!procedure || !choices.procedureParameter.trimmed().isEmpty());
+}
+
+std::optional<QStringList> wizardResponseKeys(const QString& deviceType)
 {
     for (const DeviceKeys& row : kDeviceKeys)
         if (deviceType == QLatin1String(row.type))
@@ -119,11 +163,15 @@ std::optional<QStringList> wizardIntervalInputs(const QString& deviceType)
 }
 
 WizardBuilder::WizardBuilder(WizardHost& designer)
-    : designer(designer), fillExperiment([&designer](const TreeNode::Ptr& node) {
-          if (ExperimentSheet* sheet = designer.experimentSheet())
-              sheet->writeSheetDefaults(node);
-      })
+    : designer(designer),
+      fillExperiment([&designer](const TreeNode::Ptr& node) { fillExperimentDefaults(designer, node); })
 {
+}
+
+void WizardBuilder::fillExperimentDefaults(WizardHost& designer, const TreeNode::Ptr& experiment)
+{
+    if (ExperimentSheet* sheet = designer.experimentSheet())
+        sheet->writeSheetDefaultsWithDisplayPreferences(experiment);
 }
 
 TreeNode::Ptr WizardBuilder::insert(const TreeNode::Ptr& parent, int index, const QString& name, bool leaf,
@@ -164,17 +212,18 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
 {
     designer.stimulusSheets().stimulusControl().setStimuliControl(std::nullopt);
 
-    const TreeNode::Ptr experiment = insert(designer.treeData(), 0, choices.name, false, kExperiment, {}, {});
-    fillExperiment(experiment);
-    const Array devices = propertiesOf(experiment).arrayValue(QStringLiteral("Devices"));
+    WizardSkeleton skeleton;
+    skeleton.experiment = insert(designer.treeData(), 0, choices.name, false, kExperiment, {}, {});
+    fillExperiment(skeleton.experiment);
+    const Array devices = propertiesOf(skeleton.experiment).arrayValue(QStringLiteral("Devices"));
     designer.designerLog().LogWarning(QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
-    insertInstructions(experiment);
+    insertInstructions(skeleton.experiment);
 
-    TreeNode::Ptr parent = experiment;
+    TreeNode::Ptr parent = skeleton.experiment;
     int index = 1;
     if (choices.interleaving || choices.conditional) {
-        parent = insert(parent, index, QStringLiteral("Define your Conditions here"), false, kMethod, keyMethodName,
-                        QStringLiteral("Trial Design"));
+        parent = skeleton.conditions = insert(parent, index, QStringLiteral("Define your Conditions here"), false,
+                                              kMethod, keyMethodName, QStringLiteral("Trial Design"));
         fillThroughSheet(parent, kMethod, QStringLiteral("Trial Design"));
         index = 0;
     }
@@ -183,22 +232,24 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
         index = 0;
     }
     if (choices.procedure != kNoWizardChoice) {
-        parent = insertProcedure(parent, index, choices, devices, choices.name);
+        skeleton.procedureKind = kinds::convertNaturalToKindName(choices.procedure);
+        parent = skeleton.procedure = insertProcedure(parent, index, choices, devices, choices.name);
         index = 0;
     }
     if (choices.conditional) {
-        parent = insert(parent, index, QStringLiteral("Bind the Conditions to the Stimuli here"), false, kComposed,
-                        keyComposeName, QStringLiteral("Conditional"));
+        parent = skeleton.binding = insert(parent, index, QStringLiteral("Bind the Conditions to the Stimuli here"),
+                                           false, kComposed, keyComposeName, QStringLiteral("Conditional"));
         fillThroughSheet(parent, kComposed, QStringLiteral("Conditional"));
         index = 0;
     }
     if (choices.stimulus != kNoWizardChoice) {
-        insertStimulus(parent, index, choices.stimulus);
+        skeleton.stimulus = insertStimulus(parent, index, choices.stimulus);
         designer.designerLog().LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
                                            "'%2' in your stimulus events.")
                                 .arg(choices.procedureParameter, choices.methodParameter));
     }
-    return experiment;
+    completeWizardSkeleton(skeleton, choices);
+    return skeleton.experiment;
 }
 
 void WizardBuilder::insertInstructions(const TreeNode::Ptr& experiment)
@@ -206,15 +257,10 @@ void WizardBuilder::insertInstructions(const TreeNode::Ptr& experiment)
     const TreeNode::Ptr node =
         insert(experiment, 0, QStringLiteral("Instructions"), true, kMultimedia, keyMultimediaName, QStringLiteral("Text"));
     fillThroughSheet(node, kMultimedia, QStringLiteral("Text"));
-    Dictionary properties = propertiesOf(node);
-    Dictionary entry{{QStringLiteral("textName"), QStringLiteral("Put some instructions here!")}};
-    for (const char* key : {"PositionCoordinates", "PositionXR", "PositionYTheta", "TextColor", "TextFont"})
-        if (properties.contains(QLatin1String(key)))
-            entry.setValue(QLatin1String(key), properties.value(QLatin1String(key)));
-    properties.setValue(QStringLiteral("TextList"), Array{entry});
+    setSingleText(node, QStringLiteral("Put some instructions here!"));
     // The run's standard fixation mark, drawn over every presentation that does not remove it, would
     // hide a word of the instructions.
-    properties.setValue(QStringLiteral("RemoveStandardFixation"), QStringLiteral("YES"));
+    propertiesOf(node).setValue(QStringLiteral("RemoveStandardFixation"), QStringLiteral("YES"));
 }
 
 TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index, const WizardChoices& choices)
@@ -244,12 +290,13 @@ TreeNode::Ptr WizardBuilder::insertProcedure(const TreeNode::Ptr& parent, int in
     ProcedureSheet& sheet = designer.procedureSheet();
     sheet.populateProcedureProperties(node);
     sheet.setProcedureGUI(kind);
-    setResponseDevice(node, choices.procedure, devices);
+    setResponseDevice(node, kind, choices.procedure, devices);
     setDecision(node, kind, choices.procedure, choices.procedureParameter, experimentName);
     return node;
 }
 
-void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& procedure, const Array& devices)
+void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
+                                      const Array& devices)
 {
     ProcedureSheet& sheet = designer.procedureSheet();
     SheetForm& form = sheet.form();
@@ -270,13 +317,19 @@ void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& 
     }
     sheet.setProcedureProperties(node);
 
-    const std::optional<QStringList> keys = type.isEmpty() ? std::nullopt : wizardIntervalInputs(type);
+    const std::optional<QStringList> keys = type.isEmpty() ? std::nullopt : wizardResponseKeys(type);
     if (!keys)
         return;
-    Array intervalInputs;
-    for (const QString& key : *keys)
-        intervalInputs.append(key);
-    propertiesOf(node).setValue(keyIntervalInput, intervalInputs);
+    // The keys go where the kind reads its inputs: a yes/no or an adjustment answers with its three
+    // answer inputs, not with interval inputs.
+    for (const KindInputs& entry : kKindInputs) {
+        if (kind != QLatin1String(entry.kind))
+            continue;
+        Array inputs;
+        for (const QString& key : entry.count > 0 ? keys->first(entry.count) : *keys)
+            inputs.append(key);
+        propertiesOf(node).setValue(QLatin1String(entry.key), inputs);
+    }
     if (keys->size() == 3)
         designer.designerLog().LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
                                 .arg(type, keys->at(0), keys->at(1), keys->at(2), procedure));
@@ -335,18 +388,18 @@ void WizardBuilder::insertVisual(const TreeNode::Ptr& parent, int index, const Q
         operations->writeBack(node);
 }
 
-void WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus)
+TreeNode::Ptr WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus)
 {
     for (const VisualChoice& choice : kVisualChoices)
         if (stimulus == QLatin1String(choice.title)) {
             insertVisual(parent, index, stimulus, QLatin1String(choice.subKind));
-            return;
+            return parent->childAtIndex(index);
         }
     for (const char* media : {"Text", "Image", "Movie", "Sound"})
         if (stimulus == QLatin1String(media)) {
             const TreeNode::Ptr node = insert(parent, index, stimulus, true, kMultimedia, keyMultimediaName, stimulus);
             fillThroughSheet(node, kMultimedia, stimulus);
-            return;
+            return node;
         }
     for (const GroupChoice& choice : kGroupChoices)
         if (stimulus == QLatin1String(choice.title)) {
@@ -355,8 +408,9 @@ void WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int index, const
             for (int i = 0; i < choice.children; ++i)
                 insertVisual(group, i, QStringLiteral("Undefined stimulus #%1").arg(i), QStringLiteral("Advanced"));
             fillThroughSheet(group, *choice.kind, stimulus);
-            return;
+            return group;
         }
+    return nullptr;
 }
 
 }  // namespace tp

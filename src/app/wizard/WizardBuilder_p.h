@@ -44,17 +44,29 @@ QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature);
 // The method and procedure pop-ups' titles, "None" first.
 QStringList wizardMethodTitles();
 QStringList wizardProcedureTitles();
+// Whether the wizard puts the procedure under the method: a method scores the answers of exactly
+// one procedure child that answers right or wrong, so under a method only the forced choice, the
+// yes/no and the discrimination are offered; without a method every procedure is.
+bool wizardOffers(const QString& method, const QString& procedure);
+// Whether the wizard makes the stimulus: the image, movie and sound lists play files the
+// experimenter chooses, so the wizard cannot make them to run and lists them unavailable.
+bool wizardOffersStimulus(const QString& stimulus);
+// Whether every variable the chosen method and procedure are built around has a name.
+bool wizardVariablesNamed(const WizardChoices& choices);
 
 // The response keys the wizard gives a procedure for the experiment's default device type; none for
 // a type without keys of its own.
-std::optional<QStringList> wizardIntervalInputs(const QString& deviceType);
+std::optional<QStringList> wizardResponseKeys(const QString& deviceType);
 
 class WizardBuilder {
 public:
     explicit WizardBuilder(WizardHost& designer);
 
-    // The experiment's defaults (the experiment sheet loaded from the empty node and written back);
-    // replaceable so that a test can stand in for the workstation's devices.
+    // The experiment's defaults: the experiment sheet loaded from the empty node and written back,
+    // its display settings those a run completes an experiment without any with (the Display
+    // preferences and the first calibration of their display and mode).
+    static void fillExperimentDefaults(WizardHost& designer, const TreeNode::Ptr& experiment);
+    // Replaces fillExperimentDefaults, so that a test can stand in for the workstation's devices.
     void setExperimentFiller(std::function<void(const TreeNode::Ptr&)> filler) { fillExperiment = std::move(filler); }
 
     // Builds the experiment as the first top-level node and answers it.
@@ -70,10 +82,11 @@ private:
     TreeNode::Ptr insertMethod(const TreeNode::Ptr& parent, int index, const WizardChoices& choices);
     TreeNode::Ptr insertProcedure(const TreeNode::Ptr& parent, int index, const WizardChoices& choices,
                                   const Array& devices, const QString& experimentName);
-    void setResponseDevice(const TreeNode::Ptr& node, const QString& procedure, const Array& devices);
+    void setResponseDevice(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
+                           const Array& devices);
     void setDecision(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
                      const QString& variable, const QString& experimentName);
-    void insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
+    TreeNode::Ptr insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
     void insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
 
     WizardHost& designer;

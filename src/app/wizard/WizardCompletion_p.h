@@ -1,0 +1,41 @@
+#pragma once
+// What an experiment skeleton filled with its sheets' defaults still lacks to run as the wizard made
+// it: a value for every variable the skeleton names that no event of it declares; a condition block
+// for the conditions group; the stimulus each condition shows in the binding group; and stimuli
+// that show something where the sheets leave a placeholder (a text list's text, a custom stimulus's
+// program, the shape a sampled-shape set samples). Main thread only.
+
+#include "model/tree/TreeNode.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tp {
+
+struct WizardChoices;
+
+// The nodes of a skeleton that its completion reads; none where the choices made none.
+struct WizardSkeleton {
+    TreeNode::Ptr experiment;
+    TreeNode::Ptr conditions;
+    TreeNode::Ptr procedure;
+    TreeNode::Ptr binding;
+    TreeNode::Ptr stimulus;
+    // The procedure's kind ("nAFC", "Yes/No", "Disc", "Adjust"), empty without a procedure.
+    QString procedureKind;
+};
+
+// The names of the two conditions of the conditions group, in their order.
+QStringList wizardConditionNames();
+
+// The variable the conditions group sets: the first of the independent and the dependent variable
+// that no event of the skeleton declares itself (a method or an adjustment declares its level), or
+// "condition" with a number when both are declared.
+QString wizardConditionVariable(const WizardChoices& choices, const QString& procedureKind);
+
+// Puts one text into a text event's list, in the event's own position, colour and font.
+void setSingleText(const TreeNode::Ptr& textEvent, const QString& text);
+
+void completeWizardSkeleton(const WizardSkeleton& skeleton, const WizardChoices& choices);
+
+}  // namespace tp
