@@ -46,7 +46,7 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
       wizard(designer),
       designerWindow(designerWindow),
       ishihara(ishiharaFeature),
-      binder(new SheetBinder(form, nullptr, this))
+      binder(new SheetBinder(form, this, this))
 {
     setWindowTitle(QStringLiteral("New Experiment Wizard"));
     setObjectName(QStringLiteral("wizardSheet"));
@@ -62,14 +62,20 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
     FormRows rows(*binder);
     rows.add(nameForm, {{.label = "Experiment name:", .name = kNameField}});
     layout->addWidget(rowsBox(rows, QStringLiteral("Method"),
-                              {{.label = "Method:", .name = kMethodField, .kind = FieldKind::PopUp},
+                              {{.label = "Method:",
+                                .name = kMethodField,
+                                .kind = FieldKind::PopUp,
+                                .changed = [this] { updateOffers(); }},
                                {.label = "Level variable:", .name = kMethodParameterField},
                                {.label = "Interleave conditions",
                                 .name = kInterleavingField,
                                 .kind = FieldKind::Check,
                                 .indented = true}}));
     layout->addWidget(rowsBox(rows, QStringLiteral("Procedure"),
-                              {{.label = "Procedure:", .name = kProcedureField, .kind = FieldKind::PopUp},
+                              {{.label = "Procedure:",
+                                .name = kProcedureField,
+                                .kind = FieldKind::PopUp,
+                                .tooltip = "Under a method, the procedures whose answers it scores"},
                                {.label = "Decision variable:", .name = kProcedureParameterField}}));
     layout->addWidget(rowsBox(
         rows, QStringLiteral("Stimulus"),
@@ -92,6 +98,7 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
     connect(cancel, &QPushButton::clicked, this, &WizardSheet::wizardSheetCancel);
     connect(this, &QDialog::finished, this, &WizardSheet::wizardSheetDidEnd);
     initWizardPanel();
+    updateOffers();
 }
 
 void WizardSheet::fillForm()
@@ -125,8 +132,13 @@ void WizardSheet::initWizardPanel()
     });
     for (const WizardStimulusMenu& entry : wizardStimulusMenus(ishihara)) {
         QMenu* submenu = menu->addMenu(entry.title);
+        submenu->setToolTipsVisible(true);
         for (const QString& item : entry.items) {
             QAction* action = submenu->addAction(item);
+            if (!wizardOffersStimulus(item)) {
+                action->setEnabled(false);
+                action->setToolTip(QStringLiteral("Plays files you choose: add it in the designer"));
+            }
             connect(action, &QAction::triggered, &lambdaScope, [this, action] { setWizardStimulusMenu(action); });
         }
     }
@@ -138,6 +150,7 @@ void WizardSheet::setWizardStimulusMenu(QAction* item)
 {
     if (item)
         stimulusPopUp->setText(item->text());
+    updateOffers();
 }
 
 void WizardSheet::openWizardSheet()
@@ -154,12 +167,40 @@ WizardChoices WizardSheet::choices() const
     chosen.name = form.text(kNameField);
     chosen.method = form.titleOfSelectedItem(kMethodField);
     chosen.interleaving = form.isChecked(kInterleavingField);
-    chosen.methodParameter = form.text(kMethodParameterField);
+    chosen.methodParameter = form.text(kMethodParameterField).trimmed();
     chosen.procedure = form.titleOfSelectedItem(kProcedureField);
-    chosen.procedureParameter = form.text(kProcedureParameterField);
+    chosen.procedureParameter = form.text(kProcedureParameterField).trimmed();
     chosen.stimulus = stimulusPopUp->text();
-    chosen.conditional = form.isChecked(kConditionalField);
+    // Without a stimulus there is nothing to bind the conditions to.
+    chosen.conditional = form.isChecked(kConditionalField) && form.isEnabled(kConditionalField);
     return chosen;
+}
+
+void WizardSheet::updateOffers()
+{
+    const QString method = form.titleOfSelectedItem(kMethodField);
+    const QStringList procedures = wizardProcedureTitles();
+    QString firstOffered;
+    for (qsizetype i = 0; i < procedures.size(); ++i) {
+        const bool offered = wizardOffers(method, procedures[i]);
+        form.setMark(kProcedureField, int(i), offered ? ItemMark::Plain : ItemMark::Unavailable);
+        if (offered && firstOffered.isEmpty())
+            firstOffered = procedures[i];
+    }
+    if (!wizardOffers(method, form.titleOfSelectedItem(kProcedureField)))
+        form.selectItemWithTitle(kProcedureField, firstOffered);
+    form.setEnabled(kConditionalField, stimulusPopUp->text() != kNoWizardChoice);
+    ok->setEnabled(wizardVariablesNamed(choices()));
+}
+
+void WizardSheet::textFieldDidEndEditing(SheetForm&, const QString&)
+{
+    updateOffers();
+}
+
+void WizardSheet::textFieldDidChange(SheetForm&, const QString&)
+{
+    updateOffers();
 }
 
 void WizardSheet::wizardSheetOK()
@@ -167,7 +208,10 @@ void WizardSheet::wizardSheetOK()
     // Ends the editing in progress: the fields hold what was typed.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    wizard.build(choices());
+    const WizardChoices chosen = choices();
+    if (!wizardVariablesNamed(chosen) || !wizardOffers(chosen.method, chosen.procedure))
+        return;
+    wizard.build(chosen);
     done(1);
 }
 

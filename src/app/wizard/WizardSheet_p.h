@@ -3,7 +3,9 @@
 // and level variable, the procedure with its decision variable, the stimulus chosen in the
 // submenus of its pop-up and the box that binds conditions to stimuli. OK builds the skeleton
 // (WizardBuilder); the sheet attaches to the main window and renames the designer window while it
-// is open. The controls keep their values between uses. Main thread only.
+// is open. The controls keep their values between uses. It offers only what runs: under a method
+// the procedures that answer it, the binding when there is a stimulus to bind, and Create once the
+// variables the choices need are named. Main thread only.
 
 #include "app/wizard/WizardBuilder_p.h"
 #include "model/services/ConnectionScope.h"
@@ -23,7 +25,7 @@ namespace tp {
 class SheetBinder;
 class WizardHost;
 
-class WizardSheet : public QDialog {
+class WizardSheet : public QDialog, private FormObserver {
     Q_OBJECT
 
 public:
@@ -57,6 +59,10 @@ public:
 
 private:
     void fillForm();
+    // The procedures the method offers, the binding box and Create, after any change of a choice.
+    void updateOffers();
+    void textFieldDidEndEditing(SheetForm& form, const QString& control) override;
+    void textFieldDidChange(SheetForm& form, const QString& control) override;
 
     WizardHost& designer;
     WizardBuilder wizard;

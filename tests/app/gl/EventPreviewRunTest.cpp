@@ -237,14 +237,15 @@ TEST_F(EventPreviewRun, TheWizardsStaircaseSkeletonTypedInItsSheetPassesTheCheck
     mainWindow.show();
     WizardSheet sheet(designer, &mainWindow, &designerWindow, false);
     sheet.builder().setExperimentFiller([this](const TreeNode::Ptr& node) {
-        designer.experimentSheet()->writeSheetDefaults(node);
+        WizardBuilder::fillExperimentDefaults(designer, node);
         simpleNodeData(node)->properties().setValue("Devices", Array{test::deviceEntry("Keyboard", "Keys (Test)", true)});
     });
     sheet.openWizardSheet();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
 
-    // Typed and chosen as a user does: the name, the method and its variable, the procedure and
-    // its variable (each pop-up stepped with the arrow keys), the stimulus from its submenu.
+    // Typed and chosen as a user does: the name, the method and its variable (the pop-up stepped
+    // with the arrow keys), the procedure's variable (a method offers the forced choice first), the
+    // stimulus from its submenu.
     sheet.wizardNewName()->selectAll();
     QTest::keyClicks(sheet.wizardNewName(), "Wizard Study");
     sheet.wizardMethodPopUpMenu()->setFocus();
@@ -252,8 +253,6 @@ TEST_F(EventPreviewRun, TheWizardsStaircaseSkeletonTypedInItsSheetPassesTheCheck
     QTest::keyClick(sheet.wizardMethodPopUpMenu(), Qt::Key_Down);
     sheet.wizardMethodParameter()->selectAll();
     QTest::keyClicks(sheet.wizardMethodParameter(), "contrast");
-    sheet.wizardProcedurePopUpMenu()->setFocus();
-    QTest::keyClick(sheet.wizardProcedurePopUpMenu(), Qt::Key_Down);
     sheet.wizardProcedureParameter()->selectAll();
     QTest::keyClicks(sheet.wizardProcedureParameter(), "side");
     test::chooseFromPopUp(sheet.wizardStimulusPopUpMenu(), "Simple", "Grating");

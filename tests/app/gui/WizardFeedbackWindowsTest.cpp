@@ -1,6 +1,7 @@
 // The wizard's sheet and the feedback window as a user meets them: the wizard's stimulus pop-up shows
 // the item chosen in its submenus, Cancel creates nothing and beeps, and the designer window's title
-// follows the sheet; the feedback window's send button stays off without a mail program, the boxes
+// follows the sheet; the sheet offers only what runs (the procedures a method scores, the binding
+// with a stimulus, the lists it can fill, Create once the variables are named); the feedback window's send button stays off without a mail program, the boxes
 // attach their sections and offer the files found (the subject database unticked until clicked),
 // and closing empties the report. Each window is pictured at its default and at a small size.
 
@@ -83,6 +84,58 @@ TEST_F(WizardSheetTest, TheStimulusPopUpShowsTheChosenItemAndCancelCreatesNothin
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(designerWindow.windowTitle(), "Experiment Designer");
     EXPECT_EQ(sheet.choices().stimulus, "RDK") << "the controls keep their values";
+}
+
+TEST_F(WizardSheetTest, TheSheetOffersOnlyWhatRuns)
+{
+    mainWindow.show();
+    WizardSheet sheet(designer, &mainWindow, &designerWindow, false);
+    sheet.openWizardSheet();
+    QComboBox* procedures = sheet.wizardProcedurePopUpMenu();
+    const auto offered = [procedures] {
+        QStringList titles;
+        for (int i = 0; i < procedures->count(); ++i)
+            if (procedures->model()->flags(procedures->model()->index(i, 0)) & Qt::ItemIsEnabled)
+                titles << procedures->itemText(i);
+        return titles;
+    };
+    EXPECT_EQ(offered(), wizardProcedureTitles()) << "without a method, every procedure";
+    EXPECT_FALSE(sheet.wizardStimulusConditional()->isEnabled()) << "no stimulus to bind";
+
+    // A method: the procedure moves to the first one it scores, the others stay listed, greyed.
+    sheet.wizardMethodPopUpMenu()->setFocus();
+    QTest::keyClick(sheet.wizardMethodPopUpMenu(), Qt::Key_Down);
+    QTest::keyClick(sheet.wizardMethodPopUpMenu(), Qt::Key_Down);
+    EXPECT_EQ(sheet.wizardMethodPopUpMenu()->currentText(), "Staircase");
+    EXPECT_EQ(procedures->currentText(), "n-Forced Choice");
+    EXPECT_EQ(offered(), (QStringList{"n-Forced Choice", "Yes/No", "Discrimination"}));
+    EXPECT_EQ(sheet.choices().procedure, "n-Forced Choice");
+
+    // The lists of files are listed unavailable; a grating makes the binding available.
+    QAction* image = nullptr;
+    for (QAction* submenu : sheet.wizardStimulusPopUpMenu()->menu()->actions())
+        if (submenu->menu() && submenu->text() == "Multimedia")
+            for (QAction* item : submenu->menu()->actions())
+                if (item->text() == "Image")
+                    image = item;
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->isEnabled());
+    EXPECT_FALSE(image->toolTip().isEmpty());
+    QMenu* media = image->associatedObjects().isEmpty() ? nullptr : qobject_cast<QMenu*>(image->associatedObjects().first());
+    ASSERT_TRUE(media);
+    media->adjustSize();
+    keepPicture(*media, "wizard_multimedia_menu");
+    chooseFromPopUp(sheet.wizardStimulusPopUpMenu(), "Simple", "Grating");
+    EXPECT_TRUE(sheet.wizardStimulusConditional()->isEnabled());
+
+    // Create waits for the level variable's name.
+    sheet.wizardMethodParameter()->selectAll();
+    QTest::keyClick(sheet.wizardMethodParameter(), Qt::Key_Delete);
+    EXPECT_FALSE(sheet.okButton()->isEnabled());
+    keepPicture(sheet, "wizard_sheet_staircase_unnamed");
+    QTest::keyClicks(sheet.wizardMethodParameter(), "contrast");
+    EXPECT_TRUE(sheet.okButton()->isEnabled());
+    keepPicture(sheet, "wizard_sheet_staircase");
 }
 
 namespace {
