@@ -14,10 +14,10 @@
 #include "app/wizard/WizardBuilder_p.h"
 #include "app/wizard/WizardCompletion_p.h"
 #include "model/files/Log.h"
-#include "model/services/AppServices.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/WizardChoicesOfTests.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,6 @@ using namespace tp::test;
 namespace {
 
 const QString firstHint = QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:");
-
-// The workstation's response devices as the procedure sheet's pop-up lists them.
-class Workstation : public AppServices {
-public:
-    Workstation() { setAppServices(this); }
-    ~Workstation() override { setAppServices(nullptr); }
-    QStringList getValidInputDevicesList() const override { return {"Keyboard", "Mouse", "Button Box"}; }
-};
 
 // A tree in one line, groups with their children in brackets: "Instructions,Staircase[Grating]".
 QString shape(const TreeNode::Ptr& node);
@@ -95,21 +87,12 @@ protected:
     static WizardChoices chosen(const char* method, const char* procedure, const char* stimulus,
                                 bool interleaving = false, bool conditional = false)
     {
-        WizardChoices choices;
-        choices.name = "Study";
-        choices.method = method;
-        choices.methodParameter = "contrast";
-        choices.procedure = procedure;
-        choices.procedureParameter = "side";
-        choices.stimulus = stimulus;
-        choices.interleaving = interleaving;
-        choices.conditional = conditional;
-        return choices;
+        return wizardChoices(method, procedure, stimulus, interleaving, conditional);
     }
 
     TemporaryHome home;
     LogCapture log;
-    Workstation devicesOfWorkstation;
+    WorkstationInputDevices devicesOfWorkstation{{"Keyboard", "Mouse", "Button Box"}};
     ScriptedDesignerDialogs dialogs;
     FakeDisplayWorkstation workstation;
     AppController designer{dialogs};

@@ -12,11 +12,11 @@
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardBuilder_p.h"
 #include "methods/startup/MethodsStartUp.h"
-#include "model/services/AppServices.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/app/WizardChoicesOfTests.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +35,6 @@ namespace {
 
 using namespace test;
 using Node = std::shared_ptr<SimpleTreeNode>;
-
-// The workstation's response devices as the procedure sheet's pop-up lists them.
-class Workstation : public AppServices {
-public:
-    Workstation() { setAppServices(this); }
-    ~Workstation() override { setAppServices(nullptr); }
-    QStringList getValidInputDevicesList() const override { return {"Keyboard", "Mouse"}; }
-};
 
 // The keys the wizard names for a keyboard.
 const QStringList wizardKeys{"left_arrow", "right_arrow", "up_arrow"};
@@ -139,7 +131,7 @@ protected:
     // The experiment the wizard builds with the keyboard as the experiment's default device.
     TreeNode::Ptr build(const WizardChoices& choices)
     {
-        Workstation devices;
+        WorkstationInputDevices devices{{"Keyboard", "Mouse"}};
         WizardBuilder wizard(designer);
         wizard.setExperimentFiller([this](const TreeNode::Ptr& node) {
             WizardBuilder::fillExperimentDefaults(designer, node);
@@ -177,16 +169,7 @@ protected:
     static WizardChoices chosen(const char* method, const char* procedure, const char* stimulus,
                                 bool interleaving = false, bool conditional = false)
     {
-        WizardChoices choices;
-        choices.name = "Wizard test";
-        choices.method = method;
-        choices.methodParameter = "level";
-        choices.procedure = procedure;
-        choices.procedureParameter = "condition";
-        choices.stimulus = stimulus;
-        choices.interleaving = interleaving;
-        choices.conditional = conditional;
-        return choices;
+        return wizardChoices(method, procedure, stimulus, interleaving, conditional);
     }
 
     TemporaryHome home;
@@ -216,8 +199,8 @@ void expectEndedByItself(const WizardRun& run, const WizardChoices& choices)
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
 }
 
-// Three suites, so that they run side by side: one per method, one per group of the stimulus menu,
-// and the conditions.
+// Four suites, so that they run side by side: the procedures without a method, those under each
+// method, the stimuli, and the conditions.
 class WizardMethodRuns : public WizardRuns {
 protected:
     // The method over every procedure it offers, over a grating.
@@ -233,7 +216,9 @@ protected:
     }
 };
 
-TEST_F(WizardMethodRuns, EveryProcedureWithoutAMethodRunsToItsEnd)
+class WizardProcedureRuns : public WizardMethodRuns {};
+
+TEST_F(WizardProcedureRuns, EveryProcedureWithoutAMethodRunsToItsEnd)
 {
     runEveryProcedureUnder("None", 1);
 }
