@@ -137,6 +137,18 @@ def adjuster(target):
     return answer
 
 
+def chance_observer(keys, seed):
+    """At chance: one of the keys, drawn at random, while each presentation is shown (a composed
+    stimulus presents several records at once)."""
+    starts = re.compile(r"^Running \d+ events in stimulation loop$")
+    draw = random.Random(seed)
+
+    def answer(lines):
+        return draw.choice(keys) if any(starts.match(line) for line in lines) else None
+
+    return answer
+
+
 class ObserverThread:
     """An observer that works on a thread of its own while the case waits: started and stopped as a
     context; an exception of the thread is kept in error for the case to report."""

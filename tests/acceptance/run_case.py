@@ -685,6 +685,75 @@ ANY_OBSERVER_CASES = {
     "adjustment": (adjusting(), whole_adjustment),
 }
 
+
+# Experiments made with the new-experiment wizard as a user makes them, each run to its end by an
+# observer at chance: name, method, procedure, stimulus, interleaving, binding, and the fields a user
+# sets before running (only trial counts, where the method's own would last minutes). The
+# multi-element stimuli, whose elements are full-field gratings, take seconds a frame on a software
+# renderer at full screen: the in-process runs cover them.
+WIZARD_TABLES = {
+    "wizard-adaptive": (
+        ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False, ()),
+        ("Wizard Staircase Disc", "Staircase", "Discrimination", "Static", True, True, ()),
+        ("Wizard Bayesian nAFC", "Bayesian", "n-Forced Choice", "Timeline", False, False,
+         (("Trials:", "3"), ("Training trials:", "2"))),
+    ),
+    "wizard-fixed": (
+        ("Wizard Constant Disc", "Constant Stimuli", "Discrimination", "Shape", False, False,
+         (("Trials per level:", "1"),)),
+        ("Wizard Adjustment", "None", "Adjustment", "Text", True, False, ()),
+        ("Wizard Forced Choice", "None", "n-Forced Choice", "Checkerboard", False, True, ()),
+    ),
+}
+
+# The keys the wizard names for the keyboard, and how many of them answer each procedure.
+WIZARD_KEYS = ("left_arrow", "right_arrow", "up_arrow")
+WIZARD_ANSWERS = {"n-Forced Choice": 2, "Discrimination": 2, "Yes/No": 3, "Adjustment": 3}
+
+
+def wizard_experiments(user, table):
+    """Each experiment of the table made through the wizard's sheet, its counts set, then run by an
+    observer at chance: it ends by itself, with its trials in its data file, the keys the wizard
+    named, no error, and the display's "Default" calibration."""
+    import observers
+    from user import read_data_file, records
+
+    ready_with_subject(user)
+    for seed, (name, method, procedure, stimulus, interleaving, conditional, fields) in enumerate(table):
+        say("%s: %s, %s, %s%s%s" % (name, method, procedure, stimulus, ", interleaved" if interleaving else "",
+                                   ", bound" if conditional else ""))
+        user.make_wizard_experiment(name, method, procedure, stimulus, interleaving, conditional)
+        if fields:
+            path = [name] + (["Define your Conditions here"] if interleaving or conditional else []) + [method]
+            user.set_fields(path, fields)
+        # The files of the sessions before this one.
+        known = {suffix: user.desktop.files_in_data_folder(suffix) for suffix in (".dtspx", ".ltspx")}
+
+        def session_log():
+            fresh = [f for f in user.desktop.files_in_data_folder(".ltspx") if f not in known[".ltspx"]]
+            return max(fresh, key=os.path.getmtime) if fresh else None
+
+        user.select_in_outline(name)
+        user.start_run("Ada")
+        keys = WIZARD_KEYS[:WIZARD_ANSWERS[procedure]]
+        with observers.LogReadingObserver(user.desktop, session_log, observers.chance_observer(keys, seed + 1)) \
+                as observer:
+            data_path = user.wait_for_session_end(bound=400.0, known=known[".dtspx"])
+        if observer.error:
+            raise observer.error
+        log = read_text(session_log())
+        check("stopped by the user" not in log and "aborted due to" not in log,
+              "%s did not end by itself:\n%s" % (name, log[-3000:]))
+        errors = [line for line in log.split("\n") if line.startswith("Error")]
+        check(not errors, "%s logged errors: %s" % (name, errors[:5]))
+        check("Response for interval # 1: left_arrow" in log, "%s does not answer with the keys its hint names" % name)
+        check("\nCalibration: Default\n" in log, "%s did not run with the display's Default calibration" % name)
+        data = read_data_file(data_path)
+        trials = [r for r in records(data) if isinstance(r, dict) and r.get("MethodName") == procedure]
+        check(trials, "%s: no record of its procedure in %s" % (name, data_path))
+        say("  %d answers; %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
+
+
 CASES = {
     "first-start": first_start,
     "demo-staircase": demo_staircase,
@@ -701,6 +770,8 @@ CASES = {
     "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
     "start-times-out-then-session": start_left_to_time_out_then_session,
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
+    "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
+    "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})

@@ -122,6 +122,66 @@ class User:
         self.desktop.type_text(text)
         self.desktop.key("Tab")
 
+    # ---- The new-experiment wizard ----
+
+    # The stimulus pop-up's submenus and their items, in order, after its first item "None".
+    WIZARD_STIMULI = (("Simple", ("Shape", "Grating", "Checkerboard", "Custom")),
+                      ("Complex", ("Static", "Dynamic", "Timeline")),
+                      ("Multimedia", ("Text", "Image", "Movie", "Sound")),
+                      ("Multi-Elements", ("RDK", "MEF", "SSS")))
+
+    def make_wizard_experiment(self, name, method, procedure, stimulus, interleaving=False, conditional=False):
+        """Experiments › New Experiment Wizard…, the sheet filled in, Create: the new experiment is
+        the first of the outline."""
+        # After a session the window may show another panel with a tree of its own.
+        self.toolbar("Designer")
+        bar = a.find(self.main_window(), "menu bar", None)
+        menu = a.find(bar, ("menu", "menu item"), "Experiments")
+        a.press(a.find(menu, "menu item", "New Experiment Wizard…", visible=False))
+        sheet = self.dialog("New Experiment Wizard")
+        self.type_into(a.find(sheet, "text", "Experiment name:"), name)
+        for group, choice in (("Method", method), ("Procedure", procedure)):
+            box = a.find(a.find(sheet, "panel", group), "combo box", None)
+            if a.name_of(box) != choice:
+                self.click(box)
+                a.settle(0.3)
+                self.click(a.find(box, "list item", choice))
+                wait_for("%s %r chosen" % (group, choice), lambda: a.name_of(box) == choice)
+        self._choose_wizard_stimulus(sheet, stimulus)
+        for label, wanted in (("Interleave conditions", interleaving), ("Bind conditions to stimuli", conditional)):
+            box = a.find(sheet, "check box", label)
+            if box.getState().contains(a.pyatspi.STATE_CHECKED) != wanted:
+                self.click(box)
+        self.click_button(sheet, "Create")
+        wait_for("the wizard to close", lambda: not any(a.name_of(w) == "New Experiment Wizard"
+                                                        for w in a.windows(self.app)))
+        wait_for("the new experiment in the outline",
+                 lambda: next(a.matching(self.designer(), "table cell", name), None))
+
+    def _choose_wizard_stimulus(self, sheet, stimulus):
+        # The pop-up's menu is read by keyboard: a menu of a push button is not on the bus.
+        button = a.find(a.find(sheet, "panel", "Stimulus"), "push button", None)
+        if a.name_of(button) == stimulus:
+            return
+        self.click(button)
+        a.settle(0.5)
+        for position, (_, items) in enumerate(self.WIZARD_STIMULI):
+            if stimulus in items:
+                self.desktop.key(*(["Down"] * (position + 2)), "Right")
+                a.settle(0.3)
+                self.desktop.key(*(["Down"] * items.index(stimulus)), "Return")
+        wait_for("the stimulus %r chosen" % stimulus, lambda: a.name_of(button) == stimulus)
+
+    def set_fields(self, path, fields):
+        """Selects the event at path (the experiment's name, then its children's), opens its property
+        sheet and types each field's value (by the field's label), then OK."""
+        self.select_in_outline(*path)
+        sheet = self.edit_properties(path[-1])
+        for label, value in fields:
+            self.type_into(a.find(sheet, "text", label), value)
+        self.click_button(sheet, "OK")
+        wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(self.app)))
+
     # ---- Subjects ----
 
     def _box_with_label(self, label):

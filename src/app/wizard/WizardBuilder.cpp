@@ -371,7 +371,8 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
     }
 }
 
-void WizardBuilder::insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind)
+TreeNode::Ptr WizardBuilder::insertVisual(const TreeNode::Ptr& parent, int index, const QString& name,
+                                          const QString& subKind)
 {
     const TreeNode::Ptr node = insert(parent, index, name, true, kVisual, keyVisualName, subKind);
     const SheetOperations* operations = designer.propertySheets().operationsFor(kVisual);
@@ -386,14 +387,14 @@ void WizardBuilder::insertVisual(const TreeNode::Ptr& parent, int index, const Q
     designer.stimulusSheets().controlViews().enabledTextureMode(textureMode);
     if (operations && operations->writeBack)
         operations->writeBack(node);
+    return node;
 }
 
 TreeNode::Ptr WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus)
 {
     for (const VisualChoice& choice : kVisualChoices)
         if (stimulus == QLatin1String(choice.title)) {
-            insertVisual(parent, index, stimulus, QLatin1String(choice.subKind));
-            return parent->childAtIndex(index);
+            return insertVisual(parent, index, stimulus, QLatin1String(choice.subKind));
         }
     for (const char* media : {"Text", "Image", "Movie", "Sound"})
         if (stimulus == QLatin1String(media)) {

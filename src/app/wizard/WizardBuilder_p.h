@@ -87,7 +87,7 @@ private:
     void setDecision(const TreeNode::Ptr& node, const QString& kind, const QString& procedure,
                      const QString& variable, const QString& experimentName);
     TreeNode::Ptr insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
-    void insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
+    TreeNode::Ptr insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
 
     WizardHost& designer;
     std::function<void(const TreeNode::Ptr&)> fillExperiment;

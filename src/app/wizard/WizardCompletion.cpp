@@ -1,6 +1,5 @@
 #include "app/wizard/WizardCompletion_p.h"
 
-#include "app/structure/ExperimentVariables.h"
 #include "app/wizard/WizardBuilder_p.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"
@@ -10,8 +9,6 @@
 namespace tp {
 
 namespace {
-
-const QString keyNameLevel = QLatin1String(ExperimentVariables::nameLevelKey);
 
 // The two values the independent variable takes, one per condition: the signal absent and present
 // for a yes/no, the second and the first interval for a discrimination.
