@@ -10,7 +10,86 @@
 #include <cstdio>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tp {
+
+namespace {
+
+// The application log's file while standard error is on it, and its bound. The paths are encoded
+// when standard error is put on the file, so that keeping the bound makes nothing but its note.
+struct BoundedLog {
+    QByteArray path;
+    QByteArray earlierPath;
+    qint64 bound = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool active = false;
+};
+
+std::mutex logMutex;
+LogCapture* activeCapture = nullptr;
+BoundedLog boundedLog;
+
+// Standard error's file is the bounded log (the same file, not only the same name: a session's log
+// is never bounded).
+bool standardErrorIsBoundedLog(const struct stat& status)
+{
+    return boundedLog.active && status.st_dev == boundedLog.device && status.st_ino == boundedLog.inode;
+}
+
+void rememberStandardError()
+{
+    struct stat status {};
+    boundedLog.active = ::fstat(STDERR_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+    boundedLog.device = status.st_dev;
+    boundedLog.inode = status.st_ino;
+}
+
+// The lines so far go to the earlier file and the log goes on in an empty one. Where the file cannot
+// be moved or made anew, the log is emptied in place: the bound holds whatever the file system allows.
+void startLogAfresh()
+{
+    std::fflush(stderr);
+    const char* path = boundedLog.path.constData();
+    const char* earlier = boundedLog.earlierPath.constData();
+    bool kept = false;
+    if (::rename(path, earlier) == 0) {
+        const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        kept = file >= 0 && ::dup2(file, STDERR_FILENO) >= 0;
+        if (file >= 0)
+            ::close(file);
+    }
+    if (kept) {
+        rememberStandardError();
+    } else {
+        // Still the bounded file, whatever its name now.
+        [[maybe_unused]] const int emptied = ::ftruncate(STDERR_FILENO, 0);
+        ::lseek(STDERR_FILENO, 0, SEEK_SET);
+    }
+    std::fprintf(stderr,
+                 kept ? "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are in '%s'\n"
+                      : "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are removed, "
+                        "since they could not be moved to '%s'\n",
+                 static_cast<long long>(boundedLog.bound), earlier);
+    std::fflush(stderr);
+}
+
+// Called with logMutex held, after a line went to standard error. The file's own size counts, so
+// what libraries write to standard error counts too.
+void keepLogWithinBound()
+{
+    if (!boundedLog.active)
+        return;
+    struct stat status {};
+    if (::fstat(STDERR_FILENO, &status) != 0 || !standardErrorIsBoundedLog(status) || status.st_size < boundedLog.bound)
+        return;
+    startLogAfresh();
+}
+
+}  // namespace
 
 // Where the lines go: the active capture, else standard error. Called with logMutex held.
 class LogSink {
@@ -25,6 +104,7 @@ public:
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
+        keepLogWithinBound();
     }
     static void write(LogCapture* capture, const char* line)
     {
@@ -35,12 +115,11 @@ public:
         std::fputs(line, stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
+        keepLogWithinBound();
     }
 };
 
 namespace {
-std::mutex logMutex;
-LogCapture* activeCapture = nullptr;
 
 // A ring of slots with one writer (keepLogLine) and readers that hold logMutex: keptHead counts the
 // lines kept, keptTail the lines written out.
@@ -195,14 +274,28 @@ QString previousLogPath(const QString& path)
     return path + QStringLiteral(".1");
 }
 
-bool redirectStandardErrorTo(const QString& path)
+QString earlierLogPath(const QString& path)
 {
+    return path + QStringLiteral(".0");
+}
+
+bool redirectStandardErrorTo(const QString& path, qint64 bound)
+{
+    std::lock_guard lock(logMutex);
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path)) {
         QFile::remove(previousLogPath(path));
         QFile::rename(path, previousLogPath(path));
     }
-    return std::freopen(QFile::encodeName(path).constData(), "w", stderr) != nullptr;
+    QFile::remove(earlierLogPath(path));
+    boundedLog.active = false;
+    if (!std::freopen(QFile::encodeName(path).constData(), "w", stderr))
+        return false;
+    boundedLog.path = QFile::encodeName(path);
+    boundedLog.earlierPath = QFile::encodeName(earlierLogPath(path));
+    boundedLog.bound = bound;
+    rememberStandardError();
+    return true;
 }
 
 }  // namespace tp

@@ -61,11 +61,21 @@ private:
     friend class LogSink;
 };
 
+// The most the application log holds while the program runs.
+inline constexpr qint64 kApplicationLogBound = 32 * 1024 * 1024;
+
 // Reopens standard error on the given file, starting it empty; what the file held before (the log
 // of the previous run, maybe of a crash) is kept beside it as "<path>.1", replacing the copy kept
-// before. False when the file cannot be opened.
-bool redirectStandardErrorTo(const QString& path);
+// before, and what the bound moved out of the previous run's log is removed. False when the file
+// cannot be opened.
+// While standard error is on this file, a line that takes it to the bound moves what it holds to
+// "<path>.0", replacing what was moved there before, and the log goes on in an empty file whose
+// first line says so: the file never holds more than the bound and one line, and the copy of the
+// previous run's log stays as it is. Another file standard error is put on later has no bound.
+bool redirectStandardErrorTo(const QString& path, qint64 bound = kApplicationLogBound);
 // The copy of the previous run's log kept beside the log at path.
 QString previousLogPath(const QString& path);
+// The lines of this run that the bound moved out of the log at path.
+QString earlierLogPath(const QString& path);
 
 }  // namespace tp

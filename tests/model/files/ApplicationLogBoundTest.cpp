@@ -1,0 +1,112 @@
+#include "model/files/Log.h"
+#include "model/files/StandardError.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace tp {
+namespace {
+
+constexpr qint64 kBound = 4096;
+
+// Standard error on a log of the test's, with a small bound, and back where it was afterwards.
+class ApplicationLogBound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::fflush(stderr);
+        savedStandardError = ::dup(STDERR_FILENO);
+        ASSERT_GE(savedStandardError, 0);
+    }
+    void TearDown() override
+    {
+        std::fflush(stderr);
+        ::dup2(savedStandardError, STDERR_FILENO);
+        ::close(savedStandardError);
+    }
+
+    static QString numbered(int n) { return QStringLiteral("line %1 ").arg(n, 5, 10, QLatin1Char('0')).leftJustified(99, '.'); }
+    static qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+    test::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("state/Tessaphorine.log"));
+    int savedStandardError = -1;
+};
+
+// Every line is kept in the order written: the log starts where the earlier file ends, after the
+// note that says where the earlier lines went.
+TEST_F(ApplicationLogBound, ALineThatReachesTheBoundMovesTheLogAsideAndTheLogGoesOn)
+{
+    home.writeFile(QStringLiteral("state/Tessaphorine.log"), "the previous run's last line\n");
+    home.writeFile(QStringLiteral("state/Tessaphorine.log.0"), "the previous run's earlier lines\n");
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    EXPECT_FALSE(QFileInfo::exists(earlierLogPath(path)));
+
+    constexpr int kLines = 100;  // 100 bytes each: the bound is reached twice
+    for (int n = 0; n < kLines; ++n) {
+        appLog(numbered(n));
+        ASSERT_LE(sizeOf(path), kBound + 100) << n;
+    }
+    std::fflush(stderr);
+    EXPECT_EQ(test::readFile(previousLogPath(path)), "the previous run's last line\n");
+
+    const QStringList earlier = QString::fromUtf8(test::readFile(earlierLogPath(path))).split('\n', Qt::SkipEmptyParts);
+    QStringList current = QString::fromUtf8(test::readFile(path)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.takeFirst(),
+              QStringLiteral("Warning in appLog: the log reached its bound of %1 bytes; its earlier lines are in '%2'")
+                  .arg(kBound)
+                  .arg(earlierLogPath(path)));
+    // The earlier file holds the lines of one whole log before the last move, after its own note.
+    ASSERT_GT(earlier.size(), 1);
+    EXPECT_TRUE(earlier.first().startsWith("Warning in appLog: the log reached its bound"));
+    const QStringList kept = earlier.mid(1) + current;
+    const int first = kLines - int(kept.size());
+    for (int i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept.at(i), numbered(first + i)) << i;
+    EXPECT_LT(first, kLines - kBound / 100);
+}
+
+// What a library writes to standard error itself takes the log to its bound as well.
+TEST_F(ApplicationLogBound, BytesWrittenPastTheLogCount)
+{
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    const QByteArray foreign(int(kBound), 'f');
+    ASSERT_EQ(::write(STDERR_FILENO, foreign.constData(), size_t(foreign.size())), foreign.size());
+    appLog(QStringLiteral("the next line"));
+    std::fflush(stderr);
+    EXPECT_TRUE(test::readFile(earlierLogPath(path)).endsWith("the next line\n"));
+    EXPECT_TRUE(test::readFile(path).startsWith("Warning in appLog: the log reached its bound"));
+}
+
+// A session's log is the user's data, whatever its size; the application log, reopened after the
+// run, is bounded again.
+TEST_F(ApplicationLogBound, ASessionLogHasNoBound)
+{
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    const QString sessionLog = home.writeFile(QStringLiteral("data/session.ltspx"), QByteArray());
+    ASSERT_TRUE(restartStandardErrorIn(sessionLog));
+    for (int n = 0; n < 100; ++n)
+        appLog(numbered(n));
+    std::fflush(stderr);
+    EXPECT_EQ(sizeOf(sessionLog), 100 * 100);
+    EXPECT_FALSE(QFileInfo::exists(earlierLogPath(sessionLog)));
+    EXPECT_FALSE(QFileInfo::exists(earlierLogPath(path)));
+
+    ASSERT_TRUE(appendStandardErrorTo(path));
+    for (int n = 0; n < 100; ++n)
+        appLog(numbered(n));
+    std::fflush(stderr);
+    EXPECT_TRUE(QFileInfo::exists(earlierLogPath(path)));
+    EXPECT_LE(sizeOf(path), kBound + 100);
+}
+
+}  // namespace
+}  // namespace tp
