@@ -6,12 +6,13 @@
 // Everything runs on the Qt event loop of the main thread, and nothing here waits for the peer.
 //
 // The companion's protocol cannot tell who its peer is, so the link listens only from the user's
-// start until the first peer, and logs that peer's address. A peer holds neither the event loop
-// nor the link: each turn of the loop reads at most kRemoteReadPerTurn bytes, the queue of
-// messages to the peer holds at most kRemoteQueueLimit (a peer that takes none of them is
-// dropped), a peer that completes no message within the idle time-out (counted from its
-// connection, or from the first byte of a message) is dropped, and the messages received are
-// logged one line a second at most, with the number not shown.
+// start until the first peer, takes only a peer on a network of this computer, and logs that
+// peer's address; its delegate serves the peer once the user has accepted it. A peer holds
+// neither the event loop nor the link: each turn of the loop reads at most kRemoteReadPerTurn
+// bytes, the queue of messages to the peer holds at most kRemoteQueueLimit (a peer that takes
+// none of them is dropped), a peer that completes no message within the idle time-out (counted
+// from its connection, or from the first byte of a message) is dropped, and the messages received
+// are logged one line a second at most, with the number not shown.
 
 #include "calibration/remote/BonjourPublisher.h"
 #include "calibration/remote/RateLimitedLog_p.h"
@@ -60,7 +61,6 @@ public:
 inline constexpr qint64 kRemoteReadPerTurn = 256 * 1024;
 inline constexpr qsizetype kRemoteQueueLimit = 256;
 inline constexpr int kRemoteIdleTimeoutMs = 10'000;
-inline constexpr qint64 kRemoteLogIntervalMs = 1000;
 
 class BonjourServerController final : public QObject, public TCPServerDelegate {
     Q_OBJECT
@@ -87,6 +87,11 @@ public:
     void openStreams();
     // Closes the peer's connection and drops what was queued for it.
     void closeStreams();
+    // Drops the peer with one log line (the reason) and returns to idle.
+    void dropPeer(const QString& reason);
+    // The connected peer's address without its port; empty without a peer or when it could not
+    // be read.
+    QString peerHost() const { return streams ? streams->peerHost() : QString(); }
     // A warning with "Check your networking configuration." and "OK".
     void showAlert(const QString& title);
 
@@ -124,8 +129,6 @@ private:
     // Hands a whole frame's message to the delegate; false when it was refused.
     bool deliver(const QByteArray& archive);
     void readFailed(const RemoteFrameReader::Result& result);
-    // Drops the peer with one log line (the reason) and returns to idle.
-    void dropPeer(const QString& reason);
     // The idle time-out runs while the peer owes the rest of a message (or its first one).
     void watchIdle(bool owed);
     void logReceived(const Dictionary& message);

@@ -25,6 +25,21 @@ constexpr std::array<PatchChannel, 4> patchChannels{{
 }};
 constexpr int kWhiteColumn = 3;
 
+bool isRequest(int command)
+{
+    return command == kRemoteGammaRequest || command == kRemoteRequestWithoutMeasurement || command == kRemoteColourRequest;
+}
+
+QString warning(const char* operation, const QString& detail)
+{
+    return QStringLiteral("Warning in %1: %2").arg(QLatin1String(operation), detail);
+}
+
+QString shownAddress(const QString& address)
+{
+    return address.isEmpty() ? QStringLiteral("an unknown address") : address;
+}
+
 std::vector<int> channelsOf(const QString& option)
 {
     if (option == QLatin1String("All"))
@@ -60,6 +75,9 @@ RemoteCalibrationSession::RemoteCalibrationSession(BonjourServerController& tran
         if (auto next = std::exchange(afterDelay, nullptr))
             next();
     });
+    pace.setSingleShot(true);
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, &lambdaScope, [this] { handleWaitingMessages(); });
 }
 
 RemoteCalibrationSession::~RemoteCalibrationSession()
@@ -73,6 +91,18 @@ void RemoteCalibrationSession::startRemoteSession()
     appLog(QStringLiteral("startRemoteSession"));
     state = kStateStartSession;
     sessionOpen = true;
+    for (RateLimitedLog& kind : lines)
+        kind.reset();
+    const QString address = transport.peerHost();
+    peerAccepted = !address.isEmpty() && acceptedAddresses.contains(address);
+    if (peerAccepted) {
+        appLog(QStringLiteral("Remote link: the peer at %1 was accepted before").arg(address));
+    } else {
+        awaiting = RemotePeer{address, QString(), QString()};
+        appLog(QStringLiteral("Remote link: the peer at %1 waits for the user to accept it").arg(shownAddress(address)));
+        if (observer)
+            observer->peerAcceptanceChanged();
+    }
     sendRemoteCommand(QString());
 }
 
@@ -83,10 +113,37 @@ void RemoteCalibrationSession::cancelRemoteSession(bool flag)
     state = kStateNoSession;
     sessionOpen = false;
     waitingMessages.clear();
+    pace.stop();
+    peerAccepted = false;
+    const bool wasAwaiting = std::exchange(awaiting, std::nullopt).has_value();
     if (request)
         finishRequest();
-    if (observer)
+    if (observer) {
+        if (wasAwaiting)
+            observer->peerAcceptanceChanged();
         observer->remoteSessionCancelled();
+    }
+}
+
+void RemoteCalibrationSession::acceptPeer()
+{
+    if (!awaiting)
+        return;
+    if (!awaiting->address.isEmpty())
+        acceptedAddresses.insert(awaiting->address);
+    appLog(QStringLiteral("Remote link: the user accepted the peer at %1").arg(shownAddress(awaiting->address)));
+    awaiting.reset();
+    peerAccepted = true;
+    if (observer)
+        observer->peerAcceptanceChanged();
+    handleWaitingMessages();
+}
+
+void RemoteCalibrationSession::refusePeer()
+{
+    if (!awaiting)
+        return;
+    transport.dropPeer(QStringLiteral("the user refused the peer at %1").arg(shownAddress(awaiting->address)));
 }
 
 void RemoteCalibrationSession::disableControls(bool flag)
@@ -97,32 +154,58 @@ void RemoteCalibrationSession::disableControls(bool flag)
 
 void RemoteCalibrationSession::processGameKitMessage(const Dictionary& message)
 {
-    messageLines.write([&] { return QStringLiteral("processGameKitMessage: %1").arg(describe(Value(message))); });
+    log(Line::Message, [&] { return QStringLiteral("processGameKitMessage: %1").arg(describe(Value(message))); });
     if (state != kStateStartSession) {
-        unexpectedLines.write([] { return QStringLiteral("Unexpected gameState for remote command!!!"); });
+        log(Line::Unexpected, [] { return QStringLiteral("Unexpected gameState for remote command!!!"); });
         return;
     }
-    if (!request) {
-        handleMessage(message);
+    if (isBusy() || !waitingMessages.empty()) {
+        hold(message);
         return;
     }
+    handleMessage(message);
+}
+
+void RemoteCalibrationSession::hold(const Dictionary& message)
+{
     if (int(waitingMessages.size()) >= kWaitingMessageLimit) {
-        logWarning(QStringLiteral("RemoteCalibrationSession::processGameKitMessage"),
-                   QStringLiteral("%1 messages already wait for the calibration under way; this one is dropped")
-                       .arg(kWaitingMessageLimit));
+        log(Line::Dropped, [] {
+            return warning("RemoteCalibrationSession::processGameKitMessage",
+                           QStringLiteral("%1 messages already wait to be served; this one is dropped").arg(kWaitingMessageLimit));
+        });
         return;
     }
     waitingMessages.push_back(message);
+    if (awaiting)
+        describeAwaitingPeer(message);
+}
+
+// What the peer says of itself is shown to the user who decides on it; it is served (and answered)
+// only once accepted.
+void RemoteCalibrationSession::describeAwaitingPeer(const Dictionary& message)
+{
+    if (remoteCommandOf(message) != kRemoteDeviceInformation)
+        return;
+    const Dictionary information = message.dictionaryValue(QStringLiteral("value"));
+    awaiting->model = information.stringValue(QStringLiteral("Model"));
+    awaiting->name = information.stringValue(QStringLiteral("Name"));
+    if (observer)
+        observer->peerAcceptanceChanged();
 }
 
 void RemoteCalibrationSession::handleMessage(const Dictionary& message)
 {
     const int command = remoteCommandOf(message);
+    if (isRequest(command) && sinceRequest.isValid() && sinceRequest.elapsed() < kRequestIntervalMs) {
+        waitingMessages.push_front(message);
+        pace.start(int(kRequestIntervalMs - sinceRequest.elapsed()));
+        return;
+    }
     const Value value = message.value(QStringLiteral("value"));
     switch (command) {
     case kRemoteGreeting: sendRemoteCommand(QStringLiteral("Enable")); return;
     case kRemoteDeviceInformation:
-        deviceLines.write([&] { return QStringLiteral("iOS Device Information: %1").arg(describe(value)); });
+        log(Line::Device, [&] { return QStringLiteral("iOS Device Information: %1").arg(describe(value)); });
         if (observer)
             observer->deviceInformationReceived(value.toDictionary());
         sendRemoteCommand(QStringLiteral("Init Calibration"));
@@ -131,7 +214,7 @@ void RemoteCalibrationSession::handleMessage(const Dictionary& message)
     case kRemoteRequestWithoutMeasurement:
     case kRemoteColourRequest: startRemoteCalibrationofType(command, value.isString() ? value.toString() : QString()); return;
     default:
-        unknownLines.write([&] {
+        log(Line::Unknown, [&] {
             return QStringLiteral("Unknown Remote Command (%1) during kStateStartSession: %2").arg(command).arg(describe(value));
         });
         return;
@@ -156,6 +239,7 @@ void RemoteCalibrationSession::startRemoteCalibrationofType(int type, const QStr
 {
     if (request)
         return;
+    sinceRequest.start();
     request = Request{type, option, channelsOf(option), 0, device.gammaLevels, Array()};
     if (observer)
         observer->remoteRequestStarted();
@@ -168,8 +252,10 @@ void RemoteCalibrationSession::startRemoteCalibrationofType(int type, const QStr
         return;
     }
     if (request->channels.empty()) {
-        logWarning(QStringLiteral("RemoteCalibrationSession::startRemoteCalibrationofType"),
-                   QStringLiteral("there is no channel \"%1\" to calibrate; only the reset is sent").arg(option));
+        log(Line::NoChannel, [&] {
+            return warning("RemoteCalibrationSession::startRemoteCalibrationofType",
+                           QStringLiteral("there is no channel \"%1\" to calibrate; only the reset is sent").arg(option));
+        });
         waitThenReset();
         return;
     }
@@ -180,14 +266,14 @@ bool RemoteCalibrationSession::setUpColorimeter()
 {
     Colorimeter& colorimeter = device.colorimeter();
     const Dictionary information = colorimeter.init();
-    appLog(QStringLiteral("initCalibration: %1").arg(describe(Value(information))));
+    log(Line::DeviceSetUp, [&] { return QStringLiteral("initCalibration: %1").arg(describe(Value(information))); });
     if (!information.boolValue(QStringLiteral("DeviceStatus"))) {
         if (device.logsDeviceNotReady)
-            appLog(QStringLiteral("Calibration Device Not Ready!!!"));
+            log(Line::DeviceNotReady, [] { return QStringLiteral("Calibration Device Not Ready!!!"); });
         return false;
     }
     const Dictionary options{{"ScreenType", "LCD (TFT)"}, {"MeasurementMode", "Emission"}};
-    appLog(QStringLiteral("startCalibration with deviceoptions = %1").arg(describe(Value(options))));
+    log(Line::DeviceOptions, [&] { return QStringLiteral("startCalibration with deviceoptions = %1").arg(describe(Value(options))); });
     return colorimeter.setMode(options) == kColorimeterSuccess;
 }
 
@@ -212,9 +298,9 @@ void RemoteCalibrationSession::measure()
     const int result = device.colorimeter().startMeasurement(QStringLiteral("xyY"), xyY, device.integrationSeconds);
     const bool measured = result == kColorimeterSuccess;
     if (measured)
-        appLog(QString::asprintf("xyY = [%f,%f,%f]", xyY[0], xyY[1], xyY[2]));
+        log(Line::Measured, [&] { return QString::asprintf("xyY = [%f,%f,%f]", xyY[0], xyY[1], xyY[2]); });
     else
-        appLog(QStringLiteral("Some error occurred in startmeasurementEyeOneDisplay: %1").arg(result));
+        log(Line::NotMeasured, [&] { return QStringLiteral("Some error occurred in startmeasurementEyeOneDisplay: %1").arg(result); });
     if (request->type == kRemoteGammaRequest) {
         if (measured)
             request->luminances.append(double(xyY[2]));
@@ -287,7 +373,7 @@ void RemoteCalibrationSession::finishRequest()
 
 void RemoteCalibrationSession::handleWaitingMessages()
 {
-    while (!request && !waitingMessages.empty()) {
+    while (!isBusy() && !waitingMessages.empty()) {
         const Dictionary message = waitingMessages.front();
         waitingMessages.pop_front();
         handleMessage(message);

@@ -8,6 +8,14 @@
 // A request is a sequence of steps separated by waits on a timer, so the link is served while the
 // companion shows a patch: each "Stimulus" is on the wire before its patch is measured, and a peer
 // that leaves ends the request. Messages that arrive during a request wait for its end.
+//
+// The companion's messages cannot tell who sends them ("sender" is always 0), and anyone on the
+// network can find the service: a peer is served only once the user has accepted it. The address
+// of a peer the user accepted is remembered while the owner lives, so the same device linking again
+// is served at once; what a peer not yet accepted sends waits. A request begins at least
+// kRequestIntervalMs after the one before it began, and every line a request writes is a line of
+// its kind at most once per kRemoteLogIntervalMs: a peer that repeats a request that ends at once
+// (no colorimeter) drives neither the colorimeter nor the log at the link's speed.
 
 #include "calibration/colorimeters/Colorimeter_p.h"
 #include "calibration/remote/BonjourServerController_p.h"
@@ -16,10 +24,13 @@
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -42,10 +53,20 @@ struct RemoteCalibrationDevice {
 const RemoteCalibrationDevice& calibrationManagerRemoteDevice();
 const RemoteCalibrationDevice& iOSPanelRemoteDevice();
 
+// The peer of a session: its address without the port (which changes with each connection; empty
+// when it could not be read) and the model and name it gives when it describes itself.
+struct RemotePeer {
+    QString address;
+    QString model;
+    QString name;
+};
+
 // What an owner shows of its session; every call may be left unanswered.
 class RemoteSessionObserver {
 public:
     virtual ~RemoteSessionObserver() = default;
+    // A peer begins or ends waiting for the user's acceptance, or describes itself meanwhile.
+    virtual void peerAcceptanceChanged() {}
     // The device's "Model", "Name", "Resolution" and "Brightness".
     virtual void deviceInformationReceived(const Dictionary& information) { (void)information; }
     // A colour calibration has written its readings into the owner's table.
@@ -61,8 +82,11 @@ class RemoteCalibrationSession final : public QObject, public BonjourServerContr
 
 public:
     enum GameState : int { kStateNoSession = 0, kStateStartSession = 2 };
-    // How many messages may wait for a request's end; later ones are dropped.
+    // How many messages may wait for a request's end (or for the user to accept the peer); later
+    // ones are dropped.
     static constexpr int kWaitingMessageLimit = 8;
+    // The least time from the start of one request of the peer to the start of the next.
+    static constexpr int kRequestIntervalMs = 1000;
 
     // Becomes the transport's delegate. The table (rows x, y, Y; columns red, green, blue, white) is
     // the owner's and receives the readings of colour calibrations.
@@ -91,6 +115,14 @@ public:
     double remoteDelay() const { return delaySeconds; }
     void setRemoteDelay(double seconds) { delaySeconds = seconds; }
 
+    // The peer that waits for the user, if any.
+    const std::optional<RemotePeer>& peerAwaitingAcceptance() const { return awaiting; }
+    bool isPeerAccepted() const { return peerAccepted; }
+    // The user accepts the peer that waits: its address is remembered and what it sent is served.
+    void acceptPeer();
+    // The user refuses it: the link is closed.
+    void refusePeer();
+
     bool remoteControl() const { return sessionOpen; }
     int gameState() const { return state; }
     int peerStatus() const { return sender; }
@@ -106,7 +138,25 @@ private:
         Array luminances;           // gamma: the channel's readings
     };
 
+    // The lines a peer causes, each kind written at most once per interval.
+    enum class Line {
+        Message, Unexpected, Device, Unknown, Dropped,
+        DeviceSetUp, DeviceNotReady, DeviceOptions, Measured, NotMeasured, NoChannel,
+        Count
+    };
+    template <typename MakeLine>
+    void log(Line kind, MakeLine&& makeLine)
+    {
+        lines[size_t(kind)].write(std::forward<MakeLine>(makeLine));
+    }
+
+    // A request still running, a request held back until its interval has passed, or a peer that
+    // waits for the user: what arrives now waits.
+    bool isBusy() const { return request.has_value() || pace.isActive() || !peerAccepted; }
+    void hold(const Dictionary& message);
     void handleMessage(const Dictionary& message);
+    // The peer that waits for the user has described itself.
+    void describeAwaitingPeer(const Dictionary& message);
     bool setUpColorimeter();
     void showPatch();
     void measure();
@@ -129,11 +179,12 @@ private:
     std::deque<Dictionary> waitingMessages;
     QTimer delay;
     std::function<void()> afterDelay;
-    // Lines that each message of the peer would write, each kind at most once per interval.
-    RateLimitedLog messageLines{kRemoteLogIntervalMs};
-    RateLimitedLog unexpectedLines{kRemoteLogIntervalMs};
-    RateLimitedLog deviceLines{kRemoteLogIntervalMs};
-    RateLimitedLog unknownLines{kRemoteLogIntervalMs};
+    QElapsedTimer sinceRequest;
+    QTimer pace;
+    bool peerAccepted = false;
+    std::optional<RemotePeer> awaiting;
+    QSet<QString> acceptedAddresses;
+    std::array<RateLimitedLog, size_t(Line::Count)> lines;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

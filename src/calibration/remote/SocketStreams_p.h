@@ -52,6 +52,8 @@ public:
 
     StreamStatus inputStatus() const { return status; }
     QString peerAddress() const { return address; }
+    // The peer's address without its port.
+    QString peerHost() const { return address.section(QLatin1Char(':'), 0, 0); }
 
 private:
     void inputActivity();

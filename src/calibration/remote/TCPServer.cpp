@@ -1,5 +1,7 @@
 #include "calibration/remote/TCPServer_p.h"
 
+#include "calibration/remote/LocalNetwork_p.h"
+
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -22,18 +24,13 @@ bool setOption(int socket, int level, int option)
     return setsockopt(socket, level, option, &yes, sizeof yes) == 0;
 }
 
-// "address:port" of the peer, or nothing when it cannot be read.
-QString peerAddressOf(int socket)
+// "address:port" of a peer.
+QString addressText(const sockaddr_in& address)
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.ss_family != AF_INET)
-        return {};
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(&address);
     char text[INET_ADDRSTRLEN] = {};
-    if (!inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text))
+    if (!inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
         return {};
-    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(ipv4->sin_port));
+    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(address.sin_port));
 }
 
 }  // namespace
@@ -134,13 +131,25 @@ void TCPServer::handleNewConnectionFromAddress(const QString& address, std::uniq
         serverDelegate->didAcceptConnectionForServer(*this, streams);
 }
 
+// The socket listens on every interface, as the companion may be on any of the computer's networks;
+// a connection from elsewhere is closed at once and the server goes on waiting for its peer.
 void TCPServer::acceptConnection()
 {
-    const int connection = ::accept4(ipv4socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int connection = ::accept4(ipv4socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connection < 0)
         return;
+    const QString address = addressText(peer);
+    if (peer.sin_family != AF_INET || !isOnLocalNetwork(ntohl(peer.sin_addr.s_addr))) {
+        refusedLines.write([&] {
+            return QStringLiteral("Remote link: the connection from %1 is refused, since it comes from no network of this computer")
+                .arg(address.isEmpty() ? QStringLiteral("an unknown address") : address);
+        });
+        ::close(connection);
+        return;
+    }
     setOption(connection, IPPROTO_TCP, TCP_NODELAY);
-    const QString address = peerAddressOf(connection);
     handleNewConnectionFromAddress(address, std::make_unique<SocketStreams>(connection, address));
 }
 

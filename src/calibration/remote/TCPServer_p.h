@@ -1,9 +1,11 @@
 #pragma once
 // The listening side of the link to the companion device: an IPv4 TCP socket on a port the system
-// chooses, served by the Qt event loop, and its publication on the local network. Each accepted
-// connection goes to the delegate, which keeps its streams or lets them close.
+// chooses, served by the Qt event loop, and its publication on the local network. Each connection
+// from a network of this computer goes to the delegate, which keeps its streams or lets them
+// close; one from elsewhere is closed at once.
 
 #include "calibration/remote/BonjourPublisher.h"
+#include "calibration/remote/RateLimitedLog_p.h"
 #include "calibration/remote/SocketStreams_p.h"
 #include "model/services/ConnectionScope.h"
 
@@ -98,6 +100,7 @@ private:
     int ipv4socket = -1;
     std::unique_ptr<QSocketNotifier> acceptNotifier;
     std::unique_ptr<BonjourPublisher> netService;
+    RateLimitedLog refusedLines;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -186,6 +186,23 @@ void iOSIntegrationController::chooseDiagram()
     updateCIEChromaticityDiagram();
 }
 
+QString iOSIntegrationController::acceptanceQuestion() const
+{
+    const std::optional<RemotePeer>& peer = session.peerAwaitingAcceptance();
+    if (!peer)
+        return {};
+    const QString address = peer->address.isEmpty() ? QStringLiteral("an unknown address") : peer->address;
+    QString device = QStringLiteral("A device");
+    if (!peer->name.isEmpty() && !peer->model.isEmpty())
+        device = QStringLiteral("The device \u201C%1\u201D (%2)").arg(peer->name, peer->model);
+    else if (!peer->name.isEmpty() || !peer->model.isEmpty())
+        device = QStringLiteral("The device \u201C%1\u201D").arg(peer->name.isEmpty() ? peer->model : peer->name);
+    return QStringLiteral("%1 at %2 asks to link to this computer. Nothing it asks is done until you accept it.")
+        .arg(device, address);
+}
+
+void iOSIntegrationController::peerAcceptanceChanged() { Q_EMIT panelChanged(); }
+
 void iOSIntegrationController::deviceInformationReceived(const Dictionary& information)
 {
     updateDeviceInfoGUI(information);

@@ -79,6 +79,14 @@ public:
     QRect controlsFrame() const { return layoutFrame; }
     bool controlsVisible() const { return layoutShown; }
 
+    // ---- The peer's acceptance ----
+    // A linked device the user has not accepted yet waits: nothing it asks is done before.
+    std::optional<RemotePeer> peerAwaitingAcceptance() const { return session.peerAwaitingAcceptance(); }
+    // What the panel asks of the user about that device; empty when none waits.
+    QString acceptanceQuestion() const;
+    void acceptPeer() { session.acceptPeer(); }
+    void refusePeer() { session.refusePeer(); }
+
     // ---- Chromaticity diagram ----
     // The diagram of the panel's table, 1.09 times the image view's size.
     void updateCIEChromaticityDiagram();
@@ -100,7 +108,7 @@ public:
 
 Q_SIGNALS:
     void configurationsChanged();
-    // The device fields, picture, layout view or diagram changed.
+    // The device fields, picture, layout view, diagram or the device that waits for acceptance changed.
     void panelChanged();
     // A calibration request runs: the application's progress indicator turns.
     void progressStarted();
@@ -108,6 +116,7 @@ Q_SIGNALS:
 
 private:
     // RemoteSessionObserver
+    void peerAcceptanceChanged() override;
     void deviceInformationReceived(const Dictionary& information) override;
     void colourCalibrationFinished() override;
     void remoteSessionCancelled() override;

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -170,6 +171,7 @@ QGroupBox* iOSIntegrationPanel::buildDeviceBox()
     startRow->addStretch(1);
     auto* deviceColumn = new QVBoxLayout(deviceBox);
     deviceColumn->addLayout(startRow);
+    deviceColumn->addWidget(buildAcceptanceBox());
     deviceColumn->addLayout(fields);
     deviceColumn->addStretch(1);
     FormRows(binder).add(fields, {deviceRow(binder, "Model:", "deviceModel", model),
@@ -177,6 +179,35 @@ QGroupBox* iOSIntegrationPanel::buildDeviceBox()
                                   deviceRow(binder, "Resolution:", "deviceResolution", resolution),
                                   deviceRow(binder, "Brightness:", "deviceBrightness", brightness, "%")});
     return deviceBox;
+}
+
+QWidget* iOSIntegrationPanel::buildAcceptanceBox()
+{
+    acceptance = new QFrame;
+    auto* frame = static_cast<QFrame*>(acceptance);
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::AlternateBase);
+    question = new QLabel;
+    // The device's name and model are the device's own words: plain text.
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    acceptPeer = new QPushButton(QStringLiteral("Accept"));
+    refusePeer = new QPushButton(QStringLiteral("Refuse"));
+    acceptPeer->setToolTip(QStringLiteral("Serve this device's calibration requests; it is not asked about again "
+                                          "while the program runs"));
+    refusePeer->setToolTip(QStringLiteral("Close the link to this device"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(refusePeer);
+    buttons->addWidget(acceptPeer);
+    auto* column = new QVBoxLayout(frame);
+    column->addWidget(question);
+    column->addLayout(buttons);
+    connect(acceptPeer, &QPushButton::clicked, owned.get(), &iOSIntegrationController::acceptPeer);
+    connect(refusePeer, &QPushButton::clicked, owned.get(), &iOSIntegrationController::refusePeer);
+    frame->hide();
+    return frame;
 }
 
 QGroupBox* iOSIntegrationPanel::buildDiagramBox()
@@ -235,6 +266,10 @@ void iOSIntegrationPanel::showButton()
 
 void iOSIntegrationPanel::showPanel()
 {
+    const QString asked = owned->acceptanceQuestion();
+    question->setText(asked);
+    acceptance->setVisible(!asked.isEmpty());
+
     devicePreview->showPicture(owned->devicePicture());
     const QRect frame = owned->controlsFrame();
     layoutView->setGeometry(frame.x(), kPictureHeight - frame.y() - frame.height(), frame.width(), frame.height());

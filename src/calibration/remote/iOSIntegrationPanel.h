@@ -1,5 +1,6 @@
 #pragma once
-// The "iOS Integration" panel: the link's start button, the companion device's description and
+// The "iOS Integration" panel: the link's start button, the question whether to accept a device
+// that has linked and was not accepted before, the companion device's description and
 // picture with the button layout of the selected configuration over its screen, the list of
 // configurations, and the chromaticity diagram of the device's last colour calibration. A thin view
 // over its iOSIntegrationController, which it owns: the device fields and the diagram pop-up are
@@ -45,6 +46,11 @@ public:
     QSize sizeHint() const override;
 
     QPushButton* startButton() const { return start; }
+    // Shown while a linked device waits for the user: what it is, "Accept" and "Refuse".
+    QWidget* acceptanceBox() const { return acceptance; }
+    QLabel* acceptanceQuestion() const { return question; }
+    QPushButton* acceptButton() const { return acceptPeer; }
+    QPushButton* refuseButton() const { return refusePeer; }
     QLabel* deviceType() const { return model; }
     QLabel* deviceName() const { return name; }
     QLabel* deviceResolution() const { return resolution; }
@@ -67,6 +73,7 @@ private:
     void presentAlert(const RemoteLinkAlert& alert) override;
     void buildLayout();
     QGroupBox* buildDeviceBox();
+    QWidget* buildAcceptanceBox();
     QGroupBox* buildDiagramBox();
     QGroupBox* buildConfigurationsBox();
     void showButton();
@@ -78,6 +85,10 @@ private:
     std::unique_ptr<iOSIntegrationController> owned;
     SheetBinder binder;
     QPushButton* start;
+    QWidget* acceptance = nullptr;
+    QLabel* question = nullptr;
+    QPushButton* acceptPeer = nullptr;
+    QPushButton* refusePeer = nullptr;
     QLabel* model = nullptr;
     QLabel* name = nullptr;
     QLabel* resolution = nullptr;

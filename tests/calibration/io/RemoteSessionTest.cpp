@@ -20,6 +20,13 @@ namespace {
 
 using test::linkMessage;
 
+struct RecordingObserver final : RemoteSessionObserver {
+    void peerAcceptanceChanged() override { ++acceptanceChanges; }
+    void deviceInformationReceived(const Dictionary& information) override { device = information; }
+    int acceptanceChanges = 0;
+    std::optional<Dictionary> device;
+};
+
 constexpr double kShortWait = 0.004;
 
 Dictionary stimulus(double r, double g, double b)
@@ -35,13 +42,20 @@ QList<int> commandsOf(const QList<Dictionary>& messages)
     return commands;
 }
 
-// The calibration manager's session with the Eye-One, linked to a companion on loopback and greeted.
+// The calibration manager's session with the Eye-One, linked to a companion on loopback that the
+// user accepted, and greeted.
 class RemoteSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
         eyeOne.attachedType = "EyeOneDisplay";
         session.setRemoteDelay(kShortWait);
+        connectCompanion();
+        session.acceptPeer();
+    }
+
+    void connectCompanion()
+    {
         link.startService();
         ASSERT_NE(publications.last(), nullptr);
         ASSERT_TRUE(companion.connectTo(publications.last()->port));
@@ -202,7 +216,8 @@ TEST_F(RemoteSession, MessagesDuringARequestWaitForItsEndAndTheSurplusIsDropped)
     QList<int> expected{7, 8, 6};
     expected.append(QList<int>(RemoteCalibrationSession::kWaitingMessageLimit, 0));
     EXPECT_EQ(commandsOf(answers), expected);
-    EXPECT_EQ(log.lines().filter("this one is dropped").size(), 2);
+    // The second is counted in the next line of its kind, a second later at the soonest.
+    EXPECT_EQ(log.lines().filter("this one is dropped").size(), 1);
 }
 
 // A peer that greets without pause and reads every answer is served and never dropped; the log
@@ -227,6 +242,81 @@ TEST_F(RemoteSession, AFloodOfGreetingsWhoseAnswersAreReadKeepsTheLogBounded)
     // One line of the link and one of the session per interval, and the first of each.
     const qsizetype bound = 2 * (2 + elapsed.elapsed() / kRemoteLogIntervalMs);
     EXPECT_LE(log.lines().size(), bound) << log.lines().join(u'\n').left(2000).toStdString();
+}
+
+// A device that links is served nothing, not even its greeting's answer, until the user accepts
+// it; it may describe itself meanwhile, for the user to see. Its address is remembered: when it
+// links again it is served at once.
+TEST_F(RemoteSession, APeerIsServedOnlyOnceTheUserHasAcceptedIt)
+{
+    companion.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.remoteControl(); }, 5000));
+    RecordingObserver watcher;
+    test::FakeCompanion stranger;
+    RemoteCalibrationSession fresh{link, calibrationManagerRemoteDevice(), table, &watcher};
+    fresh.setRemoteDelay(kShortWait);
+    link.startService();
+    ASSERT_TRUE(stranger.connectTo(publications.last()->port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.remoteControl(); }, 5000));
+    EXPECT_EQ(stranger.receive(), linkMessage(0));
+    ASSERT_TRUE(fresh.peerAwaitingAcceptance().has_value());
+    EXPECT_EQ(fresh.peerAwaitingAcceptance()->address, "127.0.0.1");
+    EXPECT_FALSE(fresh.isPeerAccepted());
+
+    eyeOne.calls.clear();
+    ASSERT_TRUE(stranger.send(linkMessage(0)));
+    ASSERT_TRUE(stranger.send(linkMessage(1, Dictionary{{"Model", "iPad4,1"}, {"Name", "Bench"}})));
+    ASSERT_TRUE(stranger.send(linkMessage(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.peerAwaitingAcceptance()->name == "Bench"; }, 5000));
+    EXPECT_EQ(fresh.peerAwaitingAcceptance()->model, "iPad4,1");
+    EXPECT_TRUE(stranger.receiveUntilQuiet(200).isEmpty());
+    EXPECT_TRUE(eyeOne.calls.isEmpty());
+    EXPECT_FALSE(watcher.device.has_value());
+
+    fresh.acceptPeer();
+    EXPECT_FALSE(fresh.peerAwaitingAcceptance().has_value());
+    EXPECT_EQ(stranger.receive(), linkMessage(0));
+    EXPECT_EQ(stranger.receive(), linkMessage(5));
+    EXPECT_EQ(stranger.receive(), linkMessage(6));
+    EXPECT_TRUE(watcher.device.has_value());
+    EXPECT_FALSE(eyeOne.calls.isEmpty());
+
+    stranger.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.remoteControl(); }, 5000));
+    link.startService();
+    test::FakeCompanion again;
+    ASSERT_TRUE(again.connectTo(publications.last()->port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.remoteControl(); }, 5000));
+    EXPECT_TRUE(fresh.isPeerAccepted());
+    EXPECT_FALSE(fresh.peerAwaitingAcceptance().has_value());
+    EXPECT_EQ(again.receive(), linkMessage(0));
+    ASSERT_TRUE(again.send(linkMessage(0)));
+    EXPECT_EQ(again.receive(), linkMessage(0));
+    EXPECT_GE(watcher.acceptanceChanges, 3);  // waiting, described, accepted
+}
+
+TEST_F(RemoteSession, ARefusedPeerIsDisconnectedUnserved)
+{
+    companion.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.remoteControl(); }, 5000));
+    test::FakeCompanion stranger;
+    RemoteCalibrationSession fresh{link, calibrationManagerRemoteDevice(), table};
+    link.startService();
+    ASSERT_TRUE(stranger.connectTo(publications.last()->port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.remoteControl(); }, 5000));
+    EXPECT_EQ(stranger.receive(), linkMessage(0));
+    ASSERT_TRUE(stranger.send(linkMessage(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("Receiving: "); }, 5000));
+    eyeOne.calls.clear();
+
+    fresh.refusePeer();
+    EXPECT_TRUE(stranger.waitForEnd());
+    EXPECT_FALSE(fresh.remoteControl());
+    EXPECT_FALSE(fresh.peerAwaitingAcceptance().has_value());
+    EXPECT_EQ(link.buttonTitle(), "Remote Control");
+    QTest::qWait(50);
+    EXPECT_TRUE(eyeOne.calls.isEmpty());
+    EXPECT_TRUE(log.contains("the user refused the peer at 127.0.0.1"));
 }
 
 TEST_F(RemoteSession, APeerThatLeavesEndsTheRequest)
@@ -274,6 +364,7 @@ protected:
         ASSERT_TRUE(companion.connectTo(publications.last()->port));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel.remoteSession().remoteControl(); }, 5000));
         ASSERT_EQ(companion.receive(), linkMessage(0));
+        panel.acceptPeer();
     }
 
     void TearDown() override { stopSpyder4ColorVision(); }
@@ -320,6 +411,51 @@ TEST_F(iOSPanelSession, TheDeviceIsShownAndMeasuredInThirtyTwoLevels)
 
     companion.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.deviceInformation().enabled; }, 5000));
+}
+
+// The most lines and bytes the log takes in a second of the flood: a request's own, with no Spyder
+// (the device's description in 8 lines, the driver's "No Spyder 4 connected!", "Calibration Device
+// Not Ready!!!"), the link's "Receiving" and "processGameKitMessage" of 5 lines each and the warning
+// of a message dropped: 21 lines of some 650 bytes.
+constexpr qint64 kLinesPerInterval = 24;
+constexpr qint64 kBytesPerInterval = 2048;
+
+// A peer that repeats, without pause, a request that ends at once reaches neither the colorimeter
+// nor the log at the link's speed: requests begin a second apart, and the log takes a bounded number
+// of lines and bytes a second, not some for each request. The link stays up.
+TEST_F(iOSPanelSession, AFloodOfRequestsKeepsTheLogBounded)
+{
+    bus.detachAll();
+    log.clear();
+    QSignalSpy started(&panel, &iOSIntegrationController::progressStarted);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    constexpr int kBurst = 200;
+    int sent = 0;
+    for (int burst = 0; burst < 500 && (sent < 4000 || started.count() < 3); ++burst) {
+        for (int i = 0; i < kBurst; ++i)
+            ASSERT_TRUE(companion.send(linkMessage(2 + i % 3, "All")));
+        sent += kBurst;
+        QTest::qWait(10);
+    }
+    const qint64 ms = elapsed.elapsed();
+    ASSERT_GE(started.count(), 3);
+
+    qint64 lines = 0;
+    qint64 bytes = 0;
+    for (const QString& line : log.lines()) {
+        lines += line.count(u'\n') + 1;
+        bytes += line.toUtf8().size() + 1;
+    }
+    RecordProperty("requests_sent", sent);
+    RecordProperty("milliseconds", int(ms));
+    RecordProperty("log_lines_per_minute", int(lines * 60000 / std::max<qint64>(ms, 1)));
+    RecordProperty("log_bytes_per_minute", int(bytes * 60000 / std::max<qint64>(ms, 1)));
+    const qint64 intervals = 2 + ms / kRemoteLogIntervalMs;
+    EXPECT_LE(started.count(), 1 + ms / RemoteCalibrationSession::kRequestIntervalMs);
+    EXPECT_LE(lines, kLinesPerInterval * intervals) << log.lines().join(u'\n').left(3000).toStdString();
+    EXPECT_LE(bytes, kBytesPerInterval * intervals);
+    EXPECT_TRUE(panel.remoteSession().remoteControl());
 }
 
 TEST_F(iOSPanelSession, AMissingSpyderAnswersNothing)

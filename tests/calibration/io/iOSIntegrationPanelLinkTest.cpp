@@ -11,6 +11,7 @@
 #include "fakes/network/FakeCompanion.h"
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
+#include "support/Pictures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UserEdits.h"
 
@@ -55,16 +56,20 @@ protected:
     {
         return QTest::qWaitFor([&] { return start()->text() == QLatin1String(title); }, 5000);
     }
-    // Starts the link and connects the companion, which takes the greeting.
-    void connectCompanion()
+    // Starts the link and connects the companion, which takes the greeting and which the user
+    // accepts unless it was accepted before.
+    void connectCompanion(test::FakeCompanion& peer, bool accept = true)
     {
         QTest::mouseClick(start(), Qt::LeftButton);
         ASSERT_EQ(start()->text(), "Waiting...");
         ASSERT_NE(publications.last(), nullptr);
-        ASSERT_TRUE(companion.connectTo(publications.last()->port));
+        ASSERT_TRUE(peer.connectTo(publications.last()->port));
         ASSERT_TRUE(waitForTitle("Connected"));
-        ASSERT_EQ(companion.receive(), linkMessage(0));
+        ASSERT_EQ(peer.receive(), linkMessage(0));
+        if (accept && panel.acceptanceBox()->isVisible())
+            QTest::mouseClick(panel.acceptButton(), Qt::LeftButton);
     }
+    void connectCompanion() { connectCompanion(companion); }
 
     LogCapture log;
     ProgressDialogs dialogs;
@@ -103,6 +108,60 @@ TEST_F(iOSPanelLink, TheButtonAndTheFieldsFollowTheCompanion)
     ASSERT_TRUE(waitForTitle("Remote Control"));
     EXPECT_TRUE(start()->isEnabled());
     EXPECT_FALSE(panel.deviceName()->isEnabled());
+    EXPECT_TRUE(dialogs.alerts.empty());
+}
+
+// A device that links for the first time waits for the user: the panel says which, and nothing it
+// asks is done until "Accept"; "Refuse" closes its link. Once accepted, it is not asked about again.
+TEST_F(iOSPanelLink, ANewDeviceIsServedOnlyOnceTheUserAcceptsIt)
+{
+    bus.attach(0x085C, 0x0400);
+    EXPECT_FALSE(panel.acceptanceBox()->isVisible());
+    connectCompanion(companion, false);
+    ASSERT_TRUE(panel.acceptanceBox()->isVisible());
+    ASSERT_TRUE(companion.send(linkMessage(1, Dictionary{{"Model", "iPad4,1"}, {"Name", "Lab <b>iPad</b>"}})));
+    ASSERT_TRUE(companion.send(linkMessage(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.acceptanceQuestion()->text().contains("Lab"); }, 5000));
+    EXPECT_EQ(panel.acceptanceQuestion()->text(),
+              "The device \u201CLab <b>iPad</b>\u201D (iPad4,1) at 127.0.0.1 asks to link to this computer. "
+              "Nothing it asks is done until you accept it.");
+    EXPECT_EQ(panel.acceptanceQuestion()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(companion.receiveUntilQuiet(200).isEmpty());
+    EXPECT_FALSE(panel.deviceName()->isEnabled());
+    EXPECT_EQ(dialogs.progressShown, 0);
+    panel.resize(panel.sizeHint());
+    test::keepSizedPicture(panel, QStringLiteral("iOSIntegrationPanel-accept"));
+
+    QTest::mouseClick(panel.acceptButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.acceptanceBox()->isVisible());
+    EXPECT_EQ(companion.receive(), linkMessage(5));
+    EXPECT_EQ(companion.receive(), linkMessage(6));
+    EXPECT_EQ(panel.deviceName()->text(), "Lab <b>iPad</b>");
+    EXPECT_EQ(dialogs.progressShown, 1);
+    companion.close();
+    ASSERT_TRUE(waitForTitle("Remote Control"));
+
+    // The same device again: served at once.
+    test::FakeCompanion again;
+    connectCompanion(again, false);
+    EXPECT_FALSE(panel.acceptanceBox()->isVisible());
+    ASSERT_TRUE(again.send(linkMessage(0)));
+    EXPECT_EQ(again.receive(), linkMessage(0));
+    again.close();
+    ASSERT_TRUE(waitForTitle("Remote Control"));
+}
+
+TEST_F(iOSPanelLink, ARefusedDeviceIsDisconnected)
+{
+    connectCompanion(companion, false);
+    ASSERT_TRUE(panel.acceptanceBox()->isVisible());
+    ASSERT_TRUE(companion.send(linkMessage(3)));
+    QTest::mouseClick(panel.refuseButton(), Qt::LeftButton);
+    EXPECT_TRUE(companion.waitForEnd());
+    EXPECT_FALSE(panel.acceptanceBox()->isVisible());
+    EXPECT_EQ(start()->text(), "Remote Control");
+    EXPECT_TRUE(start()->isEnabled());
+    EXPECT_EQ(dialogs.progressShown, 0);
     EXPECT_TRUE(dialogs.alerts.empty());
 }
 
