@@ -1,6 +1,8 @@
 // A start of the application in the benchmark's process, offscreen, in a fresh home with a
 // completed first start: the time to the main window shown (the splash over it) and to the end of
-// launching (the toolbar's Busy stopped, the Help panel shown).
+// launching (the toolbar's Busy stopped, the Help panel shown). A workstation without a sound card
+// lists no sound device; the last case gives the home ALSA's null device as its default, so that the
+// start finds a device, as on a workstation with one.
 #include "app/common/AppVersion.h"
 #include "app/shell/App.h"
 #include "GuiApplication.h"
@@ -19,13 +21,17 @@
 
 namespace {
 
-void startTo(benchmark::State& state, bool toLaunched)
+enum class Sound { None, NullDevice };
+
+void startTo(benchmark::State& state, bool toLaunched, Sound sound = Sound::None)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     tp::bench::sharedGuiApplication();
     tp::LogCapture log;
     for (auto _ : state) {
         tp::test::StartedHome home;
+        if (sound == Sound::NullDevice)
+            home.home.writeFile(QStringLiteral(".asoundrc"), "pcm.!default {\n  type null\n}\n");
         QElapsedTimer clock;
         clock.start();
         tp::App app;
@@ -50,5 +56,14 @@ void BM_ApplicationStartToLaunched(benchmark::State& state)
     startTo(state, true);
 }
 BENCHMARK(BM_ApplicationStartToLaunched)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ApplicationStartToLaunchedWithASoundDevice(benchmark::State& state)
+{
+    startTo(state, true, Sound::NullDevice);
+}
+BENCHMARK(BM_ApplicationStartToLaunchedWithASoundDevice)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
