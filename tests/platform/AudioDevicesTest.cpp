@@ -20,7 +20,11 @@ TEST(AudioDevicesTest, TheNullDeviceIsListedWithoutVolumes)
     for (int channel : {0, 1, 2})
         EXPECT_FALSE(null->volumeInfo(channel, AudioDirection::Output).hasVolume);
     EXPECT_FALSE(null->setVolume(1, AudioDirection::Output, 0.5f));
+    // Each question opens the device: a rate is asked once for the device and all its copies.
+    const std::uint64_t before = soundFormatProbes();
     EXPECT_TRUE(null->supportsNominalSampleRate(44100.0));
+    EXPECT_TRUE(null->copy()->supportsNominalSampleRate(44100.0));
+    EXPECT_EQ(soundFormatProbes(), before + 1);
     const std::vector<AudioStreamDescription> offered = null->streamDescriptions(AudioDirection::Output, 0);
     ASSERT_FALSE(offered.empty());
     EXPECT_EQ(offered.front().sampleRate, 0.0);

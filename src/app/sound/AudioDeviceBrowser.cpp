@@ -127,6 +127,16 @@ void AudioDeviceBrowser::selectDevice(const AudioDevice* device)
     Q_EMIT changed();
 }
 
+void AudioDeviceBrowser::probeFormats()
+{
+    if (probing)
+        return;
+    probing = true;
+    setupFormatMenu(0);
+    setupFormatMenu(1);
+    Q_EMIT changed();
+}
+
 void AudioDeviceBrowser::doDeviceMenu(int item)
 {
     if (item >= 0 && item < uids.size())
@@ -155,7 +165,7 @@ void AudioDeviceBrowser::setupFormatMenu(int side)
     std::vector<AudioStreamDescription>& formats = side == 0 ? logicalFormats : physicalFormats;
     menu = Menu();
     formats.clear();
-    if (!myDevice)
+    if (!myDevice || !probing)
         return;
     const auto add = [&](const AudioStreamDescription& d) {
         menu.items << d.text();
@@ -231,7 +241,7 @@ void AudioDeviceBrowser::streamListDidChange()
 
 void AudioDeviceBrowser::streamDescriptionDidChange(int side)
 {
-    if (!myDevice)
+    if (!myDevice || !probing)
         return;
     Menu& menu = side == 0 ? logical : physical;
     std::vector<AudioStreamDescription>& formats = side == 0 ? logicalFormats : physicalFormats;

@@ -72,6 +72,11 @@ public:
     // A device that is not listed leaves the selection as it is.
     void selectDevice(const AudioDevice* device);
     void selectDeviceByUID(const QString& uid);
+    // The format menus are empty until this is first called, and follow the selected device from
+    // then on: building them asks the device for every default rate, each question opening it, which
+    // is left until the menus are seen.
+    void probeFormats();
+    bool formatsProbed() const { return probing; }
 
     // ---- the page's actions ----
     void doDeviceMenu(int item);
@@ -111,6 +116,7 @@ private:
     Delegate* owner = nullptr;
     bool initted = false;
     bool master = false;
+    bool probing = false;
     std::unique_ptr<AudioDevice> myDevice;
     AudioDirection myDirection = AudioDirection::Output;
     QStringList uids;

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace tp {
@@ -22,13 +24,14 @@ constexpr const char* kMaxInput = "soundMaxInputVolume";
 
 using Menu = AudioDeviceBrowser::Menu;
 
-// A browser's pop-ups: the row's label, its name after the half's prefix, the menu it shows and the
-// action its choice calls.
+// A browser's pop-ups: the row's label, its name after the half's prefix, the menu it shows, the
+// action its choice calls, and whether it lists formats.
 struct MenuRow {
     const char* label;
     const char* name;
     const Menu& (*menu)(const AudioDeviceBrowser&);
     void (AudioDeviceBrowser::*action)(int);
+    bool formats = false;
 };
 const MenuRow menuRows[] = {
     {"Device", "Device", [](const AudioDeviceBrowser& b) -> const Menu& { return b.deviceNameMenu(); },
@@ -36,10 +39,21 @@ const MenuRow menuRows[] = {
     {"Source", "Source", [](const AudioDeviceBrowser& b) -> const Menu& { return b.deviceSourceMenu(); },
      &AudioDeviceBrowser::doDeviceSourceMenu},
     {"Format", "Format", [](const AudioDeviceBrowser& b) -> const Menu& { return b.formatMenu(0); },
-     &AudioDeviceBrowser::doLogicalFormatMenu},
+     &AudioDeviceBrowser::doLogicalFormatMenu, true},
     {"Hardware format", "HardwareFormat", [](const AudioDeviceBrowser& b) -> const Menu& { return b.formatMenu(1); },
-     &AudioDeviceBrowser::doPhysicalFormatMenu},
+     &AudioDeviceBrowser::doPhysicalFormatMenu, true},
 };
+
+// The format pop-ups fill only when the page is first seen, after the window took its size: from the
+// start they are as wide as a long format's text needs.
+int formatWidth(const QComboBox& box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    const QString longest = AudioStreamDescription{192000.0, 128, 32, false}.text();
+    const QSize text(box.fontMetrics().horizontalAdvance(longest), box.fontMetrics().height());
+    return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &box).width();
+}
 
 QString volumeName(const QString& prefix, int tag)
 {
@@ -108,6 +122,15 @@ QLabel* SoundPage::statusLine() const
     return findChild<QLabel*>(QLatin1String(kStatus));
 }
 
+void SoundPage::showEvent(QShowEvent* event)
+{
+    // The page is made at start with the preferences window; the devices' formats are asked for
+    // when it is first seen.
+    for (const Half& half : halves)
+        half.browser->probeFormats();
+    QWidget::showEvent(event);
+}
+
 void SoundPage::makeLimits(QVBoxLayout* page)
 {
     auto* limits = new QFormLayout();
@@ -141,6 +164,8 @@ QWidget* SoundPage::makeHalf(const Half& half, const QString& title)
                            .changed = [&browser, &values = form, name, action = row.action] {
                                (browser.*action)(values.indexOfSelectedItem(name));
                            }}});
+        if (auto* box = findChild<QComboBox*>(name); box && row.formats)
+            box->setMinimumWidth(formatWidth(*box));
     }
     for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
         const QByteArray label = QStringLiteral("Channel %1").arg(tag + 1).toUtf8();

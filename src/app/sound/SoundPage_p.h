@@ -31,6 +31,9 @@ public:
     // Says why the page is empty; hidden while there is an output device.
     QLabel* statusLine() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A browser's half, its controls' names beginning with the half's prefix.
     struct Half {

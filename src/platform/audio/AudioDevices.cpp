@@ -33,6 +33,8 @@ std::unique_ptr<AudioDevice> AudioSystem::deviceWithUID(const QString& uid) cons
 
 namespace {
 
+std::uint64_t formatProbes = 0;
+
 // The ALSA simple mixer of one card, opened for each question: the card's controls may come and go
 // with the device.
 class CardMixer {
@@ -94,6 +96,9 @@ struct DeviceInfo {
     double defaultRate = 0.0;
     // The formats chosen in the preferences (nothing streams through them).
     std::map<std::pair<int, int>, AudioStreamDescription> chosen;
+    // Whether the device takes a rate, kept once the library answered for certain: a device takes
+    // the same rates as long as it is listed.
+    std::map<double, bool> takesRate;
 };
 
 class AlsaAudioDevice : public AudioDevice {
@@ -172,15 +177,21 @@ public:
     {
         if (rate <= 0.0 || info->index == paNoDevice)
             return false;
+        if (const auto known = info->takesRate.find(rate); known != info->takesRate.end())
+            return known->second;
         PaStreamParameters parameters{};
         parameters.device = info->index;
         parameters.sampleFormat = paFloat32;
-        if (info->outputChannels > 0) {
-            parameters.channelCount = 1;
-            return portAudio().Pa_IsFormatSupported(nullptr, &parameters, rate) == paFormatIsSupported;
-        }
         parameters.channelCount = 1;
-        return portAudio().Pa_IsFormatSupported(&parameters, nullptr, rate) == paFormatIsSupported;
+        const bool output = info->outputChannels > 0;
+        ++formatProbes;
+        const PaError answer = portAudio().Pa_IsFormatSupported(output ? nullptr : &parameters,
+                                                                output ? &parameters : nullptr, rate);
+        // A busy device or a failed open says nothing of the rate: it is asked again next time.
+        if (answer == paFormatIsSupported || answer == paInvalidSampleRate || answer == paSampleFormatNotSupported
+            || answer == paInvalidChannelCount)
+            info->takesRate[rate] = answer == paFormatIsSupported;
+        return answer == paFormatIsSupported;
     }
 
     AudioVolumeInfo volumeInfo(int channel, AudioDirection direction) const override
@@ -365,6 +376,11 @@ private:
 };
 
 }  // namespace
+
+std::uint64_t soundFormatProbes()
+{
+    return formatProbes;
+}
 
 std::unique_ptr<AudioSystem> makeAlsaAudioSystem()
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,11 @@ public:
 Q_SIGNALS:
     void deviceListChanged();
 };
+
+// How many times this process has asked the sound library whether a device takes a sample rate.
+// Each question opens the device, and ALSA maps a buffer sized for the rate (1.5 GB for its null
+// device at 192 kHz): only the Sound page asks, once it is seen.
+std::uint64_t soundFormatProbes();
 
 // The devices of PortAudio's ALSA host API, their volumes and data sources from the ALSA simple
 // mixer of each device's card, and a watch on /dev/snd for the device list.

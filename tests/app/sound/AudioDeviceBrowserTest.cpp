@@ -33,6 +33,8 @@ struct FakeDeviceState {
     std::vector<double> nominalRates{44100.0, 48000.0, 96000.0};
     std::map<int, float> volumes{{1, 0.5f}, {2, 0.5f}};
     bool refuseFormats = false;
+    // Each rate asked of the device (a real one is opened for each).
+    mutable int rateQuestions = 0;
 };
 
 class FakeAudioDevice : public AudioDevice {
@@ -60,6 +62,7 @@ public:
     }
     bool supportsNominalSampleRate(double rate) const override
     {
+        ++state->rateQuestions;
         return std::find(state->nominalRates.begin(), state->nominalRates.end(), rate) != state->nominalRates.end();
     }
     AudioVolumeInfo volumeInfo(int channel, AudioDirection) const override
@@ -180,6 +183,7 @@ TEST(AudioDeviceBrowserTest, AFormatOfAnyRateExpandsIntoTheSupportedDefaultRates
     device->offered = {{0.0, 2, 32, true}, {48000.0, 2, 32, true}, {0.0, 2, 32, true}};
     AudioDeviceBrowser browser(system, 2);
     browser.setDirection(AudioDirection::Output);
+    browser.probeFormats();
     const AudioDeviceBrowser::Menu& menu = browser.formatMenu(0);
     EXPECT_EQ(menu.items, (QStringList{AudioStreamDescription{44100.0, 2, 32, true}.text(),
                                        AudioStreamDescription{48000.0, 2, 32, true}.text(),
@@ -268,6 +272,7 @@ TEST(AudioDeviceBrowserTest, TheSoundPageSaysWhyItIsEmpty)
         EXPECT_EQ(sound.unavailableReason(), QString::fromUtf8(c.said));
         EXPECT_EQ(page.statusLine()->text(), QString::fromUtf8(c.said));
         EXPECT_EQ(page.statusLine()->isHidden(), !*c.said);
+        page.show();
         page.resize(page.sizeHint());
         test::keepPicture(page, QStringLiteral("SoundPage-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
     }
@@ -301,6 +306,7 @@ TEST(AudioDeviceBrowserTest, TheSoundPageHandsTheUsersChoicesToItsHalves)
     SoundPreferences sound(system);
     SoundPage page(sound);
     sound.applyPreferences();
+    page.show();
     const QString rate48 = AudioStreamDescription{48000.0, 2, 32, true}.text();
     const QString rate96 = AudioStreamDescription{96000.0, 2, 32, true}.text();
     auto* format = page.findChild<QComboBox*>("playbackFormat");
@@ -323,4 +329,42 @@ TEST(AudioDeviceBrowserTest, TheSoundPageHandsTheUsersChoicesToItsHalves)
     EXPECT_TRUE(page.maxOutputVolume()->isEnabled());
     EXPECT_FALSE(page.maxInputVolume()->isEnabled());
     EXPECT_FALSE(page.findChild<QComboBox*>("recordDevice")->isEnabled());
+}
+
+// The page is made at start, hidden: the devices are listed and their volumes shown then, but their
+// formats are asked for only when the page is first seen. From then on a device chosen gets its
+// formats at once.
+TEST(AudioDeviceBrowserTest, TheSoundPageAsksForTheFormatsWhenItIsFirstSeen)
+{
+    FakeAudioSystem system;
+    auto speakers = system.add("out", "Speakers");
+    auto headphones = system.add("phones", "Headphones");
+    SoundPreferences sound(system);
+    SoundPage page(sound);
+    sound.applyPreferences();
+    auto* format = page.findChild<QComboBox*>("playbackFormat");
+    auto* device = page.findChild<QComboBox*>("playbackDevice");
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->count(), 2);
+    // The maximum output volume, 1 by default, is set on the default device at start.
+    EXPECT_EQ(page.findChild<QLabel*>("playbackLevel0")->text(), "0.0 dB");
+    EXPECT_EQ(speakers->rateQuestions, 0);
+    EXPECT_EQ(format->count(), 0);
+    EXPECT_FALSE(format->isEnabled());
+
+    page.show();
+    EXPECT_GT(speakers->rateQuestions, 0);
+    EXPECT_EQ(format->currentText(), speakers->current.text());
+    EXPECT_TRUE(format->isEnabled());
+    EXPECT_EQ(page.findChild<QComboBox*>("playbackHardwareFormat")->count(), 3);
+    const int asked = speakers->rateQuestions;
+    page.hide();
+    page.show();
+    EXPECT_EQ(speakers->rateQuestions, asked);
+
+    headphones->current = {48000.0, 2, 32, true};
+    ASSERT_TRUE(test::chooseItem(device, "Headphones"));
+    EXPECT_GT(headphones->rateQuestions, 0);
+    EXPECT_EQ(format->currentText(), headphones->current.text());
 }
