@@ -6,10 +6,9 @@
 // application holds when its window is mapped (its CPU time, resident memory and the shared objects
 // it has loaded). Each process is stopped while it is read, then asked to quit. Needs an X server
 // (DISPLAY); the in-process start is measured by ApplicationStartBench. Both programs find a D-Bus
-// session bus, as on every desktop: without one, the application's menu bar would wait for the
-// bus library to start a daemon of its own, which no user's start pays.
+// session bus, as on every desktop (ProgramProcess.h).
 #include "app/common/AppVersion.h"
-#include "GuiApplication.h"
+#include "ProgramProcess.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
@@ -18,145 +17,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QSet>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-// What the stopped process holds.
-struct ProcessState {
-    double cpuSeconds = 0.0;
-    double residentMB = 0.0;
-    int sharedObjects = 0;
-};
-
-ProcessState readProcess(pid_t pid)
-{
-    ProcessState state;
-    // Nanoseconds on a CPU of every thread, the first field of each thread's schedstat.
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (schedstat.open(QIODevice::ReadOnly))
-            state.cpuSeconds += double(schedstat.readAll().split(' ').value(0).toLongLong()) * 1e-9;
-    }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                state.residentMB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    QSet<QByteArray> objects;
-    if (maps.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            const int slash = line.indexOf('/');
-            if (slash >= 0 && line.indexOf(".so", slash) >= 0)
-                objects.insert(line.mid(slash));
-        }
-    state.sharedObjects = int(objects.size());
-    return state;
-}
-
-// The window's pid and title, as the program set them before mapping it.
-pid_t windowProcess(Display* display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
-            == Success
-        && data && items == 1 && format == 32)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
-QByteArray windowTitle(Display* display, Window window)
-{
-    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", True);
-    if (nameAtom == None)
-        return {};
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    QByteArray title;
-    if (XGetWindowProperty(display, window, nameAtom, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
-                           &data)
-            == Success
-        && data && format == 8)
-        title = QByteArray(reinterpret_cast<const char*>(data), int(items));
-    if (data)
-        XFree(data);
-    return title;
-}
-
-// Waits up to the limit for the process's window of that title to be mapped; its other windows
-// (a splash, say) do not count.
-bool waitForMap(Display* display, pid_t pid, const QByteArray& title, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    while (clock.elapsed() < limitMs) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && windowProcess(display, event.xmap.window) == pid
-                && windowTitle(display, event.xmap.window) == title)
-                return true;
-        }
-        poll(&connection, 1, 10);
-    }
-    return false;
-}
-
-void stopProcess(pid_t pid)
-{
-    kill(pid, SIGCONT);
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// The environment of this process for a child on the X display.
-std::vector<std::string> xcbEnvironment()
-{
-    std::vector<std::string> variables{"QT_QPA_PLATFORM=xcb"};
-    for (char** v = environ; *v; ++v)
-        if (std::string(*v).rfind("QT_QPA_PLATFORM=", 0) != 0)
-            variables.emplace_back(*v);
-    return variables;
-}
+using namespace tp::bench;
 
 struct Start {
     bool mapped = false;
@@ -168,20 +37,10 @@ struct Start {
 // the stopped process and ends it. The clock runs from just before the process is made.
 std::optional<Start> startToWindowMapped(Display* display, std::vector<std::string> arguments, const QByteArray& title)
 {
-    std::vector<std::string> variables = xcbEnvironment();
-    std::vector<char*> childEnvironment;
-    for (std::string& v : variables)
-        childEnvironment.push_back(v.data());
-    childEnvironment.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    XSync(display, True);
     QElapsedTimer clock;
     clock.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), childEnvironment.data()) != 0)
+    const pid_t pid = spawnOnDisplay(display, std::move(arguments));
+    if (pid == 0)
         return std::nullopt;
     Start start;
     start.mapped = waitForMap(display, pid, title, 20000);
@@ -191,36 +50,6 @@ std::optional<Start> startToWindowMapped(Display* display, std::vector<std::stri
     stopProcess(pid);
     return start;
 }
-
-// A session bus of its own for the children while none is set, ended with the benchmark.
-class SessionBus {
-public:
-    SessionBus()
-    {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-            return;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon.waitForReadyRead(5000))
-            return;
-        const QByteArray address = daemon.readLine().trimmed();
-        if (!address.isEmpty() && setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1) == 0)
-            owned = true;
-    }
-    ~SessionBus()
-    {
-        if (owned)
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        daemon.terminate();
-        daemon.waitForFinished(2000);
-    }
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
-
-private:
-    QProcess daemon;
-    bool owned = false;
-};
 
 double median(std::vector<double> values)
 {
@@ -233,15 +62,12 @@ double median(std::vector<double> values)
 
 void BM_ProcessStartToWindowMapped(benchmark::State& state)
 {
-    Display* display = XOpenDisplay(nullptr);
+    const ProgramDesktop desktop;
+    Display* display = desktop.display;
     if (!display) {
         state.SkipWithError("no X display");
         return;
     }
-    tp::bench::sharedGuiApplication();
-    const SessionBus bus;
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    XSync(display, True);
     const QByteArray emptyTitle("Empty Qt window");
     const QByteArray mainTitle(tp::paths::applicationName);
     ProcessState total;
@@ -273,7 +99,6 @@ void BM_ProcessStartToWindowMapped(benchmark::State& state)
         total.residentMB += program->process.residentMB;
         total.sharedObjects += program->process.sharedObjects;
     }
-    XCloseDisplay(display);
     const double n = double(state.iterations());
     const double emptyMedian = median(emptySeconds);
     state.counters["program_median_ms"] = median(programSeconds) * 1000.0;

@@ -1,5 +1,6 @@
 #include "app/shell/window/BusyIndicator_p.h"
 
+#include <QEvent>
 #include <QSizePolicy>
 
 namespace tp {
@@ -25,6 +26,18 @@ void BusyIndicator::stopAnimation()
     setRange(0, 1);
     setValue(0);
     setEnabled(false);
+}
+
+bool BusyIndicator::event(QEvent* event)
+{
+    // The style moves an indeterminate bar with an animation of its own, which it does not end when
+    // the bar gets a range back at its minimum: it would repaint the stopped bar at the screen's
+    // rate for ever. A frame refused ends that animation.
+    if (event->type() == QEvent::StyleAnimationUpdate && !animating) {
+        event->ignore();
+        return true;
+    }
+    return QProgressBar::event(event);
 }
 
 }  // namespace tp
