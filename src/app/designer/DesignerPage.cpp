@@ -134,6 +134,12 @@ QHBoxLayout* DesignerPage::makeButtonRow(Preferences& preferences)
         preferences.setPresentationMode(windowed);
         showMode(windowed);
     });
+    // The designer is made before the stored preferences are applied at start-up: the button takes
+    // the stored choice then, and whenever the preferences change it (a reset).
+    connect(&preferences, &Preferences::controlsChanged, presentationMode, [this, &preferences] {
+        if (presentationMode->isChecked() != preferences.getPresentationMode())
+            presentationMode->setChecked(preferences.getPresentationMode());
+    });
     run->setObjectName(QStringLiteral("runButton"));
     // A click switches it on; the hand-off steps it back when the run has ended or did not start.
     run->setCheckable(true);
