@@ -111,6 +111,11 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     calibrationdeviceDrawer = new PanelDrawer(buildDeviceDrawer(), drawers, QStringLiteral("Colorimeter"), this);
     readingsDrawer = new PanelDrawer(buildReadingsView(), drawers, QStringLiteral("Gamma Readings"), this);
     makeGammaProcedure();
+    // The panel is also lent to modal windows (the set-up assistant's calibration step), where each
+    // of its buttons would be a default that Return in a field presses: "+" would add a calibration
+    // in place of the value typed. Return ends a field's editing and presses nothing.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     awakeFromNib();
 }
 

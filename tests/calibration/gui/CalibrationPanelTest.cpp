@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tp;
 using test::calibrationRecord;
@@ -207,6 +209,38 @@ TEST_F(CalibrationPanelTest, TypingTheMeasuredSizeCompletesTheGeometry)
     EXPECT_EQ(control<QLabel>("lastGeometrycalibrationDate")->text(), QStringLiteral("Last Calibration: 0 days ago"));
     activate(control<QComboBox>("unitGeometryCal"), QStringLiteral("in"));
     EXPECT_FLOAT_EQ(size->text().toFloat(), float(2.5 / 2.54));
+}
+
+TEST_F(CalibrationPanelTest, ReturnInTheMeasuredSideOfThePanelLentToAModalWindowStoresTheValueAndAddsNothing)
+{
+    // As the set-up assistant shows it: the panel inside a modal window of its own.
+    managerWith(Array{expiredGeometryAndColour()});
+    QDialog sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    panel = std::make_unique<CalibrationPanel>(*made);
+    layout->addWidget(panel.get());
+    // The fixture owns the panel: it leaves the window before the window goes.
+    const struct GiveBack {
+        QWidget* lent;
+        ~GiveBack() { lent->setParent(nullptr); }
+    } giveBack{panel.get()};
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    panel->getCalibrationTabView()->setCurrentIndex(1);
+    auto* size = control<QLineEdit>("sizeGeometryCal");
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("2.5"));
+    QTest::keyClick(size, Qt::Key_Return);
+    QTest::keyClick(size, Qt::Key_Enter, Qt::KeypadModifier);
+
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(made->calibrationList().records().count(), 1);
+    EXPECT_EQ(control<QComboBox>("calibrationPopUpMenu")->currentText(), QStringLiteral("Lab"));
+    EXPECT_EQ(current().dictionaryValue("GeometryCalibration").stringValue("SquareUnitSize"), QStringLiteral("2.5"));
+    EXPECT_EQ(control<QLabel>("lastGeometrycalibrationDate")->text(), QStringLiteral("Last Calibration: 0 days ago"));
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << qPrintable(button->objectName());
 }
 
 TEST_F(CalibrationPanelTest, ChoosingSRGBDatesTheColourPartAndTheCie1976ViewIsReadOnly)
