@@ -29,6 +29,7 @@
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerTrees.h"
 #include "support/presentation/FakeDisplayBackend.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -393,14 +394,20 @@ TEST_F(AppShellTest, AssistantStepsLeadToHelpAndUpdateChecks)
     EXPECT_FALSE(app.hasMainMenu());
     EXPECT_TRUE(next->isChecked());
 
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
     next->click();
     EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 1);
     EXPECT_FALSE(next->isChecked());
+    // Off, the button is titled for what a click does: it offers to quit.
+    EXPECT_EQ(next->text(), QStringLiteral("Quit…"));
+    test::keepPicture(*assistant, QStringLiteral("SetupAssistant-PreferencesNotDone"));
     next->click();  // an off button asks to quit; "Cancel" flips it back
     ASSERT_NE(assistant->quitQuestion(), nullptr);
+    EXPECT_EQ(assistant->quitQuestion()->text(), QStringLiteral("Do you really want to quit now?"));
     assistant->quitQuestion()->reject();
     QTRY_VERIFY(assistant->quitQuestion() == nullptr);
     EXPECT_FALSE(next->isChecked());
+    EXPECT_EQ(next->text(), QStringLiteral("Quit…"));
     EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 1);
 
     // A link of the preferences document opens its page and ticks the step.
@@ -409,10 +416,13 @@ TEST_F(AppShellTest, AssistantStepsLeadToHelpAndUpdateChecks)
     EXPECT_EQ(app.preferencesWindow().selectedPageIdentifier(), QStringLiteral("Timing"));
     EXPECT_TRUE(assistant->isStepTicked(0));
     EXPECT_TRUE(next->isChecked());
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
     EXPECT_FALSE(assistant->textViewClickedOnLink(assistant->stepText(0), QUrl(QStringLiteral("https://example.org/"))));
 
-    next->click();
+    next->click();  // on: moves on, and asks nothing
+    EXPECT_EQ(assistant->quitQuestion(), nullptr);
     EXPECT_EQ(assistant->stepsTabView()->currentIndex(), 2);
+    EXPECT_EQ(next->text(), QStringLiteral("Quit…"));
     log.clear();
     assistant->setCalibration();  // no calibration panel yet: logged, and the step is done
     EXPECT_TRUE(log.contains(QStringLiteral("Error loading Nib for 'Calibration'!")));

@@ -251,7 +251,11 @@ void SetupAssistant::turnNextOn()
 
 void SetupAssistant::updateNextTitle()
 {
-    next->setText(next->isChecked() ? onTitle : QStringLiteral("Next"));
+    // Off, a click offers to quit: the title says so, and how the step is done.
+    next->setText(next->isChecked() ? onTitle : QString::fromUtf8(offTitle));
+    next->setToolTip(next->isChecked() ? QString()
+                                       : QStringLiteral("Open this step's window and close it: the button then reads "
+                                                        "Next. A click now offers to quit the set-up."));
 }
 
 bool SetupAssistant::isStepTicked(int tag) const

@@ -3,6 +3,7 @@
 // and a closing page, each with a short document. The Next button is on/off: a click flips it
 // before its action runs, so a step is left with the button on; a new step starts off until its
 // action is done, and a click on an off button offers to quit (nothing of the set-up is kept then).
+// Off, the button is titled for what it does: "Quit…".
 
 #include "model/services/ConnectionScope.h"
 
@@ -30,6 +31,8 @@ public:
     // The step documents, HTML files of the resource folder "Setup Assistant".
     static constexpr const char* stepDocuments[] = {"SetupAssistant", "SetupPreferences",
                                                     "SetupCalibration", "SetupCompleted"};
+    // The title of the button while a click on it offers to quit.
+    static constexpr const char* offTitle = "Quit…";
 
     explicit SetupAssistant(App& app, QWidget* parent = nullptr);
 
