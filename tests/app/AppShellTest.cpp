@@ -529,8 +529,10 @@ TEST_F(AppShellTest, TheReminderCountsTheExpiredCalibrationsOfTheConnectedDispla
         managerMade = app.getCalibrationController() != nullptr;
         // The reminder asks whether to recalibrate now.
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* alert = qobject_cast<QMessageBox*>(modal))
+            if (auto* alert = qobject_cast<QMessageBox*>(modal)) {
                 reminder = alert->text() + u'\n' + alert->informativeText();
+                test::keepPicture(*alert, QStringLiteral("CalibrationReminder"));
+            }
             modal->close();
         }
         app.terminate();
@@ -539,10 +541,13 @@ TEST_F(AppShellTest, TheReminderCountsTheExpiredCalibrationsOfTheConnectedDispla
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(managerMade);
     EXPECT_TRUE(log.contains(QStringLiteral("Calibration reminder: 1 calibration has expired!")));
-    // It names the calibration and says why a calibration made today can count as expired.
+    // It names the calibration, says why one made today counts as expired, and what ends the reminder.
     EXPECT_TRUE(reminder.startsWith(QStringLiteral("Calibration reminder: 1 calibration has expired!")));
-    EXPECT_TRUE(reminder.contains(QStringLiteral("Expired: Fresh.")));
-    EXPECT_TRUE(reminder.contains(QStringLiteral("has not been measured yet")));
+    EXPECT_TRUE(reminder.contains(QStringLiteral("\u2022 Fresh (Display #0 at 1024 x 768  32 bits  75 Hz): gamma not "
+                                                 "measured yet")))
+        << qPrintable(reminder);
+    EXPECT_TRUE(reminder.contains(QStringLiteral("The reminder comes at every start until")));
+    EXPECT_TRUE(reminder.contains(QStringLiteral("Would you like to check them now?")));
     EXPECT_TRUE(log.contains(QStringLiteral("Saving Calibrations")));
 }
 

@@ -488,8 +488,8 @@ void App::postUpdateCheck()
 
 void App::calibrationWarning()
 {
-    const QStringList expired =
-        getCalibrationController() ? getCalibrationController()->getExpiredCalibrations() : QStringList();
+    CalibrationController* calibrations = getCalibrationController();
+    const QStringList expired = calibrations ? calibrations->getExpiredCalibrations() : QStringList();
     const QString line = expiredCalibrationsLine(int(expired.size()));
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
@@ -499,7 +499,9 @@ void App::calibrationWarning()
         return;
     QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), line,
                       QMessageBox::NoButton, window.get());
-    alert.setInformativeText(expiredCalibrationsExplanation(expired, services->getNbDaysCalibrationWarning())
+    alert.setInformativeText(expiredCalibrationsExplanation(calibrations->expiredCalibrationRecords(),
+                                                            services->getNbDaysCalibrationWarning(),
+                                                            QDateTime::currentDateTimeUtc())
                              + QStringLiteral("\n\nThose for the current display settings are highlighted in red "
                                               "in the popup menu of the Calibration panel. Would you like to "
                                               "check them now?"));

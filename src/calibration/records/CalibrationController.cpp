@@ -115,17 +115,25 @@ int CalibrationController::nbDaysLastColorCalibration(const Dictionary& record) 
     return colorAge(record, QDateTime::currentDateTimeUtc());
 }
 
-QStringList CalibrationController::getExpiredCalibrations()
+QList<Dictionary> CalibrationController::expiredCalibrationRecords()
 {
     CalibrationDisplays connected(displays);
     const int threshold = appServices().getNbDaysCalibrationWarning();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QStringList expired;
+    QList<Dictionary> expired;
     for (const Value& entry : theCalibrationList.records()) {
         const Dictionary record = entry.toDictionary();
         if (connected.isCalibrationValid(record) && isRecordExpired(record, threshold, now))
-            expired.append(record.stringValue(QLatin1String(calibration::kName)));
+            expired.append(record);
     }
+    return expired;
+}
+
+QStringList CalibrationController::getExpiredCalibrations()
+{
+    QStringList expired;
+    for (const Dictionary& record : expiredCalibrationRecords())
+        expired.append(record.stringValue(QLatin1String(calibration::kName)));
     appLog(QStringLiteral("List of Expired Calibrations: %1").arg(namesText(expired)));
     return expired;
 }

@@ -56,6 +56,8 @@ public:
     int nbDaysLastColorCalibration(const Dictionary& record) const;
     // The names of the records valid for the connected displays and expired, in list order.
     QStringList getExpiredCalibrations();
+    // Those records themselves, for a reader to be told what made each expire.
+    QList<Dictionary> expiredCalibrationRecords();
     int getNbExpiredCalibrations();
 
     // ---- Choosing the current record ----

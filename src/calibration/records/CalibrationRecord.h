@@ -41,9 +41,12 @@ bool isRecordExpired(const Dictionary& record, int thresholdDays, const QDateTim
 // The start-up reminder's line, in agreement with the count: "Calibration reminder: 1 calibration
 // has expired!", "... 2 calibrations have expired!".
 QString expiredCalibrationsLine(int count);
-// What the reminder means, for its reader: the names expired (at most ten, then how many more) and
-// the rule that made them so.
-QString expiredCalibrationsExplanation(const QStringList& names, int thresholdDays);
+// What has made a record expired: its parts never measured and those measured too long ago
+// ("geometry and colour not measured yet; gamma measured 45 days ago").
+QString expiredPartsText(const Dictionary& record, int thresholdDays, const QDateTime& now);
+// What the reminder means, for its reader: each expired record (at most ten, then how many more)
+// with its display and what made it expire, then what ends the reminder and where.
+QString expiredCalibrationsExplanation(const QList<Dictionary>& records, int thresholdDays, const QDateTime& now);
 
 // The gamma part of a new record: reading sets "R", "G", "B" and "RGB" sharing one dictionary
 // {"GammaValue": 2.0}.

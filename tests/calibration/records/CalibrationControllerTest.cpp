@@ -160,7 +160,7 @@ TEST_F(CalibrationControllerTest, DatesReadBackFromTheListFileKeepTheirAge)
     EXPECT_EQ(again.getExpiredCalibrations(), QStringList{"LastMonth"});
 }
 
-TEST(CalibrationReminder, TheLineAgreesWithTheCountAndTheExplanationNamesTheRule)
+TEST(CalibrationReminder, TheLineAgreesWithTheCount)
 {
     const struct {
         int count;
@@ -172,15 +172,61 @@ TEST(CalibrationReminder, TheLineAgreesWithTheCountAndTheExplanationNamesTheRule
     };
     for (const auto& c : lines)
         EXPECT_EQ(expiredCalibrationsLine(c.count), QLatin1String(c.line));
+}
 
-    const QString one = expiredCalibrationsExplanation({"Default"}, 30);
-    EXPECT_TRUE(one.startsWith("Expired: Default.\n"));
-    EXPECT_TRUE(one.contains("has not been measured yet, or was measured more than 30 days ago"));
-    QStringList many;
+TEST(CalibrationReminder, EachCalibrationSaysWhatMadeItExpire)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Dictionary measuredSet{{"Date", daysAgo(2)}};
+    const struct {
+        const char* name;
+        Dictionary parts;
+        const char* said;
+    } cases[] = {
+        // The "Default" a new account gets: every part without a date.
+        {"new",
+         {{"GeometryCalibration", Dictionary{}}, {"GammaCalibration", freshGammaCalibration()},
+          {"ColorCalibration", Dictionary{}}},
+         "geometry, gamma and colour not measured yet"},
+        {"geometry typed, the rest not",
+         {{"GeometryCalibration", Dictionary{{"Date", daysAgo(1)}}}, {"GammaCalibration", freshGammaCalibration()},
+          {"ColorCalibration", Dictionary{}}},
+         "gamma and colour not measured yet"},
+        {"white measured only",
+         {{"GammaCalibration", Dictionary{{"ReadingSets", Dictionary{{"RGB", measuredSet}, {"R", Dictionary{}}}}}}},
+         "gamma not measured for every gun yet"},
+        {"old and missing",
+         {{"GeometryCalibration", Dictionary{{"Date", daysAgo(45)}}}, {"ColorCalibration", Dictionary{}},
+          {"GammaCalibration", Dictionary{{"ReadingSets", Dictionary{{"RGB", Dictionary{{"Date", daysAgo(31)}}}}}}}},
+         "colour not measured yet; geometry measured 45 days ago; gamma measured 31 days ago"},
+        {"recent", {{"GeometryCalibration", Dictionary{{"Date", daysAgo(3)}}}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(expiredPartsText(record("R", 0, kRes75, c.parts), 30, now), QLatin1String(c.said));
+    }
+}
+
+TEST(CalibrationReminder, TheExplanationListsEachCalibrationAndSaysWhatEndsTheReminder)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Dictionary fresh{{"GeometryCalibration", Dictionary{}}, {"GammaCalibration", freshGammaCalibration()},
+                           {"ColorCalibration", Dictionary{}}};
+    const QString one = expiredCalibrationsExplanation({record("Default", 0, kRes75, fresh)}, 30, now);
+    EXPECT_TRUE(one.startsWith(QStringLiteral("\u2022 Default (Display #0 at 1024 x 768  32 bits  75 Hz): geometry, "
+                                              "gamma and colour not measured yet\n")))
+        << one.toStdString();
+    for (const char* told : {"until each part of these calibrations has been measured within the last 30 days",
+                             "Preferences, Admin", "Geometry page takes the measured side",
+                             "Gamma page measures each gun with a photometer or colorimeter"})
+        EXPECT_TRUE(one.contains(QLatin1String(told))) << told;
+
+    QList<Dictionary> many;
     for (int i = 1; i <= 12; ++i)
-        many.append(QStringLiteral("Cal%1").arg(i));
-    EXPECT_TRUE(expiredCalibrationsExplanation(many, 7).startsWith("Expired: Cal1, Cal2, Cal3, Cal4, Cal5, Cal6, Cal7, "
-                                                                   "Cal8, Cal9, Cal10 and 2 more.\n"));
+        many.append(record(QStringLiteral("Cal%1").arg(i), 1, kRes60, fresh));
+    const QStringList lines = expiredCalibrationsExplanation(many, 7, now).split(u'\n');
+    EXPECT_TRUE(lines.at(9).startsWith(QStringLiteral("\u2022 Cal10 (Display #1 at")));
+    EXPECT_EQ(lines.at(10), QStringLiteral("\u2022 and 2 more"));
 }
 
 TEST_F(CalibrationControllerTest, ValidityFollowsTheDisplaysModesAndIdentity)
