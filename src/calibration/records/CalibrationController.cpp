@@ -18,12 +18,15 @@ namespace {
 constexpr const char* kDefaultCalibrationKey = "defaultcalibration";
 constexpr const char* kDefaultName = "Default";
 
+// Names in one line of the log: "none", or each quoted ("'Default', 'Lab'").
 QString namesText(const QStringList& names)
 {
-    Array array;
+    if (names.isEmpty())
+        return QStringLiteral("none");
+    QStringList quoted;
     for (const QString& name : names)
-        array.append(name);
-    return describe(array);
+        quoted << u'\'' + name + u'\'';
+    return quoted.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -426,7 +429,7 @@ void CalibrationController::updateCalibrationGUIWith(const Dictionary& record)
 
 bool CalibrationController::saveCalibration()
 {
-    appLog(QStringLiteral("Saving Calibrations (%1)...").arg(calibrationName.isEmpty() ? QStringLiteral("(null)") : calibrationName));
+    appLog(QStringLiteral("Saving Calibrations (%1)...").arg(calibrationName.isEmpty() ? QStringLiteral("none") : calibrationName));
     appServices().setPrefsObject(calibrationName.isEmpty() ? Value() : Value(calibrationName),
                                  QLatin1String(kDefaultCalibrationKey));
     updateCalibration(currentCalibration);
@@ -490,7 +493,7 @@ QString CalibrationController::unidentifiedDisplayLine(int display)
     const QString output = connected.outputName(display);
     if (output.isEmpty())
         return {};
-    return connected.identity(display).isNull() ? QStringLiteral("%1 (no EDID identification)").arg(output) : output;
+    return connected.identity(display).isNull() ? unidentifiedDisplayName(output) : output;
 }
 
 void CalibrationController::updateDisplayName(Dictionary record)

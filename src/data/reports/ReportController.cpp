@@ -465,11 +465,14 @@ void ReportController::saveHTMLFilePanelDidEnd(int returnCode, const QString& pa
     }
     QString error;
     const bool written = plist::replaceFileWhole(path, html.toUtf8(), &error);
-    appLog(QStringLiteral("error = %1").arg(written ? reportKey("(null)") : error));
-    if (!written)
-        designer.runAlert(QStringLiteral("The report could not be saved"),
-                          QStringLiteral("Error in saveASHTML: %1 could not be written (%2).").arg(path, error),
-                          {QStringLiteral("OK")});
+    if (written) {
+        appLog(QStringLiteral("Report saved as '%1'").arg(path));
+        return;
+    }
+    appLog(QStringLiteral("error = %1").arg(error));
+    designer.runAlert(QStringLiteral("The report could not be saved"),
+                      QStringLiteral("Error in saveASHTML: %1 could not be written (%2).").arg(path, error),
+                      {QStringLiteral("OK")});
 }
 
 QMenu* ReportController::contextMenuItemsForElement(QMenu* standard, const QString& element)

@@ -1,6 +1,9 @@
 #include "devices/core/DeviceRows_p.h"
 
 #include "devices/core/DeviceKeys_p.h"
+#include "devices/core/DeviceStatus_p.h"
+
+#include <QStringList>
 
 namespace tp {
 
@@ -20,6 +23,25 @@ std::vector<DeviceRow> deviceRowsFromStoredList(const Array& stored)
         if (element.isDictionary())
             rows.push_back(DeviceRow{element.toDictionary().deepMutableCopy(), nullptr});
     return rows;
+}
+
+QString describeDeviceList(const Array& stored)
+{
+    QStringList described;
+    for (const Value& element : stored) {
+        const Dictionary entry = element.toDictionary();
+        QStringList facts;
+        if (entry.contains(deviceKey(DeviceKey::DeviceUse)))
+            facts << entry.stringValue(deviceKey(DeviceKey::DeviceUse));
+        if (entry.contains(deviceKey(DeviceKey::DeviceStatus)))
+            facts << deviceStatusWords(entry.intValue(deviceKey(DeviceKey::DeviceStatus)));
+        facts << (entry.boolValue(deviceKey(DeviceKey::DeviceDefault)) ? QStringLiteral("used")
+                                                                        : QStringLiteral("not used"));
+        described << QStringLiteral("#%1 '%2' (%3)")
+                         .arg(entry.stringValue(deviceKey(DeviceKey::DeviceIndex)),
+                              entry.stringValue(deviceKey(DeviceKey::DeviceProduct)), facts.join(QStringLiteral(", ")));
+    }
+    return described.isEmpty() ? QStringLiteral("none") : described.join(QStringLiteral("; "));
 }
 
 DeviceRow* findDeviceRow(std::vector<DeviceRow>& rows, const QString& deviceName)

@@ -27,6 +27,10 @@ Array storedDeviceList(const std::vector<DeviceRow>& rows);
 // the table gives it one; elements that are not dictionaries are left out.
 std::vector<DeviceRow> deviceRowsFromStoredList(const Array& stored);
 
+// A stored list in one line of the log: "none", or each entry's index and name with its use, status
+// and whether runs use it ("#0 'ioLab Button Box' (Button Box, missing, not used)"), in order.
+QString describeDeviceList(const Array& stored);
+
 // The first row whose "DeviceProduct" is the given device name, or null.
 DeviceRow* findDeviceRow(std::vector<DeviceRow>& rows, const QString& deviceName);
 

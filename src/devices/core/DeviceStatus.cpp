@@ -42,6 +42,20 @@ constexpr std::array<StatusMark, 5> kStatusMarks{{
     {2, "TmpCheckMark"},
 }};
 
+struct StatusWords {
+    long deviceStatus;
+    const char* words;
+};
+
+constexpr std::array<StatusWords, 6> kStatusWords{{
+    {-3, "no driver"},
+    {-2, "failed"},
+    {-1, "missing"},
+    {0, "not tested"},
+    {1, "present"},
+    {2, "tested"},
+}};
+
 }  // namespace
 
 int deviceStatusFor(StatusMapping mapping, long status)
@@ -53,6 +67,14 @@ int deviceStatusFor(StatusMapping mapping, long status)
         if (fallback.mapping == mapping)
             return fallback.deviceStatus;
     return -2;
+}
+
+QString deviceStatusWords(long deviceStatus)
+{
+    for (const StatusWords& entry : kStatusWords)
+        if (entry.deviceStatus == deviceStatus)
+            return QLatin1String(entry.words);
+    return QStringLiteral("status %1").arg(deviceStatus);
 }
 
 const char* deviceStatusMark(long deviceStatus)

@@ -7,6 +7,8 @@
 // tables store the common answer as an entry's "DeviceStatus" (where 0 is "no result yet" and 2
 // "tested successfully") and show it as a mark in their status column.
 
+#include <QString>
+
 namespace tp {
 
 enum class StatusMapping {
@@ -20,6 +22,10 @@ enum class StatusMapping {
 
 // The common device status for a controller's own state code.
 int deviceStatusFor(StatusMapping mapping, long status);
+
+// What a stored "DeviceStatus" means, in a word or two for the log: "no driver", "failed",
+// "missing", "not tested", "present", "tested"; "status <code>" for an unknown code.
+QString deviceStatusWords(long deviceStatus);
 
 // The image name of the tables' status column for a stored "DeviceStatus": "UndefinedMark",
 // "ErrorMark", "CheckMark" or "TmpCheckMark"; null for 0 (no result) and unknown codes.

@@ -21,7 +21,7 @@ DeviceTable::DeviceTable(std::unique_ptr<DeviceTestTimers> timers)
 void DeviceTable::awakeFromNib()
 {
     resetDevicesList();
-    appLog(devicesListLine().arg(describe(getDevicesList())));
+    appLog(devicesListLine().arg(describeDeviceList(getDevicesList())));
     tableViewAction();
     reloadData();
 }

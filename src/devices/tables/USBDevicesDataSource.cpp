@@ -95,7 +95,7 @@ std::vector<DeviceRow> USBDevicesDataSource::getScannedDevicesList()
         appLog(QStringLiteral("Status for device '%1': %2").arg(name).arg(status));
         rows.push_back(row);
     }
-    appLog(QStringLiteral("USB dev list: %1").arg(describe(storedDeviceList(rows))));
+    appLog(QStringLiteral("USB dev list: %1").arg(describeDeviceList(storedDeviceList(rows))));
     return rows;
 }
 

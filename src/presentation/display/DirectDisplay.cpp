@@ -390,6 +390,20 @@ QString DirectDisplay::identityOf(int index)
     return identityOfEDID(QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
 }
 
+QString DirectDisplay::nameForReaders(int index)
+{
+    const QString identity = identityOf(index);
+    if (!identity.isEmpty())
+        return identity;
+    const QString output = outputNameOf(index);
+    return unidentifiedDisplayName(output.isEmpty() ? QStringLiteral("Display #%1").arg(index) : output);
+}
+
+QString unidentifiedDisplayName(const QString& output)
+{
+    return QStringLiteral("%1 (no EDID identification)").arg(output);
+}
+
 // What this process loaded, while the display still holds exactly that ramp.
 const DirectDisplay::LoadedTransfer* DirectDisplay::stillLoaded(DisplayID id, GammaRamp& current)
 {

@@ -86,6 +86,9 @@ public:
     // The name of the display's first output and its EDID identity string; empty when unknown.
     QString outputNameOf(int index);
     QString identityOf(int index);
+    // The display as a reader is told of it: its EDID identity; for a display that gives none, the
+    // name of its first output (or "Display #n") marked as unidentified.
+    QString nameForReaders(int index);
 
     bool GetDisplayTransferByFormula(int index, GunFormula& red, GunFormula& green,
                                      GunFormula& blue);
@@ -148,5 +151,8 @@ DirectDisplay& displayList();
 
 // A refresh rate as the system counts it: rounded, and 60 Hz for a display that reports none.
 long effectiveRefreshRate(double rate);
+
+// "<output> (no EDID identification)": how a display without an EDID identity is named.
+QString unidentifiedDisplayName(const QString& output);
 
 }  // namespace tp

@@ -145,10 +145,13 @@ int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
     IsCursorShown = properties.boolValue(QStringLiteral("DisplayCursor"));
 
     if (!state.preview) {
-        const QString displayName = properties.stringValue(QStringLiteral("DisplayName"), QStringLiteral("undefined"));
+        // The display the experiment expects when it names one, else the one the run uses.
+        const QString displayName = properties.contains(QStringLiteral("DisplayName"))
+                                        ? properties.stringValue(QStringLiteral("DisplayName"))
+                                        : displayList().nameForReaders(DisplayIndex);
         log.LogMsg(QStringLiteral("Display: '%1' as Screen #%2").arg(displayName).arg(DisplayIndex));
         log.LogMsg(QStringLiteral("Calibration: %1")
-                       .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("(null)"))));
+                       .arg(properties.stringValue(QStringLiteral("CalibrationName"), QStringLiteral("none"))));
         log.LogMsg(QString::asprintf("Resolution: %d x %d pixels, Pixel Size: %.2f mm (%.2f arcmin)", DisplayWidth,
                                      DisplayHeight, double(DisplayWidthMM) / DisplayWidth,
                                      60.0 * double(FOVWidthDeg) / DisplayWidth));

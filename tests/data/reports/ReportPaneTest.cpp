@@ -140,11 +140,15 @@ TEST_F(ReportPaneTest, TheSavedFileHoldsWhatTheViewShowsWithItsEditsInUtf8)
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("Revu par l’équipe ✓"));
     const QString path = home.file("report.html");
+    log.clear();
     controller.saveHTMLFilePanelDidEnd(1, path);
     const QByteArray bytes = test::readFile(path);
     EXPECT_TRUE(bytes.contains(QStringLiteral("Revu par l’équipe ✓").toUtf8()));
     EXPECT_EQ(QString::fromUtf8(bytes), controller.HTMLSourceFromWebView(pane.view()));
-    EXPECT_TRUE(log.contains("error = (null)"));
+    // A save that worked says where the report went, and names no error.
+    EXPECT_TRUE(log.contains(QStringLiteral("Report saved as '%1'").arg(path)));
+    EXPECT_FALSE(log.contains("error = "));
+    EXPECT_FALSE(log.contains("(null)"));
 
     controller.saveHTMLFilePanelDidEnd(0, home.file("cancelled.html"));
     EXPECT_EQ(test::readFile(home.file("cancelled.html")), "<missing>");
@@ -163,6 +167,7 @@ TEST_F(ReportPaneTest, AFailedSaveIsShownAndAnEmptyReportIsNotSaved)
     ASSERT_EQ(designer.alerts.size(), 1);
     EXPECT_TRUE(designer.alerts.first().startsWith("The report could not be saved: Error in saveASHTML: "));
     EXPECT_TRUE(designer.alerts.first().contains("no such folder/report.html"));
+    EXPECT_TRUE(log.contains("error = "));
 }
 
 // Also drawn for a look by eye.

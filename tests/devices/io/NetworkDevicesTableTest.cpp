@@ -54,7 +54,8 @@ TEST_F(NetworkDevicesTable, TheBuiltInStationIsListedUntilTheStoredOneReplacesIt
                                                  {"DeviceStatus", -2},
                                                  {"DeviceDefault", false}}));
     EXPECT_STREQ(table.statusMark(0), "ErrorMark");
-    EXPECT_TRUE(log.contains("NetworkDevicesList = ("));
+    // One line of the log for the whole list.
+    EXPECT_TRUE(log.contains("NetworkDevicesList = #0 'NetStation' (failed, not used)"));
     EXPECT_EQ(station.connections(), 0);  // nothing is contacted until the user connects
 
     table.setDevicesList(Array{

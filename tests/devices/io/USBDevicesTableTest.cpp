@@ -123,7 +123,10 @@ TEST_F(USBDevicesTable, TheScanRecordsEachDevicesStatus)
                                                        {"DeviceDefault", false},
                                                        {"DeviceSettings", Dictionary{{"mask", 65535}}}}));
     EXPECT_TRUE(log.contains("Status for device 'ActiveWire': -3"));
-    EXPECT_TRUE(log.contains("USB dev list: ("));
+    EXPECT_TRUE(log.contains("USB dev list: #0 'ActiveWire' (no driver, not used); #1 'ioLab Button Box' (Button Box, "
+                             "present, not used); "));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.trimmed() == QLatin1String("(") || line.trimmed() == QLatin1String(")")) << qPrintable(line);
 
     test::ScriptedActiveWire activeWire;
     table->scanDevicesList();
