@@ -754,6 +754,34 @@ def wizard_experiments(user, table):
         say("  %d answers; %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
 
 
+def choices_kept(user):
+    """Full Screen chosen in the designer, Ctrl+C, a new start: the designer shows Full Screen again.
+    The first start's log reads as text: no property list of devices, no "(null)", no display named
+    "undefined"."""
+    import re
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.designer()
+    user.click(a.find(user.main_window(), "check box", "Windowed"))
+    a.find(user.main_window(), "check box", "Full Screen")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    log = user.desktop.application_log()
+    say("the first session's log has %d lines" % len(log.splitlines()))
+    for words in ("(null)", "'undefined'"):
+        check(words not in log, "the log holds %r:\n%s" % (words, log))
+    # A property list written out: a line that is only a brace or parenthesis, or a "key = value;" line.
+    dumped = [line for line in log.splitlines() if re.match(r"^\s*([{}()],?|\w+ = .*;)\s*$", line)]
+    check(not dumped, "the log holds %d lines of property lists:\n%s" % (len(dumped), "\n".join(dumped[:20])))
+
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.designer()
+    a.find(user.main_window(), "check box", "Full Screen")
+    check(not a.find_all(user.main_window(), "check box", "Windowed"), "the designer shows Windowed again")
+
+
 CASES = {
     "first-start": first_start,
     "demo-staircase": demo_staircase,
@@ -772,6 +800,7 @@ CASES = {
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
     "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
     "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
+    "choices-kept": choices_kept,
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})

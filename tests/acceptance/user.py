@@ -73,6 +73,8 @@ class User:
     def finish_setup_assistant(self):
         assistant = self.dialog("Setup Assistant", 60.0)
         self.click_button(assistant, "Next", role=("check box", "push button"))
+        # A step not done yet: the button says that a click on it offers to quit.
+        a.find(assistant, ("check box", "push button"), "Quit…")
         self.click_button(assistant, "Open Preferences…")
         self.click_button(self.dialog("Preferences"), "Close")
         self.click_button(assistant, "Next", role=("check box", "push button"))
