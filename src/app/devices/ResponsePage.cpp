@@ -90,14 +90,17 @@ void ResponsePage::updateInputDevices()
     QStringList found;
     for (const Value& entry : devices.entries()) {
         const Dictionary device = entry.toDictionary();
-        found << QStringLiteral("#%1 %2 '%3' (%4%5)")
-                     .arg(device.stringValue(QStringLiteral("DeviceIndex")), device.stringValue(QStringLiteral("DeviceType")),
-                          device.stringValue(QStringLiteral("DeviceProduct")),
-                          device.boolValue(QStringLiteral("DeviceEnabled")) ? QStringLiteral("enabled")
-                                                                             : QStringLiteral("disabled"),
-                          device.boolValue(QStringLiteral("DeviceDefault")) ? QStringLiteral(", default") : QString());
+        QString facts = device.boolValue(QStringLiteral("DeviceEnabled")) ? QStringLiteral("enabled")
+                                                                           : QStringLiteral("disabled");
+        if (device.boolValue(QStringLiteral("DeviceDefault")))
+            facts += QStringLiteral(", default");
+        found << QStringLiteral("#%1 %2 '%3' (%4)")
+                     .arg(device.stringValue(QStringLiteral("DeviceIndex")),
+                          device.stringValue(QStringLiteral("DeviceType")),
+                          device.stringValue(QStringLiteral("DeviceProduct")), facts);
     }
-    appLog(QStringLiteral("inputDevices = %1").arg(found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral("; "))));
+    appLog(QStringLiteral("inputDevices = %1")
+               .arg(found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral("; "))));
     reloadData();
 }
 

@@ -429,7 +429,8 @@ void CalibrationController::updateCalibrationGUIWith(const Dictionary& record)
 
 bool CalibrationController::saveCalibration()
 {
-    appLog(QStringLiteral("Saving Calibrations (%1)...").arg(calibrationName.isEmpty() ? QStringLiteral("none") : calibrationName));
+    appLog(QStringLiteral("Saving Calibrations (%1)...")
+               .arg(calibrationName.isEmpty() ? QStringLiteral("none") : calibrationName));
     appServices().setPrefsObject(calibrationName.isEmpty() ? Value() : Value(calibrationName),
                                  QLatin1String(kDefaultCalibrationKey));
     updateCalibration(currentCalibration);

@@ -22,6 +22,26 @@ int datedPartAge(const Dictionary& record, const char* part, const QDateTime& no
     return ageOfDate(record.dictionaryValue(QLatin1String(part)).value(QLatin1String(calibration::kDate)), now);
 }
 
+// "a", "a and b", "a, b and c".
+QString joinedInProse(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// Some reading sets of the gamma part carry a date: it was measured, but not for every gun.
+bool gammaPartlyMeasured(const Dictionary& record)
+{
+    bool dated = false;
+    record.dictionaryValue(QLatin1String(calibration::kGamma))
+        .dictionaryValue(QLatin1String(calibration::kReadingSets))
+        .forEach([&](const QString&, const Value& set) {
+            dated = dated || set.toDictionary().value(QLatin1String(calibration::kDate)).isDate();
+        });
+    return dated;
+}
+
 }  // namespace
 
 int nbDaysSince(const QDateTime& date, const QDateTime& now)
@@ -69,36 +89,14 @@ QString expiredCalibrationsLine(int count)
                       : QStringLiteral("Calibration reminder: %1 calibrations have expired!").arg(count);
 }
 
-namespace {
-
-// "a", "a and b", "a, b and c".
-QString joinedInProse(const QStringList& items)
-{
-    if (items.size() < 2)
-        return items.join(QString());
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
-}
-
-// Some reading sets of the gamma part carry a date: it was measured, but not for every gun.
-bool gammaPartlyMeasured(const Dictionary& record)
-{
-    bool dated = false;
-    record.dictionaryValue(QLatin1String(calibration::kGamma))
-        .dictionaryValue(QLatin1String(calibration::kReadingSets))
-        .forEach([&](const QString&, const Value& set) {
-            dated = dated || set.toDictionary().value(QLatin1String(calibration::kDate)).isDate();
-        });
-    return dated;
-}
-
-}  // namespace
-
 QString expiredPartsText(const Dictionary& record, int thresholdDays, const QDateTime& now)
 {
     const struct {
         const char* title;
         int age;
-    } parts[] = {{"geometry", geometryAge(record, now)}, {"gamma", gammaAge(record, now)}, {"colour", colorAge(record, now)}};
+    } parts[] = {{"geometry", geometryAge(record, now)},
+                 {"gamma", gammaAge(record, now)},
+                 {"colour", colorAge(record, now)}};
     QStringList never, said;
     for (const auto& part : parts) {
         if (part.age <= thresholdDays)

@@ -87,7 +87,8 @@ protected:
 
 TEST_F(SerialDevicesTable, StoredPortsFoundKeepTheirSettingsAndAbsentOnesAreMissing)
 {
-    EXPECT_TRUE(log.contains(QStringLiteral("SerialDevicesList = #0 '%1' (present, not used); #1 '%2' (present, not used)")
+    EXPECT_TRUE(log.contains(QStringLiteral("SerialDevicesList = #0 '%1' (present, not used); "
+                                            "#1 '%2' (present, not used)")
                                  .arg(productOf(first), productOf(second))));
     Dictionary partial{{"DevicePort", first.path()}, {"DeviceProduct", productOf(first)}, {"Speed", "57600"},
                        {"Parity", "Even"},           {"LocalEcho", true},                {"DeviceType", "Cedrus"},
