@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
+#include <QPushButton>
 
 #include <functional>
 
@@ -195,4 +197,37 @@ TEST_F(PreferencesWindowTest, TheFontPanelStartsOnTheDefaultFontAndWritesItsChoi
     panel->setCurrentFont(chosen);
     EXPECT_TRUE(preferences.getDefaultFont().endsWith(" 48"));
     EXPECT_EQ(control<QLineEdit>("DefaultFont")->text(), preferences.getDefaultFont());
+}
+
+TEST_F(PreferencesWindowTest, ReturnInAFieldStoresItsValueAndPressesNoButton)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << qPrintable(button->text());
+    window.selectPage(QStringLiteral("Admin"));
+    auto* days = control<QLineEdit>("NbDaysCalibrationWarning");
+    ASSERT_NE(days, nullptr);
+    days->setFocus();
+    days->selectAll();
+    QTest::keyClicks(days, QStringLiteral("45"));
+
+    // A chooser that Return opened runs modally, or is left open: either way it is seen here.
+    QString opened;
+    QTimer watch;
+    watch.setInterval(20);
+    const auto closeModal = [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    };
+    QObject::connect(&watch, &QTimer::timeout, closeModal);
+    watch.start();
+    QTest::keyClick(days, Qt::Key_Return);
+    watch.stop();
+    closeModal();
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(preferences.getNbDaysCalibrationWarning(), 45);
 }

@@ -149,6 +149,14 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
     refresh();
 }
 
+void PreferencesWindow::showEvent(QShowEvent* event)
+{
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button->window() == this)
+            button->setAutoDefault(false);
+    QDialog::showEvent(event);
+}
+
 PreferencesWindow::~PreferencesWindow() = default;
 
 // ---- Controls ----

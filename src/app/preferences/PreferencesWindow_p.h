@@ -62,6 +62,11 @@ Q_SIGNALS:
     // The help button: context help of the selected page (tag 0).
     void helpRequested(int tag);
 
+protected:
+    // Return in a field ends its editing and presses no button: none of the window's buttons, from
+    // whichever page, is a default (the first would otherwise open the data folder's chooser).
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The row of a preference's control, by its kind.
     FormRow preferenceRow(const PreferenceKey& row, const char* label);
