@@ -2,6 +2,7 @@
 
 #include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportDesigner.h"
+#include "data/reports/ReportNumbers_p.h"
 #include "data/reports/ReportView.h"
 #include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
@@ -317,6 +318,7 @@ QString ReportController::previewDataAddress()
 void ReportController::addSystemInformation(Dictionary& properties)
 {
     markup.clear();
+    tidyTestedNumbers(properties);
     addMachineEntries(properties);
     addCalibrationFacts(properties, designer.getCalibrationController());
     addMethodEntries(properties);
@@ -369,10 +371,15 @@ void ReportController::addSoundFacts(Dictionary& properties, const TreeNode::Ptr
 void ReportController::addMethodEntries(Dictionary& properties)
 {
     if (properties.contains(reportKey("NameLevel"))) {
-        properties.setValue(
-            reportKey("NameLevel"),
-            QStringLiteral("<em>%1</em>").arg(htmlText(properties.value(reportKey("NameLevel")).toString())));
-        markup.insert(reportKey("NameLevel"));
+        // The name of the level's variable, however it was typed; a method that names none says
+        // nothing of it.
+        const QString name = properties.value(reportKey("NameLevel")).toString().remove(u'[').remove(u']').trimmed();
+        if (name.isEmpty()) {
+            properties.remove(reportKey("NameLevel"));
+        } else {
+            properties.setValue(reportKey("NameLevel"), QStringLiteral("<em>%1</em>").arg(htmlText(name)));
+            markup.insert(reportKey("NameLevel"));
+        }
     }
     if (properties.contains(reportKey("LastReversal")) && properties.contains(reportKey("FirstReversal")))
         properties.setValue(reportKey("NBREVERSALSTHRESHOLD"), properties.intValue(reportKey("LastReversal"))
@@ -410,6 +417,7 @@ void ReportController::addReportFlags(Dictionary& properties)
         properties.setValue(reportKey("MICROELEMENTSLIST"), proseList(names));
     }
     addElementAmounts(properties, markup);
+    addRunTimeValues(properties, markup);
     if (figures != -1 && category == QLatin1String("Visual Stimulus")) {
         ++figures;
         properties.setValue(reportKey("FIGURENUMBER"), QString::number(figures));

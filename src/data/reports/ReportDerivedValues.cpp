@@ -5,6 +5,8 @@
 #include "model/parameters/ParameterFormat.h"
 #include "runner/experiment/CalibrationSource.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace tp {
@@ -46,6 +48,62 @@ QString decisionVariableName(const Dictionary& variable)
     name.remove(u'[');
     name.remove(u']');
     return name == QLatin1String("SELECTION") ? QStringLiteral("selection") : name;
+}
+
+// A response input that names a key or a button: the sheets write "undefined" for none.
+bool isSetInput(const Value& input)
+{
+    const QString name = input.toString().trimmed();
+    return !name.isEmpty() && name != QLatin1String("undefined");
+}
+
+// The variable names in brackets in a text, in order, each once; "SELECTION" in lower case as the
+// other rules write it.
+QStringList bracketedNames(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("\\[\\s*([^\\]:\\s]+)"));
+    QStringList names;
+    for (auto match = name.globalMatch(text); match.hasNext();) {
+        QString found = match.next().captured(1);
+        if (found == QLatin1String("SELECTION"))
+            found = QStringLiteral("selection");
+        if (!names.contains(found))
+            names.append(found);
+    }
+    return names;
+}
+
+// A yes is right when the procedure's decision expressions hold: each holds when its value is above
+// 0, so an expression that compares is read as it is written and any other one as "above 0".
+QString yesNoCondition(QString expression)
+{
+    expression.replace(QLatin1String("[SELECTION]"), QLatin1String("selection"));
+    expression.remove(u'[');
+    expression.remove(u']');
+    expression = expression.simplified();
+    static const QRegularExpression comparison(QStringLiteral("[<>=!]"));
+    return expression.contains(comparison) ? expression : expression + QStringLiteral(" > 0");
+}
+
+void addYesNoDecisionProse(Dictionary& properties)
+{
+    const QString joiner = properties.stringValue(reportKey("DecisionVarCombine")) == QLatin1String("|")
+                               ? QStringLiteral(" or ") : QStringLiteral(" and ");
+    QStringList conditions;
+    QStringList names;
+    for (const Value& element : properties.arrayValue(reportKey("DecisionVarList"))) {
+        const QString expression = element.toDictionary().stringValue(reportKey("varName"));
+        if (expression.trimmed().isEmpty())
+            continue;
+        conditions.append(yesNoCondition(expression));
+        for (const QString& name : bracketedNames(expression))
+            if (!names.contains(name))
+                names.append(name);
+    }
+    if (conditions.isEmpty())
+        return;
+    properties.setValue(reportKey("DECISION"), conditions.join(joiner));
+    properties.setValue(reportKey("STIMULUSPARAMETERS"), proseList(names));
 }
 
 }  // namespace
@@ -169,18 +227,28 @@ void addDecisionProse(Dictionary& properties)
     const Array responses = properties.arrayValue(reportKey("ResponseInput"));
     const Array intervals = properties.arrayValue(reportKey("IntervalInput"));
     if (procedure == QLatin1String("Adjust")) {
-        if (responses.count() == 3)
-            properties.setValue(reportKey("DECISION"),
-                                QStringLiteral("input '%1' for increase, input '%2' for decrease, input '%3' for stopping")
-                                    .arg(responses[0].toString(), responses[1].toString(), responses[2].toString()));
+        if (responses.count() != 3)
+            return;
+        static const char* const actions[] = {"increase", "decrease", "stopping"};
+        QStringList inputs;
+        for (qsizetype k = 0; k < 3; ++k)
+            if (isSetInput(responses[k]))
+                inputs.append(QStringLiteral("input '%1' for %2").arg(responses[k].toString(), QLatin1String(actions[k])));
+        if (!inputs.isEmpty())
+            properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
         return;
     }
     if (procedure == QLatin1String("nAFC")) {
         QStringList inputs;
         for (const Value& input : intervals)
-            inputs.append(QStringLiteral("'%1'").arg(input.toString()));
+            if (isSetInput(input))
+                inputs.append(QStringLiteral("'%1'").arg(input.toString()));
         if (!inputs.isEmpty())
             properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
+        return;
+    }
+    if (procedure == QLatin1String("Yes/No")) {
+        addYesNoDecisionProse(properties);
         return;
     }
     if (!properties.contains(reportKey("DecisionVarList")) || !properties.contains(reportKey("IntervalInput")))
@@ -196,12 +264,19 @@ void addDecisionProse(Dictionary& properties)
         for (const Value& element : decision.arrayValue(reportKey("Variables"))) {
             const Dictionary variable = element.toDictionary();
             const QString name = decisionVariableName(variable);
+            if (name.isEmpty())
+                continue;
             conditions.append(QStringLiteral("%1 = %2").arg(name, variable.stringValue(reportKey("valueName"))));
             if (!names.contains(name))
                 names.append(name);
         }
-        entries.append(QStringLiteral("input '%1' for %2 ").arg(intervals[k].toString(), conditions.join(joiner)));
+        // An interval without conditions is never the right answer, and one without an input is
+        // never chosen: the rule has nothing to say of either.
+        if (!conditions.isEmpty() && isSetInput(intervals[k]))
+            entries.append(QStringLiteral("input '%1' for %2").arg(intervals[k].toString(), conditions.join(joiner)));
     }
+    if (entries.isEmpty())
+        return;
     properties.setValue(reportKey("DECISION"), entries.join(QStringLiteral(", ")));
     properties.setValue(reportKey("STIMULUSPARAMETERS"), proseList(names));
 }
@@ -231,6 +306,26 @@ void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries)
         elements.setValue(reportKey("VARIABLENBELEMENTS"), cleanExpressionFromBracketsFormat(amount));
         markupEntries.insert(reportKey(set.key) + QStringLiteral(":VARIABLENBELEMENTS"));
     }
+}
+
+void addRunTimeValues(Dictionary& properties, QSet<QString>& markupEntries)
+{
+    Dictionary runTime;
+    properties.forEach([&](const QString& key, const Value& value) {
+        if (!value.isString())
+            return;
+        const QString text = value.toString().trimmed();
+        if (!text.contains(u'['))
+            return;
+        const QString words = cleanExpressionFromBracketsFormat(text);
+        if (words.isEmpty())
+            return;
+        runTime.setValue(key, whatIsParameter(text) == SingleVariable ? QStringLiteral("the variable %1").arg(words)
+                                                                       : QStringLiteral("the expression %1").arg(words));
+        markupEntries.insert(reportKey("RUNTIME:") + key);
+    });
+    if (!runTime.isEmpty())
+        properties.setValue(reportKey("RUNTIME"), runTime);
 }
 
 }  // namespace tp

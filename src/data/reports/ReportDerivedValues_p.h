@@ -43,4 +43,10 @@ void addDecisionProse(Dictionary& properties);
 // emphasised text is HTML, so its path ("RDK:VARIABLENBELEMENTS") joins markupEntries.
 void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries);
 
+// "RUNTIME", a dictionary with an entry for each property whose value a run sets (a variable, or an
+// expression of variables): the words that name it, "the variable <em>Tilt</em>" or "the expression
+// abs(<em>Coherence</em>)", so that a template writes them where it would write a number and its
+// unit ($[RUNTIME:Contrast?YES]{...}). Its entries are HTML and join markupEntries.
+void addRunTimeValues(Dictionary& properties, QSet<QString>& markupEntries);
+
 }  // namespace tp

@@ -21,6 +21,14 @@ constexpr RoundedEntry roundedEntries[] = {
 // Labels written as they were typed even when they read as a number.
 constexpr const char* labelEntries[] = {"Name", "ExpVersion", "ExpID"};
 
+// Numbers the templates test: counts of a method, a procedure or a stimulus, and the measures whose
+// wording changes at 1 or 0.
+constexpr const char* testedNumbers[] = {
+    "NbGood", "NbWrong", "FirstReversal", "LastReversal", "NbLevels", "TrialsLevel", "NbTrials", "NbTraining",
+    "BlockRepeat", "AFCn", "DiscN", "AdjustNbReversals", "NbSides", "NbColumnWedges", "NbRowRings",
+    "Duration", "CarrierSF",
+};
+
 // Significant digits of a computed number that no row above rounds.
 constexpr int computedDigits = 6;
 
@@ -64,6 +72,16 @@ QString tidyNumberText(const QString& text)
     if (tidy == QLatin1String("-0") || tidy == QLatin1String("+0"))
         return QStringLiteral("0");
     return tidy;
+}
+
+void tidyTestedNumbers(Dictionary& properties)
+{
+    for (const char* number : testedNumbers) {
+        const QString key = QLatin1String(number);
+        const Value value = properties.value(key);
+        if (value.isString() && isDecimal(value.toString().trimmed()))
+            properties.setValue(key, tidyNumberText(value.toString().trimmed()));
+    }
 }
 
 QString reportValueText(const QString& key, const Value& value)

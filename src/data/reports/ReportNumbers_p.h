@@ -14,6 +14,11 @@ namespace tp {
 // every other value as its text.
 QString reportValueText(const QString& key, const Value& value);
 
+// The numbers a template tests for one or none ("after each wrong response", "1 cycle per degree",
+// a composition of no duration of its own) written without trailing zeros where they were stored
+// as decimals ("1.0", "0."), so that the test reads them as the reader will.
+void tidyTestedNumbers(Dictionary& properties);
+
 // A decimal number's text without its trailing zeros and its point when nothing follows it; any
 // other text unchanged.
 QString tidyNumberText(const QString& text);

@@ -154,7 +154,10 @@ QString TemplateFiller::entryHTML(Entry& entry) const
                              : valueText(entry.value);
     const bool isMarkup = markup.contains(entry.subKey.isEmpty() ? entry.key : entry.key + u':' + entry.subKey);
     if (entry.subKey.isEmpty()) {
-        entry.html = isMarkup ? emphasiseBracketedNames(text) : cleanExpressionFromBracketsFormat(colorString(text));
+        // Two names of the colour table end with a blank, which a sentence must not keep.
+        const QString named = colorString(text);
+        entry.html = isMarkup ? emphasiseBracketedNames(text)
+                              : cleanExpressionFromBracketsFormat(named == text ? text : named.trimmed());
         entry.html.replace(u'\n', QLatin1String("<br>"));
     } else {
         entry.html = isMarkup ? emphasiseBracketedNames(text) : cleanExpressionFromBracketsFormat(text);

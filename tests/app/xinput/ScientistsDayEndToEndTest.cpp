@@ -715,7 +715,7 @@ TEST(ScientistsDay, AnExperimentIsDesignedCalibratedRunAnalysedReportedAndExport
     // The report: the values set in the sheets, the name as text, nothing fetched.
     for (const QString& part :
          {kStudy, QStringLiteral("calibration 'Lab ColorCAL'. Its primaries were measured with a ColorCal 2"),
-          QStringLiteral("3 levels of the stimulus level Level from 2 to 8"), QStringLiteral("2 trials per level"),
+          QStringLiteral("3 levels of the stimulus level (the variable Level) from 2 to 8"), QStringLiteral("2 trials per level"),
           QStringLiteral("starting at 8"), QStringLiteral("by 20 % after it"), QStringLiteral("ended at reversal 3"),
           QStringLiteral("with the inputs 'j', 'k'"), QStringLiteral("Intervals were separated by 0.2 s"),
           QStringLiteral("Gaussian window of standard deviation 0.5 deg"), QStringLiteral("shown for 0.2 s")})

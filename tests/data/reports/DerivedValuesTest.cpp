@@ -68,6 +68,31 @@ Dictionary decisions()
                       {"DecisionVarList", Array{entry("1"), entry("2")}}};
 }
 
+Dictionary discWithEmptyInterval()
+{
+    return Dictionary{{"ProcedureName", "Disc"}, {"IntervalInput", Array{"Left", "Right"}},
+                      {"DecisionVarList", Array{Dictionary{{"Combination", "&"},
+                                                           {"Variables", Array{Dictionary{{"varName", "[side]"},
+                                                                                          {"valueName", "YES"}}}}},
+                                                Dictionary()}}};
+}
+
+Dictionary discWithoutConditions()
+{
+    return Dictionary{{"ProcedureName", "Disc"}, {"IntervalInput", Array{"Left", "Right"}},
+                      {"DecisionVarList", Array{Dictionary(), Dictionary{{"Combination", "&"}, {"Variables", Array()}}}}};
+}
+
+// A yes/no rule as its sheet stores it: one row per decision expression, and how they combine.
+Dictionary yesNo(std::initializer_list<const char*> expressions, const char* combine)
+{
+    Array rows;
+    for (const char* expression : expressions)
+        rows.append(Dictionary{{"varName", expression}, {"valueName", "YES"}});
+    return Dictionary{{"ProcedureName", "Yes/No"}, {"ResponseInput", Array{"y", "n", "u"}},
+                      {"DecisionVarCombine", combine}, {"DecisionVarList", rows}};
+}
+
 }  // namespace
 
 TEST_F(DerivedValues, EachEventGetsTheEntriesItsPropertiesCallFor)
@@ -107,12 +132,33 @@ TEST_F(DerivedValues, EachEventGetsTheEntriesItsPropertiesCallFor)
         {"the renderer of the display", display("0.5;0.5;0.5;1"), "GRAPHICSBOARD", "llvmpipe"},
         {"a display without a capability record", Dictionary{{"DisplayIndex", "3"}}, "GRAPHICSBOARD", std::nullopt},
         {"the level variable emphasised", Dictionary{{"NameLevel", "<i>"}}, "NameLevel", "<em>&lt;i&gt;</em>"},
-        {"decisions over variables", decisions(), "DECISION", "input 'Left' for selection = 1 , input 'Right' for selection = 2 "},
+        {"the level variable typed in brackets", Dictionary{{"NameLevel", " [Tilt] "}}, "NameLevel", "<em>Tilt</em>"},
+        {"no level variable named", Dictionary{{"NameLevel", ""}}, "NameLevel", std::nullopt},
+        {"a count stored as a decimal", staircase("2.0", "1.000"), "NbWrong", "1"},
+        {"a count written as typed otherwise", staircase("[n]", "1"), "NbGood", "[n]"},
+        {"decisions over variables", decisions(), "DECISION", "input 'Left' for selection = 1, input 'Right' for selection = 2"},
         {"the variables they read", decisions(), "STIMULUSPARAMETERS", "selection"},
+        {"an interval without conditions is left out", discWithEmptyInterval(), "DECISION", "input 'Left' for side = YES"},
+        {"no conditions at all", discWithoutConditions(), "DECISION", std::nullopt},
+        {"no variables to name", discWithoutConditions(), "STIMULUSPARAMETERS", std::nullopt},
+        {"a yes over a variable", yesNo({"[side]"}, "&"), "DECISION", "side > 0"},
+        {"a yes over comparisons", yesNo({"[SELECTION] == 1", " [c]>2 "}, "|"), "DECISION", "selection == 1 or c>2"},
+        {"the variables of a yes", yesNo({"[SELECTION] == 1", "[c] > [d:2]"}, "&"), "STIMULUSPARAMETERS", "selection, c and d"},
+        {"a yes/no without a rule", yesNo({}, "&"), "DECISION", std::nullopt},
+        {"a yes/no reads no interval inputs", [] { Dictionary d = yesNo({}, "&"); d.setValue("IntervalInput", Array{"a"}); return d; }(),
+         "DECISION", std::nullopt},
         {"an adjustment's inputs", Dictionary{{"ProcedureName", "Adjust"}, {"ResponseInput", Array{"u", "d", "s"}}},
          "DECISION", "input 'u' for increase, input 'd' for decrease, input 's' for stopping"},
         {"a forced choice's inputs", Dictionary{{"ProcedureName", "nAFC"}, {"IntervalInput", Array{"a", "z"}}},
          "DECISION", "'a', 'z'"},
+        {"inputs not set are not named", Dictionary{{"ProcedureName", "nAFC"}, {"IntervalInput", Array{"a", "undefined", ""}}},
+         "DECISION", "'a'"},
+        {"an adjustment with one key set",
+         Dictionary{{"ProcedureName", "Adjust"}, {"ResponseInput", Array{"undefined", "d", "undefined"}}}, "DECISION",
+         "input 'd' for decrease"},
+        {"an adjustment without keys",
+         Dictionary{{"ProcedureName", "Adjust"}, {"ResponseInput", Array{"undefined", "undefined", "undefined"}}},
+         "DECISION", std::nullopt},
         {"the element sets", test::fixtureProperties("Multi-Elements", "RDK"), "MICROELEMENTSLIST", "signal, noise and mask"},
         {"their number", test::fixtureProperties("Multi-Elements", "RDK"), "NBSETS", "3"},
         {"a trial design's blocks", test::fixtureProperties("Method", "Trial Design"), "NBCONDITIONS", "2"},
@@ -136,6 +182,24 @@ TEST_F(DerivedValues, AVaryingElementAmountIsNamedInsideItsSet)
     EXPECT_FALSE(properties.dictionaryValue("MEF").contains("VARIABLENBELEMENTS"));
     EXPECT_TRUE(controller->markupEntries().contains("RDK:VARIABLENBELEMENTS"));
     EXPECT_FALSE(stored.dictionaryValue("RDK").contains("VARIABLENBELEMENTS")) << "the node keeps its own";
+}
+
+TEST_F(DerivedValues, ValuesARunSetsAreNamedInWords)
+{
+    const Dictionary stored{{"Contrast", "[Contrast]"},
+                            {"CarrierOrientation", "[Tilt:45]"},
+                            {"CoherenceLevel", "abs([Coherence])"},
+                            {"Duration", "0.5"},
+                            {"CarrierType", "Sinusoidal"},
+                            {"Radius", Dictionary{{"X", "[r]"}}}};
+    const Dictionary properties = derived(stored, QStringLiteral("Visual Stimulus"));
+    const Dictionary runTime = properties.dictionaryValue("RUNTIME");
+    EXPECT_EQ(runTime.stringValue("Contrast"), "the variable <em>Contrast</em>");
+    EXPECT_EQ(runTime.stringValue("CarrierOrientation"), "the variable <em>Tilt</em>");
+    EXPECT_EQ(runTime.stringValue("CoherenceLevel"), "the expression abs(<em>Coherence</em>)");
+    EXPECT_EQ(runTime.count(), 3) << describe(Value(runTime)).toStdString();
+    EXPECT_TRUE(controller->markupEntries().contains("RUNTIME:Contrast"));
+    EXPECT_FALSE(derived(Dictionary{{"Contrast", "50"}}, QStringLiteral("Visual Stimulus")).contains("RUNTIME"));
 }
 
 TEST_F(DerivedValues, ReportWideFlagsFollowTheEventsOfTheReport)

@@ -5,6 +5,7 @@
 #include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "support/data/ReportFixtures.h"
+#include "support/data/ReportProse.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         {"Method", "Bayesian", "over 20 thresholds from 0 to 100"},
         {"Method", "Trial Design", "The conditions were:"},
         {"Procedure", "nAFC", "2-alternative forced choice between alternatives shown one after the other"},
-        {"Procedure", "Yes/No", "answered yes or no"},
-        {"Procedure", "Disc", "input 'Left' for selection = 1 , input 'Right' for selection = 2"},
+        {"Procedure", "Yes/No", "A yes was the correct answer when selection &gt; 0."},
+        {"Procedure", "Disc", "input 'Left' for selection = 1, input 'Right' for selection = 2."},
         {"Procedure", "Adjust", "input 'up_arrow' for increase"},
         {"Visual Stimulus", "Basic", "a Regular Polygon with 3 sides of radius 1 deg"},
         {"Visual Stimulus", "Advanced", "a Sinusoidal grating of 2 cycles per degree"},
@@ -66,7 +67,7 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         {"Composed Stimuli", "Dynamic", "a dynamic sequence"},
         {"Composed Stimuli", "Timeline", "a timeline"},
         {"Composed Stimuli", "Conditional", "each shown under its own condition"},
-        {"Composed Stimuli", "Association", "by the value of <em>which</em>"},
+        {"Composed Stimuli", "Association", "by the value of the variable <em>which</em>"},
         {"Multi-Elements", "RDK", "a random-dot kinematogram made of 3 element sets (signal, noise and mask)"},
         {"Multi-Elements", "MEF", "a multi-element field"},
         {"Multi-Elements", "SSS", "a shape sampled by elements"},
@@ -85,6 +86,8 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         EXPECT_FALSE(html->contains("Missing description")) << row.category << " " << row.subKind;
         EXPECT_TRUE(log.contains("Undefined Properties: (\n)")) << row.category << " " << row.subKind << "\n"
                                                               << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(test::reportProseFaults(*html).isEmpty())
+            << test::reportProseFaults(*html).join(u'\n').toStdString() << "\n" << row.category << " " << row.subKind;
     }
     for (const char* forced : {"Header", "Footer"}) {
         log.clear();
@@ -92,6 +95,42 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         ASSERT_TRUE(html) << forced;
         EXPECT_TRUE(log.contains("Undefined Properties: (\n)")) << forced;
     }
+}
+
+// Every number a stimulus's sentences give may be a variable of the run instead: its words take the
+// number's place, and its unit follows them in brackets.
+TEST_F(ReportTemplates, ValuesARunSetsAreWrittenInWords)
+{
+    const char* const numbers[] = {"Duration", "PositionXR", "PositionYTheta", "Contrast", "CarrierSF",
+                                   "CarrierOrientation", "CarrierPhase", "EnvelopRadius", "EnvelopSigma",
+                                   "Radius", "SideSize", "Orientation", "TargetSize", "GroundSize"};
+    for (const char* subKind : {"Basic", "Advanced", "Checkerboard", "Custom", "Ishihara", "Examples"}) {
+        for (const char* coordinates : {"Cartesian", "Polar"}) {
+            Dictionary properties = test::fixtureProperties("Visual Stimulus", QLatin1String(subKind));
+            properties.setValue("PositionCoordinates", coordinates);
+            for (const char* key : numbers)
+                properties.setValue(QLatin1String(key), QStringLiteral("[v%1]").arg(QLatin1String(key)));
+            properties.setValue("EnvelopType", "Hard Edge");
+            const QString html =
+                *controller->generateReportForEvent(test::eventNode("Target", "Visual Stimulus", properties, false));
+            EXPECT_TRUE(test::reportProseFaults(html).isEmpty())
+            << test::reportProseFaults(html).join(u'\n').toStdString() << "\n" << subKind << " " << coordinates << "\n" << html.toStdString();
+            EXPECT_TRUE(html.contains("with a contrast given by the variable <em>vContrast</em> (in %)")) << subKind;
+            EXPECT_TRUE(html.contains("It was shown for a time given by the variable <em>vDuration</em> (in s).")) << subKind;
+        }
+    }
+    Dictionary experiment = test::experimentProperties();
+    experiment.setValue("FixationXPos", "[XFIXPOS]");
+    const QString settings = *controller->generateReportForEvent(test::eventNode("E", "Experiment", experiment, true));
+    EXPECT_TRUE(settings.contains("was drawn the variable <em>XFIXPOS</em> (in deg) right and 0 deg above"))
+        << settings.toStdString();
+    EXPECT_TRUE(test::reportProseFaults(settings).isEmpty()) << test::reportProseFaults(settings).join(u'\n').toStdString();
+
+    Dictionary grating = test::fixtureProperties("Visual Stimulus", "Advanced");
+    grating.setValue("CarrierOrientation", "90 - 90*sign([Coherence])");
+    const QString html = *controller->generateReportForEvent(test::eventNode("G", "Visual Stimulus", grating, false));
+    EXPECT_TRUE(html.contains("its orientation given by the expression 90 - 90*sign(<em>Coherence</em>) (in deg)"))
+        << html.toStdString();
 }
 
 TEST_F(ReportTemplates, AMissingOrForeignTemplateNameGivesTheMissingDescription)
