@@ -113,3 +113,73 @@ TEST_F(ChromaticModeTest, TheEditedExperimentsModeElseThePreference)
 }
 
 }  // namespace
+
+// A preview stands in for a variable with the value a run starts it with, from the node above the
+// stimulus that sets it: the nearest one first.
+TEST(TreeLookupsTest, TheStartOfAVariableComesFromTheNodeThatSetsIt)
+{
+    struct Case {
+        const char* what;
+        const char* kind;
+        Dictionary properties;
+        const char* variable;
+        const char* value;  // null: none
+        const char* source;
+    };
+    const Dictionary staircase{{"MethodName", "Staircase"}, {"NameLevel", "Contrast"}, {"InitValue", "20."}};
+    const Case cases[] = {
+        {"a staircase", "Method", staircase, "Contrast", "20.", "where 'Set' starts"},
+        {"names read without regard to case", "Method", staircase, "contrast", "20.", "where 'Set' starts"},
+        {"another variable", "Method", staircase, "Tilt", nullptr, nullptr},
+        {"constant stimuli", "Method",
+         Dictionary{{"MethodName", "Constant Stimuli"}, {"NameLevel", "Tilt"}, {"MinLevel", "0.5"}, {"MaxLevel", "4"}},
+         "Tilt", "4", "the highest level of 'Set'"},
+        {"a Bayesian range", "Method",
+         Dictionary{{"MethodName", "Bayesian"}, {"NameLevel", "c"},
+                    {"ParametersRange", Array{"1", "20", "20", "1", "5", "5", "1", "30", "15"}}},
+         "c", "30", "the highest level of 'Set'"},
+        {"a Bayesian range cut short", "Method",
+         Dictionary{{"MethodName", "Bayesian"}, {"NameLevel", "c"}, {"ParametersRange", Array{"1", "20"}}}, "c",
+         nullptr, nullptr},
+        {"an adjustment", "Procedure",
+         Dictionary{{"ProcedureName", "Adjust"}, {"NameLevel", "[c]"}, {"AdjustMeanInit", "10"}}, "c", "10",
+         "where 'Set' starts"},
+        {"a trial design", "Method",
+         Dictionary{{"MethodName", "Trial Design"},
+                    {"BlockDesign", Array{Dictionary{{"ConditionName", "A"},
+                                                     {"VarName", Array{Dictionary{{"VarName", "Plate"},
+                                                                                  {"ValuesName", Array{Dictionary{{"ValuesName", "3"}}}}}}}}}}},
+         "Plate", "3", "the first value of 'Set'"},
+        {"a start that is a variable itself", "Method",
+         Dictionary{{"MethodName", "Staircase"}, {"NameLevel", "c"}, {"InitValue", "[start]"}}, "c", nullptr, nullptr},
+    };
+    for (const Case& row : cases) {
+        const TreeNode::Ptr stimulus = leafNode("S", "Visual Stimulus");
+        const TreeNode::Ptr tree = rootNode({groupNode("Study", "Experiment", {},
+                                                       {groupNode("Set", row.kind, row.properties, {stimulus})})});
+        const std::optional<VariableStart> start = startOfVariable(stimulus, QString::fromLatin1(row.variable));
+        if (!row.value) {
+            EXPECT_FALSE(start) << row.what;
+            continue;
+        }
+        ASSERT_TRUE(start) << row.what;
+        EXPECT_EQ(start->value, row.value) << row.what;
+        EXPECT_EQ(start->source, row.source) << row.what;
+    }
+
+    // An experiment's control parameters give a value too; a list of values is no single start; the
+    // nearest node that sets the variable wins.
+    const TreeNode::Ptr stimulus = leafNode("S", "Visual Stimulus");
+    const TreeNode::Ptr experiment = groupNode(
+        "Study", "Experiment",
+        Dictionary{{"Parameters", Array{Dictionary{{"varName", "size"}, {"valueName", "2.5"}},
+                                        Dictionary{{"varName", "sf"}, {"valueName", "1,2,4"}},
+                                        Dictionary{{"varName", "Contrast"}, {"valueName", "70"}}}}},
+        {groupNode("Staircase", "Method", staircase, {stimulus})});
+    const TreeNode::Ptr tree = rootNode({experiment});
+    EXPECT_EQ(startOfVariable(stimulus, "size")->value, "2.5");
+    EXPECT_EQ(startOfVariable(stimulus, "size")->source, "its value in 'Study'");
+    EXPECT_EQ(startOfVariable(stimulus, "Contrast")->value, "20.");
+    EXPECT_FALSE(startOfVariable(stimulus, "sf"));
+    EXPECT_FALSE(startOfVariable(nullptr, "size"));
+}

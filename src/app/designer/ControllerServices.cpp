@@ -7,6 +7,7 @@
 #include "app/sheets/stimulus/StimulusControl.h"
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/structure/ExperimentVariables.h"
+#include "app/structure/TreeLookups_p.h"
 #include "calibration/records/CalibrationController.h"
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLWindow.h"
@@ -47,6 +48,10 @@ QString ControllerServices::getEventDuration() const { return designer.variables
 bool ControllerServices::arePropertiesLocked() const { return designer.propertySheets().lockingStatus(); }
 QStringList ControllerServices::getTheVariablesList() const { return designer.variables().getTheVariablesList(); }
 QStringList ControllerServices::getSystemVariablesList() const { return ExperimentVariables::getSystemVariablesList(); }
+std::optional<VariableStart> ControllerServices::startOfVariable(const QString& name) const
+{
+    return tp::startOfVariable(designer.propertySheets().currentSelectedNode(), name);
+}
 
 void ControllerServices::toggleAttachedProperties(QWidget* sender, QWidget* view)
 {

@@ -31,6 +31,7 @@ public:
     bool arePropertiesLocked() const override;
     QStringList getTheVariablesList() const override;
     QStringList getSystemVariablesList() const override;
+    std::optional<VariableStart> startOfVariable(const QString& name) const override;
     MathEditorPanel* getMathEditor() override { return nullptr; }
     void toggleAttachedProperties(QWidget* sender, QWidget* view) override;
     CalibrationController* getCalibrationController() override;

@@ -1,8 +1,10 @@
 #pragma once
 // What the property sheets, previews and reports look up in the experiment tree: the top-level
 // node above a node, one of its properties, the condition names of the block designs above it,
-// and the chromatic mode and colour space of the experiment being edited.
+// the chromatic mode and colour space of the experiment being edited, and where a run starts a
+// variable.
 
+#include "editors/base/DesignerServices.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
 
@@ -21,6 +23,13 @@ Value getPropertyNode(const TreeNode::Ptr& node, const QString& key);
 // the root, the node's own first. A "BlockDesign" that is not a list, and blocks that are not
 // dictionaries, name no conditions.
 QStringList retrieveConditionsList(const TreeNode::Ptr& node);
+
+// The value a run starts the user variable with, from the nearest node at or above the node that
+// sets it: a staircase or an adjustment whose level it is starts it (at its "InitValue",
+// "AdjustMeanInit"); constant stimuli and the Bayesian method give their highest level; a trial
+// design its first value; an experiment the value of its control parameters. Names compare without
+// regard to letter case, as the expression language reads them. None when no node gives a number.
+std::optional<VariableStart> startOfVariable(const TreeNode::Ptr& node, const QString& name);
 
 // The chromatic-mode name of an experiment: its "DisplayChromaticMode", else the given default
 // (the preference), also when there is no experiment.

@@ -24,6 +24,13 @@ class GLSLView;
 class MathEditorPanel;
 class Shader;
 
+// Where a run starts a variable: its value, and the words that say where it is set ("where
+// 'Staircase' starts").
+struct VariableStart {
+    QString value;
+    QString source;
+};
+
 class DesignerServices {
 public:
     virtual ~DesignerServices() = default;
@@ -55,6 +62,14 @@ public:
     // ("TIME", "DURATION", "SELECTION", "TRIAL", ..., "YMOUSEDEG").
     virtual QStringList getTheVariablesList() const = 0;
     virtual QStringList getSystemVariablesList() const = 0;
+    // The value a run starts the user variable with, as the edited event's experiment sets it (the
+    // start of the method whose level it is, a value the experiment gives it); none when the
+    // experiment leaves it to the run.
+    virtual std::optional<VariableStart> startOfVariable(const QString& name) const
+    {
+        (void)name;
+        return std::nullopt;
+    }
     // The designer's one expression editor; not owned.
     virtual MathEditorPanel* getMathEditor() = 0;
 

@@ -400,8 +400,7 @@ void CustomStimulus::createStimulusPreview(int size, const QString& fileName)
     const std::array<float, 4> background = previewBackground();
     const long mode = previewSpectrumMode();
     const float magnification = mode == PreviewImage ? previewMagnification(size, fileName) : 1.0f;
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     const bool customColour = properties.stringValue(QStringLiteral("ContrastLuminanceType")) == QLatin1String("Custom");
     params.setImageFileEnabled(customColour);
 
@@ -417,7 +416,8 @@ void CustomStimulus::createStimulusPreview(int size, const QString& fileName)
         QString error;
         const bool reportsErrors = currentGLSLView() == nullptr;
         image = createCustomStimulusPreview(size, magnification, properties, &flags, rgb1, rgb2, &kind,
-                                            &stimulusSize, params.list(), mode, reportsErrors ? &error : nullptr);
+                                            &stimulusSize, properties.arrayValue(kParamsListKey), mode,
+                                            reportsErrors ? &error : nullptr);
         if (reportsErrors) {
             errorLabel->setText(error);
             errorLabel->setVisible(!error.isEmpty());
@@ -445,10 +445,9 @@ bool CustomStimulus::createMoviePreview(int size, float frameRate, const QString
 {
     const std::array<float, 4> background = previewBackground();
     const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     const QString expression = properties.stringValue(QStringLiteral("Expression"));
-    const Array list = params.list();
+    const Array list = properties.arrayValue(kParamsListKey);
     const auto reportFailure = [&](long kind) {
         designer.LogError(QStringLiteral("An error '%1' occurred during the evaluation of expression '%2'.")
                               .arg(EvaluationError(kind), expression));
@@ -489,12 +488,12 @@ bool CustomStimulus::createMoviePreview(int size, float frameRate, const QString
 void CustomStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)
 {
     (void)fullScreen;
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     appLog(QStringLiteral("Custom Stimuli Preview properties: %1").arg(describe(Value(properties))));
     long status = 0;
     const Dictionary variables{{QStringLiteral("DURATION"), properties.value(QStringLiteral("Duration"))}};
-    const Array scaled = CreateScaledParamsList(int(size), scaling, &status, params.list(), variables);
+    const Array scaled =
+        CreateScaledParamsList(int(size), scaling, &status, properties.arrayValue(kParamsListKey), variables);
     logScalingStatus(status);
     const QString expression = properties.stringValue(kExpressionKey);
     const QString error = updateGLSLPreviewWithExpression(

@@ -35,6 +35,7 @@ QWidget* DrawnStimulus::previewColumn()
     scaleRow->addWidget(new QLabel(QStringLiteral("Zoom:"), column));
     scaleRow->addWidget(scale, 1);
     layout->addLayout(scaleRow);
+    layout->addWidget(runTimeNote(column));
     layout->addStretch(1);
     return column;
 }
@@ -62,8 +63,7 @@ void DrawnStimulus::createStimulusPreview(int size, const QString& fileName)
     const RGBAColor background = getRGBAfromString(designer.getCurrentBackgroundColor());
     const float magnification = preview.magnifiedForFile ? previewMagnification(size, fileName)
                                                          : float(std::pow(10.0, previewScaleValue()));
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     long flags = 0;
     const QImage picture = drawPicture(size, magnification, properties, background, &flags);
     showPreviewFlags(flags, false);

@@ -88,8 +88,7 @@ bool PatternStimulus::createMoviePreview(int size, float frameRate, const QStrin
 void PatternStimulus::updateGLSLPreview(float size, float scaling, bool fullScreen)
 {
     (void)fullScreen;
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     Array params;
     const QString expression = pattern.glslParameters(params, properties);
     long status = 0;

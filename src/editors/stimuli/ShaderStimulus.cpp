@@ -109,6 +109,7 @@ void ShaderStimulus::buildPreviewColumn(const QStringList& previewModes)
             [this] { updateStimulusPreview(stimPreviewMode); });
 
     layout->addLayout(buildZoomRow());
+    layout->addWidget(runTimeNote(column));
 
     glslButton = new QPushButton(QStringLiteral("GLSL Preview"), column);
     glslButton->setCheckable(true);
@@ -391,8 +392,7 @@ void ShaderStimulus::drawChromaticPreview(int size, float magnification, const Q
                                           ChromaticFrames generate, long highestKind)
 {
     const std::array<float, 4> background = previewBackground();
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     long flags = 0;
     long kind = 0;
     float rgb1[4] = {};
@@ -418,8 +418,7 @@ bool ShaderStimulus::writeChromaticPreviewMovie(int size, float frameRate, const
 {
     const std::array<float, 4> background = previewBackground();
     const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     const auto frameAt = [&](float time, QImage& picture) {
         long flags = 0;
         long kind = 0;

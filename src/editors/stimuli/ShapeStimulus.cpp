@@ -288,8 +288,7 @@ bool ShapeStimulus::createMoviePreview(int size, float frameRate, const QString&
 {
     const RGBAColor background = getRGBAfromString(designer.getCurrentBackgroundColor());
     const float magnification = previewMagnification(size, fileName);
-    Dictionary properties;
-    getProperties(properties);
+    const Dictionary properties = previewProperties();
     const auto frameAt = [&](float time, QImage& picture) {
         long flags = 0;
         picture = drawShape(size, magnification, properties, background, &flags, time, kMovieLineWidthDivisor);

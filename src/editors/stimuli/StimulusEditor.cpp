@@ -5,6 +5,7 @@
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/stimuli/controls/PaneForm_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
+#include "editors/stimuli/preview/RunTimeStandIns_p.h"
 #include "editors/visual/VisualProperties.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
@@ -431,6 +432,39 @@ void StimulusEditor::showCaution(long flags)
     QLabel* view = previewImageView();
     if (cautionShown)
         view->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(view->width(), view->height()));
+}
+
+Dictionary StimulusEditor::previewProperties()
+{
+    Dictionary event;
+    getProperties(event);
+    Dictionary properties = event.deepMutableCopy();
+    const std::vector<RunTimeStandIn> standIns = standInRunTimeValues(
+        properties, [this](const QString& name) { return designer.startOfVariable(name); },
+        designer.getSystemVariablesList());
+    if (runTimeNoteLabel) {
+        const QString text = runTimeStandInsText(standIns);
+        runTimeNoteLabel->setText(text);
+        runTimeNoteLabel->setVisible(!text.isEmpty());
+    }
+    return properties;
+}
+
+QLabel* StimulusEditor::runTimeNote(QWidget* parent)
+{
+    if (runTimeNoteLabel)
+        return runTimeNoteLabel;
+    runTimeNoteLabel = new QLabel(parent);
+    runTimeNoteLabel->setObjectName(QStringLiteral("previewNote"));
+    runTimeNoteLabel->setWordWrap(true);
+    runTimeNoteLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont smaller = runTimeNoteLabel->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    runTimeNoteLabel->setFont(smaller);
+    runTimeNoteLabel->setToolTip(QStringLiteral("A value written as a variable is known only when the experiment runs; "
+                                                "the preview draws the stimulus with the value named here."));
+    runTimeNoteLabel->setVisible(false);
+    return runTimeNoteLabel;
 }
 
 }  // namespace tp

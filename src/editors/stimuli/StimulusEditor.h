@@ -130,6 +130,8 @@ public:
     VisualProperties* visualProperties() const { return visual; }
     // Whether the last preview could not be made and shows the "Caution" image.
     bool showsCaution() const { return cautionShown; }
+    // The note under the preview (null until the preview column is made).
+    QLabel* runTimeNoteView() const { return runTimeNoteLabel; }
     SavePreviewPanel* savePreviewPanel() const { return savePanel; }
     virtual QLabel* previewImageView() const = 0;
 
@@ -188,6 +190,13 @@ protected:
     void bindPane(const stimuluspane::PaneForm& pane, ChoiceRules rules = {});
     // Bit 4 of a preview's flags: the preview could not be made and shows the "Caution" image.
     void showCaution(long flags);
+    // The edited values as a preview draws them: the controls written into a copy of their own, in
+    // which each run variable without a default has its stand-in (RunTimeStandIns_p.h), named in
+    // the note under the preview.
+    Dictionary previewProperties();
+    // The note under the preview that names the values only a run knows and what the preview shows
+    // for them; hidden while there are none. Made on the first call, for the preview column.
+    QLabel* runTimeNote(QWidget* parent);
     // The editor's layout: its controls with the preview column beside them at the top, the visual
     // properties pane under both. The boxes form the controls, stacked at the top; a layout of
     // controls is taken as it is, and stretch is what the top row takes of the height.
@@ -206,6 +215,7 @@ private:
     QMenu* previewMenu = nullptr;
     std::function<void()> beep;
     QHash<QObject*, std::function<void()>> actions;
+    QLabel* runTimeNoteLabel = nullptr;
     bool resetting = false;
     bool cautionShown = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

@@ -5,6 +5,8 @@
 #include "model/imaging/ImageSpectrum.h"
 #include "stimuli/previews/CheckerPreview.h"
 #include "stimuli/previews/GratingPreview.h"
+#include "editors/stimuli/ShapeStimulus.h"
+#include "support/Pictures.h"
 
 #include "support/editors/StimulusEditorFixture.h"
 
@@ -32,6 +34,17 @@ protected:
     static int difference(QRgb a, QRgb b)
     {
         return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+
+    // Largest difference of a channel between any pixel of the picture and its centre.
+    static int contrastOf(const QImage& picture)
+    {
+        const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
+        int largest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                largest = std::max(largest, difference(picture.pixel(x, y), centre));
+        return largest;
     }
 
     static Dictionary sinusoidalGrating()
@@ -134,6 +147,50 @@ TEST_F(StimulusPreviewsTest, InPhaseModeTheViewShowsTheSpectrumAndTheSavedFileTh
     const QImage spectrum = FFTPreview(saved, SpectrumMode::Phase, {0.5f, 0.5f, 0.5f});
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGBA8888), spectrum.convertToFormat(QImage::Format_RGBA8888));
     EXPECT_NE(shown.convertToFormat(QImage::Format_RGBA8888), image);
+}
+
+// A contrast written as a variable is known only when the experiment runs: the preview draws the
+// stimulus at the value the experiment starts it with (else the sheet's default strength) and says so
+// under the picture, where a contrast of 0 would have left a blank grey square.
+TEST_F(StimulusPreviewsTest, AStrengthSetAtRunTimeIsDrawnAtItsStartAndNamedUnderThePicture)
+{
+    designer.starts[QStringLiteral("Contrast")] = VariableStart{QStringLiteral("20."), QStringLiteral("where 'Staircase' starts")};
+    GratingStimulus grating(designer, test::oneScreen);
+    Dictionary event = sinusoidalGrating();
+    event.setValue("Contrast", "[Contrast]");
+    grating.loadEvent(event);
+    const QLabel* note = grating.runTimeNoteView();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(&grating));
+    EXPECT_EQ(note->text(), "Contrast is set at run time: shown at 20, where 'Staircase' starts.");
+    const QImage shown = shownPreview(grating.previewImageView());
+    test::keepPicture(grating, QStringLiteral("grating-contrast-set-at-run-time"));
+
+    GratingStimulus atTwenty(designer, test::oneScreen);
+    Dictionary twenty = sinusoidalGrating();
+    twenty.setValue("Contrast", "20");
+    atTwenty.loadEvent(twenty);
+    EXPECT_EQ(shown, shownPreview(atTwenty.previewImageView()));
+    EXPECT_FALSE(atTwenty.runTimeNoteView()->isVisibleTo(&atTwenty));
+    Dictionary stored;
+    grating.getProperties(stored);
+    EXPECT_EQ(stored.stringValue("Contrast"), "[Contrast]") << "the event keeps its variable";
+
+    // An experiment that does not say: the sheet's default strength, still a grating.
+    designer.starts.clear();
+    grating.updateStimulusPreview(nullptr);
+    EXPECT_EQ(note->text(), "Contrast is set at run time: shown at 50, the sheet's default strength.");
+    EXPECT_GT(contrastOf(shownPreview(grating.previewImageView())), 40);
+
+    // A drawn stimulus says the same under its picture.
+    ShapeStimulus shape(designer);
+    Dictionary polygon = fullContrast({{"ShapeType", "Regular Polygon"}, {"NbSides", "5"}, {"Radius", "1"}});
+    polygon.setValue("Contrast", "[c]");
+    shape.loadEvent(polygon);
+    ASSERT_TRUE(shape.runTimeNoteView());
+    EXPECT_EQ(shape.runTimeNoteView()->text(), "c is set at run time: shown at 50, the sheet's default strength.");
+    EXPECT_GT(contrastOf(shownPreview(shape.previewImageView())), 40);
+    test::keepPicture(shape, QStringLiteral("shape-contrast-set-at-run-time"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <map>
+
 namespace tp::test {
 
 class RecordingDesignerServices : public DesignerServices {
@@ -26,6 +28,8 @@ public:
     GLSLView* glslView = nullptr;
     bool glslWindowShown = false;
     bool progressShown = false;
+    // The values the edited experiment starts its variables with, by name.
+    std::map<QString, VariableStart> starts;
 
     void runEventPreview(int size, float scaling, float frameRate, const QString& codec,
                          std::optional<long> quality, const QString& fileName) override
@@ -49,6 +53,11 @@ public:
     bool arePropertiesLocked() const override { return locked; }
     QStringList getTheVariablesList() const override { return variables; }
     QStringList getSystemVariablesList() const override { return systemVariables; }
+    std::optional<VariableStart> startOfVariable(const QString& name) const override
+    {
+        const auto found = starts.find(name);
+        return found == starts.end() ? std::nullopt : std::optional<VariableStart>(found->second);
+    }
     MathEditorPanel* getMathEditor() override { return mathEditor; }
     void toggleAttachedProperties(QWidget* sender, QWidget* view) override
     {
