@@ -624,6 +624,24 @@ def changed_grating_runs(user):
 
 
 
+def preview_names_run_time_values(user):
+    """The Gabor of the staircase demo, whose contrast is the staircase's variable: its sheet's preview
+    draws it at the staircase's start and says so in words under the picture."""
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.select_in_outline(DEMOS["staircase"], "Staircase", "Two intervals", "Gabor")
+    sheet = user.edit_properties("Gabor")
+    strength = a.find(sheet, "text", "Strength:")
+    check(a.text_of(strength) == "[Contrast]", "the demo's strength is %r, not [Contrast]" % a.text_of(strength))
+    note = wait_for("the words under the preview", lambda: next(
+        (n for n in a.matching(sheet, "label") if a.name_of(n).startswith("Contrast is set at run time")), None))
+    say("under the preview: %r" % a.name_of(note))
+    check("where 'Staircase' starts" in a.name_of(note), "the preview does not say where its contrast comes from: %r"
+          % a.name_of(note))
+    user.click_button(sheet, "Cancel")
+
+
 def report_reads_in_a_browser(user):
     """After a session, the report of its experiment is generated and saved from the designer, then
     read by a real browser (headless Chromium)."""
@@ -644,8 +662,14 @@ def report_reads_in_a_browser(user):
     import re
     text = re.sub(r"\s+", " ", re.sub(r"<[^>]*>", " ", browser.stdout.decode("utf-8", errors="replace")))
     for sentence in (DEMOS["plates"], "Methods", "The subject viewed the display from 600 mm",
-                     "The display was calibrated with the calibration 'Default'"):
+                     "The display was calibrated with the calibration 'Default'",
+                     "In all, the design comprised 1 stimulus condition."):
         check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[:2000]))
+    # No sentence has an empty slot: a blank before a stop or a comma, or a word doubled.
+    prose = re.sub(r"[ \t]+", " ", re.sub(r"<[^>]*>", "", browser.stdout.decode("utf-8", errors="replace")))
+    for pattern in (r" [.,;]", r"\b(\w+) \1\b", r"\$\[", r"\[[A-Za-z_]\w*\]"):
+        found = re.search(pattern, prose)
+        check(not found, "the report reads %r" % (prose[max(0, found.start() - 80):found.end() + 40] if found else ""))
 
 
 def analysis_window_keeps_sessions(user):
@@ -801,6 +825,7 @@ CASES = {
     "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
     "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
     "choices-kept": choices_kept,
+    "preview-names-run-time-values": preview_names_run_time_values,
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
