@@ -53,6 +53,7 @@ void DrawnStimulus::updateStimulusPreview(QObject* sender)
 
 void DrawnStimulus::showPreviewFlags(long flags, bool movie)
 {
+    flags = shownPreviewFlags(flags);
     if (!movie || (flags & 1))
         visualProperties()->setOverflowIndicator((flags & 1) != 0);
     showCaution(flags);

@@ -333,12 +333,14 @@ bool ShaderStimulus::initGLSLPreviewWithFunctions(const QString& name)
 
 void ShaderStimulus::showPreviewFlags(long flags)
 {
+    flags = shownPreviewFlags(flags);
     visualProperties()->setOverflowIndicator((flags & 1) != 0);
     showFrameWarnings(flags);
 }
 
 void ShaderStimulus::showMovieFrameFlags(long flags)
 {
+    flags = shownPreviewFlags(flags);
     if (flags & 1)
         visualProperties()->setOverflowIndicator(true);
     showFrameWarnings(flags);

@@ -442,6 +442,7 @@ Dictionary StimulusEditor::previewProperties()
     const std::vector<RunTimeStandIn> standIns = standInRunTimeValues(
         properties, [this](const QString& name) { return designer.startOfVariable(name); },
         designer.getSystemVariablesList());
+    strengthStoodIn = standsInForStrength(standIns);
     if (runTimeNoteLabel) {
         const QString text = runTimeStandInsText(standIns);
         runTimeNoteLabel->setText(text);

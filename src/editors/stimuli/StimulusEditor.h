@@ -194,6 +194,9 @@ protected:
     // which each run variable without a default has its stand-in (RunTimeStandIns_p.h), named in
     // the note under the preview.
     Dictionary previewProperties();
+    // A preview's flags as the pane shows them: with a stand-in strength the overflow (bit 1) is the
+    // stand-in's, not the event's, and is left out.
+    long shownPreviewFlags(long flags) const { return strengthStoodIn ? flags & ~1L : flags; }
     // The note under the preview that names the values only a run knows and what the preview shows
     // for them; hidden while there are none. Made on the first call, for the preview column.
     QLabel* runTimeNote(QWidget* parent);
@@ -216,6 +219,7 @@ private:
     std::function<void()> beep;
     QHash<QObject*, std::function<void()>> actions;
     QLabel* runTimeNoteLabel = nullptr;
+    bool strengthStoodIn = false;
     bool resetting = false;
     bool cautionShown = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h

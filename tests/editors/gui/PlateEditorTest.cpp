@@ -1,4 +1,5 @@
 #include "editors/stimuli/IshiharaStimulus.h"
+#include "editors/visual/VisualProperties.h"
 #include "model/values/ValueStrings.h"
 #include "support/Pictures.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
@@ -222,6 +223,25 @@ TEST_F(PlateEditorTest, RendersAtDefaultAndSmallSizes)
         EXPECT_GE(editor.groundSize->width(), 40);
         EXPECT_GE(editor.targetFontSize->width(), 80);
     }
+}
+
+// A plate whose light luminance is a variable of the run: drawn at the sheet's default, and said so
+// under the picture, with the pane at a small size for a look.
+TEST_F(PlateEditorTest, ALuminanceSetAtRunTimeIsNamedUnderThePicture)
+{
+    Dictionary event = plate({});
+    event.setValue("LightLuminance", "[shade]");
+    editor.loadEvent(event);
+    editor.show();
+    editor.updateStimulusPreview(nullptr);
+    ASSERT_TRUE(editor.runTimeNoteView());
+    EXPECT_TRUE(editor.runTimeNoteView()->isVisible());
+    EXPECT_EQ(editor.runTimeNoteView()->text(), "shade is set at run time: shown at 100, the sheet's default strength.");
+    EXPECT_GT(plateWidth(shownPreview(editor.previewImageView())), 0);
+    // The stand-in's colour lies beyond the display, the event's is not known: no overflow is shown,
+    // whose repair would write a number over the variable.
+    EXPECT_FALSE(editor.visualProperties()->indicatorOverflow()->isVisible());
+    test::keepPictureAt(editor, QStringLiteral("IshiharaStimulus-run-time-luminance"), editor.minimumSizeHint());
 }
 
 }  // namespace

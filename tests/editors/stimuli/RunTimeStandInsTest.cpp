@@ -78,4 +78,11 @@ TEST(RunTimeStandIns, SeveralVariablesAreNamedInTheOrderMetAndTheListsTakeTheirS
     EXPECT_EQ(runTimeStandInsText(standIns), "sf is set at run time: shown at 0.\n"
                                              "level is set at run time: shown at 20, where 'Staircase' starts.");
     EXPECT_EQ(properties.arrayValue("ParamsList").at(0).toDictionary().stringValue("valueName"), "[sf:0] * 2");
+    EXPECT_TRUE(standsInForStrength(standIns)) << "level is the contrast";
+
+    Dictionary carrierOnly = grating({{"CarrierSF", "[sf]"}, {"Contrast", "2*[level]"}});
+    EXPECT_TRUE(standsInForStrength(standInRunTimeValues(carrierOnly, nullptr, kSystemVariables)))
+        << "a strength computed from a variable";
+    Dictionary plain = grating({{"CarrierSF", "[sf]"}});
+    EXPECT_FALSE(standsInForStrength(standInRunTimeValues(plain, nullptr, kSystemVariables)));
 }

@@ -94,25 +94,50 @@ bool isSystemVariable(const QString& name, const QStringList& systemVariables)
     return systemVariables.contains(name, Qt::CaseInsensitive);
 }
 
-// The sheet's default strength when the variable alone is the strength of the stimulus's modulation.
-std::optional<QString> defaultStrengthFor(const QString& name, const Dictionary& properties)
+// The strength keys of the stimulus's modulation: its own and, for a light/dark pair, the other
+// side's, with their defaults in the sheet.
+struct StrengthKey {
+    const char* key;
+    const char* defaultStrength;
+};
+std::vector<StrengthKey> strengthKeys(const Dictionary& properties)
 {
     const VisualPropertiesModel::ModulationType* type =
         VisualPropertiesModel::modulationType(properties.stringValue(QStringLiteral("ContrastLuminanceType")));
     if (!type)
-        return std::nullopt;
-    const auto fills = [&](const char* key) {
-        if (!key)
-            return false;
-        const QString text = properties.stringValue(QLatin1String(key)).trimmed();
-        const QRegularExpressionMatch match = defaultlessName().match(text);
-        return match.hasMatch() && match.capturedLength(0) == text.size() && match.captured(1) == name;
-    };
-    if (fills(type->strengthKey) && type->defaultStrength)
-        return QLatin1String(type->defaultStrength);
-    if (fills(type->pairedStrengthKey) && type->pairedDefaultStrength)
-        return QLatin1String(type->pairedDefaultStrength);
+        return {};
+    std::vector<StrengthKey> keys{{type->strengthKey, type->defaultStrength}};
+    if (type->pairedStrengthKey)
+        keys.push_back({type->pairedStrengthKey, type->pairedDefaultStrength});
+    return keys;
+}
+
+bool namesVariable(const QString& text, const QString& name, bool alone)
+{
+    for (auto match = defaultlessName().globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (found.captured(1) == name)
+            return !alone || found.capturedLength(0) == text.trimmed().size();
+    }
+    return false;
+}
+
+// The sheet's default strength when the variable alone is a strength of the stimulus's modulation.
+std::optional<QString> defaultStrengthFor(const QString& name, const Dictionary& properties)
+{
+    for (const StrengthKey& strength : strengthKeys(properties))
+        if (strength.defaultStrength
+            && namesVariable(properties.stringValue(QLatin1String(strength.key)).trimmed(), name, true))
+            return QLatin1String(strength.defaultStrength);
     return std::nullopt;
+}
+
+bool isInStrength(const QString& name, const Dictionary& properties)
+{
+    for (const StrengthKey& strength : strengthKeys(properties))
+        if (namesVariable(properties.stringValue(QLatin1String(strength.key)), name, false))
+            return true;
+    return false;
 }
 
 // A number written as the preview will write it back into a text: no trailing zeros or bare point.
@@ -125,14 +150,15 @@ QString plainNumber(const QString& text)
 
 RunTimeStandIn standInFor(const QString& name, const Dictionary& properties, const VariableStartLookup& startOf)
 {
+    const bool strength = isInStrength(name, properties);
     if (startOf) {
         const std::optional<VariableStart> start = startOf(name);
         if (start && whatIsParameter(start->value.trimmed()) == SingleNumber)
-            return {name, plainNumber(start->value), start->source};
+            return {name, plainNumber(start->value), start->source, strength};
     }
-    if (const std::optional<QString> strength = defaultStrengthFor(name, properties))
-        return {name, plainNumber(*strength), kDefaultStrength};
-    return {name, QStringLiteral("0"), QString()};
+    if (const std::optional<QString> standard = defaultStrengthFor(name, properties))
+        return {name, plainNumber(*standard), kDefaultStrength, strength};
+    return {name, QStringLiteral("0"), QString(), strength};
 }
 
 }  // namespace
@@ -167,6 +193,11 @@ QString runTimeStandInsText(const std::vector<RunTimeStandIn>& standIns)
         lines.append(QStringLiteral("%1 is set at run time: %2.").arg(standIn.variable, shown));
     }
     return lines.join(u'\n');
+}
+
+bool standsInForStrength(const std::vector<RunTimeStandIn>& standIns)
+{
+    return std::any_of(standIns.begin(), standIns.end(), [](const RunTimeStandIn& standIn) { return standIn.strength; });
 }
 
 }  // namespace tp

@@ -22,6 +22,7 @@ struct RunTimeStandIn {
     QString variable;  // as written, without brackets
     QString value;     // the number the preview uses
     QString source;    // where that number comes from, in words; empty for the plain 0
+    bool strength = false;  // the variable is part of the stimulus's strength
 };
 
 // The value the experiment starts a variable with, when it says.
@@ -37,5 +38,9 @@ std::vector<RunTimeStandIn> standInRunTimeValues(Dictionary& properties, const V
 // "Contrast is set at run time: shown at 20, where 'Staircase' starts." one line for each; empty
 // without stand-ins.
 QString runTimeStandInsText(const std::vector<RunTimeStandIn>& standIns);
+
+// Whether a stand-in is part of the strength: the preview's overflow then speaks of the stand-in,
+// not of any strength the run will use.
+bool standsInForStrength(const std::vector<RunTimeStandIn>& standIns);
 
 }  // namespace tp
