@@ -4,6 +4,7 @@
 #include "model/files/Log.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -57,10 +58,6 @@ public:
     void line(QPainter& painter, QPointF from, QPointF to) const
     {
         painter.drawLine(image(from.x(), from.y()), image(to.x(), to.y()));
-    }
-    void text(QPainter& painter, QPointF at, const QString& words) const
-    {
-        painter.drawText(image(at.x(), at.y()), words);
     }
 
     const int w, h, m;
@@ -148,6 +145,50 @@ QFont labelFont(int pixels)
     return font;
 }
 
+// Lays the labels out one after another: each takes the first of its places that stays inside the
+// image and clear of every label laid out before it, or is left out (its tick stays).
+class LabelLayout {
+public:
+    explicit LabelLayout(QSizeF image) : bounds(QPointF(0, 0), image) {}
+
+    // Baselines are image positions of the text's left end.
+    bool place(const QString& text, int pixels, std::initializer_list<QPointF> baselines)
+    {
+        const QFontMetricsF metrics(labelFont(pixels));
+        for (const QPointF& baseline : baselines) {
+            const QRectF box(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
+                             metrics.ascent() + metrics.descent());
+            if (fits(box)) {
+                labels.push_back({text, box, baseline, pixels});
+                return true;
+            }
+        }
+        return false;
+    }
+    // A block of lines whose top-left corner is fixed; it is laid out first and always kept.
+    void placeBlock(const QString& text, int pixels, QPointF topLeft)
+    {
+        const QFontMetricsF metrics(labelFont(pixels));
+        const QRectF box = metrics.boundingRect(QRectF(topLeft, bounds.bottomRight()), Qt::AlignLeft | Qt::AlignTop, text);
+        labels.push_back({text, QRectF(topLeft, box.size()), topLeft, pixels});
+    }
+
+    std::vector<DiagramLabel> labels;
+
+private:
+    bool fits(const QRectF& box) const
+    {
+        if (!bounds.contains(box))
+            return false;
+        // A pixel of room between two labels, so that they read apart.
+        const QRectF spaced = box.adjusted(-1, -1, 1, 1);
+        return std::none_of(labels.begin(), labels.end(),
+                            [&spaced](const DiagramLabel& label) { return label.box.intersects(spaced); });
+    }
+
+    QRectF bounds;
+};
+
 void drawAxes(QPainter& painter, const DiagramFrame& frame)
 {
     const int m = frame.m;
@@ -159,20 +200,29 @@ void drawAxes(QPainter& painter, const DiagramFrame& frame)
         const double y = double(i * (frame.h - 1)) / 10.0;
         frame.line(painter, {x, double(m / 512)}, {x, double(m / 64)});
         frame.line(painter, {double(m / 512), y}, {double(m / 64), y});
-        const QString tick = QString::asprintf("0.%d", i);
-        frame.text(painter, {x - double(m / 64), double(m / 64 + m / 128)}, tick);
-        frame.text(painter, {double(m / 64 + m / 256), y - double(m / 256)}, tick);
     }
-    painter.setFont(labelFont(20 * m / 512));
-    frame.text(painter, {right - double(m / 16), double(m / 16)}, QStringLiteral("X"));
-    frame.text(painter, {double(m / 16), top - double(m / 16)}, QStringLiteral("Y"));
-    painter.setFont(labelFont(10 * m / 512));
 }
 
-void drawPlanckianLocus(QPainter& painter, const DiagramFrame& frame)
+void layOutAxisLabels(LabelLayout& layout, const DiagramFrame& frame)
 {
     const int m = frame.m;
-    QPointF previous;
+    const double right = (frame.w - 1) * frame.f, top = (frame.h - 1) * frame.f;
+    layout.place(QStringLiteral("X"), 20 * m / 512, {frame.image(right - double(m / 16), double(m / 16))});
+    layout.place(QStringLiteral("Y"), 20 * m / 512, {frame.image(double(m / 16), top - double(m / 16))});
+    for (int i = 1; i <= 9; ++i) {
+        const double x = double(i * (frame.w - 1)) / 10.0;
+        const double y = double(i * (frame.h - 1)) / 10.0;
+        const QString tick = QString::asprintf("0.%d", i);
+        layout.place(tick, 10 * m / 512, {frame.image(x - double(m / 64), double(m / 64 + m / 128))});
+        layout.place(tick, 10 * m / 512, {frame.image(double(m / 64 + m / 256), y - double(m / 256))});
+    }
+}
+
+// The points of the Planckian locus at 1000 K, 1050 K, ... in diagram positions.
+std::vector<QPointF> planckianLocus(const DiagramFrame& frame)
+{
+    std::vector<QPointF> points;
+    points.reserve(temperatureCount);
     for (int k = 0; k < temperatureCount; ++k) {
         const double T = firstTemperature + k * temperatureStep;
         double X = 0.0, Y = 0.0, Z = 0.0;
@@ -184,17 +234,43 @@ void drawPlanckianLocus(QPainter& painter, const DiagramFrame& frame)
             Y += B * cie_colour_match[size_t(row)][1];
             Z += B * cie_colour_match[size_t(row)][2];
         }
-        const QPointF point = frame.chromaticity(X / (X + Y + Z), Y / (X + Y + Z));
-        if (k > 0) {
-            frame.line(painter, previous, point);
-            if (int(T) % 1000 == 0) {
-                frame.line(painter, point - QPointF(0, m / 256), point + QPointF(0, m / 256));
-                if (T <= 8000.1 || (int(T) % 5000 == 0 && int(T) != 20000))
-                    frame.text(painter, point + QPointF(-12 * m / 512, -(m / 128)),
-                               QString::asprintf("%g", T));
-            }
-        }
-        previous = point;
+        points.push_back(frame.chromaticity(X / (X + Y + Z), Y / (X + Y + Z)));
+    }
+    return points;
+}
+
+double temperatureAt(int k)
+{
+    return firstTemperature + k * temperatureStep;
+}
+
+void drawPlanckianLocus(QPainter& painter, const DiagramFrame& frame, const std::vector<QPointF>& points)
+{
+    const int m = frame.m;
+    for (size_t k = 1; k < points.size(); ++k) {
+        frame.line(painter, points[k - 1], points[k]);
+        if (int(temperatureAt(int(k))) % 1000 == 0)
+            frame.line(painter, points[k] - QPointF(0, m / 256), points[k] + QPointF(0, m / 256));
+    }
+}
+
+// Below-left of the point first; where the locus crowds, above it or to its right.
+void layOutTemperatureLabels(LabelLayout& layout, const DiagramFrame& frame, const std::vector<QPointF>& points)
+{
+    const int m = frame.m, pixels = 10 * m / 512;
+    const QFontMetricsF metrics(labelFont(pixels));
+    for (size_t k = 1; k < points.size(); ++k) {
+        const double T = temperatureAt(int(k));
+        if (int(T) % 1000 != 0 || !(T <= 8000.1 || (int(T) % 5000 == 0 && int(T) != 20000)))
+            continue;
+        const QString text = QString::asprintf("%g", T);
+        const QPointF p = frame.image(points[k].x(), points[k].y());
+        const double width = metrics.horizontalAdvance(text);
+        layout.place(text, pixels,
+                     {frame.image(points[k].x() - 12 * m / 512, points[k].y() - m / 128),
+                      p + QPointF(-width / 2, -double(m / 128) - metrics.descent()),
+                      p + QPointF(double(m / 128), metrics.ascent() / 2),
+                      p + QPointF(-width - double(m / 128), metrics.ascent() / 2)});
     }
 }
 
@@ -204,40 +280,82 @@ void drawWavelengthTicks(QPainter& painter, const DiagramFrame& frame)
     for (const int wavelength : tickedWavelengths) {
         const auto& xy = spectral_chromaticity[size_t(cieRow(wavelength))];
         const QPointF p = frame.chromaticity(xy[0], xy[1]);
-        QPointF d, o;
+        QPointF d;
         if (wavelength < 520)
-            d = {-double(m / 256), 0}, o = {-double(22 * m / 512), double(m / 256)};
+            d = {-double(m / 256), 0};
         else if (wavelength < 535)
-            d = {0, -double(m / 256)}, o = {-double(m / 64), -double(6 * m / 512)};
+            d = {0, -double(m / 256)};
         else
-            d = {double(m / 256), -double(m / 512)}, o = {double(m / 128), 0};
+            d = {double(m / 256), -double(m / 512)};
         frame.line(painter, p, p + d);
-        frame.text(painter, p + o, QString::number(wavelength));
     }
 }
 
-void drawSystemText(QPainter& painter, const colourSystem& system, const DiagramFrame& frame)
+// Outside the locus by its tick first; where that runs into an axis label or leaves the image, inside
+// the locus on the other side of the tick, a little further in where an axis label is still in the
+// way.
+void layOutWavelengthLabels(LabelLayout& layout, const DiagramFrame& frame)
+{
+    const int m = frame.m, pixels = 10 * m / 512;
+    const QFontMetricsF metrics(labelFont(pixels));
+    for (const int wavelength : tickedWavelengths) {
+        const auto& xy = spectral_chromaticity[size_t(cieRow(wavelength))];
+        const QPointF p = frame.chromaticity(xy[0], xy[1]);
+        const QPointF at = frame.image(p.x(), p.y());
+        const QString text = QString::number(wavelength);
+        const double width = metrics.horizontalAdvance(text), gap = double(m / 128);
+        if (wavelength < 520)
+            layout.place(text, pixels,
+                         {frame.image(p.x() - double(22 * m / 512), p.y() + double(m / 256)),
+                          at + QPointF(gap, metrics.ascent() / 2), at + QPointF(gap + width / 2, metrics.ascent() / 2),
+                          at + QPointF(gap + width, metrics.ascent() / 2)});
+        else if (wavelength < 535)
+            layout.place(text, pixels,
+                         {frame.image(p.x() - double(m / 64), p.y() - double(6 * m / 512)),
+                          at + QPointF(-width - gap, -gap)});
+        else
+            layout.place(text, pixels,
+                         {frame.image(p.x() + double(m / 128), p.y()), at + QPointF(-width - gap, metrics.ascent())});
+    }
+}
+
+QString systemText(const colourSystem& system)
+{
+    return QString::asprintf("System: %s\nPrimary illuminants (X, Y)\nRed:  %0.2f, %0.2f\nGreen: %0.2f, %0.2f\n"
+                             "Blue:  %0.2f, %0.2f\nWhite point (X, Y): %0.2f, %0.2f",
+                             system.name, system.xRed, system.yRed, system.xGreen, system.yGreen, system.xBlue,
+                             system.yBlue, system.xWhite, system.yWhite);
+}
+
+// The order is the order of precedence: the system's text, the axes' names and tenths, the
+// wavelengths, the temperatures.
+std::vector<DiagramLabel> layOutLabels(const colourSystem& system, const DiagramFrame& frame,
+                                       const std::vector<QPointF>& planckian)
 {
     const int m = frame.m;
-    const QString text = QString::asprintf(
-        "System: %s\nPrimary illuminants (X, Y)\nRed:  %0.2f, %0.2f\nGreen: %0.2f, %0.2f\n"
-        "Blue:  %0.2f, %0.2f\nWhite point (X, Y): %0.2f, %0.2f",
-        system.name, system.xRed, system.yRed, system.xGreen, system.yGreen, system.xBlue,
-        system.yBlue, system.xWhite, system.yWhite);
-    painter.setFont(labelFont(m / 32));
-    const double top = (frame.h - 1) - (frame.h - 3 * (m / 16) - 1);
-    painter.drawText(QRectF(frame.w / 2, top, frame.w - frame.w / 2, frame.h - top),
-                     Qt::AlignLeft | Qt::AlignTop, text);
+    LabelLayout layout(QSizeF(frame.w, frame.h));
+    layout.placeBlock(systemText(system), m / 32, QPointF(frame.w / 2, 3 * (m / 16)));
+    layOutAxisLabels(layout, frame);
+    layOutWavelengthLabels(layout, frame);
+    layOutTemperatureLabels(layout, frame, planckian);
+    return std::move(layout.labels);
 }
 
 void drawLabels(QPainter& painter, const colourSystem& system, const DiagramFrame& frame)
 {
     painter.setPen(QPen(Qt::black, 1));
-    painter.setFont(labelFont(10 * frame.m / 512));
+    const std::vector<QPointF> planckian = planckianLocus(frame);
     drawAxes(painter, frame);
-    drawPlanckianLocus(painter, frame);
+    drawPlanckianLocus(painter, frame, planckian);
     drawWavelengthTicks(painter, frame);
-    drawSystemText(painter, system, frame);
+    const std::vector<DiagramLabel> labels = layOutLabels(system, frame, planckian);
+    for (const DiagramLabel& label : labels) {
+        painter.setFont(labelFont(label.pixelSize));
+        if (label.text.contains(u'\n'))
+            painter.drawText(label.box, Qt::AlignLeft | Qt::AlignTop, label.text);
+        else
+            painter.drawText(label.baseline, label.text);
+    }
 }
 
 }  // namespace
@@ -266,6 +384,14 @@ QImage CIEXYZChromaticityDiagram(const colourSystem& system, int width, int heig
     if (labels)
         drawLabels(painter, system, frame);
     return image;
+}
+
+std::vector<DiagramLabel> chromaticityDiagramLabels(const colourSystem& system, int width, int height, bool uvprime)
+{
+    if (width < 2 || height < 2)
+        return {};
+    const DiagramFrame frame(width, height, uvprime);
+    return layOutLabels(system, frame, planckianLocus(frame));
 }
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace tp;
 
@@ -117,4 +118,60 @@ TEST(ChromaticityDiagram, TooSmallAnImageIsReportedAndLeftEmpty)
     EXPECT_EQ(image.pixel(0, 20), qRgba(0, 0, 0, 0));
     EXPECT_TRUE(CIEXYZChromaticityDiagram(sRGBsystem, 0, 0, true, true).isNull());
     EXPECT_EQ(log.lines().value(0), "CIEXYZChromaticityDiagram theContext is nil");
+}
+
+TEST(ChromaticityDiagram, LabelsStayApartAndInsideTheImage)
+{
+    // The colour page's view at a laptop's and a desktop's size, a square and two small ones.
+    const QSize sizes[] = {{436, 436}, {512, 512}, {300, 300}, {640, 420}, {280, 380}};
+    for (const bool uvprime : {false, true})
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2%3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(uvprime ? " u'v'" : " xy")
+                             .toStdString());
+            const std::vector<DiagramLabel> labels =
+                chromaticityDiagramLabels(sRGBsystem, size.width(), size.height(), uvprime);
+            ASSERT_GT(labels.size(), 20u);
+            const QRectF image(0, 0, size.width(), size.height());
+            for (size_t i = 0; i < labels.size(); ++i) {
+                if (i > 0)  // the system's text is a block at a fixed place
+                    EXPECT_TRUE(image.contains(labels[i].box)) << labels[i].text.toStdString();
+                for (size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(labels[i].box.intersects(labels[j].box))
+                        << labels[i].text.toStdString() << " runs into " << labels[j].text.toStdString();
+            }
+        }
+}
+
+TEST(ChromaticityDiagram, EveryAxisTenthAndTheCrowdedWavelengthsAreShown)
+{
+    const std::vector<DiagramLabel> labels = chromaticityDiagramLabels(sRGBsystem, 436, 436, false);
+    const auto count = [&labels](const QString& text) {
+        return std::count_if(labels.begin(), labels.end(), [&text](const DiagramLabel& label) { return label.text == text; });
+    };
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(count(QStringLiteral("0.%1").arg(i)), 2) << "both axes show 0." << i;
+    for (const char* name : {"X", "Y", "490", "515", "2000", "4000", "6000"})
+        EXPECT_EQ(count(QLatin1String(name)), 1) << name;
+}
+
+TEST(ChromaticityDiagram, TheLabelledImageDrawsItsLabels)
+{
+    if (const char* folder = std::getenv("TP_PICTURES"); folder && *folder)
+        for (const bool uvprime : {false, true})
+            CIEXYZChromaticityDiagram(sRGBsystem, 436, 436, true, uvprime)
+                .save(QStringLiteral("%1/cie-diagram-%2.png").arg(QLatin1String(folder), uvprime ? "uv" : "xy"));
+    const QImage image = CIEXYZChromaticityDiagram(sRGBsystem, 436, 436, true, false);
+    const QImage plain = CIEXYZChromaticityDiagram(sRGBsystem, 436, 436, false, false);
+    // Each label changes the pixels of its box.
+    for (const DiagramLabel& label : chromaticityDiagramLabels(sRGBsystem, 436, 436, false)) {
+        int drawn = 0;
+        const QRect box = label.box.toAlignedRect() & image.rect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                drawn += image.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(drawn, 5) << label.text.toStdString();
+    }
 }
