@@ -4,13 +4,18 @@
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
+#include "app/designer/PropertySheetWindows_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/preferences/Preferences_p.h"
+#include "app/sheets/CategorySheetDialog_p.h"
+#include "app/sheets/PropertySheets.h"
+#include "app/store/ExperimentsStore.h"
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "model/files/Log.h"
 #include "model/files/UserDefaults.h"
 #include "model/services/AppServices.h"
+#include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
@@ -91,6 +96,45 @@ TEST_F(DesignerPageTest, LogButtonTogglesAndTakesThePlaceOfTheReport)
     page.openLogDrawerAction();
     EXPECT_TRUE(page.logDrawer()->isHidden());
     EXPECT_FALSE(page.logButton()->isChecked());
+}
+
+TEST_F(DesignerPageTest, TheLogMakesWayForAPropertySheetAndComesBackAfterIt)
+{
+    controller.loadExperimentsAtSetUp();
+    const auto set = SimpleTreeNode::treeFromDictionary(
+        tp::test::setOf({tp::test::experimentEntry("Study", "00001", {tp::test::groupEntry("Trials", "Method", {})})}));
+    const TreeNode::List nodes = set->children();
+    set->removeChildren();
+    controller.experimentsStore().insertNodes(controller.treeData(), nodes, 0);
+    const TreeNode::List method{nodes.front()->childAtIndex(0)};
+    PropertySheets& sheets = controller.propertySheets();
+    sheets.setSelection([&method] { return method; });
+    auto* windows = new PropertySheetWindows(controller, page, nullptr, nullptr);
+    CategorySheetDialog* sheet = windows->categorySheet(QStringLiteral("Method"));
+    ASSERT_TRUE(sheet);
+
+    // Open before the sheet, whichever way the sheet ends: open after it; closed before: closed after.
+    const struct {
+        bool openBefore;
+        bool ok;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.openBefore ? "open" : "closed") + (c.ok ? ", OK" : ", Cancel"));
+        if (c.openBefore)
+            page.openLogDrawer();
+        else
+            page.closeLogDrawer();
+        ASSERT_TRUE(sheets.openPropertiesSheet());
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(page.logDrawer()->isHidden()) << "the sheet takes the log's place";
+        if (c.ok)
+            tp::test::buttonTitled(sheet, QStringLiteral("OK"))->click();
+        else
+            sheet->reject();
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(page.logDrawer()->isHidden(), !c.openBefore);
+        EXPECT_EQ(page.logButton()->isChecked(), c.openBefore);
+    }
 }
 
 TEST_F(DesignerPageTest, ZoomDoublesAndHalvesTheLog)

@@ -11,6 +11,10 @@
 #include "app/sheets/procedure/ProcedureSheetWidget.h"
 #include "app/sheets/PropertySheets.h"
 
+#include <QDockWidget>
+
+#include <utility>
+
 namespace tp {
 
 PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage& page, InputOutputDataSource* devices,
@@ -48,7 +52,18 @@ PropertySheetWindows::PropertySheetWindows(AppController& designer, DesignerPage
             experiment->hide();
     });
     connect(&sheets, &PropertySheets::designerTitleChanged, &page, &QWidget::setWindowTitle);
-    connect(&sheets, &PropertySheets::logDrawerCloseRequested, &page, &DesignerPage::closeLogDrawer);
+    // The log makes way for the sheet and comes back with the designer when the sheet ends, as the
+    // user had it before (the warnings of the sheet's set-up open it on their way).
+    connect(&sheets, &PropertySheets::sheetOpening, &lambdaScope,
+            [this, &page] { logOpenBeforeSetUp = !page.logDrawer()->isHidden(); });
+    connect(&sheets, &PropertySheets::logDrawerCloseRequested, &lambdaScope, [this, &page] {
+        logOpenBeforeSheet = logOpenBeforeSetUp;
+        page.closeLogDrawer();
+    });
+    connect(&sheets, &PropertySheets::sheetHidden, &lambdaScope, [this, &page] {
+        if (std::exchange(logOpenBeforeSheet, false))
+            page.openLogDrawer();
+    });
     connect(&sheets, &PropertySheets::menusEnabled, &lambdaScope, [menus](bool enabled) {
         if (menus)
             menus(enabled);

@@ -73,6 +73,7 @@ bool PropertySheets::openPropertiesSheet()
     const TreeNode::List selected = selectedNodes();
     if (selected.size() != 1)
         return false;
+    Q_EMIT sheetOpening();
     const QString title = setupProperties(selected.front());
     if (openedKind.isEmpty())
         return false;

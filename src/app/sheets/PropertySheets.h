@@ -113,6 +113,8 @@ Q_SIGNALS:
     // The designer window's title and the application's menus.
     void designerTitleChanged(const QString& title);
     void menusEnabled(bool enabled);
+    // A sheet is about to be set up (what its set-up logs may open the log drawer).
+    void sheetOpening();
     void logDrawerCloseRequested();
     // Closes the attached pop-up, the colour panel and the palettes.
     void sheetEnding();
