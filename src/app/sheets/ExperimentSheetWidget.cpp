@@ -342,7 +342,12 @@ QWidget* ExperimentSheetWidget::makeIOTab()
     devicesModel = new InputOutputTableModel(*devices, this);
     table->setModel(devicesModel);
     table->setItemDelegate(new PopUpCellDelegate(table));
-    table->horizontalHeader()->setStretchLastSection(true);
+    // A device's name ("#0: Virtual core XTEST keyboard") takes the room the type and the default
+    // mark leave.
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(InputOutputTableModel::typeColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(InputOutputTableModel::nameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(InputOutputTableModel::defaultColumn, QHeaderView::ResizeToContents);
     table->verticalHeader()->hide();
     auto* add = new QPushButton(QStringLiteral("+"), page);
     auto* remove = new QPushButton(QStringLiteral("−"), page);

@@ -31,6 +31,9 @@ namespace tp {
 
 namespace {
 
+// The result column's width when its names are short.
+constexpr int kResultColumnWidth = 200;
+
 int levelOf(QModelIndex index)
 {
     int level = 0;
@@ -299,7 +302,18 @@ void AnalysisWindow::awakeFromNib()
     outline->header()->setStretchLastSection(false);
     outline->header()->setSectionResizeMode(QHeaderView::Interactive);
     outline->header()->resizeSection(ResultTreeModel::doPlotColumn, 28);
-    outline->setColumnWidth(0, 200);
+    outline->setColumnWidth(0, kResultColumnWidth);
+    // A result's name shows whole at any depth ("Threshold across trials" under its session and
+    // group): the column widens to the longest name shown, and the outline scrolls sideways.
+    const auto widenResultColumn = [this] {
+        outline->resizeColumnToContents(0);
+        if (outline->columnWidth(0) < kResultColumnWidth)
+            outline->setColumnWidth(0, kResultColumnWidth);
+    };
+    connect(outline, &QTreeView::expanded, &lambdaScope, widenResultColumn);
+    connect(model, &QAbstractItemModel::modelReset, &lambdaScope, widenResultColumn);
+    connect(model, &QAbstractItemModel::rowsInserted, &lambdaScope, widenResultColumn);
+    connect(model, &QAbstractItemModel::dataChanged, &lambdaScope, widenResultColumn);
     model->setRoot(controller.experimentsList());
     controller.restoreSessions();
 }

@@ -97,6 +97,17 @@ TEST_F(AnalysisWindowTest, ADataSetNotToBePlottedIsPlottedAndKeepsItsFlag)
     EXPECT_TRUE(window.fittingPane()->fittingMissRate->isEnabled());
 }
 
+TEST_F(AnalysisWindowTest, AResultsNameShowsWholeUnderItsSessionAndGroup)
+{
+    window.show();
+    const QModelIndex track = child(child(experiment(), "Stairs"), "Threshold across trials");
+    choose(track);
+    QCoreApplication::processEvents();
+    // The cell's room (the column less the indentation of its depth) holds its icon and name.
+    EXPECT_GE(outline().visualRect(track).width(), outline().sizeHintForIndex(track).width()) << "the name is cut";
+    test::keepPicture(window, "AnalysisWindow-LongResultName");
+}
+
 TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
 {
     const QModelIndex stairs = child(experiment(), "Stairs");

@@ -11,6 +11,8 @@ namespace tp {
 namespace {
 
 const QString kStatusColumn = QStringLiteral("DeviceEnabled");
+// The status marks are drawn larger than a row: each is shown at this side, whole in its cell.
+constexpr int kStatusMarkSide = 20;
 
 std::vector<DataSourceColumn> withStatusColumn(std::vector<DataSourceColumn> columns)
 {
@@ -32,7 +34,10 @@ DeviceTableView::DeviceTableView(DeviceTable& table, std::vector<DataSourceColum
     };
     source.image = [&table](const QString&, int row) {
         const char* mark = table.statusMark(row);
-        return mark ? deviceImage(QLatin1String(mark)) : QImage();
+        const QImage image = mark ? deviceImage(QLatin1String(mark)) : QImage();
+        return image.isNull() ? image
+                              : image.scaled(kStatusMarkSide, kStatusMarkSide, Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation);
     };
     source.rowEnabled = [&table](int row) { return table.shouldSelectRow(row); };
     rowsModel = new DataSourceTableModel(withStatusColumn(std::move(columns)), std::move(source), this);
@@ -44,7 +49,7 @@ DeviceTableView::DeviceTableView(DeviceTable& table, std::vector<DataSourceColum
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    horizontalHeader()->resizeSection(0, 28);
+    horizontalHeader()->resizeSection(0, kStatusMarkSide + 12);
     horizontalHeader()->setStretchLastSection(true);
     // Narrower, the device names would not show.
     setMinimumSize(280, 90);
