@@ -41,8 +41,9 @@ def wait_for(what, condition, bound=DEFAULT_BOUND, step=0.05):
 class Desktop:
     """One user's session: start() gives the display and the buses, launch() the program."""
 
-    def __init__(self, program, home=None):
+    def __init__(self, program, home=None, screen="1920x1080"):
         self.program = os.path.abspath(program)
+        self.screen = screen
         self.home = home or tempfile.mkdtemp(prefix="tp-acceptance-home-")
         self.owns_home = home is None
         self.runtime = tempfile.mkdtemp(prefix="tp-acceptance-run-")
@@ -65,7 +66,7 @@ class Desktop:
     def _start_display(self):
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "+extension", "GLX",
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24", "+extension", "GLX",
              "+extension", "RANDR", "-noreset", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
             preexec_fn=_ends_with_this_process)

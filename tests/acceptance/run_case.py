@@ -623,6 +623,38 @@ def changed_grating_runs(user):
     check(all(str(v) == "4.5" for v in values), "the data file holds the frequency %s, not 4.5" % values)
 
 
+def laptop_windows_fit(user):
+    """On a laptop's 1366 x 768 screen the windows of the set-up assistant and a Gabor's property
+    sheet open whole on the screen, their closing buttons on it; the calibration window opens at the
+    size of its pages, not at its smallest."""
+    import accessible as a
+    width, height = (int(n) for n in user.desktop.screen.split("x"))
+
+    def on_screen(node, what):
+        x, y, w, h = a.extents(node)
+        check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+              "%s lies at %d,%d %dx%d, off the %dx%d screen" % (what, x, y, w, h, width, height))
+        return w, h
+
+    def look(window):
+        title = a.name_of(window)
+        w, h = on_screen(window, "the window %r" % title)
+        say("%r opens at %dx%d" % (title, w, h))
+        for button in ("Close", "Next", "OK", "Cancel"):
+            for node in a.find_all(window, ("push button", "check box"), button):
+                on_screen(node, "%r of %r" % (button, title))
+        if title == "Calibration":
+            check(h > 500, "the calibration window opens %d pixels high, its pages a slot" % h)
+
+    user.attach()
+    user.finish_setup_assistant(look)
+    user.select_in_outline(DEMOS["bayesian"], "Bayesian", "Two intervals", "Gabor")
+    sheet = user.edit_properties("Gabor")
+    look(sheet)
+    check(a.find_all(sheet, "push button", "OK"), "the sheet shows no OK")
+    user.click_button(sheet, "Cancel")
+    wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(user.app)))
+
 
 def preview_names_run_time_values(user):
     """The Gabor of the staircase demo, whose contrast is the staircase's variable: its sheet's preview
@@ -826,6 +858,12 @@ CASES = {
     "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
     "choices-kept": choices_kept,
     "preview-names-run-time-values": preview_names_run_time_values,
+    "laptop-windows-fit": laptop_windows_fit,
+}
+
+# The screen of a case that is not the desktop's 1920 x 1080.
+SCREENS = {
+    "laptop-windows-fit": "1366x768",
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
@@ -836,7 +874,7 @@ def main():
         print("usage: run_case.py PROGRAM CASE, CASE one of: " + ", ".join(CASES))
         return 2
     program, name = sys.argv[1], sys.argv[2]
-    desktop = Desktop(program).start()
+    desktop = Desktop(program, screen=SCREENS.get(name, "1920x1080")).start()
     desktop.use_in_this_process()
     from user import User  # the accessibility client talks to this desktop's buses
     user = User(desktop)

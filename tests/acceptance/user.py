@@ -70,16 +70,24 @@ class User:
 
     # ---- First start ----
 
-    def finish_setup_assistant(self):
+    def finish_setup_assistant(self, look=None):
+        """Goes through the assistant's steps; look, when given, is shown each window the assistant
+        opens (the assistant itself, the preferences, the calibration) before it is closed."""
+        look = look or (lambda window: None)
         assistant = self.dialog("Setup Assistant", 60.0)
+        look(assistant)
         self.click_button(assistant, "Next", role=("check box", "push button"))
         # A step not done yet: the button says that a click on it offers to quit.
         a.find(assistant, ("check box", "push button"), "Quit…")
         self.click_button(assistant, "Open Preferences…")
-        self.click_button(self.dialog("Preferences"), "Close")
+        preferences = self.dialog("Preferences")
+        look(preferences)
+        self.click_button(preferences, "Close")
         self.click_button(assistant, "Next", role=("check box", "push button"))
         self.click_button(assistant, "Open Calibration…")
-        self.click_button(self.dialog("Calibration"), "Close")
+        calibration = self.dialog("Calibration")
+        look(calibration)
+        self.click_button(calibration, "Close")
         self.click_button(assistant, "Next", role=("check box", "push button"))
         self.click_button(assistant, "Done", role=("check box", "push button"))
         wait_for("the set-up assistant to close",

@@ -2,7 +2,7 @@
 // The property sheets as windows of the designer: each category's sheet widget opens
 // window-modal over the designer window when the framework shows its sheet, and the framework's
 // requests reach the designer window (its title, the log drawer, the edited row of the outline) and
-// the application's menus.
+// the application's menus. The log drawer closes while a sheet is open and is given back after it.
 
 #include "model/services/ConnectionScope.h"
 
@@ -34,6 +34,8 @@ public:
 private:
     ExperimentSheetWidget* experiment = nullptr;
     QHash<QString, CategorySheetDialog*> categories;
+    bool logOpenBeforeSetUp = false;
+    bool logOpenBeforeSheet = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -5,6 +5,7 @@
 #include "app/sheets/SheetsHost_p.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,8 +67,16 @@ CategorySheetDialog::~CategorySheetDialog() = default;
 
 void CategorySheetDialog::addTab(QWidget* page, const QString& identifier)
 {
-    page->setObjectName(identifier);
-    tabs->addTab(page, identifier);
+    auto* scrolling = new ScrollingPage(page);
+    scrolling->setObjectName(identifier);
+    tabs->addTab(scrolling, identifier);
+}
+
+void CategorySheetDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitOnScreen(*this);
+    QDialog::setVisible(visible);
 }
 
 void CategorySheetDialog::finishTabs()

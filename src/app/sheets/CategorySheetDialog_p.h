@@ -39,6 +39,8 @@ public:
 
     // Escape and the window's close button cancel the sheet.
     void reject() override;
+    // The sheet opens within the screen, OK and Cancel on it.
+    void setVisible(bool visible) override;
 
 protected:
     // Adds a tab whose identifier is its title.

@@ -21,6 +21,7 @@
 #include "model/values/ValueStrings.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,14 +32,17 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tp {
 namespace {
@@ -72,15 +76,9 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     buildStatus();
     theTabView = new QTabWidget(this);
     theTabView->setObjectName(QStringLiteral("theTabView"));
-    // Each page scrolls when the screen is too low for it, so that the panel fits a 768-line screen.
-    const auto scrolled = [](QWidget* page) {
-        auto* area = new QScrollArea;
-        area->setWidget(page);
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        return area;
-    };
+    // Each page scrolls only when the screen is too low for it, so that the panel fits a 768-line
+    // screen and shows its pages whole on a larger one.
+    const auto scrolled = [](QWidget* page) { return new ScrollingPage(page); };
     theTabView->addTab(scrolled(buildAboutPage()), QStringLiteral("About"));
     theTabView->addTab(scrolled(buildGeometryPage()), QStringLiteral("Geometry"));
     theTabView->addTab(scrolled(buildGammaPage()), QStringLiteral("Gamma"));
@@ -90,6 +88,7 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
                                            this);
     theTabView->addTab(scrolled(colorTabView), QStringLiteral("Color"));
 
+    // The choosers and the name on one line, so that the pages keep the height of a laptop's screen.
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Display:"), this));
     top->addWidget(calibratedResolutionPopUp, 1);
@@ -97,14 +96,12 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     top->addWidget(calibrationPopUpMenu, 1);
     top->addWidget(addCalibration);
     top->addWidget(removeCalibration);
+    top->addWidget(new QLabel(QStringLiteral("Name:"), this));
+    top->addWidget(calibrationNameTextField, 1);
     top->addWidget(lockButton);
+    top->addWidget(discloseButton);
     top->addWidget(closeCalibrationButton);
     main->addLayout(top);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Name:"), this));
-    nameRow->addWidget(calibrationNameTextField, 1);
-    nameRow->addWidget(discloseButton);
-    main->addLayout(nameRow);
     main->addWidget(statusBox);
     main->addWidget(theTabView, 1);
 
@@ -139,6 +136,11 @@ void CalibrationPanel::awakeFromNib()
 void CalibrationPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    showCurrent();
+}
+
+void CalibrationPanel::showCurrent()
+{
     if (!manager.getCurrentCalibration())
         manager.syncWithDisplayResolution(false);
     refresh();
@@ -203,6 +205,17 @@ void CalibrationPanel::refreshChoosers()
     for (const QString& resolution : choices.resolutions)
         form->addItem(resolutions, resolution);
     form->selectItemAtIndex(resolutions, choices.selectedResolution);
+    // A display's title names its resolution, depth and rate: the chooser shows the longest whole.
+    const QFontMetrics metrics(calibratedResolutionPopUp->font());
+    int widest = 0;
+    for (const QString& resolution : choices.resolutions)
+        widest = std::max(widest, metrics.horizontalAdvance(resolution));
+    QStyleOptionComboBox option;
+    option.initFrom(calibratedResolutionPopUp);
+    calibratedResolutionPopUp->setMinimumWidth(
+        calibratedResolutionPopUp->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), calibratedResolutionPopUp)
+            .width());
     // An expired calibration's name is bold and red.
     const QString names = QStringLiteral("calibrationPopUpMenu");
     form->removeAllItems(names);
@@ -370,7 +383,12 @@ void CalibrationPanel::chromaticityDiagram()
         return;
     drawnDiagram = shown;
     QLabel* view = colorTabView->ciediagramImageView;
-    view->setPixmap(QPixmap::fromImage(colorModel.chromaticityDiagram(view->size())));
+    // The diagram is drawn a little larger than its view and shown whole, scaled down to it as an
+    // image view shows a larger image: cut instead, it would lose its axis names and top labels.
+    QImage diagram = colorModel.chromaticityDiagram(view->size());
+    if (!diagram.isNull() && (diagram.width() > view->width() || diagram.height() > view->height()))
+        diagram = diagram.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    view->setPixmap(QPixmap::fromImage(diagram));
 }
 
 void CalibrationPanel::updateSPDGraph()

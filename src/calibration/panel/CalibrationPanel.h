@@ -129,6 +129,9 @@ public:
 
     // Shows everything from the manager again.
     void refresh();
+    // Shows the manager's current calibration, the one of the selected display and resolution when
+    // there is none yet; a window holding the panel can then take the size of its pages.
+    void showCurrent();
 
 Q_SIGNALS:
     void helpRequested(const QString& anchor, const QString& page);

@@ -156,8 +156,8 @@ void CalibrationPanel::buildStatus()
     calibrationCompletion = new QLabel(statusBox);
     calibrationCompletion->setObjectName(QStringLiteral("calibrationCompletion"));
     grid->addWidget(calibrationLevelIndicator, 0, 0, 1, 2);
-    grid->addWidget(calibrationCompletion, 0, 2, 1, 4);
-    const auto part = [this, grid](int row, const char* imageName, const char* buttonName, QLabel*& image,
+    grid->addWidget(calibrationCompletion, 0, 2);
+    const auto part = [this, grid](int row, int span, const char* imageName, const char* buttonName, QLabel*& image,
                                    QPushButton*& button) {
         image = new QLabel(statusBox);
         image->setObjectName(QLatin1String(imageName));
@@ -169,12 +169,12 @@ void CalibrationPanel::buildStatus()
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         grid->addWidget(image, row, 0);
-        grid->addWidget(button, row, 1, 1, 5);
+        grid->addWidget(button, row, 1, 1, span);
         connect(button, &QPushButton::clicked, &lambdaScope, [this, button] { reviseCalibration(button); });
     };
-    part(1, "calibrationGeometryStatus", "geometryCompleted", calibrationGeometryStatus, geometryCompleted);
-    part(2, "calibrationGammaStatus", "gammaCompleted", calibrationGammaStatus, gammaCompleted);
-    part(4, "calibrationColorStatus", "colorCompleted", calibrationColorStatus, colorCompleted);
+    part(1, 5, "calibrationGeometryStatus", "geometryCompleted", calibrationGeometryStatus, geometryCompleted);
+    part(2, 1, "calibrationGammaStatus", "gammaCompleted", calibrationGammaStatus, gammaCompleted);
+    part(3, 5, "calibrationColorStatus", "colorCompleted", calibrationColorStatus, colorCompleted);
     constexpr const char* stepNames[] = {"gammaCompleted_MeasuredW", "gammaCompleted_MeasuredR",
                                          "gammaCompleted_MeasuredG", "gammaCompleted_MeasuredB",
                                          "gammaCompleted_CheckedW",  "gammaCompleted_CheckedR",
@@ -189,14 +189,19 @@ void CalibrationPanel::buildStatus()
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         gammaSubSteps[size_t(step)] = box;
-        steps->addWidget(box, step / 4, step % 4);
+        steps->addWidget(box, 0, step);
     }
-    grid->addLayout(steps, 3, 1, 1, 5);
+    steps->setColumnStretch(8, 1);
+    // The sub-steps on the gamma line and the measured display beside the completion, so that the
+    // status leaves its lines to the pages.
+    grid->addLayout(steps, 2, 2, 1, 4);
     displayNameLabel = new QLabel(statusBox);
     displayNameLabel->setObjectName(QStringLiteral("displayNameLabel"));
     displayNameLabel->setWordWrap(true);
-    grid->addWidget(new QLabel(QStringLiteral("Display:"), statusBox), 5, 0);
-    grid->addWidget(displayNameLabel, 5, 1, 1, 5);
+    auto* display = new QHBoxLayout;
+    display->addWidget(new QLabel(QStringLiteral("Display:"), statusBox));
+    display->addWidget(displayNameLabel, 1);
+    grid->addLayout(display, 0, 3, 1, 3);
 }
 
 QWidget* CalibrationPanel::buildAboutPage()

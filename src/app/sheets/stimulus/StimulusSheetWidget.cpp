@@ -3,6 +3,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
+#include "widgets/views/ScreenFit.h"
 #include "app/sheets/stimulus/DisclosureButton_p.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
     setObjectName(this->layout.objectName);
     tabs->setObjectName(this->layout.tabViewName);
     for (const Tab& tab : this->layout.tabs) {
-        QWidget* page = makePage(tab);
+        auto* page = new ScrollingPage(makePage(tab), tabs);
         page->setObjectName(tab.identifier);
         tabs->addTab(page, tab.identifier);
     }
@@ -77,7 +78,7 @@ StimulusSheetWidget::~StimulusSheetWidget() = default;
 
 QWidget* StimulusSheetWidget::makePage(const Tab& tab)
 {
-    auto* page = new QWidget(tabs);
+    auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     if (tab.content) {
         column->addWidget(tab.content, 1);
@@ -120,6 +121,13 @@ void StimulusSheetWidget::refresh()
             const QSignalBlocker blocker(tabs);
             tabs->setCurrentIndex(i);
         }
+}
+
+void StimulusSheetWidget::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitOnScreen(*this);
+    QDialog::setVisible(visible);
 }
 
 void StimulusSheetWidget::reject()

@@ -56,6 +56,8 @@ public:
 
     // Escape and the window's close button cancel the sheet.
     void reject() override;
+    // The sheet opens within the screen, OK and Cancel on it.
+    void setVisible(bool visible) override;
 
 private:
     QWidget* makePage(const Tab& tab);

@@ -6,6 +6,7 @@
 #include "calibration/records/CalibrationController.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,7 +86,15 @@ void CalibrationPanels::setupCalibration()
     shown->show();
     modalRun = std::make_unique<QEventLoop>();
     connect(&sheet, &QDialog::finished, modalRun.get(), &QEventLoop::quit);
+    // At the size its pages ask for, within the screen: a window at the panel's smallest size would
+    // leave each page a slot a few lines high. The pages show once a calibration is current.
+    shown->showCurrent();
+    fitOnScreen(sheet);
     sheet.show();
+    // Shown, the panel's controls can ask for a little more room than before: given, within the
+    // screen.
+    sheet.resize(sheet.size().expandedTo(sheet.sizeHint()));
+    fitOnScreen(sheet);
     modalRun->exec();
     modalRun.reset();
     shown->hide();
