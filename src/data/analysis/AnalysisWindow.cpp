@@ -21,18 +21,23 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
 
-// The result column's width when its names are short.
+// The result column's width when its names are short, and the most the outline asks for to show
+// long ones beside the subject and the session.
 constexpr int kResultColumnWidth = 200;
+constexpr int kWidestOutline = 520;
 
 int levelOf(QModelIndex index)
 {
@@ -302,13 +307,19 @@ void AnalysisWindow::awakeFromNib()
     outline->header()->setStretchLastSection(false);
     outline->header()->setSectionResizeMode(QHeaderView::Interactive);
     outline->header()->resizeSection(ResultTreeModel::doPlotColumn, 28);
-    outline->setColumnWidth(0, kResultColumnWidth);
     // A result's name shows whole at any depth ("Threshold across trials" under its session and
-    // group): the column widens to the longest name shown, and the outline scrolls sideways.
+    // group): the names take the room that the subject, the session and the plot mark leave, and
+    // the outline asks for room enough for the longest name shown beside them.
+    outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     const auto widenResultColumn = [this] {
-        outline->resizeColumnToContents(0);
-        if (outline->columnWidth(0) < kResultColumnWidth)
-            outline->setColumnWidth(0, kResultColumnWidth);
+        int names = kResultColumnWidth;
+        for (QModelIndex row = model->index(0, 0); row.isValid(); row = outline->indexBelow(row))
+            names = std::max(names, (levelOf(row) + 1) * outline->indentation() + outline->sizeHintForIndex(row).width());
+        int others = 0;
+        for (int column = 1; column < model->columnCount(); ++column)
+            others += outline->header()->sectionSize(column);
+        const int bar = outline->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, outline);
+        outline->setMinimumWidth(std::min(names + others + bar + 2 * outline->frameWidth(), kWidestOutline));
     };
     connect(outline, &QTreeView::expanded, &lambdaScope, widenResultColumn);
     connect(model, &QAbstractItemModel::modelReset, &lambdaScope, widenResultColumn);

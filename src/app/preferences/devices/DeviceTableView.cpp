@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
@@ -34,10 +36,11 @@ DeviceTableView::DeviceTableView(DeviceTable& table, std::vector<DataSourceColum
     };
     source.image = [&table](const QString&, int row) {
         const char* mark = table.statusMark(row);
-        const QImage image = mark ? deviceImage(QLatin1String(mark)) : QImage();
-        return image.isNull() ? image
-                              : image.scaled(kStatusMarkSide, kStatusMarkSide, Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation);
+        QImage image = mark ? deviceImage(QLatin1String(mark)) : QImage();
+        // Drawn at the side of a status mark from all its pixels.
+        if (!image.isNull())
+            image.setDevicePixelRatio(std::max(1.0, double(image.height()) / kStatusMarkSide));
+        return image;
     };
     source.rowEnabled = [&table](int row) { return table.shouldSelectRow(row); };
     rowsModel = new DataSourceTableModel(withStatusColumn(std::move(columns)), std::move(source), this);
