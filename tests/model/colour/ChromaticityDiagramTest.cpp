@@ -136,8 +136,9 @@ TEST(ChromaticityDiagram, LabelsStayApartAndInsideTheImage)
             ASSERT_GT(labels.size(), 20u);
             const QRectF image(0, 0, size.width(), size.height());
             for (size_t i = 0; i < labels.size(); ++i) {
-                if (i > 0)  // the system's text is a block at a fixed place
+                if (i > 0) {  // the system's text is a block at a fixed place
                     EXPECT_TRUE(image.contains(labels[i].box)) << labels[i].text.toStdString();
+                }
                 for (size_t j = i + 1; j < labels.size(); ++j)
                     EXPECT_FALSE(labels[i].box.intersects(labels[j].box))
                         << labels[i].text.toStdString() << " runs into " << labels[j].text.toStdString();
