@@ -695,8 +695,8 @@ def report_reads_in_a_browser(user):
     text = re.sub(r"\s+", " ", re.sub(r"<[^>]*>", " ", browser.stdout.decode("utf-8", errors="replace")))
     for sentence in (DEMOS["plates"], "Methods", "The subject viewed the display from 600 mm",
                      "The display was calibrated with the calibration 'Default'",
-                     "In all, the design comprised 1 stimulus condition."):
-        check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[:2000]))
+                     "In all, the design comprised 2 stimulus conditions."):
+        check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[text.find("Design and"):][:3000]))
     # No sentence has an empty slot: a blank before a stop or a comma, or a word doubled.
     prose = re.sub(r"[ \t]+", " ", re.sub(r"<[^>]*>", "", browser.stdout.decode("utf-8", errors="replace")))
     for pattern in (r" [.,;]", r"\b(\w+) \1\b", r"\$\[", r"\[[A-Za-z_]\w*\]"):
