@@ -1,43 +1,22 @@
 // Entry point. The program starts in two steps so that its window shows as soon as a plain Qt
 // program's would: this small program names the application, takes the experiments' store, shows
-// the main window and only then loads the application itself, the module beside it that holds
-// every subsystem and the libraries they need, which fills the window and runs until it quits.
-#include "app/shell/start/ApplicationStyle_p.h"
-#include "app/shell/start/FirstWindow_p.h"
-#include "app/shell/start/StoreLock_p.h"
+// the main window (ProgramStart) and only then loads the application itself, the module beside it
+// that holds every subsystem and the libraries they need, which fills the window and runs until it
+// quits.
+#include "app/shell/start/ProgramStart.h"
 #include "model/files/Paths.h"
 
 #include <QApplication>
-#include <QWindow>
 #include <QLibrary>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <memory>
 
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    tp::nameApplication();
-    tp::ApplicationStyle::install();
-    // A second copy leaves everything of the first alone and shows no window of its own.
-    tp::StoreLock storeLock;
-    if (!storeLock.acquire()) {
-        tp::StoreLock::alertHeldElsewhere();
-        return 1;
-    }
-    std::unique_ptr<QMainWindow> window = tp::makeMainWindow();
-    window->show();
-    // The window goes to the screen now and is painted, not left blank until the module has loaded.
-    // A window that is never exposed (on another workspace, say) waits no longer than the bound.
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.start(200);
-    while (!window->windowHandle()->isExposed() && bound.isActive())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QApplication::processEvents();
+namespace {
 
+int loadAndRunApplication(std::unique_ptr<QMainWindow> window)
+{
     // Loaded for the process's whole life: never unloaded.
     QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/" TP_APPLICATION_MODULE));
     using Run = int (*)(QMainWindow*);
@@ -52,4 +31,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return run(window.release());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return tp::startProgram(argc, argv, &loadAndRunApplication);
 }

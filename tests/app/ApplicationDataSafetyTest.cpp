@@ -6,6 +6,7 @@
 #include "app/designer/ExperimentsAutosave_p.h"
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
+#include "app/shell/start/ProgramStart.h"
 #include "app/shell/start/StoreLock_p.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "model/files/Log.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMainWindow>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QApplication>
@@ -74,7 +76,8 @@ TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheSto
     answerNextAlert(alert);
     char name[] = "tessaphorine";
     char* arguments[] = {name, nullptr};
-    const int status = applicationMain(1, arguments);
+    int count = 1;
+    const int status = startProgram(count, arguments, &runLoadedApplication);
 
     EXPECT_NE(status, 0);
     EXPECT_EQ(App::instance(), nullptr);

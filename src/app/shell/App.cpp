@@ -20,10 +20,8 @@
 #include "app/shell/ApplicationServices_p.h"
 #include "app/shell/panels/CalibrationPanels_p.h"
 #include "app/shell/panels/SetupAssistant_p.h"
-#include "app/shell/start/ApplicationStyle_p.h"
 #include "app/shell/start/FirstWindow_p.h"
 #include "app/shell/start/SplashScreenWindow_p.h"
-#include "app/shell/start/StoreLock_p.h"
 #include "app/shell/StartUp_p.h"
 #include "app/shell/TerminationSignals_p.h"
 #include "app/shell/window/BusyIndicator_p.h"
@@ -75,11 +73,9 @@ App* theApp = nullptr;
 
 }  // namespace
 
-namespace {
-
 // The application's life once it holds the experiments' store: its log, the ramps a crashed run
 // left, its subsystems, then the application in the main window until it quits.
-int runApplication(std::unique_ptr<QMainWindow> shownWindow)
+int runLoadedApplication(std::unique_ptr<QMainWindow> shownWindow)
 {
     QApplication::setApplicationVersion(getAppVersion());
     redirectStandardErrorTo(paths::applicationLog());
@@ -97,29 +93,6 @@ int runApplication(std::unique_ptr<QMainWindow> shownWindow)
         app.applicationWillTerminate();
     }
     return status;
-}
-
-}  // namespace
-
-int applicationMain(int argc, char** argv)
-{
-    std::unique_ptr<QApplication> owned;
-    if (!QCoreApplication::instance())
-        owned = std::make_unique<QApplication>(argc, argv);
-    nameApplication();
-    ApplicationStyle::install();
-    // A second copy leaves everything of the first alone, its log included.
-    StoreLock storeLock;
-    if (!storeLock.acquire()) {
-        StoreLock::alertHeldElsewhere();
-        return 1;
-    }
-    return runApplication(nullptr);
-}
-
-int runLoadedApplication(std::unique_ptr<QMainWindow> shownWindow)
-{
-    return runApplication(std::move(shownWindow));
 }
 
 App* App::instance()
@@ -347,10 +320,6 @@ void App::awakeFromNib()
             prefsModel->setTheCreateEventsReport(prefsModel->controlValue(QStringLiteral("createEventsReport")).toInt());
         },
         [] { appLog(QStringLiteral("Notification Init passed")); },
-        [this] {
-            bitsplusplus = true;
-            bitstealing = true;
-        },
         [this] { applicationWillFinishLaunching(); },
         [this] { applicationDidFinishLaunching(); },
     });

@@ -57,12 +57,9 @@ class UpdateChecker;
 class UserDefaults;
 class WidgetDesignerDialogs;
 
-// Runs the application: the whole life of the process after `main`. Makes the QApplication unless
-// one exists (the tests make theirs), reopens standard error on the application log and returns
-// the exit status.
-int applicationMain(int argc, char** argv);
-// The same for the application loaded by the program after it has shown the main window and taken
-// the experiments' store: the application fills that window and owns it from now on.
+// Runs the application once the program has shown the main window and taken the experiments' store
+// (startProgram): reopens standard error on the application log, fills that window, which it owns
+// from now on, and returns the exit status.
 int runLoadedApplication(std::unique_ptr<QMainWindow> shownWindow);
 
 class App : public QObject, public PanelSource, public HelpViewer, public PasswordPrompt {
@@ -160,8 +157,6 @@ public:
     bool hasMainMenu() const;
     // Off while the password sheet runs: no experiment starts from the menu meanwhile.
     bool doEnableMenu = true;
-    bool bitsplusplus = false;
-    bool bitstealing = false;
 
     void showFirstPanel() { toolBar->showHelpPanel(); }
     void showCalibrationPanel() { toolBar->showCalibrationPanel(); }

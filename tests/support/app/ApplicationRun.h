@@ -5,11 +5,13 @@
 
 #include "app/common/AppVersion.h"
 #include "app/shell/App.h"
+#include "app/shell/start/ProgramStart.h"
 #include "model/files/Paths.h"
 #include "model/files/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QDirIterator>
 #include <QTimer>
 
@@ -71,7 +73,8 @@ inline int runApplication(const std::function<void(App&)>& whenLaunched, int bou
     bound.start(boundMs);
     char name[] = "tessaphorine";
     char* arguments[] = {name, nullptr};
-    const int status = applicationMain(1, arguments);
+    int count = 1;
+    const int status = startProgram(count, arguments, &runLoadedApplication);
     // Closing the windows on the way out may have posted a second quit, which would end the next
     // test's first event loop.
     QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
