@@ -111,9 +111,8 @@ int convertFloatImageToRGB(float* image, long n, int space);
 // The largest contrast (or luminance, after a luminance overflow) of the last conversion.
 float getMaximumContrast();
 void resetMaximumContrast();
-// No conversion measures a colour-space resolution: the reading is always 0 and the reset has
-// nothing to clear. Both stay for the callers that ask.
+// No conversion measures a colour-space resolution: the reading is always 0. It stays for the
+// callers that ask.
 constexpr double getColorspaceResolution() { return 0.0; }
-constexpr void resetColorspaceResolution() {}
 
 }  // namespace tp

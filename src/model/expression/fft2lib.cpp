@@ -596,7 +596,7 @@ std::unique_ptr<cimage> ci_transform(const cimage& record, int width, int height
     return result;
 }
 
-static void centredSpectrumOfSquare(float* out, const float* image, quint32 n, int width, bool wantPhase)
+void fouriermag(float* out, const float* image, quint32 n, int width)
 {
     if (width <= 0 || quint64(width) * quint64(width) > n)
         return;
@@ -605,18 +605,8 @@ static void centredSpectrumOfSquare(float* out, const float* image, quint32 n, i
     std::vector<float> square(size_t(side) * size_t(side), 0.0f);
     std::vector<float> spectrum(square.size(), 0.0f);
     copyRows(image, width, square.data() + size_t(offset) * size_t(side) + size_t(offset), side, width, width);
-    forwardSpectrumPlane(square.data(), spectrum.data(), side, side, wantPhase);
+    forwardSpectrumPlane(square.data(), spectrum.data(), side, side, false);
     copyRows(spectrum.data() + size_t(offset) * size_t(side) + size_t(offset), side, out, width, width, width);
-}
-
-void fouriermag(float* out, const float* image, quint32 n, int width)
-{
-    centredSpectrumOfSquare(out, image, n, width, false);
-}
-
-void fourierphase(float* out, const float* image, quint32 n, int width)
-{
-    centredSpectrumOfSquare(out, image, n, width, true);
 }
 
 size_t big_fread(void* buffer, size_t itemSize, size_t count, std::FILE* file)

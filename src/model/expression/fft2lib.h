@@ -60,9 +60,8 @@ using CoordinateMapping = void (*)(float* x, float* y);
 std::unique_ptr<cimage> ci_transform(const cimage& record, int width, int height, float scale,
                                      float step, CoordinateMapping mapping);
 
-// Spectra of a width x width image placed in the middle of a zero power-of-two square.
+// The magnitude spectrum of a width x width image placed in the middle of a zero power-of-two square.
 void fouriermag(float* out, const float* image, quint32 n, int width);
-void fourierphase(float* out, const float* image, quint32 n, int width);
 
 // An array of complex floats in FFTW's layout (real and imaginary parts interleaved), aligned for
 // its vector code; data is null when the memory could not be had.

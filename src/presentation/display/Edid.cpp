@@ -725,11 +725,6 @@ QString readEDID(DisplayID display)
     return describeEDID(readEDIDBlock(display));
 }
 
-QString displayNameEDID(DisplayID display)
-{
-    return identityOfEDID(readEDIDBlock(display));
-}
-
 QString readEDIDFile(const QString& path)
 {
     QFile file(path);

@@ -30,8 +30,6 @@ QString describeEDID(const QByteArray& block);
 QString identityOfEDID(const QByteArray& block);
 // The text description of the display's EDID; null when it has none.
 QString readEDID(DisplayID display);
-// The identity string of the display; null when it has no EDID.
-QString displayNameEDID(DisplayID display);
 // The report of the first 128 bytes of a file (the bytes are also written to standard output);
 // null, with a log line, when the file cannot be opened or is shorter.
 QString readEDIDFile(const QString& path);

@@ -24,7 +24,6 @@ enum Site : int {
     siteDrawStimulus = 1,
     siteDrawSquare = 2,
     siteDrawRectMaskImage = 3,
-    siteDrawContrastModulatedStimulus = 4,
     siteDrawRegularPolygon = 9,
     siteDrawMultipleDisks = 12,
     siteDrawTextFixationMark = 14,
@@ -238,26 +237,6 @@ void drawImage()
     glVertex2i(0, -1);
     glEnd();
     glPopMatrix();
-}
-
-void DrawContrastModulatedStimulus(float contrast)
-{
-    const auto rest = static_cast<float>((1.0 - contrast) * 0.5);
-    glDrawBuffer(GL_BACK);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    drawImage();
-    if (rest != 0.0f || contrast != 1.0f) {
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glColor4f(rest, rest, rest, contrast);
-        glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-        drawImage();
-        glDisable(GL_BLEND);
-    }
-    Effect_ShowGLErrors(siteDrawContrastModulatedStimulus);
 }
 
 void Draw_TEXTURE_2D(float x0, float y0, float x1, float y1, signed char ownBatch)

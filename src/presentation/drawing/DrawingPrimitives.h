@@ -25,8 +25,6 @@ void DrawSquare(int size, const float* background, const float* colour);
 
 // A unit quad whose texture coordinates equal its vertices, with the bound texture.
 void drawImage();
-// The bound texture as a unit quad on a cleared buffer, its contrast about mid grey scaled by c.
-void DrawContrastModulatedStimulus(float contrast);
 // A quad with normalised texture coordinates. Zero ownBatch: the caller has opened GL_QUADS.
 void Draw_TEXTURE_2D(float x0, float y0, float x1, float y1, signed char ownBatch);
 // A quad with texel coordinates, for rectangle textures.

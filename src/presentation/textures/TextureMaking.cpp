@@ -196,13 +196,6 @@ unsigned int MakeCCSTexture(const float* image, unsigned int width, unsigned int
     return MakeCCSTextureWithMode(image, width, height, c1, c2, m, 2);
 }
 
-unsigned int MakeGreyImageTexture(const float* image, unsigned int width, unsigned int height,
-                                  const float* c1, const float* m)
-{
-    return MakeTextureWithFullProperties(image, width, height, kContrastTypeLuminance, c1, nullptr, m, 2,
-                                         GL_REPLACE, GL_TEXTURE_2D, 1.0f);
-}
-
 unsigned int MakeTextureFromFloatGreyImage(const float* image, unsigned int width, unsigned int height,
                                            const float* m, unsigned long environmentMode, float alpha)
 {

@@ -36,9 +36,6 @@ unsigned int MakeCCSTextureWithMode(const float* image, unsigned int width, unsi
 // As MakeCCSTextureWithMode with texture mode 2.
 unsigned int MakeCCSTexture(const float* image, unsigned int width, unsigned int height, const float* c1,
                             const float* c2, const float* m);
-// Luminance type 2 without c2, texture mode 2, GL_REPLACE, GL_TEXTURE_2D, alpha 1.
-unsigned int MakeGreyImageTexture(const float* image, unsigned int width, unsigned int height,
-                                  const float* c1, const float* m);
 // Luminance type 2 with c1 = (1, 1, 1) on the rectangle target.
 unsigned int MakeTextureFromFloatGreyImage(const float* image, unsigned int width, unsigned int height,
                                            const float* m, unsigned long environmentMode, float alpha);

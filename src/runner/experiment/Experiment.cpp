@@ -376,7 +376,6 @@ bool Experiment::isUninitializedDependentVariable(const QString& key) const
 {
     return variables->isUninitializedDependentVariable(key);
 }
-void Experiment::addVariableTag(const QString&, int) {}
 void Experiment::setTrialWith(const Value& number) { variables->setTrialWith(number); }
 Value Experiment::getTrial() const { return variables->getTrial(); }
 void Experiment::setnFCWith(const Value& number) { variables->setnFCWith(number); }

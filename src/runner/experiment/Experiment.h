@@ -287,8 +287,6 @@ public:
     QString addDependentVariable(const QString& name, const QString& forDeclaringEvent);
     void removeDependentVariable(const QString& key);
     bool isUninitializedDependentVariable(const QString& key) const;
-    // Records nothing.
-    void addVariableTag(const QString& tag, int withStatus);
     void setTrialWith(const Value& number);
     Value getTrial() const;
     void setnFCWith(const Value& number) override;

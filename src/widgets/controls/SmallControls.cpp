@@ -2,19 +2,10 @@
 
 #include "widgets/controls/ValueStepper.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStyle>
 
 namespace tp {
-
-QLineEdit* numberField(QWidget* parent, int minimumWidth)
-{
-    auto* field = new QLineEdit(parent);
-    field->setMinimumWidth(minimumWidth);
-    return field;
-}
 
 ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double increment, int decimals, double value)
 {
@@ -22,19 +13,6 @@ ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double in
     made->setDecimals(decimals);
     made->setStepper(minimum, maximum, increment, value);
     return made;
-}
-
-QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent, const QString& unit)
-{
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(field, 1);
-    row->addWidget(stepper);
-    if (!unit.isEmpty())
-        row->addWidget(new QLabel(unit, box));
-    return box;
 }
 
 QLabel* warningMark(QWidget* parent, const QString& why)

@@ -1,14 +1,12 @@
 #pragma once
-// The small controls that panes build alike: a pop-up of titles, a field for a number as typed
-// (a value, a variable or an expression), the stepper beside it, the two on one row, and the
-// warning mark shown beside a choice that does not fit this workstation.
+// The small controls that panes build alike: a pop-up of titles, a stepper, and the warning mark
+// shown beside a choice that does not fit this workstation.
 
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
 
 class QLabel;
-class QLineEdit;
 class QWidget;
 
 namespace tp {
@@ -24,13 +22,9 @@ PopUp* popUp(QWidget* parent, const QStringList& titles)
     return made;
 }
 
-QLineEdit* numberField(QWidget* parent, int minimumWidth = 70);
 // A stepper from minimum to maximum by increment, showing decimals, at value.
 ValueStepper* stepper(QWidget* parent, double minimum, double maximum, double increment, int decimals,
                       double value = 0.0);
-// The field with its stepper on one row, the field taking the room, and the unit after them when
-// there is one.
-QWidget* withStepper(QLineEdit* field, ValueStepper* stepper, QWidget* parent, const QString& unit = QString());
 // The style's warning icon at the small icon size, saying why in its tooltip.
 QLabel* warningMark(QWidget* parent, const QString& why);
 
