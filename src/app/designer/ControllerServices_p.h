@@ -6,6 +6,7 @@
 #include "editors/base/DesignerServices.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 

@@ -13,12 +13,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
 class QLineEdit;
 class QMenu;
-class QWidget;
 
 namespace tp {
 

@@ -4,6 +4,8 @@
 // seen at start: it is made by the first step after the main window shows, or when first asked for.
 // Main thread only.
 
+#include <utility>
+
 class QWidget;
 
 namespace tp {
