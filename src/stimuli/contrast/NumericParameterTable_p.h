@@ -6,6 +6,7 @@
 // change the image size (sizing). convert(index, value) turns a value of the user's unit into the
 // generator's. Included by the kinds' sources only.
 
+#include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/contrast/contrastStimulus_p.h"
 
@@ -20,6 +21,19 @@ void contrastStimulus::storeNumericParameters(Event& event, const Dictionary& pr
         storeValue(this, QString::fromLatin1(p.key), properties, &(event.*p.tag), &(event.*p.value),
                    &precomputedFLOAT);
     }
+}
+
+template <typename Event, typename Parameter, std::size_t N>
+bool contrastStimulus::startNumericKind(Event& event, const Dictionary& properties, const Parameter (&table)[N],
+                                        std::span<const std::size_t> order)
+{
+    if (!initialised() || getFatalError() != 0)
+        return false;
+    storeNumericParameters(event, properties, table, order);
+    if (getFatalError() == ParameterEvaluationError)
+        return false;
+    LogPrecomputedStatus();
+    return true;
 }
 
 template <typename Parameter, std::size_t N, typename Convert>

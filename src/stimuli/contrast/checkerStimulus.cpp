@@ -121,14 +121,8 @@ std::unique_ptr<checkerStimulus> checkerStimulus::createEvent(EventCreation& cre
 checkerStimulus::checkerStimulus(EventCreation& creation) : contrastStimulus(creation)
 {
     const Dictionary& properties = creation.properties;
-    // The common properties failed (a colour that cannot be shown): the error is logged and kept.
-    if (!initialised() || getFatalError() != 0)
+    if (!startNumericKind(*this, properties, numericParameters(), kReadOrder))
         return;
-    storeNumericParameters(*this, properties, numericParameters(), kReadOrder);
-    if (getFatalError() == ParameterEvaluationError)
-        return;
-
-    LogPrecomputedStatus();
     readNames(properties);
     const auto display = thePsychDisplay.load();
     if (codes.CheckerType == CheckerCode::Cartesian)

@@ -138,6 +138,12 @@ protected:
     template <typename Event, typename Parameter, std::size_t N>
     void storeNumericParameters(Event& event, const Dictionary& properties, const Parameter (&table)[N],
                                 std::span<const std::size_t> order);
+    // The start of such a kind's construction, after the common properties: its numeric properties
+    // stored and the precomputed status logged. False when the common properties (a colour that
+    // cannot be shown) or one of its own failed: the error is logged and kept.
+    template <typename Event, typename Parameter, std::size_t N>
+    bool startNumericKind(Event& event, const Dictionary& properties, const Parameter (&table)[N],
+                          std::span<const std::size_t> order);
     template <typename Parameter, std::size_t N, typename Convert>
     bool sampleNumericParameters(const Parameter (&table)[N], std::span<const std::size_t> order, Convert convert,
                                  bool& sizeVaries);

@@ -98,14 +98,8 @@ std::unique_ptr<gratingStimulus> gratingStimulus::createEvent(EventCreation& cre
 gratingStimulus::gratingStimulus(EventCreation& creation) : contrastStimulus(creation)
 {
     const Dictionary& properties = creation.properties;
-    // The common properties failed (a colour that cannot be shown): the error is logged and kept.
-    if (!initialised() || getFatalError() != 0)
+    if (!startNumericKind(*this, properties, numericParameters(), kReadOrder))
         return;
-    storeNumericParameters(*this, properties, numericParameters(), kReadOrder);
-    if (getFatalError() == ParameterEvaluationError)
-        return;
-
-    LogPrecomputedStatus();
     readNames(properties);
     CarrierSF_PIX = generatorValue(Frequency, CarrierSF_CPD);
     const auto display = thePsychDisplay.load();
