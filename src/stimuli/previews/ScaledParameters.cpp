@@ -109,12 +109,13 @@ private:
     long* flags;
 };
 
-}  // namespace
-
-Array CreateScaledParamsList(int size, float scale, long* flags, const Array& params, const Dictionary& variables)
+// Each parameter of the list with its value converted: the size scaled (a size that is not a number
+// is an evaluation error where sizeMustEvaluate), an image file's name kept as it is, every other
+// value by convert(conversion, text).
+template <typename Convert>
+Array convertedParams(const Array& params, float scale, bool sizeMustEvaluate, Convert convert)
 {
-    const Scaler scaler(size, scale, flags);
-    Array scaledList;
+    Array converted;
     for (const Value& entry : params) {
         const Dictionary parameter = entry.toDictionary();
         const QString name = parameter.stringValue(QStringLiteral("varName"));
@@ -126,16 +127,26 @@ Array CreateScaledParamsList(int size, float scale, long* flags, const Array& pa
         if (name == QLatin1String("size")) {
             if (isScalar(name, text, &edge))
                 value = D(edge) * scale;
-            else
+            else if (sizeMustEvaluate)
                 EvaluationError(-1);
         } else if (conversion != Conversion::ImageFile) {
-            value = scaler.scaled(conversion, defaultFloatValue(text, 0.0f, &variables));
+            value = convert(conversion, text);
         }
-        scaledList.append(Dictionary{{QStringLiteral("varName"), name},
-                                     {QStringLiteral("unitName"), unit},
-                                     {QStringLiteral("valueName"), value}});
+        converted.append(Dictionary{{QStringLiteral("varName"), name},
+                                    {QStringLiteral("unitName"), unit},
+                                    {QStringLiteral("valueName"), value}});
     }
-    return scaledList;
+    return converted;
+}
+
+}  // namespace
+
+Array CreateScaledParamsList(int size, float scale, long* flags, const Array& params, const Dictionary& variables)
+{
+    const Scaler scaler(size, scale, flags);
+    return convertedParams(params, scale, true, [&](Conversion conversion, const QString& text) {
+        return scaler.scaled(conversion, defaultFloatValue(text, 0.0f, &variables));
+    });
 }
 
 int isScalar(const QString& name, const QString& value, float* out)
@@ -188,26 +199,9 @@ Value movieValue(Conversion conversion, double v, int size, double scale, std::o
 Array CreateMovieParamsList(int size, float scale, float time, const Array& params, const Dictionary& variables,
                             std::optional<bool>* aliased)
 {
-    Array frameList;
-    for (const Value& entry : params) {
-        const Dictionary parameter = entry.toDictionary();
-        const QString name = parameter.stringValue(QStringLiteral("varName"));
-        const QString unit = parameter.stringValue(QStringLiteral("unitName"));
-        const QString text = parameterValueText(parameter.value(QStringLiteral("valueName")));
-        const Conversion conversion = conversionOf(unit);
-        Value value = text;
-        float edge = 0.0f;
-        if (name == QLatin1String("size")) {
-            if (isScalar(name, text, &edge))
-                value = D(edge) * scale;
-        } else if (conversion != Conversion::ImageFile) {
-            value = movieValue(conversion, defaultFloatValue(text, time, &variables), size, scale, aliased);
-        }
-        frameList.append(Dictionary{{QStringLiteral("varName"), name},
-                                    {QStringLiteral("unitName"), unit},
-                                    {QStringLiteral("valueName"), value}});
-    }
-    return frameList;
+    return convertedParams(params, scale, false, [&](Conversion conversion, const QString& text) {
+        return movieValue(conversion, defaultFloatValue(text, time, &variables), size, scale, aliased);
+    });
 }
 
 }  // namespace tp
