@@ -241,9 +241,8 @@ GenericEvent ImageEvent::ComputeStimulus(stimulusTrial* trial)
     // contrast: made again, the texture its first record names would be gone.
     std::vector<bool> rebuilt(std::size_t(nbentries), false);
     for (unsigned k = 0; k < nbevents; ++k) {
-        const int e = selectEntry(k);
+        const int e = chooseEntry(k, imageNameArray);
         const auto i = std::size_t(e);
-        announceSelection(imageNameArray[e]);
         if (!canbeprecomputed && !rebuilt[i]) {
             rebuildTexture(e);
             rebuilt[i] = true;
@@ -256,11 +255,7 @@ GenericEvent ImageEvent::ComputeStimulus(stimulusTrial* trial)
         if (placeItem(item, e, reference))
             item.nbframes = std::int32_t(tvt[i].nbframes);
         item.stereo = std::int32_t(StereoMode[i]);
-        item.orient = Orientation;
-        item.scale = Scaling;
-        item.texEnv = controlsettings.TextMode;
-        item.bldSrc = controlsettings.SrcMode;
-        item.bldDst = controlsettings.DstMode;
+        drawWithEventSettings(item);
         // Pictures have no opacity of their own frame by frame: the trial's value holds.
         item.alpha = Alpha / 100.0f;
         if (controlsettings.ClearScreen)

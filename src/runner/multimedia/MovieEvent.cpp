@@ -87,9 +87,8 @@ GenericEvent MovieEvent::ComputeStimulus(stimulusTrial* trial)
     EventItemList<MediaItemInfo> movies;
     movies.items.resize(nbevents);
     for (unsigned k = 0; k < nbevents; ++k) {
-        const int e = selectEntry(k);
+        const int e = chooseEntry(k, mediaNameArray);
         const auto i = std::size_t(e);
-        announceSelection(mediaNameArray[e]);
         MediaItemInfo& item = movies.items[k];
         item.media = mediaArray[i].get();
         item.width = WAr[i];
@@ -98,14 +97,10 @@ GenericEvent MovieEvent::ComputeStimulus(stimulusTrial* trial)
         item.xpos = std::roundf(XPosAr[i] + float(reference.x()));
         item.ypos = std::roundf(YPosAr[i] + float(reference.y()));
         item.duration = float(mediaDurationArray[i]);
-        item.texEnv = controlsettings.TextMode;
-        item.bldSrc = controlsettings.SrcMode;
-        item.bldDst = controlsettings.DstMode;
+        drawWithEventSettings(item);
         item.alpha = Alpha / 100.0f;
         if (controlsettings.ClearScreen)
             item.clearColor = controlsettings.ClearColor;
-        item.orient = Orientation;
-        item.scale = Scaling;
         item.visualContext = textureContexts[i].get();
         item.stepMode = false;
         appLog(QString::asprintf("Movie #%d w x h = %f x %f", e, double(item.width), double(item.height)));

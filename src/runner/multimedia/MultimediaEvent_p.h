@@ -19,6 +19,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,13 @@ protected:
     // Announces the chosen entry (not when all are shown): "Selection" of the report entry and the
     // run's [SELECTION].
     void announceSelection(const Value& entry);
+    // Both: the entry record k shows, announced by its name of the list.
+    int chooseEntry(unsigned record, const QStringList& names)
+    {
+        const int e = selectEntry(record);
+        announceSelection(names.value(e));
+        return e;
+    }
     // The trial's reference point (degrees) in pixels: (0, 0) without a trial or for an event kept
     // as a fixation mark.
     QPointF referencePoint(const stimulusTrial* trial) const;
@@ -118,6 +126,15 @@ protected:
     // samples when it varies within the presentation, moved by the reference point (pixels) onto
     // whole pixels; its disparity or their samples. True when a per-frame array was set.
     template <typename Item> bool placeItem(Item& item, int e, QPointF reference) const;
+    // The event's orientation, scale and blending on an item it draws.
+    template <typename Item> void drawWithEventSettings(Item& item) const
+    {
+        item.orient = Orientation;
+        item.scale = Scaling;
+        item.texEnv = controlsettings.TextMode;
+        item.bldSrc = controlsettings.SrcMode;
+        item.bldDst = controlsettings.DstMode;
+    }
 
     std::uint32_t nbevents = 1;
     int nbentries = 0;

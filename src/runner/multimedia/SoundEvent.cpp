@@ -82,9 +82,8 @@ GenericEvent SoundEvent::ComputeStimulus(stimulusTrial* trial)
     EventItemList<MediaItemInfo> sounds;
     sounds.items.resize(nbevents);
     for (unsigned k = 0; k < nbevents; ++k) {
-        const int e = selectEntry(k);
+        const int e = chooseEntry(k, mediaNameArray);
         const auto i = std::size_t(e);
-        announceSelection(mediaNameArray[e]);
         const float volume = getVariableValue(this, tagVolume[i], Volume[i], pedestal, trial);
         currentreport->setValue(QStringLiteral("Volume"), volume);
         mediaArray[i]->setVolume(volume / 100.0f);

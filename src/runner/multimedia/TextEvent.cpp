@@ -110,9 +110,8 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
     EventItemList<TextItemInfo> texts;
     texts.items.resize(nbevents);
     for (unsigned k = 0; k < nbevents; ++k) {
-        const int e = selectEntry(k);
+        const int e = chooseEntry(k, theTextArray);
         const auto i = std::size_t(e);
-        announceSelection(theTextArray[e]);
         const MultimediaSamples& samples = tvt[i];
         TextItemInfo& item = texts.items[k];
         item.text = theTextArray[e];
@@ -135,11 +134,7 @@ GenericEvent TextEvent::ComputeStimulus(stimulusTrial* trial)
         item.textureName = textureArray[i];
         item.width = std::uint32_t(textureWidth[i]);
         item.height = std::uint32_t(textureHeight[i]);
-        item.orient = Orientation;
-        item.scale = Scaling;
-        item.texEnv = controlsettings.TextMode;
-        item.bldSrc = controlsettings.SrcMode;
-        item.bldDst = controlsettings.DstMode;
+        drawWithEventSettings(item);
         if (controlsettings.ClearScreen)
             item.clearColor = controlsettings.ClearColor;
     }
