@@ -41,12 +41,6 @@ QString nameOf(const TreeNode::Ptr& node)
     return data ? data->name() : QString();
 }
 
-Dictionary propertiesOf(const TreeNode::Ptr& node)
-{
-    const SimpleNodeData* data = simpleNodeData(node);
-    return data ? data->properties() : Dictionary();
-}
-
 // Standard error goes back to the application log however the run call is left.
 class ApplicationLogOnExit {
 public:
@@ -137,17 +131,7 @@ void RunHandOff::runExperiment()
                 QStringLiteral("Error: event '%1' is not a part of an Experiment, and cannot be run!").arg(nameOf(node)));
         }
     }
-    if (!isExperimentNode(node)) {
-        stepRunButtonBack();
-        return;
-    }
-    if (isFullScreenMode()) {
-        startExperiment(node, true);
-        return;
-    }
-    designer.SaveExperiments();
-    completeSettingsForWindowedRun(node);
-    startExperimentSession(std::nullopt, node, 0);
+    runNode(node, true);
 }
 
 void RunHandOff::runExperimentFromMenu(const QStringList& titlePath)
@@ -169,12 +153,17 @@ void RunHandOff::runExperimentFromMenu(const QStringList& titlePath)
         return;
     if (controls)
         controls->setRunButtonOn(true);
+    runNode(node, false);
+}
+
+void RunHandOff::runNode(const TreeNode::Ptr& node, bool withSheet)
+{
     if (!isExperimentNode(node)) {
         stepRunButtonBack();
         return;
     }
     if (isFullScreenMode()) {
-        startExperiment(node, false);
+        startExperiment(node, withSheet);
         return;
     }
     designer.SaveExperiments();

@@ -109,6 +109,9 @@ private:
     // A windowed run only warns about inconsistent display settings.
     void completeSettingsForWindowedRun(const TreeNode::Ptr& node);
     void stepRunButtonBack();
+    // The chosen node run at full screen (asking for the session first when withSheet) or in a window,
+    // as the designer is set; a node that is no experiment steps the Run button back.
+    void runNode(const TreeNode::Ptr& node, bool withSheet);
     void reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node);
     // A session that ended early keeps its entry when its finished trials are in its data file.
     void keepEndedSession(const std::optional<Dictionary>& session, const QString& how);
