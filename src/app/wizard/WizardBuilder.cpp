@@ -96,12 +96,6 @@ QString bracketed(const QString& variable)
     return QStringLiteral("[%1]").arg(variable);
 }
 
-Dictionary propertiesOf(const TreeNode::Ptr& node)
-{
-    const SimpleNodeData* data = simpleNodeData(node);
-    return data ? data->properties() : Dictionary();
-}
-
 }  // namespace
 
 QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature)

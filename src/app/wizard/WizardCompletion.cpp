@@ -14,12 +14,6 @@ namespace {
 // for a yes/no, the second and the first interval for a discrimination.
 const QStringList conditionValues{QStringLiteral("0"), QStringLiteral("1")};
 
-Dictionary propertiesOf(const TreeNode::Ptr& node)
-{
-    const SimpleNodeData* data = simpleNodeData(node);
-    return data ? data->properties() : Dictionary();
-}
-
 // The procedures whose decision or pedestal names the independent variable without declaring it.
 bool refersToIndependentVariable(const QString& procedureKind)
 {

@@ -35,12 +35,6 @@ QString nameOf(const TreeNode::Ptr& child)
     return data ? data->name() : QString();
 }
 
-Dictionary propertiesOf(const TreeNode::Ptr& child)
-{
-    const SimpleNodeData* data = simpleNodeData(child);
-    return data ? data->properties() : Dictionary();
-}
-
 }  // namespace
 
 EventsDataSource::EventsDataSource(DesignerServices& designer, QObject* parent)

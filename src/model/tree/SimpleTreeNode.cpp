@@ -153,6 +153,12 @@ SimpleNodeData* simpleNodeData(const TreeNode::Ptr& node)
     return node ? dynamic_cast<SimpleNodeData*>(node->nodeData().get()) : nullptr;
 }
 
+Dictionary propertiesOf(const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
+    return data ? data->properties() : Dictionary();
+}
+
 std::shared_ptr<SimpleTreeNode> SimpleTreeNode::treeFromDictionary(const Dictionary& dictionary)
 {
     const QString name = dictionary.stringValue(keyGroup);

@@ -82,6 +82,8 @@ private:
 
 // Experiment-tree data of any node, or null.
 SimpleNodeData* simpleNodeData(const TreeNode::Ptr& node);
+// The properties of a node's experiment-tree data; empty for a node without such data.
+Dictionary propertiesOf(const TreeNode::Ptr& node);
 
 // The node dictionaries of the nodes, in order, each with its subtree.
 Array arrayFromItems(const TreeNode::List& nodes);
