@@ -1,6 +1,7 @@
 #include "model/values/KeyedArchive.h"
 #include "model/values/PropertyListIO.h"
 #include "support/TestEnvironment.h"
+#include "support/model/NestedArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ namespace {
 QByteArray archiveFile(const char* name)
 {
     return test::testData(QStringLiteral("model/keyed-archives/%1.bplist").arg(QLatin1String(name)));
-}
-
-// Arrays nested n deep.
-Value nestedArrays(int n)
-{
-    Value value = Array();
-    for (int i = 1; i < n; ++i)
-        value = Array{value};
-    return value;
 }
 
 }  // namespace
@@ -147,11 +139,13 @@ TEST(KeyedArchive, MalformedArchivesAreRefused)
 TEST(KeyedArchive, NestingIsBoundedBothWaysAndOtherKindsAreNotWritten)
 {
     // The root is the first level.
-    const QByteArray deepest = plist::keyedArchiveData(Dictionary{{"value", nestedArrays(plist::maximumArchiveNesting - 1)}});
+    const QByteArray deepest =
+        plist::keyedArchiveData(Dictionary{{"value", test::nestedArrays(plist::maximumArchiveNesting - 1)}});
     ASSERT_FALSE(deepest.isEmpty());
     EXPECT_TRUE(plist::dictionaryFromKeyedArchive(deepest));
     QString error;
-    EXPECT_TRUE(plist::keyedArchiveData(Dictionary{{"value", nestedArrays(plist::maximumArchiveNesting)}}, &error).isEmpty());
+    EXPECT_TRUE(plist::keyedArchiveData(Dictionary{{"value", test::nestedArrays(plist::maximumArchiveNesting)}}, &error)
+                    .isEmpty());
     EXPECT_TRUE(error.contains("deeper")) << error.toStdString();
 
     // A dictionary that holds itself stops at the bound instead of running on.

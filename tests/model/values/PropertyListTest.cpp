@@ -2,6 +2,7 @@
 #include "model/values/PropertyListIO.h"
 #include "model/values/PropertyListScan_p.h"
 #include "support/TestEnvironment.h"
+#include "support/model/NestedArrays.h"
 
 #include <gtest/gtest.h>
 
@@ -168,15 +169,6 @@ TEST(PropertyList, TypedReadersFallBackForAbsentOrNullValues)
 
 namespace {
 
-// Arrays nested depth levels deep, innermost empty.
-Value nestedArrays(int depth)
-{
-    Array inner;
-    for (int level = 1; level < depth; ++level)
-        inner = Array{Value(inner)};
-    return Value(inner);
-}
-
 QByteArray nestedXml(int depth)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) +
@@ -232,10 +224,10 @@ TEST(PropertyListIO, NestingPastTheLimitIsRefusedBeforeParsing)
         QByteArray bytes;
         bool accepted;
     } cases[] = {
-        {"XML at the limit", plist::toData(nestedArrays(plist::maximumNesting)), true},
-        {"XML one past", plist::toData(nestedArrays(plist::maximumNesting + 1)), false},
-        {"binary at the limit", plist::toData(nestedArrays(plist::maximumNesting), plist::Format::Binary), true},
-        {"binary one past", plist::toData(nestedArrays(plist::maximumNesting + 1), plist::Format::Binary), false},
+        {"XML at the limit", plist::toData(test::nestedArrays(plist::maximumNesting)), true},
+        {"XML one past", plist::toData(test::nestedArrays(plist::maximumNesting + 1)), false},
+        {"binary at the limit", plist::toData(test::nestedArrays(plist::maximumNesting), plist::Format::Binary), true},
+        {"binary one past", plist::toData(test::nestedArrays(plist::maximumNesting + 1), plist::Format::Binary), false},
         {"XML 30000 levels", nestedXml(30000), false},
         {"binary 100000 levels", nestedBinary(100000), false},
         {"tags inside a comment do not count", nestedXml(3).replace("<plist version=\"1.0\">",
