@@ -2,6 +2,7 @@
 
 #include "methods/fitting/CustomFitProgram_p.h"
 #include "methods/fitting/CustomFunctionReduction.h"
+#include "methods/fitting/FitLog_p.h"
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/FitRandom.h"
 #include "model/expression/ExpressionEval.h"
@@ -33,8 +34,6 @@ constexpr double kOpenStartBound = 1000.0;
 constexpr float kSearchTolerance = 1.1920929e-06f;
 constexpr int kSearchSteps = 200;
 
-void log(const char* format, auto... args) { appLog(QString::asprintf(format, args...)); }
-
 QString numberText(double value) { return expressionNumber(float(value)); }
 
 // The text evaluated with the variables cleared first: the code, and the value when it is 0.
@@ -50,7 +49,7 @@ bool evaluateOrWarn(const QString& text, const char* what, double& out)
     float value = 0.0f;
     const int code = evaluateText(text, value);
     if (code != 0) {
-        log("Warning: Error %d when evaluating %s: %s", code, what, qPrintable(text));
+        fitLog("Warning: Error %d when evaluating %s: %s", code, what, qPrintable(text));
         return false;
     }
     out = value;
@@ -233,7 +232,7 @@ protected:
     void noteZeroPrediction(const std::vector<double>& values) const override
     {
         for (size_t k = 0; k < values.size(); ++k)
-            log("pmean[%d] = %f", int(k), values[k]);
+            fitLog("pmean[%d] = %f", int(k), values[k]);
     }
 
 private:
@@ -257,7 +256,7 @@ private:
 
 bool CustomFitPipeline::bestGuess()
 {
-    log("\tStep 1: Estimating Best Guess...");
+    fitLog("\tStep 1: Estimating Best Guess...");
     const size_t npar = par.size();
     const int wanted = stabilityIterations;  // the iterations, or 1 for none
     acc.reset(npar);
@@ -296,14 +295,14 @@ bool CustomFitPipeline::bestGuess()
             return false;
     }
     for (size_t k = 0; k < npar; ++k) {
-        log("\t\tInitial Estimate #%d (%d samples): %f±%f weighted: %f chi min: %f", int(k), acc.count,
+        fitLog("\t\tInitial Estimate #%d (%d samples): %f±%f weighted: %f chi min: %f", int(k), acc.count,
             acc.mean(k), acc.sd(k), chiWeighted[k] / weightSum, best[k]);
         mean[k] = best[k];
         sd[k] = 0.0;
     }
     const double meanChi = acc.meanChi();
     const double sdChi = acc.sdChi();
-    log("\t\tInitial Chi = %f±%f Min: %f", meanChi, sdChi, smallest);
+    fitLog("\t\tInitial Chi = %f±%f Min: %f", meanChi, sdChi, smallest);
     chiLimit = chiLimitFor(meanChi, sdChi);
     takeOutputEstimates();
 
@@ -318,7 +317,7 @@ bool CustomFitPipeline::bestGuess()
     transformedY = measuredY;
     transformData(transformedY, false);
     rmse = converted ? initialRmse() : 0.0;
-    log("\t\tInitial RMSE = %f", rmse);
+    fitLog("\t\tInitial RMSE = %f", rmse);
     return true;
 }
 
@@ -332,7 +331,7 @@ void CustomFitPipeline::takeOutputEstimates()
         outputSd[j] = outputAcc.sd(j);
         outputLow[j] = outputMean[j] - kOutputRangeSpread * outputSd[j];
         outputHigh[j] = outputMean[j] + kOutputRangeSpread * outputSd[j];
-        log("\t\tOutput Estimate #%d (%d samples): %f±%f\tRange: [%f,%f]", int(j), count, outputMean[j],
+        fitLog("\t\tOutput Estimate #%d (%d samples): %f±%f\tRange: [%f,%f]", int(j), count, outputMean[j],
             outputSd[j], outputLow[j], outputHigh[j]);
     }
     hasOutputRanges = true;
@@ -366,7 +365,7 @@ void CustomFitPipeline::transformData(std::vector<double>& data, bool logFailure
         if (code == 0)
             value = out;
         else if (logFailures)
-            log("Error %d when Transform y value: %s", code, qPrintable(text));
+            fitLog("Error %d when Transform y value: %s", code, qPrintable(text));
     }
 }
 
@@ -467,7 +466,7 @@ void CustomFitPipeline::finalDerivedEstimates()
     for (size_t j = 0; j < function.nOut(); ++j) {
         outputMean[j] = outputAcc.mean(j);
         outputSd[j] = outputAcc.sd(j);
-        log("\t\t\tOutput parameter #%d = %f±%f", int(j), outputMean[j], outputSd[j]);
+        fitLog("\t\t\tOutput parameter #%d = %f±%f", int(j), outputMean[j], outputSd[j]);
     }
 }
 
@@ -516,7 +515,7 @@ double singleCustomFit(const double* x, double* y, const double* weights, unsign
             QString text;
             const int code = transformValue(*yTransform, y[i], value, text);
             if (code != 0) {
-                log("Warning: Error %d when Transform y value: %s", code, qPrintable(text));
+                fitLog("Warning: Error %d when Transform y value: %s", code, qPrintable(text));
                 return -1.0;
             }
             y[i] = value;
@@ -595,7 +594,7 @@ std::optional<Array> customfitDataSet(const Array& x, const Array& y, const Arra
     const std::vector<double> sigmas = sigma ? fitNumbers(*sigma, n) : std::vector<double>();
     const std::vector<double> ys = fitNumbers(y, n);
     const std::vector<double> weights = fitWeights(weighting, ys, sigmas);
-    log("Method: %s nbIterations: %d", fitMethodName(method), iterations);
+    fitLog("Method: %s nbIterations: %d", fitMethodName(method), iterations);
 
     // Without a best guess the first fit starts from one random draw within the start bounds.
     std::vector<double> start(npar, 0.0);

@@ -1,5 +1,6 @@
 #include "methods/fitting/FitPipeline.h"
 
+#include "methods/fitting/FitLog_p.h"
 #include "methods/fitting/Statistics_p.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
@@ -25,8 +26,6 @@ constexpr double kChiLimitSpread = 4.891638;
 // Best-guess fits whose chi differ by no more than this fraction found one and the same minimum
 // (single-precision fits converge to a relative 3.6e-6); their spread is no spread at all.
 constexpr double kSameMinimumSpread = 1e-5;
-
-void log(const char* format, auto... args) { appLog(QString::asprintf(format, args...)); }
 
 Dictionary goodnessEntry(const char* name, const Value& value)
 {
@@ -149,7 +148,7 @@ std::optional<Array> FitPipeline::run()
         if (!bestGuess())
             return ended();
     } else {
-        log("\tStep 1: Best Guess Estimation Skipped...");
+        fitLog("\tStep 1: Best Guess Estimation Skipped...");
     }
     if (!prepareBootstrap() || !bootstrap())
         return ended();
@@ -162,7 +161,7 @@ std::optional<Array> FitPipeline::run()
     }
     Array out = entries();
     appendDerivedEntries(out);
-    log("\tStep 4: Computing Goodness-Of-Fit...");
+    fitLog("\tStep 4: Computing Goodness-Of-Fit...");
     appendGoodnessOfFit(out);
     return out;
 }
@@ -181,7 +180,7 @@ std::optional<Array> FitPipeline::ended() const
 
 bool FitPipeline::bestGuess()
 {
-    log("\tStep 1: Estimating Best Guess...");
+    fitLog("\tStep 1: Estimating Best Guess...");
     workY = y;
     const double chi = problem.fit(workY.data(), par.data(), false);
     const size_t npar = par.size();
@@ -201,15 +200,15 @@ bool FitPipeline::bestGuess()
     for (size_t k = 0; k < npar; ++k) {
         mean[k] = acc.mean(k);
         sd[k] = acc.sd(k);
-        log("\t\tInitial Estimate #%d (%d samples): %f±%f (weighted: %f)", int(k), acc.count,
+        fitLog("\t\tInitial Estimate #%d (%d samples): %f±%f (weighted: %f)", int(k), acc.count,
             mean[k], sd[k], weighted[k]);
     }
     const double meanChi = acc.meanChi();
     const double sdChi = acc.sdChi();
-    log("\t\tInitial Chi = %f±%f", meanChi, sdChi);
+    fitLog("\t\tInitial Chi = %f±%f", meanChi, sdChi);
     chiLimit = chiLimitFor(meanChi, sdChi);
     rmse = meanChi / std::sqrt(double(degreesOfFreedom()));
-    log("\t\tInitial RMSE = %f", rmse);
+    fitLog("\t\tInitial RMSE = %f", rmse);
     constexpr double inf = std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < npar; ++k)
         par[k] = mean[k] == inf ? 1000.0 : mean[k] == -inf ? -1000.0 : mean[k];
@@ -333,7 +332,7 @@ bool FitPipeline::stop()
 bool FitPipeline::bootstrap()
 {
     const int iterations = settings.iterations;
-    log(iterations != 0 ? "\tStep 2: Bootstrapping..." : "\tStep 2: Bootstrapping Skipped...");
+    fitLog(iterations != 0 ? "\tStep 2: Bootstrapping..." : "\tStep 2: Bootstrapping Skipped...");
     if (settings.method != kFitStandard)
         acc.count = 0;
     acc.chiSum = acc.chiSq = 0.0;
@@ -389,12 +388,12 @@ void FitPipeline::finalEstimates()
 {
     const bool standard = settings.method == kFitStandard;
     if (!standard && settings.iterations != 0 && acc.count > 0)
-        log("\t\tMeasured Chi = %f±%f", acc.meanChi(), acc.sdChi());
-    log("\t\tnbIterations = %d;\tnbestimations = %d;\tnboutestimations = %d", settings.iterations,
+        fitLog("\t\tMeasured Chi = %f±%f", acc.meanChi(), acc.sdChi());
+    fitLog("\t\tnbIterations = %d;\tnbestimations = %d;\tnboutestimations = %d", settings.iterations,
         acc.count, derivedSetCount());
     if (standard)
         return;
-    log("\t\tFinal Estimates:");
+    fitLog("\t\tFinal Estimates:");
     if (acc.count == 0)
         return;
     static const char* const precisionNames[] = {"se", "CI 95%", "CI 99%"};
@@ -408,7 +407,7 @@ void FitPipeline::finalEstimates()
         sd[k] = settings.precision == 0 ? s : s * factor;
         if (hasBestGuess)
             bias[k] = mean[k] - bestGuessPar[k];
-        log("\t\t\tFree parameter #%d (%s) = %f±%f", int(k), precisionName, mean[k], sd[k]);
+        fitLog("\t\t\tFree parameter #%d (%s) = %f±%f", int(k), precisionName, mean[k], sd[k]);
     }
     finalDerivedEstimates();
 }
@@ -422,10 +421,10 @@ bool FitPipeline::stabilityCheck()
 {
     const int wanted = stabilityIterations;
     if (!settings.stability || wanted <= 1) {
-        log("\tStep 3: Stability Checking Skipped...");
+        fitLog("\tStep 3: Stability Checking Skipped...");
         return true;
     }
-    log("\tStep 3: Checking fit stability...");
+    fitLog("\tStep 3: Checking fit stability...");
     const size_t npar = par.size();
     Accumulator check;
     check.reset(npar);
@@ -476,16 +475,16 @@ bool FitPipeline::stabilityCheck()
             distance = float(difference / sd[k]);
         else if (!std::isnan(sd3) && sd3 != 0)
             distance = float(difference / sd3);
-        log("\t\tStability Estimate #%d (%d samples): %f±%f [Original: %f±%f] Distance: %f", int(k),
+        fitLog("\t\tStability Estimate #%d (%d samples): %f±%f [Original: %f±%f] Distance: %f", int(k),
             check.count, mean3, sd3, mean[k], sd[k], double(distance));
         if (distance > 1.0f)
             stable[k] = false;
     }
     const double sdChi = check.sdChi();
     if (std::isnan(sdChi))
-        log("\t\tStability Chi = %f", check.meanChi());
+        fitLog("\t\tStability Chi = %f", check.meanChi());
     else
-        log("\t\tStability Chi = %f±%f", check.meanChi(), sdChi);
+        fitLog("\t\tStability Chi = %f±%f", check.meanChi(), sdChi);
     return true;
 }
 
@@ -538,13 +537,13 @@ void FitPipeline::appendGoodnessOfFit(Array& out) const
             if (f[i] == 0.0)
                 noteZeroPrediction(modelPar);
             const double r = (data[i] - f[i]) / weights[i];
-            log("\t\tResidual Error(%d) at (x = %f) = (%f - %f) / %f = %f", int(i), x[i],
+            fitLog("\t\tResidual Error(%d) at (x = %f) = (%f - %f) / %f = %f", int(i), x[i],
                 data[i], f[i], weights[i], r);
             chi2 += r * r;
         }
         reducedChi2 = chi2 / df;
         q = gammq(float(df) / 2.0f, float(chi2) / 2.0f);
-        log("\t\tQ(%d,%f) = %f", df, chi2, double(q));
+        fitLog("\t\tQ(%d,%f) = %f", df, chi2, double(q));
     } else {
         bits &= ~(kGoodnessReducedChi2 | kGoodnessQ);
         if (bits == 0)
