@@ -7,7 +7,7 @@
 #include "app/shell/App.h"
 #include "GuiApplication.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/TestEnvironment.h"
 

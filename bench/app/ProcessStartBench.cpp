@@ -10,7 +10,7 @@
 #include "app/common/AppVersion.h"
 #include "ProgramProcess.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/TestEnvironment.h"
 

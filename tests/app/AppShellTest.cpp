@@ -20,7 +20,7 @@
 #include "calibration/records/CalibrationController.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/services/AppServices.h"
 #include "model/values/PropertyListIO.h"
 #include "platform/update/UpdateChecker.h"

@@ -1,7 +1,7 @@
 #include "app/common/AppVersion.h"
 #include "app/shell/ErrorPresentation_p.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/services/AppServices.h"
 #include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"

@@ -5,7 +5,7 @@
 #include "app/store/ExperimentsStore.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

@@ -6,7 +6,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "app/run/RunHandOff_p.h"
 #include "app/shell/App.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/timing/TerminationRequest.h"
 #include "support/app/ApplicationRun.h"
 

@@ -4,7 +4,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

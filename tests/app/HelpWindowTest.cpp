@@ -7,7 +7,7 @@
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "widgets/controls/ControlSync.h"
 

@@ -6,7 +6,7 @@
 #include "app/preferences/PreferenceLock_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "support/WithoutFileOverride.h"
 #include "support/app/ScriptedDesignerDialogs.h"

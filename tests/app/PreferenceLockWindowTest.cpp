@@ -11,7 +11,7 @@
 #include "app/store/ExperimentsStore.h"
 #include "data/DataController.h"
 #include "data/SetExportDataSource.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"

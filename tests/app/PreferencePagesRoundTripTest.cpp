@@ -9,7 +9,7 @@
 #include "app/shell/App.h"
 #include "app/sound/SoundPage_p.h"
 #include "app/sound/SoundPreferences_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/services/AppServices.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "support/app/ApplicationRun.h"

@@ -6,7 +6,7 @@
 #include "fakes/ManualDeviceTestTimers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/text/PlatformFont.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "support/UserEdits.h"
 

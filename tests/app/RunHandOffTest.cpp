@@ -16,7 +16,7 @@
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/data/SubjectDatabaseFixture.h"

@@ -1,7 +1,7 @@
 #include "app/designer/AppController.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/structure/TreeLookups_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/tree/ParentExperimentNode.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

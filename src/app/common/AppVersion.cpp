@@ -1,7 +1,7 @@
 #include "app/common/AppVersion.h"
 
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include <array>
 

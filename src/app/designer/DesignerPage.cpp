@@ -13,7 +13,7 @@
 #include "data/reports/ReportPane.h"
 #include "data/SessionInformationDataSource.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/tree/ParentExperimentNode.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "app/help/HelpAnchors_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "app/help/ApplicationHelp_p.h"
 #include "app/help/HelpPages_p.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

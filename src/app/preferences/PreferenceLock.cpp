@@ -4,8 +4,8 @@
 #include "app/preferences/MachineWideStore_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
 #include "model/services/DialogService.h"
+#include "model/settings/UserDefaults.h"
 
 namespace tp {
 

@@ -6,7 +6,7 @@
 #include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "presentation/gl/PresentationState.h"
 #include "presentation/text/PlatformFont.h"
 

@@ -4,7 +4,7 @@
 #include "app/preferences/PreferenceLock_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/forms/FormRows.h"
 

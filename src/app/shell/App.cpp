@@ -45,7 +45,7 @@
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/services/DialogService.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/update/CrashReporter.h"

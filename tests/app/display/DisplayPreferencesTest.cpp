@@ -1,7 +1,7 @@
 #include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
 #include "app/preferences/Preferences_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/TestEnvironment.h"
 #include "support/presentation/FakeDisplayBackend.h"

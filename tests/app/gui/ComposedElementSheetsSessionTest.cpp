@@ -18,7 +18,7 @@
 #include "editors/composed/ComposedTableModel.h"
 #include "editors/elements/RDKListPane.h"
 #include "editors/timeline/TimelinePane.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

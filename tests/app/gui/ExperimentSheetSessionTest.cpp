@@ -13,7 +13,7 @@
 #include "app/shell/App.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "calibration/records/CalibrationController.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"

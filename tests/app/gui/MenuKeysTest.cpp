@@ -7,7 +7,7 @@
 #include "app/outline/OutlineView_p.h"
 #include "app/shell/App.h"
 #include "app/shell/window/MainToolBar_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/TestEnvironment.h"
 

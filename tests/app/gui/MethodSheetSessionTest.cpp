@@ -10,7 +10,7 @@
 #include "app/sheets/method/MethodSheetWidget.h"
 #include "app/shell/App.h"
 #include "app/shell/window/MainToolBar_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
 #include "support/TestEnvironment.h"

@@ -11,7 +11,7 @@
 #include "data/reports/ReportPane.h"
 #include "data/reports/ReportView.h"
 #include "model/files/FileHelpers.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ApplicationRun.h"
 #include "support/data/ReportFixtures.h"

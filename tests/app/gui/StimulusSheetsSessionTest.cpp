@@ -28,7 +28,7 @@
 #include "editors/stimuli/IshiharaStimulus.h"
 #include "editors/stimuli/ShapeStimulus.h"
 #include "editors/visual/RenderView.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/DesignerSteps.h"
 #include "support/app/ExperimentTrees.h"

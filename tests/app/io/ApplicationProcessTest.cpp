@@ -11,7 +11,7 @@
 #include "app/store/ExperimentsFile_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/ChildSignals.h"
 #include "support/TestEnvironment.h"

@@ -10,7 +10,7 @@
 #include "app/shell/App.h"
 #include "editors/devices/fORPView.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/TestEnvironment.h"
 

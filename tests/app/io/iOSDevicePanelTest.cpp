@@ -8,7 +8,7 @@
 #include "fakes/network/FakeCompanion.h"
 #include "fakes/network/RecordingBonjourPublisher.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 // with XTest into a focused field while the main thread is busy, as it is during a run.
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Log.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

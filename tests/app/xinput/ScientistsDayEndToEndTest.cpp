@@ -49,7 +49,7 @@
 #include "fakes/FakeUSBBus.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "presentation/clock/FrameClock.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/X11Input.h"

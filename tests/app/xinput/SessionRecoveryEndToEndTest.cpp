@@ -21,7 +21,7 @@
 #include "fakes/FakeRunApplication.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/clock/FrameClock.h"
 #include "presentation/display/DirectDisplay.h"

@@ -7,7 +7,7 @@
 #include "app/shell/App.h"
 #include "app/shell/start/ProgramStart.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "app/shell/panels/CalibrationPanels_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "app/shell/start/FirstWindow_p.h"
 #include "app/shell/window/BusyIndicator_p.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include <QAction>
 #include <QDialog>

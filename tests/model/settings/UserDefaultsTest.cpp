@@ -1,6 +1,6 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 #include "model/values/PropertyListIO.h"
 #include "support/TestEnvironment.h"
 

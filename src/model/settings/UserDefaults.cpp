@@ -1,4 +1,4 @@
-#include "model/files/UserDefaults.h"
+#include "model/settings/UserDefaults.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
