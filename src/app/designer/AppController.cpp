@@ -26,7 +26,7 @@
 #include "data/SetExportDataSource.h"
 #include "editors/variables/CustomFieldEditorForVariables.h"
 #include "editors/variables/VariableFieldDelegate.h"
-#include "model/files/Backups.h"
+#include "model/settings/Backups.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,4 +1,4 @@
-#include "model/files/Backups.h"
+#include "model/settings/Backups.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,7 +1,7 @@
-#include "model/files/Backups.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/settings/Backups.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
