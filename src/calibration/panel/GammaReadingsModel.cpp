@@ -1,7 +1,7 @@
 #include "calibration/panel/GammaReadingsModel.h"
 
 #include "calibration/records/CalibrationRecord.h"
-#include "model/files/DataSummaryText.h"
+#include "model/values/DataSummaryText.h"
 
 #include <QDir>
 #include <QStandardPaths>

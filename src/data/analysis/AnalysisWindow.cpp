@@ -6,9 +6,9 @@
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
-#include "model/files/DataSummaryText.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/values/DataSummaryText.h"
 #include "widgets/tables/TableViewItem.h"
 
 #include <QDockWidget>

@@ -2,8 +2,8 @@
 
 #include "data/analysis/Spreadsheet_p.h"
 #include "data/results/PlotterDataSource.h"
-#include "model/files/DataSummaryText.h"
 #include "model/files/FileHelpers.h"
+#include "model/values/DataSummaryText.h"
 #include "model/values/PropertyListIO.h"
 
 #include <QFileInfo>

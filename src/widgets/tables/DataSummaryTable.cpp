@@ -1,7 +1,7 @@
 #include "widgets/tables/DataSummaryTable.h"
 
-#include "model/files/DataSummaryText.h"
 #include "model/files/Log.h"
+#include "model/values/DataSummaryText.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "model/files/DataSummaryText.h"
+#include "model/values/DataSummaryText.h"
 
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
