@@ -2,6 +2,7 @@
 
 #include "editors/base/FileChooser.h"
 #include "model/services/AppServices.h"
+#include "model/settings/FontNames.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/text/PlatformFont.h"
 #include "stimuli/plates/PlatePreview.h"

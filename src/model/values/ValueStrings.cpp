@@ -1,12 +1,11 @@
 #include "model/values/ValueStrings.h"
 
 #include "model/files/Paths.h"
-#include "model/services/AppServices.h"
 #include "model/values/PropertyList.h"
+#include "model/values/TextScanner_p.h"
 
 #include <QColor>
 #include <QDir>
-#include <QFontDatabase>
 
 #include <cmath>
 #include <cstdarg>
@@ -37,42 +36,6 @@ QString cFormat(const char* format, ...)
     return QString::fromUtf8(large.constData(), length);
 }
 
-// Reads a text the way the stored forms were written to be read: white space is skipped before
-// every token, a token runs up to a stop character, and a literal is consumed only when present.
-class Scanner {
-public:
-    explicit Scanner(QStringView text) : text(text) {}
-
-    bool atEnd() const { return pos >= text.size(); }
-
-    // The characters up to the first of stops (or the end); empty when a stop comes first.
-    QStringView upTo(QStringView stops)
-    {
-        skipWhitespace();
-        const qsizetype start = pos;
-        while (pos < text.size() && !stops.contains(text[pos]))
-            ++pos;
-        return text.mid(start, pos - start);
-    }
-
-    void skip(QStringView literal)
-    {
-        skipWhitespace();
-        if (text.mid(pos).startsWith(literal))
-            pos += literal.size();
-    }
-
-private:
-    void skipWhitespace()
-    {
-        while (pos < text.size() && text[pos].isSpace())
-            ++pos;
-    }
-
-    QStringView text;
-    qsizetype pos = 0;
-};
-
 std::array<double, 4> colourComponents(const QString& text)
 {
     std::array<double, 4> components{};
@@ -87,55 +50,6 @@ std::array<double, 4> colourComponents(const QString& text)
 QString colourString(double red, double green, double blue, double alpha)
 {
     return cFormat("%0.6f;%0.6f;%0.6f;%0.6f", red, green, blue, alpha);
-}
-
-// An installed font by a blank-free name: a family written without its blanks ("DejaVuSans" for
-// "DejaVu Sans"), optionally followed by "-" and one of its styles ("LiberationSans-Bold"), as
-// PostScript names are. Matching ignores case. The answer is the blank-free spelling of the
-// family (and style) found.
-
-QString compact(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!c.isSpace())
-            out += c;
-    return out;
-}
-
-bool sameCompactName(QStringView a, QStringView b)
-{
-    return compact(a).compare(compact(b), Qt::CaseInsensitive) == 0;
-}
-
-std::optional<QString> findInstalledFont(const QString& name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    const QStringList families = QFontDatabase::families();
-    for (const QString& family : families)
-        if (sameCompactName(family, name))
-            return compact(family);
-    const qsizetype dash = name.lastIndexOf(u'-');
-    if (dash <= 0)
-        return std::nullopt;
-    const QStringView familyPart = QStringView(name).left(dash);
-    const QStringView stylePart = QStringView(name).mid(dash + 1);
-    for (const QString& family : families) {
-        if (!sameCompactName(family, familyPart))
-            continue;
-        for (const QString& style : QFontDatabase::styles(family))
-            if (sameCompactName(style, stylePart))
-                return compact(family) + u'-' + compact(style);
-    }
-    return std::nullopt;
-}
-
-// The size a font lookup gives for a requested size: the platform's default of 12 points for none.
-double lookUpSize(double requested)
-{
-    return requested > 0.0 ? requested : 12.0;
 }
 
 struct SubKindKey {
@@ -226,20 +140,6 @@ int getFontSizefromString(const QString& text)
     Scanner scanner(text);
     scanner.upTo(u" ");
     return intValueOf(scanner.upTo(u" "));
-}
-
-QString checkFontSizeName(const QString& text)
-{
-    Scanner scanner(text);
-    const QString name = scanner.upTo(u" ").toString();
-    const double size = lookUpSize(doubleValueOf(scanner.upTo(u" ")));
-    if (const auto font = findInstalledFont(name))
-        return text == *font ? text : fontString(*font, size);
-    // The default font need not be installed either; its name then stands as written rather
-    // than leaving the text without a font name.
-    const QString defaultName = getFontNamefromString(appServices().getDefaultFont());
-    const auto fallback = findInstalledFont(defaultName);
-    return fontString(fallback.value_or(defaultName), size);
 }
 
 // ---- Resolutions and display titles ----

@@ -43,9 +43,6 @@ void getRGBAGLfloatfromString(const QString& text, float rgba[4]);
 QString fontString(const QString& name, double pointSize);
 QString getFontNamefromString(const QString& text);
 int getFontSizefromString(const QString& text);
-// A font text naming an installed font: the requested one, or the application's default font at
-// the requested size.
-QString checkFontSizeName(const QString& text);
 
 // Display resolutions: "%d x %d  %d bits  %d Hz" (two blanks before the depth and the rate).
 QString resolutionString(int width, int height, int bits, int rate);
