@@ -1,6 +1,6 @@
 #include "stimuli/previews/PreviewInputs.h"
 
-#include "model/colour/ColourPreview.h"
+#include "model/parameters/ColourPreview.h"
 #include "model/parameters/ParameterEvaluation.h"
 
 namespace tp {

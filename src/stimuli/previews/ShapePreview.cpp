@@ -1,9 +1,9 @@
 #include "stimuli/previews/ShapePreview.h"
 
-#include "model/colour/ColourPreview.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/parameters/ColourPreview.h"
 #include "model/values/PathExtensions.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/drawing/DrawingPrimitives.h"

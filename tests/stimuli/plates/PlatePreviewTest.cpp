@@ -4,7 +4,7 @@
 
 #include "stimuli/plates/PlatePreview.h"
 
-#include "model/colour/ColourPreview.h"
+#include "model/parameters/ColourPreview.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/values/ValueStrings.h"
 #include "support/stimuli/PreviewFixture.h"

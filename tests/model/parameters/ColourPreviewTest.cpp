@@ -1,5 +1,5 @@
-#include "model/colour/ColourPreview.h"
 #include "model/colour/ColourSpaces.h"
+#include "model/parameters/ColourPreview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/colour/ColourPreview.h"
+#include "model/parameters/ColourPreview.h"
 
 #include "model/colour/ColourSpaces.h"
 #include "model/parameters/ParameterEvaluation.h"
