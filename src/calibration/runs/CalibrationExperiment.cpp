@@ -22,10 +22,10 @@
 #include "presentation/textures/HighPrecisionDrawing.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunState.h"
+#include "runner/session/ExperimentLog.h"
 
 #include <cmath>
 #include <cstdio>

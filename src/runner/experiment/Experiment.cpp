@@ -9,7 +9,7 @@
 #include "runner/experiment/ExperimentDevices_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentFactory_p.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentReport_p.h"
 #include "runner/session/ExperimentResults_p.h"
 #include "runner/experiment/ExperimentTrialLoop_p.h"

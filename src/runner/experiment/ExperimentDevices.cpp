@@ -6,7 +6,7 @@
 #include "presentation/input/KeyboardEvent.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {

@@ -19,7 +19,7 @@
 #include "presentation/textures/TextureMaking.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/CalibrationSource.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/experiment/GammaCalibration.h"
 #include "runner/experiment/RunState.h"
 

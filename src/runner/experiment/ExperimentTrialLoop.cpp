@@ -10,7 +10,7 @@
 #include "runner/events/TrialEvents.h"
 #include "runner/experiment/ExperimentControlSettings_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentReport_p.h"
 #include "runner/session/SessionJournal.h"
 #include "runner/experiment/ExperimentWaits.h"

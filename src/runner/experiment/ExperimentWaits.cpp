@@ -8,9 +8,9 @@
 #include "presentation/input/X11Input.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunState.h"
+#include "runner/session/ExperimentLog.h"
 
 namespace tp {
 namespace {

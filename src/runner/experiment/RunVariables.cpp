@@ -4,8 +4,8 @@
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/RunState.h"
+#include "runner/session/ExperimentLog.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/LogToFile.h"
 #include "runner/session/SessionFiles.h"
 #include "runner/events/EventTypes.h"

@@ -4,7 +4,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/OpenStepText.h"
 #include "model/values/PropertyListIO.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/SessionFiles.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "data/database/SubjectDatabase.h"
 #include "data/database/SubjectListModel.h"
 #include "model/files/Log.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/SessionJournal.h"
 #include "runner/session/SessionRecovery.h"
 #include "support/PreferenceValues.h"

@@ -1,7 +1,7 @@
 // The run log on its own: what it shows, what it counts and which repeats it drops.
 
 #include "model/files/Log.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 
 #include <gtest/gtest.h>
 

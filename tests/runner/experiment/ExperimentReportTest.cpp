@@ -5,7 +5,7 @@
 #include "model/services/AppServices.h"
 #include "model/values/OpenStepText.h"
 #include "runner/events/EventTypes.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentReport_p.h"
 #include "support/runs/StandInEvent.h"
 #include "support/TestEnvironment.h"

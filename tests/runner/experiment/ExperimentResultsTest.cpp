@@ -3,7 +3,7 @@
 
 #include "model/files/Log.h"
 #include "runner/events/EventTypes.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentResults_p.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables_p.h"

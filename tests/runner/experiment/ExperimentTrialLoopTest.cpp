@@ -6,7 +6,7 @@
 #include "runner/events/EventTypes.h"
 #include "runner/experiment/ExperimentControlSettings_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentReport_p.h"
 #include "runner/experiment/ExperimentTrialLoop_p.h"
 #include "runner/experiment/ExperimentWaits.h"

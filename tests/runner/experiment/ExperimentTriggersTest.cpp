@@ -5,10 +5,10 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/RunServices.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentTriggers_p.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables_p.h"
+#include "runner/session/ExperimentLog.h"
 #include "support/RecordingEvent.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/experiment/RunState.h"
+#include "runner/session/ExperimentLog.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // the run's state as it is at each call.
 
 #include "model/files/Log.h"
-#include "runner/experiment/ExperimentLog.h"
 #include "runner/experiment/RunState.h"
 #include "runner/experiment/RunVariables_p.h"
+#include "runner/session/ExperimentLog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/OpenStepText.h"
 #include "model/values/PropertyListIO.h"
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 #include "runner/session/SessionJournal.h"
 #include "runner/session/SessionRecovery.h"
 #include "support/AllocationCount.h"

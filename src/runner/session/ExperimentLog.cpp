@@ -1,4 +1,4 @@
-#include "runner/experiment/ExperimentLog.h"
+#include "runner/session/ExperimentLog.h"
 
 #include "model/files/Log.h"
 
