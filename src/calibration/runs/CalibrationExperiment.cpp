@@ -24,8 +24,8 @@
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
-#include "runner/experiment/RunState.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
 
 #include <cmath>
 #include <cstdio>

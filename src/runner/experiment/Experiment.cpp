@@ -17,7 +17,7 @@
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/session/ResultsView.h"
-#include "runner/experiment/RunVariables_p.h"
+#include "runner/session/RunVariables_p.h"
 #include "runner/session/SessionFiles.h"
 #include "runner/session/SessionInformationSource.h"
 #include "runner/session/SessionJournal.h"

@@ -24,7 +24,7 @@
 #include "presentation/loop/PresentationRun.h"
 #include "runner/events/EventList_p.h"
 #include "runner/events/RunContext.h"
-#include "runner/experiment/RunState.h"
+#include "runner/session/RunState.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -11,8 +11,8 @@
 #include "presentation/text/TextRenderedTexture.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/RunVariables_p.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunVariables_p.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -21,7 +21,7 @@
 #include "runner/experiment/CalibrationSource.h"
 #include "runner/session/ExperimentLog.h"
 #include "runner/experiment/GammaCalibration.h"
-#include "runner/experiment/RunState.h"
+#include "runner/session/RunState.h"
 
 #include <QPainter>
 #include <QRasterWindow>

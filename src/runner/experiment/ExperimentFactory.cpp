@@ -6,8 +6,8 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
-#include "runner/experiment/RunVariables_p.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunVariables_p.h"
 #include "runner/startup/EventCreators.h"
 
 namespace tp {

@@ -14,8 +14,8 @@
 #include "runner/session/ExperimentReport_p.h"
 #include "runner/session/SessionJournal.h"
 #include "runner/experiment/ExperimentWaits.h"
-#include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables_p.h"
+#include "runner/session/RunState.h"
+#include "runner/session/RunVariables_p.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {

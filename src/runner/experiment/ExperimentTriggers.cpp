@@ -8,8 +8,8 @@
 #include "model/services/IODeviceController.h"
 #include "model/services/TrialContext.h"
 #include "model/values/StringExtensions.h"
-#include "runner/experiment/RunVariables_p.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunVariables_p.h"
 
 #include <array>
 

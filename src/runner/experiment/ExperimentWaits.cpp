@@ -9,8 +9,8 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/LogoAnimation.h"
-#include "runner/experiment/RunState.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
 
 namespace tp {
 namespace {

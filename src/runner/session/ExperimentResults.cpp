@@ -4,7 +4,7 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
-#include "runner/experiment/RunVariables_p.h"
+#include "runner/session/RunVariables_p.h"
 
 #include <algorithm>
 #include <type_traits>

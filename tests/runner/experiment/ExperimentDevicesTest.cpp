@@ -5,8 +5,8 @@
 #include "model/files/Log.h"
 #include "runner/experiment/ExperimentDevices_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
-#include "runner/experiment/RunState.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
 #include "support/runs/ExperimentSettings.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "runner/events/EventTypes.h"
 #include "runner/session/ExperimentLog.h"
 #include "runner/session/ExperimentResults_p.h"
-#include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables_p.h"
+#include "runner/session/RunState.h"
+#include "runner/session/RunVariables_p.h"
 #include "support/runs/StandInEvent.h"
 
 #include <gtest/gtest.h>

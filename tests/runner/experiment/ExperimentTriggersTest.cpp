@@ -6,9 +6,9 @@
 #include "model/services/AppServices.h"
 #include "model/services/RunServices.h"
 #include "runner/experiment/ExperimentTriggers_p.h"
-#include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables_p.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
+#include "runner/session/RunVariables_p.h"
 #include "support/RecordingEvent.h"
 
 #include <gtest/gtest.h>

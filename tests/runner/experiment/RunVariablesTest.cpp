@@ -3,9 +3,9 @@
 // the run's state as it is at each call.
 
 #include "model/files/Log.h"
-#include "runner/experiment/RunState.h"
-#include "runner/experiment/RunVariables_p.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
+#include "runner/session/RunVariables_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "runner/experiment/RunVariables_p.h"
+#include "runner/session/RunVariables_p.h"
 
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
-#include "runner/experiment/RunState.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunState.h"
 
 #include <cstdlib>
 
