@@ -5,9 +5,9 @@
 // file from it, as the next start does.
 #include "model/files/Log.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "runner/session/ExperimentLog.h"
 #include "runner/session/SessionJournal.h"
-#include "runner/session/SessionRecovery.h"
 #include "support/runs/ExperimentSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "data/database/SubjectDatabase.h"
 #include "data/database/SubjectListModel.h"
 #include "runner/session/SessionJournal.h"
-#include "runner/session/SessionRecovery.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"

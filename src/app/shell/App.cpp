@@ -55,7 +55,7 @@
 #include "presentation/gl/GlutInit.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/InputDeviceTable.h"
-#include "runner/session/SessionRecovery.h"
+#include "runner/experiment/SessionRecovery.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -27,7 +27,7 @@
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/input/HIDDevices.h"
 #include "presentation/input/X11Input.h"
-#include "runner/session/SessionRecovery.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/ModalAnswers.h"
 #include "support/app/ScriptedDesignerDialogs.h"

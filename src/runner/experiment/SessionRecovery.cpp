@@ -1,4 +1,4 @@
-#include "runner/session/SessionRecovery.h"
+#include "runner/experiment/SessionRecovery.h"
 
 #include "model/files/Log.h"
 #include "model/values/OpenStepText.h"
