@@ -18,7 +18,7 @@
 #include "runner/experiment/Experiment.h"
 #include "runner/intervals/AssociationInterval.h"
 #include "runner/intervals/DynamicFrameTable.h"
-#include "runner/intervals/MEInterval.h"
+#include "runner/elements/MEInterval.h"
 #include "runner/intervals/TimelineInterval.h"
 #include "support/runs/CreationRecords.h"
 #include "support/runs/TimedStandIn.h"

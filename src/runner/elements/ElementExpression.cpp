@@ -3,7 +3,7 @@
 #include "model/parameters/ParameterEvaluation.h"
 #include "model/parameters/ParameterFormat.h"
 #include "model/values/StringExtensions.h"
-#include "runner/intervals/MEInterval.h"
+#include "runner/elements/MEInterval.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <array>

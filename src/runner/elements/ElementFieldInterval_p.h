@@ -12,8 +12,8 @@
 
 #include "presentation/payloads/ElementSets.h"
 #include "presentation/payloads/EventPayloads.h"
+#include "runner/elements/MEInterval.h"
 #include "runner/events/StereoPositionReading.h"
-#include "runner/intervals/MEInterval.h"
 
 #include <QPointF>
 #include <QPointer>

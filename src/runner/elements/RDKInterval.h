@@ -7,7 +7,7 @@
 // that owns them; the frame loop moves the dots between frames (runner/elements/RDKDotMotion.h).
 
 #include "presentation/payloads/ElementSets.h"
-#include "runner/intervals/MEInterval.h"
+#include "runner/elements/MEInterval.h"
 
 #include <QPointF>
 #include <QPointer>

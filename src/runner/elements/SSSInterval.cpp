@@ -15,7 +15,7 @@ namespace {
 
 constexpr ElementFieldKind kSampledShape{EventType::SampledShapeField, "SSS", false};
 
-constexpr NamedCode kCoordinates[] = {{"Cartesian", SSSCoordinates::Cartesian}, {"Polar", SSSCoordinates::Polar}};
+constexpr NamedCode kShapeCoordinates[] = {{"Cartesian", SSSCoordinates::Cartesian}, {"Polar", SSSCoordinates::Polar}};
 
 // A coordinate of a row: a per-element text of {i} (true), or a parameter evaluated per trial.
 bool storeCoordinate(MEInterval& interval, const Dictionary& coordinates, const char* key, TaggedValue& value)
@@ -49,7 +49,7 @@ SSSInterval::SSSInterval(EventCreation& creation) : ElementFieldInterval(kSample
                                   ? SSSDistribution::AnalyticalWithMixing
                                   : SSSDistribution::Analytical;
         const Dictionary coordinates = row.dictionaryValue(QStringLiteral("DistributionCoordinates"));
-        params.coordinates = codeOf(kCoordinates, coordinates.stringValue(QStringLiteral("PositionCoordinates")))
+        params.coordinates = codeOf(kShapeCoordinates, coordinates.stringValue(QStringLiteral("PositionCoordinates")))
                                  .value_or(SSSCoordinates::None);
         params.overlap = degToPix(coordinates.floatValue(QStringLiteral("Overlap"), 0.0f));
         params.dotSpecificXR = storeCoordinate(*this, coordinates, "PositionXR", params.xpos);

@@ -1,4 +1,4 @@
-#include "runner/intervals/MEInterval.h"
+#include "runner/elements/MEInterval.h"
 
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
