@@ -2,7 +2,7 @@
 // variables, the report entry's frame, the refused empty trial list, and the choice of the instance
 // of the next trial that every method of several instances shares.
 
-#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/MethodEvent_p.h"
 #include "model/files/Log.h"
 #include "model/timing/Timing.h"

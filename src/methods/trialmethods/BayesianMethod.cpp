@@ -1,7 +1,7 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
 #include "methods/PsychometricFunctions.h"
-#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/LevelSpacing_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"

@@ -2,7 +2,7 @@
 
 #include "methods/PsychometricFunctions.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/procedures/InstanceChoice_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

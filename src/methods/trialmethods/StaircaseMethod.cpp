@@ -1,6 +1,6 @@
 #include "methods/trialmethods/StaircaseMethod.h"
 
-#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/procedures/InstanceChoice_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"

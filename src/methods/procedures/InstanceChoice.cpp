@@ -1,4 +1,4 @@
-#include "methods/trialmethods/InstanceChoice_p.h"
+#include "methods/procedures/InstanceChoice_p.h"
 
 #include "model/services/RunServices.h"
 
