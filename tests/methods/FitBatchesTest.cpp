@@ -1,9 +1,9 @@
 // The bootstrap and stability fits run in batches on the cores: a seed gives the same result, bit
 // for bit, on one thread and on eight, for the built-in and the custom pipelines and every method.
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 

@@ -1,6 +1,6 @@
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/LeastSquares_p.h"
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/colour/ColourSpaces.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"

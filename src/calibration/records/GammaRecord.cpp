@@ -1,7 +1,7 @@
 #include "calibration/records/GammaRecord.h"
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/FitModels.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "runner/experiment/GammaCalibration.h"
 

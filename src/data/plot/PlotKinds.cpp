@@ -4,8 +4,8 @@
 #include "data/plot/PlotNames.h"
 #include "data/plot/PlotOverlays_p.h"
 #include "data/plot/PlotPass_p.h"
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/FitModels.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 
 #include <algorithm>

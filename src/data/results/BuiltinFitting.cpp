@@ -3,9 +3,9 @@
 #include "data/plot/PlotNames.h"
 #include "data/results/PerformanceFits_p.h"
 #include "data/results/ResultValues_p.h"
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/FitRandom.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 

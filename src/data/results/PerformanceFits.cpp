@@ -2,8 +2,8 @@
 
 #include "data/plot/PlotNames.h"
 #include "data/results/ResultValues_p.h"
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 

@@ -5,7 +5,7 @@
 #include "data/results/ReactionTimes_p.h"
 #include "data/results/ResultValues_p.h"
 #include "data/results/ReversalAnalysis_p.h"
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/tree/CollectionExtensions.h"
 #include "model/values/ValueStrings.h"

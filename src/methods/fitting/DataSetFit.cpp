@@ -1,8 +1,8 @@
 #include "methods/fitting/DataSetFit.h"
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/FitModels.h"
 #include "methods/fitting/FitRandom.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 
 #include <cmath>

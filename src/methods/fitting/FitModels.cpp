@@ -2,9 +2,9 @@
 
 #include "model/expression/ExpressionEval.h"
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/CustomFitProgram_p.h"
 #include "methods/fitting/LeastSquares_p.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/parameters/ParameterEvaluation.h"
 

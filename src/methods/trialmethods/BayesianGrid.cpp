@@ -1,6 +1,6 @@
 #include "methods/trialmethods/BayesianGrid.h"
 
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 

@@ -1,6 +1,6 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/LevelSpacing_p.h"
 #include "methods/procedures/ProcedureResponse.h"

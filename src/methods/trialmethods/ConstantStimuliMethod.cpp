@@ -1,7 +1,7 @@
 #include "methods/trialmethods/ConstantStimuliMethod.h"
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"

@@ -15,7 +15,7 @@
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
 #include "data/SessionInformationDataSource.h"
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
 #include "model/tree/SimpleTreeNode.h"

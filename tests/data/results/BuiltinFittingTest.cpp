@@ -4,8 +4,8 @@
 
 #include "data/results/BuiltinFitting.h"
 
-#include "methods/PsychometricFunctions.h"
 #include "methods/fitting/FitRandom.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "support/data/FittingData.h"

@@ -3,7 +3,7 @@
 #include "data/results/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
 #include "data/results/ReactionTimes_p.h"
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 

@@ -3,7 +3,7 @@
 
 #include "data/results/PlotterDataSource.h"
 #include "data/plot/PlotNames.h"
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "support/data/RecordingOutline.h"
 #include "support/data/ResultRecords.h"

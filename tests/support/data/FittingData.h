@@ -3,7 +3,7 @@
 // observer (an increasing Weibull, 40 trials at each of seven levels), and a summary table of
 // contrast thresholds made from the contrast-sensitivity model with known parameters.
 
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/values/PropertyList.h"
 
 #include <cmath>

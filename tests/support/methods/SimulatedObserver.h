@@ -3,7 +3,7 @@
 // correctly with the function's probability, drawing from a generator of its own, so that a method's
 // random draws and the observer's answers never disturb each other and a seed replays a whole run.
 
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/numerics/SeededRandom.h"
 

@@ -1,4 +1,4 @@
-#include "methods/PsychometricFunctions.h"
+#include "methods/fitting/PsychometricFunctions.h"
 
 #include "model/files/Log.h"
 
