@@ -111,25 +111,37 @@ std::optional<QString> subsystemCall(const QString& path)
 }
 
 // The order of the subsystem's folders, from the first comment line of its CMake file that chains
-// them with "->" ("# gl -> clock -> display, payloads -> loop"): each folder's place, the lowest 0;
-// empty when the file declares none.
-std::map<QString, int> folderOrder(const QString& path)
+// them with "->" ("# gl -> clock -> display, payloads -> loop"): the folders of each place, lowest
+// first; empty when the file declares none.
+std::vector<QStringList> folderOrder(const QString& path)
 {
-    std::map<QString, int> places;
+    std::vector<QStringList> order;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return places;
+        return order;
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (!line.startsWith(QLatin1Char('#')) || !line.contains(QLatin1String("->")))
             continue;
-        const QStringList groups = line.mid(1).split(QStringLiteral("->"));
-        for (int place = 0; place < groups.size(); ++place)
-            for (const QString& folder : groups[place].split(QLatin1Char(',')))
-                places.emplace(folder.trimmed(), place);
+        for (const QString& group : line.mid(1).split(QStringLiteral("->"))) {
+            QStringList folders;
+            for (const QString& folder : group.split(QLatin1Char(',')))
+                folders << folder.trimmed();
+            order.push_back(folders);
+        }
         break;
     }
+    return order;
+}
+
+// Each folder's place in an order, the lowest 0.
+std::map<QString, int> placesOf(const std::vector<QStringList>& order)
+{
+    std::map<QString, int> places;
+    for (int place = 0; place < int(order.size()); ++place)
+        for (const QString& folder : order[place])
+            places.emplace(folder, place);
     return places;
 }
 
@@ -212,20 +224,23 @@ private:
             return;
         }
         check.links[subsystem] = linkedSubsystems(*call, table);
-        const std::map<QString, int> order = folderOrder(cmake);
+        const std::vector<QStringList> order = folderOrder(cmake);
         if (order.empty())
             return;
-        orders[subsystem] = order;
+        const std::map<QString, int> places = placesOf(order);
+        orders[subsystem] = places;
         check.orderedSubsystems << subsystem;
+        check.folderOrders[subsystem] = order;
         const QDir inside(QStringLiteral("%1/%2").arg(root, subsystem));
         for (const QString& inner : inside.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            if (order.count(inner) == 0)
+            if (places.count(inner) == 0)
                 fault(folder + QLatin1Char('/') + inner, 0,
                       QStringLiteral("a folder without a place in the folder order of %1/CMakeLists.txt").arg(folder));
     }
 
     // Inside a subsystem that orders its folders, a file includes its own folder and folders placed
-    // before it, never one placed after it or beside it.
+    // before it, never one placed after it or beside it. The files at the subsystem's top, in no
+    // folder (main.cpp), stand above every folder: they include any, and no folder includes them.
     void checkFolder(const QString& file, const QString& owner, const QString& relative, const Include& include)
     {
         const auto order = orders.find(owner);
@@ -233,10 +248,18 @@ private:
             return;
         const QString from = innerFolder(relative);
         const QString to = innerFolder(include.path);
+        if (from.isEmpty() || from == to)
+            return;
+        if (to.isEmpty()) {
+            fault(file, include.line,
+                  QStringLiteral("includes \"%1\": in the folder order of %2, the files at the top of %2 (in no "
+                                 "folder) stand above every folder, and %3 may include only folders placed before it")
+                      .arg(include.path, owner, from));
+            return;
+        }
         const auto fromPlace = order->second.find(from);
         const auto toPlace = order->second.find(to);
-        if (from.isEmpty() || to.isEmpty() || from == to || fromPlace == order->second.end()
-            || toPlace == order->second.end() || toPlace->second < fromPlace->second)
+        if (fromPlace == order->second.end() || toPlace == order->second.end() || toPlace->second < fromPlace->second)
             return;
         fault(file, include.line,
               QStringLiteral("includes \"%1\": in the folder order of %2, %3 may include only folders placed before "

@@ -9,7 +9,8 @@
 // A subsystem that orders its folders says so in a comment line of its CMake file that chains them
 // with "->" ("# gl -> clock -> display, payloads -> loop"; folders of one place are separated by
 // commas). Then every folder of the subsystem has a place, and a file includes headers of its own
-// folder and of folders placed before it, never of one placed after it or beside it.
+// folder and of folders placed before it, never of one placed after it or beside it. The files at
+// the subsystem's top, in no folder, stand above every folder: no folder includes them.
 //
 // A private header (in a folder named internal/, or named *_p.h) belongs to its subsystem: only the
 // subsystem's own files under src/, its tests under tests/<subsystem>/ and their helpers under
@@ -54,8 +55,10 @@ struct IncludeCheck {
     int otherFiles = 0;
     // The subsystems of the table that each subsystem's target links, as read from its CMake file.
     std::map<QString, QStringList> links;
-    // The subsystems that order their folders.
+    // The subsystems that order their folders, and each one's order: the folders of each place,
+    // lowest first.
     QStringList orderedSubsystems;
+    std::map<QString, std::vector<QStringList>> folderOrders;
 
     // One fault a line, for a test's failure message.
     QString report() const;

@@ -35,6 +35,21 @@ TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
     EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
 }
 
+// The subsystems whose folders are not yet ordered; each is to declare its order and leave this list.
+const QStringList kStillToOrder = {"calibration", "data", "devices", "editors"};
+
+TEST(IncludeLevels, EverySubsystemOrdersItsFolders)
+{
+    const IncludeCheck check = checkIncludeLevels(kLevels, {QStringLiteral(TP_SOURCE_ROOT), {}, {}});
+    for (const SubsystemLevel& entry : kLevels) {
+        const QString subsystem = QLatin1String(entry.subsystem);
+        if (kStillToOrder.contains(subsystem))
+            continue;
+        EXPECT_TRUE(check.orderedSubsystems.contains(subsystem))
+            << entry.subsystem << " declares no folder order in its CMakeLists.txt";
+    }
+}
+
 // A project of a few files in a temporary folder, its subsystems' CMake files first.
 class MadeUpProject {
 public:
@@ -65,6 +80,41 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// Each subsystem's own declared order, planted with a file of its lowest folder that includes its
+// highest folder and one at its top, and with the includes the order allows.
+TEST(IncludeLevels, EverySubsystemsOrderCatchesAnUpwardInclude)
+{
+    const QString sources = QStringLiteral(TP_SOURCE_ROOT);
+    const IncludeCheck program = checkIncludeLevels(kLevels, {sources, {}, {}});
+    ASSERT_FALSE(program.folderOrders.empty());
+    for (const auto& [subsystem, order] : program.folderOrders) {
+        SCOPED_TRACE(subsystem.toStdString());
+        ASSERT_GE(order.size(), 2u) << "an order of one place orders nothing";
+        const QString low = order.front().front();
+        const QString high = order.back().front();
+        QFile cmake(QStringLiteral("%1/%2/CMakeLists.txt").arg(sources, subsystem));
+        ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+        MadeUpProject project;
+        const QString in = QStringLiteral("src/") + subsystem + QLatin1Char('/');
+        project.add(in + QStringLiteral("CMakeLists.txt"), cmake.readAll());
+        const auto include = [name = subsystem](const QString& path) {
+            return QStringLiteral("#include \"%1/%2\"\n").arg(name, path).toUtf8();
+        };
+        project.add(in + low + QStringLiteral("/Low.cpp"),
+                    include(high + QStringLiteral("/High.h")) + include(QStringLiteral("Top.h")));
+        project.add(in + high + QStringLiteral("/High.cpp"), include(low + QStringLiteral("/Low.h")));
+        project.add(in + QStringLiteral("Top.cpp"), include(high + QStringLiteral("/High.h")));
+        const IncludeCheck check = project.check();
+        ASSERT_EQ(check.faults.size(), 2u) << check.report().toStdString();
+        SCOPED_TRACE(check.report().toStdString());
+        const QString planted = in + low + QStringLiteral("/Low.cpp:");
+        EXPECT_TRUE(check.faults[0].text().startsWith(planted + QStringLiteral("1: ")));
+        EXPECT_TRUE(check.faults[0].reason.contains(QStringLiteral("and %1 is not").arg(high)));
+        EXPECT_TRUE(check.faults[1].text().startsWith(planted + QStringLiteral("2: ")));
+        EXPECT_TRUE(check.faults[1].reason.contains(QLatin1String("stand above every folder")));
+    }
+}
 
 TEST(IncludeLevels, TheLinksAreReadFromEachSubsystemsCall)
 {
@@ -131,7 +181,8 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
                                               "tp_model tp_devices)\n"},
           {"src/presentation/loop/Loop.cpp",
            "#include \"presentation/gl/Gl.h\"\n#include \"presentation/text/Text.h\"\n"
-           "#include \"presentation/loop/Loop.h\"\n#include \"presentation/Top.h\"\n"},
+           "#include \"presentation/loop/Loop.h\"\n"},
+          {"src/presentation/Top.cpp", "#include \"presentation/loop/Loop.h\"\n#include \"presentation/Top.h\"\n"},
           {"src/presentation/display/Display.cpp", "#include \"presentation/gl/Gl.h\"\n"},
           {"src/presentation/gl/Gl.cpp", "#include \"model/Value.h\"\n"},
           {"src/presentation/text/Text.cpp", ""}},
@@ -159,6 +210,13 @@ TEST(IncludeLevels, EachIncludeIsJudgedByItsLevelItsLinksAndItsPrivacy)
           {"src/app/shell/App.cpp", "#include \"app/designer/AppController.h\"\n"}},
          {"src/app/common/Log.cpp:1", "src/app/designer/AppController.cpp:3", "src/app/sheets/Sheet.cpp:2"},
          "may include only folders placed before it"},
+        {"the files at a subsystem's top, above every folder",
+         {{"src/app/CMakeLists.txt", "# common -> sheets -> shell\ntp_subsystem(tp_app LINKS tp_editors)\n"},
+          {"src/app/main.cpp", "#include \"app/shell/App.h\"\n#include \"app/common/Log.h\"\n#include \"app/Module.h\"\n"},
+          {"src/app/shell/App.cpp", "#include \"app/sheets/Sheet.h\"\n#include \"app/Module.h\"\n"},
+          {"src/app/common/Log.cpp", "#include \"app/main.h\"\n"}},
+         {"src/app/common/Log.cpp:1", "src/app/shell/App.cpp:2"},
+         "the files at the top of app (in no folder) stand above every folder"},
         {"a folder without a place in the order",
          {{"src/presentation/CMakeLists.txt",
            "# gl -> loop\ntp_subsystem(tp_presentation LINKS tp_model tp_devices)\n"},
