@@ -13,11 +13,6 @@ namespace {
 
 bool isFinite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
-QRectF squareAround(QPointF centre, double size)
-{
-    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
-}
-
 }  // namespace
 
 PlotCanvas::PlotCanvas(QPainter& painter, const QRectF& bounds)

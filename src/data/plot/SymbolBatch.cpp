@@ -45,17 +45,17 @@ struct StampKey {
     bool operator==(const StampKey&) const = default;
 };
 
-QRectF squareAround(QPointF centre, double size)
-{
-    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
-}
-
 bool outlined(PlotSymbol symbol)
 {
     return symbol == PlotSymbol::OutlinedSquare || symbol == PlotSymbol::OutlinedCircle;
 }
 
 }  // namespace
+
+QRectF squareAround(QPointF centre, double size)
+{
+    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
+}
 
 void paintSymbol(QPainter& painter, PlotSymbol symbol, const QRectF& rect, const QColor& colour)
 {

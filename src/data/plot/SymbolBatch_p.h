@@ -32,6 +32,8 @@ enum class PlotSymbol : std::uint8_t { FilledSquare, FilledCircle, OutlinedSquar
 // One symbol painted in a rectangle of the painter's coordinates, as the plot draws it one at a
 // time; the stamps are painted with it too.
 void paintSymbol(QPainter& painter, PlotSymbol symbol, const QRectF& rect, const QColor& colour);
+// The square of side size centred on a point, in which a symbol of that size is painted.
+QRectF squareAround(QPointF centre, double size);
 
 class SymbolStamps;
 
