@@ -1,7 +1,7 @@
 #include "editors/glsl/GLSLView.h"
 
 #include "editors/glsl/GLSLViewDelegate_p.h"
-#include "editors/stimuli/preview/PreviewFrameRate_p.h"
+#include "editors/glsl/PreviewFrameRate_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "stimuli/meshes/GLSLGeometry.h"

@@ -14,7 +14,7 @@
 // epoxy must come before Qt's OpenGL headers.
 #include <epoxy/gl.h>
 
-#include "editors/stimuli/preview/PreviewMotion_p.h"
+#include "editors/glsl/PreviewMotion_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/timing/Timing.h"
 #include "stimuli/meshes/MeshBuffer.h"

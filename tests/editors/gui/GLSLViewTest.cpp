@@ -4,7 +4,7 @@
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLViewDelegate_p.h"
 #include "editors/glsl/GLSLWindow.h"
-#include "editors/stimuli/preview/PreviewFrameRate_p.h"
+#include "editors/glsl/PreviewFrameRate_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "stimuli/shader/Shader.h"

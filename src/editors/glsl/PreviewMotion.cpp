@@ -1,4 +1,4 @@
-#include "editors/stimuli/preview/PreviewMotion_p.h"
+#include "editors/glsl/PreviewMotion_p.h"
 
 #include <algorithm>
 #include <cmath>

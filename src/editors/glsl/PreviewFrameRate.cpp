@@ -1,4 +1,4 @@
-#include "editors/stimuli/preview/PreviewFrameRate_p.h"
+#include "editors/glsl/PreviewFrameRate_p.h"
 
 #include <chrono>
 
