@@ -2,10 +2,10 @@
 // serial trigger sent by its controller, and the response pad's poll of an empty port made every
 // millisecond of a wait. The port is a pseudo-terminal whose far end is drained by a thread.
 #include "devices/serial/SerialComm.h"
-#include "devices/serial/SerialController.h"
 #include "devices/serial/SerialLineControl.h"
 #include "devices/serial/SerialPortProvider.h"
 #include "devices/serial/SerialPorts.h"
+#include "devices/serialdevice/SerialController.h"
 
 #include "model/files/Log.h"
 

@@ -10,7 +10,7 @@
 // triggers never go to one port. A missing device never gets it either: its stored port index may
 // be another device's port now.
 
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 #include "devices/tables/DeviceTable.h"
 
 #include <array>

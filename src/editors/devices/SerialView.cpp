@@ -1,6 +1,6 @@
 #include "editors/devices/SerialView.h"
 
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 #include "editors/devices/DeviceViewParts_p.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/tables/DataSourceTableModel.h"

@@ -3,7 +3,7 @@
 #include "devices/boards/PinBoard.h"
 #include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationController.h"
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 #include "editors/devices/ActivewireView_p.h"
 #include "editors/devices/NetStationView.h"
 #include "editors/devices/SerialView.h"

@@ -1,5 +1,5 @@
 #include "devices/pads/CedrusResponsePad_p.h"
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 
 #include "fakes/FakeResponsePad.h"
 #include "model/files/Log.h"

@@ -1,5 +1,5 @@
-#include "devices/serial/SerialController.h"
-#include "devices/serial/SerialTriggerEncoding_p.h"
+#include "devices/serialdevice/SerialController.h"
+#include "devices/serialdevice/SerialTriggerEncoding_p.h"
 
 #include "fakes/FakeSerialLine.h"
 #include "model/files/Log.h"

@@ -6,7 +6,7 @@
 #include "devices/buttonbox/ioLabBoxController.h"
 #include "devices/core/DeviceViewMakers.h"
 #include "devices/network/NetStationController.h"
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 #include "editors/devices/ActivewireView_p.h"
 #include "editors/devices/CedrusView.h"
 #include "editors/devices/DevicePropertiesBox.h"

@@ -1,7 +1,7 @@
 // A serial trigger line and a serial response pad as a run uses them: the trigger evaluated by the
 // run for a trial and sent frame by frame by the frame loop's trigger step, and the pad read by the
 // response wait with its own reaction-time clock.
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 #include "model/files/Log.h"
 #include "model/parameters/PresentationRecords.h"
 #include "model/services/AppServices.h"

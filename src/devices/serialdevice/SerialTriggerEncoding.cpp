@@ -1,4 +1,4 @@
-#include "devices/serial/SerialTriggerEncoding_p.h"
+#include "devices/serialdevice/SerialTriggerEncoding_p.h"
 
 #include "devices/core/DeviceKeys_p.h"
 #include "devices/serial/SerialComm.h"

@@ -1,11 +1,11 @@
-#include "devices/serial/SerialController.h"
+#include "devices/serialdevice/SerialController.h"
 
 #include "devices/core/DeviceKeys_p.h"
 #include "devices/pads/CedrusModels_p.h"
 #include "devices/pads/CedrusResponsePad_p.h"
 #include "devices/serial/SerialComm.h"
 #include "devices/serial/SerialDiagnostics.h"
-#include "devices/serial/SerialTriggerEncoding_p.h"
+#include "devices/serialdevice/SerialTriggerEncoding_p.h"
 #include "model/files/Log.h"
 #include "model/services/RunServices.h"
 #include "model/timing/Timing.h"

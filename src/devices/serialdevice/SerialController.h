@@ -13,7 +13,7 @@
 
 #include "devices/core/DeviceController_p.h"
 #include "devices/core/DeviceViewMakers.h"
-#include "devices/serial/SerialCommandEditor_p.h"
+#include "devices/serialdevice/SerialCommandEditor_p.h"
 
 #include <memory>
 

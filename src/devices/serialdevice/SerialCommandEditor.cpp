@@ -1,4 +1,4 @@
-#include "devices/serial/SerialCommandEditor_p.h"
+#include "devices/serialdevice/SerialCommandEditor_p.h"
 
 #include "devices/core/DeviceKeys_p.h"
 #include "model/files/Log.h"
