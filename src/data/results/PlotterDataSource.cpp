@@ -1,9 +1,6 @@
 #include "data/results/PlotterDataSource.h"
 
-#include "data/analysis/Spreadsheet_p.h"
-#include "data/analysis/TablePrinter_p.h"
 #include "data/plot/DataGraph.h"
-
 #include "data/results/BuiltinFitting.h"
 #include "data/results/CustomFitting.h"
 #include "data/results/EventsReport.h"
@@ -16,6 +13,8 @@
 #include "data/results/ResultsOutline_p.h"
 #include "data/results/ReversalAnalysis_p.h"
 #include "data/results/SessionDataText.h"
+#include "data/results/Spreadsheet_p.h"
+#include "data/results/TablePrinter_p.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -8,9 +8,9 @@
 // are chosen through the dialog service.
 // Main thread only.
 
-#include "data/analysis/GraphStyles_p.h"
 #include "data/database/SessionImportTarget_p.h"
 #include "data/results/AnalysisSettings_p.h"
+#include "data/results/GraphStyles_p.h"
 #include "data/results/ResultsOutline_p.h"
 #include "model/values/PropertyList.h"
 #include "runner/session/ResultsView.h"

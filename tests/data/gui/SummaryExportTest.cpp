@@ -5,9 +5,9 @@
 
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
-#include "data/analysis/Spreadsheet_p.h"
-#include "data/analysis/TablePrinter_p.h"
 #include "data/results/SessionDataText.h"
+#include "data/results/Spreadsheet_p.h"
+#include "data/results/TablePrinter_p.h"
 #include "model/files/Log.h"
 #include "support/FileSizeLimit.h"
 #include "support/Pictures.h"

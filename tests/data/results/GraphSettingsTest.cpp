@@ -1,8 +1,8 @@
 // The graph settings a data set proposes to the style presets, the plotting of one data set with
 // its reaction-time statistics, and the fittable data of a selection.
 
-#include "data/analysis/GraphStyles_p.h"
 #include "data/plot/DataGraph.h"
+#include "data/results/GraphStyles_p.h"
 #include "data/results/PlotterDataSource.h"
 #include "support/PreferenceValues.h"
 #include "support/data/RecordingOutline.h"

@@ -1,4 +1,4 @@
-#include "data/analysis/TablePrinter_p.h"
+#include "data/results/TablePrinter_p.h"
 
 #include <QHeaderView>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "data/analysis/GraphStyles_p.h"
+#include "data/results/GraphStyles_p.h"
 
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

@@ -1,4 +1,4 @@
-#include "data/analysis/Spreadsheet_p.h"
+#include "data/results/Spreadsheet_p.h"
 
 #include <QApplication>
 #include <QClipboard>
