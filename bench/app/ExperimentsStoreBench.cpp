@@ -2,7 +2,7 @@
 // store of a hundred experiments must load and save well inside a second.
 #include "app/common/DesignerLog.h"
 #include "app/store/ExperimentsStore.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"

@@ -4,7 +4,7 @@
 #include "app/common/DesignerLog.h"
 #include "app/outline/ExperimentTreeModel.h"
 #include "app/store/ExperimentsStore.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "support/app/DesignerTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 

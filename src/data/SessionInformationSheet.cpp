@@ -1,8 +1,8 @@
 #include "data/SessionInformationSheet.h"
 
-#include "data/DataController.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/DataController.h"
 #include "data/database/GroupListModel.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "data/database/SubjectListModel.h"
 #include "widgets/controls/SmallControls.h"
 #include "widgets/tables/KeyedRowsModel.h"

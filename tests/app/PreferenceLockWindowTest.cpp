@@ -9,7 +9,7 @@
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/ApplicationServices_p.h"
 #include "app/store/ExperimentsStore.h"
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "data/SetExportDataSource.h"
 #include "model/settings/UserDefaults.h"
 #include "model/tree/SimpleTreeNode.h"

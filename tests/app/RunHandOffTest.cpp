@@ -13,7 +13,7 @@
 #include "app/run/ClientWindow_p.h"
 #include "app/run/RunReactions_p.h"
 #include "app/store/ExperimentsStore.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/settings/UserDefaults.h"

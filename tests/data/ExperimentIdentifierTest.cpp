@@ -1,5 +1,5 @@
-#include "data/DataController.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/DataController.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "data/SessionInformationDataSource.h"
 #include "data/SessionInformationSheet.h"
 #include "data/database/GroupListModel.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -22,7 +22,7 @@
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/StructureCheck.h"
 #include "app/structure/TreeLookups_p.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "data/SetExportDataSource.h"
 #include "editors/variables/CustomFieldEditorForVariables.h"
 #include "editors/variables/VariableFieldDelegate.h"

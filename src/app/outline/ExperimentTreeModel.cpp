@@ -7,7 +7,7 @@
 #include "app/outline/NodeArchive_p.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/structure/KindImages_p.h"
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "model/files/Log.h"
 #include "widgets/tables/OutlineViewExtensions.h"
 

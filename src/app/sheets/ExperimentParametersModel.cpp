@@ -1,6 +1,6 @@
 #include "app/sheets/ExperimentParametersModel_p.h"
 
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -3,7 +3,7 @@
 #include "app/devices/InputOutputDataSource_p.h"
 #include "app/sheets/ExperimentDisplayEnvironment.h"
 #include "app/sheets/PropertySheets.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/parameters/ExperimentDescription.h"
 #include "model/services/AppServices.h"

@@ -7,7 +7,7 @@
 #include "app/sheets/PropertySheets.h"
 #include "app/sheets/SheetObservers_p.h"
 #include "app/sheets/SheetsHost_p.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "widgets/controls/SmallControls.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"

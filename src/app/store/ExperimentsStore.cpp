@@ -3,7 +3,7 @@
 #include "app/common/DesignerDialogs.h"
 #include "app/common/DesignerLog.h"
 #include "app/store/ExperimentsFile_p.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

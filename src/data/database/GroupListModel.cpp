@@ -1,6 +1,6 @@
 #include "data/database/GroupListModel.h"
 
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 
 namespace tp {
 

@@ -1,6 +1,6 @@
 #include "data/database/SessionListModel_p.h"
 
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 
 #include <QLocale>
 

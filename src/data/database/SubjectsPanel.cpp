@@ -1,6 +1,6 @@
 #include "data/database/SubjectsPanel.h"
 
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/PopUpColumnDelegate_p.h"
 #include "data/database/SessionImportTarget_p.h"

@@ -8,7 +8,7 @@
 #include "app/sheets/SheetObservers_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
 #include "support/app/ExperimentTrees.h"

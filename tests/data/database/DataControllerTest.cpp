@@ -1,4 +1,4 @@
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/SessionImportTarget_p.h"
 #include "data/database/SessionListModel_p.h"

@@ -1,4 +1,4 @@
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Log.h"
 #include "support/ChildSignals.h"

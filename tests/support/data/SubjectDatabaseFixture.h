@@ -3,7 +3,7 @@
 // clock of its dates and ages under the test's control (one second further at each reading), and
 // helpers that make entries the way the panel and the session sheet make them.
 
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Paths.h"
 #include "support/ScriptedDialogs.h"

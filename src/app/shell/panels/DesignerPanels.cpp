@@ -18,7 +18,7 @@
 #include "app/shell/window/MainMenus_p.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "app/wizard/WizardSheet_p.h"
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 
 #include <QApplication>
 #include <QCoreApplication>

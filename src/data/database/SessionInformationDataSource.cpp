@@ -1,6 +1,6 @@
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"

@@ -1,8 +1,8 @@
-#include "data/DataController.h"
+#include "data/database/DataController.h"
 
-#include "data/SessionInformationDataSource.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/SessionImportTarget_p.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectAge_p.h"
 #include "data/database/SubjectDatabase.h"

@@ -1,4 +1,4 @@
-#include "data/SessionInformationDataSource.h"
+#include "data/database/SessionInformationDataSource.h"
 #include "data/database/SubjectDatabase.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
