@@ -1,7 +1,7 @@
 // The calibration list is scanned for expired records at every start and read and written with
 // each start and quit: a scan of a thousand records must ask each display once and stay well
 // inside 10 ms, and a list of 50 records with long gamma readings must load and save inside 250 ms.
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"

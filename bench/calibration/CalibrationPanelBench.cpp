@@ -2,9 +2,9 @@
 // readings table's columns must build inside 20 ms, its whole text export inside 0.5 s, and the
 // panel must show the record inside 30 ms.
 #include "GuiApplication.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/GammaReadingsModel.h"
-#include "calibration/records/CalibrationController.h"
 #include "model/files/Log.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/display/DirectDisplay.h"

@@ -2,8 +2,8 @@
 // of the page (its controls and the data sets of its plot) must run no fit (counted) and take under
 // 20 ms; the plot of those sets must redraw under 30 ms, with one set ticked and with all four.
 #include "GuiApplication.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/GammaPageModel.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationPages.h"
 #include "data/plot/DataGraph.h"
 #include "data/plot/DataGraphDrawing.h"

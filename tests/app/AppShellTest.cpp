@@ -17,7 +17,7 @@
 #include "app/shell/window/BusyIndicator_p.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "calibration/panel/CalibrationPanel.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/settings/UserDefaults.h"

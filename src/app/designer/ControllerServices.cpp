@@ -8,7 +8,7 @@
 #include "app/sheets/stimulus/StimulusSheets.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/TreeLookups_p.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "editors/glsl/GLSLView.h"
 #include "editors/glsl/GLSLWindow.h"
 #include "model/files/Log.h"

@@ -2,7 +2,7 @@
 
 #include "app/display/DisplayPreferences_p.h"
 #include "app/preferences/Preferences_p.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 

@@ -33,7 +33,7 @@
 #include "calibration/colorimeters/Spyder3ColorVision.h"
 #include "calibration/colorimeters/Spyder4ColorVision.h"
 #include "calibration/colorimeters/SpyderColorVision.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"

@@ -1,10 +1,10 @@
 #include "calibration/panel/CalibrationPanel.h"
 
 #include "calibration/colorimeters/ColorimeterChoice_p.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
 #include "calibration/panel/PanelDrawer_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "model/files/Log.h"

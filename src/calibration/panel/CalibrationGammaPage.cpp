@@ -2,6 +2,7 @@
 // changes sent to it, the plot drawn from the data sets it makes, and the measurements started
 // through GammaCalibrationProcedure.
 #include "calibration/colorimeters/ColorimeterChoice_p.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/GammaCalibrationProcedure_p.h"
@@ -9,7 +10,6 @@
 #include "calibration/panel/GammaPageModel.h"
 #include "calibration/panel/GammaRunOnExperiment_p.h"
 #include "calibration/panel/PanelDrawer_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"
 #include "data/plot/DataGraphView.h"

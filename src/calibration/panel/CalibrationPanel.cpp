@@ -1,6 +1,7 @@
 #include "calibration/panel/CalibrationPanel.h"
 
 #include "calibration/colorimeters/ColorimeterChoice_p.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationCompletion_p.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
@@ -10,7 +11,6 @@
 #include "calibration/panel/GammaRunOnExperiment_p.h"
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "data/plot/DataGraphView.h"

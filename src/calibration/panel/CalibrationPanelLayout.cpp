@@ -1,11 +1,11 @@
 #include "calibration/panel/CalibrationPanel.h"
 
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel_p.h"
 #include "calibration/panel/ColorCalibrationTab.h"
 #include "calibration/panel/GammaCalibrationTab_p.h"
 #include "calibration/panel/GammaReadingsModel.h"
 #include "calibration/panel/PanelDrawer_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "data/plot/DataGraphView.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

@@ -1,6 +1,6 @@
 #include "calibration/panel/ColorPageModel_p.h"
 
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "model/colour/ChromaticityDiagram.h"
 #include "model/files/Paths.h"

@@ -1,7 +1,7 @@
 #include "calibration/panel/GammaCalibrationProcedure_p.h"
 
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/GammaPageModel.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationPages.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"

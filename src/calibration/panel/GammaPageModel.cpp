@@ -1,6 +1,6 @@
 #include "calibration/panel/GammaPageModel.h"
 
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/CalibrationPages.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/records/GammaRecord.h"

@@ -1,8 +1,8 @@
 #include "calibration/panel/GammaRunOnExperiment_p.h"
 
 #include "calibration/colorimeters/ColorimeterChoice_p.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "model/services/DialogService.h"

@@ -1,6 +1,6 @@
 #include "calibration/panel/GeometryPageModel_p.h"
 
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 
 namespace tp {

@@ -12,7 +12,7 @@
 #include "app/sheets/ExperimentSheetWidget.h"
 #include "app/shell/App.h"
 #include "app/shell/window/MainToolBar_p.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "model/settings/UserDefaults.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "support/app/ApplicationRun.h"

@@ -1,6 +1,6 @@
 // The display's identity on a real X server (Xvfb in the test run): an EDID block set as the
 // "EDID" property of the display's output is what the calibration manager tells the display by.
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 
 #include "model/values/ValueStrings.h"
 #include "presentation/display/DirectDisplay.h"

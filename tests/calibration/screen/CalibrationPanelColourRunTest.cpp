@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "calibration/colorimeters/ColorCal2.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/ColorCalibrationTab.h"
-#include "calibration/records/CalibrationController.h"
 #include "fakes/FakeRunApplication.h"
 #include "fakes/FakeUSBBus.h"
 #include "fakes/colorimeters/FakeColorCal2.h"

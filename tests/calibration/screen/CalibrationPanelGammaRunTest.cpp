@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "calibration/colorimeters/ColorCal2.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
 #include "calibration/panel/GammaCalibrationTab_p.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "data/plot/DataGraphView.h"
 #include "fakes/FakeRunApplication.h"

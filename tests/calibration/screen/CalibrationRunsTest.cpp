@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration/colorimeters/ColorCal2.h"
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/GammaRecord.h"
 #include "calibration/runs/CalibrationExperiment.h"
 #include "calibration/runs/GammaRunReadings.h"

@@ -3,7 +3,7 @@
 // index 1) in a temporary home, its list file written by the test, with scripted dialogs and
 // application services; the preferences choose display 0 at 1024 x 768, 75 Hz.
 
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 #include "model/values/PropertyListIO.h"
 #include "presentation/display/DirectDisplay.h"
 #include "support/ScriptedDialogs.h"

@@ -2,8 +2,8 @@
 
 #include "app/help/ApplicationHelp_p.h"
 #include "app/shell/window/MainToolBar_p.h"
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
-#include "calibration/records/CalibrationController.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "widgets/views/ScreenFit.h"

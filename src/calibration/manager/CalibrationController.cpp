@@ -1,4 +1,4 @@
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 
 #include "calibration/records/BitsSharpLUT.h"
 #include "calibration/records/CalibrationDisplays_p.h"

@@ -1,7 +1,7 @@
 // The manager's smaller device actions that need no screen: a self-calibration or timing check
 // without a device only logs, other devices are left alone, the timing check is announced only, and
 // a test pattern, which nothing draws, is never reported as shown.
-#include "calibration/records/CalibrationController.h"
+#include "calibration/manager/CalibrationController.h"
 
 #include "model/files/Log.h"
 #include "support/calibration/CalibrationManagerFixture.h"

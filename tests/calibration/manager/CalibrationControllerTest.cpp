@@ -1,8 +1,8 @@
 // The calibration manager over a display server in memory (a CRT at index 0, a flat panel at
 // index 1) in a temporary home: lookup, validity, expiry, the panel's choosers, adding, duplicating,
 // removing and renaming, the lock, the colour matrices and the Bits# table.
+#include "calibration/manager/CalibrationController.h"
 #include "calibration/records/BitsSharpLUT.h"
-#include "calibration/records/CalibrationController.h"
 #include "calibration/records/CalibrationRecord.h"
 
 #include "model/files/Log.h"
