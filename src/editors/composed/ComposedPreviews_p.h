@@ -36,6 +36,8 @@ int operationIndex(const QString& title);
 
 // The size of the editor's previews when none is asked for.
 constexpr int kPreviewSize = 128;
+// Logged when a static row's child gives no picture.
+constexpr const char* kStaticFailure = "theImage is nil: event may not be supported in StaticComposing!!!";
 
 // The preview of a child from its properties, size x size pixels at 10^scale preview pixels per
 // display pixel, over the background colour text; none for a kind without a preview (a composed

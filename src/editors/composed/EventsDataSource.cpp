@@ -22,8 +22,6 @@ namespace tp {
 
 namespace {
 
-constexpr const char* kStaticFailure = "theImage is nil: event may not be supported in StaticComposing!!!";
-
 int tableIndex(ComposedTable table)
 {
     return static_cast<int>(table);
@@ -93,7 +91,7 @@ void EventsDataSource::FillTableWithStaticEvents(const TreeNode::List& children)
     float d = float(doubleValueOf(staticControls.durationText));
     bool equalDurations = true;
     for (const TreeNode::Ptr& child : children) {
-        staticEvents.push_back(staticRowOf(child, staticControls.previewScale, kStaticFailure));
+        staticEvents.push_back(staticRowOf(child, staticControls.previewScale, composed::kStaticFailure));
         const Dictionary& properties = staticEvents.back().properties;
         if (!properties.contains("Duration")) {
             equalDurations = false;
@@ -178,7 +176,7 @@ bool EventsDataSource::remakeStaticPreviews(std::vector<StaticRow>& rows, float 
 void EventsDataSource::scaleUpdateStaticComposing(float scale)
 {
     staticControls.previewScale = scale;
-    remakeStaticPreviews(staticEvents, scale, composed::kPreviewSize, kStaticFailure);
+    remakeStaticPreviews(staticEvents, scale, composed::kPreviewSize, composed::kStaticFailure);
     tableViewAction(ComposedTable::Static);
 }
 
@@ -186,7 +184,7 @@ bool EventsDataSource::createStimulusPreview(int size, const QString& fileName)
 {
     if (staticEvents.empty() || fileName.isEmpty())
         return false;
-    remakeStaticPreviews(staticEvents, staticControls.previewScale, size, kStaticFailure);
+    remakeStaticPreviews(staticEvents, staticControls.previewScale, size, composed::kStaticFailure);
     const QImage picture = composed::NSImageFromImage(*CreateComposedImage(staticEvents));
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -16,7 +16,6 @@ namespace tp {
 
 namespace {
 
-constexpr const char* kStaticFailure = "theImage is nil: event may not be supported in StaticComposing!!!";
 constexpr const char* kDynamicFailure = "theImage is nil: event may not be supported in DynamicComposing!!!";
 
 bool isSingleNumber(const QString& text)
@@ -65,7 +64,7 @@ void EventsDataSource::FillTableWithDynamicEvents(const TreeNode::List& children
         if (!picture && row.properties.stringValue("ComposeName") == QLatin1String("Static")) {
             std::vector<StaticRow> inner;
             for (const TreeNode::Ptr& grandchild : child->children())
-                inner.push_back(staticRowOf(grandchild, scale, kStaticFailure));
+                inner.push_back(staticRowOf(grandchild, scale, composed::kStaticFailure));
             if (!inner.empty()) {
                 picture = CreateComposedImage(inner);
                 row.eventsInfo = std::move(inner);

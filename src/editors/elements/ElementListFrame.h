@@ -7,6 +7,7 @@
 // ElementListTraits; each member states its keys and controls as tables (ElementKeys_p.h) and adds
 // what is its own by overriding the hooks.
 
+#include "editors/base/NumberControl.h"
 #include "model/tree/TreeNode.h"
 #include "model/values/PropertyList.h"
 
@@ -72,14 +73,6 @@ QString lifetimeModeShown(const QString& stored);
 // The position of a row in degrees: ("PositionXR", "PositionYTheta"), or for "Polar" coordinates
 // (r cos θ, r sin θ) with θ in degrees, computed in double precision and given in single.
 QPointF rowPosition(const Dictionary& row);
-
-// A number field of a pane with its stepper: the text as typed (a number, a variable or an
-// expression), the stepper's value, and whether the field takes input.
-struct NumberControl {
-    QString text;
-    double stepper = 0.0;
-    bool enabled = true;
-};
 
 // The seconds and frames controls of one time: texts, stepper values and enabled states.
 struct TimeControls {

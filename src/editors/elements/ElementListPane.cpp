@@ -110,7 +110,7 @@ void ElementListPane::showListAndControls(const CellText& text, const std::funct
             table->selectionModel()->select(table->model()->index(r, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    fields.show();
+    fields.showTied();
     preview->resetPreview();
     const Array& items = list->previewItems();
     for (qsizetype i = 0; i < items.count(); ++i)

@@ -77,7 +77,7 @@ protected:
         return findChild<Control*>(QLatin1String(name));
     }
 
-    elementpane::PaneForm fields{[this] { showLogic(); }};
+    PaneForm fields{[this] { showLogic(); }};
 
 private:
     void makeTable(std::span<const Column> columns, QAbstractItemView::EditTriggers edits);

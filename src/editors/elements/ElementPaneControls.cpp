@@ -58,8 +58,8 @@ FormRow elementTimeRow(PaneForm& fields, ElementListFrame& list, bool lifetime, 
 {
     const QString name = QLatin1String(prefix) + QLatin1String(part.suffix);
     const QString stepper = name + QLatin1String("Stepper");
-    SheetForm& form = fields.model();
-    SheetSteppers& steppers = fields.stepperTable();
+    SheetForm& form = fields.form;
+    SheetSteppers& steppers = fields.steppers;
     steppers.define(stepper, part.range);
     const auto time = [&list, lifetime]() -> TimeControls& { return lifetime ? list.lifetime : list.duration; };
     const auto update = [&list, lifetime](TimeSender sender) {
@@ -101,147 +101,6 @@ QGroupBox* groupBoxOf(QFormLayout* layout)
 }
 
 }  // namespace
-
-QFormLayout* PaneForm::box(QWidget* parent, const QString& title, std::initializer_list<FormRow> rows)
-{
-    auto* box = new QGroupBox(title, parent);
-    auto* layout = new QFormLayout(box);
-    add(layout, rows);
-    return layout;
-}
-
-void PaneForm::add(QFormLayout* layout, std::initializer_list<FormRow> rows)
-{
-    FormRows made(binder, &steppers);
-    made.setStepperSpacing(2);
-    made.add(layout, rows);
-}
-
-QWidget* PaneForm::make(QWidget* parent, const FormRow& row)
-{
-    FormRows made(binder, &steppers, &partners);
-    return made.make(parent, row);
-}
-
-std::function<void()> PaneForm::thenShown(std::function<void()> action)
-{
-    if (!action)
-        return {};
-    return [alive = QPointer<QObject>(&scope), this, action = std::move(action)] {
-        if (!alive)
-            return;
-        action();
-        shown();
-    };
-}
-
-FormRow PaneForm::tie(FormRow row, std::function<void()> show)
-{
-    row.changed = thenShown(std::move(row.changed));
-    row.stepped = thenShown(std::move(row.stepped));
-    row.turned = thenShown(std::move(row.turned));
-    shows.push_back(std::move(show));
-    return row;
-}
-
-void PaneForm::show()
-{
-    for (const std::function<void()>& shown : shows)
-        shown();
-}
-
-FormRow PaneForm::number(const char* label, const char* name, NumberControl& control, StepperRange range,
-                         std::function<void(bool stepped)> edited, const bool* stepperEnabled)
-{
-    const QString field = QLatin1String(name);
-    const QString stepper = field + QLatin1String("Stepper");
-    steppers.define(stepper, range);
-    return tie({.label = label,
-                .name = field,
-                .kind = FieldKind::Number,
-                .width = 70,
-                .stepper = stepper,
-                .changed =
-                    [this, field, &control, edited] {
-                        control.text = form.text(field);
-                        edited(false);
-                    },
-                .stepped =
-                    [this, stepper, &control, edited] {
-                        control.stepper = steppers.value(stepper);
-                        edited(true);
-                    }},
-               [this, field, stepper, &control, stepperEnabled] {
-                   form.setText(field, control.text);
-                   form.setEnabled(field, control.enabled);
-                   steppers.setValue(stepper, control.stepper);
-                   form.setEnabled(stepper, stepperEnabled ? *stepperEnabled : control.enabled);
-               });
-}
-
-FormRow PaneForm::field(const char* label, const char* name, NumberControl& control, std::function<void()> edited)
-{
-    const QString field = QLatin1String(name);
-    return tie({.label = label,
-                .name = field,
-                .kind = FieldKind::Number,
-                .width = 70,
-                .changed =
-                    [this, field, &control, edited] {
-                        control.text = form.text(field);
-                        edited();
-                    }},
-               [this, field, &control] {
-                   form.setText(field, control.text);
-                   form.setEnabled(field, control.enabled);
-               });
-}
-
-FormRow PaneForm::field(const char* label, const char* name, QString& text, std::function<void()> edited,
-                        const char* tooltip)
-{
-    FormRow row = this->text(label, name, text, std::move(edited));
-    row.kind = FieldKind::Number;
-    row.width = 70;
-    row.tooltip = tooltip;
-    return row;
-}
-
-FormRow PaneForm::text(const char* label, const char* name, QString& text, std::function<void()> edited)
-{
-    const QString field = QLatin1String(name);
-    return tie({.label = label,
-                .name = field,
-                .changed =
-                    [this, field, &text, edited] {
-                        text = form.text(field);
-                        if (edited)
-                            edited();
-                    }},
-               [this, field, &text] { form.setText(field, text); });
-}
-
-FormRow PaneForm::popUp(const char* label, const char* name, QString& title, const QStringList& titles,
-                        std::function<void()> chosen, const bool* enabled)
-{
-    const QString popUp = QLatin1String(name);
-    for (const QString& item : titles)
-        form.addItem(popUp, item);
-    return tie({.label = label,
-                .name = popUp,
-                .kind = FieldKind::PopUp,
-                .changed =
-                    [this, popUp, &title, chosen] {
-                        title = form.titleOfSelectedItem(popUp);
-                        chosen();
-                    },
-                .indented = !label},
-               [this, popUp, &title, enabled] {
-                   form.selectItemWithTitle(popUp, title);
-                   if (enabled)
-                       form.setEnabled(popUp, *enabled);
-               });
-}
 
 QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, const QStringList& modes,
                        const QStringList& dynamicModes, std::function<void()> modeChosen,

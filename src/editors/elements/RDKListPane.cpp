@@ -77,7 +77,7 @@ QWidget* RDKListPane::buildControls()
 
 FormRow RDKListPane::motionTypeRow()
 {
-    SheetForm& form = fields.model();
+    SheetForm& form = fields.form;
     for (const char* title : {"Uniform", "Radial", "Angular"})
         form.addItem(kMotionTypeMenu, QString::fromLatin1(title));
     return fields.tie({.label = "Type:",
@@ -115,7 +115,7 @@ QWidget* RDKListPane::buildDirection(QWidget* parent)
 
 FormRow RDKListPane::angleRow()
 {
-    SheetForm& form = fields.model();
+    SheetForm& form = fields.form;
     const auto edited = [this, &form] { directionEdited(form.text(kDirectionField)); };
     return fields.tie(
         {.name = kDirectionField,
@@ -143,7 +143,7 @@ FormRow RDKListPane::directionMenuRow(const QString& name, std::initializer_list
                                       bool RDKListDataSource::DirectionControls::*shown,
                                       bool RDKListDataSource::DirectionControls::*enabled)
 {
-    SheetForm& form = fields.model();
+    SheetForm& form = fields.form;
     for (const char* title : titles)
         form.addItem(name, QString::fromLatin1(title));
     return fields.tie({.name = name,

@@ -5,7 +5,7 @@
 // overflow indicator and the "Caution" image from the drawing's flags. Their panes' controls each
 // hold one key of the event as a string.
 
-#include "editors/stimuli/controls/PaneForm_p.h"
+#include "editors/base/PaneForm_p.h"
 #include "editors/stimuli/StimulusEditor.h"
 #include "model/services/ConnectionScope.h"
 
@@ -49,7 +49,7 @@ protected:
     // A movie's frame only ever lights the overflow indicator, never puts it out.
     void showPreviewFlags(long flags, bool movie);
 
-    stimuluspane::PaneForm pane;
+    PaneForm pane;
 
 private:
     const Preview& preview;

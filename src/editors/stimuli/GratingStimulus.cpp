@@ -19,13 +19,62 @@ namespace tp {
 
 namespace {
 
-constexpr GratingStimulus::KeyDefault kGratingDefaults[] = {
-    {"CarrierShape", "Grating"},     {"CarrierType", "Square-Wave"}, {"CarrierSF", "0.5"},
-    {"CarrierOrientation", "0"},     {"CarrierPhase", "90"},         {"MaskFunction", "Selection"},
-    {"NoiseDim", "1D"},              {"NoiseType", "Binary"},        {"NoiseColor", "White"},
-    {"EnvelopType", "Full Field"},   {"EnvelopShape", "Circular"},   {"EnvelopRadius", "1"},
-    {"EnvelopSigma", "0.0"},         {"EnvelopOrientation", "0"},    {"EnvelopAspectRatio", "1"},
+// Where the pane places each of its rows.
+enum Place {
+    ShapePlace,        // the carrier's shape, over its pages
+    WavePlace,         // the grating page's wave
+    FrequencyPlace,    // the grating page's frequency and phase
+    OrientationPlace,  // the grating page's orientation box
+    NoisePlace,        // the noise page
+    MaskPlace,         // the mask page
+    EnvelopeTypePlace,
+    EnvelopeShapePlace,
+    EnvelopePlace,  // the fields of an edged or Gaussian envelope
 };
+
+// The keys the pane's rules name.
+constexpr const char* kCarrierShape = "CarrierShape";
+constexpr const char* kEnvelopType = "EnvelopType";
+constexpr const char* kEnvelopRadius = "EnvelopRadius";
+constexpr const char* kEnvelopSigma = "EnvelopSigma";
+
+constexpr const char* kCarrierShapes[] = {"Grating", "Radial", "Angular", "Noise", "Mask"};
+constexpr const char* kWaves[] = {"Square-Wave", "Sinusoidal"};
+constexpr const char* kMaskFunctions[] = {"Selection", "Removal"};
+constexpr const char* kNoiseDims[] = {"1D", "2D"};
+constexpr const char* kNoiseTypes[] = {"Binary", "Uniform", "Gaussian"};
+constexpr const char* kNoiseColors[] = {"White", "Pink"};
+constexpr const char* kEnvelopeTypes[] = {"Full Field", "Hard Edge", "Gaussian"};
+constexpr const char* kEnvelopeShapes[] = {"Circular", "Square"};
+constexpr StepperRange kGratingSteps{0.0, 1000.0, 0.1, 3};
+constexpr StepperRange kRatioSteps{0.0, 100.0, 0.1, 3};
+
+// Each key of a grating event, "TextureMode" apart, with its default and its row.
+constexpr KeyedField kGratingFields[] = {
+    {.key = kCarrierShape, .value = "Grating", .place = ShapePlace, .titles = kCarrierShapes},
+    {.key = "CarrierType", .value = "Square-Wave", .place = WavePlace, .titles = kWaves},
+    {.key = "CarrierSF", .value = "0.5", .place = FrequencyPlace, .label = "Frequency (cpd):",
+     .partnering = {.steps = kGratingSteps}},
+    {.key = "CarrierOrientation", .value = "0", .place = OrientationPlace, .label = "Orientation (deg):",
+     .partnering = {.dial = true}},
+    {.key = "CarrierPhase", .value = "90", .place = FrequencyPlace, .label = "Phase (deg):",
+     .partnering = {.dial = true}},
+    {.key = "MaskFunction", .value = "Selection", .place = MaskPlace, .titles = kMaskFunctions},
+    {.key = "NoiseDim", .value = "1D", .place = NoisePlace, .titles = kNoiseDims},
+    {.key = "NoiseType", .value = "Binary", .place = NoisePlace, .titles = kNoiseTypes},
+    {.key = "NoiseColor", .value = "White", .place = NoisePlace, .titles = kNoiseColors},
+    {.key = kEnvelopType, .value = "Full Field", .place = EnvelopeTypePlace, .titles = kEnvelopeTypes},
+    {.key = "EnvelopShape", .value = "Circular", .place = EnvelopeShapePlace, .titles = kEnvelopeShapes},
+    {.key = kEnvelopRadius, .value = "1", .place = EnvelopePlace, .label = "Radius (deg):",
+     .partnering = {.steps = kGratingSteps}},
+    {.key = kEnvelopSigma, .value = "0.0", .place = EnvelopePlace, .label = "Sigma (deg):",
+     .partnering = {.steps = kGratingSteps}},
+    {.key = "EnvelopAspectRatio", .value = "1", .place = EnvelopePlace, .label = "Aspect ratio:",
+     .partnering = {.steps = kRatioSteps}},
+    {.key = "EnvelopOrientation", .value = "0", .place = EnvelopePlace, .label = "Orientation (deg):",
+     .partnering = {.dial = true}},
+};
+constexpr auto kGratingDefaults = keyDefaultsOf(kGratingFields);
 
 constexpr PatternStimulus::Pattern kGrating{
     .defaults = kGratingDefaults,
@@ -38,22 +87,19 @@ constexpr PatternStimulus::Pattern kGrating{
     .avoidsUnitMagnification = true,
 };
 
-const QStringList kCarrierShapes{"Grating", "Radial", "Angular", "Noise", "Mask"};
 const QStringList kCarrierShapeIcons{"grating16.tif", "radial16.tif", "angular16.tif", "noise16.tif"};
 
 // The grating's fields are wider than the other stimulus panes' fields.
 constexpr int kGratingFieldWidth = 70;
-constexpr StepperRange kGratingSteps{0.0, 1000.0, 0.1, 3};
 
-// A page of the carrier's choices, side by side at the top.
-QWidget* choicePage(std::initializer_list<RadioMatrix*> matrices, QWidget* page)
+// A layout of the choices side by side at the top of parent.
+QHBoxLayout* choiceRow(const std::vector<RadioMatrix*>& matrices, QWidget* parent)
 {
-    auto* layout = new QHBoxLayout(page);
+    auto* layout = new QHBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     for (RadioMatrix* matrix : matrices)
         layout->addWidget(matrix, 0, Qt::AlignTop);
-    layout->addStretch(1);
-    return page;
+    return layout;
 }
 
 }  // namespace
@@ -66,16 +112,16 @@ std::span<const GratingStimulus::KeyDefault> GratingStimulus::keyDefaults()
 GratingStimulus::GratingStimulus(DesignerServices& designer, ScreenCount screenCount, QWidget* parent)
     : PatternStimulus(designer, std::move(screenCount), kGrating, parent)
 {
+    pane.table = kGratingFields;
     pane.width = kGratingFieldWidth;
     buildControls();
-    finishPane({{"CarrierShape", [this] { applyCarrierShape(stimType->currentText()); }},
-                {"EnvelopType", [this] { applyEnvelopeType(pane.form.indexOfSelectedItem("EnvelopType")); }}});
+    finishPane({{kCarrierShape, [this] { applyCarrierShape(stimType->currentText()); }},
+                {kEnvelopType, [this] { applyEnvelopeType(pane.form.indexOfSelectedItem(kEnvelopType)); }}});
 }
 
 void GratingStimulus::buildControls()
 {
-    stimType = static_cast<MWGradientPopUpButton*>(
-        pane.rows().make(this, pane.choice(nullptr, "CarrierShape", kCarrierShapes)));
+    stimType = static_cast<MWGradientPopUpButton*>(pane.rows().make(this, pane.row(*pane.placed(ShapePlace).front())));
     // The first four shapes show a small picture of themselves; "Mask" has none. The items keep them:
     // the binder fills them again only if the form's items change, and those are fixed.
     // Read once through a pixmap: an icon made from a TIFF file's path reads on past its only image,
@@ -99,16 +145,10 @@ QWidget* GratingStimulus::buildCarrierPages()
 {
     stimCarrierShapeTabView = new QStackedWidget(this);
     QWidget* grating = buildGratingPage();
-
     auto* noise = new QWidget;
-    stimNoiseDim = pane.matrix("NoiseDim", {"1D", "2D"}, noise);
-    stimNoiseType = pane.matrix("NoiseType", {"Binary", "Uniform", "Gaussian"}, noise);
-    stimNoiseColor = pane.matrix("NoiseColor", {"White", "Pink"}, noise);
-    choicePage({stimNoiseDim, stimNoiseType, stimNoiseColor}, noise);
-
+    choiceRow(placedMatrices(pane, NoisePlace, noise), noise)->addStretch(1);
     auto* mask = new QWidget;
-    stimMaskFunction = pane.matrix("MaskFunction", {"Selection", "Removal"}, mask);
-    choicePage({stimMaskFunction}, mask);
+    choiceRow(placedMatrices(pane, MaskPlace, mask), mask)->addStretch(1);
     const std::pair<const char*, QWidget*> pages[] = {{"Grating", grating}, {"Noise", noise}, {"Mask", mask}};
     for (const auto& [name, page] : pages) {
         page->setObjectName(QString::fromLatin1(name));
@@ -121,27 +161,18 @@ QWidget* GratingStimulus::buildCarrierPages()
 QWidget* GratingStimulus::buildGratingPage()
 {
     auto* grating = new QWidget;
-    auto* gratingLayout = new QHBoxLayout(grating);
-    gratingLayout->setContentsMargins(0, 0, 0, 0);
-    stimCarrierType = pane.matrix("CarrierType", {"Square-Wave", "Sinusoidal"}, grating);
-    gratingLayout->addWidget(stimCarrierType, 0, Qt::AlignTop);
+    QHBoxLayout* gratingLayout = choiceRow(placedMatrices(pane, WavePlace, grating), grating);
     auto* values = new QVBoxLayout;
     // In place before its rows, which are made in the page.
     auto* sfGrid = new QGridLayout;
     values->addLayout(sfGrid);
     gratingLayout->addLayout(values, 1);
-    FormRows rows = pane.rows();
-    rows.add(sfGrid, 0, 0,
-             {pane.field("Frequency (cpd):", "CarrierSF", {.steps = kGratingSteps}),
-              pane.field("Phase (deg):", "CarrierPhase", {.dial = true})});
+    pane.addPlaced(sfGrid, FrequencyPlace);
     stimCarrierOrientationBox = new QGroupBox(grating);
     auto* orientationGrid = new QGridLayout(stimCarrierOrientationBox);
     orientationGrid->setContentsMargins(4, 4, 4, 4);
-    rows.add(orientationGrid, 0, 0, {pane.field("Orientation (deg):", "CarrierOrientation", {.dial = true})});
+    pane.addPlaced(orientationGrid, OrientationPlace);
     values->addWidget(stimCarrierOrientationBox);
-    pane.takeField("CarrierSF", stimCarrierSF, &stimCarrierSFStepper);
-    pane.takeField("CarrierPhase", stimCarrierPhase, nullptr, &stimCarrierPhaseSlider);
-    pane.takeField("CarrierOrientation", stimCarrierOrientation, nullptr, &stimCarrierOrientationSlider);
     return grating;
 }
 
@@ -149,26 +180,16 @@ QWidget* GratingStimulus::buildEnvelope()
 {
     auto* envelope = new QGroupBox(QStringLiteral("Envelope"), this);
     auto* layout = new QHBoxLayout(envelope);
-    stimEnvelopType = pane.matrix("EnvelopType", {"Full Field", "Hard Edge", "Gaussian"}, envelope);
+    stimEnvelopType = placedMatrices(pane, EnvelopeTypePlace, envelope).front();
     layout->addWidget(stimEnvelopType, 0, Qt::AlignTop);
 
     stimFullfieldEnvelopeBox = new QWidget(envelope);
-    auto* boxLayout = new QHBoxLayout(stimFullfieldEnvelopeBox);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    stimEnvelopShape = pane.matrix("EnvelopShape", {"Circular", "Square"}, stimFullfieldEnvelopeBox);
-    boxLayout->addWidget(stimEnvelopShape, 0, Qt::AlignTop);
+    auto* boxLayout = choiceRow(placedMatrices(pane, EnvelopeShapePlace, stimFullfieldEnvelopeBox),
+                                stimFullfieldEnvelopeBox);
     auto* grid = new QGridLayout;
     boxLayout->addLayout(grid, 1);
-    pane.rows().add(grid, 0, 0,
-                    {pane.field("Radius (deg):", "EnvelopRadius", {.steps = kGratingSteps}),
-                     pane.field("Sigma (deg):", "EnvelopSigma", {.steps = kGratingSteps}),
-                     pane.field("Aspect ratio:", "EnvelopAspectRatio", {.steps = StepperRange{0.0, 100.0, 0.1, 3}}),
-                     pane.field("Orientation (deg):", "EnvelopOrientation", {.dial = true})});
+    pane.addPlaced(grid, EnvelopePlace);
     layout->addWidget(stimFullfieldEnvelopeBox, 1);
-    pane.takeField("EnvelopRadius", stimEnvelopRadius, &stimEnvelopRadiusStepper);
-    pane.takeField("EnvelopSigma", stimEnvelopSigma, &stimEnvelopSigmaStepper);
-    pane.takeField("EnvelopAspectRatio", stimEnvelopAspectRatio, &stimEnvelopAspectRatioStepper);
-    pane.takeField("EnvelopOrientation", stimEnvelopOrientation, nullptr, &stimEnvelopOrientationSlider);
     return envelope;
 }
 
@@ -205,8 +226,8 @@ void GratingStimulus::showCarrierShape(const QString& shape)
 
 void GratingStimulus::setSigmaEnabled(bool enabled)
 {
-    pane.form.setEnabled(QStringLiteral("EnvelopSigma"), enabled);
-    pane.form.setEnabled(pane.stepperOf("EnvelopSigma"), enabled);
+    pane.form.setEnabled(QLatin1String(kEnvelopSigma), enabled);
+    pane.form.setEnabled(pane.stepperOf(kEnvelopSigma), enabled);
 }
 
 void GratingStimulus::applyEnvelopeType(int row)
@@ -218,15 +239,15 @@ void GratingStimulus::applyEnvelopeType(int row)
     case 1:
         stimFullfieldEnvelopeBox->setVisible(true);
         // Sigma's stepper keeps its value for a Gaussian envelope chosen later.
-        pane.form.setText(QStringLiteral("EnvelopSigma"), QStringLiteral("0"));
-        pane.partners.followStepper(QStringLiteral("EnvelopRadius"));
+        pane.form.setText(QLatin1String(kEnvelopSigma), QStringLiteral("0"));
+        pane.partners.followStepper(QLatin1String(kEnvelopRadius));
         setSigmaEnabled(false);
         return;
     case 2:
         stimFullfieldEnvelopeBox->setVisible(true);
-        pane.form.setText(QStringLiteral("EnvelopRadius"), QStringLiteral("0"));
-        pane.partners.followField(QStringLiteral("EnvelopRadius"));
-        pane.partners.followStepper(QStringLiteral("EnvelopSigma"));
+        pane.form.setText(QLatin1String(kEnvelopRadius), QStringLiteral("0"));
+        pane.partners.followField(QLatin1String(kEnvelopRadius));
+        pane.partners.followStepper(QLatin1String(kEnvelopSigma));
         setSigmaEnabled(true);
         return;
     default:
@@ -249,8 +270,8 @@ void GratingStimulus::applyDefaultRules()
 
 void GratingStimulus::showRules(const Dictionary& event)
 {
-    showCarrierShape(event.stringValue(QStringLiteral("CarrierShape")));
-    showEnvelopeType(event.stringValue(QStringLiteral("EnvelopType")));
+    showCarrierShape(event.stringValue(QLatin1String(kCarrierShape)));
+    showEnvelopeType(event.stringValue(QLatin1String(kEnvelopType)));
 }
 
 }  // namespace tp

@@ -10,16 +10,13 @@
 
 #include <span>
 
-class QDial;
 class QGroupBox;
-class QLineEdit;
 class QStackedWidget;
 
 namespace tp {
 
 class MWGradientPopUpButton;
 class RadioMatrix;
-class ValueStepper;
 
 class GratingStimulus : public PatternStimulus {
     Q_OBJECT
@@ -34,29 +31,9 @@ public:
     // ---- The controls, for the tests ----
     MWGradientPopUpButton* stimType = nullptr;
     QStackedWidget* stimCarrierShapeTabView = nullptr;
-    RadioMatrix* stimCarrierType = nullptr;
-    QLineEdit* stimCarrierOrientation = nullptr;
-    QDial* stimCarrierOrientationSlider = nullptr;
     QGroupBox* stimCarrierOrientationBox = nullptr;
-    QLineEdit* stimCarrierPhase = nullptr;
-    QDial* stimCarrierPhaseSlider = nullptr;
-    QLineEdit* stimCarrierSF = nullptr;
-    ValueStepper* stimCarrierSFStepper = nullptr;
-    RadioMatrix* stimMaskFunction = nullptr;
-    RadioMatrix* stimNoiseDim = nullptr;
-    RadioMatrix* stimNoiseType = nullptr;
-    RadioMatrix* stimNoiseColor = nullptr;
     RadioMatrix* stimEnvelopType = nullptr;
-    RadioMatrix* stimEnvelopShape = nullptr;
     QWidget* stimFullfieldEnvelopeBox = nullptr;
-    QLineEdit* stimEnvelopAspectRatio = nullptr;
-    ValueStepper* stimEnvelopAspectRatioStepper = nullptr;
-    QLineEdit* stimEnvelopOrientation = nullptr;
-    QDial* stimEnvelopOrientationSlider = nullptr;
-    QLineEdit* stimEnvelopRadius = nullptr;
-    ValueStepper* stimEnvelopRadiusStepper = nullptr;
-    QLineEdit* stimEnvelopSigma = nullptr;
-    ValueStepper* stimEnvelopSigmaStepper = nullptr;
 
     // The page of the carrier controls shown: "Grating", "Noise" or "Mask".
     QString selectedCarrierTab() const;

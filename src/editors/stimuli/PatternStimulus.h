@@ -4,7 +4,7 @@
 // pattern's chromatic preview generator and whose GLSL preview runs the pattern's parameter list.
 // What tells one pattern from another is data (Pattern) and the pane's own controls and rules.
 
-#include "editors/stimuli/controls/PaneForm_p.h"
+#include "editors/base/PaneForm_p.h"
 #include "editors/stimuli/ShaderStimulus.h"
 #include "model/values/KeyDefaults.h"
 
@@ -42,6 +42,14 @@ public:
     void enableContinuousPreview(bool continuous) override;
     QStringList modulationTypes() const override;
 
+    // The control the pane's builder made under the name (a key, or its "Stepper" or "Dial"), for
+    // the tests; null for a name no row made.
+    template <class Widget>
+    Widget* control(const QString& name) const
+    {
+        return pane.widget<Widget>(name);
+    }
+
 protected:
     PatternStimulus(DesignerServices& designer, ScreenCount screenCount, const Pattern& pattern,
                     QWidget* parent = nullptr);
@@ -53,7 +61,7 @@ protected:
     virtual void applyDefaultRules() {}
     virtual void showRules(const Dictionary& event) = 0;
 
-    stimuluspane::PaneForm pane;
+    PaneForm pane;
 
 private:
     const Pattern& pattern;

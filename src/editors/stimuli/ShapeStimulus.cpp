@@ -73,7 +73,7 @@ QImage drawShape(int size, float magnification, const Dictionary& properties, co
                                       lineWidthDivisor);
 }
 
-void setPairShown(stimuluspane::PaneForm& pane, const char* key, bool shown)
+void setPairShown(PaneForm& pane, const char* key, bool shown)
 {
     for (const QString& control : {QString::fromLatin1(key), pane.stepperOf(key)}) {
         pane.form.setVisible(control, shown);

@@ -2,8 +2,8 @@
 
 #include "editors/base/DesignerServices.h"
 #include "editors/base/FileChooser.h"
+#include "editors/base/PaneForm_p.h"
 #include "editors/base/SavePreviewPanel.h"
-#include "editors/stimuli/controls/PaneForm_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "editors/stimuli/preview/RunTimeStandIns_p.h"
 #include "editors/visual/VisualProperties.h"
@@ -397,7 +397,7 @@ QSlider* StimulusEditor::zoomSlider(QWidget* parent)
     return slider;
 }
 
-void StimulusEditor::bindPane(const stimuluspane::PaneForm& pane, ChoiceRules rules)
+void StimulusEditor::bindPane(const PaneForm& pane, ChoiceRules rules)
 {
     const auto act = [this](QWidget* control, std::function<void()> rule) {
         if (!control)
@@ -421,8 +421,8 @@ void StimulusEditor::bindPane(const stimuluspane::PaneForm& pane, ChoiceRules ru
             if (qstrcmp(key, entry.key) == 0)
                 rule = keyRule;
         act(pane.widget<QWidget>(QLatin1String(entry.key)), rule);
-        act(pane.widget<QWidget>(stimuluspane::PaneForm::stepperOf(entry.key)), {});
-        act(pane.widget<QWidget>(stimuluspane::PaneForm::dialOf(entry.key)), {});
+        act(pane.widget<QWidget>(PaneForm::stepperOf(entry.key)), {});
+        act(pane.widget<QWidget>(PaneForm::dialOf(entry.key)), {});
     }
 }
 

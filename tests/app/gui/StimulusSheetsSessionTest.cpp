@@ -124,7 +124,7 @@ TEST(StimulusSheetsSession, AGratingEditedInItsSheetAndThePaletteReadsBackAfterA
 
         auto* grating = sheet->findChild<GratingStimulus*>();
         ASSERT_TRUE(grating);
-        test::typeInto(grating->stimCarrierSF, QStringLiteral("4.5"));
+        test::typeInto(grating->control<QLineEdit>("CarrierSF"), QStringLiteral("4.5"));
 
         clickOK(*sheet);
         EXPECT_FALSE(sheet->isVisible());

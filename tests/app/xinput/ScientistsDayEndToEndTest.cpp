@@ -254,12 +254,12 @@ void setTheGabor(DesignerPage& page, const TreeNode::Ptr& gabor, const QString& 
     QRadioButton* gaussian = grating->stimEnvelopType->button(2);
     ASSERT_TRUE(gaussian && gaussian->text() == QLatin1String("Gaussian"));
     gaussian->click();
-    typeInto(grating->stimEnvelopRadius, QStringLiteral("2"));
-    typeInto(grating->stimEnvelopSigma, QStringLiteral("0.5"));
-    typeInto(grating->stimCarrierSF, QStringLiteral("2"));
+    typeInto(grating->control<QLineEdit>("EnvelopRadius"), QStringLiteral("2"));
+    typeInto(grating->control<QLineEdit>("EnvelopSigma"), QStringLiteral("0.5"));
+    typeInto(grating->control<QLineEdit>("CarrierSF"), QStringLiteral("2"));
     day.contrastShown = visual->modulationTextField()->text();
-    day.radiusShown = grating->stimEnvelopRadius->text();
-    day.sigmaShown = grating->stimEnvelopSigma->text();
+    day.radiusShown = grating->control<QLineEdit>("EnvelopRadius")->text();
+    day.sigmaShown = grating->control<QLineEdit>("EnvelopSigma")->text();
     day.envelopeShown = grating->stimEnvelopType->titleOfRow(grating->stimEnvelopType->selectedRow());
     confirm(sheet);
 }

@@ -7,6 +7,7 @@
 #include "support/Pictures.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
+#include "widgets/controls/ValueStepper.h"
 
 #include "support/editors/ScriptedFileChooser.h"
 #include "support/editors/StimulusEditorFixture.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
 
@@ -95,17 +97,17 @@ TEST_F(GratingStimulusTest, EnvelopeSwitchesKeepSigmaInItsStepperAndLeaveRadiusA
     test::keepPicture(editor, QStringLiteral("grating-gaussian"));
 
     chooseEnvelope("Hard Edge");
-    EXPECT_EQ(editor.stimEnvelopSigma->text(), "0");
-    EXPECT_FALSE(editor.stimEnvelopSigma->isEnabled());
-    EXPECT_FALSE(editor.stimEnvelopSigmaStepper->isEnabled());
+    EXPECT_EQ(editor.control<QLineEdit>("EnvelopSigma")->text(), "0");
+    EXPECT_FALSE(editor.control<QLineEdit>("EnvelopSigma")->isEnabled());
+    EXPECT_FALSE(editor.control<ValueStepper>("EnvelopSigmaStepper")->isEnabled());
 
     chooseEnvelope("Gaussian");
-    EXPECT_EQ(editor.stimEnvelopSigma->text(), "0.3");
-    EXPECT_TRUE(editor.stimEnvelopSigma->isEnabled());
-    EXPECT_EQ(editor.stimEnvelopRadius->text(), "0");
+    EXPECT_EQ(editor.control<QLineEdit>("EnvelopSigma")->text(), "0.3");
+    EXPECT_TRUE(editor.control<QLineEdit>("EnvelopSigma")->isEnabled());
+    EXPECT_EQ(editor.control<QLineEdit>("EnvelopRadius")->text(), "0");
 
     chooseEnvelope("Hard Edge");
-    EXPECT_EQ(editor.stimEnvelopRadius->text(), "0");
+    EXPECT_EQ(editor.control<QLineEdit>("EnvelopRadius")->text(), "0");
 
     chooseEnvelope("Full Field");
     EXPECT_FALSE(editor.stimFullfieldEnvelopeBox->isVisible());
@@ -122,10 +124,10 @@ TEST_F(GratingStimulusTest, AnOrientationDialFollowsOnlyAPlainNumber)
     };
     const Case cases[] = {{"[ORI]", false}, {"45", true}, {"0,45,90", false}, {"[ORI]*2", false}, {"-30", true}};
     for (const Case& c : cases) {
-        typeInto(editor.stimCarrierOrientation, QString::fromLatin1(c.typed));
-        EXPECT_EQ(editor.stimCarrierOrientationSlider->isEnabled(), c.dialEnabled) << c.typed;
+        typeInto(editor.control<QLineEdit>("CarrierOrientation"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor.control<QDial>("CarrierOrientationDial")->isEnabled(), c.dialEnabled) << c.typed;
     }
-    EXPECT_EQ(editor.stimCarrierOrientationSlider->value(), int(synchedSliderOrientation(-30)));
+    EXPECT_EQ(editor.control<QDial>("CarrierOrientationDial")->value(), int(synchedSliderOrientation(-30)));
     Dictionary written;
     editor.getProperties(written);
     EXPECT_EQ(written.stringValue("CarrierOrientation"), "-30");
@@ -191,11 +193,11 @@ TEST_F(GratingStimulusTest, TheUserChoosesARadialGratingAndTypesItsFrequency)
     EXPECT_FALSE(editor.stimCarrierOrientationBox->isVisible());
     EXPECT_EQ(editor.selectedCarrierTab(), "Grating");
 
-    typeInto(editor.stimCarrierSF, "2");
-    EXPECT_DOUBLE_EQ(editor.stimCarrierSFStepper->value(), 2.0);
-    editor.stimCarrierSFStepper->stepUp();
-    EXPECT_EQ(editor.stimCarrierSF->text(), "2.1");
-    typeInto(editor.stimCarrierSF, "2");
+    typeInto(editor.control<QLineEdit>("CarrierSF"), "2");
+    EXPECT_DOUBLE_EQ(editor.control<ValueStepper>("CarrierSFStepper")->value(), 2.0);
+    editor.control<ValueStepper>("CarrierSFStepper")->stepUp();
+    EXPECT_EQ(editor.control<QLineEdit>("CarrierSF")->text(), "2.1");
+    typeInto(editor.control<QLineEdit>("CarrierSF"), "2");
 
     const int noise = editor.stimType->findText("Noise");
     editor.stimType->setCurrentIndex(noise);

@@ -10,6 +10,7 @@
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace tp {
 namespace {
@@ -37,8 +38,8 @@ TEST_F(StimulusPaneRowsTest, EachLabelNamesItsControl)
         const char* label;
         const QWidget* control;
     } cases[] = {
-        {grating, "Frequency (cpd):", grating.stimCarrierSF},
-        {grating, "Sigma (deg):", grating.stimEnvelopSigma},
+        {grating, "Frequency (cpd):", grating.control<QLineEdit>("CarrierSF")},
+        {grating, "Sigma (deg):", grating.control<QLineEdit>("EnvelopSigma")},
         {checkerboard, "Type:", checkerboard.stimType},
         {checkerboard, "Angular position (deg):", checkerboard.stimColumnWedgePos},
         {shape, "Size (deg):", shape.shapeRadius},

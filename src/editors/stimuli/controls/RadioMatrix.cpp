@@ -1,5 +1,6 @@
 #include "editors/stimuli/controls/RadioMatrix.h"
 
+#include "editors/base/PaneForm_p.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
 
@@ -66,6 +67,16 @@ RadioMatrix* boundRadioMatrix(SheetBinder& binder, const QString& name, QWidget*
             chosen();
     });
     return matrix;
+}
+
+std::vector<RadioMatrix*> placedMatrices(PaneForm& pane, int place, QWidget* parent)
+{
+    std::vector<RadioMatrix*> made;
+    for (const KeyedField* field : pane.placed(place)) {
+        pane.offer(*field);
+        made.push_back(boundRadioMatrix(pane.binder, QLatin1String(field->key), parent));
+    }
+    return made;
 }
 
 }  // namespace tp

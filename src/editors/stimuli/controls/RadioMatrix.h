@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QRadioButton;
 
 namespace tp {
 
+class PaneForm;
 class SheetBinder;
 
 class RadioMatrix : public QWidget {
@@ -42,5 +44,8 @@ private:
 // click selects that row's item, then runs chosen.
 RadioMatrix* boundRadioMatrix(SheetBinder& binder, const QString& name, QWidget* parent,
                               std::function<void()> chosen = {});
+// The choices of the pane's table at the place, each a column of radio buttons in parent holding
+// its key, the first title selected to begin with.
+std::vector<RadioMatrix*> placedMatrices(PaneForm& pane, int place, QWidget* parent);
 
 }  // namespace tp
