@@ -1,7 +1,9 @@
 #pragma once
 // The tables in which an element-list member states its rows and controls, and what the frame does
 // with them alike for the three members. A key table gives each row key with its default and the
-// member's value of the control that shows it; an edit table gives each way the user changes a
+// member's value of the control that shows it, or, for a number field that follows no rule of the
+// member's, the field itself (its label and stepper range): such a field is one row of the table,
+// its control kept by the frame. An edit table gives each way the user changes a
 // control (its sender) with the key it writes and the member's own rules around the write. From
 // them come a row's missing defaults, the stored keys a row takes, the defaults and a row shown in
 // the controls, the controls stored in a row, and an edit written into the selected rows.
@@ -21,6 +23,15 @@ enum class StepperReading {
     Own,      // the member shows the field itself
 };
 
+// A number field with its stepper that holds its key and follows no rule of the member's: the
+// frame keeps its control by the key, and the pane shows it as a row of its label.
+struct KeyField {
+    const char* label = nullptr;  // none: the key has no such field
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double increment = 1.0;  // a step of its stepper
+};
+
 template <class Member>
 struct ElementKey {
     const char* key;
@@ -28,6 +39,7 @@ struct ElementKey {
     NumberControl Member::*number = nullptr;  // a field (with its stepper) showing the key
     QString Member::*text = nullptr;          // or a title, or a field alone
     StepperReading reading = StepperReading::Decimal;
+    KeyField field = {};                      // or a field of the key's own
 };
 
 // How a number field and its stepper follow an edit of one of them.
@@ -56,6 +68,33 @@ void readStepper(NumberControl& control, StepperReading reading);
 // The field shows the stepper's value, whole for a whole reading.
 void showStepperValue(NumberControl& control, StepperReading reading);
 
+// The number control showing the key: the member's, or the one the frame keeps for a key field;
+// null for a title or a text.
+template <class Member>
+NumberControl* numberOf(Member& member, const ElementKey<Member>& entry)
+{
+    if (entry.number)
+        return &(member.*entry.number);
+    return entry.field.label ? &member.keyField(entry.key) : nullptr;
+}
+template <class Member>
+const NumberControl* numberOf(const Member& member, const ElementKey<Member>& entry)
+{
+    return numberOf(const_cast<Member&>(member), entry);
+}
+
+// The frame keeps a control for each key field, showing its default.
+template <class Member>
+void keepKeyFields(Member& member, ElementKeys<Member> keys)
+{
+    for (const ElementKey<Member>& entry : keys)
+        if (entry.field.label) {
+            NumberControl& control = member.keepKeyField(entry.key);
+            control.text = QLatin1String(entry.defaultText);
+            readStepper(control, entry.reading);
+        }
+}
+
 // Adds each key the row lacks, with its default.
 template <class Member>
 void addDefaultKeys(ElementKeys<Member> keys, Dictionary& row)
@@ -83,10 +122,10 @@ void showKeys(Member& member, ElementKeys<Member> keys, const Dictionary* row)
         const QString text = row ? row->stringValue(QLatin1String(entry.key)) : QLatin1String(entry.defaultText);
         if (entry.text) {
             member.*entry.text = text;
-        } else if (entry.number && !(row && entry.reading == StepperReading::Own)) {
-            NumberControl& control = member.*entry.number;
-            control.text = text;
-            readStepper(control, entry.reading);
+        } else if (NumberControl* control = numberOf(member, entry);
+                   control && !(row && entry.reading == StepperReading::Own)) {
+            control->text = text;
+            readStepper(*control, entry.reading);
         }
     }
 }
@@ -98,9 +137,27 @@ void storeKeys(const Member& member, ElementKeys<Member> keys, Dictionary& row)
     for (const ElementKey<Member>& entry : keys) {
         if (entry.text)
             row.setValue(QLatin1String(entry.key), member.*entry.text);
-        else if (entry.number)
-            row.setValue(QLatin1String(entry.key), (member.*entry.number).text);
+        else if (const NumberControl* control = numberOf(member, entry))
+            row.setValue(QLatin1String(entry.key), control->text);
     }
+}
+
+// The table's entry of the key.
+template <class Member>
+auto findKey(ElementKeys<Member> keys, const char* key)
+{
+    return std::find_if(keys.begin(), keys.end(), [key](const auto& k) { return std::strcmp(k.key, key) == 0; });
+}
+
+// The key's number field and its stepper follow each other as an edit of one of them says.
+template <class Member>
+void follow(Member& member, const ElementKey<Member>& entry, Follow how)
+{
+    NumberControl* control = numberOf(member, entry);
+    if (control && how == Follow::Typed)
+        readStepper(*control, entry.reading);
+    else if (control && how == Follow::Stepped)
+        showStepperValue(*control, entry.reading);
 }
 
 // The user changed the sender's control (its new text, value or title already in the member): the
@@ -111,18 +168,25 @@ void applyEdit(Member& member, ElementKeys<Member> keys, ElementEdits<Member> ed
 {
     const auto edit = std::find_if(edits.begin(), edits.end(), [sender](const auto& e) { return e.sender == sender; });
     Q_ASSERT(edit != edits.end());
-    const auto key = std::find_if(keys.begin(), keys.end(),
-                                  [edit](const auto& k) { return std::strcmp(k.key, edit->key) == 0; });
+    const auto key = findKey(keys, edit->key);
     Q_ASSERT(key != keys.end());
-    if (key->number && edit->follow == Follow::Typed)
-        readStepper(member.*key->number, key->reading);
-    else if (key->number && edit->follow == Follow::Stepped)
-        showStepperValue(member.*key->number, key->reading);
+    follow(member, *key, edit->follow);
     if (edit->before)
         (member.*edit->before)();
-    member.writeToSelectedRows(QLatin1String(key->key), key->text ? member.*key->text : (member.*key->number).text);
+    member.writeToSelectedRows(QLatin1String(key->key), key->text ? member.*key->text : numberOf(member, *key)->text);
     if (edit->after)
         (member.*edit->after)();
+}
+
+// The user typed in a key field, or stepped its stepper (its new text or value already in the
+// control): the field and its stepper follow each other, and the selected rows take its text.
+template <class Member>
+void applyKeyFieldEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
+{
+    const auto entry = findKey(keys, key);
+    Q_ASSERT(entry != keys.end() && entry->field.label);
+    follow(member, *entry, stepped ? Follow::Stepped : Follow::Typed);
+    member.writeToSelectedRows(QLatin1String(entry->key), numberOf(member, *entry)->text);
 }
 
 }  // namespace tp

@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace tp {
@@ -156,6 +157,14 @@ public:
 
     bool locked() const;
 
+    // ---- Key fields ----
+    // The control of a number field that only holds its key (see ElementKeys_p.h); a key the
+    // member's table gives no such field is an error (std::out_of_range).
+    NumberControl& keyField(const char* key) { return keyFields.at(QLatin1String(key)); }
+    const NumberControl& keyField(const char* key) const { return keyFields.at(QLatin1String(key)); }
+    // Makes the control of the key's field; it stays in place while the frame lives.
+    NumberControl& keepKeyField(const char* key) { return keyFields[QLatin1String(key)]; }
+
     // ---- Layout preview scale, OpenGL preview and movie ----
     // The layout preview's items, rebuilt by updatePreview.
     const Array& previewItems() const { return preview; }
@@ -208,6 +217,7 @@ private:
     int shown = -1;
     float frameDurationSecs = 1.0f / 60.0f;
     bool showingPosition = false;
+    std::map<QString, NumberControl> keyFields;  // node-based: the panes hold their controls
 };
 
 }  // namespace tp

@@ -1,10 +1,11 @@
 #pragma once
 // What the element-list panes build alike on their form (its rows tied to the pane's logic): the
-// seconds-and-frames rows of a time, the "Lifetime" and "Duration" boxes, the display of a logic
-// value in a special control without echoing it back, and the position views that redraw the
-// preview.
+// rows of the key fields, the seconds-and-frames rows of a time, the "Lifetime" and "Duration"
+// boxes, the display of a logic value in a special control without echoing it back, and the
+// position views that redraw the preview.
 
 #include "editors/base/PaneForm_p.h"
+#include "editors/elements/ElementKeys_p.h"
 #include "editors/elements/ElementListFrame.h"
 
 #include <functional>
@@ -31,6 +32,20 @@ QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list
                        std::function<void()> dynamicModeChosen);
 // The "Duration" box: the seconds and frames of the duration ("DurationSecs", "DurationFrames").
 QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list);
+
+// The rows of the list's key fields, in its table's order: each a number field with its stepper,
+// its edits going to the list.
+template <class List>
+std::vector<FormRow> keyFieldRows(PaneForm& fields, List& list)
+{
+    std::vector<FormRow> rows;
+    for (const ElementKey<List>& entry : List::keyTable())
+        if (const KeyField& field = entry.field; field.label)
+            rows.push_back(fields.number(field.label, entry.key, list.keyField(entry.key),
+                                         {field.minimum, field.maximum, field.increment},
+                                         [&list, key = entry.key](bool stepped) { list.updateKeyField(key, stepped); }));
+    return rows;
+}
 
 // A number field's edits go to the list as its typed or its stepped sender.
 template <class List>

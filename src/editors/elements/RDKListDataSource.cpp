@@ -34,9 +34,10 @@ using RDK = RDKListDataSource;
 const ElementKey<RDK> RDK::keys[] = {
     {.key = "MotionType", .defaultText = "Uniform", .text = &RDK::motionType},
     {.key = "CoherentDirection", .defaultText = "0.", .text = &RDK::coherentDirection},
-    {.key = "DotsNumber", .defaultText = "50", .number = &RDK::nbDots, .reading = StepperReading::Whole},
-    {.key = "CoherenceLevel", .defaultText = "50", .number = &RDK::coherenceLevel, .reading = StepperReading::Whole},
-    {.key = "DotSpeed", .defaultText = "1.0", .number = &RDK::dotSpeed},
+    {.key = "DotsNumber", .defaultText = "50", .reading = StepperReading::Whole, .field = {"Number:", 0, 100000}},
+    {.key = "CoherenceLevel", .defaultText = "50", .reading = StepperReading::Whole,
+     .field = {"Coherence (%):", 0, 100}},
+    {.key = "DotSpeed", .defaultText = "1.0", .field = {"Speed (deg/s):", 0, 1000, 0.1}},
     {.key = "Lifetime", .defaultText = "infinity"},
     {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &RDK::lifetimeModeTitle},
     {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &RDK::dynamicModeTitle},
@@ -52,12 +53,6 @@ const ElementKey<RDK> RDK::keys[] = {
 const ElementEdit<RDK> RDK::edits[] = {
     {Sender::MotionType, "MotionType", Follow::None, &RDK::directionFollowsMotion, &RDK::directionEdited},
     {Sender::CoherentDirection, "CoherentDirection"},
-    {Sender::DotsNumberField, "DotsNumber", Follow::Typed},
-    {Sender::DotsNumberStepper, "DotsNumber", Follow::Stepped},
-    {Sender::CoherenceLevelField, "CoherenceLevel", Follow::Typed},
-    {Sender::CoherenceLevelStepper, "CoherenceLevel", Follow::Stepped},
-    {Sender::DotSpeedField, "DotSpeed", Follow::Typed},
-    {Sender::DotSpeedStepper, "DotSpeed", Follow::Stepped},
     {Sender::LifetimeMode, "LifetimeMode"},
     {Sender::DynamicMode, "DynamicMode"},
     {Sender::ZoneShape, "ZoneShape", Follow::None, nullptr, &RDK::updatePreview},
@@ -71,6 +66,12 @@ RDKListDataSource::RDKListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::RandomDots)
 {
     zoneCoordinates.setStimulusDataSource(this);
+    keepKeyFields<RDK>(*this, keys);
+}
+
+std::span<const ElementKey<RDK>> RDKListDataSource::keyTable()
+{
+    return keys;
 }
 
 QString RDKListDataSource::convertDirection(const QString& direction, const QString& type)
@@ -173,9 +174,9 @@ void RDKListDataSource::directionEdited()
     updateParameters(Sender::CoherentDirection);
 }
 
-void RDKListDataSource::updateDotsNumber(NumberSender sender)
+void RDKListDataSource::updateKeyField(const char* key, bool stepped)
 {
-    updateParameters(sender == NumberSender::Stepper ? Sender::DotsNumberStepper : Sender::DotsNumberField);
+    applyKeyFieldEdit<RDK>(*this, keys, key, stepped);
 }
 
 void RDKListDataSource::updateZoneSize(NumberSender sender)

@@ -1,7 +1,8 @@
 #pragma once
 // The random-dot kinematogram pane without its widgets: the dot-set keys and their defaults, the
 // direction that follows the motion type, the zone and its hole, the number fields with their
-// steppers, and the zones of the layout preview. RDKListPane shows these values and hands the
+// steppers (a field that only holds its key is one row of the key table), and the zones of the
+// layout preview. RDKListPane shows these values and hands the
 // user's edits back. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
@@ -9,6 +10,8 @@
 #include "editors/visual/StimulusController_p.h"
 
 #include <QStringList>
+
+#include <span>
 
 namespace tp {
 
@@ -33,12 +36,6 @@ public:
     enum class Sender {
         MotionType,
         CoherentDirection,
-        DotsNumberField,
-        DotsNumberStepper,
-        CoherenceLevelField,
-        CoherenceLevelStepper,
-        DotSpeedField,
-        DotSpeedStepper,
         LifetimeMode,
         DynamicMode,
         ZoneShape,
@@ -64,10 +61,11 @@ public:
 
     // ---- The controls' actions (the control's new text, value or title already set) ----
     void updateParameters(Sender sender);
+    // The user typed in the field of a key field, or stepped its stepper.
+    void updateKeyField(const char* key, bool stepped);
     void SyncMotionTypeAndDirection();
     // A new motion type: the direction is converted for it.
     void updateMotionType(const QString& title);
-    void updateDotsNumber(NumberSender sender);
     // A zone smaller than its hole is raised to it; a hole larger than its zone is lowered to it.
     void updateZoneSize(NumberSender sender);
     void updateZoneHoleSize(NumberSender sender);
@@ -80,9 +78,6 @@ public:
     QString motionType = QStringLiteral("Uniform");
     QString coherentDirection = QStringLiteral("0.");
     DirectionControls directionControls;
-    NumberControl nbDots{QStringLiteral("50"), 50};
-    NumberControl coherenceLevel{QStringLiteral("50"), 50};
-    NumberControl dotSpeed{QStringLiteral("1.0"), 1.0};
     QString zoneShape = QStringLiteral("Disk");
     NumberControl zoneSize{QStringLiteral("5."), 5.0};
     NumberControl zoneHoleSize{QStringLiteral("0."), 0.0};
@@ -94,6 +89,9 @@ public:
     void getStimuliGUI(Dictionary& row) const override { getRDKStimuliGUI(row); }
     void showRow(const Dictionary& row) override { setRDKStimuliGUI(row); }
     void updatePreview() override;
+
+    // The keys of a dot set, with their defaults and controls; the key fields are the "Dots" box's rows.
+    static std::span<const ElementKey<RDKListDataSource>> keyTable();
 
 private:
     static const ElementKey<RDKListDataSource> keys[];

@@ -50,14 +50,7 @@ QWidget* RDKListPane::buildControls()
          {.label = "Direction:",
           .kind = FieldKind::Custom,
           .custom = [this](QWidget* box) { return buildDirection(box); }}});
-    QFormLayout* dots = fields.box(
-        this, QStringLiteral("Dots"),
-        {fields.number("Number:", "DotsNumber", logic.nbDots, {0, 100000, 1},
-                       edits(logic, Sender::DotsNumberField, Sender::DotsNumberStepper)),
-         fields.number("Coherence (%):", "CoherenceLevel", logic.coherenceLevel, {0, 100, 1},
-                       edits(logic, Sender::CoherenceLevelField, Sender::CoherenceLevelStepper)),
-         fields.number("Speed (deg/s):", "DotSpeed", logic.dotSpeed, {0, 1000, 0.1},
-                       edits(logic, Sender::DotSpeedField, Sender::DotSpeedStepper))});
+    QFormLayout* dots = fields.box(this, QStringLiteral("Dots"), elementpane::keyFieldRows(fields, logic));
     QGroupBox* lifetime =
         elementpane::lifetimeBox(fields, this, logic, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
                                  edit(logic, Sender::LifetimeMode), edit(logic, Sender::DynamicMode));

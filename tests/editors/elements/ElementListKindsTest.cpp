@@ -95,14 +95,14 @@ TEST_F(ElementListKinds, EachEditWritesItsKeysIntoTheSelectedRowsOnly)
          {"CoherentDirection", "Outward"}},
         {"dots: typed count", dots,
          [&] {
-             dots.nbDots.text = "80";
-             dots.updateParameters(Dots::DotsNumberField);
+             dots.keyField("DotsNumber").text = "80";
+             dots.updateKeyField("DotsNumber", false);
          },
          {"DotsNumber"}, {"DotsNumber", "80"}},
         {"dots: stepped coherence", dots,
          [&] {
-             dots.coherenceLevel.stepper = 70;
-             dots.updateParameters(Dots::CoherenceLevelStepper);
+             dots.keyField("CoherenceLevel").stepper = 70;
+             dots.updateKeyField("CoherenceLevel", true);
          },
          {"CoherenceLevel"}, {"CoherenceLevel", "70"}},
         {"dots: hole past the zone", dots,

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <stdexcept>
+
 namespace tp {
 namespace {
 
@@ -112,12 +114,23 @@ TEST_F(RDKFixture, EditsGoToTheSelectedRowsOnly)
     pane.tableViewAction({0, 2}, 2);
     Dictionary expected = pane.rows().at(0).toDictionary().deepMutableCopy();
     expected.setValue("DotsNumber", "120");
-    pane.nbDots.stepper = 120;
-    pane.updateDotsNumber(RDKListDataSource::NumberSender::Stepper);
-    EXPECT_EQ(pane.nbDots.text, "120");
+    pane.keyField("DotsNumber").stepper = 120;
+    pane.updateKeyField("DotsNumber", true);
+    EXPECT_EQ(pane.keyField("DotsNumber").text, "120");
     EXPECT_EQ(rowValue(1, "DotsNumber"), "50");
     EXPECT_EQ(rowValue(2, "DotsNumber"), "120");
     EXPECT_EQ(pane.rows().at(0).toDictionary(), expected) << "nothing else changes";
+}
+
+// A field that only holds its key is one row of the key table: its control starts at the default
+// (its stepper read as the table says), and a key the table gives no such field is refused.
+TEST_F(RDKFixture, KeyFieldsComeFromTheKeyTableAndNoOtherNameIsOne)
+{
+    EXPECT_EQ(pane.keyField("DotSpeed").text, "1.0");
+    EXPECT_DOUBLE_EQ(pane.keyField("DotSpeed").stepper, 1.0);
+    EXPECT_DOUBLE_EQ(pane.keyField("CoherenceLevel").stepper, 50.0);
+    EXPECT_THROW(pane.keyField("DotSpeeed"), std::out_of_range);
+    EXPECT_THROW(pane.keyField("ZoneSize"), std::out_of_range) << "a field with rules of its own";
 }
 
 TEST_F(RDKFixture, ThePreviewDrawsEachZoneAtItsPlaceAndFillsTheSelected)

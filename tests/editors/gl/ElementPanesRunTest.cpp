@@ -148,8 +148,8 @@ TEST_F(ElementPanesRun, AKinematogramTypedInItsPaneKeepsItsDotsInTheAnnulus)
     pane.updateZoneSize(Sender::Field);
     pane.zoneHoleSize.text = "1";
     pane.updateZoneHoleSize(Sender::Field);
-    pane.nbDots.text = "200";
-    pane.updateDotsNumber(Sender::Field);
+    pane.keyField("DotsNumber").text = "200";
+    pane.updateKeyField("DotsNumber", false);
     pane.duration.secsText = "0.2";
     pane.updateDuration(TimeSender::SecsField);
     Dictionary paneValues;
