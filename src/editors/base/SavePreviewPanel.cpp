@@ -1,5 +1,6 @@
 #include "editors/base/SavePreviewPanel.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/base/FileChooser.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/forms/FormRows.h"
@@ -62,9 +63,9 @@ void SavePreviewPanel::buildControls()
                        .unit = "fps"},
                       popUpRow("Codec:", kPreviewCodec, &SavePreviewSettings::selectCodecTitle),
                       popUpRow("Quality:", kPreviewQuality, &SavePreviewSettings::selectQualityTitle)});
-    frameRateStepper = findChild<QSpinBox*>(QLatin1String(kPreviewFramerate));
-    codecButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewCodec));
-    qualityButton = findChild<MWGradientPopUpButton*>(QLatin1String(kPreviewQuality));
+    frameRateStepper = boundControl<QSpinBox>(binder, QLatin1String(kPreviewFramerate));
+    codecButton = boundControl<MWGradientPopUpButton>(binder, QLatin1String(kPreviewCodec));
+    qualityButton = boundControl<MWGradientPopUpButton>(binder, QLatin1String(kPreviewQuality));
 
     auto* buttons = new QDialogButtonBox(this);
     chooseButton = buttons->addButton(tr("Save..."), QDialogButtonBox::AcceptRole);

@@ -1,5 +1,6 @@
 #include "editors/composed/ComposedStimuliPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/composed/ComposedTableModel.h"
@@ -111,16 +112,18 @@ QWidget* steppedField(SheetBinder& binder, QWidget* parent, const SteppedField& 
     auto* holder = new QWidget(parent);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
+    QLabel* unit = nullptr;
+    if (row.unit) {
+        // Shown with its field; bound before it, so that the binder gives the field for its name.
+        unit = new QLabel(QObject::tr(row.unit), holder);
+        binder.shownOnly(unit, row.field.name);
+    }
     QWidget* field = FormRows(binder).make(holder, row.field);
     field->setMaximumWidth(row.maximumWidth);
     layout->addWidget(field);
     layout->addWidget(row.stepper(holder));
-    if (row.unit) {
-        // Shown with its field.
-        auto* unit = new QLabel(QObject::tr(row.unit), holder);
-        binder.shownOnly(unit, row.field.name);
+    if (unit)
         layout->addWidget(unit);
-    }
     layout->addWidget(row.after(holder));
     layout->addStretch();
     return holder;
@@ -460,52 +463,52 @@ void ComposedStimuliPane::showControls()
 
 QCheckBox* ComposedStimuliPane::staticCompositionBox() const
 {
-    return findChild<QCheckBox*>(kStaticComposition);
+    return boundControl<QCheckBox>(binder, kStaticComposition);
 }
 
 QCheckBox* ComposedStimuliPane::dynamicCompositionBox() const
 {
-    return findChild<QCheckBox*>(kDynamicComposition);
+    return boundControl<QCheckBox>(binder, kDynamicComposition);
 }
 
 QSlider* ComposedStimuliPane::staticScaleSlider() const
 {
-    return findChild<QSlider*>(kStaticScale);
+    return boundControl<QSlider>(binder, kStaticScale);
 }
 
 QSlider* ComposedStimuliPane::dynamicScaleSlider() const
 {
-    return findChild<QSlider*>(kDynamicScale);
+    return boundControl<QSlider>(binder, kDynamicScale);
 }
 
 QLineEdit* ComposedStimuliPane::staticDurationField() const
 {
-    return findChild<QLineEdit*>(kStaticDuration);
+    return boundControl<QLineEdit>(binder, kStaticDuration);
 }
 
 QLabel* ComposedStimuliPane::staticDurationWarningIcon() const
 {
-    return findChild<QLabel*>(kStaticWarning);
+    return boundControl<QLabel>(binder, kStaticWarning);
 }
 
 QComboBox* ComposedStimuliPane::flickerModePopUp() const
 {
-    return findChild<QComboBox*>(kFlickerMode);
+    return boundControl<QComboBox>(binder, kFlickerMode);
 }
 
 QLineEdit* ComposedStimuliPane::temporalFrequencyField() const
 {
-    return findChild<QLineEdit*>(kFrequency);
+    return boundControl<QLineEdit>(binder, kFrequency);
 }
 
 QLineEdit* ComposedStimuliPane::dynamicDurationField() const
 {
-    return findChild<QLineEdit*>(kDynamicDuration);
+    return boundControl<QLineEdit>(binder, kDynamicDuration);
 }
 
 QPushButton* ComposedStimuliPane::adjustStimuliDurationButton() const
 {
-    return findChild<QPushButton*>(kAdjustDuration);
+    return boundControl<QPushButton>(binder, kAdjustDuration);
 }
 
 void ComposedStimuliPane::doCopyPreviewToPasteBoard()

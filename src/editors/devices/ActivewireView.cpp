@@ -1,6 +1,7 @@
 #include "editors/devices/ActivewireView_p.h"
 
 #include "devices/boards/PinBoard.h"
+#include "editors/base/BoundControl.h"
 #include "widgets/forms/FormRows.h"
 
 #include <QFormLayout>
@@ -65,8 +66,8 @@ void ActivewireView::makeLevels(QVBoxLayout* page)
     levels->addLayout(fields);
     FormRows(binder).add(fields,
                          {{.label = "Pins 0-7:", .name = kLowPins}, {.label = "Pins 8-15:", .name = kHighPins}});
-    lowPins = findChild<QLineEdit*>(QLatin1String(kLowPins));
-    highPins = findChild<QLineEdit*>(QLatin1String(kHighPins));
+    lowPins = boundControl<QLineEdit>(binder, QLatin1String(kLowPins));
+    highPins = boundControl<QLineEdit>(binder, QLatin1String(kHighPins));
     for (QLineEdit* field : {lowPins, highPins}) {
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[01]{0,8}")), field));
         field->setMaximumWidth(110);

@@ -2,6 +2,7 @@
 
 #include "devices/network/NetStationController.h"
 #include "devices/network/NetStationEvents.h"
+#include "editors/base/BoundControl.h"
 #include "editors/devices/DeviceViewParts_p.h"
 #include "widgets/controls/CustomTextFieldFormatter.h"
 #include "widgets/forms/FormRows.h"
@@ -68,10 +69,10 @@ void NetStationView::makeEventRows(QVBoxLayout* page)
                                  .kind = FieldKind::Lines,
                                  .changed = [this] { takeEdit(QLatin1String(kStationDescription)); },
                                  .height = 48}});
-    code = findChild<QLineEdit*>(QLatin1String(kStationCode));
-    label = findChild<QLineEdit*>(QLatin1String(kStationLabel));
-    duration = findChild<QLineEdit*>(QLatin1String(kStationDuration));
-    description = findChild<QPlainTextEdit*>(QLatin1String(kStationDescription));
+    code = boundControl<QLineEdit>(binder, QLatin1String(kStationCode));
+    label = boundControl<QLineEdit>(binder, QLatin1String(kStationLabel));
+    duration = boundControl<QLineEdit>(binder, QLatin1String(kStationDuration));
+    description = boundControl<QPlainTextEdit>(binder, QLatin1String(kStationDescription));
 }
 
 // The code of four characters at most, then the duration in milliseconds.
@@ -90,7 +91,7 @@ QWidget* NetStationView::makeCodeRow(QWidget* parent)
     auto* durationRow = new QFormLayout();
     layout->addLayout(durationRow);
     rows.add(durationRow, {{.label = "Duration (ms):", .name = kStationDuration}});
-    auto* durationField = row->findChild<QLineEdit*>(QLatin1String(kStationDuration));
+    auto* durationField = boundControl<QLineEdit>(binder, QLatin1String(kStationDuration));
     durationField->setValidator(new QDoubleValidator(0.0, 1e9, 3, durationField));
     layout->addStretch();
     for (QLineEdit* field : {codeField, durationField}) {

@@ -70,11 +70,11 @@ protected:
     void showListAndControls(const CellText& text, const std::function<Qt::ItemFlags(int c)>& flags = {});
     // A widget of the pane holding the boxes in a column from the top.
     QWidget* boxColumn(std::initializer_list<QWidget*> boxes);
-    // The line edit or pop-up of a control of the form.
+    // The line edit or pop-up the form's builder made for a control; null for a name no row made.
     template <class Control>
     Control* control(const char* name) const
     {
-        return findChild<Control*>(QLatin1String(name));
+        return fields.widget<Control>(QLatin1String(name));
     }
 
     PaneForm fields{[this] { showLogic(); }};

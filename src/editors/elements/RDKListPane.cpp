@@ -35,7 +35,7 @@ const QString kAngularMenu = QStringLiteral("AngularDirection");
 RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent) : ElementListPane(parent), logic(designer)
 {
     makeListAndPreview(logic, kRDKColumns, QAbstractItemView::NoEditTriggers)->addWidget(buildControls());
-    motionType = findChild<QComboBox*>(kMotionTypeMenu);
+    motionType = fields.widget<QComboBox>(kMotionTypeMenu);
     showLogic();
 }
 
@@ -97,12 +97,12 @@ QWidget* RDKListPane::buildDirection(QWidget* parent)
         directionRow, directionMenuRow(kRadialMenu, {"Inward", "Outward"}, &Shown::radialShown, &Shown::radialEnabled)));
     directionLayout->addWidget(fields.make(directionRow, directionMenuRow(kAngularMenu, {"Clockwise", "Anticlockwise"},
                                                                           &Shown::angularShown, &Shown::angularEnabled)));
-    direction = directionRow->findChild<QLineEdit*>(kDirectionField);
-    directionSlider = directionRow->findChild<QDial*>(kDirectionDial);
+    direction = fields.widget<QLineEdit>(kDirectionField);
+    directionSlider = fields.widget<QDial>(kDirectionDial);
     // It tells its angle as it turns, not only once let go.
     directionSlider->setTracking(true);
-    radial = directionRow->findChild<QComboBox*>(kRadialMenu);
-    angular = directionRow->findChild<QComboBox*>(kAngularMenu);
+    radial = fields.widget<QComboBox>(kRadialMenu);
+    angular = fields.widget<QComboBox>(kAngularMenu);
     return directionRow;
 }
 

@@ -1,5 +1,6 @@
 #include "editors/media/ImageListPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/composed/PreviewPictureView_p.h"
 #include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
@@ -133,8 +134,8 @@ QWidget* ImageListPane::buildSettings()
                                     &ImageListPane::toggleConversionPalette);
                             return paletteButton;
                         }}});
-    duration = settings->findChild<QLineEdit*>(QStringLiteral("frameDuration"));
-    presentation = settings->findChild<QComboBox*>(QStringLiteral("presentationOrder"));
+    duration = boundControl<QLineEdit>(binder, QStringLiteral("frameDuration"));
+    presentation = boundControl<QComboBox>(binder, QStringLiteral("presentationOrder"));
     return settings;
 }
 
@@ -171,8 +172,8 @@ QWidget* ImageListPane::makeRSVPRow(QWidget* parent)
                              }};
     layout->addWidget(rsvp);
     layout->addWidget(builder.make(row, number), 1);
-    rsvpNumber = row->findChild<QLineEdit*>(QLatin1String(kImageRSVPNumber));
-    row->findChild<ValueStepper*>(QLatin1String(kImageRSVPStepper))->setDecimals(0);
+    rsvpNumber = boundControl<QLineEdit>(binder, QLatin1String(kImageRSVPNumber));
+    boundControl<ValueStepper>(binder, QLatin1String(kImageRSVPStepper))->setDecimals(0);
     return row;
 }
 
@@ -199,9 +200,9 @@ void ImageListPane::buildPalette()
                   showLogic();
               },
           .unit = "%"}});
-    conversion = palette->findChild<QComboBox*>(QLatin1String(kImageConversion));
-    contrastMode = palette->findChild<QComboBox*>(QLatin1String(kImageContrastMode));
-    contrast = palette->findChild<QLineEdit*>(QLatin1String(kImageContrast));
+    conversion = boundControl<QComboBox>(binder, QLatin1String(kImageConversion));
+    contrastMode = boundControl<QComboBox>(binder, QLatin1String(kImageContrastMode));
+    contrast = boundControl<QLineEdit>(binder, QLatin1String(kImageContrast));
 }
 
 // A pop-up of the palette: a field being typed in hands its text over, then the chosen title goes

@@ -1,5 +1,6 @@
 #include "editors/media/MediaListRows_p.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/media/MediaListFrame_p.h"
 #include "widgets/forms/FieldPartners.h"
 #include "widgets/forms/FormRows.h"
@@ -66,14 +67,15 @@ QHBoxLayout* addAndRemoveButtons(QPushButton*& add, QPushButton*& remove)
     return buttons;
 }
 
-void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetForm& form, SheetSteppers& steppers,
+void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetBinder& binder, SheetSteppers& steppers,
                          QString& order)
 {
+    SheetForm& form = binder.formModel();
     steppers.define(QLatin1String(kListDurationStepper), {0, 100000, 0.1});
     form.setEnabled(QLatin1String(kListDurationStepper), false);
     rows.add(layout, {presentationRow("Order:", form, order),
                       {.label = "Duration (s):", .name = kListDuration, .stepper = kListDurationStepper}});
-    layout->parentWidget()->findChild<QLineEdit*>(QLatin1String(kListDuration))->setReadOnly(true);
+    boundControl<QLineEdit>(binder, QLatin1String(kListDuration))->setReadOnly(true);
 }
 
 void showOrderAndDuration(SheetForm& form, SheetSteppers& steppers, const QString& order,

@@ -15,6 +15,7 @@ struct FormRow;
 class FieldPartners;
 class FormRows;
 class MediaListFrame;
+class SheetBinder;
 class SheetForm;
 class SheetSteppers;
 
@@ -32,9 +33,9 @@ void showOfferedPresentation(SheetForm& form, const QString& mode);
 FormRow frameDurationRow(MediaListFrame& frame, SheetForm& form, SheetSteppers& steppers);
 void showFrameDuration(const MediaListFrame& frame, SheetForm& form, FieldPartners& partners);
 
-// Adds the "Order:" and "Duration (s):" rows to the form layout; a choice of order goes to order
-// (the list's presentation mode).
-void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetForm& form, SheetSteppers& steppers,
+// Adds the "Order:" and "Duration (s):" rows to the form layout, made by rows and bound by binder;
+// a choice of order goes to order (the list's presentation mode).
+void addOrderAndDuration(FormRows& rows, QFormLayout* layout, SheetBinder& binder, SheetSteppers& steppers,
                          QString& order);
 void showOrderAndDuration(SheetForm& form, SheetSteppers& steppers, const QString& order,
                           const QString& durationText, double durationStepper);

@@ -1,5 +1,6 @@
 #include "editors/media/ScalingControlsView_p.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/media/MediaListFrame_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
 #include "widgets/controls/ValueStepper.h"
@@ -71,12 +72,12 @@ ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent)
         this->frame.resetScaling();
         showFrame();
     });
-    width = findChild<QLineEdit*>(QLatin1String(kScalingWidth));
-    widthStep = findChild<ValueStepper*>(QLatin1String(kScalingWidthStepper));
-    height = findChild<QLineEdit*>(QLatin1String(kScalingHeight));
-    heightStep = findChild<ValueStepper*>(QLatin1String(kScalingHeightStepper));
-    mode = findChild<QComboBox*>(QLatin1String(kScalingMode));
-    constrain = findChild<QCheckBox*>(QLatin1String(kScalingConstrain));
+    width = boundControl<QLineEdit>(binder, QLatin1String(kScalingWidth));
+    widthStep = boundControl<ValueStepper>(binder, QLatin1String(kScalingWidthStepper));
+    height = boundControl<QLineEdit>(binder, QLatin1String(kScalingHeight));
+    heightStep = boundControl<ValueStepper>(binder, QLatin1String(kScalingHeightStepper));
+    mode = boundControl<QComboBox>(binder, QLatin1String(kScalingMode));
+    constrain = boundControl<QCheckBox>(binder, QLatin1String(kScalingConstrain));
     showFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "editors/media/TextListPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/visual/CoordinateView_p.h"
@@ -106,15 +107,15 @@ void TextListPane::buildSettings(QVBoxLayout* right)
                        {.label = "Colour:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
                             return makeColourWell(parent);
                         }}});
-    font = findChild<QLineEdit*>(QLatin1String(kTextFontField));
+    font = boundControl<QLineEdit>(binder, QLatin1String(kTextFontField));
     font->setReadOnly(true);
     font->setMinimumWidth(font->fontMetrics().horizontalAdvance(QStringLiteral("LiberationSerif-Bold 100")) + 12);
     coordinates = new CoordinateView(logic.coordinates(), position);
     (new QVBoxLayout(position))->addWidget(coordinates);
     builder.add(rows, {frameDurationRow(logic, form, steppers),
                        presentationRow("Presentation:", form, logic.presentationMode)});
-    duration = findChild<QLineEdit*>(QStringLiteral("frameDuration"));
-    presentation = findChild<QComboBox*>(QStringLiteral("presentationOrder"));
+    duration = boundControl<QLineEdit>(binder, QStringLiteral("frameDuration"));
+    presentation = boundControl<QComboBox>(binder, QStringLiteral("presentationOrder"));
 }
 
 // The text colour as a button filled with it; a click opens the colour panel.

@@ -1,5 +1,6 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/methods/LevelsTableModel_p.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
@@ -87,11 +88,11 @@ void ConstantStimuliLevelsPane::makeRows(QFormLayout* rows)
                    logic.setMaximumText(form.text(QStringLiteral("maxLevel")));
                    levelsChanged(LevelsSender::MaximumField);
                }}});
-    spacingPopUp = findChild<QComboBox*>(QStringLiteral("selectionLevel"));
-    countField = findChild<QLineEdit*>(QStringLiteral("nbLevels"));
-    countStepper = findChild<ValueStepper*>(QStringLiteral("nbLevelsStepper"));
-    minimumField = findChild<QLineEdit*>(QStringLiteral("minLevel"));
-    maximumField = findChild<QLineEdit*>(QStringLiteral("maxLevel"));
+    spacingPopUp = boundControl<QComboBox>(*binder, QStringLiteral("selectionLevel"));
+    countField = boundControl<QLineEdit>(*binder, QStringLiteral("nbLevels"));
+    countStepper = boundControl<ValueStepper>(*binder, QStringLiteral("nbLevelsStepper"));
+    minimumField = boundControl<QLineEdit>(*binder, QStringLiteral("minLevel"));
+    maximumField = boundControl<QLineEdit>(*binder, QStringLiteral("maxLevel"));
     // A count is a whole number of levels, typed as such.
     countField->setValidator(new QIntValidator(2, int(kMostLevels), countField));
     countStepper->setDecimals(0);

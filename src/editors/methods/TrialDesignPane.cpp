@@ -1,5 +1,6 @@
 #include "editors/methods/TrialDesignPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/methods/BlockDesignTableModel_p.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
@@ -103,8 +104,8 @@ QWidget* TrialDesignPane::makeRepeats()
                              },
                          .validator = [](QObject* field) { return new QIntValidator(0, int(kMostRepeats), field); },
                          .steps = StepperRange{1.0, kMostRepeats, 1.0, 0}});
-    repeatField = repeats->findChild<QLineEdit*>(kRepeats);
-    repeatStepper = repeats->findChild<ValueStepper*>(kRepeatsStepper);
+    repeatField = boundControl<QLineEdit>(*binder, kRepeats);
+    repeatStepper = boundControl<ValueStepper>(*binder, kRepeatsStepper);
     return repeats;
 }
 

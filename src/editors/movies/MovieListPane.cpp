@@ -102,7 +102,7 @@ QWidget* MovieListPane::buildSettings()
                         {.label = "Playing:",
                          .kind = FieldKind::Custom,
                          .custom = [this](QWidget* parent) { return makePlayingRow(parent); }}});
-    addOrderAndDuration(rows, settings, form, steppers, source.presentationMode);
+    addOrderAndDuration(rows, settings, binder, steppers, source.presentationMode);
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "editors/sounds/AudioStimulus.h"
 
 #include "data/plot/DataGraphView.h"
+#include "editors/base/BoundControl.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
@@ -251,18 +252,18 @@ void AudioStimulus::findControls()
         {"EnvelopeDelayRectangle", &S::envelopeDelayRectangle, &S::envelopeDelayRectangleStepper},
     };
     for (const auto& pair : pairs) {
-        this->*pair.field = findChild<QLineEdit*>(QLatin1String(pair.key));
-        this->*pair.stepper = findChild<ValueStepper*>(stepperOf(pair.key));
+        this->*pair.field = boundControl<QLineEdit>(binder, QLatin1String(pair.key));
+        this->*pair.stepper = boundControl<ValueStepper>(binder, stepperOf(pair.key));
     }
-    const auto popUp = [this](const char* name) { return findChild<QComboBox*>(QLatin1String(name)); };
+    const auto popUp = [this](const char* name) { return boundControl<QComboBox>(binder, QLatin1String(name)); };
     audioChannels = popUp("Channels");
     audioBits = popUp("Bits");
     audioSampling = popUp("Sampling");
     previewSpace = popUp(kPreviewSpace);
     previewScale = popUp(kPreviewScale);
-    carrierType = findChild<MWGradientPopUpButton*>(QStringLiteral("CarrierType"));
-    envelopeType = findChild<MWGradientPopUpButton*>(QStringLiteral("EnvelopeType"));
-    carrierNoiseColor = findChild<RadioMatrix*>(QLatin1String(kNoiseColor));
+    carrierType = boundControl<MWGradientPopUpButton>(binder, QStringLiteral("CarrierType"));
+    envelopeType = boundControl<MWGradientPopUpButton>(binder, QStringLiteral("EnvelopeType"));
+    carrierNoiseColor = boundControl<RadioMatrix>(binder, QLatin1String(kNoiseColor));
 }
 
 QString AudioStimulus::shownTab(const QStackedWidget* tabs)

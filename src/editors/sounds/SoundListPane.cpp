@@ -1,5 +1,6 @@
 #include "editors/sounds/SoundListPane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/media/MediaListRows_p.h"
 #include "editors/media/MediaListTable.h"
 #include "editors/sounds/ToneGeneratorBox.h"
@@ -124,11 +125,11 @@ QWidget* SoundListPane::buildSettings()
                .kind = FieldKind::Check,
                .changed = [this] { source.updateLoopSetting(form.isChecked(QLatin1String(kSoundLoop))); },
                .indented = true}});
-    addOrderAndDuration(rows, settings, form, steppers, source.presentationMode);
-    volumeSlider = box->findChild<QSlider*>(QLatin1String(kSoundVolumeSlider));
-    volumeTextField = box->findChild<QLineEdit*>(QLatin1String(kSoundVolumeField));
+    addOrderAndDuration(rows, settings, binder, steppers, source.presentationMode);
+    volumeSlider = boundControl<QSlider>(binder, QLatin1String(kSoundVolumeSlider));
+    volumeTextField = boundControl<QLineEdit>(binder, QLatin1String(kSoundVolumeField));
     volumeTextField->setMaximumWidth(56);
-    loopSound = box->findChild<QCheckBox*>(QLatin1String(kSoundLoop));
+    loopSound = boundControl<QCheckBox>(binder, QLatin1String(kSoundLoop));
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "editors/sounds/ToneGeneratorBox.h"
 
 #include "data/plot/DataGraphView.h"
+#include "editors/base/BoundControl.h"
 #include "editors/base/FileChooser.h"
 #include "editors/sounds/SoundGraph_p.h"
 #include "editors/stimuli/controls/RadioMatrix.h"
@@ -62,10 +63,10 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
     controls->addLayout(settingsRows);
     rows.add(settingsRows, {popUpRow("Channels:", kToneChannels), popUpRow("Sampling:", kToneSampling),
                             pairRow("Duration (s):", kToneDuration, kToneDurationStepper, {0, 60, 0.1}, 1.0)});
-    generatorChannels = findChild<QComboBox*>(QLatin1String(kToneChannels));
-    generatorSampling = findChild<QComboBox*>(QLatin1String(kToneSampling));
-    generatorDuration = findChild<QLineEdit*>(QLatin1String(kToneDuration));
-    generatorDurationStepper = findChild<ValueStepper*>(QLatin1String(kToneDurationStepper));
+    generatorChannels = boundControl<QComboBox>(binder, QLatin1String(kToneChannels));
+    generatorSampling = boundControl<QComboBox>(binder, QLatin1String(kToneSampling));
+    generatorDuration = boundControl<QLineEdit>(binder, QLatin1String(kToneDuration));
+    generatorDurationStepper = boundControl<ValueStepper>(binder, QLatin1String(kToneDurationStepper));
     controls->addWidget(makeTypeTab());
 
     auto* buttons = new QHBoxLayout;
@@ -107,8 +108,8 @@ QStackedWidget* ToneGeneratorBox::makeTypeTab()
     auto* toneRows = new QFormLayout(tone);
     toneRows->setContentsMargins(0, 0, 0, 0);
     rows.add(toneRows, {pairRow("Frequency (Hz):", kToneFrequency, kToneFrequencyStepper, {0, 48000, 10}, 440.0)});
-    generatorFrequency = tone->findChild<QLineEdit*>(QLatin1String(kToneFrequency));
-    generatorFrequencyStepper = tone->findChild<ValueStepper*>(QLatin1String(kToneFrequencyStepper));
+    generatorFrequency = boundControl<QLineEdit>(binder, QLatin1String(kToneFrequency));
+    generatorFrequencyStepper = boundControl<ValueStepper>(binder, QLatin1String(kToneFrequencyStepper));
     auto* noise = new QWidget(generatorTypeTab);
     noise->setObjectName(QStringLiteral("Noise"));
     auto* noiseRows = new QFormLayout(noise);
@@ -132,7 +133,7 @@ std::function<void()> ToneGeneratorBox::graphFrom(QObject* sender)
 FormRow ToneGeneratorBox::popUpRow(const char* label, const char* name)
 {
     return {.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name] {
-                updateGraph(findChild<QComboBox*>(QLatin1String(name)));
+                updateGraph(boundControl<QComboBox>(binder, QLatin1String(name)));
             }};
 }
 
@@ -155,8 +156,8 @@ FormRow ToneGeneratorBox::pairRow(const char* label, const char* field, const ch
             .name = field,
             .width = 64,
             .stepper = stepper,
-            .changed = [this, field] { updateGraph(findChild<QLineEdit*>(QLatin1String(field))); },
-            .stepped = [this, stepper] { updateGraph(findChild<ValueStepper*>(QLatin1String(stepper))); }};
+            .changed = [this, field] { updateGraph(boundControl<QLineEdit>(binder, QLatin1String(field))); },
+            .stepped = [this, stepper] { updateGraph(boundControl<ValueStepper>(binder, QLatin1String(stepper))); }};
 }
 
 ToneGeneratorBox::~ToneGeneratorBox() = default;

@@ -1,5 +1,6 @@
 #include "editors/timeline/TimelinePane.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/base/FileChooser.h"
 #include "editors/base/SavePreviewPanel.h"
 #include "editors/composed/PopUpDelegate_p.h"
@@ -102,7 +103,7 @@ void TimelinePane::makeFields(QGridLayout* fields)
                            QString::fromLatin1(TimelineDataSource::kSaveMovie)});
     fields->addWidget(previewMode, 1, 2, 1, 2);
     fields->setColumnStretch(3, 1);
-    wholeDuration = findChild<QLineEdit*>(kWholeDuration);
+    wholeDuration = boundControl<QLineEdit>(*binder, kWholeDuration);
 }
 
 QWidget* TimelinePane::makeTimesRow(QWidget* parent)
@@ -121,8 +122,8 @@ QWidget* TimelinePane::makeTimesRow(QWidget* parent)
     row->addWidget(new QLabel(tr("Duration (s):"), holder));
     row->addWidget(time(kDuration, &TimelineDataSource::ChangeDurationName));
     row->addStretch();
-    onset = holder->findChild<QLineEdit*>(kOnset);
-    duration = holder->findChild<QLineEdit*>(kDuration);
+    onset = boundControl<QLineEdit>(*binder, kOnset);
+    duration = boundControl<QLineEdit>(*binder, kDuration);
     return holder;
 }
 

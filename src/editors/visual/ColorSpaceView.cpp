@@ -1,5 +1,6 @@
 #include "editors/visual/ColorSpaceView_p.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/visual/ColorSpaceModel_p.h"
 #include "widgets/forms/FormRows.h"
 
@@ -87,17 +88,17 @@ QStackedWidget* ColorSpaceView::makePages()
 
 QComboBox* ColorSpaceView::colorSpacePopUp() const
 {
-    return findChild<QComboBox*>(kSpacePopUp);
+    return boundControl<QComboBox>(binder, kSpacePopUp);
 }
 
 QLineEdit* ColorSpaceView::componentField(int space, int component) const
 {
-    return findChild<QLineEdit*>(fieldName(space, component));
+    return boundControl<QLineEdit>(binder, fieldName(space, component));
 }
 
 QLabel* ColorSpaceView::calibrationMissingMark() const
 {
-    return findChild<QLabel*>(kCalibrationMissing);
+    return boundControl<QLabel>(binder, kCalibrationMissing);
 }
 
 void ColorSpaceView::showModel()

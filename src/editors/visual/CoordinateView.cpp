@@ -1,5 +1,6 @@
 #include "editors/visual/CoordinateView_p.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/visual/CoordinateModel_p.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
@@ -74,22 +75,22 @@ CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent)
 
 QComboBox* CoordinateView::positionCoordinates() const
 {
-    return findChild<QComboBox*>(kCoordinates);
+    return boundControl<QComboBox>(binder, kCoordinates);
 }
 
 QLineEdit* CoordinateView::positionField(int entry) const
 {
-    return findChild<QLineEdit*>(namesOf(entry).field);
+    return boundControl<QLineEdit>(binder, namesOf(entry).field);
 }
 
 ValueStepper* CoordinateView::positionStepper(int entry) const
 {
-    return findChild<ValueStepper*>(namesOf(entry).stepper);
+    return boundControl<ValueStepper>(binder, namesOf(entry).stepper);
 }
 
 QLabel* CoordinateView::positionLabel(int entry) const
 {
-    return findChild<QLabel*>(namesOf(entry).label);
+    return boundControl<QLabel>(binder, namesOf(entry).label);
 }
 
 void CoordinateView::showModel()

@@ -1,5 +1,6 @@
 #include "editors/visual/OffsetView.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/visual/DrawerTables.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
@@ -73,37 +74,37 @@ QGroupBox* OffsetView::makeGroup(const QString& title, const QString& name)
 
 QComboBox* OffsetView::typePopUpButton() const
 {
-    return findChild<QComboBox*>(kType);
+    return boundControl<QComboBox>(binder, kType);
 }
 
 QComboBox* OffsetView::devicePopUpMenu() const
 {
-    return findChild<QComboBox*>(kDevice);
+    return boundControl<QComboBox>(binder, kDevice);
 }
 
 QComboBox* OffsetView::eventsPopUpInput() const
 {
-    return findChild<QComboBox*>(kEvents);
+    return boundControl<QComboBox>(binder, kEvents);
 }
 
 QCheckBox* OffsetView::deviceReleaseBox() const
 {
-    return findChild<QCheckBox*>(kRelease);
+    return boundControl<QCheckBox>(binder, kRelease);
 }
 
 QGroupBox* OffsetView::deviceBox() const
 {
-    return findChild<QGroupBox*>(kDeviceGroup);
+    return boundControl<QGroupBox>(binder, kDeviceGroup);
 }
 
 QGroupBox* OffsetView::durationBox() const
 {
-    return findChild<QGroupBox*>(kDurationGroup);
+    return boundControl<QGroupBox>(binder, kDurationGroup);
 }
 
 QGroupBox* OffsetView::eventsPopUpMenuBox() const
 {
-    return findChild<QGroupBox*>(kEventsGroup);
+    return boundControl<QGroupBox>(binder, kEventsGroup);
 }
 
 void OffsetView::selectTitle(const QString& name, const QString& title)

@@ -1,5 +1,6 @@
 #include "editors/visual/OnsetView.h"
 
+#include "editors/base/BoundControl.h"
 #include "widgets/forms/FormRows.h"
 
 #include <QCheckBox>
@@ -106,32 +107,32 @@ QPushButton* OnsetView::makeColourWell(QWidget* parent)
 
 QCheckBox* OnsetView::keepAsFixationBox() const
 {
-    return findChild<QCheckBox*>(kKeepAsFixation);
+    return boundControl<QCheckBox>(binder, kKeepAsFixation);
 }
 
 QCheckBox* OnsetView::removeStandardFixationBox() const
 {
-    return findChild<QCheckBox*>(kRemoveStandardFixation);
+    return boundControl<QCheckBox>(binder, kRemoveStandardFixation);
 }
 
 QCheckBox* OnsetView::clearScreenBox() const
 {
-    return findChild<QCheckBox*>(kClearScreen);
+    return boundControl<QCheckBox>(binder, kClearScreen);
 }
 
 QPushButton* OnsetView::clearColorWell() const
 {
-    return findChild<QPushButton*>(kClearColor);
+    return boundControl<QPushButton>(binder, kClearColor);
 }
 
 QSlider* OnsetView::alphaSliderControl() const
 {
-    return findChild<QSlider*>(kAlphaSlider);
+    return boundControl<QSlider>(binder, kAlphaSlider);
 }
 
 QLineEdit* OnsetView::alphaTextFieldControl() const
 {
-    return findChild<QLineEdit*>(kAlphaTextField);
+    return boundControl<QLineEdit>(binder, kAlphaTextField);
 }
 
 void OnsetView::setClearColorValue(const RGBAColor& colour)

@@ -1,5 +1,6 @@
 #include "editors/visual/ReactionTimeView.h"
 
+#include "editors/base/BoundControl.h"
 #include "model/files/Log.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormRows.h"
@@ -73,27 +74,27 @@ ReactionTimeView::ReactionTimeView(QWidget* parent) : QWidget(parent)
 
 QCheckBox* ReactionTimeView::collectRTBox() const
 {
-    return findChild<QCheckBox*>(kCollectRT);
+    return boundControl<QCheckBox>(binder, kCollectRT);
 }
 
 QLineEdit* ReactionTimeView::meandelayRTField() const
 {
-    return findChild<QLineEdit*>(kMeanDelay);
+    return boundControl<QLineEdit>(binder, kMeanDelay);
 }
 
 ValueStepper* ReactionTimeView::meandelayRTStepperControl() const
 {
-    return findChild<ValueStepper*>(kMeanDelayStepper);
+    return boundControl<ValueStepper>(binder, kMeanDelayStepper);
 }
 
 QLineEdit* ReactionTimeView::rangedelayRTField() const
 {
-    return findChild<QLineEdit*>(kRangeDelay);
+    return boundControl<QLineEdit>(binder, kRangeDelay);
 }
 
 ValueStepper* ReactionTimeView::rangedelayRTStepperControl() const
 {
-    return findChild<ValueStepper*>(kRangeDelayStepper);
+    return boundControl<ValueStepper>(binder, kRangeDelayStepper);
 }
 
 QRadioButton* ReactionTimeView::typedelayRTRow(int row) const

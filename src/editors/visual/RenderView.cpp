@@ -1,5 +1,6 @@
 #include "editors/visual/RenderView.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/visual/DrawerTables.h"
 #include "model/values/StringExtensions.h"
 #include "widgets/controls/ControlSync.h"
@@ -107,57 +108,57 @@ void RenderView::layOutRows()
 
 QComboBox* RenderView::renderModePopUp() const
 {
-    return findChild<QComboBox*>(kRenderMode);
+    return boundControl<QComboBox>(binder, kRenderMode);
 }
 
 QComboBox* RenderView::srcModePopUp() const
 {
-    return findChild<QComboBox*>(kSrcMode);
+    return boundControl<QComboBox>(binder, kSrcMode);
 }
 
 QComboBox* RenderView::dstModePopUp() const
 {
-    return findChild<QComboBox*>(kDstMode);
+    return boundControl<QComboBox>(binder, kDstMode);
 }
 
 QSlider* RenderView::alphaSliderControl() const
 {
-    return findChild<QSlider*>(kRenderAlphaSlider);
+    return boundControl<QSlider>(binder, kRenderAlphaSlider);
 }
 
 QLineEdit* RenderView::alphaTextFieldControl() const
 {
-    return findChild<QLineEdit*>(kRenderAlphaField);
+    return boundControl<QLineEdit>(binder, kRenderAlphaField);
 }
 
 QLabel* RenderView::textureModeLabel() const
 {
-    return findChild<QLabel*>(kTextureModeText);
+    return boundControl<QLabel>(binder, kTextureModeText);
 }
 
 QComboBox* RenderView::textureModePopUp() const
 {
-    return findChild<QComboBox*>(kTextureMode);
+    return boundControl<QComboBox>(binder, kTextureMode);
 }
 
 QDial* RenderView::orientationSliderControl() const
 {
-    return findChild<QDial*>(kOrientationSlider);
+    return boundControl<QDial>(binder, kOrientationSlider);
 }
 
 QLineEdit* RenderView::orientationTextFieldControl() const
 {
-    return findChild<QLineEdit*>(kOrientationTextField);
+    return boundControl<QLineEdit>(binder, kOrientationTextField);
 }
 
 QLineEdit* RenderView::scalingTextFieldControl() const
 {
-    return findChild<QLineEdit*>(kScalingTextField);
+    return boundControl<QLineEdit>(binder, kScalingTextField);
 }
 
 QCheckBox* RenderView::useGPUCheckBox() const
 {
-    return findChild<QCheckBox*>(kUseGPU);
+    return boundControl<QCheckBox>(binder, kUseGPU);
 }
 
 void RenderView::setViewWithProperties(const Dictionary& properties)

@@ -1,5 +1,6 @@
 #include "editors/visual/VisualProperties.h"
 
+#include "editors/base/BoundControl.h"
 #include "editors/base/DesignerServices.h"
 #include "editors/visual/ColorSpaceView_p.h"
 #include "editors/visual/CoordinateView_p.h"
@@ -133,47 +134,47 @@ void VisualProperties::buildAddonProperties()
 
 QLineEdit* VisualProperties::durationTextField() const
 {
-    return findChild<QLineEdit*>(kDurationField);
+    return boundControl<QLineEdit>(binder, kDurationField);
 }
 
 ValueStepper* VisualProperties::durationStepperControl() const
 {
-    return findChild<ValueStepper*>(kDurationStepper);
+    return boundControl<ValueStepper>(binder, kDurationStepper);
 }
 
 QComboBox* VisualProperties::modulationTypePopUp() const
 {
-    return findChild<QComboBox*>(kModulationPopUp);
+    return boundControl<QComboBox>(binder, kModulationPopUp);
 }
 
 QLineEdit* VisualProperties::modulationTextField() const
 {
-    return findChild<QLineEdit*>(kStrengthField);
+    return boundControl<QLineEdit>(binder, kStrengthField);
 }
 
 ValueStepper* VisualProperties::modulationStepper() const
 {
-    return findChild<ValueStepper*>(kStrengthStepper);
+    return boundControl<ValueStepper>(binder, kStrengthStepper);
 }
 
 QToolButton* VisualProperties::indicatorOverflow() const
 {
-    return findChild<QToolButton*>(kOverflow);
+    return boundControl<QToolButton>(binder, kOverflow);
 }
 
 QLabel* VisualProperties::resolutionLabel() const
 {
-    return findChild<QLabel*>(kResolutionLabel);
+    return boundControl<QLabel>(binder, kResolutionLabel);
 }
 
 QLineEdit* VisualProperties::resolutionTextField() const
 {
-    return findChild<QLineEdit*>(kResolution);
+    return boundControl<QLineEdit>(binder, kResolution);
 }
 
 QLineEdit* VisualProperties::bitsTextField() const
 {
-    return findChild<QLineEdit*>(kBits);
+    return boundControl<QLineEdit>(binder, kBits);
 }
 
 // A field's edit is taken once: the preview it redraws reads the properties back, which must not
