@@ -35,17 +35,11 @@ TEST(IncludeLevels, TheProgramKeepsItsLevelsAndItsPrivateHeaders)
     EXPECT_TRUE(check.faults.empty()) << check.report().toStdString();
 }
 
-// The subsystems whose folders are not yet ordered; each is to declare its order and leave this list.
-const QStringList kStillToOrder = {"calibration", "data", "devices", "editors"};
-
 TEST(IncludeLevels, EverySubsystemOrdersItsFolders)
 {
     const IncludeCheck check = checkIncludeLevels(kLevels, {QStringLiteral(TP_SOURCE_ROOT), {}, {}});
     for (const SubsystemLevel& entry : kLevels) {
-        const QString subsystem = QLatin1String(entry.subsystem);
-        if (kStillToOrder.contains(subsystem))
-            continue;
-        EXPECT_TRUE(check.orderedSubsystems.contains(subsystem))
+        EXPECT_TRUE(check.orderedSubsystems.contains(QLatin1String(entry.subsystem)))
             << entry.subsystem << " declares no folder order in its CMakeLists.txt";
     }
 }
